@@ -1,0 +1,49 @@
+# One static library per folder: every .cpp/.c directly inside the folder.
+# Usage: tevlo_library(tevlo_core DEPS <public deps...> PRIVATE_DEPS <...>)
+function(tevlo_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One test binary per folder: every .cpp in the folder's Tests/ directory.
+# The binary links tevlo_testmain, which starts the runtime before the tests.
+# Usage: tevlo_tests(tevlo_core DEPS <extra deps...>)
+function(tevlo_tests lib)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT TEVLO_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe ${lib}_tests)
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+endfunction()
+
+# A Google Benchmark executable from Benchmarks/<name>.cpp; ctest runs it once,
+# briefly, so that a broken benchmark is noticed.
+function(tevlo_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(TEVLO_BUILD_TESTS)
+    add_test(NAME bench_${name}_smoke COMMAND bench_${name} --benchmark_min_time=0.001)
+    set_tests_properties(bench_${name}_smoke PROPERTIES LABELS benchmark)
+  endif()
+endfunction()

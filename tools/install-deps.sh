@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the player need.
+# Idempotent: packages already installed are skipped, and the package lists are
+# refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential
+  cmake
+  ninja-build
+  ccache
+  pkg-config
+  clang
+  libclang-rt-14-dev
+  # tests and benchmarks
+  googletest
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  # core services
+  libsparsehash-dev
+  uuid-dev
+  # script runtime
+  libgc-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
