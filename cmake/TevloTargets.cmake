@@ -18,10 +18,15 @@ endfunction()
 
 # One test binary per folder: every .cpp in the folder's Tests/ directory.
 # The binary links tevlo_testmain, which starts the runtime before the tests.
-# Usage: tevlo_tests(tevlo_core DEPS <extra deps...>)
+# Usage: tevlo_tests(tevlo_core [TSAN] DEPS <extra deps...>)
+# TSAN: the binary is also built and run in the ThreadSanitizer build
+# (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
 function(tevlo_tests lib)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
+    return()
+  endif()
+  if(TEVLO_TSAN_BUILD AND NOT ARG_TSAN)
     return()
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
@@ -31,8 +36,24 @@ function(tevlo_tests lib)
   set(exe ${lib}_tests)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
+  set(labels unit)
+  if(TEVLO_TSAN_BUILD)
+    set(labels tsan)
+    add_dependencies(tsan_all ${exe})
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}")
+endfunction()
+
+# A libFuzzer target from Fuzz/<name>.cpp, built only in the fuzz build
+# (clang, TEVLO_FUZZ=ON); tools/test.sh runs each for a short fixed time.
+function(tevlo_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  add_dependencies(fuzz_all fuzz_${name})
 endfunction()
 
 # A Google Benchmark executable from Benchmarks/<name>.cpp; ctest runs it once,

@@ -21,6 +21,8 @@ packages=(
   # core services
   libsparsehash-dev
   uuid-dev
+  # sprite outline tessellation (the library only; our own declarations)
+  libtess2-tulip-5.4
   # script runtime
   libgc-dev
 )
