@@ -268,7 +268,7 @@ bool SerializedFile::ReadMetadata(const uint8_t* data, size_t size, uint32_t ver
     int32_t objectCount = 0;
     if (!cursor.ReadInt32(objectCount) || objectCount < 0)
         return false;
-    const size_t entrySize = (longIdentifiers != 0 ? 8 : 4) + 4 * 4 + 2 * 2;
+    const size_t entrySize = (longIdentifiers != 0 ? 8 : 4) + 3 * 4 + 2 * 2;
     if (size_t(objectCount) > cursor.BytesLeft() / entrySize)
         return false;
     m_Objects.clear();

@@ -28,7 +28,8 @@ public:
     bool InitializeRead(const std::string& path, const ResourceImageGroup& resourceImages, size_t blockSize,
         size_t blockCount, uint32_t options, uint32_t baseOffset = 0);
     bool InitializeReadFromMemoryBlocks(uint8_t** blocks, size_t length, uint32_t baseOffset, uint32_t options);
-    // Over any storage (tests, memory streams); the file takes ownership.
+    // Over any storage; the file takes ownership (allocate it with
+    // TEVLO_NEW(..., kMemFile)).
     bool InitializeReadFromStorage(CacheReaderBase* storage, uint32_t options, uint32_t baseOffset = 0);
 
     // Produces (unless `object` is given) and reads the object of that local
