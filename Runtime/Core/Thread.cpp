@@ -143,18 +143,23 @@ void Thread::WaitForExit(bool signalQuit)
 
 void Thread::Join()
 {
-    const bool self = m_HasThread && pthread_equal(m_Thread, pthread_self());
-    if (self)
+    if (m_HasThread && pthread_equal(m_Thread, pthread_self()))
+    {
         LogFormatted("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : "(null)", 0);
+        // A join of the calling thread can only fail with a deadlock error.
+        // Once the handle is dropped nobody can join the thread any more, so
+        // it is detached to give its resources back when it ends.
+        LogFormatted("Error joining threads: %d", nullptr, EDEADLK);
+        pthread_detach(m_Thread);
+        m_HasThread = false;
+        m_Thread = pthread_t();
+        return;
+    }
     if (!m_HasThread)
         return;
     const int result = pthread_join(m_Thread, nullptr);
     if (result != 0)
         LogFormatted("Error joining threads: %d", nullptr, result);
-    // A thread that cannot be joined by anybody any more (its handle is
-    // dropped below) releases its resources by itself when it ends.
-    if (self)
-        pthread_detach(m_Thread);
     m_HasThread = false;
     m_Thread = pthread_t();
 }
