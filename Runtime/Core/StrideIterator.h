@@ -15,25 +15,25 @@ public:
 
     T& operator*() const { return *reinterpret_cast<T*>(m_Pointer); }
     T* operator->() const { return reinterpret_cast<T*>(m_Pointer); }
-    T& operator[](ptrdiff_t index) const { return *reinterpret_cast<T*>(m_Pointer + index * m_Stride); }
+    T& operator[](ptrdiff_t index) const { return *reinterpret_cast<T*>(Advance(m_Pointer, index * m_Stride)); }
 
     StrideIterator& operator++()
     {
-        m_Pointer += m_Stride;
+        m_Pointer = Advance(m_Pointer, m_Stride);
         return *this;
     }
     StrideIterator operator++(int)
     {
         StrideIterator old = *this;
-        m_Pointer += m_Stride;
+        m_Pointer = Advance(m_Pointer, m_Stride);
         return old;
     }
     StrideIterator& operator+=(ptrdiff_t count)
     {
-        m_Pointer += count * m_Stride;
+        m_Pointer = Advance(m_Pointer, count * m_Stride);
         return *this;
     }
-    StrideIterator operator+(ptrdiff_t count) const { return StrideIterator(m_Pointer + count * m_Stride, m_Stride); }
+    StrideIterator operator+(ptrdiff_t count) const { return StrideIterator(Advance(m_Pointer, count * m_Stride), m_Stride); }
 
     bool operator==(const StrideIterator& o) const { return m_Pointer == o.m_Pointer; }
     bool operator!=(const StrideIterator& o) const { return m_Pointer != o.m_Pointer; }
@@ -41,6 +41,14 @@ public:
     void* GetPointer() const { return m_Pointer; }
     int32_t GetStride() const { return m_Stride; }
     bool IsNull() const { return m_Pointer == nullptr; }
+
+    // The end of a channel that does not start a vertex lies beyond its data
+    // block, so positions are stepped as addresses rather than as pointers
+    // into the block.
+    static uint8_t* Advance(void* pointer, ptrdiff_t bytes)
+    {
+        return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(pointer) + uintptr_t(bytes));
+    }
 
 private:
     uint8_t* m_Pointer = nullptr;
@@ -57,7 +65,7 @@ StrideIterator<T> MakeChannelStrideIterator(void* dataBlock, uint32_t streamOffs
 {
     if (channelDimension == 0 || dataBlock == nullptr)
         return StrideIterator<T>(nullptr, streamStride);
-    return StrideIterator<T>(static_cast<uint8_t*>(dataBlock) + streamOffset + channelOffset, streamStride);
+    return StrideIterator<T>(StrideIterator<T>::Advance(dataBlock, ptrdiff_t(streamOffset) + channelOffset), streamStride);
 }
 
 template<class T>
@@ -67,5 +75,5 @@ StrideIterator<T> MakeChannelEndIterator(void* dataBlock, uint32_t streamOffset,
     StrideIterator<T> begin = MakeChannelStrideIterator<T>(dataBlock, streamOffset, streamStride, channelOffset, channelDimension);
     if (begin.IsNull())
         return begin;
-    return StrideIterator<T>(static_cast<uint8_t*>(begin.GetPointer()) + vertexCount * streamStride, streamStride);
+    return begin + ptrdiff_t(vertexCount);
 }

@@ -22,7 +22,7 @@ TEST(StrideIterator, ChannelOfInterleavedStream)
     auto begin = MakeChannelStrideIterator<Color32>(block, 16, 24, 12, 4);
     auto end = MakeChannelEndIterator<Color32>(block, 16, 24, 12, 4, 4);
     EXPECT_EQ(begin.GetPointer(), block + 16 + 12);
-    EXPECT_EQ(end.GetPointer(), block + 16 + 12 + 24 * 4);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(end.GetPointer()), reinterpret_cast<uintptr_t>(block) + 16 + 12 + 24 * 4);
     int k = 0;
     for (auto it = begin; it != end; ++it, ++k)
     {
