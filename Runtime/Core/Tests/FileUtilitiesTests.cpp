@@ -253,3 +253,17 @@ TEST_F(FileTest, InUseFollowsExclusiveLocks)
     close(fd);
     EXPECT_FALSE(IsFileOrDirectoryInUse(P("d")));
 }
+
+TEST_F(FileTest, FileLeftOpenIsClosedOnDestruction)
+{
+    {
+        File file;
+        ASSERT_TRUE(file.Open(P("open"), kWritePermission));
+        ASSERT_TRUE(file.Write("data", 4));
+    }
+    // The buffered bytes reached the file when the stream was closed.
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(text, P("open")));
+    EXPECT_EQ(text, "data");
+    EXPECT_TRUE(Logged().empty());
+}
