@@ -98,11 +98,11 @@ TEST_F(GameObjectTest, DeactivationTellsChildrenBeforeParent)
 TEST_F(GameObjectTest, ActiveListsFollowActivationAndTag)
 {
     GameObject& go = Recorded("listed");
-    GameObjectListNode* untagged = GameObject::GetActiveUntaggedList();
-    GameObjectListNode* tagged = GameObject::GetActiveTaggedList();
-    auto inList = [&](GameObjectListNode* head) {
-        for (GameObjectListNode* n = head->next; n != head; n = n->next)
-            if (n->owner == &go)
+    GameObjectList* untagged = GameObject::GetActiveUntaggedList();
+    GameObjectList* tagged = GameObject::GetActiveTaggedList();
+    auto inList = [&](GameObjectList* list) {
+        for (ListNode<GameObject>& node : *list)
+            if (node.GetData() == &go)
                 return true;
         return false;
     };
