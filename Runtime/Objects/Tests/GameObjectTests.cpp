@@ -254,3 +254,29 @@ TEST_F(GameObjectTest, RecomputeMessageMaskStopsWhileBeingDestroyed)
     go.RecomputeMessageMask();
     EXPECT_EQ(go.GetSupportedMessages(), 0);
 }
+
+TEST_F(GameObjectTest, AttachingTellsTheOtherComponents)
+{
+    GameObject& go = Plain("attach");
+    ASSERT_NE(AddComponentFromName(go, "Light", nullptr), nullptr);
+    ReceivedMessages().clear();
+    ASSERT_NE(AddComponentFromName(go, "MeshFilter", nullptr), nullptr);
+    // Every component that handles the message hears of the new one.
+    EXPECT_EQ(ReceivedMessages(), (std::vector<std::string>{"Light:OnDidAddComponent:MeshFilter"}));
+}
+
+TEST_F(GameObjectTest, FindObjectsOfTypeWalksTheMap)
+{
+    GameObject& a = Plain("a");
+    GameObject& b = Plain("b");
+    AddComponentFromName(a, "BoxCollider", nullptr);
+    AddComponentFromName(b, "SphereCollider", nullptr);
+    std::vector<int> ids;
+    EXPECT_EQ(Object::FindAllDerivedObjectIDs(56, &ids, true), 2);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_EQ(Object::FindAllDerivedObjectIDs(56, nullptr, false), 2);
+    std::vector<Object*> objects;
+    EXPECT_EQ(Object::FindObjectsOfType(65, &objects, false), 1);
+    EXPECT_EQ(objects[0], a.GetComponentPtrAtIndex(1));
+}

@@ -9,26 +9,26 @@
 #include <cstring>
 #include <map>
 
-struct ScriptingClass
+struct ScriptClass
 {
     const char* nameSpace;
     const char* name;
-    ScriptingClass* parent;
+    ScriptClass* parent;
     int validity;
     Object* script;
-    ScriptingClass* disallowMultiple;
-    std::vector<ScriptingClass*> required;
+    ScriptClass* disallowMultiple;
+    std::vector<ScriptClass*> required;
 };
 
 namespace
 {
-std::map<Component*, ScriptingClass*> g_ComponentClasses;
-std::vector<ScriptingClass*> g_Classes;
+std::map<Component*, ScriptClass*> g_ComponentClasses;
+std::vector<ScriptClass*> g_Classes;
 bool g_DestroyOnCreate = false;
 
-ScriptingClass* ClassOfScript(Object* script)
+ScriptClass* ClassOfScript(Object* script)
 {
-    for (ScriptingClass* k : g_Classes)
+    for (ScriptClass* k : g_Classes)
         if (k->script == script)
             return k;
     return nullptr;
@@ -37,9 +37,9 @@ ScriptingClass* ClassOfScript(Object* script)
 ScriptingObjectHooks MakeHooks()
 {
     ScriptingObjectHooks h;
-    h.findMonoScriptForClass = [](ScriptingClass* k) { return k->script; };
-    h.findScriptClassByName = [](const char* name) -> ScriptingClass* {
-        for (ScriptingClass* k : g_Classes)
+    h.findMonoScriptForClass = [](ScriptClass* k) { return k->script; };
+    h.findScriptClassByName = [](const char* name) -> ScriptClass* {
+        for (ScriptClass* k : g_Classes)
             if (k->script != nullptr && std::strcmp(k->name, name) == 0)
                 return k;
         return nullptr;
@@ -48,22 +48,22 @@ ScriptingObjectHooks MakeHooks()
     h.isEditorScript = [](Object*) { return false; };
     h.getScriptName = [](Object* s) { return ClassOfScript(s)->name; };
     h.getScriptClass = [](Object* s) { return ClassOfScript(s); };
-    h.classIsSubclassOf = [](ScriptingClass* k, ScriptingClass* p) {
-        for (ScriptingClass* c = k; c != nullptr; c = c->parent)
+    h.classIsSubclassOf = [](ScriptClass* k, ScriptClass* p) {
+        for (ScriptClass* c = k; c != nullptr; c = c->parent)
             if (c == p)
                 return true;
         return false;
     };
-    h.getClassName = [](ScriptingClass* k) { return k->name; };
-    h.getClassNamespace = [](ScriptingClass* k) { return k->nameSpace; };
-    h.getComponentScriptClass = [](Component* c) -> ScriptingClass* {
+    h.getClassName = [](ScriptClass* k) { return k->name; };
+    h.getClassNamespace = [](ScriptClass* k) { return k->nameSpace; };
+    h.getComponentScriptClass = [](Component* c) -> ScriptClass* {
         auto it = g_ComponentClasses.find(c);
         return it == g_ComponentClasses.end() ? nullptr : it->second;
     };
-    h.getParentTypeDisallowingMultipleInclusion = [](ScriptingClass* k) { return k->disallowMultiple; };
-    h.getRequiredComponents = [](ScriptingClass* k, ScriptingClass** out, int capacity) {
+    h.getParentTypeDisallowingMultipleInclusion = [](ScriptClass* k) { return k->disallowMultiple; };
+    h.getRequiredComponents = [](ScriptClass* k, ScriptClass** out, int capacity) {
         int n = 0;
-        for (ScriptingClass* r : k->required)
+        for (ScriptClass* r : k->required)
             if (n < capacity)
                 out[n++] = r;
         return n;
@@ -86,7 +86,7 @@ protected:
     {
         EnsureObjectModelInitialized();
         SetScriptingObjectHooks(MakeHooks());
-        for (ScriptingClass* k : {&m_Mover, &m_FastMover, &m_Helper, &m_Broken})
+        for (ScriptClass* k : {&m_Mover, &m_FastMover, &m_Helper, &m_Broken})
         {
             k->script = Object::Produce(EditorExtension::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
             g_Classes.push_back(k);
@@ -102,7 +102,7 @@ protected:
     void TearDown() override
     {
         DestroyGameObjectForTest(*m_Go);
-        for (ScriptingClass* k : g_Classes)
+        for (ScriptClass* k : g_Classes)
             Object::DestroyImmediate(k->script);
         g_Classes.clear();
         g_ComponentClasses.clear();
@@ -116,12 +116,12 @@ protected:
             ids.push_back(m_Go->GetComponentClassIDAtIndex(i));
         return ids;
     }
-    ScriptingClass m_Mover{"", "Mover", nullptr, 0, nullptr, nullptr, {}};
-    ScriptingClass m_FastMover{"", "FastMover", nullptr, 0, nullptr, nullptr, {}};
-    ScriptingClass m_Helper{"", "Helper", nullptr, 0, nullptr, nullptr, {}};
-    ScriptingClass m_Broken{"", "Broken", nullptr, -3, nullptr, nullptr, {}};
-    ScriptingClass m_EngineRigidbody{"tevloENGINE", "Rigidbody", nullptr, 0, nullptr, nullptr, {}};
-    ScriptingClass m_NoScript{"", "Unknown", nullptr, 0, nullptr, nullptr, {}};
+    ScriptClass m_Mover{"", "Mover", nullptr, 0, nullptr, nullptr, {}};
+    ScriptClass m_FastMover{"", "FastMover", nullptr, 0, nullptr, nullptr, {}};
+    ScriptClass m_Helper{"", "Helper", nullptr, 0, nullptr, nullptr, {}};
+    ScriptClass m_Broken{"", "Broken", nullptr, -3, nullptr, nullptr, {}};
+    ScriptClass m_EngineRigidbody{"tevloENGINE", "Rigidbody", nullptr, 0, nullptr, nullptr, {}};
+    ScriptClass m_NoScript{"", "Unknown", nullptr, 0, nullptr, nullptr, {}};
     GameObject* m_Go = nullptr;
 };
 }
