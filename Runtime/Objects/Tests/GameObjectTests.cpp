@@ -280,3 +280,44 @@ TEST_F(GameObjectTest, FindObjectsOfTypeWalksTheMap)
     EXPECT_EQ(Object::FindObjectsOfType(65, &objects, false), 1);
     EXPECT_EQ(objects[0], a.GetComponentPtrAtIndex(1));
 }
+
+TEST_F(GameObjectTest, MixedTransformKindsAfterLoad)
+{
+    struct Case
+    {
+        int first;
+        int second;
+        bool preferLater;
+        int kept;
+    };
+    const Case cases[] = {
+        {224, 4, false, 224}, // a RectTransform first stays
+        {224, 4, true, 4},
+        {4, 224, false, 224}, // otherwise the later one stays
+        {4, 4, false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& go = CreateGameObjectWithComponentList("mixed", true, 0, nullptr);
+        m_Objects.push_back(&go);
+        Component* first = static_cast<Component*>(Object::Produce(c.first, 0, kMemBaseObject, kCreateObjectDefault));
+        Component* second = static_cast<Component*>(Object::Produce(c.second, 0, kMemBaseObject, kCreateObjectDefault));
+        go.AppendComponentNoNotify(*first);
+        go.AppendComponentNoNotify(*second);
+        go.AddComponentAfterLoad(c.preferLater, false);
+        ASSERT_EQ(go.GetComponentCount(), 1);
+        EXPECT_EQ(go.GetComponentClassIDAtIndex(0), c.kept);
+        EXPECT_EQ(go.GetComponentPtrAtIndex(0), c.kept == c.first && c.first != c.second ? first : (c.first == c.second ? first : second));
+    }
+
+    // A game object of an asset file is left as it is unless forced.
+    GameObject& asset = CreateGameObjectWithComponentList("asset", false, 0, "Transform", nullptr);
+    m_Objects.push_back(&asset);
+    asset.AppendComponentNoNotify(*static_cast<Component*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault)));
+    asset.SetIsPersistent(true);
+    asset.AddComponentAfterLoad(false, false);
+    EXPECT_EQ(asset.GetComponentCount(), 2);
+    asset.AddComponentAfterLoad(false, true);
+    EXPECT_EQ(asset.GetComponentCount(), 1);
+    asset.SetIsPersistent(false);
+}
