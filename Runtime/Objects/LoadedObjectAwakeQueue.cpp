@@ -1,0 +1,113 @@
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Core/Mutex.h"
+#include "Runtime/Objects/BaseObject.h"
+#include <algorithm>
+
+namespace
+{
+ScriptExecutionOrderFunction g_ExecutionOrder = nullptr;
+
+int ExecutionOrderOf(int instanceID)
+{
+    Object* object = Object::FindObjectByInstanceID(instanceID);
+    if (object == nullptr || object->GetCachedClassID() != 114 || g_ExecutionOrder == nullptr)
+        return 0;
+    return g_ExecutionOrder(object);
+}
+}
+
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function) { g_ExecutionOrder = function; }
+
+LoadedObjectAwakeQueue::LoadedObjectAwakeQueue(MemoryLabel label)
+    : m_Label(label)
+{
+}
+
+LoadedObjectAwakeQueue::~LoadedObjectAwakeQueue() = default;
+
+int LoadedObjectAwakeQueue::GetBucketOfClass(int classID)
+{
+    switch (classID)
+    {
+        case 95: return 5;
+        case 114: return 7;
+        case 156: return 6;
+        case 50:
+        case 54: return 2;
+        case 1: return 4;
+        case 223: return 3;
+        default: break;
+    }
+    if (IsDerivedFrom(classID, 2))
+        return 4;
+    if (IsDerivedFrom(classID, 9))
+        return 0;
+    return 1;
+}
+
+void LoadedObjectAwakeQueue::Reserve(int count)
+{
+    for (auto& bucket : m_Buckets)
+        bucket.reserve(size_t(count));
+}
+
+void LoadedObjectAwakeQueue::Add(Object& object)
+{
+    int classID = object.GetCachedClassID();
+    m_Buckets[GetBucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+}
+
+void LoadedObjectAwakeQueue::AwakeAll(int awakeMode)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        std::vector<Entry>& entries = m_Buckets[bucket];
+        if (bucket == 7)
+        {
+            std::vector<std::pair<int, Entry>> ordered;
+            ordered.reserve(entries.size());
+            for (const Entry& e : entries)
+                ordered.emplace_back(ExecutionOrderOf(e.instanceID), e);
+            std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+                if (a.first != b.first)
+                    return a.first < b.first;
+                return a.second.instanceID > b.second.instanceID;
+            });
+            for (size_t i = 0; i < entries.size(); ++i)
+                entries[i] = ordered[i].second;
+        }
+        // Awaking may destroy queued objects, so each is looked up again.
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (Object* object = Object::FindObjectByInstanceID(entries[i].instanceID))
+                object->AwakeFromLoad(awakeMode);
+    }
+}
+
+void LoadedObjectAwakeQueue::AwakeBucket(int bucket, int awakeMode)
+{
+    std::vector<Entry>& entries = m_Buckets[bucket];
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (Object* object = Object::FindObjectByInstanceID(entries[i].instanceID))
+            object->AwakeFromLoad(awakeMode);
+}
+
+void LoadedObjectAwakeQueue::ClearBucket(int bucket)
+{
+    std::vector<Entry>().swap(m_Buckets[bucket]);
+}
+
+void LoadedObjectAwakeQueue::Clear()
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        ClearBucket(bucket);
+}
+
+void LoadedObjectAwakeQueue::RegisterInstanceIDs()
+{
+    Object::LockObjectCreation();
+    for (auto& bucket : m_Buckets)
+        for (const Entry& e : bucket)
+            Object::RegisterInstanceIDNoLock(e.object);
+    Object::UnlockObjectCreation();
+}

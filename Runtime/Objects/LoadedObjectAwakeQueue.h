@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+#include "Runtime/Core/MemoryLabels.h"
+
+class Object;
+
+// Objects waiting for their AwakeFromLoad, in eight buckets by class so that
+// managers wake before assets, assets before components and script components
+// last.
+class LoadedObjectAwakeQueue
+{
+public:
+    static constexpr int kBucketCount = 8;
+    struct Entry
+    {
+        Object* object;
+        int instanceID;
+        int classID;
+    };
+
+    explicit LoadedObjectAwakeQueue(MemoryLabel label);
+    ~LoadedObjectAwakeQueue();
+
+    void Reserve(int count);
+    void Add(Object& object);
+    void AwakeAll(int awakeMode);
+    void AwakeBucket(int bucket, int awakeMode);
+    void ClearBucket(int bucket);
+    void Clear();
+    // Registers every queued object in the instance-ID map under the object mutex.
+    void RegisterInstanceIDs();
+
+    int GetBucketSize(int bucket) const { return int(m_Buckets[bucket].size()); }
+    const Entry& GetEntry(int bucket, int index) const { return m_Buckets[bucket][size_t(index)]; }
+    static int GetBucketOfClass(int classID);
+
+private:
+    std::vector<Entry> m_Buckets[kBucketCount];
+    MemoryLabel m_Label;
+};
+
+// The script execution order of a queued script component (0 when none is
+// known). The scripting bridge installs it.
+using ScriptExecutionOrderFunction = int (*)(Object* scriptComponent);
+void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function);

@@ -1,0 +1,67 @@
+#pragma once
+#include "Runtime/Objects/MessageDescriptor.h"
+
+// The built-in messages, constructed in this order by one static initialiser.
+constexpr int kBuiltinMessageCount = 61;
+
+extern MessageDescriptor kOnTriggerEnter;
+extern MessageDescriptor kOnTriggerExit;
+extern MessageDescriptor kOnTriggerStay;
+extern MessageDescriptor kOnCollisionEnter;
+extern MessageDescriptor kOnCollisionExit;
+extern MessageDescriptor kOnCollisionStay;
+extern MessageDescriptor kOnCollisionEnter2D;
+extern MessageDescriptor kOnCollisionExit2D;
+extern MessageDescriptor kOnCollisionStay2D;
+extern MessageDescriptor kOnTriggerEnter2D;
+extern MessageDescriptor kOnTriggerExit2D;
+extern MessageDescriptor kOnTriggerStay2D;
+extern MessageDescriptor kOnJointBreak;
+extern MessageDescriptor kOnTransformChanged;
+extern MessageDescriptor kOnBeforeTransformParentChanged;
+extern MessageDescriptor kOnTransformParentChanged;
+extern MessageDescriptor kOnTransformChildrenChanged;
+extern MessageDescriptor kOnParticleCollision;
+extern MessageDescriptor kOnDidModifyMeshValidity;
+extern MessageDescriptor kOnDidModifyMeshDelete;
+extern MessageDescriptor kOnDidModifyMeshBounds;
+extern MessageDescriptor kOnDidModifyMesh;
+extern MessageDescriptor kOnLayersChanged;
+extern MessageDescriptor kOnDestroyedComponent;
+extern MessageDescriptor kOnDidAddComponent;
+extern MessageDescriptor kOnBecameVisible;
+extern MessageDescriptor kOnBecameInvisible;
+extern MessageDescriptor kOnWillRenderObject;
+extern MessageDescriptor kOnPreCull;
+extern MessageDescriptor kOnPostRender;
+extern MessageDescriptor kOnPreRender;
+extern MessageDescriptor kOnControllerColliderHit;
+extern MessageDescriptor kOnAnimatorMove;
+extern MessageDescriptor kOnAnimatorMoveBuiltin;
+extern MessageDescriptor kOnAnimatorIK;
+extern MessageDescriptor kForceRecreateCollider;
+extern MessageDescriptor kRecreateRigidBodyDependencies2D;
+extern MessageDescriptor kOnServerInitialized;
+extern MessageDescriptor kOnPlayerConnected;
+extern MessageDescriptor kOnPlayerDisconnected;
+extern MessageDescriptor kOnConnectedToServer;
+extern MessageDescriptor kOnDisconnectedFromServer;
+extern MessageDescriptor kOnDisconnectedFromMasterServer;
+extern MessageDescriptor kOnFailedToConnect;
+extern MessageDescriptor kOnFailedToConnectToMasterServer;
+extern MessageDescriptor kOnMasterServerEvent;
+extern MessageDescriptor kOnLevelWasLoaded;
+extern MessageDescriptor kOnApplicationPause;
+extern MessageDescriptor kOnApplicationFocus;
+extern MessageDescriptor kOnApplicationQuit;
+extern MessageDescriptor kOnTerrainChanged;
+extern MessageDescriptor kSetLightmapIndex;
+extern MessageDescriptor kShiftLightmapIndex;
+extern MessageDescriptor kOnDidModifyAnimatorController;
+extern MessageDescriptor kOnDidModifyMotion;
+extern MessageDescriptor kOnDidVelocityChange;
+extern MessageDescriptor kOnDidModifyAvatar;
+extern MessageDescriptor kOnRectTransformRemoved;
+extern MessageDescriptor kOnRectTransformDimensionsChange;
+extern MessageDescriptor kOnCanvasGroupChanged;
+extern MessageDescriptor kOnCanvasHierarchyChanged;

@@ -1,0 +1,18 @@
+#pragma once
+#include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/RefCountedString.h"
+
+// Base of assets: an editor extension with a name.
+class NamedObject : public EditorExtension
+{
+public:
+    static constexpr int kClassID = 130;
+    NamedObject(MemoryLabel label, ObjectCreationMode mode);
+    ~NamedObject() override;
+    int GetClassID() const override { return kClassID; }
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+
+protected:
+    RefCountedString m_Name;
+};
