@@ -83,8 +83,8 @@ TEST(Thread, JoiningItselfLogsBothMessagesAndReturns)
 {
     ThreadingLogCapture capture;
     // The thread is detached and still touches its Thread on the way out,
-    // after the flag below has dropped: the object must outlive the test.
-    static Thread thread;
+    // after the flag below has dropped: the object is left to outlive it.
+    Thread& thread = *new Thread();
     thread.SetName("SelfJoiner");
     thread.Run(&JoinSelf, &thread);
     while (thread.IsRunning())
