@@ -75,7 +75,6 @@ private:
     void WriteAt(size_t position, const void* data, size_t size);
 
     uint32_t m_Flags;
-    uint32_t m_Reserved = 0;
     ByteVector* m_Blob;
     int32_t m_TargetPlatform;
     bool m_NewBlock = true;
