@@ -56,14 +56,18 @@ TEST(RelativePointerBlobWriter, PointerLayoutsByPlatform)
         writer.PopBlock();
         ASSERT_EQ(blob.size(), 4 + c.pointerSize);
         if (c.platform == 9)
+        {
             EXPECT_EQ(ReadInt32(blob, 4), int32_t(c.pointerSize));
+        }
         if (c.platform == -2)
         {
             EXPECT_EQ(ReadInt32(blob, 4), 8);
             EXPECT_EQ(ReadInt32(blob, 8), 0);
         }
         if (c.platform == 25)
+        {
             EXPECT_EQ(ReadInt64(blob, 4), 8);
+        }
         if (c.platform == 19)
         {
             const uint8_t expected[8] = {0, 0, 0, 0, 0, 0, 0, 8};
