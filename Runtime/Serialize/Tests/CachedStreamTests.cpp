@@ -235,3 +235,39 @@ TEST(CachedWriter, LargeWritesAndAlignment)
     EXPECT_EQ(out[1004], 9);
     EXPECT_EQ(out[1007], 0);
 }
+
+TEST(CachedReader, ResourceImageRangesAreChecked)
+{
+    std::string path = TestTempFolder() + "/images";
+    ByteVector image = {10, 11, 12, 13, 14, 15};
+    ASSERT_TRUE(WriteBytesToFile(path + ".res", image));
+    ASSERT_TRUE(WriteBytesToFile(path + ".resS", image));
+    ResourceImageGroup group = OpenResourceImages(path);
+    BlockStorage data(16);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(storage, 0, 16);
+    reader.SetResourceImages(group);
+    LogCapture log;
+    EXPECT_EQ(reader.GetResourceImageData(0, 1), nullptr);
+    EXPECT_TRUE(log.Contains("Resource image for 'none' couldn't be loaded!"));
+
+    reader.SetActiveResourceImage(kResourceImageResource);
+    const uint8_t* bytes = reader.GetResourceImageData(2, 4);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 12);
+    EXPECT_EQ(bytes[3], 15);
+    log.Clear();
+    EXPECT_EQ(reader.GetResourceImageData(3, 4), nullptr);
+    EXPECT_EQ(reader.GetResourceImageData(size_t(-2), 4), nullptr);
+    EXPECT_EQ(log.Count(), 2u);
+
+    reader.SetActiveResourceImage(kResourceImageStreamed);
+    StreamedResourceLocation location;
+    EXPECT_TRUE(reader.GetStreamedResourceLocation(1, 5, location));
+    EXPECT_EQ(location.path, path + ".resS");
+    EXPECT_EQ(location.offset, 1u);
+    EXPECT_FALSE(reader.GetStreamedResourceLocation(1, 6, location));
+    reader.EndRead();
+    ReleaseResourceImages(group);
+}
