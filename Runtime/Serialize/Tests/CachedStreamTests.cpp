@@ -271,3 +271,28 @@ TEST(CachedReader, ResourceImageRangesAreChecked)
     reader.EndRead();
     ReleaseResourceImages(group);
 }
+
+TEST(MemoryCacherReadBlocks, DirectReadsStopAtTheEndOfTheLastBlock)
+{
+    // Each block is its own allocation; the last one holds only 100 bytes.
+    std::vector<uint8_t> first(kBlock, 1);
+    std::vector<uint8_t> last(100, 2);
+    uint8_t* blocks[2] = {first.data(), last.data()};
+    MemoryCacherReadBlocks storage(blocks, kBlock + 100, kBlock);
+    std::vector<uint8_t> out(300, 0xEE);
+    storage.DirectRead(out.data(), kBlock - 50, out.size());
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[50], 2);
+    EXPECT_EQ(out[149], 2);
+    EXPECT_EQ(out[150], 0);
+    EXPECT_EQ(out[299], 0);
+    storage.DirectRead(out.data(), 5 * kBlock, 10);
+    EXPECT_EQ(out[0], 0);
+
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    storage.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(size_t(end - begin), 100u);
+    storage.LockCacheBlock(7, &begin, &end);
+    EXPECT_EQ(begin, end);
+}
