@@ -106,6 +106,12 @@ FILE* OpenFileWithMode(const std::string& path, int mode)
     return fopen(ToAbsolutePath(path).c_str(), kModeStrings[mode]);
 }
 
+File::~File()
+{
+    if (m_File != nullptr)
+        fclose(m_File);
+}
+
 bool File::Open(const std::string& path, int mode, int options)
 {
     Close();

@@ -32,13 +32,14 @@ const std::string& GetBaseDirectoryForRelativePaths();
 
 FILE* OpenFileWithMode(const std::string& path, int mode);
 
-// Sequential and positioned access to one file. A File is closed explicitly;
-// destruction releases only the stored path. Belongs to one thread at a time.
+// Sequential and positioned access to one file, closed explicitly with Close;
+// a File destroyed while open closes its stream silently rather than leak it.
+// Belongs to one thread at a time.
 class File
 {
 public:
     File() = default;
-    ~File() = default;
+    ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 

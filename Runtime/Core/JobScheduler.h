@@ -29,7 +29,8 @@ public:
 
     int GetWorkerCount() const { return m_WorkerCount; }
     int GetGroupCount() const { return m_GroupCount; }
-    // Jobs the group can take without its job array growing; 0 for an invalid ID.
+    // Jobs the group can take without its job array growing; 0 for an invalid
+    // ID. Asked by the group's owner, between BeginGroup and WaitForGroup.
     int GetGroupJobCapacity(int groupID) const;
 
     struct Job;

@@ -354,17 +354,41 @@ void StreamBuffer::WriteChunked(const void* data, uint32_t size, uint32_t alignm
     if (chunkSize == 0)
         chunkSize = std::max<uint32_t>(size, 1);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    // Every piece is published before the next one may wait for space, so the
+    // reader can always take what stands between the two sides and hand the
+    // space back (see ReadChunked).
     WriteValue<uint32_t>(size);
+    if (size != 0)
+        PublishWrites();
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t length = std::min(size - offset, chunkSize);
         const uint32_t span = uint32_t(AlignOffset(length, alignment));
         if (void* target = GetWriteDataPointer(span, alignment))
             memcpy(target, bytes + offset, length);
+        PublishWrites();
         WriteValue<uint32_t>(kChunkMarker);
         PublishWrites();
     }
     PublishWrites();
+}
+
+void StreamBuffer::ReleaseBeforeChunkedRead(uint32_t size, uint32_t alignment)
+{
+    // A piece that does not fit before the end of the ring starts the next
+    // lap, and the writer placing it may be waiting for exactly that space.
+    // Everything before it has been read and the rest of this lap holds
+    // nothing, so the reader moves on and says so before it waits.
+    if (m_Mode == kModeThreaded && m_Mutex != nullptr && size <= m_BufferSize &&
+        AlignOffset(m_Reader->position, alignment) + size > m_BufferSize)
+    {
+        Mutex::AutoLock lock(*m_Mutex);
+        m_Reader->position = 0;
+        m_Reader->wrapCount++;
+        // The old limit belongs to the previous lap.
+        m_Reader->limit = 0;
+    }
+    ReleaseReadSpace();
 }
 
 void StreamBuffer::ReadChunked(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
@@ -378,9 +402,11 @@ void StreamBuffer::ReadChunked(void* destination, uint32_t size, uint32_t alignm
     {
         const uint32_t length = std::min(size - offset, chunkSize);
         const uint32_t span = uint32_t(AlignOffset(length, alignment));
+        ReleaseBeforeChunkedRead(span, alignment);
         const void* source = GetReadDataPointer(span, alignment);
         if (source != nullptr && bytes != nullptr)
             memcpy(bytes + offset, source, length);
+        ReleaseBeforeChunkedRead(sizeof(uint32_t), alignof(uint32_t));
         GetReadDataPointer(sizeof(uint32_t), alignof(uint32_t));
         ReleaseReadSpace();
     }

@@ -98,9 +98,9 @@ public:
     // Gives the bytes read so far back to the writer.
     void ReleaseReadSpace();
     // The block must be sent with the same size, alignment and chunk size.
-    // A chunk (rounded up to the alignment) should take at most half of a
-    // threaded ring less 16 bytes: the size word and the first chunk go out
-    // together, and the reader gives space back only after whole chunks.
+    // Through a threaded ring, blocks of any size pass as long as one chunk
+    // (rounded up to the alignment) fits in the ring. Gives the space back
+    // after each chunk, and before each piece that may have to wait.
     void ReadChunked(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Seconds each side spent blocked, for statistics.
@@ -114,6 +114,7 @@ private:
     }
     bool WaitForWriteSpace(uint64_t& start, uint64_t& end);
     bool WaitForReadData(uint64_t& start, uint64_t& end);
+    void ReleaseBeforeChunkedRead(uint32_t size, uint32_t alignment);
     void Publish(Cursor& cursor);
     void WakeReader();
     void WakeWriter();

@@ -20,13 +20,10 @@
 
 namespace
 {
-void LogFormatted(const char* format, const char* text, int number)
+void LogThreadError(const char* format, int error)
 {
-    char message[256];
-    if (text != nullptr)
-        snprintf(message, sizeof(message), format, text);
-    else
-        snprintf(message, sizeof(message), format, number);
+    char message[64];
+    snprintf(message, sizeof(message), format, error);
     ErrorString(message);
 }
 }
@@ -90,24 +87,24 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
         pthread_attr_setstacksize(&attr, stackSize);
         attrPtr = &attr;
     }
-    // The handle goes straight into m_Thread: the platform stores it before
-    // the new thread starts, so a thread that joins itself sees its own handle.
-    m_HasThread = true;
-    const int result = pthread_create(&m_Thread, attrPtr, &Thread::ThreadEntry, this);
+    Mutex::AutoLock lock(m_HandleLock);
+    pthread_t handle;
+    const int result = pthread_create(&handle, attrPtr, &Thread::ThreadEntry, this);
     if (attrPtr != nullptr)
         pthread_attr_destroy(attrPtr);
     if (result != 0)
     {
         // Nothing was started: there is nothing to join and nothing running.
-        m_HasThread = false;
-        m_Thread = pthread_t();
         m_Running.store(false, std::memory_order_release);
-        LogFormatted("Error creating thread: %d", nullptr, result);
+        LogThreadError("Error creating thread: %d", result);
         return;
     }
+    m_Thread = handle;
+    m_HasThread = true;
 
     int policy = 0;
     sched_param param;
+    m_DefaultPriority = 0;
     if (pthread_getschedparam(m_Thread, &policy, &param) == 0)
         m_DefaultPriority = param.sched_priority;
     if (m_Priority != kNormalPriority)
@@ -143,25 +140,30 @@ void Thread::WaitForExit(bool signalQuit)
 
 void Thread::Join()
 {
-    if (m_HasThread && pthread_equal(m_Thread, pthread_self()))
+    pthread_t handle;
     {
-        LogFormatted("***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : "(null)", 0);
-        // A join of the calling thread can only fail with a deadlock error.
-        // Once the handle is dropped nobody can join the thread any more, so
-        // it is detached to give its resources back when it ends.
-        LogFormatted("Error joining threads: %d", nullptr, EDEADLK);
-        pthread_detach(m_Thread);
+        Mutex::AutoLock lock(m_HandleLock);
+        if (!m_HasThread)
+            return;
+        handle = m_Thread;
         m_HasThread = false;
         m_Thread = pthread_t();
+    }
+    if (pthread_equal(handle, pthread_self()))
+    {
+        char message[256];
+        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", m_Name != nullptr ? m_Name : "(null)");
+        ErrorString(message);
+        // A join of the calling thread can only fail with a deadlock error.
+        // With the handle dropped nobody can join the thread any more, so it
+        // is detached to give its resources back when it ends.
+        LogThreadError("Error joining threads: %d", EDEADLK);
+        pthread_detach(handle);
         return;
     }
-    if (!m_HasThread)
-        return;
-    const int result = pthread_join(m_Thread, nullptr);
+    const int result = pthread_join(handle, nullptr);
     if (result != 0)
-        LogFormatted("Error joining threads: %d", nullptr, result);
-    m_HasThread = false;
-    m_Thread = pthread_t();
+        LogThreadError("Error joining threads: %d", result);
 }
 
 void Thread::SetPriority(ThreadPriority priority)
@@ -169,7 +171,9 @@ void Thread::SetPriority(ThreadPriority priority)
     if (!IsRunning() || priority == m_Priority)
         return;
     m_Priority = priority;
-    ApplyPriority();
+    Mutex::AutoLock lock(m_HandleLock);
+    if (m_HasThread)
+        ApplyPriority();
 }
 
 void Thread::ApplyPriority()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ctime>
 #include <pthread.h>
+#include "Runtime/Core/Mutex.h"
 
 enum ThreadPriority : int
 {
@@ -53,6 +54,9 @@ private:
     void Join();
     void ApplyPriority();
 
+    // Guards the handle: the thread itself may join (and so drop the handle)
+    // while its creator is still finishing Run.
+    Mutex m_HandleLock;
     pthread_t m_Thread;
     bool m_HasThread;
     int m_DefaultPriority;

@@ -38,12 +38,7 @@ public:
     template<class T>
     void TransferBasicData(T& data) { m_Cache.Read(data); }
     // Any non-zero byte is true: a bool never holds another value.
-    void TransferBasicData(bool& data)
-    {
-        uint8_t byte = 0;
-        m_Cache.Read(byte);
-        data = byte != 0;
-    }
+    void TransferBasicData(bool& data) { m_Cache.ReadBool(data); }
 
     template<class StringType>
     void TransferString(StringType& data)

@@ -71,7 +71,6 @@ public:
 
 private:
     uint32_t m_Flags;
-    uint32_t m_Reserved = 0;
     int32_t m_TargetPlatform;
     int32_t m_UserData;
     SerializedReferenceResolver* m_Resolver;

@@ -235,6 +235,11 @@ bool CachedReader::GetStreamedResourceLocation(size_t offset, size_t size, Strea
         ErrorString("Resource image for '" + m_Cacher->GetPathName() + "' couldn't be loaded!");
         return false;
     }
+    if (!m_ActiveResourceImage->ContainsRange(offset, size))
+    {
+        ErrorString("The file '" + m_ActiveResourceImage->GetPath() + "' is corrupted! Remove it and launch tevlo again!\n[Resource data out of bounds!]");
+        return false;
+    }
     location.offset = offset;
     location.size = size;
     location.path = m_ActiveResourceImage->GetPath();

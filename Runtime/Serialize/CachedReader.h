@@ -32,6 +32,13 @@ public:
         else
             ReadAcrossBlocks(&data, sizeof(T));
     }
+    // One byte; any non-zero byte is true.
+    void ReadBool(bool& value)
+    {
+        uint8_t byte = 0;
+        Read(byte);
+        value = byte != 0;
+    }
     void ReadAcrossBlocks(void* destination, size_t size);
     // Reads of any size; whole blocks go straight to the storage.
     void ReadDirect(void* destination, size_t size);

@@ -28,6 +28,7 @@ public:
         else
             WriteAcrossBlocks(&data, sizeof(T));
     }
+    void WriteBool(bool value) { Write(uint8_t(value ? 1 : 0)); }
     void WriteAcrossBlocks(const void* source, size_t size);
     // Writes of any size.
     void Write(const void* source, size_t size);

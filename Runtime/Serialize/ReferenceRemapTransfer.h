@@ -74,7 +74,6 @@ public:
 
 private:
     uint32_t m_Flags;
-    uint32_t m_Reserved = 0;
     GenerateIDFunctor* m_Functor = nullptr;
     std::vector<uint32_t, StlAllocatorWithLabel<uint32_t, kMemTempAlloc>> m_MetaFlags;
     uint32_t m_CurrentMetaFlags = 0;

@@ -49,7 +49,11 @@ ResourceImage::ResourceImage(const std::string& path, bool loadWhole) : m_Path(p
 {
     if (!loadWhole)
     {
-        m_Valid = true;
+        // Only the size is kept, so that locations handed out for streaming
+        // can be checked against the file.
+        struct stat info;
+        m_Valid = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        m_Size = m_Valid ? size_t(info.st_size) : 0;
         return;
     }
     m_Valid = ReadWholeFileInto(path, m_Data, m_Size);

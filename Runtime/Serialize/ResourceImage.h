@@ -9,7 +9,7 @@ class ResourceImage
 {
 public:
     // With loadWhole the file is read into memory at once; a streamed image
-    // keeps only its path. IsValid() tells whether loading succeeded.
+    // keeps only its path and size. IsValid() tells whether loading succeeded.
     ResourceImage(const std::string& path, bool loadWhole);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;

@@ -1,26 +1,26 @@
 #include "Tools/DataBuilder/DataBuilder.h"
-#include <cerrno>
-#include <sys/stat.h>
-#include "Tools/DataBuilder/SerializedFileWriter.h"
+#include <algorithm>
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 
-namespace
+void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
-bool EnsureFolder(const std::string& folder)
-{
-    struct stat info;
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
-}
+    // No subsystem contributes objects yet.
+    (void)builder;
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)
 {
-    if (!EnsureFolder(folder))
+    DataFolderBuilder builder;
+    AddDefaultDataObjects(builder);
+    if (!builder.WriteFolder(folder))
         return false;
-    const char* const kFiles[] = {"mainData", "sharedassets0.assets"};
-    for (const char* name : kFiles)
+    // Files no subsystem filled are still written, empty, so that the player
+    // finds its start-up files.
+    const std::vector<std::string> names = builder.GetFileNames();
+    for (const char* name : {"mainData", "sharedassets0.assets"})
     {
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            continue;
         ByteVector bytes;
         BuildSerializedFileBytes({}, {}, SerializedFileWriterLayout(), bytes);
         if (!WriteBytesToFile(folder + "/" + name, bytes))

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -252,4 +254,68 @@ TEST_F(FileTest, InUseFollowsExclusiveLocks)
     EXPECT_TRUE(IsFileOrDirectoryInUse(P("d")));
     close(fd);
     EXPECT_FALSE(IsFileOrDirectoryInUse(P("d")));
+}
+
+TEST_F(FileTest, FileLeftOpenIsClosedOnDestruction)
+{
+    {
+        File file;
+        ASSERT_TRUE(file.Open(P("open"), kWritePermission));
+        ASSERT_TRUE(file.Write("data", 4));
+    }
+    // The buffered bytes reached the file when the stream was closed.
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(text, P("open")));
+    EXPECT_EQ(text, "data");
+    EXPECT_TRUE(Logged().empty());
+}
+
+namespace
+{
+// Removes a directory tree through descriptors, whatever its path length.
+void RemoveTreeAt(int parent, const char* name)
+{
+    int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0)
+    {
+        unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* dir = fdopendir(fd);
+    std::vector<std::string> entries;
+    while (dirent* e = readdir(dir))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            entries.push_back(e->d_name);
+    for (const std::string& e : entries)
+        RemoveTreeAt(dirfd(dir), e.c_str());
+    closedir(dir);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+} // namespace
+
+TEST_F(FileTest, DeleteReportsAnEntryItCannotReach)
+{
+    // A chain of directories whose full path is longer than the system allows:
+    // the walk fails inside it, answers false and leaves the chain in place.
+    ASSERT_TRUE(CreateDirectory(P("d")));
+    int fd = open(P("d").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string longName(200, 'n');
+    for (int i = 0; i < 30; ++i)
+    {
+        ASSERT_EQ(mkdirat(fd, longName.c_str(), 0755), 0);
+        int child = openat(fd, longName.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(child, 0);
+        fd = child;
+    }
+    close(fd);
+    EXPECT_FALSE(DeleteFileOrDirectory(P("d")));
+    EXPECT_TRUE(DirectoryExists(P("d") + "/" + longName));
+
+    int root = open(m_Dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(root, 0);
+    RemoveTreeAt(root, "d");
+    close(root);
+    EXPECT_FALSE(DirectoryExists(P("d")));
 }

@@ -22,7 +22,6 @@ struct Sequence
 
 constexpr uint32_t kRingSize = 1024;
 constexpr int kCommands = 3000;
-constexpr uint32_t kChunkSize = 400; // under half the ring
 
 uint8_t PayloadByte(int command, uint32_t index)
 {
@@ -31,6 +30,7 @@ uint8_t PayloadByte(int command, uint32_t index)
 
 struct Transfer
 {
+    uint32_t chunkSize = 0;
     StreamBuffer stream;
     std::atomic<int> mismatches{0};
     std::atomic<int> commandsRead{0};
@@ -55,7 +55,7 @@ void* Produce(void* data)
             block.resize(size);
             for (uint32_t i = 0; i < size; ++i)
                 block[i] = PayloadByte(command, i);
-            stream.WriteChunked(block.data(), size, alignment, kChunkSize);
+            stream.WriteChunked(block.data(), size, alignment, transfer->chunkSize);
         }
         else
         {
@@ -87,7 +87,7 @@ void* Consume(void* data)
             const uint32_t size = kRingSize / 2 + 1 + sequence.Next() % (2 * kRingSize);
             const uint32_t alignment = (sequence.Next() % 2) ? 16 : 4;
             block.assign(size, 0);
-            stream.ReadChunked(block.data(), size, alignment, kChunkSize);
+            stream.ReadChunked(block.data(), size, alignment, transfer->chunkSize);
             for (uint32_t i = 0; i < size; ++i)
                 if (block[i] != PayloadByte(command, i))
                 {
@@ -116,18 +116,24 @@ void* Consume(void* data)
 
 TEST(StreamBuffer, ThreadedRingCarriesCommandsAndChunkedBlocks)
 {
-    Transfer transfer;
-    transfer.stream.Create(StreamBuffer::kModeThreaded, kRingSize);
-    Thread writer, reader;
-    reader.Run(&Consume, &transfer);
-    writer.Run(&Produce, &transfer);
-    writer.WaitForExit(false);
-    reader.WaitForExit(false);
-    EXPECT_EQ(transfer.commandsRead.load(), kCommands);
-    EXPECT_EQ(transfer.mismatches.load(), 0);
-    EXPECT_GT(transfer.chunkedBlocks, 100);
-    EXPECT_GE(transfer.stream.GetReadWaitTime(), 0.0);
-    EXPECT_GE(transfer.stream.GetWriteWaitTime(), 0.0);
+    // Small chunks, and chunks that take nearly the whole ring: a chunk that
+    // starts a new lap must not leave writer and reader waiting for each other.
+    for (uint32_t chunkSize : { 400u, 1000u, 1008u, 1020u })
+    {
+        Transfer transfer;
+        transfer.chunkSize = chunkSize;
+        transfer.stream.Create(StreamBuffer::kModeThreaded, kRingSize);
+        Thread writer, reader;
+        reader.Run(&Consume, &transfer);
+        writer.Run(&Produce, &transfer);
+        writer.WaitForExit(false);
+        reader.WaitForExit(false);
+        EXPECT_EQ(transfer.commandsRead.load(), kCommands) << chunkSize;
+        EXPECT_EQ(transfer.mismatches.load(), 0) << chunkSize;
+        EXPECT_GT(transfer.chunkedBlocks, 100) << chunkSize;
+        EXPECT_GE(transfer.stream.GetReadWaitTime(), 0.0);
+        EXPECT_GE(transfer.stream.GetWriteWaitTime(), 0.0);
+    }
 }
 
 TEST(StreamBuffer, ValueThatDoesNotFitStartsTheNextLapOnBothSides)

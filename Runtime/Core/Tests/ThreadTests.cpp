@@ -71,18 +71,10 @@ TEST(Thread, WaitForExitWithoutQuitLetsTheBodyFinish)
 
 namespace
 {
-struct SelfJoinData
-{
-    Thread* thread = nullptr;
-    std::atomic<bool> go{false};
-};
-
 void* JoinSelf(void* data)
 {
-    SelfJoinData* self = static_cast<SelfJoinData*>(data);
-    while (!self->go.load())
-        Thread::Sleep(0.0001);
-    self->thread->WaitForExit(false);
+    // At once: the creator may still be inside Run.
+    static_cast<Thread*>(data)->WaitForExit(false);
     return nullptr;
 }
 }
@@ -90,12 +82,11 @@ void* JoinSelf(void* data)
 TEST(Thread, JoiningItselfLogsBothMessagesAndReturns)
 {
     ThreadingLogCapture capture;
-    Thread thread;
+    // The thread is detached and still touches its Thread on the way out,
+    // after the flag below has dropped: the object is left to outlive it.
+    Thread& thread = *new Thread();
     thread.SetName("SelfJoiner");
-    SelfJoinData data;
-    data.thread = &thread;
-    thread.Run(&JoinSelf, &data);
-    data.go.store(true);
+    thread.Run(&JoinSelf, &thread);
     while (thread.IsRunning())
         Thread::Sleep(0.0001);
     // The handle is gone: a second join has nothing to do and logs nothing.

@@ -235,3 +235,64 @@ TEST(CachedWriter, LargeWritesAndAlignment)
     EXPECT_EQ(out[1004], 9);
     EXPECT_EQ(out[1007], 0);
 }
+
+TEST(CachedReader, ResourceImageRangesAreChecked)
+{
+    std::string path = TestTempFolder() + "/images";
+    ByteVector image = {10, 11, 12, 13, 14, 15};
+    ASSERT_TRUE(WriteBytesToFile(path + ".res", image));
+    ASSERT_TRUE(WriteBytesToFile(path + ".resS", image));
+    ResourceImageGroup group = OpenResourceImages(path);
+    BlockStorage data(16);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(storage, 0, 16);
+    reader.SetResourceImages(group);
+    LogCapture log;
+    EXPECT_EQ(reader.GetResourceImageData(0, 1), nullptr);
+    EXPECT_TRUE(log.Contains("Resource image for 'none' couldn't be loaded!"));
+
+    reader.SetActiveResourceImage(kResourceImageResource);
+    const uint8_t* bytes = reader.GetResourceImageData(2, 4);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 12);
+    EXPECT_EQ(bytes[3], 15);
+    log.Clear();
+    EXPECT_EQ(reader.GetResourceImageData(3, 4), nullptr);
+    EXPECT_EQ(reader.GetResourceImageData(size_t(-2), 4), nullptr);
+    EXPECT_EQ(log.Count(), 2u);
+
+    reader.SetActiveResourceImage(kResourceImageStreamed);
+    StreamedResourceLocation location;
+    EXPECT_TRUE(reader.GetStreamedResourceLocation(1, 5, location));
+    EXPECT_EQ(location.path, path + ".resS");
+    EXPECT_EQ(location.offset, 1u);
+    EXPECT_FALSE(reader.GetStreamedResourceLocation(1, 6, location));
+    reader.EndRead();
+    ReleaseResourceImages(group);
+}
+
+TEST(MemoryCacherReadBlocks, DirectReadsStopAtTheEndOfTheLastBlock)
+{
+    // Each block is its own allocation; the last one holds only 100 bytes.
+    std::vector<uint8_t> first(kBlock, 1);
+    std::vector<uint8_t> last(100, 2);
+    uint8_t* blocks[2] = {first.data(), last.data()};
+    MemoryCacherReadBlocks storage(blocks, kBlock + 100, kBlock);
+    std::vector<uint8_t> out(300, 0xEE);
+    storage.DirectRead(out.data(), kBlock - 50, out.size());
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[50], 2);
+    EXPECT_EQ(out[149], 2);
+    EXPECT_EQ(out[150], 0);
+    EXPECT_EQ(out[299], 0);
+    storage.DirectRead(out.data(), 5 * kBlock, 10);
+    EXPECT_EQ(out[0], 0);
+
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    storage.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(size_t(end - begin), 100u);
+    storage.LockCacheBlock(7, &begin, &end);
+    EXPECT_EQ(begin, end);
+}

@@ -85,7 +85,7 @@ TEST(SerializedFile, OpensWhatTheWriterWrote)
         opened.bytes = Build(SampleObjects(), SampleExternals(), layout);
         LogCapture log;
         // Files without a version string only pass as built-in resources.
-        Open(opened, version < 7 ? kIsBuiltinResourcesFile : 0);
+        Open(opened, version < 7 ? uint32_t(kIsBuiltinResourcesFile) : 0u);
         ASSERT_TRUE(opened.ok) << version;
         EXPECT_EQ(log.Count(), 0u);
         const SerializedObjectTable& objects = opened.file.GetObjects();
@@ -107,9 +107,13 @@ TEST(SerializedFile, OpensWhatTheWriterWrote)
             EXPECT_EQ(externals[1].type, 3);
         }
         if (version >= 8)
+        {
             EXPECT_EQ(opened.file.GetTargetPlatform(), 9);
+        }
         if (version >= 7)
+        {
             EXPECT_EQ(opened.file.GetEngineVersion(), "4.6.6f2");
+        }
     }
 }
 
@@ -260,7 +264,9 @@ TEST(SerializedFile, ExternalPathsMustStayInsideTheDataFolder)
         Open(opened);
         EXPECT_EQ(opened.ok, c.accepted) << c.path;
         if (!c.accepted)
+        {
             EXPECT_TRUE(log.Contains("is not a relative path inside the data folder")) << c.path;
+        }
     }
 }
 
@@ -299,8 +305,10 @@ TEST(SerializedFile, TargetPlatformAndEngineVersionChecks)
         Open(opened, c.options);
         EXPECT_EQ(opened.ok, c.accepted) << c.version;
         if (!c.accepted)
+        {
             EXPECT_TRUE(log.Contains(std::string("Invalid serialized file version. File: \"MemoryStream\". Expected version: 4.6.6f2. Actual version: ") + c.version + "."))
                 << c.version;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // databuilder <folder>: writes the files of the project's default Data folder.
 #include <cstdio>
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -11,7 +13,12 @@ int main(int argc, char** argv)
         return 2;
     }
     InitializePlayerRuntime();
+    // Objects are made through the class factory: the class tables come first.
+    RegisterAllClasses();
+    Object::RegisterClassesAndBuildTables();
+    Object::InitializeAllClasses();
     bool ok = BuildDefaultDataFolder(argv[1]);
+    Object::CleanupAllClasses();
     ShutdownPlayerRuntime();
     if (!ok)
     {
