@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
+#include <atomic>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -20,11 +21,29 @@ void AwakeProbe::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfe
 void AwakeProbe::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
 void AwakeProbe::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
+namespace
+{
+std::atomic<bool> g_DereferenceOnAwake{false};
+std::atomic<LoadingThreadAwakeHook> g_LoadingThreadHook{nullptr};
+}
+
+void SetProbesDereferenceOnAwake(bool dereference) { g_DereferenceOnAwake.store(dereference); }
+void SetLoadingThreadAwakeHook(LoadingThreadAwakeHook hook) { g_LoadingThreadHook.store(hook); }
+
 void AwakeProbe::AwakeFromLoad(int mode)
 {
     m_AwakeMode = mode;
     ++m_AwakeCount;
     AwakeLog().push_back(GetInstanceID());
+    if (g_DereferenceOnAwake.load() && m_Ref.instanceID != 0)
+        InstanceIDToObject(m_Ref.instanceID);
+}
+
+void AwakeProbe::AwakeOnLoadingThread()
+{
+    m_AwokeOnLoadingThread = true;
+    if (LoadingThreadAwakeHook hook = g_LoadingThreadHook.load())
+        hook(*this);
 }
 
 std::vector<int>& AwakeLog()
@@ -84,6 +103,8 @@ void PersistentManagerTest::TearDown()
     DestroyPersistentManager();
     m_Manager = nullptr;
     PersistentManager::SetTimeFunction(nullptr);
+    SetProbesDereferenceOnAwake(false);
+    SetLoadingThreadAwakeHook(nullptr);
     ResetBaseDirectoryForRelativePaths();
     AwakeLog().clear();
 }

@@ -17,7 +17,7 @@ class AwakeProbe : public Object
 public:
     AwakeProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label) {}
     void AwakeFromLoad(int mode) override;
-    void AwakeOnLoadingThread() override { m_AwokeOnLoadingThread = true; }
+    void AwakeOnLoadingThread() override;
     void Transfer(BinaryWriteTransfer& transfer) override;
     void Transfer(BinaryReadTransfer& transfer) override;
     void Transfer(ReferenceRemapTransfer& transfer) override;
@@ -46,6 +46,12 @@ using ComponentProbe = AwakeProbeOf<202>; // derived from Component
 
 // Instance IDs in the order AwakeFromLoad reached them (main thread only).
 std::vector<int>& AwakeLog();
+// When set, AwakeFromLoad dereferences m_Ref, as awake code that reaches
+// for its assets does.
+void SetProbesDereferenceOnAwake(bool dereference);
+// Runs inside AwakeOnLoadingThread, on the loading thread (null for none).
+using LoadingThreadAwakeHook = void (*)(AwakeProbe& probe);
+void SetLoadingThreadAwakeHook(LoadingThreadAwakeHook hook);
 
 void EnsurePersistentManagerTestClasses();
 
