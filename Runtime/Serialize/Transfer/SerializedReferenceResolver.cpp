@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/SerializedReferenceResolver.h"
+#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
 #include <atomic>
 
 namespace

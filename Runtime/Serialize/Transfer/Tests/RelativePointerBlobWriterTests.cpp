@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Serialize/RelativePointerBlobWriter.h"
+#include "Runtime/Serialize/Transfer/RelativePointerBlobWriter.h"
 
 namespace
 {

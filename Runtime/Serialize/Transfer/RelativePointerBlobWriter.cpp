@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/RelativePointerBlobWriter.h"
+#include "Runtime/Serialize/Transfer/RelativePointerBlobWriter.h"
 #include <algorithm>
 
 namespace

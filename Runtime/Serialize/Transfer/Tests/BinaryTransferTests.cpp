@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/CacheWriterBase.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/FieldNameConversion.h"
-#include "Runtime/Serialize/SerializedReferenceResolver.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
+#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {

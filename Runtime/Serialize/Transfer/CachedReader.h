@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/Transfer/ResourceImage.h"
 
 class CacheReaderBase;
 

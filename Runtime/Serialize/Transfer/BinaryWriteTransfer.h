@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <type_traits>
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Transfer/CachedWriter.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 class SerializedReferenceResolver;
 

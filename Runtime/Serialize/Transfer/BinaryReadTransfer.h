@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <type_traits>
 #include <vector>
-#include "Runtime/Serialize/CachedReader.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 class SerializedReferenceResolver;
 

@@ -1,6 +1,6 @@
-#include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/Serialize/Transfer/CachedWriter.h"
 #include <algorithm>
-#include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
 
 CachedWriter::~CachedWriter()
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/Transfer/ResourceImage.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
