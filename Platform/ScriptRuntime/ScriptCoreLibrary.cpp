@@ -90,9 +90,13 @@ void AbstractMethod(ScriptClass* k, const char* name, const ScriptType& ret)
 // thunk: references as themselves, values through a pointer.
 ScriptClass* ListElement(const ScriptMethod* m) { return m->klass->genericArguments[0]; }
 
-ScriptObject* ListCtor(const ScriptMethod* m, void*, void**)
+// A new list starts with an empty items array, never none.
+ScriptObject* ListCtor(const ScriptMethod* m, void* self, void**)
 {
     ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    if (list->_items == nullptr)
+        list->_items = ScriptArrayNew(ListElement(m), 0);
     return nullptr;
 }
 
