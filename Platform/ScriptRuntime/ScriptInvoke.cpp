@@ -313,13 +313,17 @@ bool ScriptObjectRunDefaultConstructor(ScriptObject* object, ScriptObject** exce
         *exception = nullptr;
     if (object == nullptr)
         return false;
-    ScriptMethod* ctor = ScriptClassFindMethod(object->klass, ".ctor", 0, kScriptFindInstance | kScriptFindThisClassOnly);
-    if (ctor == nullptr)
+    // A class that declares no constructor has the implicit one, which only
+    // runs its parent's; one that declares only others has none.
+    for (const ScriptClass* c = object->klass; c; c = c->parent)
     {
-        // A class that declares no constructor has the implicit one, which
-        // does nothing here; one that declares only others has none.
-        return ScriptClassFindMethod(object->klass, ".ctor", -1, kScriptFindThisClassOnly) == nullptr;
+        if (ScriptClassFindMethod(c, ".ctor", -1, kScriptFindThisClassOnly) == nullptr)
+            continue;
+        ScriptMethod* ctor = ScriptClassFindMethod(c, ".ctor", 0, kScriptFindInstance | kScriptFindThisClassOnly);
+        if (ctor == nullptr)
+            return false;
+        ScriptRuntimeInvoke(ctor, object, nullptr, exception);
+        return true;
     }
-    ScriptRuntimeInvoke(ctor, object, nullptr, exception);
     return true;
 }

@@ -103,6 +103,8 @@ void ScriptThreadDetach(ScriptThread* thread);
 // ---- Invocation and exceptions
 // Calls a method with argument pointers; a thrown managed exception (or any
 // native exception, wrapped) is returned through `exception`, cleared first.
+// The collector sees the result and the exception only where the caller
+// keeps them: on its stack, in managed memory or through a handle.
 ScriptObject* ScriptRuntimeInvoke(const ScriptMethod* method, void* object, void** args, ScriptObject** exception);
 // Allocates and runs the parameterless constructor; the exception comes back
 // through `exception`. Answers false when the class has no such constructor.

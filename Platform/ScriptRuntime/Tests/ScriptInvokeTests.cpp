@@ -35,6 +35,12 @@ struct LoudCalculator : Calculator
     void Dispose() { total = -1; }
 };
 
+struct NeedsArgument : ScriptObject
+{
+    int32_t value;
+    void Construct(int32_t v) { value = v; }
+};
+
 int32_t Add(int32_t a, int32_t b) { return a + b; }
 Vec2 Midpoint(Vec2* a, Vec2* b) { return Vec2{(a->x + b->x) / 2, (a->y + b->y) / 2}; }
 bool IsNull(ScriptObject* o) { return o == nullptr; }
@@ -49,6 +55,7 @@ void Calculator::CallsMissingInternal()
 
 ScriptClass* g_Calculator;
 ScriptClass* g_Loud;
+ScriptClass* g_NeedsArgument;
 
 void RegisterInvokeTests()
 {
@@ -76,6 +83,9 @@ void RegisterInvokeTests()
                  .Method<&LoudCalculator::Speak>("Speak", virt)
                  .Method<&LoudCalculator::Dispose>("Dispose")
                  .Interface(ScriptGetCorlib().disposableInterface);
+    g_NeedsArgument = ScriptClassBuilder<NeedsArgument>(image, "Tests", "NeedsArgument", nullptr)
+                          .Field("value", &NeedsArgument::value)
+                          .Method<&NeedsArgument::Construct>(".ctor");
     RtString error;
     ASSERT_TRUE(ScriptImageFinish(image, &error)) << error;
 }
@@ -222,6 +232,20 @@ TEST_F(ScriptInvoke, LookupRulesAndVirtualDispatch)
     // Object.ToString through the core library.
     ScriptObject* text = ScriptRuntimeInvoke(ScriptClassFindMethod(g_Loud, "ToString", 0, 0), loud, nullptr, &exception);
     EXPECT_EQ(ScriptStringToUtf8(static_cast<ScriptString*>(text)), "Tests.LoudCalculator");
+}
+
+TEST_F(ScriptInvoke, DefaultConstructorChainsToTheNearestDeclaredOne)
+{
+    ScriptObject* exception = nullptr;
+    // No constructor of its own: the implicit one runs the parent's.
+    ScriptObject* loud = ScriptObjectNew(g_Loud);
+    EXPECT_TRUE(ScriptObjectRunDefaultConstructor(loud, &exception));
+    EXPECT_EQ(static_cast<Calculator*>(loud)->total, 100);
+    // Only a constructor with parameters: there is no parameterless one.
+    ScriptObject* needs = ScriptObjectNew(g_NeedsArgument);
+    EXPECT_FALSE(ScriptObjectRunDefaultConstructor(needs, &exception));
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_FALSE(ScriptObjectRunDefaultConstructor(nullptr, &exception));
 }
 
 void FakeGetPosition() {}
