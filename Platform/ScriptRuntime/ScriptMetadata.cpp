@@ -192,6 +192,30 @@ bool ScriptImageFinish(ScriptImage* image, RtString* error)
     return ok;
 }
 
+ScriptImage* ScriptRegisterAssembly(const char* fileName, void (*registerClasses)(ScriptImage* image), RtString* error)
+{
+    ScriptImage* image = ScriptImageCreate(fileName);
+    if (registerClasses)
+        registerClasses(image);
+    return ScriptImageFinish(image, error) ? image : nullptr;
+}
+
+bool ScriptImageCheckLayouts(const ScriptImage* image, RtString* error)
+{
+    bool ok = image != nullptr;
+    for (int i = 0; i < ScriptImageGetClassCount(image); ++i)
+    {
+        RtString reason;
+        if (!ScriptClassCheckLayout(ScriptImageGetClass(image, i), &reason))
+        {
+            ok = false;
+            if (error)
+                *error += reason + "\n";
+        }
+    }
+    return ok;
+}
+
 void ScriptForEachImage(void (*fn)(ScriptImage* image, void* userData), void* userData)
 {
     RtVector<ScriptImage*> copy;

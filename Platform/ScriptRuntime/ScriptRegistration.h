@@ -126,6 +126,12 @@ ScriptType ScriptMakeType()
     return t;
 }
 
+// One assembly: makes its image, runs its registration function and resolves
+// its types. False with the reason when a type names an unregistered class.
+ScriptImage* ScriptRegisterAssembly(const char* fileName, void (*registerClasses)(ScriptImage* image), RtString* error);
+// The layout check of every class of an image (each assembly's tests run it).
+bool ScriptImageCheckLayouts(const ScriptImage* image, RtString* error);
+
 // ---- Non-template registration primitives (ScriptMetadata.cpp)
 ScriptClass* ScriptClassCreate(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent,
     uint32_t flags, uint8_t typeCode, int32_t instanceSize, bool valueType, int32_t valueSize, int32_t valueAlign);
@@ -348,6 +354,14 @@ public:
     {
         if (!m_Class->fields.empty())
             m_Class->fields.back()->attributes.push_back(attributeClass);
+        return *this;
+    }
+
+    // Attribute of the method registered last.
+    ScriptClassBuilder& MethodAttribute(ScriptClass* attributeClass)
+    {
+        if (!m_Class->methods.empty())
+            m_Class->methods.back()->attributes.push_back(attributeClass);
         return *this;
     }
 

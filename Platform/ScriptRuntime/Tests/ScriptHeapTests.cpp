@@ -52,19 +52,14 @@ ScriptClass* g_Finalizable;
 ScriptClass* g_Wrapper;
 ScriptClass* g_Node;
 
-void RegisterHeapTests()
+void RegisterHeapClasses(ScriptImage* image)
 {
-    if (g_Node)
-        return;
-    g_MainThread = std::this_thread::get_id();
-    ScriptImage* image = ScriptImageCreate("HeapTests.dll");
     g_Finalizable = ScriptClassBuilder<Finalizable>(image, "Tests", "Finalizable", nullptr)
                         .Field("id", &Finalizable::id)
                         .Method<&Finalizable::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
-    ScriptClass* engineObject = ScriptClassBuilder<ScriptReferenceData>(image, "TevloEngine", "ReferenceData", nullptr)
-                                    .Field("instanceID", &ScriptReferenceData::instanceID)
-                                    .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
-    (void)engineObject;
+    ScriptClassBuilder<ScriptReferenceData>(image, "TevloEngine", "ReferenceData", nullptr)
+        .Field("instanceID", &ScriptReferenceData::instanceID)
+        .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
     ScriptClass* base = ScriptClassBuilder<ScriptEngineObject>(image, "TevloEngine", "Object", nullptr)
                             .Field("m_TevloRuntimeReferenceData", &ScriptEngineObject::m_TevloRuntimeReferenceData);
     g_Wrapper = ScriptClassBuilder<Wrapper>(image, "Tests", "Wrapper", base);
@@ -78,11 +73,17 @@ void RegisterHeapTests()
                  .Field("list", &Node::list)
                  .StaticField("s_StaticRoot", &s_StaticRoot, kScriptFieldPrivate)
                  .StaticField("s_StaticPair", &s_StaticPair, kScriptFieldPrivate);
+}
+
+void RegisterHeapTests()
+{
+    if (g_Node)
+        return;
+    g_MainThread = std::this_thread::get_id();
     RtString error;
-    ASSERT_TRUE(ScriptImageFinish(image, &error)) << error;
-    RtString layout;
-    for (int i = 0; i < ScriptImageGetClassCount(image); ++i)
-        ASSERT_TRUE(ScriptClassCheckLayout(ScriptImageGetClass(image, i), &layout)) << layout;
+    ScriptImage* image = ScriptRegisterAssembly("HeapTests.dll", RegisterHeapClasses, &error);
+    ASSERT_NE(image, nullptr) << error;
+    ASSERT_TRUE(ScriptImageCheckLayouts(image, &error)) << error;
 }
 
 class ScriptHeap : public testing::Test

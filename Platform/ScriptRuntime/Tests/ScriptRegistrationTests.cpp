@@ -286,6 +286,29 @@ TEST_F(ScriptRegistration, CoreLibraryClassesPassTheLayoutCheck)
     }
 }
 
+struct Unregistered : ScriptObject
+{
+    int32_t x;
+};
+struct PointsAtUnregistered : ScriptObject
+{
+    Unregistered* other;
+};
+
+void RegisterBrokenAssembly(ScriptImage* image)
+{
+    ScriptClassBuilder<PointsAtUnregistered>(image, "Tests", "PointsAtUnregistered", nullptr)
+        .Field("other", &PointsAtUnregistered::other);
+}
+
+TEST_F(ScriptRegistration, AnAssemblyNamingAnUnregisteredClassFailsToFinish)
+{
+    RtString error;
+    EXPECT_EQ(ScriptRegisterAssembly("BrokenTests.dll", RegisterBrokenAssembly, &error), nullptr);
+    EXPECT_NE(error.find("Tests.PointsAtUnregistered"), RtString::npos) << error;
+    EXPECT_NE(error.find("other"), RtString::npos) << error;
+}
+
 TEST_F(ScriptRegistration, ClassLookupAndSubclassTests)
 {
     const ScriptCorlibClasses& c = ScriptGetCorlib();
