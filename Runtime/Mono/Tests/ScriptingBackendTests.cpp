@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -47,6 +48,36 @@ struct ThrowingCtor : ScriptObject
     void Construct() { RaiseArgumentException("refused %d", 7); }
 };
 
+// The engine's stack-trace utility as the layer expects to find it.
+bool g_ExtractThrows = false;
+int g_ProjectFolderCalls = 0;
+std::string g_ProjectFolder;
+ScriptString* ExtractStackTrace()
+{
+    if (g_ExtractThrows)
+        RaiseArgumentException("extract failed");
+    return ScriptStringNew("Game.Die:Roll ()");
+}
+void SetProjectFolder(ScriptString* folder)
+{
+    ++g_ProjectFolderCalls;
+    g_ProjectFolder = ScriptingStringToCoreString(folder);
+}
+ScriptString* PostprocessStacktrace(ScriptString* trace, bool strip)
+{
+    std::string text = (strip ? "stripped " : "raw ") + ScriptingStringToCoreString(trace);
+    return ScriptStringNew(text.c_str());
+}
+void ExtractStringFromExceptionInternal(ScriptObject* exception, ScriptString** message, ScriptString** trace)
+{
+    std::string text = exception->klass->fullName.c_str() + std::string(": ") + ScriptExceptionGetMessage(exception).c_str();
+    *message = ScriptStringNew(text.c_str());
+    *trace = ScriptStringNew(ScriptExceptionGetStackTrace(exception).c_str());
+}
+struct StackTraceUtilityObject : ScriptObject
+{
+};
+
 ScriptClass* g_Holder;
 ScriptClass* g_Throwing;
 
@@ -76,6 +107,11 @@ struct BackendEnvironment : testing::Environment
                        .Method<&Holder::Construct>(".ctor");
         g_Throwing = ScriptClassBuilder<ThrowingCtor>(engine, "Tests", "ThrowingCtor", nullptr)
                          .Method<&ThrowingCtor::Construct>(".ctor");
+        ScriptClassBuilder<StackTraceUtilityObject>(engine, "TevloEngine", "StackTraceUtility", nullptr)
+            .Method<&ExtractStackTrace>("ExtractStackTrace")
+            .Method<&SetProjectFolder>("SetProjectFolder")
+            .Method<&PostprocessStacktrace>("PostprocessStacktrace")
+            .Method<&ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
         RtString error;
         ASSERT_TRUE(ScriptImageFinish(engine, &error)) << error;
     }
@@ -278,6 +314,46 @@ TEST(ScriptingBackend, ArrayAndListFieldsForSerialization)
     ScriptingObjectPtr stored = GetOrCreateFieldObject(child, holder, true);
     EXPECT_EQ(holder->child, stored);
     EXPECT_EQ(GetOrCreateFieldObject(child, holder, true), stored);
+}
+
+TEST(ScriptingBackend, LogPreprocessorExtractsAndPostprocessesTheScriptTrace)
+{
+    struct Case
+    {
+        int mode;
+        bool throws;
+        const char* stackTrace;
+        const char* processed;
+        const char* console;
+    };
+    const Case cases[] = {
+        {kLogModeLog, false, "Game.Die:Roll ()\n[Die.cpp line 12]", "stripped Game.Die:Roll ()\n[Die.cpp line 12]", ""},
+        {kLogModeLog | kLogModeMayIgnoreLineNumber, false, "Game.Die:Roll ()", "stripped Game.Die:Roll ()", ""},
+        {kLogModeLog | kLogModeDontExtractStacktrace, false, "", "", ""},
+        {kLogModeLog, true, "", "", "Failed to extract kestrun stacktrace from Log message\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ConsoleCapture capture;
+        g_ExtractThrows = c.throws;
+        std::string processed, trace, file = "Die.cpp";
+        int line = 12;
+        ExtractScriptingStacktraceForLog("message", processed, trace, 0, file, line, c.mode, 0);
+        EXPECT_EQ(trace, c.stackTrace);
+        EXPECT_EQ(processed, c.processed);
+        EXPECT_EQ(g_Console, c.console);
+    }
+    g_ExtractThrows = false;
+    // The project folder is handed over once, before the first postprocessing.
+    EXPECT_EQ(g_ProjectFolderCalls, 1);
+    EXPECT_EQ(g_ProjectFolder, "KESTRUNTOBEIMPLEMENTED");
+
+    // Off the main thread the preprocessor does nothing.
+    std::string processed, trace, file;
+    int line = 0;
+    std::thread([&] { ExtractScriptingStacktraceForLog("m", processed, trace, 0, file, line, kLogModeLog, 0); }).join();
+    EXPECT_EQ(trace, "");
 }
 
 TEST(ScriptingBackend, QueriesAnswerNoneForNone)
