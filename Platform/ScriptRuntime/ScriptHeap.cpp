@@ -112,6 +112,8 @@ ScriptObject* ScriptObjectNew(ScriptClass* klass)
     if (klass == nullptr || ScriptClassIsInterface(klass) || klass->elementClass ||
         klass == ScriptGetCorlib().stringClass || klass->instanceSize < int32_t(kObjectHeaderSize))
         return nullptr;
+    if (!klass->finished.load(std::memory_order_acquire))
+        ScriptClassEnsureFinished(klass);
     auto* o = static_cast<ScriptObject*>(ScriptAllocateManaged(size_t(klass->instanceSize), klass->hasReferences));
     if (o == nullptr)
         return nullptr;

@@ -105,25 +105,25 @@ bool FinishClassLocked(ScriptClass* klass, RtString* error)
     return ok;
 }
 
-// Per-class finishing state lives outside the record: 0 open, 1 busy, 2 done.
-RtMap<const ScriptClass*, int>& FinishState()
-{
-    static RtMap<const ScriptClass*, int>* m = ScriptRuntimeNew<RtMap<const ScriptClass*, int>>();
-    return *m;
-}
-
 bool FinishClass(ScriptClass* klass, RtString* error)
 {
-    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
-    int& state = FinishState()[klass];
-    if (state != 0)
+    if (klass->finished.load(std::memory_order_acquire))
         return true;
-    state = 1;
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    if (klass->finished.load(std::memory_order_relaxed) || klass->finishing)
+        return true;
+    klass->finishing = true;
     bool ok = FinishClassLocked(klass, error);
-    FinishState()[klass] = 2;
+    klass->finishing = false;
+    klass->finished.store(true, std::memory_order_release);
     return ok;
 }
+} // namespace
 
+bool ScriptClassEnsureFinished(ScriptClass* klass) { return klass && FinishClass(klass, nullptr); }
+
+namespace
+{
 bool SameType(const ScriptType& a, const ScriptType& b)
 {
     return a.code == b.code && a.byRef == b.byRef && a.klass == b.klass;

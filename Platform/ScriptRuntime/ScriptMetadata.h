@@ -152,6 +152,9 @@ struct ScriptClass
     std::atomic<ScriptClass*> arrayClass{nullptr};
     std::atomic<ScriptClass*> listClass{nullptr};
     std::atomic<uint32_t> typeObjectHandle{0};
+    // Set once the types are resolved and the facts above computed.
+    std::atomic<bool> finished{false};
+    bool finishing = false;
 };
 
 // Images (assemblies).

@@ -9,3 +9,6 @@ void ScriptForEachImage(void (*fn)(ScriptImage* image, void* userData), void* us
 void* ScriptAllocateManaged(size_t size, bool references);
 // Records the current stack trace in an exception that has none.
 void ScriptExceptionCaptureStackTrace(ScriptObject* exception);
+// Resolves the class's types and facts if its image was not finished yet;
+// allocation must know whether the collector has to scan the object.
+bool ScriptClassEnsureFinished(ScriptClass* klass);

@@ -339,6 +339,29 @@ TEST_F(ScriptHeap, AttachedThreadsAllocateWhileTheMainThreadCollects)
     EXPECT_NE(ScriptThreadCurrent(), nullptr);
 }
 
+struct LateNode : ScriptObject
+{
+    ScriptString* text;
+};
+
+// A class used before its image is finished is finished on first use, so its
+// references are scanned.
+TEST_F(ScriptHeap, AllocationFinishesAnUnfinishedClass)
+{
+    ScriptImage* image = ScriptImageCreate("LateTests.dll");
+    ScriptClass* late = ScriptClassBuilder<LateNode>(image, "Tests", "LateNode", nullptr).Field("text", &LateNode::text);
+    EXPECT_FALSE(late->finished.load());
+    auto* node = static_cast<LateNode*>(ScriptObjectNew(late));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(late->hasReferences);
+    node->text = ScriptStringNew("kept through the field");
+    ClobberStack();
+    ScriptGCCollect();
+    for (int i = 0; i < 1000; ++i)
+        ScriptStringNew("churn churn churn churn");
+    EXPECT_EQ(ScriptStringToUtf8(node->text), "kept through the field");
+}
+
 TEST_F(ScriptHeap, DomainPathsAndCommandLine)
 {
     ScriptDomain* domain = ScriptDomainCreate("KESTRUN Root Domain");
