@@ -13,11 +13,20 @@ std::atomic<int> g_Finalized{0};
 std::atomic<int> g_FinalizedOffMain{0};
 std::thread::id g_MainThread;
 
+std::atomic<int> g_Generation{0};
+std::atomic<bool> g_KeptFinalized{false};
+
 struct Finalizable : ScriptObject
 {
     int32_t id;
+    int32_t generation;
     void Finalize()
     {
+        // Objects of earlier runs of the test may be finalized late.
+        if (generation != g_Generation.load())
+            return;
+        if (id == 0)
+            g_KeptFinalized = true;
         ++g_Finalized;
         if (std::this_thread::get_id() != g_MainThread)
             ++g_FinalizedOffMain;
@@ -56,6 +65,7 @@ void RegisterHeapClasses(ScriptImage* image)
 {
     g_Finalizable = ScriptClassBuilder<Finalizable>(image, "Tests", "Finalizable", nullptr)
                         .Field("id", &Finalizable::id)
+                        .Field("generation", &Finalizable::generation)
                         .Method<&Finalizable::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
     ScriptClassBuilder<ScriptReferenceData>(image, "TevloEngine", "ReferenceData", nullptr)
         .Field("instanceID", &ScriptReferenceData::instanceID)
@@ -107,6 +117,7 @@ __attribute__((noinline)) void AllocateGarbage(int count, uint32_t* keptHandle)
     {
         auto* f = static_cast<Finalizable*>(ScriptObjectNew(g_Finalizable));
         f->id = i;
+        f->generation = g_Generation.load();
         if (i == 0)
             *keptHandle = ScriptGCHandleNew(f, true);
     }
@@ -120,8 +131,10 @@ __attribute__((noinline)) void ClobberStack()
 
 TEST_F(ScriptHeap, DroppedObjectsAreFinalizedOnTheMainThreadAndHandlesKeepTheirs)
 {
+    ++g_Generation;
     g_Finalized = 0;
     g_FinalizedOffMain = 0;
+    g_KeptFinalized = false;
     uint32_t kept = 0;
     const int kCount = 200;
     AllocateGarbage(kCount, &kept);
@@ -131,10 +144,10 @@ TEST_F(ScriptHeap, DroppedObjectsAreFinalizedOnTheMainThreadAndHandlesKeepTheirs
     // Finalizers wait for the end-of-frame call.
     EXPECT_EQ(g_Finalized.load(), 0);
     int ran = ScriptRunPendingFinalizers();
-    EXPECT_EQ(ran, g_Finalized.load());
+    EXPECT_GE(ran, g_Finalized.load());
     // A conservative collector may keep a few through stale words; most go.
     EXPECT_GT(g_Finalized.load(), kCount / 2);
-    EXPECT_LT(g_Finalized.load(), kCount); // the handle's object stays
+    EXPECT_FALSE(g_KeptFinalized.load()); // the handle's object stays
     EXPECT_EQ(g_FinalizedOffMain.load(), 0);
 
     auto* survivor = static_cast<Finalizable*>(ScriptGCHandleGetTarget(kept));
