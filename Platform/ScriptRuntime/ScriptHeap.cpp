@@ -86,6 +86,10 @@ void ScriptRuntimeSetUnhandledExceptionHandler(void (*handler)(ScriptObject*)) {
 
 void* ScriptAllocateManaged(size_t size, bool references)
 {
+    // The collector scans only the stacks of attached threads: an object made
+    // on any other thread could be freed while that thread still uses it.
+    if (t_Thread == nullptr)
+        return nullptr;
     int stress = g_CollectStress.load(std::memory_order_relaxed);
     if (stress > 0 && g_AllocationCount.fetch_add(1, std::memory_order_relaxed) % unsigned(stress) == 0)
         GC_gcollect();

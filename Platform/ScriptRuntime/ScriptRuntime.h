@@ -53,7 +53,8 @@ Fn ScriptGetInternalCall(ScriptInternalCallSlot& slot)
     return reinterpret_cast<Fn>(const_cast<void*>(f));
 }
 
-// ---- Objects, strings, arrays (any attached thread)
+// ---- Objects, strings, arrays (any attached thread; on a thread that is not
+// attached every allocation answers null)
 // A new zeroed object, no constructor run; null for interfaces, arrays and
 // strings (they have their own constructors).
 ScriptObject* ScriptObjectNew(ScriptClass* klass);

@@ -347,6 +347,10 @@ TEST_F(ScriptHeap, AttachedThreadsAllocateWhileTheMainThreadCollects)
     t1.join();
     t2.join();
     EXPECT_TRUE(ok.load());
+    // A thread that is not attached cannot allocate: its stack is not scanned.
+    ScriptObject* fromUnattached = reinterpret_cast<ScriptObject*>(1);
+    std::thread([&] { fromUnattached = ScriptObjectNew(g_Node); }).join();
+    EXPECT_EQ(fromUnattached, nullptr);
     EXPECT_NE(ScriptThreadCurrent(), nullptr); // the main thread stays attached
     ScriptThreadDetach(ScriptThreadCurrent()); // and cannot be detached
     EXPECT_NE(ScriptThreadCurrent(), nullptr);
