@@ -18,6 +18,7 @@ struct ScriptInvalidCastException : ScriptSystemException {};
 struct ScriptIndexOutOfRangeException : ScriptSystemException {};
 struct ScriptMissingMethodException : ScriptSystemException {};
 struct ScriptSecurityException : ScriptSystemException {};
+struct ScriptOutOfMemoryException : ScriptSystemException {};
 
 // System.Object
 void ObjectCtor(ScriptObject*) {}
@@ -256,6 +257,7 @@ void ScriptRegisterCoreLibrary()
     g_Corlib.indexOutOfRangeExceptionClass =
         RegisterException<ScriptIndexOutOfRangeException>(img, "System", "IndexOutOfRangeException", sys);
     g_Corlib.missingMethodExceptionClass = RegisterException<ScriptMissingMethodException>(img, "System", "MissingMethodException", sys);
+    RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
     g_Corlib.securityExceptionClass = RegisterException<ScriptSecurityException>(img, "System.Security", "SecurityException", sys);
 
     g_Corlib.enumeratorInterface = PlainClass(img, "System.Collections", "IEnumerator", nullptr,

@@ -76,6 +76,7 @@ void ScriptRuntimeInitialize()
     t_Thread->main = true;
     g_Initialized.store(true);
     ScriptRegisterCoreLibrary();
+    ScriptPreallocateExceptions();
 }
 
 bool ScriptRuntimeIsInitialized() { return g_Initialized.load(); }

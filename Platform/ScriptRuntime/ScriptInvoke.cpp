@@ -206,10 +206,25 @@ void ScriptExceptionCaptureStackTrace(ScriptObject* exception)
         e->_stackTraceString = ScriptStringNew(ScriptGetCurrentStackTrace().c_str());
 }
 
+namespace
+{
+// Made at start-up, for when no exception object can be allocated.
+uint32_t g_OutOfMemoryException = 0;
+} // namespace
+
+void ScriptPreallocateExceptions()
+{
+    if (g_OutOfMemoryException == 0)
+        g_OutOfMemoryException =
+            ScriptGCHandleNew(ScriptExceptionNew(ScriptGetCorlibImage(), "System", "OutOfMemoryException", "Out of memory"), false);
+}
+
 void ScriptRaise(ScriptObject* exception)
 {
     if (exception == nullptr)
-        ScriptRaiseNullReference("");
+        exception = ScriptExceptionNew(ScriptGetCorlibImage(), "System", "NullReferenceException", "");
+    if (exception == nullptr)
+        exception = ScriptGCHandleGetTarget(g_OutOfMemoryException);
     ScriptExceptionCaptureStackTrace(exception);
     throw ScriptException(exception);
 }
@@ -219,6 +234,8 @@ void ScriptRaiseCorlib(const char* nameSpace, const char* name, const char* mess
     ScriptObject* e = ScriptExceptionNew(ScriptGetCorlibImage(), nameSpace, name, message);
     if (e == nullptr)
         e = ScriptExceptionNew(ScriptGetCorlibImage(), "System", "Exception", message);
+    if (e == nullptr)
+        e = ScriptGCHandleGetTarget(g_OutOfMemoryException);
     ScriptRaise(e);
 }
 

@@ -12,3 +12,5 @@ void ScriptExceptionCaptureStackTrace(ScriptObject* exception);
 // Resolves the class's types and facts if its image was not finished yet;
 // allocation must know whether the collector has to scan the object.
 bool ScriptClassEnsureFinished(ScriptClass* klass);
+// The exception raised when no other can be allocated; made at start-up.
+void ScriptPreallocateExceptions();

@@ -349,8 +349,20 @@ TEST_F(ScriptHeap, AttachedThreadsAllocateWhileTheMainThreadCollects)
     EXPECT_TRUE(ok.load());
     // A thread that is not attached cannot allocate: its stack is not scanned.
     ScriptObject* fromUnattached = reinterpret_cast<ScriptObject*>(1);
-    std::thread([&] { fromUnattached = ScriptObjectNew(g_Node); }).join();
+    RtString raised;
+    std::thread([&] {
+        fromUnattached = ScriptObjectNew(g_Node);
+        try
+        {
+            ScriptRaiseCorlib("System", "ArgumentException", "x");
+        }
+        catch (const ScriptException& e)
+        {
+            raised = e.Get() ? e.Get()->klass->name : RtString("none");
+        }
+    }).join();
     EXPECT_EQ(fromUnattached, nullptr);
+    EXPECT_EQ(raised, "OutOfMemoryException"); // the one made at start-up
     EXPECT_NE(ScriptThreadCurrent(), nullptr); // the main thread stays attached
     ScriptThreadDetach(ScriptThreadCurrent()); // and cannot be detached
     EXPECT_NE(ScriptThreadCurrent(), nullptr);
