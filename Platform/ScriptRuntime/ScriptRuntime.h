@@ -107,8 +107,9 @@ void ScriptThreadDetach(ScriptThread* thread);
 // The collector sees the result and the exception only where the caller
 // keeps them: on its stack, in managed memory or through a handle.
 ScriptObject* ScriptRuntimeInvoke(const ScriptMethod* method, void* object, void** args, ScriptObject** exception);
-// Allocates and runs the parameterless constructor; the exception comes back
-// through `exception`. Answers false when the class has no such constructor.
+// Runs the parameterless constructor (a class without constructors of its own
+// runs its parent's); the exception comes back through `exception`. Answers
+// false when the class has constructors but none without parameters.
 bool ScriptObjectRunDefaultConstructor(ScriptObject* object, ScriptObject** exception);
 
 // The one C++ type that script code throws. It holds its exception through a
