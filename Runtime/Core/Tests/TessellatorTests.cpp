@@ -50,7 +50,13 @@ TEST(Tessellator, SquareWithHole)
     EXPECT_EQ(withHole.GetVertexCount(), 8);
     EXPECT_FLOAT_EQ(TotalArea(withHole), 84.0f);
 
-    // Nonzero rule: the same winding twice still counts as filled.
+    // Nonzero rule: a contour fills whichever way it runs, and the same
+    // winding twice still counts as filled once.
+    Tessellator reversed;
+    reversed.AddContour(hole, sizeof(P), 4);
+    ASSERT_TRUE(reversed.Tessellate());
+    EXPECT_FLOAT_EQ(TotalArea(reversed), 16.0f);
+
     Tessellator overlap;
     overlap.AddContour(outer, sizeof(P), 4);
     overlap.AddContour(outer, sizeof(P), 4);
