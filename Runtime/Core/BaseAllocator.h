@@ -43,10 +43,29 @@ public:
 
 protected:
     // Callers hold whatever serialises this allocator's writes.
-    void RegisterAllocationData(size_t requestedSize, size_t overhead);
-    void RegisterDeallocationData(size_t requestedSize, size_t overhead);
-    static void Add(std::atomic<size_t>& counter, size_t amount);
-    static void Sub(std::atomic<size_t>& counter, size_t amount);
+    void RegisterAllocationData(size_t requestedSize, size_t overhead)
+    {
+        Add(m_UsedBytes, requestedSize);
+        Add(m_BookKeepingBytes, overhead);
+        const size_t used = m_UsedBytes.load(std::memory_order_relaxed);
+        if (used > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(used, std::memory_order_relaxed);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void RegisterDeallocationData(size_t requestedSize, size_t overhead)
+    {
+        Sub(m_UsedBytes, requestedSize);
+        Sub(m_BookKeepingBytes, overhead);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    static void Add(std::atomic<size_t>& counter, size_t amount)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+    }
+    static void Sub(std::atomic<size_t>& counter, size_t amount)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) - amount, std::memory_order_relaxed);
+    }
 
     const char* m_Name;
     int m_AllocatorIdentifier;

@@ -91,6 +91,7 @@ size_t BlockRegistry::GetNodeSize(int level)
 
 BlockRegistry::~BlockRegistry()
 {
+    DeleteNode<Leaf>(m_SpareLeaf);
     Level1* root = static_cast<Level1*>(m_Root.load(std::memory_order_acquire));
     if (root == nullptr)
         return;
@@ -128,15 +129,37 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     Level3* level3 = GetOrCreate<Level3>(level2->children[Index(address, kLevel2Shift, kLevel2Bits)], nodeBytes);
     if (level3 == nullptr)
         return false;
-    Leaf* leaf = GetOrCreate<Leaf>(level3->children[Index(address, kLevel3Shift, kLevel3Bits)], nodeBytes);
+    std::atomic<void*>& leafSlot = level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
+    Leaf* leaf = static_cast<Leaf*>(leafSlot.load(std::memory_order_acquire));
+    if (leaf == nullptr && m_Serialised && m_SpareLeaf != nullptr)
+    {
+        // Leaves are released only with every operation serialised, so the
+        // slot cannot be filled behind our back here.
+        leaf = static_cast<Leaf*>(m_SpareLeaf);
+        m_SpareLeaf = nullptr;
+        leafSlot.store(leaf, std::memory_order_release);
+        nodeBytes += sizeof(Leaf);
+    }
+    if (leaf == nullptr)
+        leaf = GetOrCreate<Leaf>(leafSlot, nodeBytes);
     if (leaf == nullptr)
         return false;
 
     const size_t bit = Index(address, kLeafShift, kLeafBits);
     const uint64_t mask = uint64_t(1) << (bit & 63);
-    const uint64_t before = leaf->bits[bit >> 6].fetch_or(mask, std::memory_order_acq_rel);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    if (!m_Serialised)
+    {
+        word.fetch_or(mask, std::memory_order_acq_rel);
+        return true;
+    }
+    // Serialised by the caller: plain updates, no read-modify-write.
+    const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
-        leaf->liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    {
+        word.store(before | mask, std::memory_order_relaxed);
+        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     return true;
 }
 
@@ -157,7 +180,7 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
     return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
 }
 
-void BlockRegistry::Remove(const void* ptr, bool releaseEmptyLeaf, size_t& nodeBytes)
+void BlockRegistry::Remove(const void* ptr, size_t& nodeBytes)
 {
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
@@ -167,13 +190,26 @@ void BlockRegistry::Remove(const void* ptr, bool releaseEmptyLeaf, size_t& nodeB
         return;
     const size_t bit = Index(reinterpret_cast<uintptr_t>(ptr), kLeafShift, kLeafBits);
     const uint64_t mask = uint64_t(1) << (bit & 63);
-    const uint64_t before = leaf->bits[bit >> 6].fetch_and(~mask, std::memory_order_acq_rel);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    if (!m_Serialised)
+    {
+        word.fetch_and(~mask, std::memory_order_acq_rel);
+        return;
+    }
+    const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
         return;
-    if (leaf->liveBlocks.fetch_sub(1, std::memory_order_relaxed) == 1 && releaseEmptyLeaf)
+    word.store(before & ~mask, std::memory_order_relaxed);
+    const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
+    leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
+    if (remaining == 0)
     {
         slot->store(nullptr, std::memory_order_release);
-        DeleteNode<Leaf>(leaf);
+        // An empty leaf has every bit clear and can serve as a new one.
+        if (m_SpareLeaf == nullptr)
+            m_SpareLeaf = leaf;
+        else
+            DeleteNode<Leaf>(leaf);
         nodeBytes -= sizeof(Leaf);
     }
 }

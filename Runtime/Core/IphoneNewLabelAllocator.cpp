@@ -19,6 +19,7 @@ void* AlignedMalloc(size_t size, size_t align)
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator()
     : BaseAllocator("IOS new_delete")
+    , m_Registry(BlockRegistry::Concurrency::kLockFree)
 {
 }
 
@@ -73,7 +74,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
     // realloc with size 0 would free the block and answer null, which callers
     // take as a failure that left the old block alive.
     if (ptr != nullptr)
-        m_Registry.Remove(ptr, false, nodeBytes);
+        m_Registry.Remove(ptr, nodeBytes);
     void* result = realloc(ptr, size != 0 ? size : 1);
     if (result == nullptr)
     {
@@ -93,7 +94,7 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
         return;
     size_t nodeBytes = 0;
     // Forget the address before the C library may hand it to another thread.
-    m_Registry.Remove(ptr, false, nodeBytes);
+    m_Registry.Remove(ptr, nodeBytes);
     free(ptr);
 }
 

@@ -94,20 +94,11 @@ MemoryManager::MemoryManager()
         entry.store(m_FallbackAllocator, std::memory_order_relaxed);
 }
 
-int MemoryManager::RoundAlignment(int align)
+int MemoryManager::RoundLargeAlignment(int align)
 {
-    if (align <= 16)
-        return 16;
     if ((align & (align - 1)) != 0)
         align = int(std::bit_ceil(unsigned(align)));
     return ((align - 1) | 15) + 1;
-}
-
-BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label) const
-{
-    if (label < 0 || label >= kMemLabelCount)
-        return nullptr;
-    return m_AllocatorMap[label].load(std::memory_order_relaxed);
 }
 
 BaseAllocator* MemoryManager::GetRegisteredAllocator(int index) const

@@ -27,7 +27,12 @@ public:
     void Deallocate(void* ptr, MemoryLabel label);
 
     // The label's allocator; null for labels outside 0..86.
-    BaseAllocator* GetAllocator(MemoryLabel label) const;
+    BaseAllocator* GetAllocator(MemoryLabel label) const
+    {
+        if (label < 0 || label >= kMemLabelCount)
+            return nullptr;
+        return m_AllocatorMap[label].load(std::memory_order_relaxed);
+    }
     BaseAllocator* FindAllocatorContainingPtr(const void* ptr) const;
     void DeallocateFromOwner(void* ptr);
 
@@ -55,9 +60,15 @@ public:
     StackAllocator* GetThreadTempStack() const;
 
     // Alignment as every allocator sees it: a power of two, at least 16.
-    static int RoundAlignment(int align);
+    static int RoundAlignment(int align)
+    {
+        if (align <= 16)
+            return 16;
+        return RoundLargeAlignment(align);
+    }
 
 private:
+    static int RoundLargeAlignment(int align);
     void RegisterAllocator(BaseAllocator* allocator);
     void BindLabel(MemoryLabel label, BaseAllocator* allocator);
 

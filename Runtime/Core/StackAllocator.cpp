@@ -31,28 +31,6 @@ StackAllocator::~StackAllocator()
     LowLevelAllocator::Free(m_Block);
 }
 
-StackAllocator::Header* StackAllocator::HeaderOf(const void* ptr)
-{
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr))) - 1;
-}
-
-size_t StackAllocator::SizeOf(const void* ptr)
-{
-    return HeaderOf(ptr)->sizeAndReleased >> 1;
-}
-
-char* StackAllocator::TopEnd() const
-{
-    return m_LastAlloc ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block;
-}
-
-bool StackAllocator::IsInStack(const void* ptr) const
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const uintptr_t start = reinterpret_cast<uintptr_t>(m_Block);
-    return m_Block != nullptr && address >= start && address < start + m_Size;
-}
-
 BaseAllocator* StackAllocator::GetOverflowAllocator() const
 {
     return GetMemoryManager().GetAllocator(kMemTempOverflow);

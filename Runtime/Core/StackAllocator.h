@@ -5,7 +5,7 @@
 // A last-in-first-out arena for short-lived memory. Blocks released out of
 // order are marked and popped once everything above them is gone. Requests the
 // stack cannot hold go to the allocator of label TempOverflow.
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     StackAllocator(size_t size, const char* name);
@@ -24,7 +24,12 @@ public:
 
     size_t GetStackSize() const { return m_Size; }
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
-    bool IsInStack(const void* ptr) const;
+    bool IsInStack(const void* ptr) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(m_Block);
+        return address - start < m_Size;
+    }
     const void* GetTopBlock() const { return m_LastAlloc; }
     uint64_t GetOverflowBytes() const { return m_OverflowBytes; }
     uint64_t GetPeakOverflowBytes() const { return m_PeakOverflowBytes; }
@@ -41,9 +46,12 @@ public:
     };
 
 private:
-    static Header* HeaderOf(const void* ptr);
-    static size_t SizeOf(const void* ptr);
-    char* TopEnd() const;
+    static Header* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr))) - 1;
+    }
+    static size_t SizeOf(const void* ptr) { return HeaderOf(ptr)->sizeAndReleased >> 1; }
+    char* TopEnd() const { return m_LastAlloc ? m_LastAlloc + SizeOf(m_LastAlloc) : m_Block; }
     BaseAllocator* GetOverflowAllocator() const;
 
     char* m_Block = nullptr;

@@ -7,7 +7,9 @@ namespace
 {
 // Constant-initialised and trivially destructible: usable from the first
 // allocation of static initialisation to the last static destructor.
-constinit thread_local StackAllocator* t_StackAllocator = nullptr;
+// Initial-exec: the engine is linked into executables, never loaded late, and
+// the general model would cost a call on every temporary allocation.
+constinit thread_local StackAllocator* t_StackAllocator __attribute__((tls_model("initial-exec"))) = nullptr;
 std::atomic<int> g_TLSAllocatorInstances{0};
 }
 

@@ -7,7 +7,7 @@ class StackAllocator;
 // The front of the per-thread temporary stacks: every call goes to the calling
 // thread's own StackAllocator, so temporary memory needs no lock. The binding
 // lives in one process-wide thread-local slot, hence one instance only.
-class TLSAllocator : public BaseAllocator
+class TLSAllocator final : public BaseAllocator
 {
 public:
     static constexpr int kMaxThreads = 128;

@@ -31,7 +31,7 @@ void TevloDefaultAllocator::UnregisterBlock(void* ptr, size_t size)
     RegisterDeallocationData(size, kBlockOverhead);
     Sub(m_ReservedBytes, size + kBlockOverhead);
     size_t nodeBytes = 0;
-    m_Registry.Remove(ptr, true, nodeBytes);
+    m_Registry.Remove(ptr, nodeBytes);
     Sub(m_BookKeepingBytes, nodeBytes);
 }
 

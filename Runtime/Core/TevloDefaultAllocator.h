@@ -27,6 +27,6 @@ private:
     bool RegisterBlock(void* ptr, size_t size);
     void UnregisterBlock(void* ptr, size_t size);
 
-    BlockRegistry m_Registry;
+    BlockRegistry m_Registry{BlockRegistry::Concurrency::kCallerSerialises};
     mutable std::recursive_mutex m_Mutex;
 };

@@ -80,7 +80,7 @@ TEST(AllocationHeaderTest, PaddingWordOnlyWhenAlignmentNeedsIt)
 
 TEST(BlockRegistryTest, RecordsExactAddressesWithoutAliasing)
 {
-    BlockRegistry registry;
+    BlockRegistry registry(BlockRegistry::Concurrency::kCallerSerialises);
     size_t nodeBytes = 0;
     alignas(16) static unsigned char block[64];
     const uintptr_t base = reinterpret_cast<uintptr_t>(block);
@@ -98,14 +98,14 @@ TEST(BlockRegistryTest, RecordsExactAddressesWithoutAliasing)
     EXPECT_FALSE(registry.Contains(nullptr));
 
     const size_t withLeaf = nodeBytes;
-    registry.Remove(block, true, nodeBytes);
+    registry.Remove(block, nodeBytes);
     EXPECT_FALSE(registry.Contains(block));
     EXPECT_EQ(nodeBytes, withLeaf - BlockRegistry::GetNodeSize(4));
 }
 
 TEST(BlockRegistryTest, ConcurrentInsertsAndRemovesKeepEveryBit)
 {
-    BlockRegistry registry;
+    BlockRegistry registry(BlockRegistry::Concurrency::kLockFree);
     constexpr int kThreads = 4;
     constexpr int kBlocks = 2000;
     std::vector<std::vector<void*>> blocks(kThreads);
@@ -120,7 +120,7 @@ TEST(BlockRegistryTest, ConcurrentInsertsAndRemovesKeepEveryBit)
             for (void* p : blocks[t])
                 registry.Insert(p, nodeBytes);
             for (size_t i = 0; i < blocks[t].size(); i += 2)
-                registry.Remove(blocks[t][i], false, nodeBytes);
+                registry.Remove(blocks[t][i], nodeBytes);
         });
     }
     for (auto& thread : threads)

@@ -252,6 +252,7 @@ TEST(MemoryManagerTest, FreeUnderAnotherLabelReachesTheOwner)
     for (const auto& pair : pairs)
     {
         BaseAllocator* owner = manager.GetAllocator(pair[0]);
+        ASSERT_NE(owner, nullptr);
         const int countBefore = owner->GetNumberOfAllocations();
         void* ptr = AllocateWithLabel(200, 16, pair[0], kAllocateOptionNone, __FILE__, __LINE__);
         ASSERT_TRUE(owner->Owns(ptr));
@@ -279,6 +280,7 @@ TEST(MemoryManagerTest, ReallocateUnderAnotherLabelMovesTheBlockToTheNewLabel)
     for (const auto& pair : pairs)
     {
         BaseAllocator* oldOwner = manager.GetAllocator(pair[0]);
+        ASSERT_NE(oldOwner, nullptr);
         const int countBefore = oldOwner->GetNumberOfAllocations();
         unsigned char* ptr = static_cast<unsigned char*>(AllocateWithLabel(24, 16, pair[0], kAllocateOptionNone, __FILE__, __LINE__));
         for (int i = 0; i < 24; ++i)
