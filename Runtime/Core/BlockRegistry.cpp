@@ -180,7 +180,7 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
     return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
 }
 
-void BlockRegistry::Remove(const void* ptr, size_t& nodeBytes)
+void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 {
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
@@ -210,7 +210,7 @@ void BlockRegistry::Remove(const void* ptr, size_t& nodeBytes)
             m_SpareLeaf = leaf;
         else
             DeleteNode<Leaf>(leaf);
-        nodeBytes -= sizeof(Leaf);
+        releasedBytes += sizeof(Leaf);
     }
 }
 

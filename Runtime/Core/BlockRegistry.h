@@ -34,8 +34,8 @@ public:
     // aligned, or no memory for a node. `nodeBytes` grows by the bytes of the
     // nodes created.
     bool Insert(const void* ptr, size_t& nodeBytes);
-    // `nodeBytes` shrinks by the size of a leaf released.
-    void Remove(const void* ptr, size_t& nodeBytes);
+    // `releasedBytes` grows by the size of a leaf released.
+    void Remove(const void* ptr, size_t& releasedBytes);
     bool Contains(const void* ptr) const;
 
     static size_t GetNodeSize(int level);

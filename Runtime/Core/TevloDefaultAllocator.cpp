@@ -30,9 +30,9 @@ void TevloDefaultAllocator::UnregisterBlock(void* ptr, size_t size)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     RegisterDeallocationData(size, kBlockOverhead);
     Sub(m_ReservedBytes, size + kBlockOverhead);
-    size_t nodeBytes = 0;
-    m_Registry.Remove(ptr, nodeBytes);
-    Sub(m_BookKeepingBytes, nodeBytes);
+    size_t releasedBytes = 0;
+    m_Registry.Remove(ptr, releasedBytes);
+    Sub(m_BookKeepingBytes, releasedBytes);
 }
 
 void* TevloDefaultAllocator::Allocate(size_t size, int align)

@@ -97,10 +97,15 @@ TEST(BlockRegistryTest, RecordsExactAddressesWithoutAliasing)
     EXPECT_FALSE(registry.Contains(reinterpret_cast<void*>(base | (uintptr_t(1) << 56))));
     EXPECT_FALSE(registry.Contains(nullptr));
 
-    const size_t withLeaf = nodeBytes;
-    registry.Remove(block, nodeBytes);
+    size_t releasedBytes = 0;
+    registry.Remove(block, releasedBytes);
     EXPECT_FALSE(registry.Contains(block));
-    EXPECT_EQ(nodeBytes, withLeaf - BlockRegistry::GetNodeSize(4));
+    EXPECT_EQ(releasedBytes, BlockRegistry::GetNodeSize(4));
+    // The emptied leaf serves the next insertion.
+    size_t reusedBytes = 0;
+    ASSERT_TRUE(registry.Insert(block, reusedBytes));
+    EXPECT_EQ(reusedBytes, BlockRegistry::GetNodeSize(4));
+    EXPECT_TRUE(registry.Contains(block));
 }
 
 TEST(BlockRegistryTest, ConcurrentInsertsAndRemovesKeepEveryBit)
@@ -165,6 +170,7 @@ TEST(TevloDefaultAllocatorTest, AllocatesAlignedOwnedBlocksAndKeepsStatistics)
     EXPECT_FALSE(allocator.Owns(nullptr));
     free(foreign);
 
+    const size_t bookkeepingWhileLive = allocator.GetBookKeepingBytes();
     for (void* p : blocks)
         allocator.Deallocate(p);
     EXPECT_EQ(allocator.GetUsedBytes(), 0u);
@@ -174,8 +180,9 @@ TEST(TevloDefaultAllocatorTest, AllocatesAlignedOwnedBlocksAndKeepsStatistics)
     for (void* p : blocks)
         EXPECT_FALSE(allocator.Owns(p));
     // Leaves go with their last block; the upper levels stay.
-    EXPECT_EQ(allocator.GetBookKeepingBytes() % 8, 0u);
-    EXPECT_LT(allocator.GetBookKeepingBytes(), 8 * BlockRegistry::GetNodeSize(1));
+    const size_t released = bookkeepingWhileLive - 5 * TevloDefaultAllocator::kBlockOverhead - allocator.GetBookKeepingBytes();
+    EXPECT_GT(released, 0u);
+    EXPECT_EQ(released % BlockRegistry::GetNodeSize(4), 0u) << released << " " << bookkeepingWhileLive << " " << allocator.GetBookKeepingBytes();
 }
 
 TEST(TevloDefaultAllocatorTest, ReallocateKeepsDataAcrossAlignmentChanges)

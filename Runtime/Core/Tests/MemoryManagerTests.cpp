@@ -31,6 +31,13 @@ constexpr size_t kHugeSize = SIZE_MAX / 4;
 // answering null.
 bool RealOutOfMemoryIsTestable()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
     return TEVLO_REPLACES_GLOBAL_NEW != 0;
 }
 
