@@ -58,9 +58,9 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
     if (ptr != nullptr && !Owns(ptr))
         return nullptr;
     size_t nodeBytes = 0;
-    if (size_t(align) > kMallocAlignment && size != 0)
+    if (size_t(align) > kMallocAlignment)
     {
-        void* result = AlignedMalloc(size, size_t(align));
+        void* result = AlignedMalloc(size != 0 ? size : 1, size_t(align));
         if (result == nullptr)
             return nullptr;
         if (ptr != nullptr)

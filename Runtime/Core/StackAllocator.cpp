@@ -96,7 +96,10 @@ void StackAllocator::Deallocate(void* ptr)
     BaseAllocator* overflow = GetOverflowAllocator();
     if (overflow == nullptr)
         return;
-    m_OverflowBytes -= overflow->GetBlockSize(ptr);
+    // A block of the overflow allocator that this stack never handed out (one
+    // released under the temp label) must not wrap the counter.
+    const uint64_t bytes = overflow->GetBlockSize(ptr);
+    m_OverflowBytes -= bytes < m_OverflowBytes ? bytes : m_OverflowBytes;
     overflow->Deallocate(ptr);
 }
 
