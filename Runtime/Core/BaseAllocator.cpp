@@ -19,6 +19,14 @@ void* BaseAllocator::Reallocate(void*, size_t, int)
     return nullptr;
 }
 
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Owns(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
 size_t BaseAllocator::GetUsedBytesWithOverhead() const
 {
     return m_UsedBytes.load(std::memory_order_relaxed) + m_BookKeepingBytes.load(std::memory_order_relaxed);

@@ -20,6 +20,9 @@ public:
     virtual void* Reallocate(void* ptr, size_t size, int align);
     virtual void Deallocate(void* ptr) = 0;
     virtual bool Owns(const void* ptr) const = 0;
+    // Owns and Deallocate in one step (an allocator with a lock takes it once);
+    // false, with nothing done, for a block this allocator does not own.
+    virtual bool TryDeallocate(void* ptr);
     virtual bool IsUsable() const { return true; }
     virtual bool VerifyHeap() { return true; }
     virtual bool ValidateSelf() { return true; }

@@ -176,9 +176,7 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         label = kMemDefault;
     }
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator != nullptr && allocator->Owns(ptr))
-        allocator->Deallocate(ptr);
-    else
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
         DeallocateFromOwner(ptr);
 }
 

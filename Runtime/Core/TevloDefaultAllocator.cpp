@@ -98,6 +98,23 @@ void TevloDefaultAllocator::Deallocate(void* ptr)
     LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
 }
 
+bool TevloDefaultAllocator::TryDeallocate(void* ptr)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (!m_Registry.Contains(ptr))
+            return false;
+        const size_t size = AllocationHeader::GetSize(ptr);
+        RegisterDeallocationData(size, kBlockOverhead);
+        Sub(m_ReservedBytes, size + kBlockOverhead);
+        size_t releasedBytes = 0;
+        m_Registry.Remove(ptr, releasedBytes);
+        Sub(m_BookKeepingBytes, releasedBytes);
+    }
+    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    return true;
+}
+
 bool TevloDefaultAllocator::Owns(const void* ptr) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);

@@ -168,11 +168,16 @@ TEST(TevloDefaultAllocatorTest, AllocatesAlignedOwnedBlocksAndKeepsStatistics)
     EXPECT_FALSE(allocator.Owns(&local));
     EXPECT_FALSE(allocator.Owns(foreign));
     EXPECT_FALSE(allocator.Owns(nullptr));
+    EXPECT_FALSE(allocator.TryDeallocate(foreign));
+    EXPECT_FALSE(allocator.TryDeallocate(&local));
     free(foreign);
 
     const size_t bookkeepingWhileLive = allocator.GetBookKeepingBytes();
-    for (void* p : blocks)
-        allocator.Deallocate(p);
+    EXPECT_TRUE(allocator.TryDeallocate(blocks.back()));
+    EXPECT_FALSE(allocator.Owns(blocks.back()));
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 4);
+    for (size_t i = 0; i + 1 < blocks.size(); ++i)
+        allocator.Deallocate(blocks[i]);
     EXPECT_EQ(allocator.GetUsedBytes(), 0u);
     EXPECT_EQ(allocator.GetReservedBytes(), 0u);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
@@ -182,7 +187,7 @@ TEST(TevloDefaultAllocatorTest, AllocatesAlignedOwnedBlocksAndKeepsStatistics)
     // Leaves go with their last block; the upper levels stay.
     const size_t released = bookkeepingWhileLive - 5 * TevloDefaultAllocator::kBlockOverhead - allocator.GetBookKeepingBytes();
     EXPECT_GT(released, 0u);
-    EXPECT_EQ(released % BlockRegistry::GetNodeSize(4), 0u) << released << " " << bookkeepingWhileLive << " " << allocator.GetBookKeepingBytes();
+    EXPECT_EQ(released % BlockRegistry::GetNodeSize(4), 0u);
 }
 
 TEST(TevloDefaultAllocatorTest, ReallocateKeepsDataAcrossAlignmentChanges)
