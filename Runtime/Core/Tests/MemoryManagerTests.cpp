@@ -357,6 +357,43 @@ TEST(MemoryManagerTest, OutOfMemoryPrintsTheReportAndLogsItWithLine920)
     EXPECT_EQ(AllocateZeroedWithLabel(SIZE_MAX / 2, 4, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "", 0), nullptr);
 }
 
+namespace
+{
+int g_ReportsSeen = 0;
+void* g_NestedResult = reinterpret_cast<void*>(1);
+
+// A console hook that itself runs out of memory while the report prints.
+int ExhaustingIntercept(int, const char* format, va_list args)
+{
+    char buffer[256];
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    if (strstr(buffer, "Could not allocate memory") != nullptr)
+    {
+        ++g_ReportsSeen;
+        g_NestedResult = AllocateWithLabel(kHugeSize, 16, kMemDefault, kAllocateOptionNone, "nested.cpp", 1);
+    }
+    return 0;
+}
+}
+
+TEST(MemoryManagerTest, ExhaustionInsideTheReportIsNotReportedAgain)
+{
+    if (!RealOutOfMemoryIsTestable())
+        GTEST_SKIP() << "instrumented allocators stop the process instead";
+    g_ReportsSeen = 0;
+    SetConsolePrintIntercept(ExhaustingIntercept);
+    void* result = AllocateWithLabel(kHugeSize, 16, kMemDefault, kAllocateOptionNone, "outer.cpp", 2);
+    SetConsolePrintIntercept(nullptr);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(g_NestedResult, nullptr);
+    // Once through ConsolePrintf, once through the log entry's printer.
+    EXPECT_EQ(g_ReportsSeen, 2);
+    // The guard is lifted once the report is done.
+    MemoryTestLogCapture capture;
+    EXPECT_EQ(AllocateWithLabel(kHugeSize, 16, kMemDefault, kAllocateOptionNone, "after.cpp", 3), nullptr);
+    EXPECT_NE(capture.console.find("Line:3 in after.cpp"), std::string::npos);
+}
+
 TEST(MemoryManagerTest, ZeroedAllocationClearsTheBlock)
 {
     void* dirty = TEVLO_MALLOC(kMemTempAlloc, 256);
