@@ -7,6 +7,11 @@
 // main thread) also takes the mutex and then waits, through a two-flag
 // handshake, until the main thread is outside its unlocked lookup. While such
 // a change is announced, main-thread lookups take the mutex instead.
+//
+// The handshake is asymmetric where the kernel allows it: the main thread's
+// side is a plain store, and the rare writer pays for a process-wide memory
+// barrier instead. Without that barrier both sides use sequentially
+// consistent operations.
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Core/Mutex.h"
@@ -17,6 +22,9 @@
 #include <atomic>
 #include <new>
 #include <thread>
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -72,6 +80,25 @@ int g_LowestRunTimeInstanceID = -10;
 std::atomic<bool> g_OffMainThreadChange{false};
 std::atomic<bool> g_MainThreadReading{false};
 
+bool RegisterProcessBarrier()
+{
+    long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0);
+    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+        return false;
+    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+}
+
+// Decided once, before any object exists.
+const bool g_AsymmetricHandshake = RegisterProcessBarrier();
+
+// Makes the writer's announcement visible to the main thread before the
+// writer looks at the main thread's reading flag.
+void ProcessWideBarrier()
+{
+    if (g_AsymmetricHandshake)
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0);
+}
+
 alignas(Mutex) unsigned char g_ObjectMutexStorage[sizeof(Mutex)];
 
 Mutex& ObjectMutex()
@@ -112,6 +139,7 @@ public:
         if (!m_OffMain)
             return;
         g_OffMainThreadChange.store(true, std::memory_order_seq_cst);
+        ProcessWideBarrier();
         while (g_MainThreadReading.load(std::memory_order_seq_cst))
             std::this_thread::yield();
     }
@@ -202,7 +230,15 @@ Object* Object::FindObjectByInstanceID(int instanceID)
 {
     if (!CurrentThreadIsMainThread())
         return FindObjectByInstanceIDLocked(instanceID);
-    g_MainThreadReading.store(true, std::memory_order_seq_cst);
+    if (g_AsymmetricHandshake)
+    {
+        g_MainThreadReading.store(true, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    else
+    {
+        g_MainThreadReading.store(true, std::memory_order_seq_cst);
+    }
     if (!g_OffMainThreadChange.load(std::memory_order_seq_cst))
     {
         Object* object = LookupNoLock(instanceID);

@@ -25,6 +25,7 @@ struct BuiltinClass
 };
 
 template<int ID> Object* ProduceStandInComponent(MemoryLabel label, ObjectCreationMode mode);
+template<int ID> Object* ProduceStandInTransform(MemoryLabel label, ObjectCreationMode mode);
 template<int ID> void RegisterBuiltinClass();
 
 const BuiltinClass kBuiltinClasses[] = {
@@ -177,7 +178,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {221, 93, "AnimatorOverrideController", false, nullptr, int(0), &RegisterBuiltinClass<221>, nullptr, nullptr},
     {222, 2, "CanvasRenderer", false, &ProduceStandInComponent<222>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<222>, nullptr, nullptr},
     {223, 8, "Canvas", false, &ProduceStandInComponent<223>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<223>, nullptr, nullptr},
-    {224, 4, "RectTransform", false, &ProduceStandInComponent<224>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<224>, nullptr, nullptr},
+    {224, 4, "RectTransform", false, &ProduceStandInTransform<224>, int(sizeof(StandInTransform)), &RegisterBuiltinClass<224>, nullptr, nullptr},
     {225, 8, "CanvasGroup", false, &ProduceStandInComponent<225>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<225>, nullptr, nullptr},
     {229, 230, "AnchoredJoint2D", true, nullptr, int(0), &RegisterBuiltinClass<229>, nullptr, nullptr},
     {230, 8, "Joint2D", true, nullptr, int(0), &RegisterBuiltinClass<230>, nullptr, nullptr},
@@ -222,6 +223,24 @@ Object* ProduceStandInComponent(MemoryLabel label, ObjectCreationMode mode)
     void* storage = AllocateWithLabel(sizeof(StandInComponent), TevloAlignOf(alignof(StandInComponent)), label, kAllocateOptionNone, __FILE__, __LINE__);
     return new (storage) StandInComponent(label, mode, ID);
 }
+
+template<int ID>
+Object* ProduceStandInTransform(MemoryLabel label, ObjectCreationMode mode)
+{
+    void* storage = AllocateWithLabel(sizeof(StandInTransform), TevloAlignOf(alignof(StandInTransform)), label, kAllocateOptionNone, __FILE__, __LINE__);
+    return new (storage) StandInTransform(label, mode, ID);
+}
+}
+
+StandInTransform::StandInTransform(MemoryLabel label, ObjectCreationMode mode, int classID)
+    : Transform(label, mode)
+    , m_StandInClassID(classID)
+{
+}
+
+int StandInTransform::GetClassID() const
+{
+    return m_StandInClassID;
 }
 
 StandInComponent::StandInComponent(MemoryLabel label, ObjectCreationMode mode, int classID)

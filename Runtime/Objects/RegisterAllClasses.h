@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/Transform.h"
 
 // Records the class callbacks of every built-in class (before
 // Object::RegisterClassesAndBuildTables runs them).
@@ -12,6 +12,17 @@ class StandInComponent : public Component
 {
 public:
     StandInComponent(MemoryLabel label, ObjectCreationMode mode, int classID);
+    int GetClassID() const override;
+
+private:
+    int m_StandInClassID;
+};
+
+// The same for a class derived from Transform, so that hierarchy code can use it.
+class StandInTransform : public Transform
+{
+public:
+    StandInTransform(MemoryLabel label, ObjectCreationMode mode, int classID);
     int GetClassID() const override;
 
 private:

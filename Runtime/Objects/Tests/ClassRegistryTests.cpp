@@ -35,7 +35,7 @@ TEST_F(ClassRegistryTest, NamesAndIDsRoundTrip)
             ++registered;
             EXPECT_EQ(Object::StringToClassID(r->name), id) << r->name;
         }
-    EXPECT_EQ(registered, GetBuiltinClassCount());
+    EXPECT_EQ(registered, GetBuiltinClassCount() + 1); // and the test recorder
 }
 
 TEST_F(ClassRegistryTest, DerivationMatrixMatchesBaseChains)
@@ -107,7 +107,7 @@ TEST_F(ClassRegistryTest, ProduceAssignsRunTimeIDsOnlyToRealObjects)
 TEST_F(ClassRegistryTest, DuplicateClassCallbacksAreReportedOnce)
 {
     LogCapture log;
-    ClassID(7, nullptr, nullptr, nullptr, nullptr); // empty entry: no duplicate
+    ClassID(7, nullptr, nullptr, nullptr, nullptr); // an empty entry counts as free
     auto noop = [] {};
     ClassID(7, +noop, nullptr, nullptr, nullptr);
     ClassID(7, +noop, nullptr, nullptr, nullptr);

@@ -4,6 +4,10 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -32,6 +36,59 @@ void RecordSkinnedTransformChanged(Object* receiver, int index, MessageData&)
 }
 
 bool g_Initialized = false;
+
+class TestRecorder : public Component
+{
+public:
+    static constexpr int kClassID = kTestRecorderClassID;
+    TestRecorder(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int mode) override
+    {
+        Component::AwakeFromLoad(mode);
+        GameObject* go = GetGameObjectPtr();
+        RecorderEvents().push_back(std::string(go != nullptr ? go->GetName() : "?") + ":Awake" + std::to_string(mode));
+    }
+    void Deactivate(int) override
+    {
+        GameObject* go = GetGameObjectPtr();
+        RecorderEvents().push_back(std::string(go != nullptr ? go->GetName() : "?") + ":Deactivate");
+    }
+};
+
+void RegisterTestRecorder()
+{
+    Object::RegisterClass(kTestRecorderClassID, 2, "TestRecorder", int(sizeof(TestRecorder)), &ProduceObjectOfClass<TestRecorder>, false);
+}
+}
+
+std::vector<std::string>& RecorderEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+GameObject& MakeRecordedObject(const char* name)
+{
+    GameObject& go = CreateGameObjectWithComponentList(name, false, 0, "Transform", "TestRecorder", nullptr);
+    return go;
+}
+
+void LinkChild(Transform& parent, Transform& child)
+{
+    parent.GetChildrenInternal().push_back(ImmediatePtr<Transform>(&child));
+    child.GetParentRef() = &parent;
+}
+
+void DestroyGameObjectForTest(GameObject& go)
+{
+    while (go.GetComponentCount() > 0)
+    {
+        Component* c = go.GetComponentPtrAtIndex(go.GetComponentCount() - 1);
+        go.RemoveComponentAtIndex(go.GetComponentCount() - 1);
+        Object::DestroyImmediate(c);
+    }
+    Object::DestroyImmediate(&go);
 }
 
 std::vector<std::string>& ReceivedMessages()
@@ -46,6 +103,7 @@ void EnsureObjectModelInitialized()
         return;
     g_Initialized = true;
     RegisterAllClasses();
+    ClassID(kTestRecorderClassID, RegisterTestRecorder, nullptr, nullptr, nullptr);
     Object::RegisterClassesAndBuildTables();
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();

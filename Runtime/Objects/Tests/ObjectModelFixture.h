@@ -24,5 +24,20 @@ public:
     bool Contains(const std::string& text) const;
 };
 
+class GameObject;
+class Transform;
+
+// A test component (class ID 10, "TestRecorder") that records its awakes and
+// deactivations as "<game object name>:Awake<mode>" and "<name>:Deactivate".
+constexpr int kTestRecorderClassID = 10;
+std::vector<std::string>& RecorderEvents();
+
+// A game object with a Transform and a TestRecorder, named, not yet active.
+GameObject& MakeRecordedObject(const char* name);
+// Links child under parent in the hierarchy without any notification.
+void LinkChild(Transform& parent, Transform& child);
+// Destroys a game object and its components.
+void DestroyGameObjectForTest(GameObject& go);
+
 // The messages recorded by the test handlers, as "class:message" in order.
 std::vector<std::string>& ReceivedMessages();

@@ -1,0 +1,1 @@
+tevlo_benchmark(InstanceIDMap DEPS tevlo_objects)

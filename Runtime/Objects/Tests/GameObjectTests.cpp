@@ -1,0 +1,256 @@
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include "Runtime/Objects/Transform.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class GameObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectModelInitialized();
+        RecorderEvents().clear();
+        ReceivedMessages().clear();
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyGameObjectForTest(**it);
+    }
+    GameObject& Recorded(const char* name)
+    {
+        GameObject& go = MakeRecordedObject(name);
+        m_Objects.push_back(&go);
+        return go;
+    }
+    GameObject& Plain(const char* name)
+    {
+        GameObject& go = CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
+        m_Objects.push_back(&go);
+        return go;
+    }
+    std::vector<GameObject*> m_Objects;
+};
+
+using Events = std::vector<std::string>;
+}
+
+TEST_F(GameObjectTest, ActivationAwakesWholeHierarchyAfterMarking)
+{
+    GameObject& root = Recorded("root");
+    GameObject& child = Recorded("child");
+    GameObject& grandchild = Recorded("grandchild");
+    LinkChild(*root.QueryTransform(), *child.QueryTransform());
+    LinkChild(*child.QueryTransform(), *grandchild.QueryTransform());
+    child.SetSelfActiveFlag(true);
+    grandchild.SetSelfActiveFlag(true);
+    RecorderEvents().clear();
+
+    // Active flags set under an inactive root: nothing is active yet.
+    EXPECT_FALSE(child.IsActive());
+    EXPECT_FALSE(grandchild.IsActive());
+
+    root.Activate();
+    EXPECT_TRUE(root.IsActive());
+    EXPECT_TRUE(child.IsActive());
+    EXPECT_TRUE(grandchild.IsActive());
+    // One awake each, mode 8; the queue keeps the order in which the
+    // recursive pass added them: deepest children first.
+    EXPECT_EQ(RecorderEvents(), (Events{"grandchild:Awake8", "child:Awake8", "root:Awake8"}));
+
+    // Activating again awakes nothing.
+    RecorderEvents().clear();
+    root.Activate();
+    EXPECT_TRUE(RecorderEvents().empty());
+}
+
+TEST_F(GameObjectTest, DeactivationTellsChildrenBeforeParent)
+{
+    GameObject& root = Recorded("root");
+    GameObject& a = Recorded("a");
+    GameObject& b = Recorded("b");
+    LinkChild(*root.QueryTransform(), *a.QueryTransform());
+    LinkChild(*root.QueryTransform(), *b.QueryTransform());
+    a.SetSelfActiveFlag(true);
+    b.SetSelfActiveFlag(true);
+    root.Activate();
+    RecorderEvents().clear();
+
+    root.Deactivate(0);
+    EXPECT_FALSE(root.IsSelfActive());
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_TRUE(a.IsSelfActive());
+    EXPECT_EQ(RecorderEvents(), (Events{"a:Deactivate", "b:Deactivate", "root:Deactivate"}));
+
+    // A child deactivated on its own while the parent is inactive changes nothing else.
+    RecorderEvents().clear();
+    a.SetActive(false);
+    EXPECT_TRUE(RecorderEvents().empty());
+    root.SetActive(true);
+    EXPECT_EQ(RecorderEvents(), (Events{"b:Awake8", "root:Awake8"}));
+}
+
+TEST_F(GameObjectTest, ActiveListsFollowActivationAndTag)
+{
+    GameObject& go = Recorded("listed");
+    GameObjectListNode* untagged = GameObject::GetActiveUntaggedList();
+    GameObjectListNode* tagged = GameObject::GetActiveTaggedList();
+    auto inList = [&](GameObjectListNode* head) {
+        for (GameObjectListNode* n = head->next; n != head; n = n->next)
+            if (n->owner == &go)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(inList(untagged));
+    go.Activate();
+    EXPECT_TRUE(inList(untagged));
+    go.SetTag(5);
+    EXPECT_TRUE(inList(tagged));
+    EXPECT_FALSE(inList(untagged));
+    go.Deactivate(0);
+    EXPECT_FALSE(inList(tagged));
+}
+
+TEST_F(GameObjectTest, PersistentGameObjectsAreNeverActive)
+{
+    GameObject& go = Plain("asset");
+    go.Deactivate(0);
+    go.SetIsPersistent(true);
+    go.SetSelfActiveFlag(true);
+    EXPECT_FALSE(go.IsActive());
+    go.SetIsPersistent(false);
+}
+
+TEST_F(GameObjectTest, SetLayerRefusesOutOfRangeWithoutChange)
+{
+    GameObject& go = Plain("layered");
+    go.SetLayer(3);
+    LogCapture log;
+    go.SetLayer(32);
+    go.SetLayer(-1);
+    EXPECT_EQ(go.GetLayer(), 3u);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_TRUE(log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
+    EXPECT_EQ(log.entries[0].instanceID, go.GetInstanceID());
+    go.SetLayer(31);
+    EXPECT_EQ(go.GetLayer(), 31u);
+}
+
+TEST_F(GameObjectTest, MessagesReachExactlyTheHandlingComponents)
+{
+    // MeshFilter and Light handle OnLayersChanged; Transform and Camera do not.
+    GameObject& go = Plain("messages");
+    ASSERT_NE(AddComponentFromName(go, "MeshFilter", nullptr), nullptr);
+    ASSERT_NE(AddComponentFromName(go, "Camera", nullptr), nullptr);
+    ASSERT_NE(AddComponentFromName(go, "Light", nullptr), nullptr);
+    ReceivedMessages().clear();
+    go.SetLayer(2);
+    EXPECT_EQ(ReceivedMessages(), (std::vector<std::string>{"MeshFilter:OnLayersChanged", "Light:OnLayersChanged"}));
+    EXPECT_TRUE(go.WillHandleMessage(kOnLayersChanged));
+    EXPECT_FALSE(go.WillHandleMessage(kOnBecameVisible));
+}
+
+TEST_F(GameObjectTest, InheritedHandlersAndOverrides)
+{
+    // Renderer's handler reaches MeshRenderer; SkinnedMeshRenderer has its own.
+    GameObject& a = Plain("mesh");
+    GameObject& b = Plain("skinned");
+    AddComponentFromName(a, "MeshRenderer", nullptr);
+    AddComponentFromName(b, "SkinnedMeshRenderer", nullptr);
+    ReceivedMessages().clear();
+    MessageData data(kMessageParameterInt, 1);
+    a.SendMessageToComponents(kOnTransformChanged, data);
+    b.SendMessageToComponents(kOnTransformChanged, data);
+    EXPECT_EQ(ReceivedMessages(),
+        (std::vector<std::string>{"Renderer@MeshRenderer:OnTransformChanged", "Skinned@SkinnedMeshRenderer:OnTransformChanged"}));
+}
+
+TEST_F(GameObjectTest, ComponentNamesFollowTheirGameObject)
+{
+    GameObject& go = Plain("owner");
+    Component* t = go.QueryTransform();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->GetName(), "owner");
+    t->SetName("renamed");
+    EXPECT_STREQ(go.GetName(), "renamed");
+
+    Object* loose = Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_STREQ(loose->GetName(), "MeshFilter");
+    Object::DestroyImmediate(loose);
+}
+
+TEST_F(GameObjectTest, QueriesUseTheClassTree)
+{
+    GameObject& go = Plain("queries");
+    AddComponentFromName(go, "BoxCollider", nullptr);
+    AddComponentFromName(go, "SphereCollider", nullptr);
+    EXPECT_EQ(go.CountDerivedComponents(56), 2);
+    EXPECT_EQ(go.QueryComponent(56), go.GetComponentPtrAtIndex(1));
+    EXPECT_EQ(go.QueryComponentExactType(135), go.GetComponentPtrAtIndex(2));
+    EXPECT_EQ(go.QueryComponentExactType(56), nullptr);
+    EXPECT_EQ(go.QueryTransform(), go.GetComponentPtrAtIndex(0));
+    // Rigidbody2D conflicts with Collider: the query finds the first collider.
+    EXPECT_EQ(go.QueryComponentOfAnyClass(50), go.GetComponentPtrAtIndex(1));
+}
+
+TEST_F(GameObjectTest, ConsistencyRepairsBrokenComponentLists)
+{
+    GameObject& go = Plain("repair");
+    Component* stray = static_cast<Component*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    stray->SetGameObjectInternal(&go);
+    LogCapture log;
+    stray->CheckConsistency();
+    EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component MeshFilter. Fixing."));
+    EXPECT_EQ(go.GetComponentIndex(stray), 1);
+
+    // An entry whose object cannot be loaded is cleaned up.
+    GameObject& loaded = Plain("loaded");
+    Component* moved = loaded.GetComponentPtrAtIndex(0);
+    loaded.RemoveComponentAtIndex(0);
+    Object::DestroyImmediate(moved);
+    Component* missing = static_cast<Component*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    loaded.AppendComponentNoNotify(*missing);
+    int missingID = missing->GetInstanceID();
+    loaded.RemoveComponentAtIndex(0);
+    Object::DestroyImmediate(missing);
+    const_cast<GameObject::ComponentList&>(loaded.GetComponentContainer()).push_back(GameObject::ComponentPair{33, {}});
+    const_cast<GameObject::ComponentList&>(loaded.GetComponentContainer()).back().component.SetInstanceID(missingID);
+    log.entries.clear();
+    loaded.CheckConsistency();
+    EXPECT_TRUE(log.Contains("Component MeshFilter could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!"));
+    ASSERT_EQ(loaded.GetComponentCount(), 1);
+    EXPECT_EQ(loaded.GetComponentClassIDAtIndex(0), 4);
+}
+
+TEST_F(GameObjectTest, DuplicateTransformsMergeIntoTheFirst)
+{
+    GameObject& go = Plain("twice");
+    Transform* first = go.QueryTransform();
+    Transform* second = static_cast<Transform*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault));
+    go.AppendComponentNoNotify(*second);
+    GameObject& child = Plain("child");
+    LinkChild(*second, *child.QueryTransform());
+    AddComponentFromName(go, "MeshFilter", nullptr);
+
+    go.AddComponentAfterLoad(false, false);
+    ASSERT_EQ(go.GetComponentCount(), 2);
+    EXPECT_EQ(go.GetComponentPtrAtIndex(0), first);
+    ASSERT_EQ(first->GetChildrenCount(), 1);
+    EXPECT_EQ(&first->GetChild(0), child.QueryTransform());
+    EXPECT_EQ(child.QueryTransform()->GetParent(), first);
+}
+
+TEST_F(GameObjectTest, RecomputeMessageMaskStopsWhileBeingDestroyed)
+{
+    GameObject& go = Plain("dying");
+    go.MarkBeingDestroyed();
+    EXPECT_TRUE(go.IsBeingDestroyed());
+    go.RecomputeMessageMask();
+    EXPECT_EQ(go.GetSupportedMessages(), 0);
+}
