@@ -1,4 +1,5 @@
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StartupCallbacks.h"
@@ -21,6 +22,7 @@ void ShutdownPlayerRuntime()
     if (g_RuntimeShutDown.exchange(true))
         return;
     ExecuteShutdownCallbacks();
+    ResetBaseDirectoryForRelativePaths();
     FrameMaintenanceMemory(true);
     ThreadCleanupMemory();
 }

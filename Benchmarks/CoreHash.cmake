@@ -1,0 +1,1 @@
+tevlo_benchmark(CollisionCache DEPS tevlo_core)

@@ -1,0 +1,1 @@
+tevlo_fuzzer(CoreText DEPS tevlo_core)

@@ -1,0 +1,80 @@
+#include "Runtime/Core/PerlinNoise.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+// The reference permutation, twice in a row so that index sums up to 511 need
+// no wrapping.
+#define TEVLO_PERLIN_PERMUTATION \
+    151, 160, 137, 91, 90, 15, 131, 13, 201, 95, 96, 53, 194, 233, 7, 225, \
+    140, 36, 103, 30, 69, 142, 8, 99, 37, 240, 21, 10, 23, 190, 6, 148, \
+    247, 120, 234, 75, 0, 26, 197, 62, 94, 252, 219, 203, 117, 35, 11, 32, \
+    57, 177, 33, 88, 237, 149, 56, 87, 174, 20, 125, 136, 171, 168, 68, 175, \
+    74, 165, 71, 134, 139, 48, 27, 166, 77, 146, 158, 231, 83, 111, 229, 122, \
+    60, 211, 133, 230, 220, 105, 92, 41, 55, 46, 245, 40, 244, 102, 143, 54, \
+    65, 25, 63, 161, 1, 216, 80, 73, 209, 76, 132, 187, 208, 89, 18, 169, \
+    200, 196, 135, 130, 116, 188, 159, 86, 164, 100, 109, 198, 173, 186, 3, 64, \
+    52, 217, 226, 250, 124, 123, 5, 202, 38, 147, 118, 126, 255, 82, 85, 212, \
+    207, 206, 59, 227, 47, 16, 58, 17, 182, 189, 28, 42, 223, 183, 170, 213, \
+    119, 248, 152, 2, 44, 154, 163, 70, 221, 153, 101, 155, 167, 43, 172, 9, \
+    129, 22, 39, 253, 19, 98, 108, 110, 79, 113, 224, 232, 178, 185, 112, 104, \
+    218, 246, 97, 228, 251, 34, 242, 193, 238, 210, 144, 12, 191, 179, 162, 241, \
+    81, 51, 145, 235, 249, 14, 239, 107, 49, 192, 214, 31, 181, 199, 106, 157, \
+    184, 84, 204, 176, 115, 121, 50, 45, 127, 4, 150, 254, 138, 236, 205, 93, \
+    222, 114, 67, 29, 24, 72, 243, 141, 128, 195, 78, 66, 215, 61, 156, 180,
+
+const int32_t kPermutation[512] = {TEVLO_PERLIN_PERMUTATION TEVLO_PERLIN_PERMUTATION};
+#undef TEVLO_PERLIN_PERMUTATION
+
+inline float Fade(float t)
+{
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
+
+inline float Lerp(float t, float a, float b)
+{
+    return a + t * (b - a);
+}
+
+inline float Gradient(int32_t hash, float x, float y)
+{
+    const int32_t h = hash & 15;
+    const float a = h < 8 ? x : y;
+    const float b = h < 4 ? y : (h == 12 || h == 14) ? x : 0.0f;
+    return ((h & 1) ? -a : a) + ((h & 2) ? -b : b);
+}
+
+// The cell index, masked to the table; fmod keeps huge inputs defined.
+inline int32_t CellIndex(float whole)
+{
+    return int32_t(std::fmod(whole, 256.0f)) & 255;
+}
+} // namespace
+
+float PerlinNoise2D(float x, float y)
+{
+    x = std::fabs(x);
+    y = std::fabs(y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0.0f;
+    const float wholeX = std::trunc(x);
+    const float wholeY = std::trunc(y);
+    const int32_t X = CellIndex(wholeX);
+    const int32_t Y = CellIndex(wholeY);
+    const float fx = std::fmin(x - wholeX, 1.0f);
+    const float fy = std::fmin(y - wholeY, 1.0f);
+    const float u = Fade(fx);
+    const float v = Fade(fy);
+
+    const int32_t A = kPermutation[X] + Y;
+    const int32_t B = kPermutation[X + 1] + Y;
+    const int32_t AA = kPermutation[kPermutation[A]];
+    const int32_t BA = kPermutation[kPermutation[B]];
+    const int32_t AB = kPermutation[kPermutation[A + 1]];
+    const int32_t BB = kPermutation[kPermutation[B + 1]];
+
+    return Lerp(v, Lerp(u, Gradient(AA, fx, fy), Gradient(BA, fx - 1.0f, fy)),
+        Lerp(u, Gradient(AB, fx, fy - 1.0f), Gradient(BB, fx - 1.0f, fy - 1.0f)));
+}
