@@ -37,6 +37,12 @@ void RecordSkinnedTransformChanged(Object* receiver, int index, MessageData&)
 
 bool g_Initialized = false;
 
+std::vector<ObjectModelTestSetup>& ExtraSetups()
+{
+    static std::vector<ObjectModelTestSetup> setups;
+    return setups;
+}
+
 class TestRecorder : public Component
 {
 public:
@@ -97,6 +103,12 @@ std::vector<std::string>& ReceivedMessages()
     return messages;
 }
 
+int AddObjectModelTestSetup(const ObjectModelTestSetup& setup)
+{
+    ExtraSetups().push_back(setup);
+    return int(ExtraSetups().size());
+}
+
 void EnsureObjectModelInitialized()
 {
     if (g_Initialized)
@@ -104,6 +116,9 @@ void EnsureObjectModelInitialized()
     g_Initialized = true;
     RegisterAllClasses();
     ClassID(kTestRecorderClassID, RegisterTestRecorder, nullptr, nullptr, nullptr);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.recordClasses != nullptr)
+            setup.recordClasses();
     Object::RegisterClassesAndBuildTables();
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();
@@ -114,6 +129,9 @@ void EnsureObjectModelInitialized()
     d.RegisterMessageCallback(108, kOnLayersChanged, RecordLayers, 0);
     d.RegisterMessageCallback(25, kOnTransformChanged, RecordRendererTransformChanged, kMessageParameterInt);
     d.RegisterMessageCallback(137, kOnTransformChanged, RecordSkinnedTransformChanged, kMessageParameterInt);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.registerMessages != nullptr)
+            setup.registerMessages(d);
     Object::PostInitializeAllClasses();
     d.Initialize();
 }
