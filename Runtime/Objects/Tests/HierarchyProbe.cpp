@@ -51,7 +51,7 @@ void RegisterMessages(MessageDispatcher& d)
     d.RegisterMessageCallback(kHierarchyProbeClassID, kOnApplicationPause, RecordProbeMessage, 0);
 }
 
-int s_Registered = AddObjectModelTestSetup(ObjectModelTestSetup{&RecordClasses, &RegisterMessages});
+int s_Registered = AddObjectModelTestSetup(ObjectModelTestSetup{&RecordClasses, &RegisterMessages, 2});
 
 std::string NameOf(Behaviour& b)
 {

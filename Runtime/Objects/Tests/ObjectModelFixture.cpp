@@ -109,6 +109,14 @@ int AddObjectModelTestSetup(const ObjectModelTestSetup& setup)
     return int(ExtraSetups().size());
 }
 
+int GetExtraTestClassCount()
+{
+    int count = 0;
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        count += setup.classCount;
+    return count;
+}
+
 void EnsureObjectModelInitialized()
 {
     if (g_Initialized)

@@ -15,8 +15,10 @@ struct ObjectModelTestSetup
 {
     void (*recordClasses)() = nullptr;
     void (*registerMessages)(MessageDispatcher& dispatcher) = nullptr;
+    int classCount = 0;
 };
 int AddObjectModelTestSetup(const ObjectModelTestSetup& setup);
+int GetExtraTestClassCount();
 
 // Captures error-mode log messages while alive.
 class LogCapture
