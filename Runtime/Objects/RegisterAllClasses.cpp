@@ -8,6 +8,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Objects/BehaviourManager.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {4, 2, "Transform", false, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), &RegisterBuiltinClass<4>, nullptr, nullptr},
     {5, 6, "TimeManager", false, nullptr, int(0), &RegisterBuiltinClass<5>, nullptr, nullptr},
     {6, 9, "GlobalGameManager", true, nullptr, int(0), &RegisterBuiltinClass<6>, nullptr, nullptr},
-    {8, 2, "Behaviour", true, nullptr, int(0), &RegisterBuiltinClass<8>, nullptr, nullptr},
+    {8, 2, "Behaviour", true, nullptr, int(0), &RegisterBuiltinClass<8>, &CreateBehaviourManagers, &DestroyBehaviourManagers},
     {9, 0, "GameManager", true, nullptr, int(0), &RegisterBuiltinClass<9>, nullptr, nullptr},
     {11, 6, "AudioManager", false, nullptr, int(0), &RegisterBuiltinClass<11>, nullptr, nullptr},
     {12, 2, "ParticleAnimator", false, &ProduceStandInComponent<12>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<12>, nullptr, nullptr},
@@ -220,6 +221,12 @@ void RegisterBuiltinClass()
 template<int ID>
 Object* ProduceStandInComponent(MemoryLabel label, ObjectCreationMode mode)
 {
+    // Behaviour stand-ins keep the enabled flag that queries read.
+    if (IsDerivedFrom(ID, Behaviour::kClassID))
+    {
+        void* storage = AllocateWithLabel(sizeof(StandInBehaviour), TevloAlignOf(alignof(StandInBehaviour)), label, kAllocateOptionNone, __FILE__, __LINE__);
+        return new (storage) StandInBehaviour(label, mode, ID);
+    }
     void* storage = AllocateWithLabel(sizeof(StandInComponent), TevloAlignOf(alignof(StandInComponent)), label, kAllocateOptionNone, __FILE__, __LINE__);
     return new (storage) StandInComponent(label, mode, ID);
 }
@@ -239,6 +246,17 @@ StandInTransform::StandInTransform(MemoryLabel label, ObjectCreationMode mode, i
 }
 
 int StandInTransform::GetClassID() const
+{
+    return m_StandInClassID;
+}
+
+StandInBehaviour::StandInBehaviour(MemoryLabel label, ObjectCreationMode mode, int classID)
+    : Behaviour(label, mode)
+    , m_StandInClassID(classID)
+{
+}
+
+int StandInBehaviour::GetClassID() const
 {
     return m_StandInClassID;
 }
