@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 

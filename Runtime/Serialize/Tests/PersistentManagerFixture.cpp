@@ -1,12 +1,12 @@
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include <atomic>
 #include "Runtime/Core/FileUtilities.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
 template<class T>

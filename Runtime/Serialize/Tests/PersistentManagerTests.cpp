@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -32,15 +30,6 @@ void BuildTwoFiles(DataFolderBuilder& builder)
 SerializeTestAsset* LoadAsset(int instanceID)
 {
     return InstanceIDToObjectOfClass<SerializeTestAsset>(instanceID);
-}
-
-std::string g_Console;
-int CaptureConsole(int, const char* format, va_list args)
-{
-    char text[512];
-    std::vsnprintf(text, sizeof(text), format, args);
-    g_Console += text;
-    return 0;
 }
 }
 
@@ -111,11 +100,11 @@ TEST_F(PersistentManagerTest, UnloadedStreamsReopenUnderTheSameInstanceIDs)
     const int sharedID = first->m_Strong.instanceID;
     const int secondID = first->m_Other.instanceID;
 
-    g_Console.clear();
-    SetConsolePrintIntercept(CaptureConsole);
-    m_Manager->UnloadUnusedStreams();
-    SetConsolePrintIntercept(nullptr);
-    EXPECT_EQ(g_Console, "Unloading 1 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n");
+    {
+        LogCapture log;
+        m_Manager->UnloadUnusedStreams();
+        EXPECT_EQ(log.AllText(), "Unloading 1 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n");
+    }
     EXPECT_FALSE(m_Manager->IsStreamOpen("mainData"));
 
     SerializeTestAsset* shared = LoadAsset(sharedID);
@@ -145,11 +134,11 @@ TEST_F(PersistentManagerTest, MemoryBlockStreamsStayUntilUnloadedByName)
     ASSERT_NE(asset, nullptr);
     EXPECT_EQ(asset->m_Text, "in memory");
 
-    g_Console.clear();
-    SetConsolePrintIntercept(CaptureConsole);
-    m_Manager->UnloadUnusedStreams();
-    SetConsolePrintIntercept(nullptr);
-    EXPECT_EQ(g_Console, "Unloading 0 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized files: 0)\n");
+    {
+        LogCapture log;
+        m_Manager->UnloadUnusedStreams();
+        EXPECT_EQ(log.AllText(), "Unloading 0 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized files: 0)\n");
+    }
 
     m_Manager->UnloadStream("BuildPlayer-level");
     EXPECT_FALSE(m_Manager->IsFileLoaded("BuildPlayer-level"));
