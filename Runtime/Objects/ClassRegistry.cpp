@@ -118,8 +118,19 @@ const ClassCallbacks* Object::GetClassCallbacks(int classID)
 void Object::RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactoryFunction factory, bool isAbstract)
 {
     ClassTables& tables = Tables();
-    if (tables.records.count(classID) != 0)
+    if (auto existing = tables.records.find(classID); existing != tables.records.end())
+    {
+        // A class whose code lives above the object model is first recorded by
+        // identity only; its own registration brings the factory and size.
+        ClassRecord* record = existing->second;
+        if (record->factory == nullptr && factory != nullptr && record->base == GetClassRecord(baseClassID))
+        {
+            record->factory = factory;
+            record->size = size;
+            record->isAbstract = isAbstract;
+        }
         return;
+    }
     ClassRecord* record = TEVLO_NEW(ClassRecord, kMemBaseObject)();
     record->base = GetClassRecord(baseClassID);
     record->factory = factory;

@@ -1,0 +1,64 @@
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+const std::string g_EmptyClassName;
+}
+
+TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+TextAsset::~TextAsset() = default;
+
+void TextAsset::AwakeFromLoad(int awakeMode) { NamedObject::AwakeFromLoad(awakeMode); }
+
+bool TextAsset::SetScriptText(const std::string& text, bool)
+{
+    m_Script = text;
+    return true;
+}
+
+const std::string& TextAsset::GetScriptClassName() const { return g_EmptyClassName; }
+
+template<class T>
+void TextAsset::TransferNamedObjectFields(T& transfer)
+{
+    // The named-object part has no transfer of its own yet; its one field is
+    // visited here so that every asset below it carries its name.
+    if constexpr (!std::is_same_v<T, ReferenceRemapTransfer>)
+    {
+        std::string name = GetName();
+        transfer.Transfer(name, "m_Name");
+        if (transfer.IsReading())
+            SetName(name.c_str());
+    }
+}
+
+template<class T>
+void TextAsset::TransferFields(T& transfer)
+{
+    TransferNamedObjectFields(transfer);
+    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+}
+
+void TextAsset::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void TextAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { TransferNamedObjectFields(transfer); }
+void TextAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+template void TextAsset::TransferNamedObjectFields(BinaryWriteTransfer&);
+template void TextAsset::TransferNamedObjectFields(BinaryReadTransfer&);
+template void TextAsset::TransferNamedObjectFields(ReferenceRemapTransfer&);
+template void TextAsset::TransferNamedObjectFields(TypeTreeTransfer&);
+
+void TextAsset::RegisterClass()
+{
+    if (Object::GetClassRecord(NamedObject::kClassID) == nullptr)
+        if (const ClassCallbacks* base = Object::GetClassCallbacks(NamedObject::kClassID); base && base->registerClass)
+            base->registerClass();
+    Object::RegisterClass(kClassID, NamedObject::kClassID, "TextAsset", int(sizeof(TextAsset)), &ProduceObjectOfClass<TextAsset>,
+        false);
+}
