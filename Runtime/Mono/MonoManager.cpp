@@ -12,11 +12,7 @@
 
 namespace
 {
-constexpr int kGlobalGameManagerClassID = 6;
 constexpr int kMonoManagerVersion = 2;
-
-// Manager slot 5 until the manager table holds it.
-ScriptingManager* g_ScriptingManager = nullptr;
 
 // One element of m_Scripts as the transfers see it.
 struct MonoScriptReference
@@ -46,16 +42,13 @@ ScriptingClassPtr FindEngineClassForID(int classID, ScriptingClassPtr engineObje
 
 // ---- ScriptingManager
 
-ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode) : Object(label)
+ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
-    g_ScriptingManager = this;
+    GetManagerTable().SetManager(kMonoManagerSlot, this);
 }
 
-ScriptingManager::~ScriptingManager()
-{
-    if (g_ScriptingManager == this)
-        g_ScriptingManager = nullptr;
-}
+// The manager base empties the table slot.
+ScriptingManager::~ScriptingManager() = default;
 
 ScriptingClassPtr ScriptingManager::ClassIDToScriptingClass(int classID) const
 {
@@ -245,24 +238,35 @@ void MonoManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer
 
 void MonoManager::RegisterClass()
 {
-    Object::RegisterClass(kClassID, kGlobalGameManagerClassID, "MonoManager", int(sizeof(MonoManager)),
+    if (Object::GetClassRecord(GlobalGameManager::kClassID) == nullptr)
+        if (const ClassCallbacks* base = Object::GetClassCallbacks(GlobalGameManager::kClassID); base && base->registerClass)
+            base->registerClass();
+    Object::RegisterClass(kClassID, GlobalGameManager::kClassID, "MonoManager", int(sizeof(MonoManager)),
         &ProduceObjectOfClass<MonoManager>, false);
+    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)));
 }
 
 // ---- Access
 
-ScriptingManager* GetScriptingManagerPtr() { return g_ScriptingManager; }
-void SetScriptingManagerPtr(ScriptingManager* manager) { g_ScriptingManager = manager; }
-ScriptingManager& GetScriptingManager() { return *g_ScriptingManager; }
-MonoManager* GetMonoManagerPtr() { return static_cast<MonoManager*>(g_ScriptingManager); }
+ScriptingManager* GetScriptingManagerPtr()
+{
+    Object* manager = GetManagerTable().GetManagerIfExists(kMonoManagerSlot);
+    // Until the manager exists the slot may hold a stand-in of its class.
+    return dynamic_cast<ScriptingManager*>(manager);
+}
+void SetScriptingManagerPtr(ScriptingManager* manager) { GetManagerTable().SetManager(kMonoManagerSlot, manager); }
+ScriptingManager& GetScriptingManager() { return *GetScriptingManagerPtr(); }
+MonoManager* GetMonoManagerPtr() { return static_cast<MonoManager*>(GetScriptingManagerPtr()); }
 MonoManager& GetMonoManager() { return *GetMonoManagerPtr(); }
 
 MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass)
 {
-    return g_ScriptingManager != nullptr ? g_ScriptingManager->FindMonoScriptForClass(klass) : nullptr;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? manager->FindMonoScriptForClass(klass) : nullptr;
 }
 
 MonoScript* FindMonoScriptByClassName(const char* name)
 {
-    return g_ScriptingManager != nullptr ? g_ScriptingManager->FindMonoScriptByClassName(name) : nullptr;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? manager->FindMonoScriptByClassName(name) : nullptr;
 }

@@ -4,25 +4,19 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
 
 class MonoScript;
 
 // The script manager: the loaded script assemblies, every script asset, the
 // managed class of each engine class ID and the common script classes.
 //
-// It is a global game manager in manager slot 5. Until the manager base
-// classes and the manager table are part of this build it derives from
-// Object and its constructor installs it in a slot of its own
-// (GetScriptingManagerPtr), which is what the table's slot 5 will hold.
-class ScriptingManager : public Object
+// A global game manager; its constructor installs it in manager slot 5.
+class ScriptingManager : public GlobalGameManager
 {
 public:
     ScriptingManager(MemoryLabel label, ObjectCreationMode mode);
     ~ScriptingManager() override;
-    // A global manager is named after its class.
-    const char* GetName() const override { return GetClassName(); }
-    void SetName(const char*) override {}
 
     virtual void RebuildClassIDTables();
 
@@ -80,7 +74,7 @@ private:
 };
 
 ScriptingManager* GetScriptingManagerPtr();
-// What the manager table's slot 5 will do: the manager in force (null clears).
+// Puts a manager in slot 5 (null empties it).
 void SetScriptingManagerPtr(ScriptingManager* manager);
 ScriptingManager& GetScriptingManager();
 MonoManager* GetMonoManagerPtr();

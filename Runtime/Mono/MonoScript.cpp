@@ -94,8 +94,8 @@ std::string MonoScript::GetScriptFullClassName() const
 
 void MonoScript::RegisterClass()
 {
-    if (Object::GetClassRecord(TextAsset::kClassID) == nullptr || Object::GetClassRecord(TextAsset::kClassID)->factory == nullptr)
-        TextAsset::RegisterClass();
+    TextAsset::RegisterClass();
     Object::RegisterClass(kClassID, TextAsset::kClassID, "MonoScript", int(sizeof(MonoScript)),
         &ProduceObjectOfClass<MonoScript>, false);
+    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)));
 }

@@ -61,4 +61,5 @@ void TextAsset::RegisterClass()
             base->registerClass();
     Object::RegisterClass(kClassID, NamedObject::kClassID, "TextAsset", int(sizeof(TextAsset)), &ProduceObjectOfClass<TextAsset>,
         false);
+    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)));
 }

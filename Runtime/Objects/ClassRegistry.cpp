@@ -118,19 +118,8 @@ const ClassCallbacks* Object::GetClassCallbacks(int classID)
 void Object::RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactoryFunction factory, bool isAbstract)
 {
     ClassTables& tables = Tables();
-    if (auto existing = tables.records.find(classID); existing != tables.records.end())
-    {
-        // A class whose code lives above the object model is first recorded by
-        // identity only; its own registration brings the factory and size.
-        ClassRecord* record = existing->second;
-        if (record->factory == nullptr && factory != nullptr && record->base == GetClassRecord(baseClassID))
-        {
-            record->factory = factory;
-            record->size = size;
-            record->isAbstract = isAbstract;
-        }
+    if (tables.records.count(classID) != 0)
         return;
-    }
     ClassRecord* record = TEVLO_NEW(ClassRecord, kMemBaseObject)();
     record->base = GetClassRecord(baseClassID);
     record->factory = factory;
@@ -140,6 +129,19 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
     record->isAbstract = isAbstract;
     tables.records[classID] = record;
     tables.names[record->name] = classID;
+}
+
+bool Object::OverrideClassFactory(int classID, ObjectFactoryFunction factory, int size)
+{
+    if (g_Tables == nullptr || factory == nullptr)
+        return false;
+    auto it = g_Tables->records.find(classID);
+    if (it == g_Tables->records.end())
+        return false;
+    it->second->factory = factory;
+    it->second->size = size;
+    it->second->isAbstract = false;
+    return true;
 }
 
 const ClassRecord* Object::GetClassRecord(int classID)
