@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
@@ -142,6 +143,47 @@ TEST(WrapperConversion, ScriptMadeGameObjectIsBoundByItsConstructor)
     }
     // Two destroyed objects compare equal, as two nulls do.
     EXPECT_TRUE(TevloEngine::Object::op_Equality(go, unnamed));
+}
+
+namespace
+{
+// A file object that is not in memory yet: the persistent manager loads it.
+int g_FileObjectID = 0;
+Object* g_FileObject = nullptr;
+Object* ReadFileObject(int instanceID)
+{
+    if (instanceID != g_FileObjectID || g_FileObject != nullptr)
+        return nullptr;
+    g_FileObject = Object::Produce(Transform::kClassID, instanceID, kMemBaseObject, kCreateObjectDefault);
+    return g_FileObject;
+}
+} // namespace
+
+TEST(WrapperConversion, SelfCastLoadsAFileObjectNotYetInMemory)
+{
+    g_FileObjectID = 2'000'002;
+    PersistentObjectHooks hooks = GetPersistentObjectHooks();
+    PersistentObjectHooks loading = hooks;
+    loading.readObject = &ReadFileObject;
+    SetPersistentObjectHooks(loading);
+    ScriptingObjectPtr wrapper = NewWrapper(ManagedClass("Transform"), g_FileObjectID, nullptr);
+    Transform* loaded = nullptr;
+    EXPECT_EQ(RaisedBy([&] { loaded = &ScriptingObjectToObject<Transform>(wrapper); }), "");
+    SetPersistentObjectHooks(hooks);
+    ASSERT_NE(g_FileObject, nullptr);
+    EXPECT_EQ(loaded, g_FileObject);
+    Object::DestroyImmediate(g_FileObject);
+}
+
+TEST(WrapperConversion, ScriptComponentsMakeTheirOwnManagedInstance)
+{
+    Object* component = Object::Produce(114, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(ObjectToScriptingObject(component), nullptr);
+    ScriptingObjectPtr instance = ScriptingObjectNew(GetTestClass("Game", "Player"));
+    EXPECT_EQ(ConnectScriptingWrapper(instance, *component), instance);
+    EXPECT_EQ(ObjectToScriptingObject(component), instance);
+    Object::DestroyImmediate(component);
 }
 
 TEST(WrapperConversion, ClassIDsOfScriptClasses)

@@ -1,11 +1,28 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include <algorithm>
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingBridge.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+
+namespace
+{
+// The script manager of "mainData": the engine's script assembly comes
+// first, it is the image the engine classes are looked up in.
+void AddScriptManager(DataFolderBuilder& builder)
+{
+    RegisterScriptingEngineClasses();
+    ScriptingManager* inForce = GetScriptingManagerPtr();
+    MonoManager* manager = builder.Create<MonoManager>("mainData");
+    // Building data must not replace the manager of a running engine.
+    SetScriptingManagerPtr(inForce);
+    if (manager != nullptr)
+        manager->GetAssemblyNames() = {"TevloEngine.dll"};
+}
+} // namespace
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
-    // No subsystem contributes objects yet.
-    (void)builder;
+    AddScriptManager(builder);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)
