@@ -20,9 +20,9 @@ enum Lookup
     kMethodQuiet,
 };
 
-const char* const kEngine = "TevloEngine.dll";
-const char* const kCorlib = "mscorlib.dll";
-const char* const kNs = "TevloEngine";
+constexpr const char* kEngine = "TevloEngine.dll";
+constexpr const char* kCorlib = "mscorlib.dll";
+constexpr const char* kNs = "TevloEngine";
 
 struct Entry
 {

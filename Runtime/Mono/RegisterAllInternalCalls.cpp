@@ -1,5 +1,6 @@
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 
 namespace
 {
@@ -28,3 +29,5 @@ void RegisterAllInternalCalls()
         for (int i = 0; i < groups[g].count; ++i)
             RegisterInternalCall(groups[g].entries[i].name, groups[g].entries[i].function);
 }
+
+void CallRegisterAllClasses() { RegisterAllClasses(); }

@@ -18,6 +18,9 @@ struct InternalCallGroup
 // Registers every internal call of the script API, group by group; runs once
 // at start-up before the root domain exists.
 void RegisterAllInternalCalls();
+// Records every engine class of the build (the object model's list).
+void CallRegisterAllClasses();
+
 // The groups in registration order (tests walk them).
 const InternalCallGroup* GetInternalCallGroups(int& count);
 

@@ -19,7 +19,7 @@ struct ScriptPointerWrapper : ScriptObject
 };
 } // namespace
 
-Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper, int classID)
+Object* ScriptingWrapperToObjectSlow(ScriptingObjectPtr wrapper, int classID)
 {
     if (wrapper == nullptr)
         return nullptr;

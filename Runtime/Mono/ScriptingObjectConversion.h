@@ -1,7 +1,6 @@
 #pragma once
 #include "Runtime/Mono/ScriptingTypes.h"
-
-class Object;
+#include "Runtime/Objects/BaseObject.h"
 
 // Conversions between managed wrappers and engine objects for internal calls.
 // Main thread unless noted.
@@ -10,7 +9,20 @@ class Object;
 // from it. The cached pointer is taken first, but its class is checked too, so
 // a wrapper of the wrong class never yields a mistyped pointer. Without a
 // cached pointer the instance ID is looked up (and a file object loaded).
-Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper, int classID);
+Object* ScriptingWrapperToObjectSlow(ScriptingObjectPtr wrapper, int classID);
+inline Object* ScriptingWrapperToObject(ScriptingObjectPtr wrapper, int classID)
+{
+    // Every internal call comes through here: the cached pointer is read in
+    // place, and only a wrapper without one (or of the wrong class) goes on.
+    if (wrapper != nullptr)
+    {
+        const ScriptReferenceData& data = static_cast<ScriptEngineObject*>(wrapper)->m_TevloRuntimeReferenceData;
+        Object* cached = static_cast<Object*>(data.cachedPtr);
+        if (data.instanceID != 0 && cached != nullptr && cached->IsDerivedFromClassID(classID))
+            return cached;
+    }
+    return ScriptingWrapperToObjectSlow(wrapper, classID);
+}
 // The same, raising System.NullReferenceException with an empty message for a
 // null, unbound, destroyed or wrong-class wrapper.
 Object& ScriptingWrapperToObjectChecked(ScriptingObjectPtr wrapper, int classID);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
@@ -34,4 +34,12 @@ TEST(InternalCalls, RegisteredNamesAreUniqueAndWithoutParameterLists)
             EXPECT_EQ(name.rfind("TevloEngine.", 0), 0u) << name;
             EXPECT_NE(groups[g].entries[i].function, nullptr) << name;
         }
+}
+
+TEST(InternalCalls, EngineClassLayoutsMatchTheirRegistration)
+{
+    ScriptImage* image = RegisterTevloEngineAssembly();
+    ASSERT_NE(image, nullptr);
+    RtString error;
+    EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error;
 }
