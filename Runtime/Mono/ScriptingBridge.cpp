@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 
@@ -53,6 +54,18 @@ int GetRequiredComponents(ScriptClass* klass, ScriptClass** output, int capacity
         output[count++] = ScriptingSystemTypeGetClass(ScriptingArrayGetPointerElement(types, i));
     return count;
 }
+ScriptClass* GetParentTypeDisallowingMultipleInclusion(ScriptClass* klass)
+{
+    ScriptingMethodPtr method = GetCommonScriptingClasses().getParentTypeDisallowingMultipleInclusion;
+    if (method == nullptr || klass == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.Arguments().AddObject(ScriptingClassToSystemType(klass));
+    // The component rules ask while adding components: a throwing attribute
+    // helper only means "no such parent".
+    invocation.logException = false;
+    return ScriptingSystemTypeGetClass(invocation.InvokeIgnoringException());
+}
 } // namespace
 
 void RegisterScriptingEngineClasses()
@@ -82,6 +95,7 @@ void InstallScriptingObjectHooks()
     hooks.getClassName = &GetClassName;
     hooks.getClassNamespace = &GetClassNamespace;
     hooks.getRequiredComponents = &GetRequiredComponents;
+    hooks.getParentTypeDisallowingMultipleInclusion = &GetParentTypeDisallowingMultipleInclusion;
     SetScriptingObjectHooks(hooks);
 }
 
