@@ -57,6 +57,28 @@ struct FakeString : ScriptObject
 {
 };
 
+// The engine's attribute helper as the component rules reach it: the player
+// script requires a Transform and may not be added twice.
+struct AttributeHelperEngine : ScriptObject
+{
+    static ScriptArrayOf<ScriptTypeObject*>* GetRequiredComponents(ScriptTypeObject* type)
+    {
+        ScriptClass* klass = ScriptTypeObjectGetClass(type);
+        if (klass != nullptr && klass->name == "Thing")
+            RaiseArgumentException("attribute helper failed");
+        auto* result = static_cast<ScriptArrayOf<ScriptTypeObject*>*>(ScriptArrayNew(ScriptGetCorlib().typeClass, 1));
+        ScriptArraySetReference(result, 0, ScriptClassGetTypeObject(ScriptClassSlot<TevloEngine::Transform>::klass));
+        return result;
+    }
+    static ScriptTypeObject* GetParentTypeDisallowingMultipleInclusion(ScriptTypeObject* type)
+    {
+        ScriptClass* klass = ScriptTypeObjectGetClass(type);
+        if (klass != nullptr && klass->name == "Thing")
+            RaiseArgumentException("attribute helper failed");
+        return klass != nullptr && klass->name == "Player" ? type : nullptr;
+    }
+};
+
 void RegisterTests(ScriptImage* image)
 {
     ScriptClassBuilder<Probe>(image, "Tests", "Probe", nullptr)
@@ -71,6 +93,9 @@ void RegisterTests(ScriptImage* image)
     ScriptClassBuilder<CameraScript>(image, "", "Camera", monoBehaviour);
     ScriptClassBuilder<PlayerScript>(image, "Game", "Player", monoBehaviour).Field("health", &PlayerScript::health);
     ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
+    ScriptClassBuilder<AttributeHelperEngine>(image, "TevloEngine", "AttributeHelperEngine", nullptr)
+        .Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents")
+        .Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion");
 }
 
 void RegisterOther(ScriptImage* image)

@@ -2,6 +2,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Objects/ScriptingObjectHooks.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Transfer/CacheReaderBase.h"
@@ -234,4 +235,24 @@ TEST(ScriptManager, DefaultDataHoldsTheScriptManager)
     EXPECT_EQ(static_cast<MonoManager*>(read)->GetAssemblyNames(), (std::vector<std::string>{"TevloEngine.dll"}));
     Object::DestroyImmediate(read);
     SetScriptingManagerPtr(inForce);
+}
+
+TEST(ScriptManager, ComponentRulesOfScriptClassesComeFromTheAttributeHelper)
+{
+    const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
+    ASSERT_NE(hooks.getRequiredComponents, nullptr);
+    ScriptClass* required[4] = {};
+    EXPECT_EQ(hooks.getRequiredComponents(GetTestClass("Game", "Player"), required, 4), 1);
+    EXPECT_EQ(required[0], GetTestClass("TevloEngine", "Transform"));
+    EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Game", "Player")), GetTestClass("Game", "Player"));
+    EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("", "Camera")), nullptr);
+
+    // A throwing helper: required components log it, the parent question
+    // swallows it; neither lets it escape.
+    LogCapture log;
+    EXPECT_EQ(hooks.getRequiredComponents(GetTestClass("Shared", "Thing"), required, 4), 0);
+    EXPECT_TRUE(log.Contains("attribute helper failed"));
+    log.Clear();
+    EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Shared", "Thing")), nullptr);
+    EXPECT_EQ(log.Count(), 0u);
 }
