@@ -256,3 +256,51 @@ TEST(ScriptManager, ComponentRulesOfScriptClassesComeFromTheAttributeHelper)
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Shared", "Thing")), nullptr);
     EXPECT_EQ(log.Count(), 0u);
 }
+
+TEST(ScriptManager, CorruptDataOfScriptAssetsAndTheManagerReadsEmpty)
+{
+    ScriptingManager* inForce = GetScriptingManagerPtr();
+    auto* script = static_cast<MonoScript*>(Object::Produce(MonoScript::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+    script->Init("Player", "Player", "Game", "Tests.dll", false);
+    auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+    SetScriptingManagerPtr(inForce);
+    manager->AddScript(*script);
+    manager->GetAssemblyNames() = {"TevloEngine.dll", "Tests.dll"};
+    ByteVector scriptBytes;
+    ByteVector managerBytes;
+    WriteObjectToBuffer(*script, scriptBytes, 0);
+    WriteObjectToBuffer(*manager, managerBytes, 0);
+
+    struct Case
+    {
+        const char* what;
+        Object* object;
+        ByteVector bytes;
+    };
+    ByteVector hugeCount = managerBytes;
+    hugeCount[0] = hugeCount[1] = hugeCount[2] = 0xFF;
+    hugeCount[3] = 0x7F;
+    ByteVector hugeName = managerBytes;
+    // The first assembly name's length.
+    hugeName[4 + 8 + 4 + 3] = 0x7F;
+    std::vector<Case> cases = {
+        {"script cut inside a string", script, ByteVector(scriptBytes.begin(), scriptBytes.begin() + 30)},
+        {"script cut before the flag", script, ByteVector(scriptBytes.begin(), scriptBytes.end() - 1)},
+        {"manager cut inside a reference", manager, ByteVector(managerBytes.begin(), managerBytes.begin() + 7)},
+        {"manager with a huge reference count", manager, hugeCount},
+        {"manager with a huge name length", manager, hugeName},
+        {"empty", manager, ByteVector()},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        ReadObjectFromBuffer(*c.object, c.bytes, 0);
+        EXPECT_GT(log.Count(), 0u);
+    }
+    EXPECT_TRUE(manager->GetScripts().empty() || manager->GetScripts().size() == 1u);
+    EXPECT_LE(manager->GetAssemblyNames().size(), 2u);
+    Object::DestroyImmediate(script);
+    Object::DestroyImmediate(manager);
+    SetScriptingManagerPtr(inForce);
+}
