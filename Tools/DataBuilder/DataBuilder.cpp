@@ -11,10 +11,10 @@ namespace
 void AddScriptManager(DataFolderBuilder& builder)
 {
     RegisterScriptingEngineClasses();
-    ScriptingManager* inForce = GetScriptingManagerPtr();
-    MonoManager* manager = builder.Create<MonoManager>("mainData");
     // Building data must not replace the manager of a running engine.
-    SetScriptingManagerPtr(inForce);
+    Object* inForce = GetManagerTable().GetManagerIfExists(kMonoManagerSlot);
+    MonoManager* manager = builder.Create<MonoManager>("mainData");
+    GetManagerTable().SetManager(kMonoManagerSlot, inForce);
     if (manager != nullptr)
         manager->GetAssemblyNames() = {"TevloEngine.dll"};
 }
