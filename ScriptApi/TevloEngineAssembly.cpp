@@ -52,6 +52,12 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<TextAsset>(image, kNs, "TextAsset", object)
         .Method<&TextAsset::get_text>("get_text")
         .Method<&TextAsset::get_bytes>("get_bytes");
+    ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
+        .Field("m_Ptr", &TrackedReference::m_Ptr, kScriptFieldPrivate)
+        .Method<&TrackedReference::op_Equality>("op_Equality")
+        .Method<&TrackedReference::op_Inequality>("op_Inequality")
+        .Method<&TrackedReference::Equals>("Equals", kVirtual)
+        .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");

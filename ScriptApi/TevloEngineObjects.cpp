@@ -119,6 +119,18 @@ ScriptArrayOf<uint8_t>* TextAsset::get_bytes()
     return ScriptGetInternalCall<ScriptArrayOf<uint8_t>* (*)(TextAsset*)>(s_TextAsset_get_bytes)(this);
 }
 
+bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)
+{
+    if (x == nullptr && y == nullptr)
+        return true;
+    return (x ? x->m_Ptr : nullptr) == (y ? y->m_Ptr : nullptr);
+}
+
+bool TrackedReference::Equals(ScriptObject* other)
+{
+    return op_Equality(this, static_cast<TrackedReference*>(ScriptCastOrNull(other, ScriptClassSlot<TrackedReference>::klass)));
+}
+
 void TevloException::Construct()
 {
     _message = ScriptStringNew("A Tevlo Runtime error occurred!");

@@ -81,6 +81,19 @@ struct TextAsset : Object
     ScriptArrayOf<uint8_t>* get_bytes();
 };
 
+// Managed objects the engine makes for native records it owns; one record
+// always yields the same managed object.
+struct TrackedReference : ScriptObject
+{
+    void* m_Ptr;
+
+    // Both null, or the same record (a null side stands for a zero record).
+    static bool op_Equality(TrackedReference* x, TrackedReference* y);
+    static bool op_Inequality(TrackedReference* x, TrackedReference* y) { return !op_Equality(x, y); }
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode() { return int32_t(reinterpret_cast<intptr_t>(m_Ptr)); }
+};
+
 struct TevloException : ScriptExceptionObject
 {
     ScriptString* tevloStackTrace;

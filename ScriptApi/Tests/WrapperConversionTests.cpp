@@ -209,14 +209,24 @@ struct TrackedRecord : TrackedReferenceBase
 TEST(WrapperConversion, TrackedReferenceGivesOneManagedObjectPerRecord)
 {
     TrackedRecord record;
-    ScriptingClassPtr klass = GetTestClass("Shared", "Thing");
+    ScriptingClassPtr klass = ManagedClass("TrackedReference");
     EXPECT_EQ(TrackedReferenceToScriptingObject(nullptr, klass), nullptr);
     ScriptingObjectPtr first = TrackedReferenceToScriptingObject(&record, klass);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(TrackedReferenceToScriptingObject(&record, klass), first);
     EXPECT_EQ(GetScriptingPointerField(first), &record);
+    auto* tracked = static_cast<TevloEngine::TrackedReference*>(first);
+    auto* other = static_cast<TevloEngine::TrackedReference*>(ScriptingObjectNew(klass));
+    EXPECT_FALSE(TevloEngine::TrackedReference::op_Equality(tracked, other));
+    EXPECT_FALSE(tracked->Equals(ScriptingStringNew("text")));
+    other->m_Ptr = &record;
+    EXPECT_TRUE(tracked->Equals(other));
+    EXPECT_EQ(tracked->GetHashCode(), other->GetHashCode());
     ReleaseTrackedReference(&record);
     EXPECT_EQ(GetScriptingPointerField(first), nullptr);
+    // A released handle equals null, as a null reference does.
+    EXPECT_TRUE(TevloEngine::TrackedReference::op_Equality(tracked, nullptr));
+    EXPECT_TRUE(TevloEngine::TrackedReference::op_Equality(nullptr, nullptr));
     EXPECT_EQ(RaisedBy([&] { GetScriptingPointerFieldChecked(first); }), "System.NullReferenceException: GetRef");
     EXPECT_EQ(RaisedBy([&] { GetScriptingPointerFieldChecked(nullptr, "Animation Event is out of scope"); }),
         "System.NullReferenceException: Animation Event is out of scope");
