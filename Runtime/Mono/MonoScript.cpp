@@ -37,7 +37,8 @@ void MonoScript::TransferFields(T& transfer)
 {
     if constexpr (std::is_same_v<T, TypeTreeTransfer>)
         transfer.SetVersion(kMonoScriptVersion);
-    TransferNamedObjectFields(transfer);
+    // The named-object part only: the text fields are not serialized here.
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kClassNameMetaFlag);
     transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kClassNameMetaFlag);
     transfer.Transfer(m_ClassName, "m_ClassName", kClassNameMetaFlag);
@@ -48,7 +49,7 @@ void MonoScript::TransferFields(T& transfer)
 
 void MonoScript::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void MonoScript::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void MonoScript::Transfer(ReferenceRemapTransfer& transfer) { TransferNamedObjectFields(transfer); }
+void MonoScript::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
 void MonoScript::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void MonoScript::Init(const std::string& name, const std::string& className, const std::string& nameSpace,

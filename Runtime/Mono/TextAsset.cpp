@@ -23,36 +23,17 @@ bool TextAsset::SetScriptText(const std::string& text, bool)
 const std::string& TextAsset::GetScriptClassName() const { return g_EmptyClassName; }
 
 template<class T>
-void TextAsset::TransferNamedObjectFields(T& transfer)
-{
-    // The named-object part has no transfer of its own yet; its one field is
-    // visited here so that every asset below it carries its name.
-    if constexpr (!std::is_same_v<T, ReferenceRemapTransfer>)
-    {
-        std::string name = GetName();
-        transfer.Transfer(name, "m_Name");
-        if (transfer.IsReading())
-            SetName(name.c_str());
-    }
-}
-
-template<class T>
 void TextAsset::TransferFields(T& transfer)
 {
-    TransferNamedObjectFields(transfer);
+    NamedObject::Transfer(transfer);
     transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
     transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
 }
 
 void TextAsset::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void TextAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { TransferNamedObjectFields(transfer); }
+void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
 void TextAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
-
-template void TextAsset::TransferNamedObjectFields(BinaryWriteTransfer&);
-template void TextAsset::TransferNamedObjectFields(BinaryReadTransfer&);
-template void TextAsset::TransferNamedObjectFields(ReferenceRemapTransfer&);
-template void TextAsset::TransferNamedObjectFields(TypeTreeTransfer&);
 
 void TextAsset::RegisterClass()
 {

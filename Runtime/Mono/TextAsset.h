@@ -29,10 +29,6 @@ public:
 
     static void RegisterClass();
 
-protected:
-    // `m_Name` of the named-object part.
-    template<class T> void TransferNamedObjectFields(T& transfer);
-
 private:
     template<class T> void TransferFields(T& transfer);
 

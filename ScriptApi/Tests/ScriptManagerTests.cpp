@@ -9,7 +9,6 @@
 #include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
-#include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -211,29 +210,6 @@ TEST(ScriptManager, TypeTreesOfScriptAssetsAndTheManager)
     EXPECT_EQ(std::string(element->m_Type.c_str()), "PPtr<MonoScript>");
     EXPECT_EQ(ChildNames(*element), (std::vector<std::string>{"m_FileID:int", "m_PathID:int"}));
     Object::DestroyImmediate(manager);
-    SetScriptingManagerPtr(inForce);
-}
-
-TEST(ScriptManager, DefaultDataHoldsTheScriptManager)
-{
-    ScriptingManager* inForce = GetScriptingManagerPtr();
-    DataFolderBuilder builder;
-    AddDefaultDataObjects(builder);
-    EXPECT_EQ(GetScriptingManagerPtr(), inForce);
-    ByteVector bytes;
-    ASSERT_TRUE(builder.BuildFile("mainData", bytes));
-    SerializedFile file;
-    ASSERT_TRUE(file.InitializeReadFromStorage(TEVLO_NEW(MemoryCacheReader, kMemFile)(bytes), 0));
-    std::vector<int32_t> ids;
-    file.GetAllFileIDs(ids);
-    ASSERT_EQ(ids.size(), 1u);
-    EXPECT_EQ(file.GetClassIDOfObject(ids[0]), MonoManager::kClassID);
-    Object* read = nullptr;
-    file.ReadObject(ids[0], 0, kCreateObjectDefault, true, nullptr, read);
-    SetScriptingManagerPtr(inForce);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(static_cast<MonoManager*>(read)->GetAssemblyNames(), (std::vector<std::string>{"TevloEngine.dll"}));
-    Object::DestroyImmediate(read);
     SetScriptingManagerPtr(inForce);
 }
 

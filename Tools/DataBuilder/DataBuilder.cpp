@@ -1,28 +1,32 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include <algorithm>
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
-namespace
+Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent)
 {
-// The script manager of "mainData": the engine's script assembly comes
-// first, it is the image the engine classes are looked up in.
-void AddScriptManager(DataFolderBuilder& builder)
-{
-    RegisterScriptingEngineClasses();
-    // Building data must not replace the manager of a running engine.
-    Object* inForce = GetManagerTable().GetManagerIfExists(kMonoManagerSlot);
-    MonoManager* manager = builder.Create<MonoManager>("mainData");
-    GetManagerTable().SetManager(kMonoManagerSlot, inForce);
-    if (manager != nullptr)
-        manager->GetAssemblyNames() = {"TevloEngine.dll"};
+    GameObject* go = builder.Create<GameObject>(fileName);
+    Transform* transform = builder.Create<Transform>(fileName);
+    if (go == nullptr || transform == nullptr)
+        return nullptr;
+    go->Reset();
+    go->SetName(name);
+    go->SetSelfActiveFlag(true);
+    transform->Reset();
+    go->AppendComponentNoNotify(*transform);
+    if (parent != nullptr)
+        transform->SetParent(parent, kDisableTransformMessage);
+    return transform;
 }
-} // namespace
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
-    AddScriptManager(builder);
+    // Scene 0 lives in "mainData" beside the global managers: a root game
+    // object "Main" with one child, "Child", both at the origin. Managers and
+    // script components are added here as their subsystems arrive.
+    Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
+    AddSceneGameObject(builder, "mainData", "Child", main);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)
