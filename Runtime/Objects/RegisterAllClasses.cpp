@@ -12,6 +12,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Objects/ResourceManager.h"
 
 namespace
 {
@@ -136,7 +137,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {144, 57, "CharacterJoint", false, &ProduceStandInComponent<144>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<144>, nullptr, nullptr},
     {145, 57, "SpringJoint", false, &ProduceStandInComponent<145>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<145>, nullptr, nullptr},
     {146, 56, "WheelCollider", false, &ProduceStandInComponent<146>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<146>, nullptr, nullptr},
-    {147, 6, "ResourceManager", false, &ProduceStandInGlobalManager<147>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<147>, nullptr, nullptr},
+    {147, 6, "ResourceManager", false, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), &RegisterBuiltinClass<147>, nullptr, nullptr},
     {148, 8, "NetworkView", false, &ProduceStandInComponent<148>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<148>, nullptr, nullptr},
     {149, 6, "NetworkManager", false, &ProduceStandInGlobalManager<149>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<149>, nullptr, nullptr},
     {150, 130, "PreloadData", false, nullptr, int(0), &RegisterBuiltinClass<150>, nullptr, nullptr},
