@@ -1,0 +1,81 @@
+#include "Runtime/Misc/Tests/EngineFixture.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+class TestFont : public NamedObject
+{
+public:
+    TestFont(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassID() const override { return kTestFontClassID; }
+};
+
+class TestTexture : public NamedObject
+{
+public:
+    TestTexture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassID() const override { return kTestTextureClassID; }
+};
+}
+
+DeletionProbe::~DeletionProbe() { DeletionOrder().push_back(label); }
+
+void DeletionProbe::AwakeFromLoad(int mode)
+{
+    Component::AwakeFromLoad(mode);
+    AwakeEvents().push_back(label + ":Awake" + std::to_string(mode));
+}
+
+ProbeManager::~ProbeManager() { DeletionOrder().push_back(label); }
+
+std::vector<std::string>& DeletionOrder()
+{
+    static std::vector<std::string> order;
+    return order;
+}
+
+std::vector<std::string>& AwakeEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void RecordEngineTestClasses()
+{
+    ClassID(kDeletionProbeClassID,
+        [] { Object::RegisterClass(kDeletionProbeClassID, 2, "DeletionProbe", int(sizeof(DeletionProbe)), &ProduceObjectOfClass<DeletionProbe>, false); },
+        nullptr, nullptr, nullptr);
+    ClassID(kProbeManagerClassID,
+        [] { Object::RegisterClass(kProbeManagerClassID, 6, "ProbeManager", int(sizeof(ProbeManager)), &ProduceObjectOfClass<ProbeManager>, false); },
+        nullptr, nullptr, nullptr);
+    ClassID(kTestFontClassID,
+        [] { Object::RegisterClass(kTestFontClassID, 128, "TestFont", int(sizeof(TestFont)), &ProduceObjectOfClass<TestFont>, false); },
+        nullptr, nullptr, nullptr);
+    ClassID(kTestTextureClassID,
+        [] { Object::RegisterClass(kTestTextureClassID, 28, "TestTexture", int(sizeof(TestTexture)), &ProduceObjectOfClass<TestTexture>, false); },
+        nullptr, nullptr, nullptr);
+}
+
+void EnsureEngineStarted()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    LogCapture quiet;
+    RecordEngineTestClasses();
+    InitializeEngineWithoutGraphics();
+    InitializeEngineGraphics();
+    std::string error;
+    LoadOrCreateGlobalManagers(error, "mainData");
+}
+
+GameObject& MakeLabelledObject(const char* name, int hideFlags)
+{
+    GameObject& go = CreateGameObjectWithComponentList(name, true, hideFlags, "Transform", "DeletionProbe", nullptr);
+    static_cast<DeletionProbe*>(go.QueryComponent(kDeletionProbeClassID))->label = name;
+    return go;
+}
