@@ -43,6 +43,20 @@ std::vector<std::string>& AwakeEvents()
     return events;
 }
 
+namespace
+{
+// Registration runs in class-ID order, so a base with a higher ID is
+// registered first here, as the built-in classes do.
+void RegisterBaseFirst(int baseClassID)
+{
+    if (Object::GetClassRecord(baseClassID) != nullptr)
+        return;
+    const ClassCallbacks* base = Object::GetClassCallbacks(baseClassID);
+    if (base != nullptr && base->registerClass != nullptr)
+        base->registerClass();
+}
+}
+
 void RecordEngineTestClasses()
 {
     ClassID(kDeletionProbeClassID,
@@ -52,10 +66,16 @@ void RecordEngineTestClasses()
         [] { Object::RegisterClass(kProbeManagerClassID, 6, "ProbeManager", int(sizeof(ProbeManager)), &ProduceObjectOfClass<ProbeManager>, false); },
         nullptr, nullptr, nullptr);
     ClassID(kTestFontClassID,
-        [] { Object::RegisterClass(kTestFontClassID, 128, "TestFont", int(sizeof(TestFont)), &ProduceObjectOfClass<TestFont>, false); },
+        [] {
+            RegisterBaseFirst(128);
+            Object::RegisterClass(kTestFontClassID, 128, "TestFont", int(sizeof(TestFont)), &ProduceObjectOfClass<TestFont>, false);
+        },
         nullptr, nullptr, nullptr);
     ClassID(kTestTextureClassID,
-        [] { Object::RegisterClass(kTestTextureClassID, 28, "TestTexture", int(sizeof(TestTexture)), &ProduceObjectOfClass<TestTexture>, false); },
+        [] {
+            RegisterBaseFirst(28);
+            Object::RegisterClass(kTestTextureClassID, 28, "TestTexture", int(sizeof(TestTexture)), &ProduceObjectOfClass<TestTexture>, false);
+        },
         nullptr, nullptr, nullptr);
 }
 
