@@ -436,6 +436,23 @@ void Transform::RemoveChild(const Transform* child)
         m_Children.erase(it);
 }
 
+void Transform::DetachHierarchyLinks()
+{
+    if (Transform* parent = GetParent())
+        parent->RemoveChild(this);
+    m_Father = nullptr;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child != nullptr && child->GetParentRef().GetRawWord() == reinterpret_cast<uintptr_t>(this))
+        {
+            child->m_Father = nullptr;
+            child->InvalidateCachedMatrices();
+        }
+    }
+    TransformList().swap(m_Children);
+}
+
 bool Transform::IsSelfOrDescendantOf(const Transform* other) const
 {
     for (const Transform* t = this; t != nullptr; t = t->GetParent())

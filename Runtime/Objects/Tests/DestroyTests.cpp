@@ -73,6 +73,18 @@ TEST_F(DestroyTest, ComponentRefusalsAndDependencies)
     DestroyObjectChecked(nullptr, false);
 }
 
+TEST_F(DestroyTest, ForcedTransformRemovalLeavesNoLinksBehind)
+{
+    GameObject& parent = Make("parent");
+    GameObject& middle = Make("middle", &parent);
+    GameObject& child = Make("child", &middle);
+    DestroyObjectChecked(middle.QueryTransform(), true);
+    EXPECT_EQ(middle.QueryTransform(), nullptr);
+    EXPECT_EQ(TransformOf(parent).GetChildrenCount(), 0);
+    EXPECT_EQ(TransformOf(child).GetParent(), nullptr);
+    TransformOf(child).GetPosition();
+}
+
 TEST_F(DestroyTest, RectTransformIsNeverRemovedEvenWhenForced)
 {
     GameObject& go = CreateGameObjectWithComponentList("ui", true, 0, "RectTransform", nullptr);

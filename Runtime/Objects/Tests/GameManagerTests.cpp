@@ -131,8 +131,14 @@ TEST_F(GameManagerTest, InstallingLoadedManagersFillsEverySlot)
     ProduceManager(104);
     ProduceManager(104);
     LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    Object* loadedTags = Object::Produce(78, 0, kMemBaseObject, kCreateObjectDefault);
+    queue.Add(*loadedTags);
+    ASSERT_EQ(queue.GetBucketSize(0), 1);
     LogCapture log;
     InstallLoadedManagers(queue);
+    // The managers are awake; a later awake of the whole queue does not reach them again.
+    EXPECT_EQ(queue.GetBucketSize(0), 0);
+    EXPECT_EQ(GetManagerTable().GetManagerPtr(kTagManagerSlot), loadedTags);
     EXPECT_TRUE(log.Contains("Multiple managers are loaded of type: RenderSettings"));
     for (int slot = 0; slot < kManagerCount; ++slot)
         EXPECT_TRUE(GetManagerTable().HasManager(slot)) << slot;
