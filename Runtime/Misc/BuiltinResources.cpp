@@ -1,8 +1,8 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StartupCallbacks.h"
-#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -129,10 +129,8 @@ void BuiltinResourceManager::InitializeResources()
 
 int BuiltinResourceManager::RegisterResource(int localIdentifier, const char* name, const char* className)
 {
-    const EngineServices& services = GetEngineServices();
-    int instanceID = services.getInstanceIDFromPathAndFileID != nullptr
-        ? services.getInstanceIDFromPathAndFileID(m_ResourcePath, localIdentifier)
-        : 0;
+    PersistentManager* persistent = GetPersistentManager();
+    int instanceID = persistent != nullptr ? persistent->GetInstanceIDFromPathAndFileID(m_ResourcePath, localIdentifier) : 0;
     m_Resources.push_back(Resource{name, Object::StringToClassID(className), localIdentifier, instanceID});
     return instanceID;
 }

@@ -7,10 +7,12 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include <vector>
 
 #ifndef TEVLO_SOURCE_REVISION
@@ -56,6 +58,14 @@ void DeleteObjectsWhere(Predicate predicate)
     }
 }
 
+// The object model cannot reach the persistent manager; the unloading of
+// unused assets closes the files it leaves without objects through this.
+void UnloadUnusedStreams()
+{
+    if (PersistentManager* persistent = GetPersistentManager())
+        persistent->UnloadUnusedStreams();
+}
+
 bool IsDontSave(const Object& object) { return (object.GetHideFlags() & kDontSave) != 0; }
 bool IsGameManager(const Object& object) { return object.IsDerivedFromClassID(GameManager::kClassID); }
 }
@@ -81,6 +91,9 @@ bool InitializeEngineWithoutGraphics()
     Call(services.initializeScreenManager);
     Call(services.initGUIManager);
     Object::InitializeAllClasses();
+    UnloadUnusedAssetsHooks hooks = GetUnloadUnusedAssetsHooks();
+    hooks.unloadUnusedStreams = &UnloadUnusedStreams;
+    SetUnloadUnusedAssetsHooks(hooks);
     return true;
 }
 

@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 class Object;
 
 // The services of later subsystems that engine start-up, clean-up and level
@@ -56,11 +54,6 @@ struct EngineServices
 
     // Script heap.
     void (*scriptingGarbageCollect)() = nullptr;
-
-    // Persistent manager.
-    int (*getInstanceIDFromPathAndFileID)(const std::string& path, int localIdentifier) = nullptr;
-    bool (*isFileLoaded)(const std::string& path) = nullptr;
-    void (*unloadStream)(const std::string& path) = nullptr;
 };
 
 // Subsystems install their members on top of what is there.

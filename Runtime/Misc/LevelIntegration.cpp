@@ -12,6 +12,7 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include <chrono>
 #include <string>
 
@@ -92,10 +93,9 @@ void UnloadLevelObjects()
 
 void FinishLoadedFile(const std::string& path, LoadedObjectAwakeQueue& queue)
 {
-    const EngineServices& services = GetEngineServices();
-    bool loaded = services.isFileLoaded != nullptr && services.isFileLoaded(path);
-    if (!loaded && services.unloadStream != nullptr)
-        services.unloadStream(path);
+    if (PersistentManager* persistent = GetPersistentManager())
+        if (!persistent->IsFileLoaded(path))
+            persistent->UnloadStream(path);
     queue.AwakeAll(kDidLoadFromDisk);
 }
 

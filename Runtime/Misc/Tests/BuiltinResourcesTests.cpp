@@ -1,5 +1,5 @@
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Misc/Tests/EngineFixture.h"
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -9,13 +9,13 @@
 
 namespace
 {
-// File objects of the resource file: local ID n has instance ID 2n; the
+// File objects of the resource file, which this test stands in for: the
 // font's and its texture's objects exist, the error shader's cannot be made.
 std::map<int, Object*> g_FileObjects;
 
-int InstanceIDFromPathAndFileID(const std::string& path, int localIdentifier)
+int ResourceInstanceID(int localIdentifier)
 {
-    return path == kDefaultResourcesPath ? localIdentifier * 2 : 0;
+    return GetPersistentManager()->GetInstanceIDFromPathAndFileID(kDefaultResourcesPath, localIdentifier);
 }
 
 Object* ReadObject(int instanceID)
@@ -23,7 +23,7 @@ Object* ReadObject(int instanceID)
     auto it = g_FileObjects.find(instanceID);
     if (it != g_FileObjects.end())
         return it->second;
-    int classID = instanceID == 2 * 10102 ? kTestFontClassID : instanceID == 2 * 10103 ? kTestTextureClassID : -1;
+    int classID = instanceID == ResourceInstanceID(10102) ? kTestFontClassID : instanceID == ResourceInstanceID(10103) ? kTestTextureClassID : -1;
     if (classID < 0)
         return nullptr;
     Object* object = Object::Produce(classID, instanceID, kMemBaseObject, kCreateObjectDefault);
@@ -37,22 +37,20 @@ protected:
     void SetUp() override
     {
         EnsureEngineStarted();
-        m_SavedServices = GetEngineServices();
-        GetEngineServices().getInstanceIDFromPathAndFileID = &InstanceIDFromPathAndFileID;
-        PersistentObjectHooks hooks;
+        m_SavedHooks = GetPersistentObjectHooks();
+        PersistentObjectHooks hooks = m_SavedHooks;
         hooks.readObject = &ReadObject;
         SetPersistentObjectHooks(hooks);
         GetBuiltinResourceManager().InitializeResources();
     }
     void TearDown() override
     {
-        SetPersistentObjectHooks(PersistentObjectHooks());
-        GetEngineServices() = m_SavedServices;
+        SetPersistentObjectHooks(m_SavedHooks);
         for (auto& entry : g_FileObjects)
             Object::DestroyImmediate(entry.second);
         g_FileObjects.clear();
     }
-    EngineServices m_SavedServices;
+    PersistentObjectHooks m_SavedHooks;
 };
 
 const BuiltinResourceManager::Resource* Find(const char* name, const char* className)
@@ -88,7 +86,8 @@ TEST_F(BuiltinResourcesTest, TableHoldsEveryRowSortedWithFileIdentity)
         const auto* r = Find(row.name, row.className);
         ASSERT_NE(r, nullptr) << row.name;
         EXPECT_EQ(r->fileID, row.fileID);
-        EXPECT_EQ(r->instanceID, row.fileID * 2);
+        EXPECT_EQ(r->instanceID, ResourceInstanceID(row.fileID));
+        EXPECT_GT(r->instanceID, 0);
     }
 }
 
@@ -101,8 +100,8 @@ TEST_F(BuiltinResourcesTest, LookupByNameAndClass)
     ASSERT_NE(font, nullptr);
     ASSERT_NE(texture, nullptr);
     EXPECT_NE(font, texture);
-    EXPECT_EQ(font->GetInstanceID(), 20204);
-    EXPECT_EQ(texture->GetInstanceID(), 20206);
+    EXPECT_EQ(font->GetInstanceID(), ResourceInstanceID(10102));
+    EXPECT_EQ(texture->GetInstanceID(), ResourceInstanceID(10103));
     // The second lookup finds the same loaded object.
     EXPECT_EQ(table.GetResource(Object::StringToClassID("Font"), "Arial.ttf"), font);
     // A name under another class, and an unknown name, are silent nulls.
@@ -117,7 +116,7 @@ TEST_F(BuiltinResourcesTest, LookupByNameAndClass)
 TEST_F(BuiltinResourcesTest, ObjectOfTheWrongClassIsReported)
 {
     // The material's ID answers a font object.
-    g_FileObjects[2 * 10100] = Object::Produce(kTestFontClassID, 2 * 10100, kMemBaseObject, kCreateObjectDefault);
+    g_FileObjects[ResourceInstanceID(10100)] = Object::Produce(kTestFontClassID, ResourceInstanceID(10100), kMemBaseObject, kCreateObjectDefault);
     LogCapture log;
     EXPECT_EQ(GetBuiltinResourceManager().GetResource(Object::StringToClassID("Material"), "Arial.ttf"), nullptr);
     EXPECT_TRUE(log.Contains("The resource Arial.ttf could not be loaded from the resource file!"));

@@ -2,6 +2,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -87,6 +88,8 @@ void EnsureEngineStarted()
     s_Started = true;
     LogCapture quiet;
     RecordEngineTestClasses();
+    // The player makes the persistent manager before the engine starts.
+    CreatePersistentManager();
     InitializeEngineWithoutGraphics();
     InitializeEngineGraphics();
     std::string error;

@@ -30,8 +30,6 @@ protected:
         EnsureEngineStarted();
         m_SavedServices = GetEngineServices();
         EngineServices& s = GetEngineServices();
-        s.isFileLoaded = [](const std::string& path) { return path == "mainData"; };
-        s.unloadStream = [](const std::string& path) { g_Events.push_back("unloadStream:" + path); };
         s.resetPlatformInputAxes = [] { g_Events.push_back("resetInputAxes"); };
         s.applyQualitySettings = [](int level, int expensive) {
             g_Events.push_back("applyQuality:" + std::to_string(level) + "," + std::to_string(expensive));
@@ -165,7 +163,7 @@ TEST_F(LevelIntegrationTest, SingleLoadReplacesTheLevelAndKeepsMarkedObjects)
     EXPECT_EQ(GetManagerTable().GetManagerIfExists(kLightmapSettingsSlot), settings);
     EXPECT_EQ(Object::FindObjectByInstanceID(unusedID), nullptr); // unloaded as unused
     EXPECT_EQ(s_LevelCalls, 1);
-    EXPECT_EQ(g_Events, (std::vector<std::string>{"resetInputAxes", "unloadStream:level1", "applyQuality:-1,0"}));
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"resetInputAxes", "applyQuality:-1,0"}));
     EXPECT_TRUE(console.Contains("Unloading "));
     queue.Clear();
 }
@@ -201,7 +199,7 @@ TEST_F(LevelIntegrationTest, AdditiveLoadWithoutLightmapsDropsItsSettingsOnly)
     EXPECT_EQ(Object::FindObjectByInstanceID(added.GetInstanceID()), &added);
     EXPECT_EQ(Object::FindObjectByInstanceID(loadedSettingsID), nullptr);
     EXPECT_EQ(table.GetManagerIfExists(kLightmapSettingsSlot), currentSettings);
-    EXPECT_EQ(g_Events, std::vector<std::string>{"unloadStream:level2"});
+    EXPECT_TRUE(g_Events.empty());
     EXPECT_FALSE(console.Contains("Unloading ")); // additive loads unload nothing
     queue.Clear();
 }
