@@ -1,5 +1,6 @@
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
@@ -135,6 +136,25 @@ void ResourceManager::PreloadDependencies(int instanceID)
         InstanceIDToObject(id);
         enter(id);
     }
+}
+
+Object* ResourceManager::FindResourceOfClass(const std::string& path, int classID)
+{
+    range found = GetPathRange(path);
+    for (auto it = found.first; it != found.second; ++it)
+    {
+        const int instanceID = it->second.GetInstanceID();
+        Object* object = InstanceIDToObject(instanceID);
+        if (object == nullptr)
+            continue;
+        PreloadDependencies(instanceID);
+        if (object->IsDerivedFromClassID(classID))
+            return object;
+        if (object->IsDerivedFromClassID(GameObject::kClassID))
+            if (Component* component = static_cast<GameObject*>(object)->QueryComponent(classID))
+                return component;
+    }
+    return nullptr;
 }
 
 void ResourceManager::AddAsset(const std::string& path, Object* object)

@@ -39,6 +39,11 @@ public:
     // Loads every dependency of the object and of its dependencies, depth
     // first; each object is visited once, so cycles end.
     void PreloadDependencies(int instanceID);
+    // The native side of loading by path: walks the path's entries in order,
+    // loads each with its dependencies and answers the first object of the
+    // class (for a game object, its first component of the class); null when
+    // none is.
+    Object* FindResourceOfClass(const std::string& path, int classID);
 
     // Filling the tables from code (the data builder, tests).
     void AddAsset(const std::string& path, Object* object);

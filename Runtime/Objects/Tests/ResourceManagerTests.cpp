@@ -1,5 +1,8 @@
 #include "Runtime/Objects/PersistentObjectHooks.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
@@ -125,4 +128,30 @@ TEST_F(ResourceManagerTest, DependenciesPreloadDepthFirstAndCyclesEnd)
     manager->PreloadDependencies(104); // no record: nothing to load
     EXPECT_TRUE(loads.empty());
     SetPersistentObjectHooks(PersistentObjectHooks());
+}
+
+TEST_F(ResourceManagerTest, LoadingByPathTakesTheFirstObjectOfTheClass)
+{
+    static std::vector<int> loads;
+    loads.clear();
+    const PersistentObjectHooks saved = GetPersistentObjectHooks();
+    PersistentObjectHooks hooks;
+    hooks.readObject = [](int id) -> Object* {
+        loads.push_back(id);
+        return nullptr;
+    };
+    SetPersistentObjectHooks(hooks);
+    GameObject& prefab = CreateGameObjectWithComponentList("Prefab", false, 0, "Transform", nullptr);
+    m_Manager->AddAsset("Prefabs/Hero", m_Assets[0]);
+    m_Manager->AddAsset("prefabs/hero", &prefab);
+    m_Manager->AddDependencies(Ref(prefab.GetInstanceID()), {Ref(300)});
+
+    // The first entry is not a transform; the game object's transform answers, after its dependency loaded.
+    EXPECT_EQ(m_Manager->FindResourceOfClass("PREFABS/Hero", Transform::kClassID), prefab.QueryTransform());
+    EXPECT_EQ(loads, std::vector<int>{300});
+    EXPECT_EQ(m_Manager->FindResourceOfClass("prefabs/hero", 18), m_Assets[0]);
+    EXPECT_EQ(m_Manager->FindResourceOfClass("prefabs/hero", 114), nullptr);
+    EXPECT_EQ(m_Manager->FindResourceOfClass("prefabs/villain", 18), nullptr);
+    SetPersistentObjectHooks(saved);
+    DestroyGameObjectForTest(prefab);
 }
