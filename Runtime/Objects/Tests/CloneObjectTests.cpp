@@ -216,3 +216,26 @@ TEST_F(CloneObjectTest, DelayedDestroyWaitsForTheNextPass)
     Object::DestroyImmediate(manager);
     table.SetManager(kDelayedCallManagerSlot, saved);
 }
+
+namespace
+{
+std::vector<std::pair<Component*, Component*>> g_ScriptClones;
+void RecordScriptClone(Component& source, Component& clone) { g_ScriptClones.emplace_back(&source, &clone); }
+}
+
+TEST_F(CloneObjectTest, ScriptComponentClonesTakeTheirScriptBeforeTheCopy)
+{
+    GameObject& root = Make("Scripted");
+    Component* script = static_cast<Component*>(Object::Produce(114, 0, kMemBaseObject, kCreateObjectDefault));
+    root.AppendComponentNoNotify(*script);
+    g_ScriptClones.clear();
+    SetCloneScriptComponentFunction(&RecordScriptClone);
+    GameObject* copy = static_cast<GameObject*>(InstantiateObject(root));
+    SetCloneScriptComponentFunction(nullptr);
+    ASSERT_NE(copy, nullptr);
+    Keep(*copy);
+    ASSERT_EQ(g_ScriptClones.size(), 1u);
+    EXPECT_EQ(g_ScriptClones[0].first, script);
+    EXPECT_EQ(g_ScriptClones[0].second, copy->QueryComponent(114));
+    EXPECT_NE(g_ScriptClones[0].second, script);
+}
