@@ -91,3 +91,55 @@ bool MemoryPool::AddChunk()
     m_FreeList = chunk;
     return true;
 }
+
+namespace
+{
+// Pools that live until the process ends; the list itself is created by the
+// module's start-up callback and destroyed, with every pool in it, at shutdown.
+struct StaticPoolList
+{
+    MemoryPool** pools;
+    size_t count;
+    size_t capacity;
+};
+StaticPoolList* g_StaticPools = nullptr;
+
+void CreateStaticPoolList()
+{
+    g_StaticPools = static_cast<StaticPoolList*>(TEVLO_CALLOC(kMemPoolAlloc, 1, sizeof(StaticPoolList)));
+}
+
+void DestroyStaticPoolList()
+{
+    if (g_StaticPools == nullptr)
+        return;
+    for (size_t i = 0; i < g_StaticPools->count; ++i)
+        TEVLO_DELETE(g_StaticPools->pools[i], kMemPoolAlloc);
+    TEVLO_FREE(kMemPoolAlloc, g_StaticPools->pools);
+    TEVLO_FREE(kMemPoolAlloc, g_StaticPools);
+    g_StaticPools = nullptr;
+}
+
+[[maybe_unused]] int g_StaticPoolCallbacks = RegisterStartupAndShutdownCallbacks(0, CreateStaticPoolList, DestroyStaticPoolList, 0);
+}
+
+void RegisterStaticMemoryPool(MemoryPool* pool)
+{
+    if (g_StaticPools == nullptr)
+        CreateStaticPoolList();
+    StaticPoolList& list = *g_StaticPools;
+    if (list.count == list.capacity)
+    {
+        size_t capacity = list.capacity == 0 ? 1 : list.capacity * 2;
+        void* grown = TEVLO_REALLOC(kMemPoolAlloc, list.pools, capacity * sizeof(MemoryPool*));
+        if (grown == nullptr)
+            return;
+        list.pools = static_cast<MemoryPool**>(grown);
+        list.capacity = capacity;
+    }
+    list.pools[list.count++] = pool;
+}
+
+void StaticInitializeMemoryPools()
+{
+}

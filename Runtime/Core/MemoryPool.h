@@ -43,7 +43,8 @@ private:
     MemoryLabel m_Label;
 };
 
-// Pools that live as long as the process; destroyed by the module's shutdown callback.
+// Pools that live as long as the process: the pool must come from TEVLO_NEW
+// under kMemPoolAlloc; the module's shutdown callback destroys it.
 void RegisterStaticMemoryPool(MemoryPool* pool);
 // The module's start hook, called by the player's engine start. Does nothing.
 void StaticInitializeMemoryPools();

@@ -16,8 +16,8 @@ namespace
 constexpr int kRectTransformClassID = 224;
 constexpr uint8_t kActiveUnknown = 255;
 
-GameObjectListNode* g_ActiveTagged = nullptr;
-GameObjectListNode* g_ActiveUntagged = nullptr;
+GameObjectList* g_ActiveTagged = nullptr;
+GameObjectList* g_ActiveUntagged = nullptr;
 
 bool IsTransformKind(int classID)
 {
@@ -29,44 +29,17 @@ void LogObjectError(const std::string& text, int instanceID)
     LogMessage(text.c_str(), 0, "", __LINE__, kLogModeError, instanceID, 0);
 }
 
-void InitializeListHead(GameObjectListNode*& head)
+void InitializeListHead(GameObjectList*& list)
 {
-    head = TEVLO_NEW(GameObjectListNode, kMemBaseObject)();
-    head->prev = head;
-    head->next = head;
+    list = TEVLO_NEW(GameObjectList, kMemBaseObject)();
 }
 
-void DestroyListHead(GameObjectListNode*& head)
+void DestroyListHead(GameObjectList*& list)
 {
-    if (head == nullptr)
-        return;
-    while (head->next != head)
-        head->next->RemoveFromList();
-    TEVLO_DELETE(head, kMemBaseObject);
-    head = nullptr;
+    // Unlinks every node left in it first.
+    TEVLO_DELETE(list, kMemBaseObject);
+    list = nullptr;
 }
-}
-
-// ---------------------------------------------------------------------------
-// Active-list node
-
-void GameObjectListNode::RemoveFromList()
-{
-    if (!IsInList())
-        return;
-    prev->next = next;
-    next->prev = prev;
-    prev = nullptr;
-    next = nullptr;
-}
-
-void GameObjectListNode::InsertBefore(GameObjectListNode& position)
-{
-    RemoveFromList();
-    prev = position.prev;
-    next = &position;
-    position.prev->next = this;
-    position.prev = this;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,8 +137,8 @@ GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     , m_IsDestroying(false)
     , m_IsActivating(false)
     , m_SupportedMessages(0)
+    , m_ActiveNode(this)
 {
-    m_ActiveNode.owner = this;
 }
 
 GameObject::~GameObject()
@@ -188,8 +161,8 @@ void GameObject::CleanupClass()
     MessageDispatcher::StaticDestroy();
 }
 
-GameObjectListNode* GameObject::GetActiveTaggedList() { return g_ActiveTagged; }
-GameObjectListNode* GameObject::GetActiveUntaggedList() { return g_ActiveUntagged; }
+GameObjectList* GameObject::GetActiveTaggedList() { return g_ActiveTagged; }
+GameObjectList* GameObject::GetActiveUntaggedList() { return g_ActiveUntagged; }
 
 void GameObject::Reset()
 {
@@ -225,9 +198,9 @@ void GameObject::RelinkActiveListNode()
         m_ActiveNode.RemoveFromList();
         return;
     }
-    GameObjectListNode* head = m_Tag != 0 ? g_ActiveTagged : g_ActiveUntagged;
-    if (head != nullptr)
-        m_ActiveNode.InsertBefore(*head);
+    GameObjectList* list = m_Tag != 0 ? g_ActiveTagged : g_ActiveUntagged;
+    if (list != nullptr)
+        list->push_back(m_ActiveNode);
 }
 
 Component& GameObject::GetComponentAtIndex(int index) const

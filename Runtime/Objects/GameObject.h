@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/Core/LinkedList.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/RefCountedString.h"
 
@@ -8,19 +9,8 @@ class MessageDescriptor;
 class LoadedObjectAwakeQueue;
 struct MessageData;
 
-// Membership of a game object in one of the circular lists of active game
-// objects. A list's head is a node without owner.
-struct GameObjectListNode
-{
-    GameObjectListNode* prev = nullptr;
-    GameObjectListNode* next = nullptr;
-    GameObject* owner = nullptr;
-
-    bool IsInList() const { return next != nullptr; }
-    void RemoveFromList();
-    // Appends this node at the end of the list whose head is given.
-    void InsertBefore(GameObjectListNode& position);
-};
+// One of the two lists of active game objects (tagged and untagged).
+using GameObjectList = List<ListNode<GameObject>>;
 
 // A named bag of components with a layer, a tag and an active flag.
 class GameObject : public EditorExtension
@@ -96,8 +86,8 @@ public:
     // Lists of active game objects, built by the class initialise callback.
     static void InitializeClass();
     static void CleanupClass();
-    static GameObjectListNode* GetActiveTaggedList();
-    static GameObjectListNode* GetActiveUntaggedList();
+    static GameObjectList* GetActiveTaggedList();
+    static GameObjectList* GetActiveUntaggedList();
 
 private:
     void RelinkActiveListNode();
@@ -111,7 +101,7 @@ private:
     bool m_IsActivating;
     int m_SupportedMessages;
     RefCountedString m_Name;
-    GameObjectListNode m_ActiveNode;
+    ListNode<GameObject> m_ActiveNode;
 };
 
 // The transform of a game object, or null.

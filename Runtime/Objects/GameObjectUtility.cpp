@@ -33,7 +33,7 @@ bool HasComponentDerivedFrom(const GameObject& go, int classID)
     return false;
 }
 
-bool IsSameOrSubclass(ScriptingClass* klass, ScriptingClass* parent)
+bool IsSameOrSubclass(ScriptClass* klass, ScriptClass* parent)
 {
     if (klass == nullptr || parent == nullptr)
         return false;
@@ -43,7 +43,7 @@ bool IsSameOrSubclass(ScriptingClass* klass, ScriptingClass* parent)
     return hooks.classIsSubclassOf != nullptr && hooks.classIsSubclassOf(klass, parent);
 }
 
-ScriptingClass* ScriptClassOfRequest(const ComponentRequest& request)
+ScriptClass* ScriptClassOfRequest(const ComponentRequest& request)
 {
     if (request.scriptClass != nullptr)
         return request.scriptClass;
@@ -51,14 +51,14 @@ ScriptingClass* ScriptClassOfRequest(const ComponentRequest& request)
     return hooks.classIDToScriptingClass != nullptr ? hooks.classIDToScriptingClass(request.classID) : nullptr;
 }
 
-const char* ScriptClassName(ScriptingClass* klass)
+const char* ScriptClassName(ScriptClass* klass)
 {
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     const char* name = (klass != nullptr && hooks.getClassName != nullptr) ? hooks.getClassName(klass) : nullptr;
     return name != nullptr ? name : "";
 }
 
-Object* FindScriptForClass(ScriptingClass* klass)
+Object* FindScriptForClass(ScriptClass* klass)
 {
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     return (klass != nullptr && hooks.findMonoScriptForClass != nullptr) ? hooks.findMonoScriptForClass(klass) : nullptr;
@@ -84,7 +84,7 @@ std::string ScriptValidityMessage(Object* script, int code)
 
 // The script-class rules of a script component request (validity, single
 // inclusion and required components).
-bool CheckScriptRules(GameObject& go, ScriptingClass* scriptClass, ComponentRequestList& addList, ComponentRequestList& pendingList, std::string* error)
+bool CheckScriptRules(GameObject& go, ScriptClass* scriptClass, ComponentRequestList& addList, ComponentRequestList& pendingList, std::string* error)
 {
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     if (Object* script = FindScriptForClass(scriptClass))
@@ -96,13 +96,13 @@ bool CheckScriptRules(GameObject& go, ScriptingClass* scriptClass, ComponentRequ
 
     if (scriptClass != nullptr && hooks.getParentTypeDisallowingMultipleInclusion != nullptr)
     {
-        if (ScriptingClass* disallowing = hooks.getParentTypeDisallowingMultipleInclusion(scriptClass))
+        if (ScriptClass* disallowing = hooks.getParentTypeDisallowingMultipleInclusion(scriptClass))
         {
             for (const GameObject::ComponentPair& pair : go.GetComponentContainer())
             {
                 if (pair.classID != kMonoBehaviourClassID || hooks.getComponentScriptClass == nullptr)
                     continue;
-                ScriptingClass* existing = hooks.getComponentScriptClass(pair.component.Get());
+                ScriptClass* existing = hooks.getComponentScriptClass(pair.component.Get());
                 if (!IsSameOrSubclass(existing, disallowing))
                     continue;
                 if (existing == disallowing)
@@ -116,13 +116,13 @@ bool CheckScriptRules(GameObject& go, ScriptingClass* scriptClass, ComponentRequ
 
     if (scriptClass == nullptr || hooks.getRequiredComponents == nullptr)
         return true;
-    ScriptingClass* required[kMaxRequiredScriptComponents] = {};
+    ScriptClass* required[kMaxRequiredScriptComponents] = {};
     int count = hooks.getRequiredComponents(scriptClass, required, kMaxRequiredScriptComponents);
     if (count > kMaxRequiredScriptComponents)
         count = kMaxRequiredScriptComponents;
     for (int r = 0; r < count; ++r)
     {
-        ScriptingClass* type = required[r];
+        ScriptClass* type = required[r];
         if (type == nullptr)
             continue;
         bool met = false;
@@ -191,12 +191,12 @@ bool CanAddComponentOfClass(GameObject& go, int classID)
     return go.QueryComponentOfAnyClass(classID) == nullptr;
 }
 
-bool ComponentIsOfScriptClass(Component* component, ScriptingClass* scriptClass)
+bool ComponentIsOfScriptClass(Component* component, ScriptClass* scriptClass)
 {
     if (component == nullptr || scriptClass == nullptr)
         return false;
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
-    ScriptingClass* klass = nullptr;
+    ScriptClass* klass = nullptr;
     if (component->GetCachedClassID() == kMonoBehaviourClassID && hooks.getComponentScriptClass != nullptr)
         klass = hooks.getComponentScriptClass(component);
     else if (hooks.classIDToScriptingClass != nullptr)
@@ -224,7 +224,7 @@ bool ValidateRequiredComponentClass(GameObject& go, int classID, std::string* er
     return false;
 }
 
-bool AddComponentChecked(GameObject& go, int classID, ScriptingClass* scriptClass, ComponentRequestList& addList,
+bool AddComponentChecked(GameObject& go, int classID, ScriptClass* scriptClass, ComponentRequestList& addList,
     ComponentRequestList& pendingList, std::string* error)
 {
     if (!IsDerivedFrom(classID, kComponentClassID))
@@ -281,7 +281,7 @@ bool AddComponentChecked(GameObject& go, int classID, ScriptingClass* scriptClas
     return true;
 }
 
-Component* AddComponentOfClassOrScript(GameObject& go, int classID, ScriptingClass* scriptClass, std::string* error)
+Component* AddComponentOfClassOrScript(GameObject& go, int classID, ScriptClass* scriptClass, std::string* error)
 {
     ComponentRequestList addList;
     ComponentRequestList pendingList;
@@ -298,12 +298,12 @@ Component* AddComponentOfClassOrScript(GameObject& go, int classID, ScriptingCla
     return last;
 }
 
-Component* AddComponentForScriptClass(GameObject& go, int classID, ScriptingClass* scriptClass, std::string* error)
+Component* AddComponentForScriptClass(GameObject& go, int classID, ScriptClass* scriptClass, std::string* error)
 {
     return AddComponentToGameObject(go, classID, scriptClass, FindScriptForClass(scriptClass), error);
 }
 
-Component* AddComponentToGameObject(GameObject& go, int classID, ScriptingClass* scriptClass, Object* script, std::string* error)
+Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* scriptClass, Object* script, std::string* error)
 {
     if (classID == Transform::kClassID && go.QueryComponentExactType(Transform::kClassID) != nullptr)
     {
@@ -361,7 +361,7 @@ Component* AddComponentFromName(GameObject& go, const char* className, std::stri
 
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     if (hooks.findScriptClassByName != nullptr)
-        if (ScriptingClass* scriptClass = hooks.findScriptClassByName(className))
+        if (ScriptClass* scriptClass = hooks.findScriptClassByName(className))
             return AddComponentOfClassOrScript(go, kMonoBehaviourClassID, scriptClass, error);
 
     if (classID == -1)

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-struct ScriptingClass;
+// The script runtime's class record (opaque here).
+struct ScriptClass;
 class Object;
 class Component;
 
@@ -20,31 +21,31 @@ struct ScriptingObjectHooks
     int (*getInstanceID)(void* wrapper) = nullptr;
 
     // Script assets of script classes. `script` is an engine object (a MonoScript).
-    Object* (*findMonoScriptForClass)(ScriptingClass* klass) = nullptr;
+    Object* (*findMonoScriptForClass)(ScriptClass* klass) = nullptr;
     // The script class of a script asset found by class name (the script manager's map).
-    ScriptingClass* (*findScriptClassByName)(const char* name) = nullptr;
+    ScriptClass* (*findScriptClassByName)(const char* name) = nullptr;
     // 0 when the script asset may be attached, else its validity code.
     int (*getScriptValidity)(Object* script) = nullptr;
     bool (*isEditorScript)(Object* script) = nullptr;
     const char* (*getScriptName)(Object* script) = nullptr;
-    ScriptingClass* (*getScriptClass)(Object* script) = nullptr;
+    ScriptClass* (*getScriptClass)(Object* script) = nullptr;
 
     // Managed classes.
-    bool (*classIsSubclassOf)(ScriptingClass* klass, ScriptingClass* parent) = nullptr;
-    ScriptingClass* (*classIDToScriptingClass)(int classID) = nullptr;
-    const char* (*getClassName)(ScriptingClass* klass) = nullptr;
-    const char* (*getClassNamespace)(ScriptingClass* klass) = nullptr;
+    bool (*classIsSubclassOf)(ScriptClass* klass, ScriptClass* parent) = nullptr;
+    ScriptClass* (*classIDToScriptingClass)(int classID) = nullptr;
+    const char* (*getClassName)(ScriptClass* klass) = nullptr;
+    const char* (*getClassNamespace)(ScriptClass* klass) = nullptr;
     // The script class of a script component, null for any other component.
-    ScriptingClass* (*getComponentScriptClass)(Component* component) = nullptr;
+    ScriptClass* (*getComponentScriptClass)(Component* component) = nullptr;
 
     // Attribute questions (exceptions of the managed calls are swallowed by the hook).
-    ScriptingClass* (*getParentTypeDisallowingMultipleInclusion)(ScriptingClass* klass) = nullptr;
+    ScriptClass* (*getParentTypeDisallowingMultipleInclusion)(ScriptClass* klass) = nullptr;
     // Writes up to `capacity` required classes (null entries allowed), returns the count.
-    int (*getRequiredComponents)(ScriptingClass* klass, ScriptingClass** output, int capacity) = nullptr;
+    int (*getRequiredComponents)(ScriptClass* klass, ScriptClass** output, int capacity) = nullptr;
 
     // Binding a new script component to its script.
     void (*setScript)(Component* component, Object* script) = nullptr;
-    void (*createScriptableObjectInstance)(Component* component, ScriptingClass* klass) = nullptr;
+    void (*createScriptableObjectInstance)(Component* component, ScriptClass* klass) = nullptr;
 };
 
 void SetScriptingObjectHooks(const ScriptingObjectHooks& hooks);

@@ -98,11 +98,11 @@ TEST_F(GameObjectTest, DeactivationTellsChildrenBeforeParent)
 TEST_F(GameObjectTest, ActiveListsFollowActivationAndTag)
 {
     GameObject& go = Recorded("listed");
-    GameObjectListNode* untagged = GameObject::GetActiveUntaggedList();
-    GameObjectListNode* tagged = GameObject::GetActiveTaggedList();
-    auto inList = [&](GameObjectListNode* head) {
-        for (GameObjectListNode* n = head->next; n != head; n = n->next)
-            if (n->owner == &go)
+    GameObjectList* untagged = GameObject::GetActiveUntaggedList();
+    GameObjectList* tagged = GameObject::GetActiveTaggedList();
+    auto inList = [&](GameObjectList* list) {
+        for (ListNode<GameObject>& node : *list)
+            if (node.GetData() == &go)
                 return true;
         return false;
     };
@@ -253,4 +253,71 @@ TEST_F(GameObjectTest, RecomputeMessageMaskStopsWhileBeingDestroyed)
     EXPECT_TRUE(go.IsBeingDestroyed());
     go.RecomputeMessageMask();
     EXPECT_EQ(go.GetSupportedMessages(), 0);
+}
+
+TEST_F(GameObjectTest, AttachingTellsTheOtherComponents)
+{
+    GameObject& go = Plain("attach");
+    ASSERT_NE(AddComponentFromName(go, "Light", nullptr), nullptr);
+    ReceivedMessages().clear();
+    ASSERT_NE(AddComponentFromName(go, "MeshFilter", nullptr), nullptr);
+    // Every component that handles the message hears of the new one.
+    EXPECT_EQ(ReceivedMessages(), (std::vector<std::string>{"Light:OnDidAddComponent:MeshFilter"}));
+}
+
+TEST_F(GameObjectTest, FindObjectsOfTypeWalksTheMap)
+{
+    GameObject& a = Plain("a");
+    GameObject& b = Plain("b");
+    AddComponentFromName(a, "BoxCollider", nullptr);
+    AddComponentFromName(b, "SphereCollider", nullptr);
+    std::vector<int> ids;
+    EXPECT_EQ(Object::FindAllDerivedObjectIDs(56, &ids, true), 2);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_EQ(Object::FindAllDerivedObjectIDs(56, nullptr, false), 2);
+    std::vector<Object*> objects;
+    EXPECT_EQ(Object::FindObjectsOfType(65, &objects, false), 1);
+    EXPECT_EQ(objects[0], a.GetComponentPtrAtIndex(1));
+}
+
+TEST_F(GameObjectTest, MixedTransformKindsAfterLoad)
+{
+    struct Case
+    {
+        int first;
+        int second;
+        bool preferLater;
+        int kept;
+    };
+    const Case cases[] = {
+        {224, 4, false, 224}, // a RectTransform first stays
+        {224, 4, true, 4},
+        {4, 224, false, 224}, // otherwise the later one stays
+        {4, 4, false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& go = CreateGameObjectWithComponentList("mixed", true, 0, nullptr);
+        m_Objects.push_back(&go);
+        Component* first = static_cast<Component*>(Object::Produce(c.first, 0, kMemBaseObject, kCreateObjectDefault));
+        Component* second = static_cast<Component*>(Object::Produce(c.second, 0, kMemBaseObject, kCreateObjectDefault));
+        go.AppendComponentNoNotify(*first);
+        go.AppendComponentNoNotify(*second);
+        go.AddComponentAfterLoad(c.preferLater, false);
+        ASSERT_EQ(go.GetComponentCount(), 1);
+        EXPECT_EQ(go.GetComponentClassIDAtIndex(0), c.kept);
+        EXPECT_EQ(go.GetComponentPtrAtIndex(0), c.kept == c.first && c.first != c.second ? first : (c.first == c.second ? first : second));
+    }
+
+    // A game object of an asset file is left as it is unless forced.
+    GameObject& asset = CreateGameObjectWithComponentList("asset", false, 0, "Transform", nullptr);
+    m_Objects.push_back(&asset);
+    asset.AppendComponentNoNotify(*static_cast<Component*>(Object::Produce(4, 0, kMemBaseObject, kCreateObjectDefault)));
+    asset.SetIsPersistent(true);
+    asset.AddComponentAfterLoad(false, false);
+    EXPECT_EQ(asset.GetComponentCount(), 2);
+    asset.AddComponentAfterLoad(false, true);
+    EXPECT_EQ(asset.GetComponentCount(), 1);
+    asset.SetIsPersistent(false);
 }

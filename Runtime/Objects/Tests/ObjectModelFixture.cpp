@@ -25,6 +25,12 @@ void RecordLayers(Object* receiver, int index, MessageData&)
     ReceivedMessages().push_back(std::string(receiver->GetClassName()) + ":" + GetMessageDispatcher().MessageIDToName(index));
 }
 
+void RecordAdded(Object* receiver, int index, MessageData& data)
+{
+    Object* added = reinterpret_cast<Object*>(data.data);
+    ReceivedMessages().push_back(std::string(receiver->GetClassName()) + ":" + GetMessageDispatcher().MessageIDToName(index) + ":" + added->GetClassName());
+}
+
 void RecordRendererTransformChanged(Object* receiver, int index, MessageData&)
 {
     ReceivedMessages().push_back(std::string("Renderer@") + receiver->GetClassName() + ":" + GetMessageDispatcher().MessageIDToName(index));
@@ -112,6 +118,7 @@ void EnsureObjectModelInitialized()
     // transform handler through Renderer (25), which SkinnedMeshRenderer (137) overrides.
     d.RegisterMessageCallback(33, kOnLayersChanged, RecordLayers, 0);
     d.RegisterMessageCallback(108, kOnLayersChanged, RecordLayers, 0);
+    d.RegisterMessageCallback(108, kOnDidAddComponent, RecordAdded, Component::kClassID);
     d.RegisterMessageCallback(25, kOnTransformChanged, RecordRendererTransformChanged, kMessageParameterInt);
     d.RegisterMessageCallback(137, kOnTransformChanged, RecordSkinnedTransformChanged, kMessageParameterInt);
     Object::PostInitializeAllClasses();

@@ -1,0 +1,1 @@
+tevlo_benchmark(JobScheduler DEPS tevlo_core)

@@ -1,0 +1,112 @@
+// Reading a serialized file of 10,000 small objects, beside a plain memcpy of
+// the same bytes: the ratio of the two is the cost of the read transfers.
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+
+namespace
+{
+constexpr int kObjectCount = 10000;
+
+// The fields of a small scene object: a name, a transform and a reference.
+struct SmallObject
+{
+    std::string name;
+    float position[3] = {1, 2, 3};
+    float rotation[4] = {0, 0, 0, 1};
+    int32_t layer = 0;
+    bool active = true;
+    int32_t reference = 0;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        for (float& f : position)
+            transfer.Transfer(f, "x");
+        for (float& f : rotation)
+            transfer.Transfer(f, "x");
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(active, "m_IsActive");
+        transfer.Align();
+        transfer.TransferPPtrID(reference);
+    }
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        InitializePlayerRuntime();
+        std::vector<SerializedFileWriterObject> objects(kObjectCount);
+        for (int i = 0; i < kObjectCount; ++i)
+        {
+            SmallObject object;
+            object.name = "Object " + std::to_string(i);
+            object.layer = i % 32;
+            object.reference = i * 2;
+            SerializedFileWriterObject& entry = objects[size_t(i)];
+            entry.localIdentifier = i + 1;
+            entry.classID = 1;
+            entry.typeID = 1;
+            MemoryCacheWriter storage(entry.data);
+            BinaryWriteTransfer transfer;
+            transfer.GetCachedWriter().InitWrite(storage);
+            object.Transfer(transfer);
+            transfer.GetCachedWriter().CompleteWriting();
+        }
+        BuildSerializedFileBytes(objects, {}, SerializedFileWriterLayout(), bytes);
+        file.InitializeReadFromStorage(TEVLO_NEW(MemoryCacheReader, kMemFile)(bytes), 0);
+    }
+    ByteVector bytes;
+    SerializedFile file;
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_ReadSerializedObjects(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    CacheReaderBase& storage = *fixture.file.GetStorage();
+    SmallObject object;
+    for (auto _ : state)
+    {
+        for (const SerializedObjectInfo& info : fixture.file.GetObjects())
+        {
+            BinaryReadTransfer transfer(fixture.file.GetOptions(), 0);
+            transfer.GetCachedReader().InitRead(storage, size_t(info.byteStart), size_t(info.byteSize));
+            object.Transfer(transfer);
+            transfer.GetCachedReader().EndRead();
+        }
+        benchmark::DoNotOptimize(object.layer);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+}
+BENCHMARK(BM_ReadSerializedObjects);
+
+void BM_MemcpySameBytes(benchmark::State& state)
+{
+    Fixture& fixture = GetFixture();
+    std::vector<uint8_t> destination(fixture.bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(destination.data(), fixture.bytes.data(), fixture.bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+}
+BENCHMARK(BM_MemcpySameBytes);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,324 @@
+#include "Runtime/Core/JobScheduler.h"
+#include <algorithm>
+#include <new>
+#include <sched.h>
+#include <unistd.h>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/Thread.h"
+
+// How the pieces cooperate without a lock on the hot path:
+// - A group's pending count holds the owner's reference plus one per
+//   unfinished job; it is -1 while the group is free.
+// - Jobs are claimed by compare-and-swap on the next job index; a job record
+//   is complete before the job count that covers it is raised.
+// - A worker counts itself into the active worker count of the group it
+//   works on (under the lock), and a group is reset only when that count is
+//   0, so a worker reading a group without the lock never sees it reset.
+
+struct JobScheduler::Job
+{
+    JobFunction function;
+    void* userData;
+    void** result;
+};
+
+struct JobScheduler::JobGroup
+{
+    std::atomic<int32_t> pending{-1};
+    int32_t activeWorkers = 0; // guarded by the scheduler lock
+    std::atomic<int32_t> nextJob{0};
+    std::atomic<int32_t> jobCount{0};
+    // Job records; size is the count given to BeginGroup. Written only in
+    // BeginGroup, under the lock, while no worker is in the group.
+    Job* jobs = nullptr;
+    int32_t jobsSize = 0;
+    int32_t jobsCapacity = 0;
+    Semaphore done;
+};
+
+namespace
+{
+constexpr int kJobCapacityStep = 256;
+constexpr int kMaxWorkers = 128;
+std::atomic<JobScheduler*> g_JobScheduler{nullptr};
+
+// Processors this process may run on, which is what the pool should fill.
+int GetProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return count;
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? int(std::min<long>(online, 1 << 20)) : 1;
+}
+}
+
+int JobSchedulerWorkerCountForProcessors(int processorCount)
+{
+    return std::clamp(processorCount - 1, 0, kMaxWorkers);
+}
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
+    : m_Groups(nullptr)
+    , m_GroupCount(std::max(groupCount, 0))
+    , m_WorkerCount(std::max(workerCount, 0))
+    , m_Workers(nullptr)
+    , m_Quit(false)
+    , m_IdleCount(0)
+    , m_PreferredGroup(0)
+{
+    if (m_GroupCount > 0)
+    {
+        m_Groups = static_cast<JobGroup*>(TEVLO_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup) * size_t(m_GroupCount), TevloAlignOf(alignof(JobGroup))));
+        for (int i = 0; i < m_GroupCount; ++i)
+            new (&m_Groups[i]) JobGroup();
+    }
+    if (m_WorkerCount > 0)
+    {
+        m_Workers = static_cast<Thread*>(TEVLO_MALLOC_ALIGNED(kMemThread, sizeof(Thread) * size_t(m_WorkerCount), TevloAlignOf(alignof(Thread))));
+        for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            Thread* worker = new (&m_Workers[i]) Thread();
+            worker->SetName("TevloWorker");
+            worker->Run(&JobScheduler::WorkerLoop, this, 0, processorBase >= 0 ? processorBase + i : -1);
+        }
+    }
+}
+
+JobScheduler::~JobScheduler()
+{
+    if (m_WorkerCount > 0)
+    {
+        m_Quit.store(true, std::memory_order_seq_cst);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_WorkerSemaphore.Signal();
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].WaitForExit(true);
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].~Thread();
+        TEVLO_FREE(kMemThread, m_Workers);
+        m_Workers = nullptr;
+    }
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        if (m_Groups[i].jobs != nullptr)
+            TEVLO_FREE(kMemDynamicArray, m_Groups[i].jobs);
+        m_Groups[i].~JobGroup();
+    }
+    if (m_Groups != nullptr)
+        TEVLO_FREE(kMemThread, m_Groups);
+    m_Groups = nullptr;
+}
+
+int JobScheduler::TryBeginGroup(int jobCount, bool strict)
+{
+    m_Lock.Lock();
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        JobGroup& group = m_Groups[i];
+        if (group.pending.load() != -1 || (strict && group.activeWorkers != 0))
+            continue;
+        group.pending.store(1);
+        // Workers still inside the group leave it on their next fetch, since
+        // it has nothing left to claim.
+        while (group.activeWorkers != 0)
+        {
+            m_Lock.Unlock();
+            sched_yield();
+            m_Lock.Lock();
+        }
+        group.nextJob.store(0);
+        group.jobCount.store(0);
+        const int64_t wanted = std::max<int64_t>(jobCount, 0);
+        const int64_t capacity = (wanted + kJobCapacityStep - 1) / kJobCapacityStep * kJobCapacityStep;
+        if (capacity > group.jobsCapacity)
+        {
+            group.jobs = static_cast<Job*>(ReallocateWithLabel(group.jobs, size_t(capacity) * sizeof(Job), 4, kMemDynamicArray,
+                kAllocateOptionNone, __FILE__, __LINE__));
+            group.jobsCapacity = int32_t(capacity);
+        }
+        group.jobsSize = int32_t(wanted);
+        m_Lock.Unlock();
+        return i;
+    }
+    m_Lock.Unlock();
+    return -1;
+}
+
+int JobScheduler::BeginGroup(int jobCount)
+{
+    int groupID = TryBeginGroup(jobCount, true);
+    if (groupID == -1)
+        groupID = TryBeginGroup(jobCount, false);
+    if (groupID == -1)
+        ErrorString("JobScheduler: too many job groups");
+    return groupID;
+}
+
+bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, void** result)
+{
+    if (m_WorkerCount == 0)
+    {
+        void* value = function(userData);
+        if (result != nullptr)
+            *result = value;
+        return true;
+    }
+    if (groupID < 0 || groupID >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return false;
+    }
+
+    JobGroup& group = m_Groups[groupID];
+    // One thread fills a group, so the count cannot move under us here.
+    const int32_t index = group.jobCount.load(std::memory_order_relaxed);
+    if (index >= group.jobsSize)
+    {
+        // The job array holds exactly the count reserved by BeginGroup.
+        ErrorString("JobScheduler: more jobs submitted than the job group was begun with");
+        return false;
+    }
+    group.pending.fetch_add(1);
+    group.jobs[index] = Job{ function, userData, result };
+    const int32_t newCount = group.jobCount.fetch_add(1) + 1;
+    WakeIdleWorkers(newCount - group.nextJob.load());
+    return true;
+}
+
+void JobScheduler::WaitForGroup(int groupID)
+{
+    if (groupID < 0 || groupID >= m_GroupCount)
+    {
+        ErrorString("Invalid job group ID");
+        return;
+    }
+    JobGroup& group = m_Groups[groupID];
+    if (group.pending.fetch_sub(1) - 1 != 0)
+    {
+        m_PreferredGroup.store(groupID, std::memory_order_relaxed);
+        Job job;
+        while (ClaimJob(group, job))
+            ExecuteJob(group, job);
+        // The last job to finish signals, on whichever thread it ran.
+        group.done.WaitForSignal();
+    }
+    group.pending.fetch_sub(1);
+}
+
+int JobScheduler::GetGroupJobCapacity(int groupID) const
+{
+    if (groupID < 0 || groupID >= m_GroupCount)
+        return 0;
+    return m_Groups[groupID].jobsCapacity;
+}
+
+bool JobScheduler::ClaimJob(JobGroup& group, Job& job)
+{
+    int32_t index = group.nextJob.load();
+    while (index < group.jobCount.load())
+    {
+        if (group.nextJob.compare_exchange_weak(index, index + 1))
+        {
+            job = group.jobs[index];
+            return true;
+        }
+    }
+    return false;
+}
+
+void JobScheduler::ExecuteJob(JobGroup& group, const Job& job)
+{
+    void* value = job.function(job.userData);
+    if (job.result != nullptr)
+    {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        *job.result = value;
+    }
+    if (group.pending.fetch_sub(1) - 1 == 0)
+        group.done.Signal();
+}
+
+bool JobScheduler::FetchNextJob(int& currentGroup, Job& job)
+{
+    if (currentGroup != -1 && currentGroup == m_PreferredGroup.load(std::memory_order_relaxed) && ClaimJob(m_Groups[currentGroup], job))
+        return true;
+
+    m_Lock.Lock();
+    if (currentGroup != -1)
+        m_Groups[currentGroup].activeWorkers--;
+    currentGroup = -1;
+    const int start = std::clamp(m_PreferredGroup.load(std::memory_order_relaxed), 0, std::max(m_GroupCount - 1, 0));
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const int index = (start + i) % m_GroupCount;
+        if (ClaimJob(m_Groups[index], job))
+        {
+            m_Groups[index].activeWorkers++;
+            m_PreferredGroup.store(index, std::memory_order_relaxed);
+            currentGroup = index;
+            break;
+        }
+    }
+    m_Lock.Unlock();
+    return currentGroup != -1;
+}
+
+void JobScheduler::WakeIdleWorkers(int count)
+{
+    for (int i = 0; i < count && m_IdleCount.load() > 0; ++i)
+    {
+        if (m_IdleCount.fetch_sub(1) - 1 < 0)
+        {
+            m_IdleCount.fetch_add(1);
+            return;
+        }
+        m_WorkerSemaphore.Signal();
+    }
+}
+
+void* JobScheduler::WorkerLoop(void* data)
+{
+    JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    int currentGroup = -1;
+    Job job;
+    while (!scheduler->m_Quit.load())
+    {
+        if (scheduler->FetchNextJob(currentGroup, job))
+        {
+            scheduler->ExecuteJob(scheduler->m_Groups[currentGroup], job);
+        }
+        else
+        {
+            // The waker takes the idle count back down.
+            scheduler->m_IdleCount.fetch_add(1);
+            scheduler->m_WorkerSemaphore.WaitForSignal();
+        }
+    }
+    return nullptr;
+}
+
+void CreateJobScheduler()
+{
+    if (g_JobScheduler.load() != nullptr)
+        return;
+    const int workers = JobSchedulerWorkerCountForProcessors(GetProcessorCount());
+    g_JobScheduler.store(TEVLO_NEW(JobScheduler, kMemThread)(workers, 16, -1));
+}
+
+void DestroyJobScheduler()
+{
+    JobScheduler* scheduler = g_JobScheduler.exchange(nullptr);
+    TEVLO_DELETE(scheduler, kMemThread);
+}
+
+JobScheduler* GetJobScheduler()
+{
+    return g_JobScheduler.load();
+}

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Tools/DataBuilder/SerializedFileWriter.h"
+
+namespace
+{
+constexpr size_t kBlock = 7168;
+
+// Bytes 0, 1, 2, ... split into blocks of kBlock.
+struct BlockStorage
+{
+    explicit BlockStorage(size_t length) : bytes(length)
+    {
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = uint8_t(i * 7 + 3);
+        for (size_t at = 0; at < length; at += kBlock)
+            blocks.push_back(bytes.data() + at);
+        if (blocks.empty())
+            blocks.push_back(bytes.data());
+    }
+    uint32_t WordAt(size_t position) const
+    {
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + position, 4);
+        return value;
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t*> blocks;
+};
+}
+
+TEST(CachedReader, ValueStraddlingTwoBlocksReadsCorrectly)
+{
+    BlockStorage data(3 * kBlock);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(storage, 0, data.bytes.size());
+    for (size_t start : {kBlock - 1, kBlock - 2, kBlock - 3, 2 * kBlock - 2})
+    {
+        reader.SetPosition(start);
+        uint32_t value = 0;
+        reader.Read(value);
+        EXPECT_EQ(value, data.WordAt(start)) << start;
+        EXPECT_EQ(reader.GetPosition(), start + 4);
+    }
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_EQ(reader.EndRead(), 2 * kBlock + 2);
+}
+
+TEST(CachedReader, FileStorageStraddlesBlocksAndReadsLargeRanges)
+{
+    BlockStorage data(3 * kBlock + 100);
+    std::string path = TestTempFolder() + "/blocks.bin";
+    ByteVector bytes(data.bytes.begin(), data.bytes.end());
+    ASSERT_TRUE(WriteBytesToFile(path, bytes));
+    FileCacherRead storage(path.c_str(), kBlock, 2);
+    ASSERT_TRUE(storage.IsOpen());
+    EXPECT_EQ(storage.GetFileLength(), data.bytes.size());
+
+    CachedReader reader;
+    reader.InitRead(storage, 10, data.bytes.size() - 10);
+    uint32_t value = 0;
+    reader.SetPosition(kBlock - 2);
+    reader.Read(value);
+    EXPECT_EQ(value, data.WordAt(kBlock - 2));
+
+    // A direct read over several blocks, from an unaligned start.
+    std::vector<uint8_t> out(2 * kBlock + 50);
+    reader.SetPosition(100);
+    reader.ReadDirect(out.data(), out.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), data.bytes.data() + 100, out.size()));
+    EXPECT_EQ(reader.GetPosition(), 100 + out.size());
+    reader.Read(value);
+    EXPECT_EQ(value, data.WordAt(100 + out.size()));
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    reader.EndRead();
+}
+
+TEST(CachedReader, OverrunIsReportedOnceAndReadsZeros)
+{
+    BlockStorage data(64);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    LogCapture log;
+    reader.InitRead(storage, 8, 16);
+    uint8_t skipped[15];
+    reader.ReadDirect(skipped, sizeof(skipped));
+    uint32_t value = 0xFFFFFFFFu;
+    reader.Read(value);  // three bytes past the range end
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Messages()[0].rfind("The file 'none' is corrupted! Remove it and launch tevlo again!\n[Position out of bounds! 27 > 24]", 0), 0u)
+        << log.Messages()[0];
+
+    uint8_t byte = 0xFF;
+    reader.Read(byte);
+    value = 7;
+    reader.Read(value);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(log.Count(), 1u);
+    // The position stays at the last valid place.
+    EXPECT_EQ(reader.EndRead(), 24u);
+    EXPECT_EQ(log.Count(), 1u);
+}
+
+TEST(CachedReader, ReadsAcrossALaterBlockNeverLeaveTheRange)
+{
+    // The range ends inside the second block: the fast path must not read on
+    // into the bytes that follow it.
+    BlockStorage data(2 * kBlock);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    LogCapture log;
+    reader.InitRead(storage, kBlock - 8, 16);
+    uint32_t values[4] = {};
+    for (uint32_t& value : values)
+        reader.Read(value);
+    EXPECT_EQ(values[3], data.WordAt(kBlock + 4));
+    uint32_t beyond = 1;
+    reader.Read(beyond);
+    EXPECT_EQ(beyond, 0u);
+    EXPECT_TRUE(log.Contains("[Position out of bounds! " + std::to_string(kBlock + 12) + " > " + std::to_string(kBlock + 8) + "]"));
+}
+
+TEST(CachedReader, PositionsBeforeTheRangeOrPastTheStorageAreRefused)
+{
+    BlockStorage data(32);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    {
+        CachedReader reader;
+        LogCapture log;
+        reader.InitRead(storage, 8, 8);
+        reader.SetPosition(4);
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 4 < 8]"));
+        EXPECT_EQ(reader.GetPosition(), 8u);
+    }
+    {
+        CachedReader reader;
+        LogCapture log;
+        // A range that claims more than the storage holds.
+        reader.InitRead(storage, 16, 100);
+        std::vector<uint8_t> out(40, 0xAA);
+        reader.ReadDirect(out.data(), out.size());
+        EXPECT_TRUE(log.Contains("[Position out of bounds! 56 > 32]"));
+        EXPECT_EQ(out, std::vector<uint8_t>(40, 0));
+    }
+}
+
+TEST(CachedReader, AlignMovesToTheNextMultipleOfFour)
+{
+    BlockStorage data(2 * kBlock);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(storage, 0, data.bytes.size());
+    reader.SetPosition(kBlock - 1);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), kBlock);
+    uint32_t value = 0;
+    reader.Read(value);
+    EXPECT_EQ(value, data.WordAt(kBlock));
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), kBlock + 4);
+    reader.Skip(1);
+    reader.Align();
+    EXPECT_EQ(reader.GetPosition(), kBlock + 8);
+    reader.EndRead();
+}
+
+TEST(CachedReader, EndOfAFullLastBlockIsAValidPosition)
+{
+    BlockStorage data(kBlock);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    LogCapture log;
+    reader.InitRead(storage, 0, kBlock);
+    reader.SetPosition(kBlock - 4);
+    uint32_t value = 0;
+    reader.Read(value);
+    EXPECT_EQ(reader.EndRead(), kBlock);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(CachedWriter, WritesAcrossBlocksAndCompletesToTheExactSize)
+{
+    ByteVector out;
+    MemoryCacheWriter storage(out);
+    CachedWriter writer;
+    writer.InitWrite(storage);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        uint32_t value = uint32_t(i * 2654435761u);
+        writer.Write(value);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+        expected.insert(expected.end(), bytes, bytes + 4);
+    }
+    EXPECT_EQ(writer.GetPosition(), 600u);
+    EXPECT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(out.size(), 600u);
+    EXPECT_EQ(out.capacity(), 600u);
+    EXPECT_EQ(0, std::memcmp(out.data(), expected.data(), 600));
+}
+
+TEST(CachedWriter, LargeWritesAndAlignment)
+{
+    ByteVector out;
+    MemoryCacheWriter storage(out);
+    CachedWriter writer;
+    writer.InitWrite(storage);
+    uint8_t one = 9;
+    writer.Write(one);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 4u);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 4u);
+    std::vector<uint8_t> big(1000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i);
+    writer.Write(big.data(), big.size());
+    writer.Write(one);
+    writer.Align();
+    ASSERT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(out.size(), 1008u);
+    EXPECT_EQ(out[0], 9);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(0, std::memcmp(out.data() + 4, big.data(), big.size()));
+    EXPECT_EQ(out[1004], 9);
+    EXPECT_EQ(out[1007], 0);
+}
+
+TEST(CachedReader, ResourceImageRangesAreChecked)
+{
+    std::string path = TestTempFolder() + "/images";
+    ByteVector image = {10, 11, 12, 13, 14, 15};
+    ASSERT_TRUE(WriteBytesToFile(path + ".res", image));
+    ASSERT_TRUE(WriteBytesToFile(path + ".resS", image));
+    ResourceImageGroup group = OpenResourceImages(path);
+    BlockStorage data(16);
+    MemoryCacherReadBlocks storage(data.blocks.data(), data.bytes.size(), kBlock);
+    CachedReader reader;
+    reader.InitRead(storage, 0, 16);
+    reader.SetResourceImages(group);
+    LogCapture log;
+    EXPECT_EQ(reader.GetResourceImageData(0, 1), nullptr);
+    EXPECT_TRUE(log.Contains("Resource image for 'none' couldn't be loaded!"));
+
+    reader.SetActiveResourceImage(kResourceImageResource);
+    const uint8_t* bytes = reader.GetResourceImageData(2, 4);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 12);
+    EXPECT_EQ(bytes[3], 15);
+    log.Clear();
+    EXPECT_EQ(reader.GetResourceImageData(3, 4), nullptr);
+    EXPECT_EQ(reader.GetResourceImageData(size_t(-2), 4), nullptr);
+    EXPECT_EQ(log.Count(), 2u);
+
+    reader.SetActiveResourceImage(kResourceImageStreamed);
+    StreamedResourceLocation location;
+    EXPECT_TRUE(reader.GetStreamedResourceLocation(1, 5, location));
+    EXPECT_EQ(location.path, path + ".resS");
+    EXPECT_EQ(location.offset, 1u);
+    EXPECT_FALSE(reader.GetStreamedResourceLocation(1, 6, location));
+    reader.EndRead();
+    ReleaseResourceImages(group);
+}
+
+TEST(MemoryCacherReadBlocks, DirectReadsStopAtTheEndOfTheLastBlock)
+{
+    // Each block is its own allocation; the last one holds only 100 bytes.
+    std::vector<uint8_t> first(kBlock, 1);
+    std::vector<uint8_t> last(100, 2);
+    uint8_t* blocks[2] = {first.data(), last.data()};
+    MemoryCacherReadBlocks storage(blocks, kBlock + 100, kBlock);
+    std::vector<uint8_t> out(300, 0xEE);
+    storage.DirectRead(out.data(), kBlock - 50, out.size());
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[50], 2);
+    EXPECT_EQ(out[149], 2);
+    EXPECT_EQ(out[150], 0);
+    EXPECT_EQ(out[299], 0);
+    storage.DirectRead(out.data(), 5 * kBlock, 10);
+    EXPECT_EQ(out[0], 0);
+
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    storage.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(size_t(end - begin), 100u);
+    storage.LockCacheBlock(7, &begin, &end);
+    EXPECT_EQ(begin, end);
+}
