@@ -11,12 +11,12 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace

@@ -2,29 +2,11 @@
 #include <cstdint>
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Plane.h"
+#include "Runtime/Core/Ray.h"
+#include "Runtime/Core/Sphere.h"
 #include "Runtime/Core/Vector3.h"
 
 class Matrix4x4f;
-
-// Origin and direction (any length; distances are in units of its length).
-struct Ray
-{
-    Vector3f m_Origin;
-    Vector3f m_Direction;
-
-    constexpr Ray() {}
-    constexpr Ray(const Vector3f& origin, const Vector3f& direction) : m_Origin(origin), m_Direction(direction) {}
-    Vector3f GetPoint(float t) const { return m_Origin + m_Direction * t; }
-};
-
-struct Sphere
-{
-    Vector3f m_Center;
-    float m_Radius;
-
-    constexpr Sphere() : m_Radius(0.0f) {}
-    constexpr Sphere(const Vector3f& center, float radius) : m_Center(center), m_Radius(radius) {}
-};
 
 // Boxes against boxes, spheres and rays. The strict test fails for boxes
 // that only touch; the inclusive one passes.

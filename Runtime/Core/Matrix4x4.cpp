@@ -188,7 +188,7 @@ Matrix4x4f& Matrix4x4f::SetOrtho(float left, float right, float bottom, float to
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float top, float zNear, float zFar)
+Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float top, float bottom, float zNear, float zFar)
 {
     SetZero();
     float dx = right - left, dy = top - bottom, dz = zFar - zNear;

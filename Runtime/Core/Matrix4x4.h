@@ -50,7 +50,9 @@ public:
     Matrix4x4f& SetPerspective(float fovDegrees, float aspect, float zNear, float zFar);
     Matrix4x4f& SetPerspectiveCotan(float cotanHalfFov, float zNear, float zFar);
     Matrix4x4f& SetOrtho(float left, float right, float bottom, float top, float zNear, float zFar);
-    Matrix4x4f& SetFrustum(float left, float right, float bottom, float top, float zNear, float zFar);
+    // The third parameter is the top edge and the fourth the bottom edge:
+    // (1,1) = 2·near / (top − bottom).
+    Matrix4x4f& SetFrustum(float left, float right, float top, float bottom, float zNear, float zFar);
 
     // Full cofactor expansion in double precision.
     double GetDeterminant() const;

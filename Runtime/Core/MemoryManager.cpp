@@ -1,54 +1,567 @@
-// Provisional front: plain aligned C-library allocation until the labelled
-// allocators land.
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/DynamicHeapAllocator.h"
+#include "Runtime/Core/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
+#include "Runtime/Core/StackAllocator.h"
+#include "Runtime/Core/TLSAllocator.h"
+#include "Runtime/Core/TevloDefaultAllocator.h"
+#include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
+#include <map>
+#include <new>
+#include <pthread.h>
+
+// ---------------------------------------------------------------------------
+// The static region: the manager and the allocators it creates for itself are
+// placed here, one after the other, so that none of them costs heap memory and
+// they exist before the first allocation of static initialisation.
 
 namespace
 {
-int RoundAlign(int align) { return ((align - 1) | 15) + 1; }
+constexpr size_t kRegionAlign = 64;
+
+constexpr size_t RegionSlot(size_t size)
+{
+    return (size + kRegionAlign - 1) & ~(kRegionAlign - 1);
 }
 
-void* AllocateWithLabel(size_t size, int align, MemoryLabel, int, const char*, int)
+constexpr size_t kStaticRegionSize = RegionSlot(sizeof(MemoryManager)) + RegionSlot(sizeof(DynamicHeapAllocator)) +
+    RegionSlot(sizeof(TLSAllocator)) + 4 * RegionSlot(sizeof(TevloDefaultAllocator)) +
+    RegionSlot(sizeof(IphoneNewLabelAllocator));
+
+static_assert(alignof(MemoryManager) <= kRegionAlign && alignof(DynamicHeapAllocator) <= kRegionAlign &&
+    alignof(TLSAllocator) <= kRegionAlign && alignof(TevloDefaultAllocator) <= kRegionAlign &&
+    alignof(IphoneNewLabelAllocator) <= kRegionAlign);
+
+alignas(kRegionAlign) unsigned char g_StaticRegion[kStaticRegionSize];
+// Written only while the manager is built and by InitializeAllocators, both
+// before any other thread allocates.
+size_t g_StaticRegionUsed = 0;
+
+void* StaticRegionAllocate(size_t size)
 {
-    void* p = nullptr;
-    if (posix_memalign(&p, size_t(RoundAlign(align)), size ? size : 1) != 0)
+    const size_t slot = RegionSlot(size);
+    // Running out is a programming error in the region's sizing, not a
+    // run-time condition.
+    if (slot > kStaticRegionSize - g_StaticRegionUsed)
+        __builtin_trap();
+    void* ptr = g_StaticRegion + g_StaticRegionUsed;
+    g_StaticRegionUsed += slot;
+    return ptr;
+}
+
+template<class T, class... Args>
+T* StaticNew(Args&&... args)
+{
+    return new (StaticRegionAllocate(sizeof(T))) T(static_cast<Args&&>(args)...);
+}
+
+// Set while the thread builds an out-of-memory report: the report's own
+// allocations (and the logging it calls) must not report again.
+constinit thread_local bool t_ReportingOutOfMemory = false;
+
+void AppendText(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void AppendText(char* text, size_t capacity, const char* format, ...)
+{
+    const size_t length = strnlen(text, capacity);
+    if (length + 1 >= capacity)
+        return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text + length, capacity - length, format, args);
+    va_end(args);
+}
+}
+
+MemoryManager& GetMemoryManager()
+{
+    static MemoryManager* const manager = StaticNew<MemoryManager>();
+    return *manager;
+}
+
+// ---------------------------------------------------------------------------
+
+MemoryManager::MemoryManager()
+{
+    for (auto& entry : m_Allocators)
+        entry.store(nullptr, std::memory_order_relaxed);
+    m_FallbackAllocator = StaticNew<DynamicHeapAllocator>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");
+    for (auto& entry : m_AllocatorMap)
+        entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+}
+
+int MemoryManager::RoundLargeAlignment(int align)
+{
+    if ((align & (align - 1)) != 0)
+        align = int(std::bit_ceil(unsigned(align)));
+    return ((align - 1) | 15) + 1;
+}
+
+BaseAllocator* MemoryManager::GetRegisteredAllocator(int index) const
+{
+    if (index < 0 || index >= GetAllocatorCount())
         return nullptr;
-    return p;
+    return m_Allocators[index].load(std::memory_order_relaxed);
+}
+
+StackAllocator* MemoryManager::GetThreadTempStack() const
+{
+    TLSAllocator* temp = GetTempAllocator();
+    return temp ? temp->GetCurrentAllocator() : nullptr;
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    const int index = m_NumAllocators.load(std::memory_order_relaxed);
+    if (index >= kMaxAllocators)
+        __builtin_trap();
+    m_Allocators[index].store(allocator, std::memory_order_relaxed);
+    m_NumAllocators.store(index + 1, std::memory_order_release);
+}
+
+void MemoryManager::BindLabel(MemoryLabel label, BaseAllocator* allocator)
+{
+    m_AllocatorMap[label].store(allocator, std::memory_order_relaxed);
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    align = RoundAlignment(align);
+    void* ptr = nullptr;
+    if (!IsActive())
+    {
+        ptr = m_FallbackAllocator->Allocate(size, align);
+    }
+    else
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (TLSAllocator* temp = GetTempAllocator())
+            {
+                ptr = temp->Allocate(size, align);
+                if (ptr != nullptr)
+                    return ptr;
+            }
+            label = kMemDefault;
+        }
+        if (BaseAllocator* allocator = GetAllocator(label))
+            ptr = allocator->Allocate(size, align);
+    }
+    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportOutOfMemory(size, align, label, line, file);
+    return ptr;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (!IsActive())
+    {
+        DeallocateFromOwner(ptr);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        TLSAllocator* temp = GetTempAllocator();
+        if (temp != nullptr && temp->Owns(ptr))
+        {
+            temp->Deallocate(ptr);
+            return;
+        }
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
+        DeallocateFromOwner(ptr);
+}
+
+BaseAllocator* MemoryManager::FindAllocatorContainingPtr(const void* ptr) const
+{
+    const int count = GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_relaxed);
+        if (allocator->IsUsable() && allocator->Owns(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Owns(ptr))
+        return m_FallbackAllocator;
+    TLSAllocator* temp = GetTempAllocator();
+    if (temp != nullptr && temp->Owns(ptr))
+        return temp;
+    return nullptr;
+}
+
+void MemoryManager::DeallocateFromOwner(void* ptr)
+{
+    if (BaseAllocator* owner = FindAllocatorContainingPtr(ptr))
+        owner->Deallocate(ptr);
+    else if (IsActive())
+        free(ptr);
+    // Inactive: the block belongs to an allocator destroyed at shutdown and is
+    // never touched again.
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    if (ptr == nullptr)
+        return Allocate(size, align, label, options, file, line);
+    align = RoundAlignment(align);
+
+    BaseAllocator* allocator = nullptr;
+    if (!IsActive())
+    {
+        allocator = m_FallbackAllocator;
+    }
+    else
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (TLSAllocator* temp = GetTempAllocator())
+            {
+                if (void* result = temp->Reallocate(ptr, size, align))
+                    return result;
+            }
+            label = kMemDefault;
+        }
+        allocator = GetAllocator(label);
+    }
+
+    if (allocator != nullptr && allocator->Owns(ptr))
+    {
+        void* result = allocator->Reallocate(ptr, size, align);
+        if (result == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            ReportOutOfMemory(size, align, label, line, file);
+        return result;
+    }
+
+    // The block belongs to another allocator: move it. Only the owner knows
+    // how many bytes the block holds; a block without an owner cannot be moved.
+    BaseAllocator* owner = FindAllocatorContainingPtr(ptr);
+    if (owner == nullptr)
+        return nullptr;
+    void* result = Allocate(size, align, label, options, file, line);
+    if (result == nullptr)
+        return nullptr;
+    const size_t oldSize = owner->GetBlockSize(ptr);
+    memcpy(result, ptr, oldSize < size ? oldSize : size);
+    owner->Deallocate(ptr);
+    return result;
+}
+
+void MemoryManager::InitializeAllocators()
+{
+    TLSAllocator* temp = StaticNew<TLSAllocator>("ALLOC_TEMP_THREAD");
+
+    BaseAllocator* defaultAllocator = StaticNew<TevloDefaultAllocator>("ALLOC_DEFAULT");
+    RegisterAllocator(defaultAllocator);
+    for (int label = 0; label < kMemLabelCount; ++label)
+        BindLabel(MemoryLabel(label), defaultAllocator);
+    BindLabel(kMemTempAlloc, temp);
+    BindLabel(kMemStaticString, m_FallbackAllocator);
+
+    BaseAllocator* newDelete = StaticNew<IphoneNewLabelAllocator>();
+    RegisterAllocator(newDelete);
+    BindLabel(kMemNewDelete, newDelete);
+
+    BaseAllocator* gameObject = StaticNew<TevloDefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gfx = StaticNew<TevloDefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* profiler = StaticNew<TevloDefaultAllocator>("ALLOC_PROFILER");
+    RegisterAllocator(gameObject);
+    RegisterAllocator(gfx);
+    RegisterAllocator(profiler);
+    BindLabel(kMemBaseObject, gameObject);
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture})
+        BindLabel(label, gfx);
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        BindLabel(label, profiler);
+
+    m_TempAllocator.store(temp, std::memory_order_release);
+    m_IsInitialized.store(true, std::memory_order_release);
+    m_IsActive.store(true, std::memory_order_release);
+}
+
+void MemoryManager::ThreadInitialize(size_t tempSize)
+{
+    size_t defaultSize = kThreadTempStackSize;
+    if (CurrentThreadIsMainThread() && !AreAllocatorsInitialized())
+    {
+        InitializeAllocators();
+        defaultSize = kMainThreadTempStackSize;
+    }
+    TLSAllocator* temp = GetTempAllocator();
+    // After the main thread's clean-up there is no temp front to bind to, and a
+    // thread that already has a stack keeps it.
+    if (temp == nullptr || temp->GetCurrentAllocator() != nullptr)
+        return;
+    void* memory = Allocate(sizeof(StackAllocator), TevloAlignOf(alignof(StackAllocator)), kMemManager,
+        kAllocateOptionNone, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return;
+    temp->ThreadInitialize(new (memory) StackAllocator(tempSize != 0 ? tempSize : defaultSize, "ALLOC_TEMP_THREAD"));
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    const int count = GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+        m_Allocators[i].load(std::memory_order_relaxed)->ThreadCleanup();
+    if (TLSAllocator* temp = GetTempAllocator())
+        temp->ThreadCleanup();
+
+    if (!CurrentThreadIsMainThread())
+        return;
+    m_TempAllocator.store(nullptr, std::memory_order_release);
+    m_IsActive.store(false, std::memory_order_release);
+    for (int i = count - 1; i >= 0; --i)
+    {
+        BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_relaxed);
+        m_Allocators[i].store(nullptr, std::memory_order_relaxed);
+        allocator->~BaseAllocator();
+    }
+    m_NumAllocators.store(0, std::memory_order_release);
+    for (auto& entry : m_AllocatorMap)
+        entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    if (TLSAllocator* temp = GetTempAllocator())
+        temp->FrameMaintenance(cleanup);
+    const int count = GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+        m_Allocators[i].load(std::memory_order_relaxed)->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::AppendMemoryOverview(char* text, size_t capacity) const
+{
+    if (text == nullptr || capacity == 0)
+        return;
+    AppendText(text, capacity, "Memory overview\n\n");
+    const int count = GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_relaxed);
+        AppendText(text, capacity, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
+            allocator->GetUsedBytes(), allocator->GetPeakUsedBytes(), allocator->GetReservedBytes());
+    }
+}
+
+void MemoryManager::ReportOutOfMemory(size_t size, int align, MemoryLabel label, int line, const char* file)
+{
+    if (t_ReportingOutOfMemory)
+        return;
+    t_ReportingOutOfMemory = true;
+
+    constexpr size_t kReportCapacity = 30 * 1024;
+    // When even the report's own buffer cannot be had, a short text on the
+    // stack still holds the three lines and the overview of five allocators.
+    char local[1024];
+    char* text = static_cast<char*>(Allocate(kReportCapacity, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, "", 0));
+    const size_t capacity = text ? kReportCapacity : sizeof(local);
+    if (text == nullptr)
+        text = local;
+    snprintf(text, capacity,
+        "Could not allocate memory: System out of memory!\n"
+        "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n"
+        "Allocation happend at: Line:%d in %s\n",
+        size, align, GetMemoryLabelName(label), line, file ? file : "");
+    AppendMemoryOverview(text, capacity);
+
+    ConsolePrintf("%s", text);
+    LogMessage(text, 0, "", 920, kLogModeReportBug | kLogModeFatal | kLogModeError, 0, 0);
+
+    if (text != local)
+        Deallocate(text, kMemTempAlloc);
+    t_ReportingOutOfMemory = false;
+}
+
+// ---------------------------------------------------------------------------
+// Free functions.
+
+void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, bool, int align, const char* file, int line)
 {
-    return AllocateWithLabel(size, align, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
 }
 
-void DeleteWithLabel(void* ptr, MemoryLabel label) { FreeWithLabel(ptr, label); }
-void FreeWithLabel(void* ptr, MemoryLabel) { free(ptr); }
+void DeleteWithLabel(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
 
 void* ReallocateWithLabel(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    if (ptr == nullptr)
-        return AllocateWithLabel(size, align, label, options, file, line);
-    void* p = AllocateWithLabel(size, align, label, options, file, line);
-    if (p == nullptr)
-        return nullptr;
-    size_t old = malloc_usable_size(ptr);
-    memcpy(p, ptr, old < size ? old : size);
-    free(ptr);
-    return p;
+    return GetMemoryManager().Reallocate(ptr, size, align, label, options, file, line);
 }
 
 void* AllocateZeroedWithLabel(size_t count, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    void* p = AllocateWithLabel(count * size, align, label, options, file, line);
-    if (p)
-        memset(p, 0, count * size);
-    return p;
+    // A product that does not fit in size_t is a request no allocator can serve.
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, size, &total))
+        total = SIZE_MAX;
+    void* ptr = GetMemoryManager().Allocate(total, align, label, options, file, line);
+    if (ptr != nullptr)
+        memset(ptr, 0, total);
+    return ptr;
 }
 
-void ThreadInitializeMemory() {}
-void ThreadCleanupMemory() {}
-void FrameMaintenanceMemory(bool) {}
-void RegisterExternalAllocation(void*, size_t, void*, const char*, int) {}
-void UnregisterExternalAllocation(void*) {}
+void ThreadInitializeMemory()
+{
+    GetMemoryManager().ThreadInitialize(0);
+}
+
+void ThreadCleanupMemory()
+{
+    GetMemoryManager().ThreadCleanup();
+}
+
+void FrameMaintenanceMemory(bool cleanup)
+{
+    GetMemoryManager().FrameMaintenance(cleanup);
+}
+
+bool ResizeThreadTempStack(size_t size)
+{
+    StackAllocator* stack = GetMemoryManager().GetThreadTempStack();
+    return stack != nullptr && stack->Resize(size);
+}
+
+// ---------------------------------------------------------------------------
+// Registry of memory that outside components allocate for the engine.
+
+namespace
+{
+struct ExternalAllocationInfo
+{
+    size_t size;
+    const void* relatedAddress;
+    const char* file;
+    int line;
+};
+
+using ExternalAllocationMap = std::map<const void*, ExternalAllocationInfo, std::less<const void*>,
+    StlAllocatorWithLabel<std::pair<const void* const, ExternalAllocationInfo>, kMemMemoryProfiler>>;
+
+// Constant-initialised, so it exists before any static initialiser runs and
+// is never destroyed.
+pthread_mutex_t g_ExternalAllocationsMutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+ExternalAllocationMap* g_ExternalAllocations = nullptr;
+}
+
+void RegisterExternalAllocation(void* ptr, size_t size, void* related, const char* file, int line)
+{
+    if (file == nullptr)
+        file = "";
+    char message[1024];
+    message[0] = '\0';
+    pthread_mutex_lock(&g_ExternalAllocationsMutex);
+    if (g_ExternalAllocations == nullptr)
+        g_ExternalAllocations = TEVLO_NEW(ExternalAllocationMap, kMemMemoryProfiler)();
+    ExternalAllocationInfo info{size, related ? related : ptr, file, line};
+    auto inserted = g_ExternalAllocations->emplace(ptr, info);
+    if (!inserted.second)
+    {
+        const ExternalAllocationInfo& first = inserted.first->second;
+        snprintf(message, sizeof(message), "allocation 0x%p already registered @ %s:l%d size %zu; now calling from %s:l%d size %zu?",
+            ptr, first.file, first.line, first.size, file, line, size);
+    }
+    pthread_mutex_unlock(&g_ExternalAllocationsMutex);
+    if (message[0] != '\0')
+        LogMessage(message, 0, "", 1151, kLogModeError, 0, 0);
+}
+
+void UnregisterExternalAllocation(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    pthread_mutex_lock(&g_ExternalAllocationsMutex);
+    if (g_ExternalAllocations != nullptr)
+        g_ExternalAllocations->erase(ptr);
+    pthread_mutex_unlock(&g_ExternalAllocationsMutex);
+}
+
+// ---------------------------------------------------------------------------
+// Global operator new and delete: label NewDelete, alignment 16 or more. They
+// never throw; after the out-of-memory report they answer null.
+
+#if TEVLO_REPLACES_GLOBAL_NEW
+
+namespace
+{
+int NewAlignment(std::align_val_t align)
+{
+    const size_t value = size_t(align);
+    return value > 16 ? int(value) : 16;
+}
+}
+
+void* operator new(size_t size)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* operator new[](size_t size)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void* operator new(size_t size, std::align_val_t align)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* operator new[](size_t size, std::align_val_t align)
+{
+    return GetMemoryManager().Allocate(size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().Allocate(size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return GetMemoryManager().Allocate(size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void operator delete(void* ptr) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr, size_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr, size_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+
+#endif

@@ -29,6 +29,23 @@ void ThreadInitializeMemory();
 void ThreadCleanupMemory();
 // Once per frame with false; once at shutdown with true.
 void FrameMaintenanceMemory(bool cleanup);
+// Gives the calling thread's temporary stack a new size (the stack must be
+// empty); false when the thread has no stack, it holds blocks, or no memory.
+bool ResizeThreadTempStack(size_t size);
+
+// Global operator new and delete go through the memory manager (label
+// NewDelete) except in ThreadSanitizer builds, whose runtime owns them.
+#if defined(__SANITIZE_THREAD__)
+#define TEVLO_REPLACES_GLOBAL_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TEVLO_REPLACES_GLOBAL_NEW 0
+#else
+#define TEVLO_REPLACES_GLOBAL_NEW 1
+#endif
+#else
+#define TEVLO_REPLACES_GLOBAL_NEW 1
+#endif
 
 // Registry of memory that outside components allocate for the engine.
 void RegisterExternalAllocation(void* ptr, size_t size, void* related, const char* file, int line);

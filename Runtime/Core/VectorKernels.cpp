@@ -160,7 +160,7 @@ void TransformVerticesStridedT(const void* posBegin, const void* posEnd, const v
     const char* extra = static_cast<const char*>(extraSrc);
     const char* tan = static_cast<const char*>(tangentSrc);
     char* dst = static_cast<char*>(dstVoid);
-    for (; src < end; src += stride, extra += stride)
+    for (; src < end; src += stride)
     {
         const float* p = reinterpret_cast<const float*>(src);
         Store3(dst, MulPoint(cols, p));
@@ -174,6 +174,7 @@ void TransformVerticesStridedT(const void* posBegin, const void* posEnd, const v
         {
             std::memcpy(dst, extra, 4 * kExtra);
             dst += 4 * kExtra;
+            extra += stride;
         }
         if (kGroup == 2)
         {
@@ -265,7 +266,8 @@ void SkinVerticesT(const Matrix4x4f* bones, const void* srcBegin, const void* sr
     char* dst = static_cast<char*>(dstVoid);
     for (; src < end; src += vertexSize, dst += vertexSize, ++influences)
     {
-        _mm_prefetch(src + 8 * vertexSize, _MM_HINT_T0);
+        // An address computed as an integer: prefetching past the end is harmless.
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(src) + 8 * vertexSize), _MM_HINT_T0);
         Columns b = BlendBones(bones, influences);
         const float* v = reinterpret_cast<const float*>(src);
         Store3(dst, MulPoint(b, v));

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <set>
-#include "Runtime/Serialize/ByteVector.h"
-#include "Runtime/Serialize/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTree.h"
 
 class Object;
 

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/CacheWriterBase.h"
-#include "Runtime/Serialize/SerializedReferenceResolver.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/ByteVector.h"
+#include "Runtime/Serialize/Transfer/ByteVector.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 class Object;

@@ -1,14 +1,15 @@
 #include "Tools/TestMain/LogCapture.h"
-#include "Runtime/Core/LogAssert.h"
 #include <cstdio>
 #include <mutex>
+#include "Runtime/Core/LogAssert.h"
 
 namespace
 {
 std::mutex g_CaptureMutex;
 std::vector<LogCapture::Entry> g_Entries;
+std::vector<std::string> g_Messages;
 
-int CaptureHook(int type, const char* format, va_list args)
+int CaptureConsole(int type, const char* format, va_list args)
 {
     va_list copy;
     va_copy(copy, args);
@@ -21,22 +22,47 @@ int CaptureHook(int type, const char* format, va_list args)
     g_Entries.push_back({type, std::move(text)});
     return 0;
 }
+
+void CaptureMessage(const char* text, int, const char*, int, int, int, int)
+{
+    // The hook receives the message, a line feed and the stripped stack trace.
+    std::string message(text);
+    if (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    g_Messages.push_back(std::move(message));
+}
 }
 
 LogCapture::LogCapture()
 {
     Clear();
-    SetConsolePrintIntercept(CaptureHook);
+    SetFinalLogHook(CaptureMessage);
+    SetConsolePrintIntercept(CaptureConsole);
 }
 
 LogCapture::~LogCapture()
 {
     SetConsolePrintIntercept(nullptr);
+    SetFinalLogHook(nullptr);
 }
 
-const std::vector<LogCapture::Entry>& LogCapture::Entries() const
+std::vector<LogCapture::Entry> LogCapture::Entries() const
 {
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
     return g_Entries;
+}
+
+std::vector<std::string> LogCapture::Messages() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    return g_Messages;
+}
+
+size_t LogCapture::Count() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    return g_Messages.size();
 }
 
 std::string LogCapture::AllText() const
@@ -50,11 +76,32 @@ std::string LogCapture::AllText() const
 
 bool LogCapture::Contains(const std::string& fragment) const
 {
-    return AllText().find(fragment) != std::string::npos;
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    for (const std::string& m : g_Messages)
+    {
+        if (m.find(fragment) != std::string::npos)
+            return true;
+    }
+    for (const Entry& e : g_Entries)
+    {
+        if (e.text.find(fragment) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> LogCapture::Take()
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    std::vector<std::string> taken;
+    taken.swap(g_Messages);
+    g_Entries.clear();
+    return taken;
 }
 
 void LogCapture::Clear()
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
     g_Entries.clear();
+    g_Messages.clear();
 }

@@ -2,8 +2,9 @@
 #include <string>
 #include <vector>
 
-// Captures console output for the duration of a scope (the console intercept
-// hook swallows it), recording each printed text with its log type.
+// Collects what is logged and printed while it lives, from any thread, and
+// keeps it off the console. Messages() holds the texts given to LogMessage;
+// Entries() holds every console print with its printer type.
 class LogCapture
 {
 public:
@@ -16,8 +17,14 @@ public:
     LogCapture();
     ~LogCapture();
 
-    const std::vector<Entry>& Entries() const;
+    std::vector<Entry> Entries() const;
+    std::vector<std::string> Messages() const;
+    size_t Count() const;
+    // All console text, concatenated.
     std::string AllText() const;
+    // True when a logged message or the console text holds the fragment.
     bool Contains(const std::string& fragment) const;
+    // Returns the logged messages and forgets them.
+    std::vector<std::string> Take();
     void Clear();
 };

@@ -9,7 +9,7 @@
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/Thread.h"
-#include "Runtime/Core/Tests/ThreadingLogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -69,7 +69,7 @@ TEST(JobScheduler, WithoutWorkersJobsRunInsideSubmitInOrder)
 
 TEST(JobScheduler, GroupLimitAndInvalidIDs)
 {
-    ThreadingLogCapture capture;
+    LogCapture capture;
     JobScheduler scheduler(2, 16, -1);
     std::vector<int> groups;
     for (int i = 0; i < 16; ++i)
@@ -137,7 +137,7 @@ TEST(JobScheduler, ResultsAreInPlaceWhenTheWaitReturns)
 
 TEST(JobScheduler, SubmittingBeyondTheReservedCountIsRefused)
 {
-    ThreadingLogCapture capture;
+    LogCapture capture;
     JobScheduler scheduler(2, 16, -1);
     std::atomic<int> runs{0};
     auto count = [](void* data) -> void* {

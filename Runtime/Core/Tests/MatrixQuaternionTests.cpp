@@ -162,6 +162,11 @@ TEST(Matrix4x4, Projections)
     EXPECT_NEAR(m.Get(2, 2), (0.3f + 1000.0f) / (0.3f - 1000.0f), 1e-6f);
     EXPECT_NEAR(m.Get(2, 3), 2.0f * 0.3f * 1000.0f / (0.3f - 1000.0f), 1e-5f);
 
+    Matrix4x4f frustum, perspective;
+    frustum.SetFrustum(-0.5f, 0.5f, 0.25f, -0.25f, 1, 50);
+    perspective.SetPerspective(2 * std::atan(0.25f) * 180 / kPi, 2, 1, 50);
+    EXPECT_TRUE(CompareApproximately(frustum, perspective, 1e-5f));
+
     m.SetOrtho(-2, 2, -1, 1, 0.1f, 10);
     Vector3f p;
     m.PerspectiveMultiplyPoint3(Vector3f(2, 1, -10), p);

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Core/StreamBuffer.h"
 #include "Runtime/Core/Thread.h"
-#include "Runtime/Core/Tests/ThreadingLogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -250,7 +250,7 @@ TEST(StreamBuffer, GrowableRecordingAndReadOnlyReplay)
     EXPECT_EQ(memcmp(back.data(), big.data(), 100), 0);
 
     // Past the recorded bytes a read-only stream refuses.
-    ThreadingLogCapture capture;
+    LogCapture capture;
     EXPECT_EQ(replay.ReadValue<uint32_t>(), 0u);
     EXPECT_EQ(capture.Take(), std::vector<std::string>{ "StreamBuffer: read beyond the end of the data" });
 }
@@ -304,7 +304,7 @@ TEST(StreamBuffer, CallerMemoryHoldsTheCursorsBeforeTheData)
     memcpy(&data, memory + 44, sizeof(data));
     EXPECT_EQ(data, 0xF00Du);
 
-    ThreadingLogCapture capture;
+    LogCapture capture;
     EXPECT_NE(stream.GetWriteDataPointer(8, 4), nullptr);
     EXPECT_EQ(stream.GetWriteDataPointer(4, 4), nullptr);
     EXPECT_EQ(capture.Take(), std::vector<std::string>{ "StreamBuffer: write beyond the end of the buffer" });
@@ -318,7 +318,7 @@ TEST(StreamBuffer, CallerMemoryHoldsTheCursorsBeforeTheData)
 
 TEST(StreamBuffer, ValueLargerThanTheRingIsRefusedInsteadOfWaitingForever)
 {
-    ThreadingLogCapture capture;
+    LogCapture capture;
     StreamBuffer stream;
     stream.Create(StreamBuffer::kModeThreaded, 64);
     EXPECT_EQ(stream.GetWriteDataPointer(65, 1), nullptr);

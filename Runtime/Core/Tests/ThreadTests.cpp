@@ -5,7 +5,7 @@
 #include "Runtime/Core/Benaphore.h"
 #include "Runtime/Core/Semaphore.h"
 #include "Runtime/Core/Thread.h"
-#include "Runtime/Core/Tests/ThreadingLogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -81,7 +81,7 @@ void* JoinSelf(void* data)
 
 TEST(Thread, JoiningItselfLogsBothMessagesAndReturns)
 {
-    ThreadingLogCapture capture;
+    LogCapture capture;
     // The thread is detached and still touches its Thread on the way out,
     // after the flag below has dropped: the object is left to outlive it.
     Thread& thread = *new Thread();
@@ -100,7 +100,7 @@ TEST(Thread, JoiningItselfLogsBothMessagesAndReturns)
 
 TEST(Thread, FailedCreationIsReportedAndNeverJoined)
 {
-    ThreadingLogCapture capture;
+    LogCapture capture;
     Thread thread;
     std::atomic<int> identity{0};
     // No system can map a stack this large.
@@ -119,7 +119,7 @@ TEST(Thread, SetPriorityActsOnlyOnRunningThreadsWithANewValue)
     idle.SetPriority(kLowPriority);
     EXPECT_EQ(idle.GetPriority(), kNormalPriority);
 
-    ThreadingLogCapture capture;
+    LogCapture capture;
     Thread thread;
     QuitLoopData loop;
     loop.thread = &thread;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/CacheWriterBase.h"
-#include "Runtime/Serialize/CachedReader.h"
-#include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Serialize/Transfer/CachedWriter.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

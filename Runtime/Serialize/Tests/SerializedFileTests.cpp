@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -1,0 +1,1 @@
+tevlo_benchmark(MemoryAllocation DEPS tevlo_core)

@@ -1,0 +1,1 @@
+tevlo_benchmark(ScriptRuntimeInvoke DEPS tevlo_scriptruntime)

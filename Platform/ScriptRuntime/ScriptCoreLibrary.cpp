@@ -1,0 +1,289 @@
+// The core class library: the few System classes that the runtime and the
+// engine rely on, written in C++ and registered like every other assembly.
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace
+{
+ScriptCorlibClasses g_Corlib;
+
+struct ScriptSystemException : ScriptExceptionObject {};
+struct ScriptNullReferenceException : ScriptSystemException {};
+struct ScriptArgumentException : ScriptSystemException {};
+struct ScriptArgumentOutOfRangeException : ScriptArgumentException {};
+struct ScriptInvalidCastException : ScriptSystemException {};
+struct ScriptIndexOutOfRangeException : ScriptSystemException {};
+struct ScriptMissingMethodException : ScriptSystemException {};
+struct ScriptSecurityException : ScriptSystemException {};
+struct ScriptOutOfMemoryException : ScriptSystemException {};
+
+// System.Object
+void ObjectCtor(ScriptObject*) {}
+ScriptString* ObjectToString(ScriptObject* self) { return ScriptStringNew(self->klass->fullName.c_str()); }
+bool ObjectEquals(ScriptObject* self, ScriptObject* other) { return self == other; }
+int32_t ObjectGetHashCode(ScriptObject* self)
+{
+    uintptr_t p = reinterpret_cast<uintptr_t>(self);
+    return int32_t(uint32_t(p >> 3) ^ uint32_t(p >> 35));
+}
+void ObjectFinalize(ScriptObject*) {}
+
+int32_t StringGetLength(ScriptString* self) { return self->length; }
+int32_t ArrayGetLength(ScriptArray* self) { return int32_t(self->length); }
+
+// System.Exception
+void ExceptionCtor(ScriptExceptionObject*) {}
+void ExceptionCtorMessage(ScriptExceptionObject* self, ScriptString* message) { self->_message = message; }
+ScriptString* ExceptionGetMessage(ScriptExceptionObject* self)
+{
+    if (self->_message)
+        return self->_message;
+    RtString text = "Exception of type '" + self->klass->fullName + "' was thrown.";
+    return ScriptStringNew(text.c_str());
+}
+ScriptString* ExceptionGetStackTrace(ScriptExceptionObject* self) { return self->_stackTraceString; }
+ScriptString* ExceptionToString(ScriptExceptionObject* self)
+{
+    RtString text = self->klass->fullName;
+    RtString message = ScriptStringToUtf8(ExceptionGetMessage(self));
+    if (!message.empty())
+        text += ": " + message;
+    if (self->_stackTraceString)
+        text += "\n" + ScriptStringToUtf8(self->_stackTraceString);
+    return ScriptStringNew(text.c_str());
+}
+
+void AttributeCtor(ScriptObject*) {}
+
+template<class T>
+ScriptClass* RegisterException(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent)
+{
+    return ScriptClassBuilder<T>(image, nameSpace, name, parent, kScriptClassPublic | kScriptClassSerializable)
+        .template SelfMethod<&ExceptionCtor>(".ctor")
+        .template SelfMethod<&ExceptionCtorMessage>(".ctor");
+}
+
+template<class T>
+ScriptClass* RegisterPrimitive(ScriptImage* image, const char* name)
+{
+    ScriptClass* k = ScriptClassBuilder<T>(image, "System", name, g_Corlib.valueTypeClass,
+        kScriptClassPublic | kScriptClassSerializable);
+    ScriptClassAddField(k, "m_value", kScriptFieldPrivate, ScriptMakeType<T>(), int32_t(kObjectHeaderSize), int32_t(sizeof(T)),
+        int32_t(alignof(T)), nullptr);
+    return k;
+}
+
+ScriptClass* PlainClass(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent, uint32_t flags,
+    int32_t size)
+{
+    return ScriptClassCreate(image, nameSpace, name, parent, flags, kScriptTypeClass, size, false, 0, int32_t(alignof(void*)));
+}
+
+void AbstractMethod(ScriptClass* k, const char* name, const ScriptType& ret)
+{
+    ScriptClassAddMethod(k, name, kScriptMethodPublic | kScriptMethodVirtual | kScriptMethodAbstract, nullptr, 0, ret, nullptr);
+}
+
+// ---- List`1, for any element class. Element values travel as in every
+// thunk: references as themselves, values through a pointer.
+ScriptClass* ListElement(const ScriptMethod* m) { return m->klass->genericArguments[0]; }
+
+// A new list starts with an empty items array, never none.
+ScriptObject* ListCtor(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    if (list->_items == nullptr)
+        list->_items = ScriptArrayNew(ListElement(m), 0);
+    return nullptr;
+}
+
+ScriptObject* ListGetCount(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return ScriptValueBox(g_Corlib.int32Class, &static_cast<ScriptList*>(self)->_size);
+}
+
+ScriptObject* ListAdd(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    ScriptClass* e = ListElement(m);
+    size_t size = size_t(ScriptClassGetArrayElementSize(e));
+    uintptr_t capacity = ScriptArrayLength(list->_items);
+    if (uintptr_t(list->_size) >= capacity)
+    {
+        uintptr_t grown = capacity < 4 ? 4 : capacity * 2;
+        ScriptArray* items = ScriptArrayNew(e, intptr_t(grown));
+        if (items == nullptr)
+            ScriptRaiseCorlib("System", "ArgumentException", "the list cannot grow any further");
+        if (list->_items)
+            memcpy(ScriptArrayData(items), ScriptArrayData(list->_items), size_t(list->_size) * size);
+        list->_items = items;
+    }
+    char* slot = ScriptArrayData(list->_items) + size_t(list->_size) * size;
+    if (e->valueType)
+        memcpy(slot, ScriptNullCheck(args[0]), size);
+    else
+        *reinterpret_cast<void**>(slot) = args[0];
+    ++list->_size;
+    ++list->_version;
+    return nullptr;
+}
+
+ScriptObject* ListGetItem(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    int32_t index = *static_cast<int32_t*>(ScriptNullCheck(args[0]));
+    if (index < 0 || index >= list->_size)
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index was out of range. Must be non-negative and less than the size of the collection.");
+    ScriptClass* e = ListElement(m);
+    char* slot = ScriptArrayData(list->_items) + size_t(index) * size_t(ScriptClassGetArrayElementSize(e));
+    return e->valueType ? ScriptValueBox(e, slot) : *reinterpret_cast<ScriptObject**>(slot);
+}
+
+ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    if (list->_items)
+        memset(ScriptArrayData(list->_items), 0, size_t(list->_size) * size_t(ScriptClassGetArrayElementSize(ListElement(m))));
+    list->_size = 0;
+    ++list->_version;
+    return nullptr;
+}
+} // namespace
+
+const ScriptCorlibClasses& ScriptGetCorlib() { return g_Corlib; }
+
+void ScriptAddGenericListMethods(ScriptClass* k)
+{
+    ScriptType none = ScriptMakeType<void>();
+    ScriptType element = k->genericArguments[0]->byValType;
+    ScriptType index = ScriptMakeType<int32_t>();
+    index.klass = g_Corlib.int32Class;
+    none.klass = g_Corlib.voidClass;
+    ScriptClassAddMethod(k, ".ctor", kScriptMethodPublic, nullptr, 0, none, ListCtor);
+    ScriptClassAddMethod(k, "get_Count", kScriptMethodPublic, nullptr, 0, index, ListGetCount);
+    ScriptClassAddMethod(k, "Add", kScriptMethodPublic, &element, 1, none, ListAdd);
+    ScriptClassAddMethod(k, "get_Item", kScriptMethodPublic, &index, 1, element, ListGetItem);
+    ScriptClassAddMethod(k, "Clear", kScriptMethodPublic, nullptr, 0, none, ListClear);
+}
+
+void ScriptRegisterCoreLibrary()
+{
+    if (g_Corlib.objectClass)
+        return;
+    ScriptImage* img = ScriptImageCreate("mscorlib.dll");
+    const uint32_t pub = kScriptClassPublic | kScriptClassSerializable;
+    const uint32_t virt = kScriptMethodPublic | kScriptMethodVirtual;
+
+    g_Corlib.objectClass = ScriptClassBuilder<ScriptObject>(img, "System", "Object", nullptr, pub)
+                               .SelfMethod<&ObjectCtor>(".ctor")
+                               .SelfMethod<&ObjectToString>("ToString", virt)
+                               .SelfMethod<&ObjectEquals>("Equals", virt)
+                               .SelfMethod<&ObjectGetHashCode>("GetHashCode", virt)
+                               .SelfMethod<&ObjectFinalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
+    g_Corlib.objectClass->byValType.code = kScriptTypeObject;
+    g_Corlib.valueTypeClass = PlainClass(img, "System", "ValueType", g_Corlib.objectClass, pub | kScriptClassAbstract,
+        int32_t(kObjectHeaderSize));
+    g_Corlib.enumClass = PlainClass(img, "System", "Enum", g_Corlib.valueTypeClass, pub | kScriptClassAbstract,
+        int32_t(kObjectHeaderSize));
+
+    g_Corlib.voidClass = ScriptClassCreate(img, "System", "Void", g_Corlib.valueTypeClass, kScriptClassPublic | kScriptClassSealed,
+        kScriptTypeVoid, int32_t(kObjectHeaderSize), true, 0, 1);
+    ScriptClassSlot<void>::klass = g_Corlib.voidClass;
+    g_Corlib.booleanClass = RegisterPrimitive<bool>(img, "Boolean");
+    g_Corlib.charClass = RegisterPrimitive<char16_t>(img, "Char");
+    g_Corlib.sbyteClass = RegisterPrimitive<int8_t>(img, "SByte");
+    g_Corlib.byteClass = RegisterPrimitive<uint8_t>(img, "Byte");
+    g_Corlib.int16Class = RegisterPrimitive<int16_t>(img, "Int16");
+    g_Corlib.uint16Class = RegisterPrimitive<uint16_t>(img, "UInt16");
+    g_Corlib.int32Class = RegisterPrimitive<int32_t>(img, "Int32");
+    g_Corlib.uint32Class = RegisterPrimitive<uint32_t>(img, "UInt32");
+    g_Corlib.int64Class = RegisterPrimitive<int64_t>(img, "Int64");
+    g_Corlib.uint64Class = RegisterPrimitive<uint64_t>(img, "UInt64");
+    g_Corlib.singleClass = RegisterPrimitive<float>(img, "Single");
+    g_Corlib.doubleClass = RegisterPrimitive<double>(img, "Double");
+    g_Corlib.intPtrClass = RegisterPrimitive<void*>(img, "IntPtr");
+    // UIntPtr shares its C++ type with UInt64, so it has no C++ slot.
+    g_Corlib.uintPtrClass = ScriptClassCreate(img, "System", "UIntPtr", g_Corlib.valueTypeClass, pub | kScriptClassSealed,
+        kScriptTypeU, int32_t(kObjectHeaderSize + sizeof(uintptr_t)), true, int32_t(sizeof(uintptr_t)), int32_t(alignof(uintptr_t)));
+    ScriptType uintPtrValue = g_Corlib.uintPtrClass->byValType;
+    ScriptClassAddField(g_Corlib.uintPtrClass, "m_value", kScriptFieldPrivate, uintPtrValue, int32_t(kObjectHeaderSize),
+        int32_t(sizeof(uintptr_t)), int32_t(alignof(uintptr_t)), nullptr);
+
+    g_Corlib.stringClass = ScriptClassBuilder<ScriptString>(img, "System", "String", g_Corlib.objectClass, pub | kScriptClassSealed)
+                               .Field("m_stringLength", &ScriptString::length, kScriptFieldPrivate)
+                               .SelfMethod<&StringGetLength>("get_Length");
+    ScriptClassAddField(g_Corlib.stringClass, "m_firstChar", kScriptFieldPrivate, ScriptMakeType<char16_t>(),
+        int32_t(kStringCharsOffset), int32_t(sizeof(char16_t)), int32_t(alignof(char16_t)), nullptr);
+    g_Corlib.stringClass->byValType.code = kScriptTypeString;
+
+    g_Corlib.arrayClass = ScriptClassBuilder<ScriptArray>(img, "System", "Array", g_Corlib.objectClass, pub | kScriptClassAbstract)
+                              .Field("bounds", &ScriptArray::bounds, kScriptFieldPrivate)
+                              .SelfMethod<&ArrayGetLength>("get_Length");
+    ScriptClassAddField(g_Corlib.arrayClass, "max_length", kScriptFieldPrivate, ScriptMakeType<void*>(),
+        int32_t(kObjectHeaderSize + sizeof(void*)), int32_t(sizeof(uintptr_t)), int32_t(alignof(uintptr_t)), nullptr);
+
+    g_Corlib.typeClass = ScriptClassBuilder<ScriptTypeObject>(img, "System", "Type", g_Corlib.objectClass, pub)
+                             .Field("_impl", &ScriptTypeObject::_impl, kScriptFieldPrivate);
+    g_Corlib.attributeClass = PlainClass(img, "System", "Attribute", g_Corlib.objectClass, pub | kScriptClassAbstract,
+        int32_t(kObjectHeaderSize));
+    ScriptType none = ScriptMakeType<void>();
+    ScriptClassAddMethod(g_Corlib.attributeClass, ".ctor", kScriptMethodFamily, nullptr, 0, none,
+        &ScriptSelfFunctionTraits<&AttributeCtor>::Invoke);
+
+    g_Corlib.exceptionClass = ScriptClassBuilder<ScriptExceptionObject>(img, "System", "Exception", g_Corlib.objectClass, pub)
+                                  .Field("_message", &ScriptExceptionObject::_message, kScriptFieldPrivate)
+                                  .Field("_innerException", &ScriptExceptionObject::_innerException, kScriptFieldPrivate)
+                                  .Field("_stackTraceString", &ScriptExceptionObject::_stackTraceString, kScriptFieldPrivate)
+                                  .Field("_HResult", &ScriptExceptionObject::_HResult, kScriptFieldPrivate)
+                                  .SelfMethod<&ExceptionCtor>(".ctor")
+                                  .SelfMethod<&ExceptionCtorMessage>(".ctor")
+                                  .SelfMethod<&ExceptionGetMessage>("get_Message", virt)
+                                  .SelfMethod<&ExceptionGetStackTrace>("get_StackTrace", virt)
+                                  .SelfMethod<&ExceptionToString>("ToString", virt);
+    g_Corlib.systemExceptionClass = RegisterException<ScriptSystemException>(img, "System", "SystemException", g_Corlib.exceptionClass);
+    ScriptClass* sys = g_Corlib.systemExceptionClass;
+    g_Corlib.nullReferenceExceptionClass = RegisterException<ScriptNullReferenceException>(img, "System", "NullReferenceException", sys);
+    g_Corlib.argumentExceptionClass = RegisterException<ScriptArgumentException>(img, "System", "ArgumentException", sys);
+    RegisterException<ScriptArgumentOutOfRangeException>(img, "System", "ArgumentOutOfRangeException", g_Corlib.argumentExceptionClass);
+    g_Corlib.invalidCastExceptionClass = RegisterException<ScriptInvalidCastException>(img, "System", "InvalidCastException", sys);
+    g_Corlib.indexOutOfRangeExceptionClass =
+        RegisterException<ScriptIndexOutOfRangeException>(img, "System", "IndexOutOfRangeException", sys);
+    g_Corlib.missingMethodExceptionClass = RegisterException<ScriptMissingMethodException>(img, "System", "MissingMethodException", sys);
+    RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
+    g_Corlib.securityExceptionClass = RegisterException<ScriptSecurityException>(img, "System.Security", "SecurityException", sys);
+
+    g_Corlib.enumeratorInterface = PlainClass(img, "System.Collections", "IEnumerator", nullptr,
+        kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract, int32_t(kObjectHeaderSize));
+    AbstractMethod(g_Corlib.enumeratorInterface, "MoveNext", ScriptMakeType<bool>());
+    AbstractMethod(g_Corlib.enumeratorInterface, "get_Current", ScriptMakeType<ScriptObject*>());
+    AbstractMethod(g_Corlib.enumeratorInterface, "Reset", none);
+    g_Corlib.disposableInterface = PlainClass(img, "System", "IDisposable", nullptr,
+        kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract, int32_t(kObjectHeaderSize));
+    AbstractMethod(g_Corlib.disposableInterface, "Dispose", none);
+
+    g_Corlib.delegateClass = ScriptClassBuilder<ScriptDelegate>(img, "System", "Delegate", g_Corlib.objectClass, pub | kScriptClassAbstract)
+                                 .Field("_target", &ScriptDelegate::_target, kScriptFieldPrivate)
+                                 .Field("_method", &ScriptDelegate::_method, kScriptFieldPrivate);
+    g_Corlib.multicastDelegateClass =
+        ScriptClassBuilder<ScriptMulticastDelegate>(img, "System", "MulticastDelegate", g_Corlib.delegateClass, pub | kScriptClassAbstract)
+            .Field("_prev", &ScriptMulticastDelegate::_prev, kScriptFieldPrivate);
+
+    g_Corlib.listDefinitionClass = PlainClass(img, "System.Collections.Generic", "List`1", g_Corlib.objectClass, pub,
+        int32_t(sizeof(ScriptList)));
+    g_Corlib.listDefinitionClass->genericDefinition = true;
+
+    RtString error;
+    if (!ScriptImageFinish(img, &error))
+    {
+        fprintf(stderr, "core library registration failed: %s", error.c_str());
+        abort();
+    }
+}

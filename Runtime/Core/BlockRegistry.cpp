@@ -1,0 +1,227 @@
+#include "Runtime/Core/BlockRegistry.h"
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+// Address bits 47..36, 35..24 and 23..13 pick the inner nodes; bits 12..4 pick
+// one bit of a leaf's bitmap (8 KB of address space per leaf).
+constexpr int kLevel1Bits = 12;
+constexpr int kLevel2Bits = 12;
+constexpr int kLevel3Bits = 11;
+constexpr int kLeafBits = 9;
+static_assert(kLevel1Bits + kLevel2Bits + kLevel3Bits + kLeafBits + BlockRegistry::kGranularityBits == BlockRegistry::kAddressBits);
+
+constexpr int kLeafShift = BlockRegistry::kGranularityBits;
+constexpr int kLevel3Shift = kLeafShift + kLeafBits;
+constexpr int kLevel2Shift = kLevel3Shift + kLevel3Bits;
+constexpr int kLevel1Shift = kLevel2Shift + kLevel2Bits;
+constexpr int kLeafWords = (1 << kLeafBits) / 64;
+
+template<int Bits>
+struct InnerNode
+{
+    std::atomic<void*> children[1 << Bits];
+};
+
+struct Leaf
+{
+    std::atomic<uint64_t> bits[kLeafWords];
+    std::atomic<int> liveBlocks;
+};
+
+using Level1 = InnerNode<kLevel1Bits>;
+using Level2 = InnerNode<kLevel2Bits>;
+using Level3 = InnerNode<kLevel3Bits>;
+
+size_t Index(uintptr_t address, int shift, int bits)
+{
+    return (address >> shift) & ((uintptr_t(1) << bits) - 1);
+}
+
+template<class Node>
+Node* NewNode()
+{
+    void* memory = calloc(1, sizeof(Node));
+    return memory ? new (memory) Node() : nullptr;
+}
+
+// The child in `slot`, created when missing; null only when no memory is left.
+template<class Child>
+Child* GetOrCreate(std::atomic<void*>& slot, size_t& nodeBytes)
+{
+    void* child = slot.load(std::memory_order_acquire);
+    if (child != nullptr)
+        return static_cast<Child*>(child);
+    Child* created = NewNode<Child>();
+    if (created == nullptr)
+        return nullptr;
+    void* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, created, std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        nodeBytes += sizeof(Child);
+        return created;
+    }
+    created->~Child();
+    free(created);
+    return static_cast<Child*>(expected);
+}
+
+template<class Node>
+void DeleteNode(void* node)
+{
+    if (node == nullptr)
+        return;
+    static_cast<Node*>(node)->~Node();
+    free(node);
+}
+}
+
+size_t BlockRegistry::GetNodeSize(int level)
+{
+    switch (level)
+    {
+        case 1: return sizeof(Level1);
+        case 2: return sizeof(Level2);
+        case 3: return sizeof(Level3);
+        default: return sizeof(Leaf);
+    }
+}
+
+BlockRegistry::~BlockRegistry()
+{
+    DeleteNode<Leaf>(m_SpareLeaf);
+    Level1* root = static_cast<Level1*>(m_Root.load(std::memory_order_acquire));
+    if (root == nullptr)
+        return;
+    for (auto& a : root->children)
+    {
+        Level2* level2 = static_cast<Level2*>(a.load(std::memory_order_relaxed));
+        if (level2 == nullptr)
+            continue;
+        for (auto& b : level2->children)
+        {
+            Level3* level3 = static_cast<Level3*>(b.load(std::memory_order_relaxed));
+            if (level3 == nullptr)
+                continue;
+            for (auto& c : level3->children)
+                DeleteNode<Leaf>(c.load(std::memory_order_relaxed));
+            DeleteNode<Level3>(level3);
+        }
+        DeleteNode<Level2>(level2);
+    }
+    DeleteNode<Level1>(root);
+}
+
+bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
+        return false;
+
+    Level1* root = GetOrCreate<Level1>(m_Root, nodeBytes);
+    if (root == nullptr)
+        return false;
+    Level2* level2 = GetOrCreate<Level2>(root->children[Index(address, kLevel1Shift, kLevel1Bits)], nodeBytes);
+    if (level2 == nullptr)
+        return false;
+    Level3* level3 = GetOrCreate<Level3>(level2->children[Index(address, kLevel2Shift, kLevel2Bits)], nodeBytes);
+    if (level3 == nullptr)
+        return false;
+    std::atomic<void*>& leafSlot = level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
+    Leaf* leaf = static_cast<Leaf*>(leafSlot.load(std::memory_order_acquire));
+    if (leaf == nullptr && m_Serialised && m_SpareLeaf != nullptr)
+    {
+        // Leaves are released only with every operation serialised, so the
+        // slot cannot be filled behind our back here.
+        leaf = static_cast<Leaf*>(m_SpareLeaf);
+        m_SpareLeaf = nullptr;
+        leafSlot.store(leaf, std::memory_order_release);
+        nodeBytes += sizeof(Leaf);
+    }
+    if (leaf == nullptr)
+        leaf = GetOrCreate<Leaf>(leafSlot, nodeBytes);
+    if (leaf == nullptr)
+        return false;
+
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    if (!m_Serialised)
+    {
+        word.fetch_or(mask, std::memory_order_acq_rel);
+        return true;
+    }
+    // Serialised by the caller: plain updates, no read-modify-write.
+    const uint64_t before = word.load(std::memory_order_relaxed);
+    if ((before & mask) == 0)
+    {
+        word.store(before | mask, std::memory_order_relaxed);
+        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
+        return nullptr;
+    Level1* root = static_cast<Level1*>(m_Root.load(std::memory_order_acquire));
+    if (root == nullptr)
+        return nullptr;
+    Level2* level2 = static_cast<Level2*>(root->children[Index(address, kLevel1Shift, kLevel1Bits)].load(std::memory_order_acquire));
+    if (level2 == nullptr)
+        return nullptr;
+    Level3* level3 = static_cast<Level3*>(level2->children[Index(address, kLevel2Shift, kLevel2Bits)].load(std::memory_order_acquire));
+    if (level3 == nullptr)
+        return nullptr;
+    return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
+}
+
+void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
+{
+    std::atomic<void*>* slot = FindLeafSlot(ptr);
+    if (slot == nullptr)
+        return;
+    Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
+    if (leaf == nullptr)
+        return;
+    const size_t bit = Index(reinterpret_cast<uintptr_t>(ptr), kLeafShift, kLeafBits);
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    if (!m_Serialised)
+    {
+        word.fetch_and(~mask, std::memory_order_acq_rel);
+        return;
+    }
+    const uint64_t before = word.load(std::memory_order_relaxed);
+    if ((before & mask) == 0)
+        return;
+    word.store(before & ~mask, std::memory_order_relaxed);
+    const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
+    leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
+    if (remaining == 0)
+    {
+        slot->store(nullptr, std::memory_order_release);
+        // An empty leaf has every bit clear and can serve as a new one.
+        if (m_SpareLeaf == nullptr)
+            m_SpareLeaf = leaf;
+        else
+            DeleteNode<Leaf>(leaf);
+        releasedBytes += sizeof(Leaf);
+    }
+}
+
+bool BlockRegistry::Contains(const void* ptr) const
+{
+    std::atomic<void*>* slot = FindLeafSlot(ptr);
+    if (slot == nullptr)
+        return false;
+    Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
+    if (leaf == nullptr)
+        return false;
+    const size_t bit = Index(reinterpret_cast<uintptr_t>(ptr), kLeafShift, kLeafBits);
+    return (leaf->bits[bit >> 6].load(std::memory_order_acquire) >> (bit & 63)) & 1;
+}

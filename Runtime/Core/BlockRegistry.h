@@ -1,0 +1,52 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// The set of live block addresses of one allocator: a four-level radix tree
+// over the 48 bits of a user-space address at 16-byte granularity. Only the
+// exact pointer handed out is recorded, so a question about any other address
+// (a foreign pointer, the middle of a block) answers false without touching the
+// memory it points to. A registry whose caller serialises every operation
+// counts the blocks of each leaf and releases leaves that empty; a lock-free
+// one updates bitmap words atomically and keeps its leaves.
+class BlockRegistry
+{
+public:
+    static constexpr int kAddressBits = 48;
+    static constexpr int kGranularityBits = 4;
+
+    enum class Concurrency
+    {
+        kCallerSerialises,
+        kLockFree,
+    };
+
+    explicit BlockRegistry(Concurrency concurrency)
+        : m_Serialised(concurrency == Concurrency::kCallerSerialises)
+    {
+    }
+    ~BlockRegistry();
+    BlockRegistry(const BlockRegistry&) = delete;
+    BlockRegistry& operator=(const BlockRegistry&) = delete;
+
+    // False when the address cannot be recorded: beyond 48 bits, not 16-byte
+    // aligned, or no memory for a node. `nodeBytes` grows by the bytes of the
+    // nodes created.
+    bool Insert(const void* ptr, size_t& nodeBytes);
+    // `releasedBytes` grows by the size of a leaf released.
+    void Remove(const void* ptr, size_t& releasedBytes);
+    bool Contains(const void* ptr) const;
+
+    static size_t GetNodeSize(int level);
+
+private:
+    std::atomic<void*>* FindLeafSlot(const void* ptr) const;
+
+    std::atomic<void*> m_Root{nullptr};
+    bool m_Serialised;
+    // One released leaf kept for reuse, so that a leaf emptied and filled again
+    // every frame does not go back and forth to the C library. Only touched
+    // when leaves are released, which the caller serialises.
+    void* m_SpareLeaf = nullptr;
+};

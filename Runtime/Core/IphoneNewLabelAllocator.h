@@ -1,0 +1,25 @@
+#pragma once
+#include "Runtime/Core/BaseAllocator.h"
+#include "Runtime/Core/BlockRegistry.h"
+
+// The allocator of the global new/delete label: straight to the C library.
+// The C library can size only its own blocks, so the blocks handed out are
+// recorded in a registry and Owns never asks the C library about a pointer
+// that some other allocator produced. No statistics are kept.
+class IphoneNewLabelAllocator : public BaseAllocator
+{
+public:
+    IphoneNewLabelAllocator();
+    ~IphoneNewLabelAllocator() override;
+
+    void* Allocate(size_t size, int align) override;
+    void* Reallocate(void* ptr, size_t size, int align) override;
+    void Deallocate(void* ptr) override;
+    bool Owns(const void* ptr) const override;
+    size_t GetBlockSize(const void* ptr) const override;
+
+private:
+    void* Register(void* ptr);
+
+    BlockRegistry m_Registry;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+
+// The raw memory source of the heap allocators: the C library with a 16-byte
+// prefix whose first word records the requested size, so a block's size is
+// known from its pointer without asking the C library.
+struct LowLevelAllocator
+{
+    static constexpr size_t kPrefixSize = 16;
+
+    // Null on exhaustion or when size plus the prefix does not fit in size_t.
+    static void* Malloc(size_t size);
+    static void* Calloc(size_t count, size_t size);
+    static void* Realloc(void* ptr, size_t size);
+    static void Free(void* ptr);
+    static size_t GetSize(const void* ptr);
+};

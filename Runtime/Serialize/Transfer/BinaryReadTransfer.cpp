@@ -1,0 +1,55 @@
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+
+BinaryReadTransfer::BinaryReadTransfer(uint32_t flags, int32_t userData)
+    : m_Flags(flags), m_UserData(userData), m_Resolver(GetSerializedReferenceResolver())
+{
+}
+
+bool BinaryReadTransfer::CheckCount(int32_t count, size_t elementSize)
+{
+    if (count < 0)
+    {
+        // Reported as a read reaching past the end of the range.
+        m_Cache.CheckBytesLeft(SIZE_MAX / 2);
+        return false;
+    }
+    size_t bytes = size_t(count) * (elementSize == 0 ? 1 : elementSize);
+    return m_Cache.CheckBytesLeft(bytes);
+}
+
+void BinaryReadTransfer::TransferTypelessSize(int32_t& count)
+{
+    m_Cache.Read(count);
+    if (!CheckCount(count, 1))
+        count = 0;
+}
+
+void BinaryReadTransfer::TransferTypelessData(int32_t count, void* destination)
+{
+    if (count > 0)
+    {
+        if (destination != nullptr)
+            m_Cache.ReadDirect(destination, size_t(count));
+        else
+            m_Cache.Skip(size_t(count));
+    }
+    m_Cache.Align();
+}
+
+void BinaryReadTransfer::TransferPPtrID(int32_t& instanceID)
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    m_Cache.Read(first);
+    m_Cache.Read(second);
+    if (!NeedsInstanceIDRemapping())
+    {
+        instanceID = first;
+        return;
+    }
+    if (second == 0 || m_Resolver == nullptr)
+        instanceID = 0;
+    else
+        instanceID = m_Resolver->FileIDToInstanceID(first, second);
+}

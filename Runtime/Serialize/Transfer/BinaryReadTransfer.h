@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
+
+class SerializedReferenceResolver;
+
+// Fills an object's fields from a byte stream. Every count read from the
+// stream is checked against the bytes left before anything is resized, so
+// a corrupt count ends in the reader's out-of-bounds state, not in a huge
+// allocation.
+class BinaryReadTransfer
+{
+public:
+    explicit BinaryReadTransfer(uint32_t flags = 0, int32_t userData = 0);
+
+    CachedReader& GetCachedReader() { return m_Cache; }
+    uint32_t GetFlags() const { return m_Flags; }
+    int32_t GetUserData() const { return m_UserData; }
+    bool IsReading() const { return true; }
+    bool IsWriting() const { return false; }
+    bool IsRemapping() const { return false; }
+    bool IsDescribing() const { return false; }
+    bool NeedsInstanceIDRemapping() const { return (m_Flags & kReadWriteFromSerializedFile) != 0; }
+    void SetReferenceResolver(SerializedReferenceResolver* resolver) { m_Resolver = resolver; }
+
+    template<class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = 0)
+    {
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+    template<class T>
+    void TransferRoot(T& object, const char* className) { object.Transfer(*this); }
+
+    template<class T>
+    void TransferBasicData(T& data) { m_Cache.Read(data); }
+    // Any non-zero byte is true: a bool never holds another value.
+    void TransferBasicData(bool& data) { m_Cache.ReadBool(data); }
+
+    template<class StringType>
+    void TransferString(StringType& data)
+    {
+        int32_t count = 0;
+        m_Cache.Read(count);
+        if (!CheckCount(count, 1))
+        {
+            data.clear();
+            return;
+        }
+        data.resize(size_t(count));
+        m_Cache.ReadDirect(data.data(), size_t(count));
+        m_Cache.Align();
+    }
+
+    template<class VectorType>
+    void TransferVector(VectorType& data)
+    {
+        using Element = typename VectorType::value_type;
+        static_assert(!std::is_same_v<Element, bool>, "vector<bool> cannot be transferred");
+        int32_t count = 0;
+        m_Cache.Read(count);
+        if (!CheckCount(count, MinimumSerializedElementSize<Element>()))
+        {
+            data.clear();
+            return;
+        }
+        data.resize(size_t(count));
+        if constexpr (SerializeTraits<Element>::kIsBasicType)
+            m_Cache.ReadDirect(data.data(), size_t(count) * sizeof(Element));
+        else
+        {
+            for (Element& element : data)
+                Transfer(element, "data");
+        }
+    }
+
+    void Align() { m_Cache.Align(); }
+    void ReadDirect(void* destination, size_t size) { m_Cache.ReadDirect(destination, size); }
+    // A byte blob: its int32 count, then the bytes (skipped when destination
+    // is null), then alignment. A negative count or one beyond the bytes left
+    // gives 0 and the out-of-bounds state.
+    void TransferTypelessSize(int32_t& count);
+    void TransferTypelessData(int32_t count, void* destination);
+
+    // An object reference: two int32.
+    void TransferPPtrID(int32_t& instanceID);
+
+    // True when `count` elements of at least `elementSize` bytes fit in the
+    // bytes left; otherwise reports through the reader.
+    bool CheckCount(int32_t count, size_t elementSize);
+
+private:
+    uint32_t m_Flags;
+    int32_t m_UserData;
+    SerializedReferenceResolver* m_Resolver;
+    CachedReader m_Cache;
+};

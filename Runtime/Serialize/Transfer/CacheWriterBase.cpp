@@ -1,0 +1,22 @@
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include <algorithm>
+
+bool MemoryCacheWriter::CompleteWriting(size_t size)
+{
+    m_Data->resize(size);
+    m_Data->shrink_to_fit();
+    return true;
+}
+
+void MemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    size_t needed = (block + 1) * kBlockSize;
+    if (m_Data->size() < needed)
+    {
+        if (m_Data->capacity() < needed)
+            m_Data->reserve(std::max(needed, m_Data->capacity() * 2));
+        m_Data->resize(needed);
+    }
+    *begin = m_Data->data() + block * kBlockSize;
+    *end = *begin + kBlockSize;
+}

@@ -1,0 +1,247 @@
+#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+
+namespace
+{
+uint8_t s_NoBlock[4] = {};
+
+size_t SaturatingAdd(size_t a, size_t b)
+{
+    return a > SIZE_MAX - b ? SIZE_MAX : a + b;
+}
+}
+
+CachedReader::~CachedReader()
+{
+    UnlockBlock();
+}
+
+void CachedReader::LockBlock(size_t block)
+{
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    m_Cacher->LockCacheBlock(block, &begin, &end);
+    m_Block = block;
+    m_HasBlock = true;
+    m_CacheStart = begin;
+    // The fast path tests only the block end, so the end never lies past the
+    // range: a read beyond the range always takes the checked path.
+    size_t blockStart = block * m_CacheSize;
+    size_t length = size_t(end - begin);
+    if (m_RangeEnd <= blockStart)
+        length = 0;
+    else if (m_RangeEnd - blockStart < length)
+        length = m_RangeEnd - blockStart;
+    m_CacheEnd = begin + length;
+}
+
+void CachedReader::UnlockBlock()
+{
+    if (!m_HasBlock)
+        return;
+    m_Cacher->UnlockCacheBlock(m_Block);
+    m_HasBlock = false;
+}
+
+void CachedReader::InitRead(CacheReaderBase& storage, size_t position, size_t size)
+{
+    UnlockBlock();
+    m_Cacher = &storage;
+    m_CacheSize = storage.GetCacheSize();
+    m_RangeStart = position;
+    m_RangeEnd = SaturatingAdd(position, size);
+    m_OutOfBounds = false;
+    m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
+    m_ActiveResourceImage = nullptr;
+    SetPosition(position);
+}
+
+size_t CachedReader::EndRead()
+{
+    size_t position = GetPosition();
+    CheckReadRange(position, 0);
+    UnlockBlock();
+    m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
+    return position;
+}
+
+size_t CachedReader::GetPosition() const
+{
+    if (!m_HasBlock)
+        return m_RangeStart;
+    return size_t(m_Cache - m_CacheStart) + m_Block * m_CacheSize;
+}
+
+size_t CachedReader::GetBytesLeft() const
+{
+    size_t position = GetPosition();
+    size_t end = std::min(m_RangeEnd, m_Cacher != nullptr ? m_Cacher->GetFileLength() : 0);
+    return position < end ? end - position : 0;
+}
+
+bool CachedReader::CheckReadRange(size_t position, size_t size)
+{
+    if (m_OutOfBounds)
+        return false;
+    size_t end = SaturatingAdd(position, size);
+    size_t fileLength = m_Cacher->GetFileLength();
+    std::string path;
+    char text[64];
+    auto report = [&](const char* relation, size_t limit) {
+        if (path.empty())
+            path = m_Cacher->GetPathName();
+        std::snprintf(text, sizeof(text), "%zu %s %zu]", end, relation, limit);
+        ErrorString("The file '" + path + "' is corrupted! Remove it and launch tevlo again!\n[Position out of bounds! " + text);
+        m_OutOfBounds = true;
+    };
+    if (end > fileLength)
+        report(">", fileLength);
+    if (end > m_RangeEnd)
+        report(">", m_RangeEnd);
+    if (position < m_RangeStart)
+        report("<", m_RangeStart);
+    return !m_OutOfBounds;
+}
+
+void CachedReader::MoveTo(size_t position)
+{
+    size_t block = position / m_CacheSize;
+    // The end of a storage that fills its last block stays in that block.
+    if (block != 0 && block * m_CacheSize == position && position >= m_Cacher->GetFileLength())
+        --block;
+    if (!m_HasBlock || block != m_Block)
+    {
+        UnlockBlock();
+        LockBlock(block);
+    }
+    m_Cache = m_CacheStart + (position - block * m_CacheSize);
+}
+
+void CachedReader::SetPosition(size_t position)
+{
+    if (!CheckReadRange(position, 0))
+        return;
+    MoveTo(position);
+}
+
+void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t position = GetPosition();
+    if (!CheckReadRange(position, size))
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+    while (size != 0)
+    {
+        size_t piece = std::min(size, size_t(m_CacheEnd - m_Cache));
+        if (piece == 0)
+        {
+            MoveTo(position);
+            piece = std::min(size, size_t(m_CacheEnd - m_Cache));
+            if (piece == 0)
+            {
+                // The storage handed out less than its length promised.
+                std::memset(out, 0, size);
+                return;
+            }
+        }
+        std::memcpy(out, m_Cache, piece);
+        m_Cache += piece;
+        out += piece;
+        size -= piece;
+        position += piece;
+    }
+}
+
+void CachedReader::ReadDirect(void* destination, size_t size)
+{
+    if (size == 0)
+        return;
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    if (size_t(m_CacheEnd - m_Cache) >= size)
+    {
+        std::memcpy(out, m_Cache, size);
+        m_Cache += size;
+        return;
+    }
+    size_t position = GetPosition();
+    if (!CheckReadRange(position, size))
+    {
+        std::memset(out, 0, size);
+        return;
+    }
+    size_t offsetInBlock = position % m_CacheSize;
+    if (offsetInBlock != 0)
+    {
+        size_t piece = std::min(size, m_CacheSize - offsetInBlock);
+        ReadAcrossBlocks(out, piece);
+        out += piece;
+        size -= piece;
+        position += piece;
+    }
+    size_t wholeBlocks = size / m_CacheSize * m_CacheSize;
+    if (wholeBlocks != 0)
+    {
+        m_Cacher->DirectRead(out, position, wholeBlocks);
+        out += wholeBlocks;
+        size -= wholeBlocks;
+        position += wholeBlocks;
+        MoveTo(position);
+    }
+    if (size != 0)
+        ReadAcrossBlocks(out, size);
+}
+
+void CachedReader::Skip(size_t size)
+{
+    if (size_t(m_CacheEnd - m_Cache) >= size)
+        m_Cache += size;
+    else
+        SetPosition(SaturatingAdd(GetPosition(), size));
+}
+
+void CachedReader::Align()
+{
+    size_t position = GetPosition();
+    size_t padding = (4 - (position & 3)) & 3;
+    Skip(padding);
+}
+
+const uint8_t* CachedReader::GetResourceImageData(size_t offset, size_t size)
+{
+    if (m_ActiveResourceImage == nullptr)
+    {
+        ErrorString("Resource image for '" + m_Cacher->GetPathName() + "' couldn't be loaded!");
+        return nullptr;
+    }
+    if (m_ActiveResourceImage->GetData() == nullptr || !m_ActiveResourceImage->ContainsRange(offset, size))
+    {
+        ErrorString("The file '" + m_ActiveResourceImage->GetPath() + "' is corrupted! Remove it and launch tevlo again!\n[Resource data out of bounds!]");
+        return nullptr;
+    }
+    return m_ActiveResourceImage->GetData() + offset;
+}
+
+bool CachedReader::GetStreamedResourceLocation(size_t offset, size_t size, StreamedResourceLocation& location)
+{
+    if (m_ActiveResourceImage == nullptr)
+    {
+        ErrorString("Resource image for '" + m_Cacher->GetPathName() + "' couldn't be loaded!");
+        return false;
+    }
+    if (!m_ActiveResourceImage->ContainsRange(offset, size))
+    {
+        ErrorString("The file '" + m_ActiveResourceImage->GetPath() + "' is corrupted! Remove it and launch tevlo again!\n[Resource data out of bounds!]");
+        return false;
+    }
+    location.offset = offset;
+    location.size = size;
+    location.path = m_ActiveResourceImage->GetPath();
+    return true;
+}

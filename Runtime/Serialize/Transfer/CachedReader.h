@@ -1,0 +1,90 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include "Runtime/Serialize/Transfer/ResourceImage.h"
+
+class CacheReaderBase;
+
+// Moves a cursor through one locked block of its storage. Primitive reads are
+// a bounds test and a copy; only a read crossing the block end calls out.
+// Reads outside [range start, range end) are reported once and read as zeros.
+class CachedReader
+{
+public:
+    CachedReader() = default;
+    CachedReader(const CachedReader&) = delete;
+    CachedReader& operator=(const CachedReader&) = delete;
+    ~CachedReader();
+
+    void InitRead(CacheReaderBase& storage, size_t position, size_t size);
+    // The absolute position reached; releases the block.
+    size_t EndRead();
+
+    template<class T>
+    void Read(T& data)
+    {
+        if (size_t(m_CacheEnd - m_Cache) >= sizeof(T))
+        {
+            std::memcpy(&data, m_Cache, sizeof(T));
+            m_Cache += sizeof(T);
+        }
+        else
+            ReadAcrossBlocks(&data, sizeof(T));
+    }
+    // One byte; any non-zero byte is true.
+    void ReadBool(bool& value)
+    {
+        uint8_t byte = 0;
+        Read(byte);
+        value = byte != 0;
+    }
+    void ReadAcrossBlocks(void* destination, size_t size);
+    // Reads of any size; whole blocks go straight to the storage.
+    void ReadDirect(void* destination, size_t size);
+    void Skip(size_t size);
+    void Align();
+
+    size_t GetPosition() const;
+    void SetPosition(size_t position);
+    size_t GetRangeStart() const { return m_RangeStart; }
+    size_t GetRangeEnd() const { return m_RangeEnd; }
+    // Bytes between the position and the end of the range.
+    size_t GetBytesLeft() const;
+    bool IsOutOfBounds() const { return m_OutOfBounds; }
+    // Reports (once) and enters the out-of-bounds state unless [position,
+    // position + size) lies inside the storage and the range; true when it does.
+    bool CheckReadRange(size_t position, size_t size);
+    // The same for `size` bytes at the current position: counts read from the
+    // stream are checked with it before anything is allocated for them.
+    bool CheckBytesLeft(size_t size) { return CheckReadRange(GetPosition(), size); }
+
+    CacheReaderBase* GetCacher() { return m_Cacher; }
+
+    void SetResourceImages(const ResourceImageGroup& group) { m_ResourceImages = group; }
+    // Class transfers pick the image their bulk data lives in.
+    void SetActiveResourceImage(ResourceImageGroupIndex index) { m_ActiveResourceImage = m_ResourceImages.images[index]; }
+    void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
+    // Data of the active image at offset; null (with an error) when no image
+    // is active or the range does not lie inside it.
+    const uint8_t* GetResourceImageData(size_t offset, size_t size);
+    bool GetStreamedResourceLocation(size_t offset, size_t size, StreamedResourceLocation& location);
+
+private:
+    void LockBlock(size_t block);
+    void UnlockBlock();
+    void MoveTo(size_t position);
+
+    uint8_t* m_Cache = nullptr;
+    uint8_t* m_CacheStart = nullptr;
+    uint8_t* m_CacheEnd = nullptr;
+    CacheReaderBase* m_Cacher = nullptr;
+    size_t m_Block = 0;
+    bool m_HasBlock = false;
+    size_t m_CacheSize = 0;
+    size_t m_RangeStart = 0;
+    size_t m_RangeEnd = 0;
+    bool m_OutOfBounds = false;
+    ResourceImage* m_ActiveResourceImage = nullptr;
+    ResourceImageGroup m_ResourceImages;
+};
