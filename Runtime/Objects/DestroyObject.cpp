@@ -39,7 +39,7 @@ bool IsScriptComponentBeingDestroyed(Component& component)
            g_Hooks.isScriptComponentBeingDestroyed(component);
 }
 
-ScriptingClass* ScriptClassOf(Component& component)
+ScriptClass* ScriptClassOf(Component& component)
 {
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     if (component.GetCachedClassID() != kMonoBehaviourClassID || hooks.getComponentScriptClass == nullptr)
@@ -205,7 +205,7 @@ void SetDestroyObjectHooks(const DestroyObjectHooks& hooks)
 
 std::string GetComponentDisplayName(Component& component)
 {
-    if (ScriptingClass* klass = ScriptClassOf(component))
+    if (ScriptClass* klass = ScriptClassOf(component))
     {
         const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
         const char* name = hooks.getClassName != nullptr ? hooks.getClassName(klass) : nullptr;
@@ -231,7 +231,7 @@ bool CanRemoveComponent(Component& component, std::string* error)
         return false;
     }
 
-    ScriptingClass* removedScript = ScriptClassOf(component);
+    ScriptClass* removedScript = ScriptClassOf(component);
     std::string dependants;
     int sameKind = 0;
     for (int i = 0; i < go->GetComponentCount(); ++i)

@@ -16,11 +16,11 @@ constexpr int kMonoBehaviourClassID = 114;
 template<class Visit>
 void ForEachActiveTagged(Visit visit)
 {
-    GameObjectListNode* head = GameObject::GetActiveTaggedList();
+    GameObjectList* head = GameObject::GetActiveTaggedList();
     if (head == nullptr)
         return;
-    for (GameObjectListNode* node = head->next; node != head; node = node->next)
-        if (node->owner != nullptr && !visit(*node->owner))
+    for (ListNode<GameObject>& node : *head)
+        if (node.GetData() != nullptr && !visit(*node.GetData()))
             return;
 }
 
@@ -42,7 +42,7 @@ void ForEachChildObject(GameObject& go, Visit visit)
 std::string ScriptClassFullName(Component& component)
 {
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
-    ScriptingClass* klass = hooks.getComponentScriptClass != nullptr ? hooks.getComponentScriptClass(&component) : nullptr;
+    ScriptClass* klass = hooks.getComponentScriptClass != nullptr ? hooks.getComponentScriptClass(&component) : nullptr;
     if (klass == nullptr)
         return std::string();
     const char* ns = hooks.getClassNamespace != nullptr ? hooks.getClassNamespace(klass) : nullptr;
@@ -115,7 +115,7 @@ Component* QueryComponentByClassOrScript(GameObject& go, int classID, Object* sc
     const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
     if (script == nullptr || hooks.getScriptClass == nullptr || hooks.getComponentScriptClass == nullptr)
         return nullptr;
-    ScriptingClass* wanted = hooks.getScriptClass(script);
+    ScriptClass* wanted = hooks.getScriptClass(script);
     if (wanted == nullptr)
         return nullptr;
     for (int i = 0; i < go.GetComponentCount(); ++i)
@@ -124,7 +124,7 @@ Component* QueryComponentByClassOrScript(GameObject& go, int classID, Object* sc
             continue;
         Component* component = go.GetComponentPtrAtIndex(i);
         // Only script components bound to a managed instance have a class here.
-        ScriptingClass* klass = component != nullptr ? hooks.getComponentScriptClass(component) : nullptr;
+        ScriptClass* klass = component != nullptr ? hooks.getComponentScriptClass(component) : nullptr;
         if (klass == nullptr)
             continue;
         if (klass == wanted || (hooks.classIsSubclassOf != nullptr && hooks.classIsSubclassOf(klass, wanted)))

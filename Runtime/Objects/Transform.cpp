@@ -1029,14 +1029,14 @@ Transform* FindGameObjectByPath(const char* path)
     const char* slash = std::strchr(path, '/');
     size_t length = slash != nullptr ? size_t(slash - path) : std::strlen(path);
 
-    GameObjectListNode* lists[2] = {GameObject::GetActiveTaggedList(), GameObject::GetActiveUntaggedList()};
-    for (GameObjectListNode* head : lists)
+    GameObjectList* lists[2] = {GameObject::GetActiveTaggedList(), GameObject::GetActiveUntaggedList()};
+    for (GameObjectList* head : lists)
     {
         if (head == nullptr)
             continue;
-        for (GameObjectListNode* node = head->next; node != head; node = node->next)
+        for (ListNode<GameObject>& node : *head)
         {
-            GameObject* go = node->owner;
+            GameObject* go = node.GetData();
             if (go == nullptr)
                 continue;
             const char* name = go->GetName();
