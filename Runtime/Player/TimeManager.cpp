@@ -55,6 +55,13 @@ void TimeManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer
 void TimeManager::AwakeFromLoad(int awakeMode)
 {
     GlobalGameManager::AwakeFromLoad(awakeMode);
+    // Values read from a file get the ranges the setters and the consistency
+    // check give them; a tiny step or a huge scale would make the fixed-step
+    // loop run for ever. Values inside the ranges are kept as they are.
+    ClampSteps();
+    if (std::isnan(timeScale))
+        timeScale = 1.0f;
+    timeScale = std::clamp(timeScale, 0.0f, 100.0f);
     fixedTime.smoothDeltaTime = fixedTime.deltaTime;
     fixedTime.inverseDeltaTime = 1.0f / fixedTime.deltaTime;
 }
@@ -62,6 +69,11 @@ void TimeManager::AwakeFromLoad(int awakeMode)
 void TimeManager::CheckConsistency()
 {
     GlobalGameManager::CheckConsistency();
+    ClampSteps();
+}
+
+void TimeManager::ClampSteps()
+{
     // Written so that a NaN read from a file takes the lower bound: a NaN
     // step would never let the fixed clock catch up.
     if (!(fixedTime.deltaTime >= kMinimumFixedTimestep))
@@ -166,11 +178,11 @@ void TimeManager::Update()
 bool TimeManager::StepFixedTime()
 {
     double next = fixedTime.currentTime + double(fixedTime.deltaTime);
-    // A step that does not move the fixed clock (zero, negative or NaN, as a
-    // file read without a consistency check can leave it) never fits: the
-    // player loop calls this until it answers false.
-    bool advances = next > fixedTime.currentTime;
-    if ((next > dynamicTime.currentTime || !advances) && !firstFixedFrameAfterReset)
+    // A step that does not move the fixed clock (zero, negative or NaN) never
+    // fits, nor does any step against a NaN frame time: the player loop calls
+    // this until it answers false.
+    bool fits = next > fixedTime.currentTime && next <= dynamicTime.currentTime;
+    if (!fits && !firstFixedFrameAfterReset)
     {
         activeTime = dynamicTime;
         inFixedStep = false;

@@ -66,6 +66,8 @@ public:
     const TimeRecord& GetActiveClock() const { return activeTime; }
 
 private:
+    void ClampSteps();
+
     TimeRecord fixedTime;
     TimeRecord dynamicTime;
     TimeRecord activeTime;

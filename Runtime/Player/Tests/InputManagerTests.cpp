@@ -431,3 +431,19 @@ TEST_F(InputManagerTest, CorruptDataGivesAnErrorNotACrash)
         Object::DestroyImmediate(copy);
     }
 }
+
+TEST_F(InputManagerTest, FrameStepUsesTheTimeManagersDelta)
+{
+    input->ProcessInput();  // no time manager installed: no movement
+    Press("d");
+    input->ProcessInput();
+    EXPECT_EQ(input->GetAxis("Horizontal"), 0.0f);
+
+    Object* time = Object::Produce(5, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(time, nullptr);
+    GetManagerTable().SetManager(kTimeManagerSlot, time);
+    input->ProcessInput();  // right after a reset the delta is 0.02
+    EXPECT_NEAR(input->GetAxis("Horizontal"), 0.06f, 1e-6);
+    Object::DestroyImmediate(time);
+    EXPECT_EQ(GetManagerTable().GetManagerIfExists(kTimeManagerSlot), nullptr);
+}

@@ -260,16 +260,47 @@ TEST_F(TimeManagerTest, ConsistencyKeepsTheStepsInRange)
 
 TEST_F(TimeManagerTest, FixedStepThatDoesNotAdvanceEndsTheLoop)
 {
-    for (float step : {0.0f, -0.02f, std::numeric_limits<float>::quiet_NaN()})
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
     {
+        float step, scale;
+    };
+    for (const Case& c : {Case{0.0f, 1}, Case{-0.02f, 1}, Case{nan, 1}, Case{0.02f, nan}})
+    {
+        float step = c.step;
         time->ResetTime();
-        ReadObjectFromBuffer(*time, TimeManagerBytes(step, 0.333333343f, 1), 0);
+        ReadObjectFromBuffer(*time, TimeManagerBytes(c.step, 0.333333343f, c.scale), 0);
         Frame(0.05);
         Frame(0.05);
         int steps = 0;
         while (time->StepFixedTime() && steps < 100)
             ++steps;
         EXPECT_EQ(steps, 1) << step;  // only the step right after the reset
+    }
+}
+
+TEST_F(TimeManagerTest, LoadedValuesAreBroughtIntoRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float fixedStep, maximum, scale;
+        float expectedFixed, expectedMaximum, expectedScale;
+    };
+    const Case cases[] = {
+        {0.02f, 0.333333343f, 1.0f, 0.02f, 0.333333343f, 1.0f},
+        {0.025f, 0.5f, 100.0f, 0.025f, 0.5f, 100.0f},
+        {1e-30f, 1e30f, 1e30f, 0.0001f, 1e30f, 100.0f},
+        {nan, nan, nan, 0.0001f, 0.0001f, 1.0f},
+        {0.02f, 0.3f, -4.0f, 0.02f, 0.3f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ReadObjectFromBuffer(*time, TimeManagerBytes(c.fixedStep, c.maximum, c.scale), 0);
+        time->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_EQ(time->GetFixedDeltaTime(), c.expectedFixed) << c.fixedStep;
+        EXPECT_EQ(time->GetMaximumDeltaTime(), c.expectedMaximum) << c.maximum;
+        EXPECT_EQ(time->GetTimeScale(), c.expectedScale) << c.scale;
     }
 }
 
