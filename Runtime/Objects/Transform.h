@@ -55,6 +55,10 @@ public:
     void Reset() override;
     int GetSupportedMessages() override;
     void SupportedMessagesDidChange(int newMask) override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }
@@ -71,6 +75,9 @@ public:
     // `clearFather` the parent link is cleared as well, for a transform that
     // survives its parent.
     void RemoveFromParent(int mode, bool clearFather = false);
+    // A transform removed on its own (forced) leaves no links behind: it
+    // leaves its parent and its children become roots. No messages.
+    void DetachHierarchyLinks();
     bool IsSelfOrDescendantOf(const Transform* other) const;
     int GetHierarchyDepth() const;
     void SendMessageToHierarchy(const MessageDescriptor& message, MessageData& data);
@@ -155,6 +162,8 @@ protected:
 private:
     friend int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);
     void RecomputeScaleClass() { m_LocalScaleClass = uint8_t(ClassifyScale(m_LocalScale)); }
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

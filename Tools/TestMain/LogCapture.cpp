@@ -7,7 +7,7 @@ namespace
 {
 std::mutex g_CaptureMutex;
 std::vector<LogCapture::Entry> g_Entries;
-std::vector<std::string> g_Messages;
+std::vector<LogCapture::LogEntry> g_Messages;
 
 int CaptureConsole(int type, const char* format, va_list args)
 {
@@ -23,14 +23,14 @@ int CaptureConsole(int type, const char* format, va_list args)
     return 0;
 }
 
-void CaptureMessage(const char* text, int, const char*, int, int, int, int)
+void CaptureMessage(const char* text, int, const char*, int line, int mode, int, int)
 {
     // The hook receives the message, a line feed and the stripped stack trace.
     std::string message(text);
     if (!message.empty() && message.back() == '\n')
         message.pop_back();
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    g_Messages.push_back(std::move(message));
+    g_Messages.push_back({std::move(message), line, mode});
 }
 }
 
@@ -56,6 +56,15 @@ std::vector<LogCapture::Entry> LogCapture::Entries() const
 std::vector<std::string> LogCapture::Messages() const
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
+    std::vector<std::string> texts;
+    for (const LogEntry& m : g_Messages)
+        texts.push_back(m.text);
+    return texts;
+}
+
+std::vector<LogCapture::LogEntry> LogCapture::LogEntries() const
+{
+    std::lock_guard<std::mutex> lock(g_CaptureMutex);
     return g_Messages;
 }
 
@@ -77,9 +86,9 @@ std::string LogCapture::AllText() const
 bool LogCapture::Contains(const std::string& fragment) const
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
-    for (const std::string& m : g_Messages)
+    for (const LogEntry& m : g_Messages)
     {
-        if (m.find(fragment) != std::string::npos)
+        if (m.text.find(fragment) != std::string::npos)
             return true;
     }
     for (const Entry& e : g_Entries)
@@ -94,7 +103,9 @@ std::vector<std::string> LogCapture::Take()
 {
     std::lock_guard<std::mutex> lock(g_CaptureMutex);
     std::vector<std::string> taken;
-    taken.swap(g_Messages);
+    for (LogEntry& m : g_Messages)
+        taken.push_back(std::move(m.text));
+    g_Messages.clear();
     g_Entries.clear();
     return taken;
 }

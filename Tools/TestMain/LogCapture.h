@@ -14,11 +14,20 @@ public:
         std::string text;
     };
 
+    struct LogEntry
+    {
+        std::string text;
+        int line;
+        int mode;
+    };
+
     LogCapture();
     ~LogCapture();
 
     std::vector<Entry> Entries() const;
     std::vector<std::string> Messages() const;
+    // The logged messages with the line and mode they were logged with.
+    std::vector<LogEntry> LogEntries() const;
     size_t Count() const;
     // All console text, concatenated.
     std::string AllText() const;

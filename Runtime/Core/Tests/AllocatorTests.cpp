@@ -13,7 +13,8 @@
 #include "Runtime/Core/StackAllocator.h"
 #include "Runtime/Core/TLSAllocator.h"
 #include "Runtime/Core/TevloDefaultAllocator.h"
-#include "Runtime/Core/Tests/MemoryTestLogCapture.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Core/Tlsf.h"
 
 namespace
@@ -465,11 +466,11 @@ TEST_F(DynamicHeapAllocatorTest, UnknownBlockIsReportedAndLeftAlone)
 {
     alignas(16) unsigned char fake[64] = {};
     void* ptr = AllocationHeader::Write(fake, 16, 16);
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     heap.Deallocate(ptr);
-    ASSERT_EQ(capture.entries.size(), 1u);
-    EXPECT_NE(capture.entries[0].text.find("Could not find reallocpointer in LargeAllocationlist"), std::string::npos);
-    EXPECT_EQ(capture.entries[0].line, 307);
+    ASSERT_EQ(capture.LogEntries().size(), 1u);
+    EXPECT_NE(capture.LogEntries()[0].text.find("Could not find reallocpointer in LargeAllocationlist"), std::string::npos);
+    EXPECT_EQ(capture.LogEntries()[0].line, 307);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0);
 }
 
@@ -577,14 +578,14 @@ TEST(StackAllocatorGrowthTest, DoublesUpToAMegabyteThenGrowsByMegabytes)
 
 TEST(TLSAllocatorTest, SecondInstanceLogsTheOneInstanceError)
 {
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     {
         TLSAllocator second("SECOND");
     }
-    ASSERT_EQ(capture.entries.size(), 1u);
-    EXPECT_NE(capture.entries[0].text.find("Only one instance of the TLS allocator is allowed because of TLS implementation"), std::string::npos);
-    EXPECT_EQ(capture.entries[0].line, 18);
-    EXPECT_EQ(capture.entries[0].mode, int(kLogModeError));
+    ASSERT_EQ(capture.LogEntries().size(), 1u);
+    EXPECT_NE(capture.LogEntries()[0].text.find("Only one instance of the TLS allocator is allowed because of TLS implementation"), std::string::npos);
+    EXPECT_EQ(capture.LogEntries()[0].line, 18);
+    EXPECT_EQ(capture.LogEntries()[0].mode, int(kLogModeError));
 }
 
 // --- New/delete allocator ---------------------------------------------------

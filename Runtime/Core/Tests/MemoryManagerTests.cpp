@@ -12,7 +12,8 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Core/StackAllocator.h"
 #include "Runtime/Core/TLSAllocator.h"
-#include "Runtime/Core/Tests/MemoryTestLogCapture.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -162,14 +163,14 @@ TEST(MemoryManagerTest, GlobalNewAnswersNullAfterTheReport)
 {
     if (!TEVLO_REPLACES_GLOBAL_NEW || !RealOutOfMemoryIsTestable())
         GTEST_SKIP() << "the sanitizer runtime owns operator new in this build";
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     void* ptr = ::operator new(kHugeSize);
     EXPECT_EQ(ptr, nullptr);
-    EXPECT_NE(capture.console.find("MemoryLabel: NewDelete\n"), std::string::npos);
-    EXPECT_NE(capture.console.find("Allocation happend at: Line:0 in Overloaded New\n"), std::string::npos);
+    EXPECT_NE(capture.AllText().find("MemoryLabel: NewDelete\n"), std::string::npos);
+    EXPECT_NE(capture.AllText().find("Allocation happend at: Line:0 in Overloaded New\n"), std::string::npos);
     void* array = ::operator new[](kHugeSize, std::nothrow);
     EXPECT_EQ(array, nullptr);
-    EXPECT_NE(capture.console.find("in Overloaded New[]\n"), std::string::npos);
+    EXPECT_NE(capture.AllText().find("in Overloaded New[]\n"), std::string::npos);
 }
 
 TEST(MemoryManagerTest, StaticInitialisationAllocationsComeFromTheFallbackHeap)
@@ -314,36 +315,36 @@ TEST(MemoryManagerTest, OutOfMemoryPrintsTheReportAndLogsItWithLine920)
     if (!RealOutOfMemoryIsTestable())
         GTEST_SKIP() << "instrumented allocators stop the process instead";
     {
-        MemoryTestLogCapture capture;
+        LogCapture capture;
         EXPECT_EQ(AllocateWithLabel(kHugeSize, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "quiet.cpp", 1), nullptr);
-        EXPECT_EQ(capture.console, "");
-        EXPECT_TRUE(capture.entries.empty());
+        EXPECT_EQ(capture.AllText(), "");
+        EXPECT_TRUE(capture.LogEntries().empty());
     }
 
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     EXPECT_EQ(AllocateWithLabel(kHugeSize, 4, kMemTexture, kAllocateOptionNone, "Texture.cpp", 123), nullptr);
     const std::string expectedHead = "Could not allocate memory: System out of memory!\n"
         "Trying to allocate: " + std::to_string(kHugeSize) + "B with 16 alignment. MemoryLabel: Texture\n"
         "Allocation happend at: Line:123 in Texture.cpp\n"
         "Memory overview\n\n";
-    EXPECT_EQ(capture.console.compare(0, expectedHead.size(), expectedHead), 0) << capture.console;
+    EXPECT_EQ(capture.AllText().compare(0, expectedHead.size(), expectedHead), 0) << capture.AllText();
     for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
-        EXPECT_NE(capture.console.find(std::string("\n[ ") + name + " ] used: "), std::string::npos) << name;
-    EXPECT_NE(capture.console.find("B | peak: "), std::string::npos);
-    EXPECT_NE(capture.console.find("B | reserved: "), std::string::npos);
-    ASSERT_EQ(capture.entries.size(), 1u);
-    EXPECT_EQ(capture.entries[0].line, 920);
-    EXPECT_EQ(capture.entries[0].mode, 0x8011);
-    EXPECT_EQ(capture.entries[0].text.compare(0, expectedHead.size(), expectedHead), 0);
+        EXPECT_NE(capture.AllText().find(std::string("\n[ ") + name + " ] used: "), std::string::npos) << name;
+    EXPECT_NE(capture.AllText().find("B | peak: "), std::string::npos);
+    EXPECT_NE(capture.AllText().find("B | reserved: "), std::string::npos);
+    ASSERT_EQ(capture.LogEntries().size(), 1u);
+    EXPECT_EQ(capture.LogEntries()[0].line, 920);
+    EXPECT_EQ(capture.LogEntries()[0].mode, 0x8011);
+    EXPECT_EQ(capture.LogEntries()[0].text.compare(0, expectedHead.size(), expectedHead), 0);
 
     // Temporary requests fall back to Default before anything is reported;
     // a label without an allocator is named Custom.
-    capture.console.clear();
+    capture.Clear();
     EXPECT_EQ(AllocateWithLabel(kHugeSize, 16, kMemTempAlloc, kAllocateOptionNone, "t.cpp", 5), nullptr);
-    EXPECT_NE(capture.console.find("MemoryLabel: Default\n"), std::string::npos);
-    capture.console.clear();
+    EXPECT_NE(capture.AllText().find("MemoryLabel: Default\n"), std::string::npos);
+    capture.Clear();
     EXPECT_EQ(AllocateWithLabel(64, 16, MemoryLabel(200), kAllocateOptionNone, "c.cpp", 6), nullptr);
-    EXPECT_NE(capture.console.find("MemoryLabel: Custom\n"), std::string::npos);
+    EXPECT_NE(capture.AllText().find("MemoryLabel: Custom\n"), std::string::npos);
 
     // A failed reallocation keeps the old block.
     void* ptr = TEVLO_MALLOC(kMemDefault, 32);
@@ -389,9 +390,9 @@ TEST(MemoryManagerTest, ExhaustionInsideTheReportIsNotReportedAgain)
     // Once through ConsolePrintf, once through the log entry's printer.
     EXPECT_EQ(g_ReportsSeen, 2);
     // The guard is lifted once the report is done.
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     EXPECT_EQ(AllocateWithLabel(kHugeSize, 16, kMemDefault, kAllocateOptionNone, "after.cpp", 3), nullptr);
-    EXPECT_NE(capture.console.find("Line:3 in after.cpp"), std::string::npos);
+    EXPECT_NE(capture.AllText().find("Line:3 in after.cpp"), std::string::npos);
 }
 
 TEST(MemoryManagerTest, ZeroedAllocationClearsTheBlock)
@@ -410,25 +411,25 @@ TEST(MemoryManagerTest, DuplicateExternalRegistrationIsLoggedAndKeepsTheFirstRec
 {
     static int resource;
     void* address = &resource;
-    MemoryTestLogCapture capture;
+    LogCapture capture;
     RegisterExternalAllocation(address, 100, nullptr, "first.cpp", 10);
-    EXPECT_TRUE(capture.entries.empty());
+    EXPECT_TRUE(capture.LogEntries().empty());
     RegisterExternalAllocation(address, 200, nullptr, "second.cpp", 20);
-    ASSERT_EQ(capture.entries.size(), 1u);
+    ASSERT_EQ(capture.LogEntries().size(), 1u);
     char expected[256];
     snprintf(expected, sizeof(expected), "allocation 0x%p already registered @ first.cpp:l10 size 100; now calling from second.cpp:l20 size 200?", address);
-    EXPECT_EQ(capture.entries[0].text.substr(0, strlen(expected)), expected);
-    EXPECT_EQ(capture.entries[0].line, 1151);
-    EXPECT_EQ(capture.entries[0].mode, int(kLogModeError));
+    EXPECT_EQ(capture.LogEntries()[0].text.substr(0, strlen(expected)), expected);
+    EXPECT_EQ(capture.LogEntries()[0].line, 1151);
+    EXPECT_EQ(capture.LogEntries()[0].mode, int(kLogModeError));
     // The first record is still the one that answers.
     RegisterExternalAllocation(address, 300, nullptr, "third.cpp", 30);
-    ASSERT_EQ(capture.entries.size(), 2u);
-    EXPECT_NE(capture.entries[1].text.find("@ first.cpp:l10 size 100;"), std::string::npos);
+    ASSERT_EQ(capture.LogEntries().size(), 2u);
+    EXPECT_NE(capture.LogEntries()[1].text.find("@ first.cpp:l10 size 100;"), std::string::npos);
 
     UnregisterExternalAllocation(address);
     UnregisterExternalAllocation(nullptr);
     RegisterExternalAllocation(address, 100, nullptr, "again.cpp", 40);
-    EXPECT_EQ(capture.entries.size(), 2u);
+    EXPECT_EQ(capture.LogEntries().size(), 2u);
     UnregisterExternalAllocation(address);
 }
 
