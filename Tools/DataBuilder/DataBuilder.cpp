@@ -22,6 +22,10 @@ Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fil
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
+    // Global managers of "mainData", made by the class factory with their
+    // defaults: the time manager (5) and the input manager (13).
+    for (int classID : {5, 13})
+        builder.CreateObject("mainData", classID);
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and
     // script components are added here as their subsystems arrive.

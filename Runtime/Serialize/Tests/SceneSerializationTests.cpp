@@ -241,7 +241,8 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
     LoadedScene scene;
     ASSERT_TRUE(scene.Load(file));
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
-    EXPECT_EQ(scene.Count(), 4u);
+    // The time and input managers, then the two game objects with their transforms.
+    EXPECT_EQ(scene.Count(), 6u);
     GameObject* main = scene.FindGameObject("Main");
     GameObject* child = scene.FindGameObject("Child");
     ASSERT_NE(main, nullptr);
