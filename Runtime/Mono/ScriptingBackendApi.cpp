@@ -2,10 +2,13 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Objects/EngineModules.h"
 
 namespace
 {
@@ -13,7 +16,7 @@ const char* const kRootDomainName = "KESTRUN Root Domain";
 const char* const kEngineImageName = "TevloEngine.dll";
 
 InternalCallRegistration g_RegisterAllInternalCalls = nullptr;
-InternalCallRegistration g_RegisterAllModuleICalls = nullptr;
+InternalCallRegistration g_RegisterAllModuleICalls = &RegisterAllModuleICalls;
 
 void* ScriptingAllocate(size_t size) { return AllocateWithLabel(size, 16, kMemMono, kAllocateOptionNone, __FILE__, __LINE__); }
 void ScriptingFree(void* p) { FreeWithLabel(p, kMemMono); }
@@ -33,7 +36,12 @@ std::string ToCore(const RtString& s) { return std::string(s.data(), s.size()); 
 void SetInternalCallRegistrations(InternalCallRegistration allInternalCalls, InternalCallRegistration moduleInternalCalls)
 {
     g_RegisterAllInternalCalls = allInternalCalls;
-    g_RegisterAllModuleICalls = moduleInternalCalls;
+    g_RegisterAllModuleICalls = moduleInternalCalls != nullptr ? moduleInternalCalls : &RegisterAllModuleICalls;
+}
+
+void InitializeScriptingRuntime()
+{
+    InitializeScriptingRuntime(GetCommandLineArgumentCount(), GetCommandLineArguments());
 }
 
 void InitializeScriptingRuntime(int argumentCount, const char* const* arguments)
@@ -96,8 +104,17 @@ ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* nameS
     return assemblyName ? ScriptClassFromName(ScriptImageFind(assemblyName), nameSpace, name) : nullptr;
 }
 
+ScriptingImagePtr GetEngineScriptingImage()
+{
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->GetAssemblyImage(0);
+    return ScriptImageFind(kEngineImageName);
+}
+
 ScriptingClassPtr GetEngineScriptingClassInNamespace(const char* name, const char* nameSpace, bool quiet)
 {
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->GetEngineClassInNamespace(name, nameSpace, quiet);
     ScriptingClassPtr klass = ScriptClassFromName(ScriptImageFind(kEngineImageName), nameSpace, name);
     if (klass == nullptr && !quiet)
     {
@@ -169,6 +186,18 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
     ScriptingObjectPtr* exception)
 {
     return ScriptRuntimeInvoke(method, object, arguments, exception);
+}
+
+ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, ScriptingArguments& arguments,
+    ScriptingObjectPtr* exception)
+{
+    void* pointers[ScriptingArguments::kMaxArguments] = {};
+    int32_t booleans[ScriptingArguments::kMaxArguments] = {};
+    arguments.GetArgumentPointers(method, pointers, booleans);
+    // A parameter without an argument would be read through a null pointer:
+    // the runtime answers a short list with an exception instead.
+    bool complete = arguments.GetCount() >= ScriptingMethodGetParameterCount(method);
+    return ScriptRuntimeInvoke(method, object, complete ? pointers : nullptr, exception);
 }
 
 // ---- Fields and types

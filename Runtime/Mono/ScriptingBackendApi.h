@@ -10,11 +10,15 @@
 using InternalCallRegistration = void (*)();
 // The registrations of the script API's internal calls and of the engine
 // modules' internal calls; both run at start-up before the root domain
-// exists. Empty until those subsystems install theirs.
+// exists. The script API's is empty until that subsystem installs its own; a
+// null module registration means the object model's RegisterAllModuleICalls.
 void SetInternalCallRegistrations(InternalCallRegistration allInternalCalls, InternalCallRegistration moduleInternalCalls);
 // Installs the memory callbacks, registers every internal call, creates the
-// root domain "KESTRUN Root Domain" and hands the command line over.
-void InitializeScriptingRuntime(int argumentCount = 0, const char* const* arguments = nullptr);
+// root domain "KESTRUN Root Domain" and hands the core command line
+// (GetCommandLineArgumentCount, GetCommandLineArguments) over.
+void InitializeScriptingRuntime();
+// The same with an argument vector the host passes itself.
+void InitializeScriptingRuntime(int argumentCount, const char* const* arguments);
 bool SetScriptingRuntimePaths(const char* configFolder, const char* dataFolder);
 void RegisterInternalCall(const char* name, const void* function);
 
@@ -26,7 +30,11 @@ void SetCachedPtrOnScriptingObject(ScriptingObjectPtr wrapper, void* object);
 
 // ---- Classes
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* nameSpace, const char* name);
+// Asks the script manager; before it exists the image is found by its name.
 ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* nameSpace, const char* name);
+// The engine image is the script manager's first assembly ("TevloEngine.dll"
+// by name before the manager exists).
+ScriptingImagePtr GetEngineScriptingImage();
 ScriptingClassPtr GetEngineScriptingClass(const char* name, bool quiet = false);
 ScriptingClassPtr GetEngineScriptingClassInNamespace(const char* name, const char* nameSpace, bool quiet = false);
 const char* ScriptingClassGetName(ScriptingClassPtr klass);
@@ -71,6 +79,11 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 // Calls with argument pointers; returns the result or none, and the caught
 // exception through `exception` (cleared first). Nothing escapes.
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments,
+    ScriptingObjectPtr* exception);
+// The same with the argument pointers of an argument list (booleans bound to
+// a Boolean parameter arrive normalised).
+class ScriptingArguments;
+ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, ScriptingArguments& arguments,
     ScriptingObjectPtr* exception);
 
 // ---- Fields and types

@@ -38,7 +38,7 @@ void RaiseTevloException(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    RaiseIn(ScriptImageFind("TevloEngine.dll"), "TevloEngine", "TevloException", format, args);
+    RaiseIn(GetEngineScriptingImage(), "TevloEngine", "TevloException", format, args);
 }
 
 void RaiseNullExceptionFormatted(const char* format, ...)
@@ -72,8 +72,10 @@ void RaiseNullException(ScriptingObjectPtr)
 void ScriptingPostprocessStacktrace(const char* trace, std::string& processed)
 {
     ScriptClass* utility = StackTraceUtility();
+    // Once, before the first postprocessing; a trace postprocessed before the
+    // engine's utility is loaded does not use up the call.
     static bool s_ProjectFolderSet = false;
-    if (!s_ProjectFolderSet)
+    if (!s_ProjectFolderSet && utility != nullptr)
     {
         s_ProjectFolderSet = true;
         if (ScriptMethod* set = ScriptingClassFindMethod(utility, "SetProjectFolder", 1, 0))
@@ -118,12 +120,9 @@ void ExtractScriptingStacktraceForLog(const std::string& condition, std::string&
         return;
     }
     stackTrace = CoreString(static_cast<ScriptString*>(result));
+    // "%s\n[%s line %d]", built without a fixed buffer: a deep trace is never cut.
     if (!stackTrace.empty() && !(mode & kLogModeMayIgnoreLineNumber))
-    {
-        char buffer[kScriptingExceptionMessageBufferSize];
-        snprintf(buffer, sizeof(buffer), "%s\n[%s line %d]", stackTrace.c_str(), file.c_str(), line);
-        stackTrace = buffer;
-    }
+        stackTrace += "\n[" + file + " line " + std::to_string(line) + "]";
     ScriptingPostprocessStacktrace(stackTrace.c_str(), processedStackTrace);
 }
 

@@ -7,6 +7,8 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/PersistentObjectHooks.h"
+#include "Runtime/Serialize/Transfer/TransferFlags.h"
 
 namespace
 {
@@ -63,8 +65,16 @@ ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object& o
 
 ScriptingObjectPtr CreateScriptingObjectForClassID(int classID)
 {
-    ScriptingClassPtr klass = ClassIDToScriptingClass(classID);
-    return klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+    for (int id = classID;; id = Object::GetSuperClassID(id))
+    {
+        if (id == Object::kClassID && id != classID)
+            break;
+        if (ScriptingClassPtr klass = ClassIDToScriptingClass(id))
+            return ScriptingObjectNew(klass);
+        if (id == Object::kClassID)
+            break;
+    }
+    return nullptr;
 }
 
 ScriptingObjectPtr ObjectToScriptingObject(Object* object)
@@ -87,6 +97,22 @@ ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID)
     if (instanceID == 0)
         return nullptr;
     return ObjectToScriptingObject(InstanceIDToObject(instanceID));
+}
+
+ScriptingObjectPtr TransferInstanceIDToScriptingObject(int instanceID, int transferFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (!(transferFlags & kLoadingOnNonMainThread))
+        return InstanceIDToScriptingObject(instanceID);
+    Object* object = Object::FindObjectByInstanceIDLocked(instanceID);
+    if (object == nullptr)
+    {
+        auto readThreaded = GetPersistentObjectHooks().readObjectThreaded;
+        if (instanceID > 0 && readThreaded != nullptr)
+            object = readThreaded(instanceID);
+    }
+    return ObjectToScriptingObject(object);
 }
 
 ScriptingObjectPtr TrackedReferenceToScriptingObject(TrackedReferenceBase* record, ScriptingClassPtr klass)

@@ -44,13 +44,25 @@ inline T* ScriptingObjectToObjectOrNull(ScriptingObjectPtr wrapper)
 // lock. When the object got a wrapper meanwhile, that one is returned and the
 // new one is dropped.
 ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object& object);
-// A new, unconstructed wrapper of the managed class of an engine class ID.
+// A new, unconstructed wrapper of the managed class of an engine class ID,
+// walking to its base classes until one has a managed class; the root class
+// is tried only when it is the class asked for. Null when none has one.
 ScriptingObjectPtr CreateScriptingObjectForClassID(int classID);
 // The wrapper of an engine object, made on first use; null for null and for a
 // script component without a managed instance (the component makes its own).
 ScriptingObjectPtr ObjectToScriptingObject(Object* object);
 // Null for 0; else the object with that ID (loaded on demand) as a wrapper.
 ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID);
+// The wrapper for an object reference read by a transfer. With the transfer
+// flag kLoadingOnNonMainThread (0x800000) the ID is looked up under the
+// object-creation lock and a missing object is read through the persistent
+// manager's loading-thread path; that thread must be attached. Null for 0 and
+// for an object that cannot be found or loaded. The field class is not used.
+ScriptingObjectPtr TransferInstanceIDToScriptingObject(int instanceID, int transferFlags);
+inline ScriptingObjectPtr TransferInstanceIDToScriptingObject(int instanceID, ScriptingClassPtr, int transferFlags)
+{
+    return TransferInstanceIDToScriptingObject(instanceID, transferFlags);
+}
 
 // A native record that hands out one managed object while both live.
 struct TrackedReferenceBase
