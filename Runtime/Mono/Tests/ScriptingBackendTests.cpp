@@ -5,10 +5,13 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Objects/EngineModules.h"
 
 namespace
 {
@@ -78,16 +81,47 @@ struct StackTraceUtilityObject : ScriptObject
 {
 };
 
+// Method lookup and invocation through the layer.
+struct Measured : ScriptObject
+{
+};
+int g_ShapeChecks = 0;
+bool g_LastCheck = false;
+struct Shape : ScriptObject
+{
+    int32_t side;
+    int32_t Area() { return -1; }
+    int32_t Scale(int32_t factor) { return side * factor; }
+    bool Check(bool value)
+    {
+        ++g_ShapeChecks;
+        g_LastCheck = value;
+        return value;
+    }
+    static int32_t Count() { return 3; }
+};
+struct Square : Shape
+{
+    int32_t Area() { return side * side; }
+    float Scale(float factor) { return float(side) * factor; }
+};
+
 ScriptClass* g_Holder;
 ScriptClass* g_Throwing;
+ScriptClass* g_Measured;
+ScriptClass* g_Shape;
+ScriptClass* g_Square;
+
+// The core command line: the vector is not copied, so it lives on.
+const char* g_CommandLine[] = {"player", "-batchmode"};
 
 struct BackendEnvironment : testing::Environment
 {
     void SetUp() override
     {
         SetInternalCallRegistrations(RegisterAllCallsForTest, RegisterModuleCallsForTest);
-        const char* argv[] = {"player", "-batchmode"};
-        InitializeScriptingRuntime(2, argv);
+        SetupCommandLine(2, g_CommandLine);
+        InitializeScriptingRuntime();
 
         ScriptImage* engine = ScriptImageCreate("TevloEngine.dll");
         ScriptClassBuilder<TevloExceptionObject>(engine, "TevloEngine", "TevloException", ScriptGetCorlib().exceptionClass)
@@ -112,6 +146,18 @@ struct BackendEnvironment : testing::Environment
             .Method<&SetProjectFolder>("SetProjectFolder")
             .Method<&PostprocessStacktrace>("PostprocessStacktrace")
             .Method<&ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
+        g_Measured = ScriptClassBuilder<Measured>(engine, "Tests", "IMeasured", nullptr, kScriptClassPublic | kScriptClassInterface)
+                         .AbstractMethod<int32_t>("Area");
+        g_Shape = ScriptClassBuilder<Shape>(engine, "Tests", "Shape", nullptr, kScriptClassPublic | kScriptClassAbstract)
+                      .Interface(g_Measured)
+                      .Field("side", &Shape::side)
+                      .Method<&Shape::Area>("Area", kScriptMethodPublic | kScriptMethodVirtual)
+                      .Method<&Shape::Scale>("Scale")
+                      .Method<&Shape::Check>("Check")
+                      .Method<&Shape::Count>("Count");
+        g_Square = ScriptClassBuilder<Square>(engine, "Tests", "Square", g_Shape)
+                       .Method<&Square::Area>("Area", kScriptMethodPublic | kScriptMethodVirtual)
+                       .Method<&Square::Scale>("ScaleF");
         RtString error;
         ASSERT_TRUE(ScriptImageFinish(engine, &error)) << error;
     }
@@ -146,6 +192,9 @@ TEST(ScriptingBackend, StartUpRegistersCallsBeforeTheRootDomain)
     EXPECT_STREQ(ScriptDomainGetName(ScriptingDomainGetCurrent()), "KESTRUN Root Domain");
     EXPECT_EQ(ScriptLookupInternalCall("TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"),
         reinterpret_cast<const void*>(&GetPositionStub));
+    // The runtime gets the core command line.
+    EXPECT_EQ(ScriptRuntimeGetCommandLineCount(), 2);
+    EXPECT_STREQ(ScriptRuntimeGetCommandLineArgument(0), "player");
     EXPECT_STREQ(ScriptRuntimeGetCommandLineArgument(1), "-batchmode");
     EXPECT_TRUE(SetScriptingRuntimePaths("Data/Managed", "Data/Managed"));
     EXPECT_STREQ(ScriptRuntimeGetDataFolder(), "Data/Managed");
@@ -374,5 +423,209 @@ TEST(ScriptingBackend, QueriesAnswerNoneForNone)
     ASSERT_EQ(fields.size(), 4u);
     EXPECT_STREQ(ScriptingFieldGetName(fields[0]), "numbers");
     EXPECT_EQ(ScriptingSystemTypeGetClass(ScriptingClassToSystemType(g_Holder)), g_Holder);
+}
+int g_ModuleICallsRegistered = 0;
+
+TEST(ScriptingBackend, WithoutAModuleRegistrationTheEngineModulesRegisterTheirCalls)
+{
+    RegisterModule(EngineModule{nullptr, [] { ++g_ModuleICallsRegistered; }});
+    SetInternalCallRegistrations(nullptr, nullptr);
+    InitializeScriptingRuntime();
+    EXPECT_EQ(g_ModuleICallsRegistered, 1);
+    // Starting again keeps the one root domain.
+    EXPECT_STREQ(ScriptDomainGetName(ScriptingDomainGetCurrent()), "KESTRUN Root Domain");
+    SetInternalCallRegistrations(RegisterAllCallsForTest, RegisterModuleCallsForTest);
+}
+
+TEST(ScriptingBackend, ClassQueriesAnswerEachKindOfClass)
+{
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    ScriptingClassPtr wideEnum = FindScriptingClass("TevloEngine.dll", "Tests", "WideEnum");
+    ScriptingClassPtr intArray = ScriptingClassGetArrayClass(c.int32Class, 1);
+    ScriptingClassPtr intList = ScriptGetGenericListClass(c.int32Class);
+    ASSERT_NE(wideEnum, nullptr);
+    ASSERT_NE(intArray, nullptr);
+    ASSERT_NE(intList, nullptr);
+    struct Case
+    {
+        const char* what;
+        ScriptingClassPtr klass;
+        bool valueType, isEnum, abstract, interface, generic, genericList;
+        int enumBaseCode;
+        int arrayElementSize;
+    };
+    const Case cases[] = {
+        {"reference class", g_Holder, false, false, false, false, false, false, 0, int(sizeof(void*))},
+        {"abstract class", g_Shape, false, false, true, false, false, false, 0, int(sizeof(void*))},
+        {"interface", g_Measured, false, false, false, true, false, false, 0, int(sizeof(void*))},
+        {"enum", wideEnum, true, true, false, false, false, false, kScriptTypeI8, 8},
+        {"value type", c.int32Class, true, false, false, false, false, false, 0, 4},
+        {"array", intArray, false, false, false, false, false, false, 0, int(sizeof(void*))},
+        {"list", intList, false, false, false, false, false, true, 0, int(sizeof(void*))},
+        // Named "List`1" in the core library: the open definition counts too.
+        {"list definition", c.listDefinitionClass, false, false, false, false, true, true, 0, int(sizeof(void*))},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(ScriptingClassIsValueType(k.klass), k.valueType);
+        EXPECT_EQ(ScriptingClassIsEnum(k.klass), k.isEnum);
+        EXPECT_EQ(ScriptingClassIsAbstract(k.klass), k.abstract);
+        EXPECT_EQ(ScriptingClassIsInterface(k.klass), k.interface);
+        EXPECT_EQ(ScriptingClassIsGeneric(k.klass), k.generic);
+        EXPECT_EQ(IsScriptingGenericList(k.klass), k.genericList);
+        EXPECT_EQ(ScriptingTypeGetTypeCode(ScriptingClassGetEnumBaseType(k.klass)), k.enumBaseCode);
+        EXPECT_EQ(ScriptingClassGetArrayElementSize(k.klass), k.arrayElementSize);
+        EXPECT_TRUE(ScriptingClassIsSubclassOf(k.klass, k.klass)); // a class derives from itself
+        EXPECT_EQ(ScriptingClassGetFlags(k.klass) & kScriptClassInterface, k.interface ? uint32_t(kScriptClassInterface) : 0u);
+    }
+    // Derivation through parents and implemented interfaces, never backwards.
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(g_Square, g_Shape));
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(g_Square, g_Measured));
+    EXPECT_FALSE(ScriptingClassIsSubclassOf(g_Shape, g_Square));
+    EXPECT_FALSE(ScriptingClassIsSubclassOf(g_Holder, g_Measured));
+    EXPECT_EQ(ScriptingClassGetParent(g_Square), g_Shape);
+    EXPECT_STREQ(ScriptingClassGetName(g_Square), "Square");
+    EXPECT_STREQ(ScriptingClassGetNamespace(g_Square), "Tests");
+    EXPECT_EQ(ScriptingClassGetImage(g_Square), ScriptImageFind("TevloEngine.dll"));
+    EXPECT_EQ(ScriptingClassGetImage(c.int32Class), ScriptingGetCorlibImage());
+    // Element sizes come from the array class; instance sizes from the real layout.
+    EXPECT_EQ(ScriptingClassGetElementSize(intArray), 4);
+    EXPECT_EQ(ScriptingClassGetElementSize(ScriptingClassGetArrayClass(g_Holder, 1)), int(sizeof(void*)));
+    EXPECT_EQ(ScriptingClassGetInstanceSize(g_Square), int(sizeof(Square)));
+    EXPECT_EQ(ScriptingTypeGetClass(ScriptingClassGetType(g_Square)), g_Square);
+    EXPECT_EQ(ScriptingTypeGetClassOrElementClass(ScriptingClassGetType(intArray)), c.int32Class);
+    EXPECT_EQ(ScriptingTypeGetName(ScriptingClassGetType(intArray)), "System.Int32[]");
+    EXPECT_EQ(GetScriptingDomain(), ScriptingDomainGetCurrent());
+}
+
+TEST(ScriptingBackend, FindMethodFollowsCountFlagsAndParents)
+{
+    ScriptingMethodPtr shapeArea = ScriptingClassFindMethod(g_Shape, "Area", 0, 0);
+    ScriptingMethodPtr squareArea = ScriptingClassFindMethod(g_Square, "Area", 0, kScriptFindThisClassOnly);
+    ScriptingMethodPtr scale = ScriptingClassFindMethod(g_Shape, "Scale", 1, 0);
+    ScriptingMethodPtr count = ScriptingClassFindMethod(g_Shape, "Count", 0, 0);
+    ASSERT_NE(shapeArea, nullptr);
+    ASSERT_NE(squareArea, nullptr);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(shapeArea, squareArea);
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        const char* name;
+        int parameterCount;
+        int flags;
+        ScriptingMethodPtr expected;
+    };
+    const Case cases[] = {
+        {g_Square, "Area", 0, 0, squareArea},                     // the class's own method before its parent's
+        {g_Square, "Scale", 1, 0, scale},                         // found in the parent
+        {g_Square, "Scale", -1, 0, scale},                        // any count
+        {g_Square, "Scale", 2, 0, nullptr},                       // wrong count
+        {g_Square, "Scale", 1, kScriptFindThisClassOnly, nullptr}, // the parent is not searched
+        {g_Shape, "Count", -1, kScriptFindInstance, nullptr},
+        {g_Shape, "Count", -1, kScriptFindStatic, count},
+        {g_Shape, "Area", -1, kScriptFindStatic, nullptr},
+        {g_Shape, "Scale", -1, kScriptFindNoParameters, nullptr},
+        {g_Shape, "Area", -1, kScriptFindNoParameters | kScriptFindInstance, shapeArea},
+        {g_Shape, "area", -1, 0, nullptr},                        // names are case-sensitive
+        {g_Shape, "Missing", -1, 0, nullptr},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.parameterCount) + " " + std::to_string(k.flags));
+        EXPECT_EQ(ScriptingClassFindMethod(k.klass, k.name, k.parameterCount, k.flags), k.expected);
+    }
+
+    std::vector<ScriptingMethodPtr> own;
+    ScriptingClassGetMethods(g_Square, own);
+    ASSERT_EQ(own.size(), 2u); // own methods only, in registration order
+    EXPECT_EQ(own[0], squareArea);
+    EXPECT_STREQ(ScriptingMethodGetName(own[1]), "ScaleF");
+    EXPECT_EQ(ScriptingMethodGetClass(scale), g_Shape);
+    EXPECT_TRUE(ScriptingMethodIsInstance(scale));
+    EXPECT_FALSE(ScriptingMethodIsInstance(count));
+    EXPECT_EQ(ScriptingMethodGetParameterCount(scale), 1);
+    EXPECT_EQ(ScriptingTypeGetTypeCode(ScriptingMethodGetParameterType(scale, 0)), kScriptTypeI4);
+    EXPECT_EQ(ScriptingMethodGetParameterType(scale, 1), nullptr);
+    EXPECT_EQ(ScriptingMethodGetParameterType(scale, -1), nullptr);
+    EXPECT_EQ(ScriptingTypeGetTypeCode(ScriptingMethodGetReturnType(own[1])), kScriptTypeR4);
+
+    // The override that the object's class uses, also through the interface.
+    ScriptingObjectPtr square = ScriptingObjectNew(g_Square);
+    EXPECT_EQ(ScriptingObjectGetVirtualMethod(square, shapeArea), squareArea);
+    EXPECT_EQ(ScriptingObjectGetVirtualMethod(square, ScriptingClassFindMethod(g_Measured, "Area", 0, 0)), squareArea);
+    EXPECT_EQ(ScriptingObjectGetVirtualMethod(square, scale), scale); // not virtual
+}
+
+TEST(ScriptingBackend, InvokeWithAnArgumentListPassesItsPointers)
+{
+    auto* square = static_cast<Square*>(ScriptingObjectNew(g_Square));
+    square->side = 5;
+    ScriptingMethodPtr scale = ScriptingClassFindMethod(g_Square, "Scale", 1, 0);
+    ScriptingMethodPtr check = ScriptingClassFindMethod(g_Square, "Check", 1, 0);
+    ScriptingObjectPtr exception = square; // cleared by every call
+
+    ScriptingArguments arguments;
+    arguments.AddInt(3);
+    ScriptingObjectPtr result = ScriptingInvokeMethod(scale, square, arguments, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(result)), 15);
+
+    // A non-zero integer reaches a Boolean parameter as true, whatever its low byte.
+    ScriptingArguments flag;
+    flag.AddBoolean(0x100);
+    g_ShapeChecks = 0;
+    ScriptingInvokeMethod(check, square, flag, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(g_ShapeChecks, 1);
+    EXPECT_TRUE(g_LastCheck);
+
+    // Failures come back as exceptions, never as a call through a missing argument.
+    struct Case
+    {
+        const char* what;
+        ScriptingMethodPtr method;
+        ScriptingObjectPtr self;
+        int argumentCount;
+        ScriptingClassPtr exceptionClass;
+    };
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    const Case cases[] = {
+        {"too few arguments", scale, square, 0, c.argumentExceptionClass},
+        {"instance method without an object", scale, nullptr, 1, c.nullReferenceExceptionClass},
+        {"no method", nullptr, square, 0, c.missingMethodExceptionClass},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        ScriptingArguments list;
+        for (int i = 0; i < k.argumentCount; ++i)
+            list.AddInt(1);
+        g_ShapeChecks = 0;
+        exception = nullptr;
+        EXPECT_EQ(ScriptingInvokeMethod(k.method, k.self, list, &exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(ScriptingObjectGetClass(exception), k.exceptionClass);
+    }
+    // The pointer form stays for callers that build their own argument arrays.
+    int32_t factor = 2;
+    void* raw[] = {&factor};
+    result = ScriptingInvokeMethod(scale, square, raw, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(result)), 10);
+}
+
+TEST(ScriptingBackend, LongStackTracesKeepTheirWholeText)
+{
+    // A trace far past the exception-message buffer still gets its line suffix.
+    std::string file(kScriptingExceptionMessageBufferSize, 'f');
+    std::string processed, trace;
+    int line = 7;
+    ExtractScriptingStacktraceForLog("m", processed, trace, 0, file, line, kLogModeLog, 0);
+    EXPECT_EQ(trace, "Game.Die:Roll ()\n[" + file + " line 7]");
+    EXPECT_EQ(processed, "stripped " + trace);
 }
 } // namespace
