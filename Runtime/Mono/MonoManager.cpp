@@ -148,7 +148,13 @@ MonoScript* ScriptingManager::FindMonoScriptByClassName(const char* name)
 // ---- MonoManager
 
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode) : ScriptingManager(label, mode) {}
-MonoManager::~MonoManager() = default;
+MonoManager::~MonoManager()
+{
+    // The manager in force takes its log preprocessor with it; a second
+    // manager made beside it (loaded, then replaced) leaves it in place.
+    if (GetScriptingManagerPtr() == this)
+        SetLogMessagePreprocessor(nullptr);
+}
 
 void MonoManager::AwakeFromLoad(int awakeMode)
 {

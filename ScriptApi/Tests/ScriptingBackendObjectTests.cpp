@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -189,4 +190,54 @@ TEST(ScriptingBackendObjects, EngineClassesAndTevloExceptionComeFromTheManagersF
     EXPECT_EQ(GetEngineScriptingImage(), ScriptImageFind("TevloEngine.dll"));
     EXPECT_EQ(GetEngineScriptingClass("Transform"), EngineClass("Transform"));
     EXPECT_EQ(RaisedBy([] { RaiseTevloException("bad %s", "call"); }), "TevloEngine.TevloException: bad call");
+}
+
+namespace
+{
+int g_PreprocessorCalls = 0;
+void CountingPreprocessor(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+    ++g_PreprocessorCalls;
+}
+
+MonoManager* MakeManager()
+{
+    LogCapture log;
+    auto* m = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+    if (m != nullptr)
+        m->GetAssemblyNames() = {"TevloEngine.dll"};
+    return m;
+}
+} // namespace
+
+TEST(ScriptingBackendObjects, TheManagerInForceRemovesItsLogPreprocessorWhenDestroyed)
+{
+    MonoManager& inForce = GetTestMonoManager();
+    struct Case
+    {
+        const char* what;
+        bool inForceWhenDestroyed;
+        int callsAfter;
+    };
+    const Case cases[] = {
+        {"a manager beside the one in force", false, 1},
+        {"the manager in force", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MonoManager* m = MakeManager();
+        ASSERT_NE(m, nullptr);
+        SetScriptingManagerPtr(c.inForceWhenDestroyed ? m : &inForce);
+        SetLogMessagePreprocessor(&CountingPreprocessor);
+        Object::DestroyImmediate(m);
+        SetScriptingManagerPtr(&inForce);
+        g_PreprocessorCalls = 0;
+        {
+            LogCapture log;
+            LogString("after the manager went");
+        }
+        EXPECT_EQ(g_PreprocessorCalls, c.callsAfter);
+    }
+    SetLogMessagePreprocessor(&ExtractScriptingStacktraceForLog);
 }
