@@ -4,7 +4,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
@@ -220,10 +219,4 @@ std::string GetAssetBundleLevelPath(const std::string& levelName)
 std::string GetAssetBundleLevelAssetPath(const std::string& levelName)
 {
     return "BuildPlayer-" + levelName + ".sharedAssets";
-}
-
-bool IsLevelInLoadedBundle(const std::string& levelName)
-{
-    PersistentManager* manager = GetPersistentManager();
-    return manager != nullptr && manager->IsFileLoaded(GetAssetBundleLevelPath(levelName));
 }

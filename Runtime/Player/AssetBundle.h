@@ -88,8 +88,8 @@ private:
 // Safe before or after the class tables are built.
 void RegisterAssetBundleClass();
 
-// Scenes inside a loaded bundle are the streams "BuildPlayer-<name>" with
-// their shared assets in "BuildPlayer-<name>.sharedAssets".
+// Scenes inside a loaded bundle are the memory streams "BuildPlayer-<name>"
+// with their shared assets in "BuildPlayer-<name>.sharedAssets"; level
+// loading asks the persistent manager whether the first is loaded.
 std::string GetAssetBundleLevelPath(const std::string& levelName);
 std::string GetAssetBundleLevelAssetPath(const std::string& levelName);
-bool IsLevelInLoadedBundle(const std::string& levelName);

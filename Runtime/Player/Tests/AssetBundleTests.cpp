@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -275,6 +276,43 @@ TEST_F(AssetBundleTest, LoadPicksTheFirstEntryOfAFittingTypeWithItsPreloads)
     EXPECT_EQ(bundle->Load("hero", nullptr), nullptr);
 }
 
+// Every word of a serialized table of contents replaced by a huge or a
+// negative count, and every truncation: reading stays inside the bytes and
+// lookups on what was read stay inside the preload table.
+TEST_F(AssetBundleTest, CorruptTablesOfContentsReadSafely)
+{
+    BundleLayout layout = BuildBundle("test.bundle");
+    AssetBundle* source = LoadBundle("test.bundle", layout.bundle);
+    ASSERT_NE(source, nullptr);
+    ByteVector good;
+    WriteObjectToBuffer(*source, good, 0);
+    ASSERT_GT(good.size(), 64u);
+
+    std::vector<ByteVector> corrupt;
+    for (size_t offset = 0; offset + 4 <= good.size(); offset += 4)
+        for (uint32_t word : {0x7FFFFFFFu, 0xFFFFFFFFu, 0x80000000u})
+        {
+            ByteVector bytes = good;
+            std::memcpy(bytes.data() + offset, &word, 4);
+            corrupt.push_back(bytes);
+        }
+    for (size_t length = 0; length < good.size(); length += 3)
+        corrupt.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(length));
+
+    for (const ByteVector& bytes : corrupt)
+    {
+        AssetBundle* bundle = static_cast<AssetBundle*>(Object::Produce(AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ReadObjectFromBuffer(*bundle, bytes, 0);
+        EXPECT_LE(bundle->m_PreloadTable.size(), bytes.size());
+        EXPECT_LE(bundle->m_Container.size(), bytes.size());
+        EXPECT_LE(bundle->m_ScriptCompatibility.size(), bytes.size());
+        EXPECT_LE(bundle->m_ClassCompatibility.size(), bytes.size());
+        for (const auto& entry : bundle->m_Container)
+            bundle->Load(entry.first, EngineClass(0));
+        Object::DestroyImmediate(bundle);
+    }
+}
+
 TEST_F(AssetBundleTest, EntriesWhoseAssetIsMissingAreSkipped)
 {
     BundleLayout layout = BuildBundle("test.bundle");
@@ -294,7 +332,7 @@ TEST_F(AssetBundleTest, ScenesInsideALoadedBundleUseTheBuildPlayerStreams)
 {
     EXPECT_EQ(GetAssetBundleLevelPath("Game"), "BuildPlayer-Game");
     EXPECT_EQ(GetAssetBundleLevelAssetPath("Game"), "BuildPlayer-Game.sharedAssets");
-    EXPECT_FALSE(IsLevelInLoadedBundle("Game"));
+    EXPECT_FALSE(m_Manager->IsFileLoaded(GetAssetBundleLevelPath("Game")));
 
     DataFolderBuilder builder;
     AddSceneGameObject(builder, "BuildPlayer-Game", "Root", nullptr);
@@ -305,8 +343,11 @@ TEST_F(AssetBundleTest, ScenesInsideALoadedBundleUseTheBuildPlayerStreams)
     for (size_t offset = 0; offset < m_SceneBytes.size(); offset += kMemoryBlockStreamBlockSize)
         blocks.push_back(m_SceneBytes.data() + offset);
     ASSERT_TRUE(m_Manager->LoadMemoryBlockStream("BuildPlayer-Game", blocks.data(), 0, m_SceneBytes.size()));
-    EXPECT_TRUE(IsLevelInLoadedBundle("Game"));
-    EXPECT_FALSE(IsLevelInLoadedBundle("game2"));
-    m_Manager->UnloadStream("BuildPlayer-Game");
+    EXPECT_TRUE(m_Manager->IsFileLoaded(GetAssetBundleLevelPath("Game")));
+    EXPECT_FALSE(m_Manager->IsFileLoaded(GetAssetBundleLevelPath("Game2")));
+    // The scene's objects are read from the stream under that name.
+    GameObject* root = dynamic_cast<GameObject*>(InstanceIDToObject(ID(GetAssetBundleLevelPath("Game"), 1)));
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "Root");
 }
 } // namespace
