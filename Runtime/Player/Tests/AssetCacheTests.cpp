@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -332,6 +333,43 @@ TEST_F(AssetCacheTest, SymbolicLinksAreNeitherCountedNorFollowedWhenDeleting)
     EXPECT_TRUE(cache.FreeSpace(0));
     EXPECT_FALSE(DirectoryExists(entry));
     EXPECT_TRUE(FileExists(JoinPath(outside, "precious")));
+}
+
+// Callers add, touch and free while the scan is still counting, and a cache
+// dropped in the middle of its scan stops it and waits.
+TEST_F(AssetCacheTest, CallersAndTheScanShareTheEntrySet)
+{
+    for (int i = 0; i < 60; ++i)
+        MakeEntry(FormatString("scan%02d", i), kNow - 1000 + i, 16);
+    {
+        Cache dropped;
+        dropped.Init("Shared");
+    }
+
+    Cache cache;
+    cache.SetMaximumSize(INT64_MAX);
+    cache.Init("Shared");
+    std::vector<std::string> added;
+    for (int i = 0; i < 20; ++i)
+        added.push_back(MakeEntry(FormatString("live%02d", i), kNow - 10, 16));
+    std::thread caller([&] {
+        for (const std::string& folder : added)
+        {
+            cache.AddEntry(folder, 100);
+            cache.TouchEntry(folder, int32_t(kNow));
+            cache.FreeSpace(1);
+        }
+    });
+    caller.join();
+    WaitForScan(cache);
+    // The scan may also have met the new folders; each caller's entry is there.
+    std::vector<Cache::Entry> entries = cache.GetEntries();
+    int live = 0;
+    for (const Cache::Entry& entry : entries)
+        if (entry.size == 100)
+            ++live;
+    EXPECT_EQ(live, 20);
+    EXPECT_GE(entries.size(), 80u);
 }
 
 TEST_F(AssetCacheTest, URLEntryNamesIgnoreTheQueryAndAppendTheVersion)
