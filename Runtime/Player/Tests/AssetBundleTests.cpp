@@ -228,6 +228,10 @@ TEST_F(AssetBundleTest, ReadsItsTableOfContentsBack)
     EXPECT_EQ(bundle->m_RuntimeCompatibility, 3u);
     // Only the table of contents was read.
     EXPECT_EQ(Object::FindObjectByInstanceID(ID("test.bundle", layout.hero)), nullptr);
+    // An entry with an empty preload range brings nothing else along.
+    ASSERT_NE(bundle->Load("icon", EngineClass(18)), nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ID("test.bundle", layout.preloadA)), nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ID("test.bundle", layout.hero)), nullptr);
 }
 
 TEST_F(AssetBundleTest, LoadPicksTheFirstEntryOfAFittingTypeWithItsPreloads)
