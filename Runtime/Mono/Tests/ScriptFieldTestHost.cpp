@@ -1,6 +1,9 @@
 #include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <mutex>
+#include <new>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -15,6 +18,30 @@ namespace ScriptFieldTestHost
 namespace
 {
 std::mutex g_InstanceMutex;
+// The engine values of live wrappers. Only the collected heap points at them
+// otherwise, which leak checkers do not scan.
+// The set lives in plain malloc memory, which leak checkers scan.
+template<class T>
+struct MallocAllocator
+{
+    using value_type = T;
+    MallocAllocator() = default;
+    template<class U>
+    MallocAllocator(const MallocAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(std::malloc(n * sizeof(T))); }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template<class U>
+    bool operator==(const MallocAllocator<U>&) const { return true; }
+};
+using LiveValueSet = std::set<void*, std::less<void*>, MallocAllocator<void*>>;
+std::mutex g_ValueMutex;
+// Never destroyed: wrappers outlive static destruction, and so must the set.
+alignas(LiveValueSet) unsigned char g_LiveValueStorage[sizeof(LiveValueSet)];
+LiveValueSet& LiveValues()
+{
+    static LiveValueSet* set = new (g_LiveValueStorage) LiveValueSet();
+    return *set;
+}
 std::map<int32_t, ScriptingGCHandle> g_Instances;
 int g_StyleRefreshCount = 0;
 
@@ -179,10 +206,16 @@ template<class T>
 void Wrapper<T>::Construct()
 {
     m_Ptr = TEVLO_NEW(T, kMemMono)();
+    std::lock_guard<std::mutex> lock(g_ValueMutex);
+    LiveValues().insert(m_Ptr);
 }
 template<class T>
 void Wrapper<T>::Finalize()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_ValueMutex);
+        LiveValues().erase(m_Ptr);
+    }
     TEVLO_DELETE(m_Ptr, kMemMono);
     m_Ptr = nullptr;
 }
