@@ -635,6 +635,13 @@ TEST_F(ScriptFieldSerialization, ReadStoresValuesAsTheStreamHoldsThem)
     EXPECT_NE(triple->a, kept);
     EXPECT_EQ(ScriptArrayLength(triple->a), 3u);
 
+    // The reader's flags reach the reference lookup (the loading thread's
+    // lookup takes the object lock).
+    auto* refs = static_cast<AllKinds*>(NewObject(H().allKinds));
+    FillAllKinds(refs, H());
+    ReadFields(WriteFields(refs, H().allKinds), refs, H().allKinds, nullptr, kLoadingOnNonMainThread);
+    EXPECT_EQ(GetLastLookupFlags(), uint32_t(kLoadingOnNonMainThread));
+
     // A null list field receives a new list with the items.
     auto* holder = static_cast<StringListHolder*>(NewObject(T().stringList));
     const uint8_t listBytes[] = {1, 0, 0, 0, 2, 0, 0, 0, 'h', 'i', 0, 0};
@@ -861,6 +868,15 @@ TEST_F(ScriptFieldSerialization, RemappingVisitsEveryReferenceAndStoresResults)
     EXPECT_EQ(o->list->Items()->Data()[0], b);
     EXPECT_EQ(o->style->m_Ptr->m_Hover.m_Background, 22);
     EXPECT_EQ(o->style->m_Ptr->m_Font, 22);
+
+    // A null reference array shows the functor nothing and, stored, becomes
+    // an empty array.
+    auto* empty = static_cast<RemapHolder*>(NewObject(T().remap));
+    MapFunctor none;
+    Remap(empty, T().remap, none, true);
+    ASSERT_NE(empty->arr, nullptr);
+    EXPECT_EQ(ScriptArrayLength(empty->arr), 0u);
+    EXPECT_EQ(none.seen.size(), 1u + 1u + 9u) << "the direct and nested references and the new style's nine";
 
     // A class of numbers and strings gets only its callback methods.
     ScriptSerializationCommandCacheSlot slot{nullptr};

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -45,8 +46,11 @@ LiveValueSet& LiveValues()
 std::map<int32_t, ScriptingGCHandle> g_Instances;
 int g_StyleRefreshCount = 0;
 
-ScriptingObjectPtr LookUpInstance(int32_t instanceID, ScriptingClassPtr, uint32_t)
+std::atomic<uint32_t> g_LastLookupFlags{0};
+
+ScriptingObjectPtr LookUpInstance(int32_t instanceID, ScriptingClassPtr, uint32_t flags)
 {
+    g_LastLookupFlags = flags;
     std::lock_guard<std::mutex> lock(g_InstanceMutex);
     auto it = g_Instances.find(instanceID);
     return it == g_Instances.end() ? nullptr : ScriptingGCHandleGetTarget(it->second);
@@ -252,6 +256,7 @@ void ClearInstances()
 }
 
 int GetStyleRefreshCount() { return g_StyleRefreshCount; }
+uint32_t GetLastLookupFlags() { return g_LastLookupFlags; }
 
 ByteVector WriteFields(ScriptObject* instance, ScriptClass* klass, ScriptSerializationCommandCacheSlot* cache, uint32_t flags)
 {

@@ -149,6 +149,8 @@ const Classes& Initialize();
 void RegisterInstance(int32_t instanceID, ScriptObject* object);
 void ClearInstances();
 int GetStyleRefreshCount();
+// The transfer flags the last reference lookup was given.
+uint32_t GetLastLookupFlags();
 
 // Whole-object transfers of one managed instance.
 ByteVector WriteFields(ScriptObject* instance, ScriptClass* klass, ScriptSerializationCommandCacheSlot* cache = nullptr,
