@@ -164,6 +164,10 @@ struct ScriptSerializationServices
 };
 void SetScriptSerializationServices(const ScriptSerializationServices& services);
 ScriptingObjectPtr ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingClassPtr fieldClass, uint32_t transferFlags);
+// Takes the class table from the script manager's common classes and its
+// assemblies, script assets and the engine's object lookup as the services;
+// the script manager calls it once its common classes are filled.
+void InstallScriptSerializationFromScriptManager();
 
 // ---- The per-class cache, hung on the script class's cache record
 struct ScriptSerializationCommandCache;

@@ -12,14 +12,6 @@
 
 namespace
 {
-LogCapture* g_Capture = nullptr;
-
-void CaptureHook(const char* text, int, const char*, int, int mode, int instanceID, int)
-{
-    if (g_Capture != nullptr)
-        g_Capture->entries.push_back(LogCapture::Entry{text, mode, instanceID});
-}
-
 void RecordLayers(Object* receiver, int index, MessageData&)
 {
     ReceivedMessages().push_back(std::string(receiver->GetClassName()) + ":" + GetMessageDispatcher().MessageIDToName(index));
@@ -42,6 +34,12 @@ void RecordSkinnedTransformChanged(Object* receiver, int index, MessageData&)
 }
 
 bool g_Initialized = false;
+
+std::vector<ObjectModelTestSetup>& ExtraSetups()
+{
+    static std::vector<ObjectModelTestSetup> setups;
+    return setups;
+}
 
 class TestRecorder : public Component
 {
@@ -103,6 +101,20 @@ std::vector<std::string>& ReceivedMessages()
     return messages;
 }
 
+int AddObjectModelTestSetup(const ObjectModelTestSetup& setup)
+{
+    ExtraSetups().push_back(setup);
+    return int(ExtraSetups().size());
+}
+
+int GetExtraTestClassCount()
+{
+    int count = 0;
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        count += setup.classCount;
+    return count;
+}
+
 void EnsureObjectModelInitialized()
 {
     if (g_Initialized)
@@ -110,6 +122,9 @@ void EnsureObjectModelInitialized()
     g_Initialized = true;
     RegisterAllClasses();
     ClassID(kTestRecorderClassID, RegisterTestRecorder, nullptr, nullptr, nullptr);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.recordClasses != nullptr)
+            setup.recordClasses();
     Object::RegisterClassesAndBuildTables();
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();
@@ -121,26 +136,10 @@ void EnsureObjectModelInitialized()
     d.RegisterMessageCallback(108, kOnDidAddComponent, RecordAdded, Component::kClassID);
     d.RegisterMessageCallback(25, kOnTransformChanged, RecordRendererTransformChanged, kMessageParameterInt);
     d.RegisterMessageCallback(137, kOnTransformChanged, RecordSkinnedTransformChanged, kMessageParameterInt);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.registerMessages != nullptr)
+            setup.registerMessages(d);
     Object::PostInitializeAllClasses();
     d.Initialize();
 }
 
-LogCapture::LogCapture()
-{
-    g_Capture = this;
-    SetFinalLogHook(CaptureHook);
-}
-
-LogCapture::~LogCapture()
-{
-    SetFinalLogHook(nullptr);
-    g_Capture = nullptr;
-}
-
-bool LogCapture::Contains(const std::string& text) const
-{
-    for (const Entry& e : entries)
-        if (e.text.find(text) != std::string::npos)
-            return true;
-    return false;
-}

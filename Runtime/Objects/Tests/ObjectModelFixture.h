@@ -1,4 +1,5 @@
 #pragma once
+#include "Tools/TestMain/LogCapture.h"
 #include <string>
 #include <vector>
 
@@ -8,21 +9,19 @@
 // active in every test.
 void EnsureObjectModelInitialized();
 
-// Captures error-mode log messages while alive.
-class LogCapture
+// Further test classes and message handlers, added by test files from static
+// initialisers and run inside EnsureObjectModelInitialized at the matching points.
+class MessageDispatcher;
+struct ObjectModelTestSetup
 {
-public:
-    LogCapture();
-    ~LogCapture();
-    struct Entry
-    {
-        std::string text;
-        int mode;
-        int instanceID;
-    };
-    std::vector<Entry> entries;
-    bool Contains(const std::string& text) const;
+    void (*recordClasses)() = nullptr;
+    void (*registerMessages)(MessageDispatcher& dispatcher) = nullptr;
+    int classCount = 0;
 };
+int AddObjectModelTestSetup(const ObjectModelTestSetup& setup);
+int GetExtraTestClassCount();
+
+// Captures error-mode log messages while alive.
 
 class GameObject;
 class Transform;
