@@ -21,13 +21,9 @@ bool IsManagerScriptAssembly(ScriptingImagePtr image)
 
 // The loading thread looks up under the object lock and loads through the
 // persistent manager's threaded path; the field class plays no part.
-ScriptingObjectPtr TransferInstanceIDToObject(int32_t instanceID, ScriptingClassPtr, uint32_t transferFlags)
+ScriptingObjectPtr TransferInstanceIDToObject(int32_t instanceID, ScriptingClassPtr fieldClass, uint32_t transferFlags)
 {
-    if (instanceID == 0)
-        return nullptr;
-    Object* object = (transferFlags & kLoadingOnNonMainThread) != 0 ? FindOrLoadObjectFromAnyThread(instanceID)
-                                                                    : InstanceIDToObject(instanceID);
-    return ObjectToScriptingObject(object);
+    return TransferInstanceIDToScriptingObject(instanceID, fieldClass, int(transferFlags));
 }
 
 int32_t ScriptAssetInstanceID(ScriptingClassPtr klass)
