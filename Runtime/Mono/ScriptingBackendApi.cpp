@@ -194,9 +194,16 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
     void* pointers[ScriptingArguments::kMaxArguments] = {};
     int32_t booleans[ScriptingArguments::kMaxArguments] = {};
     arguments.GetArgumentPointers(method, pointers, booleans);
-    // A parameter without an argument would be read through a null pointer:
-    // the runtime answers a short list with an exception instead.
-    bool complete = arguments.GetCount() >= ScriptingMethodGetParameterCount(method);
+    // A missing reference argument arrives as null, but a missing value or
+    // by-reference argument would be read through a null pointer: the runtime
+    // answers such a short list with an exception instead.
+    bool complete = true;
+    for (int i = arguments.GetCount(); i < ScriptingMethodGetParameterCount(method); ++i)
+    {
+        ScriptingTypePtr type = ScriptingMethodGetParameterType(method, i);
+        if (!ScriptTypeIsReference(*type) || type->byRef)
+            complete = false;
+    }
     return ScriptRuntimeInvoke(method, object, complete ? pointers : nullptr, exception);
 }
 

@@ -99,6 +99,7 @@ struct Shape : ScriptObject
         return value;
     }
     static int32_t Count() { return 3; }
+    int32_t Named(ScriptString* name) { return name ? ScriptStringLength(name) : -1; }
 };
 struct Square : Shape
 {
@@ -154,7 +155,8 @@ struct BackendEnvironment : testing::Environment
                       .Method<&Shape::Area>("Area", kScriptMethodPublic | kScriptMethodVirtual)
                       .Method<&Shape::Scale>("Scale")
                       .Method<&Shape::Check>("Check")
-                      .Method<&Shape::Count>("Count");
+                      .Method<&Shape::Count>("Count")
+                      .Method<&Shape::Named>("Named");
         g_Square = ScriptClassBuilder<Square>(engine, "Tests", "Square", g_Shape)
                        .Method<&Square::Area>("Area", kScriptMethodPublic | kScriptMethodVirtual)
                        .Method<&Square::Scale>("ScaleF");
@@ -610,6 +612,13 @@ TEST(ScriptingBackend, InvokeWithAnArgumentListPassesItsPointers)
         ASSERT_NE(exception, nullptr);
         EXPECT_EQ(ScriptingObjectGetClass(exception), k.exceptionClass);
     }
+    // A missing reference argument arrives as null.
+    ScriptingArguments empty;
+    result = ScriptingInvokeMethod(ScriptingClassFindMethod(g_Square, "Named", 1, 0), square, empty, &exception);
+    EXPECT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(ScriptObjectUnbox(result)), -1);
+
     // The pointer form stays for callers that build their own argument arrays.
     int32_t factor = 2;
     void* raw[] = {&factor};
