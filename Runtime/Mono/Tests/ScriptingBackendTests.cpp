@@ -194,6 +194,14 @@ TEST(ScriptingBackend, StartUpRegistersCallsBeforeTheRootDomain)
     EXPECT_STREQ(ScriptDomainGetName(ScriptingDomainGetCurrent()), "KESTRUN Root Domain");
     EXPECT_EQ(ScriptLookupInternalCall("TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"),
         reinterpret_cast<const void*>(&GetPositionStub));
+    // The runtime's native memory comes through the engine's callbacks, 16-byte aligned.
+    for (size_t size : {size_t(1), size_t(24), size_t(4096)})
+    {
+        void* p = ScriptRuntimeAllocate(size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
+        ScriptRuntimeFree(p);
+    }
     // The runtime gets the core command line.
     EXPECT_EQ(ScriptRuntimeGetCommandLineCount(), 2);
     EXPECT_STREQ(ScriptRuntimeGetCommandLineArgument(0), "player");
