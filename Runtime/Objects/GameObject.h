@@ -65,6 +65,8 @@ public:
     void RecomputeMessageMask();
     void MarkBeingDestroyed();
     bool IsBeingDestroyed() const { return m_IsDestroying; }
+    // True while an activation or deactivation runs on this game object.
+    bool IsActivating() const { return m_IsActivating; }
 
     // Activation.
     bool IsActive() const;

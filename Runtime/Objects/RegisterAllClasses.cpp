@@ -8,6 +8,9 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/TagManager.h"
 
 namespace
 {
@@ -34,17 +37,17 @@ const BuiltinClass kBuiltinClasses[] = {
     {2, 18, "Component", false, &ProduceObjectOfClass<Component>, int(sizeof(Component)), &RegisterBuiltinClass<2>, nullptr, nullptr},
     {3, 9, "LevelGameManager", true, nullptr, int(0), &RegisterBuiltinClass<3>, nullptr, nullptr},
     {4, 2, "Transform", false, &ProduceObjectOfClass<Transform>, int(sizeof(Transform)), &RegisterBuiltinClass<4>, nullptr, nullptr},
-    {5, 6, "TimeManager", false, nullptr, int(0), &RegisterBuiltinClass<5>, nullptr, nullptr},
+    {5, 6, "TimeManager", false, &ProduceStandInGlobalManager<5>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<5>, nullptr, nullptr},
     {6, 9, "GlobalGameManager", true, nullptr, int(0), &RegisterBuiltinClass<6>, nullptr, nullptr},
-    {8, 2, "Behaviour", true, nullptr, int(0), &RegisterBuiltinClass<8>, nullptr, nullptr},
+    {8, 2, "Behaviour", true, nullptr, int(0), &RegisterBuiltinClass<8>, &CreateBehaviourManagers, &DestroyBehaviourManagers},
     {9, 0, "GameManager", true, nullptr, int(0), &RegisterBuiltinClass<9>, nullptr, nullptr},
-    {11, 6, "AudioManager", false, nullptr, int(0), &RegisterBuiltinClass<11>, nullptr, nullptr},
+    {11, 6, "AudioManager", false, &ProduceStandInGlobalManager<11>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<11>, nullptr, nullptr},
     {12, 2, "ParticleAnimator", false, &ProduceStandInComponent<12>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<12>, nullptr, nullptr},
-    {13, 6, "InputManager", false, nullptr, int(0), &RegisterBuiltinClass<13>, nullptr, nullptr},
+    {13, 6, "InputManager", false, &ProduceStandInGlobalManager<13>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<13>, nullptr, nullptr},
     {15, 88, "EllipsoidParticleEmitter", false, &ProduceStandInComponent<15>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<15>, nullptr, nullptr},
     {17, 2, "Pipeline", false, &ProduceStandInComponent<17>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<17>, nullptr, nullptr},
     {18, 0, "EditorExtension", false, &ProduceObjectOfClass<EditorExtension>, int(sizeof(EditorExtension)), &RegisterBuiltinClass<18>, nullptr, nullptr},
-    {19, 6, "Physics2DSettings", false, nullptr, int(0), &RegisterBuiltinClass<19>, nullptr, nullptr},
+    {19, 6, "Physics2DSettings", false, &ProduceStandInGlobalManager<19>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<19>, nullptr, nullptr},
     {20, 8, "Camera", false, &ProduceStandInComponent<20>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<20>, nullptr, nullptr},
     {21, 130, "Material", false, nullptr, int(0), &RegisterBuiltinClass<21>, nullptr, nullptr},
     {23, 25, "MeshRenderer", false, &ProduceStandInComponent<23>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<23>, nullptr, nullptr},
@@ -52,19 +55,19 @@ const BuiltinClass kBuiltinClasses[] = {
     {26, 25, "ParticleRenderer", false, &ProduceStandInComponent<26>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<26>, nullptr, nullptr},
     {27, 130, "Texture", true, nullptr, int(0), &RegisterBuiltinClass<27>, nullptr, nullptr},
     {28, 27, "Texture2D", false, nullptr, int(0), &RegisterBuiltinClass<28>, nullptr, nullptr},
-    {29, 3, "SceneSettings", false, nullptr, int(0), &RegisterBuiltinClass<29>, nullptr, nullptr},
-    {30, 6, "GraphicsSettings", false, nullptr, int(0), &RegisterBuiltinClass<30>, nullptr, nullptr},
+    {29, 3, "SceneSettings", false, &ProduceStandInLevelManager<29>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<29>, nullptr, nullptr},
+    {30, 6, "GraphicsSettings", false, &ProduceStandInGlobalManager<30>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<30>, nullptr, nullptr},
     {33, 2, "MeshFilter", false, &ProduceStandInComponent<33>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<33>, nullptr, nullptr},
     {41, 2, "OcclusionPortal", false, &ProduceStandInComponent<41>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<41>, nullptr, nullptr},
     {43, 130, "Mesh", false, nullptr, int(0), &RegisterBuiltinClass<43>, nullptr, nullptr},
     {45, 8, "Skybox", false, &ProduceStandInComponent<45>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<45>, nullptr, nullptr},
-    {47, 6, "QualitySettings", false, nullptr, int(0), &RegisterBuiltinClass<47>, nullptr, nullptr},
+    {47, 6, "QualitySettings", false, &ProduceStandInGlobalManager<47>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<47>, nullptr, nullptr},
     {48, 130, "Shader", false, nullptr, int(0), &RegisterBuiltinClass<48>, nullptr, nullptr},
     {49, 130, "TextAsset", false, nullptr, int(0), &RegisterBuiltinClass<49>, nullptr, nullptr},
     {50, 2, "Rigidbody2D", false, &ProduceStandInComponent<50>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<50>, nullptr, nullptr},
     {53, 8, "Collider2D", true, nullptr, int(0), &RegisterBuiltinClass<53>, nullptr, nullptr},
     {54, 2, "Rigidbody", false, &ProduceStandInComponent<54>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<54>, nullptr, nullptr},
-    {55, 6, "PhysicsManager", false, nullptr, int(0), &RegisterBuiltinClass<55>, nullptr, nullptr},
+    {55, 6, "PhysicsManager", false, &ProduceStandInGlobalManager<55>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<55>, nullptr, nullptr},
     {56, 2, "Collider", true, nullptr, int(0), &RegisterBuiltinClass<56>, nullptr, nullptr},
     {57, 2, "Joint", true, nullptr, int(0), &RegisterBuiltinClass<57>, nullptr, nullptr},
     {58, 53, "CircleCollider2D", false, &ProduceStandInComponent<58>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<58>, nullptr, nullptr},
@@ -80,7 +83,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {74, 207, "AnimationClip", false, nullptr, int(0), &RegisterBuiltinClass<74>, nullptr, nullptr},
     {75, 8, "ConstantForce", false, &ProduceStandInComponent<75>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<75>, nullptr, nullptr},
     {76, 2, "WorldParticleCollider", false, &ProduceStandInComponent<76>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<76>, nullptr, nullptr},
-    {78, 6, "TagManager", false, nullptr, int(0), &RegisterBuiltinClass<78>, nullptr, nullptr},
+    {78, 6, "TagManager", false, &ProduceObjectOfClass<TagManager>, int(sizeof(TagManager)), &RegisterBuiltinClass<78>, nullptr, nullptr},
     {81, 180, "AudioListener", false, &ProduceStandInComponent<81>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<81>, nullptr, nullptr},
     {82, 180, "AudioSource", false, &ProduceStandInComponent<82>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<82>, nullptr, nullptr},
     {83, 130, "AudioClip", false, nullptr, int(0), &RegisterBuiltinClass<83>, nullptr, nullptr},
@@ -92,18 +95,18 @@ const BuiltinClass kBuiltinClasses[] = {
     {91, 93, "AnimatorController", false, nullptr, int(0), &RegisterBuiltinClass<91>, nullptr, nullptr},
     {92, 8, "GUILayer", false, &ProduceStandInComponent<92>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<92>, nullptr, nullptr},
     {93, 130, "RuntimeAnimatorController", true, nullptr, int(0), &RegisterBuiltinClass<93>, nullptr, nullptr},
-    {94, 6, "ScriptMapper", false, nullptr, int(0), &RegisterBuiltinClass<94>, nullptr, nullptr},
+    {94, 6, "ScriptMapper", false, &ProduceStandInGlobalManager<94>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<94>, nullptr, nullptr},
     {95, 8, "Animator", false, &ProduceStandInComponent<95>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<95>, nullptr, nullptr},
     {96, 25, "TrailRenderer", false, &ProduceStandInComponent<96>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<96>, nullptr, nullptr},
-    {98, 6, "DelayedCallManager", false, nullptr, int(0), &RegisterBuiltinClass<98>, nullptr, nullptr},
+    {98, 6, "DelayedCallManager", false, &ProduceObjectOfClass<DelayedCallManager>, int(sizeof(DelayedCallManager)), &RegisterBuiltinClass<98>, nullptr, nullptr},
     {102, 2, "TextMesh", false, &ProduceStandInComponent<102>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<102>, nullptr, nullptr},
-    {104, 3, "RenderSettings", false, nullptr, int(0), &RegisterBuiltinClass<104>, nullptr, nullptr},
+    {104, 3, "RenderSettings", false, &ProduceStandInLevelManager<104>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<104>, nullptr, nullptr},
     {108, 8, "Light", false, &ProduceStandInComponent<108>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<108>, nullptr, nullptr},
     {109, 130, "CGProgram", false, nullptr, int(0), &RegisterBuiltinClass<109>, nullptr, nullptr},
     {111, 8, "Animation", false, &ProduceStandInComponent<111>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<111>, nullptr, nullptr},
     {114, 8, "MonoBehaviour", false, &ProduceStandInComponent<114>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<114>, nullptr, nullptr},
     {115, 49, "MonoScript", false, nullptr, int(0), &RegisterBuiltinClass<115>, nullptr, nullptr},
-    {116, 6, "MonoManager", false, nullptr, int(0), &RegisterBuiltinClass<116>, nullptr, nullptr},
+    {116, 6, "MonoManager", false, &ProduceStandInGlobalManager<116>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<116>, nullptr, nullptr},
     {117, 27, "Texture3D", false, nullptr, int(0), &RegisterBuiltinClass<117>, nullptr, nullptr},
     {119, 8, "Projector", false, &ProduceStandInComponent<119>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<119>, nullptr, nullptr},
     {120, 25, "LineRenderer", false, &ProduceStandInComponent<120>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<120>, nullptr, nullptr},
@@ -112,10 +115,10 @@ const BuiltinClass kBuiltinClasses[] = {
     {123, 8, "LensFlare", false, &ProduceStandInComponent<123>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<123>, nullptr, nullptr},
     {124, 8, "FlareLayer", false, &ProduceStandInComponent<124>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<124>, nullptr, nullptr},
     {125, 8, "HaloLayer", false, &ProduceStandInComponent<125>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<125>, nullptr, nullptr},
-    {126, 6, "NavMeshLayers", false, nullptr, int(0), &RegisterBuiltinClass<126>, nullptr, nullptr},
-    {127, 3, "HaloManager", false, nullptr, int(0), &RegisterBuiltinClass<127>, nullptr, nullptr},
+    {126, 6, "NavMeshLayers", false, &ProduceStandInGlobalManager<126>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<126>, nullptr, nullptr},
+    {127, 3, "HaloManager", false, &ProduceStandInLevelManager<127>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<127>, nullptr, nullptr},
     {128, 130, "Font", false, nullptr, int(0), &RegisterBuiltinClass<128>, nullptr, nullptr},
-    {129, 6, "PlayerSettings", false, nullptr, int(0), &RegisterBuiltinClass<129>, nullptr, nullptr},
+    {129, 6, "PlayerSettings", false, &ProduceStandInGlobalManager<129>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<129>, nullptr, nullptr},
     {130, 18, "NamedObject", true, nullptr, int(0), &RegisterBuiltinClass<130>, nullptr, nullptr},
     {131, 133, "GUITexture", false, &ProduceStandInComponent<131>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<131>, nullptr, nullptr},
     {132, 133, "GUIText", false, &ProduceStandInComponent<132>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<132>, nullptr, nullptr},
@@ -126,21 +129,21 @@ const BuiltinClass kBuiltinClasses[] = {
     {137, 25, "SkinnedMeshRenderer", false, &ProduceStandInComponent<137>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<137>, nullptr, nullptr},
     {138, 57, "FixedJoint", false, &ProduceStandInComponent<138>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<138>, nullptr, nullptr},
     {140, 56, "RaycastCollider", false, &ProduceStandInComponent<140>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<140>, nullptr, nullptr},
-    {141, 6, "BuildSettings", false, nullptr, int(0), &RegisterBuiltinClass<141>, nullptr, nullptr},
+    {141, 6, "BuildSettings", false, &ProduceStandInGlobalManager<141>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<141>, nullptr, nullptr},
     {142, 130, "AssetBundle", false, nullptr, int(0), &RegisterBuiltinClass<142>, nullptr, nullptr},
     {143, 56, "CharacterController", false, &ProduceStandInComponent<143>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<143>, nullptr, nullptr},
     {144, 57, "CharacterJoint", false, &ProduceStandInComponent<144>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<144>, nullptr, nullptr},
     {145, 57, "SpringJoint", false, &ProduceStandInComponent<145>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<145>, nullptr, nullptr},
     {146, 56, "WheelCollider", false, &ProduceStandInComponent<146>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<146>, nullptr, nullptr},
-    {147, 6, "ResourceManager", false, nullptr, int(0), &RegisterBuiltinClass<147>, nullptr, nullptr},
+    {147, 6, "ResourceManager", false, &ProduceStandInGlobalManager<147>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<147>, nullptr, nullptr},
     {148, 8, "NetworkView", false, &ProduceStandInComponent<148>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<148>, nullptr, nullptr},
-    {149, 6, "NetworkManager", false, nullptr, int(0), &RegisterBuiltinClass<149>, nullptr, nullptr},
+    {149, 6, "NetworkManager", false, &ProduceStandInGlobalManager<149>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<149>, nullptr, nullptr},
     {150, 130, "PreloadData", false, nullptr, int(0), &RegisterBuiltinClass<150>, nullptr, nullptr},
     {153, 57, "ConfigurableJoint", false, &ProduceStandInComponent<153>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<153>, nullptr, nullptr},
     {154, 56, "TerrainCollider", false, &ProduceStandInComponent<154>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<154>, nullptr, nullptr},
-    {155, 6, "MasterServerInterface", false, nullptr, int(0), &RegisterBuiltinClass<155>, nullptr, nullptr},
+    {155, 6, "MasterServerInterface", false, &ProduceStandInGlobalManager<155>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<155>, nullptr, nullptr},
     {156, 130, "TerrainData", false, nullptr, int(0), &RegisterBuiltinClass<156>, nullptr, nullptr},
-    {157, 3, "LightmapSettings", false, nullptr, int(0), &RegisterBuiltinClass<157>, nullptr, nullptr},
+    {157, 3, "LightmapSettings", false, &ProduceStandInLevelManager<157>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<157>, nullptr, nullptr},
     {158, 27, "WebCamTexture", false, nullptr, int(0), &RegisterBuiltinClass<158>, nullptr, nullptr},
     {160, 183, "InteractiveCloth", false, &ProduceStandInComponent<160>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<160>, nullptr, nullptr},
     {161, 25, "ClothRenderer", false, &ProduceStandInComponent<161>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<161>, nullptr, nullptr},
@@ -165,7 +168,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {193, 2, "Tree", false, &ProduceStandInComponent<193>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<193>, nullptr, nullptr},
     {194, 130, "NavMesh", false, nullptr, int(0), &RegisterBuiltinClass<194>, nullptr, nullptr},
     {195, 8, "NavMeshAgent", false, &ProduceStandInComponent<195>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<195>, nullptr, nullptr},
-    {196, 3, "NavMeshSettings", false, nullptr, int(0), &RegisterBuiltinClass<196>, nullptr, nullptr},
+    {196, 3, "NavMeshSettings", false, &ProduceStandInLevelManager<196>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<196>, nullptr, nullptr},
     {197, 130, "LightProbes", false, nullptr, int(0), &RegisterBuiltinClass<197>, nullptr, nullptr},
     {198, 2, "ParticleSystem", false, &ProduceStandInComponent<198>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<198>, nullptr, nullptr},
     {199, 25, "ParticleSystemRenderer", false, &ProduceStandInComponent<199>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<199>, nullptr, nullptr},
@@ -220,6 +223,12 @@ void RegisterBuiltinClass()
 template<int ID>
 Object* ProduceStandInComponent(MemoryLabel label, ObjectCreationMode mode)
 {
+    // Behaviour stand-ins keep the enabled flag that queries read.
+    if (IsDerivedFrom(ID, Behaviour::kClassID))
+    {
+        void* storage = AllocateWithLabel(sizeof(StandInBehaviour), TevloAlignOf(alignof(StandInBehaviour)), label, kAllocateOptionNone, __FILE__, __LINE__);
+        return new (storage) StandInBehaviour(label, mode, ID);
+    }
     void* storage = AllocateWithLabel(sizeof(StandInComponent), TevloAlignOf(alignof(StandInComponent)), label, kAllocateOptionNone, __FILE__, __LINE__);
     return new (storage) StandInComponent(label, mode, ID);
 }
@@ -239,6 +248,17 @@ StandInTransform::StandInTransform(MemoryLabel label, ObjectCreationMode mode, i
 }
 
 int StandInTransform::GetClassID() const
+{
+    return m_StandInClassID;
+}
+
+StandInBehaviour::StandInBehaviour(MemoryLabel label, ObjectCreationMode mode, int classID)
+    : Behaviour(label, mode)
+    , m_StandInClassID(classID)
+{
+}
+
+int StandInBehaviour::GetClassID() const
 {
     return m_StandInClassID;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Transform.h"
 
 // Records the class callbacks of every built-in class (before
@@ -23,6 +24,17 @@ class StandInTransform : public Transform
 {
 public:
     StandInTransform(MemoryLabel label, ObjectCreationMode mode, int classID);
+    int GetClassID() const override;
+
+private:
+    int m_StandInClassID;
+};
+
+// The same for a class derived from Behaviour.
+class StandInBehaviour : public Behaviour
+{
+public:
+    StandInBehaviour(MemoryLabel label, ObjectCreationMode mode, int classID);
     int GetClassID() const override;
 
 private:

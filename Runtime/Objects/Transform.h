@@ -1,10 +1,45 @@
 #pragma once
+#include <cstdint>
 #include <vector>
+#include "Runtime/Core/Matrix3x3.h"
+#include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/Component.h"
 
-// A game object's place in the scene hierarchy: its parent and its ordered
-// children. Local values and change notification live with the rest of the
-// transform code.
+class MessageDescriptor;
+struct MessageData;
+
+// Scale classification of one level or of a whole parent chain: the matrix
+// scale classes (no, uniform, non-uniform scale) plus this bit for a negative
+// scale on an odd number of axes.
+constexpr int kOddNegativeScaleTransform = 4;
+
+// The int parameter of OnTransformChanged.
+enum TransformChangeMask : int
+{
+    kPositionChanged = 0x1,
+    kRotationChanged = 0x2,
+    kScaleChanged = 0x8,
+    kPositionRotationScaleChanged = 0xB,
+    kParentChanged = 0x20,
+    kLoadedChanged = 0x40,
+    kSiblingOrderChanged = 0x80,
+    kChangedByAncestor = 0x100,
+};
+
+// SetParent options.
+enum SetParentFlags : int
+{
+    kWorldPositionStays = 1,
+    kLocalPositionStays = 2,
+    kDisableTransformMessage = 8,
+};
+
+// A game object's position, rotation and scale relative to its parent, and
+// its place in the scene hierarchy. Only local values are stored; world
+// values are derived by walking up the parent chain, with the local-to-world
+// matrix cached per transform until a change reaches it.
 class Transform : public Component
 {
 public:
@@ -15,9 +50,31 @@ public:
     ~Transform() override;
     int GetClassID() const override { return kClassID; }
 
+    void AwakeFromLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    int GetSupportedMessages() override;
+    void SupportedMessagesDidChange(int newMask) override;
+
+    // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }
     int GetChildrenCount() const { return int(m_Children.size()); }
     Transform& GetChild(int index) const { return *m_Children[size_t(index)].Get(); }
+    bool SetParent(Transform* newParent, int flags = kWorldPositionStays);
+    void SetAsFirstSibling();
+    // Un-parents the first child until none is left; stops at a child whose
+    // re-parenting is refused.
+    void DetachChildren();
+    TransformList::iterator Find(const Transform* child);
+    void RemoveChild(const Transform* child);
+    // Destruction: takes this transform out of its parent's children. With
+    // `clearFather` the parent link is cleared as well, for a transform that
+    // survives its parent.
+    void RemoveFromParent(int mode, bool clearFather = false);
+    bool IsSelfOrDescendantOf(const Transform* other) const;
+    int GetHierarchyDepth() const;
+    void SendMessageToHierarchy(const MessageDescriptor& message, MessageData& data);
+    void SendBeforeParentChangedToHierarchy();
 
     // Direct access to the links for the hierarchy code and the loader.
     ImmediatePtr<Transform>& GetParentRef() { return m_Father; }
@@ -27,7 +84,92 @@ public:
     // local values follow when `takeLocalValues` is set.
     void TakeOverFrom(Transform& removed, bool takeLocalValues);
 
+    // Local values.
+    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    void SetLocalPosition(const Vector3f& v);
+    void SetLocalRotation(const Quaternionf& q);
+    void SetLocalEulerAngles(const Vector3f& degrees);
+    Vector3f GetLocalEulerAngles() const;
+    void SetLocalScale(const Vector3f& v);
+    void SetLocalPositionRotationScale(const Vector3f& p, const Quaternionf& q, const Vector3f& s);
+    void SetLocalPositionIfChanged(const Vector3f& v);
+    void SetLocalRotationIfChanged(const Quaternionf& q);
+    void SetLocalScaleIfChanged(const Vector3f& v);
+    static void NotifyChangedIfDirty(Transform& root);
+
+    // Change notification.
+    void NotifyChanged(int mask);
+    void InvalidateCachedMatrices();
+    bool GetHasChanged() const { return m_HasChanged != 0; }
+    void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    int GetPendingChangeMask() const { return m_PendingChangeMask; }
+    int GetLocalScaleClass() const { return m_LocalScaleClass; }
+    bool IsCacheValid() const { return m_CacheValid != 0; }
+    static int ClassifyScale(const Vector3f& s);
+    static int CombineTransformType(int type);
+
+    // World queries.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    int GetPositionRotationAndTransformType(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f TransformPoint(const Vector3f& v) const;
+    Vector3f InverseTransformPoint(const Vector3f& v) const;
+    Vector3f TransformDirection(const Vector3f& v) const;
+    Vector3f InverseTransformDirection(const Vector3f& v) const;
+    Matrix3x3f GetWorldRotationAndScale() const;
+    Matrix3x3f GetWorldScale() const;
+    Vector3f GetWorldScaleLossy() const;
+
+    // World setters.
+    void SetPosition(const Vector3f& v);
+    void SetPositionWithoutNotification(const Vector3f& v);
+    void SetRotation(const Quaternionf& r);
+    void SetRotationWithoutNormalize(const Quaternionf& r);
+    void SetRotationWithoutNotification(const Quaternionf& r);
+    void SetPositionAndRotation(const Vector3f& v, const Quaternionf& r);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& v, const Quaternionf& r);
+    void SetWorldRotationAndScale(const Matrix3x3f& m);
+    void MoveLocalPointTo(const Vector3f& localPoint, const Vector3f& target);
+    Vector3f GetPositionToMoveLocalPointTo(const Vector3f& localPoint, const Vector3f& target) const;
+    void RotateAround(const Vector3f& worldAxis, float angle);
+
+    // Matrices.
+    int GetLocalMatrix(Matrix4x4f& out) const;
+    int GetLocalToWorldMatrix(Matrix4x4f& out) { return ComputeLocalToWorldMatrix(out); }
+    Matrix4x4f GetLocalToWorldMatrix();
+    int ComputeLocalToWorldMatrix(Matrix4x4f& out);
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    int GetWorldScaleMatrix(Matrix4x4f& out);
+    int GetWorldMatrixSplitScale(Matrix4x4f& matrix, Matrix4x4f& scale, float& uniformScale) const;
+
+protected:
+    // A rect transform keeps its world rectangle across a re-parenting.
+    virtual void RecordWorldRectForReparent() {}
+    virtual void RestoreWorldRectAfterReparent() {}
+
 private:
+    friend int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);
+    void RecomputeScaleClass() { m_LocalScaleClass = uint8_t(ClassifyScale(m_LocalScale)); }
+
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    Matrix4x4f m_CachedLocalToWorld;
+    uint8_t m_CachedTransformType;
+    uint8_t m_CacheValid;
+    uint8_t m_HasChanged;
+    uint8_t m_PendingChangeMask;
+    uint8_t m_LocalScaleClass;
+    uint8_t m_WantsChangeMessage;
     TransformList m_Children;
     ImmediatePtr<Transform> m_Father;
 };
+
+// Path searches below a transform ("a/b", "../c") and from the roots ("/a/b").
+Transform* FindDescendantByPath(Transform& transform, const char* path);
+Transform* FindGameObjectByPath(const char* path);

@@ -35,7 +35,7 @@ TEST_F(ClassRegistryTest, NamesAndIDsRoundTrip)
             ++registered;
             EXPECT_EQ(Object::StringToClassID(r->name), id) << r->name;
         }
-    EXPECT_EQ(registered, GetBuiltinClassCount() + 1); // and the test recorder
+    EXPECT_EQ(registered, GetBuiltinClassCount() + 1 + GetExtraTestClassCount()); // and the test classes
 }
 
 TEST_F(ClassRegistryTest, DerivationMatrixMatchesBaseChains)

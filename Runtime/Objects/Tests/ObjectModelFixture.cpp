@@ -43,6 +43,12 @@ void RecordSkinnedTransformChanged(Object* receiver, int index, MessageData&)
 
 bool g_Initialized = false;
 
+std::vector<ObjectModelTestSetup>& ExtraSetups()
+{
+    static std::vector<ObjectModelTestSetup> setups;
+    return setups;
+}
+
 class TestRecorder : public Component
 {
 public:
@@ -103,6 +109,20 @@ std::vector<std::string>& ReceivedMessages()
     return messages;
 }
 
+int AddObjectModelTestSetup(const ObjectModelTestSetup& setup)
+{
+    ExtraSetups().push_back(setup);
+    return int(ExtraSetups().size());
+}
+
+int GetExtraTestClassCount()
+{
+    int count = 0;
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        count += setup.classCount;
+    return count;
+}
+
 void EnsureObjectModelInitialized()
 {
     if (g_Initialized)
@@ -110,6 +130,9 @@ void EnsureObjectModelInitialized()
     g_Initialized = true;
     RegisterAllClasses();
     ClassID(kTestRecorderClassID, RegisterTestRecorder, nullptr, nullptr, nullptr);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.recordClasses != nullptr)
+            setup.recordClasses();
     Object::RegisterClassesAndBuildTables();
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();
@@ -121,6 +144,9 @@ void EnsureObjectModelInitialized()
     d.RegisterMessageCallback(108, kOnDidAddComponent, RecordAdded, Component::kClassID);
     d.RegisterMessageCallback(25, kOnTransformChanged, RecordRendererTransformChanged, kMessageParameterInt);
     d.RegisterMessageCallback(137, kOnTransformChanged, RecordSkinnedTransformChanged, kMessageParameterInt);
+    for (const ObjectModelTestSetup& setup : ExtraSetups())
+        if (setup.registerMessages != nullptr)
+            setup.registerMessages(d);
     Object::PostInitializeAllClasses();
     d.Initialize();
 }

@@ -8,6 +8,18 @@
 // active in every test.
 void EnsureObjectModelInitialized();
 
+// Further test classes and message handlers, added by test files from static
+// initialisers and run inside EnsureObjectModelInitialized at the matching points.
+class MessageDispatcher;
+struct ObjectModelTestSetup
+{
+    void (*recordClasses)() = nullptr;
+    void (*registerMessages)(MessageDispatcher& dispatcher) = nullptr;
+    int classCount = 0;
+};
+int AddObjectModelTestSetup(const ObjectModelTestSetup& setup);
+int GetExtraTestClassCount();
+
 // Captures error-mode log messages while alive.
 class LogCapture
 {

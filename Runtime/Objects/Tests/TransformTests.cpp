@@ -1,0 +1,403 @@
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Tests/HierarchyProbe.h"
+#include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include "Runtime/Objects/Transform.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace
+{
+class TransformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectModelInitialized();
+        ProbeEvents().clear();
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : m_Objects)
+            if (Object::FindObjectByInstanceID(m_IDs[go]) == go)
+                DestroyObjectChecked(go, false);
+        ProbeEvents().clear();
+    }
+    Transform& Make(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& go = MakeProbedObject(name);
+        m_Objects.push_back(&go);
+        m_IDs[&go] = go.GetInstanceID();
+        Transform& t = TransformOf(go);
+        if (parent != nullptr)
+            t.SetParent(parent, kLocalPositionStays);
+        return t;
+    }
+
+    std::vector<GameObject*> m_Objects;
+    std::map<GameObject*, int> m_IDs;
+};
+
+void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void ExpectNear(const Matrix4x4f& a, const Matrix4x4f& b, float eps = 1e-4f)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a[i], b[i], eps) << "element " << i;
+}
+
+void ExpectSameRotation(const Quaternionf& a, const Quaternionf& b, float eps = 1e-4f)
+{
+    // q and -q are the same rotation.
+    float d = std::fabs(Dot(a, b)) / (Magnitude(a) * Magnitude(b));
+    EXPECT_NEAR(d, 1.0f, eps);
+}
+
+Matrix4x4f NaiveLocalToWorld(const Transform& t)
+{
+    Matrix4x4f m;
+    m.SetTranslateRotateScale(t.GetLocalPosition(), t.GetLocalRotation(), t.GetLocalScale());
+    if (const Transform* parent = t.GetParent())
+        return NaiveLocalToWorld(*parent) * m;
+    return m;
+}
+
+std::vector<std::string> EventsOf(const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& e : ProbeEvents())
+        if (e.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(e);
+    return out;
+}
+}
+
+TEST(TransformScaleTest, ClassifiesLocalScale)
+{
+    struct Case
+    {
+        Vector3f scale;
+        int expected;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 1, 1), 0},
+        {Vector3f(1.00005f, 1, 1), 0},
+        {Vector3f(2, 2, 2), 1},
+        {Vector3f(-2, -2, -2), 6},
+        {Vector3f(1, 2, 3), 2},
+        {Vector3f(-1, 1, 1), 6},
+        {Vector3f(-1, -1, 1), 2},
+        {Vector3f(1, 1, 0), 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Transform::ClassifyScale(c.scale), c.expected) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
+}
+
+TEST_F(TransformTest, DeepHierarchyWithNegativeAndNonUniformScaleAgreesWithMatrixProduct)
+{
+    Transform* parent = nullptr;
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 6; ++i)
+    {
+        Transform& t = Make(("level" + std::to_string(i)).c_str(), parent);
+        t.SetLocalPositionRotationScale(Vector3f(1.0f + i, -0.5f * i, 0.25f),
+            EulerAnglesToQuaternion(Vector3f(0.3f * i, 0.7f - 0.2f * i, 0.1f)),
+            i % 2 == 0 ? Vector3f(1.0f + 0.5f * i, -0.75f, 2.0f) : Vector3f(-1.5f, -1.5f, -1.5f));
+        chain.push_back(&t);
+        parent = &t;
+    }
+    Transform& leaf = *chain.back();
+    Matrix4x4f expected = NaiveLocalToWorld(leaf);
+
+    Matrix4x4f cached;
+    int type = leaf.GetLocalToWorldMatrix(cached);
+    ExpectNear(cached, expected, 1e-3f);
+    EXPECT_TRUE(leaf.IsCacheValid());
+    EXPECT_EQ(type & 2, 2);
+
+    ExpectNear(leaf.GetPosition(), expected.GetPosition(), 1e-3f);
+    Vector3f p(0.5f, -2.0f, 3.0f);
+    ExpectNear(leaf.TransformPoint(p), expected.MultiplyPoint3(p), 1e-3f);
+    ExpectNear(leaf.InverseTransformPoint(leaf.TransformPoint(p)), p, 1e-3f);
+
+    Matrix4x4f product = leaf.GetWorldToLocalMatrix() * cached;
+    ExpectNear(product, Matrix4x4f::identity(), 1e-3f);
+
+    // Mesh renderers see the same matrix, split into rotation-translation and scale.
+    Matrix4x4f split;
+    Matrix4x4f scale;
+    float uniform = 0;
+    leaf.GetWorldMatrixSplitScale(split, scale, uniform);
+    ExpectNear(split * scale, expected, 1e-3f);
+
+    // Changing an ancestor invalidates the cache below it, and the new matrix is right.
+    chain[1]->SetLocalScale(Vector3f(3.0f, 1.0f, -2.0f));
+    EXPECT_FALSE(leaf.IsCacheValid());
+    ExpectNear(leaf.GetLocalToWorldMatrix(), NaiveLocalToWorld(leaf), 1e-3f);
+}
+
+TEST_F(TransformTest, StaleChainLongerThanTheStackGivesTheSameMatrix)
+{
+    Transform* parent = nullptr;
+    Transform* leaf = nullptr;
+    for (int i = 0; i < 45; ++i)
+    {
+        leaf = &Make("deep", parent);
+        leaf->SetLocalPositionRotationScale(Vector3f(0.1f, 0.2f * (i % 3), -0.1f), EulerAnglesToQuaternion(Vector3f(0.05f, 0.02f * i, 0.0f)),
+            Vector3f(1.01f, i % 7 == 0 ? -1.0f : 1.0f, 0.99f));
+        parent = leaf;
+    }
+    ExpectNear(leaf->GetLocalToWorldMatrix(), NaiveLocalToWorld(*leaf), 1e-3f);
+}
+
+TEST_F(TransformTest, ParentScaleAndRotationShapeChildWorldValues)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    parent.SetLocalPositionRotationScale(Vector3f(5, 0, 0), Quaternionf::identity(), Vector3f(2, 2, 2));
+    child.SetLocalPosition(Vector3f(1, 0, 0));
+    ExpectNear(child.GetPosition(), Vector3f(7, 0, 0));
+    ExpectNear(child.GetWorldScaleLossy(), Vector3f(2, 2, 2));
+
+    // A flat axis gives 0 instead of a division by zero.
+    parent.SetLocalScale(Vector3f(2, 0, 1));
+    Vector3f local = parent.InverseTransformPoint(Vector3f(7, 3, 0));
+    ExpectNear(local, Vector3f(1, 0, 0));
+    Matrix4x4f w2l = parent.GetWorldToLocalMatrix();
+    EXPECT_EQ(w2l.Get(1, 1), 0.0f);
+
+    // Odd negative scales along the chain cancel in pairs.
+    Transform& grandchild = Make("grandchild", &child);
+    parent.SetLocalScale(Vector3f(-1, 1, 1));
+    child.SetLocalScale(Vector3f(-1, 1, 1));
+    Matrix4x4f m;
+    EXPECT_EQ(grandchild.GetLocalToWorldMatrix(m), 2);
+    child.SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_EQ(grandchild.GetLocalToWorldMatrix(m), 6);
+}
+
+TEST_F(TransformTest, ReparentingKeepsWorldValuesOrLocalValues)
+{
+    Transform& parent = Make("parent");
+    parent.SetLocalPositionRotationScale(Vector3f(1, 2, 3), EulerAnglesToQuaternion(Vector3f(0, 0.7f, 0)), Vector3f(2, 1, 1));
+    Transform& mover = Make("mover");
+    mover.SetLocalPositionRotationScale(Vector3f(4, 0, 0), EulerAnglesToQuaternion(Vector3f(0.2f, 0, 0)), Vector3f(1, 1, 1));
+
+    ASSERT_TRUE(mover.SetParent(&parent, kWorldPositionStays));
+    ExpectNear(mover.GetPosition(), Vector3f(4, 0, 0));
+    ExpectSameRotation(mover.GetRotation(), EulerAnglesToQuaternion(Vector3f(0.2f, 0, 0)));
+    // Under a rotated, non-uniformly scaled parent only the diagonal survives.
+    Vector3f s = mover.GetLocalScale();
+    EXPECT_NE(s.x, 1.0f);
+    EXPECT_FALSE(std::fabs(s.x - 1.0f) < 1e-3f && std::fabs(s.z - 1.0f) < 1e-3f);
+
+    ProbeEvents().clear();
+    Vector3f localBefore = mover.GetLocalPosition();
+    ASSERT_TRUE(mover.SetParent(nullptr, kLocalPositionStays));
+    ExpectNear(mover.GetLocalPosition(), localBefore);
+    ExpectNear(mover.GetPosition(), localBefore);
+    EXPECT_EQ(EventsOf("mover:OnTransformChanged"), std::vector<std::string>{"mover:OnTransformChanged:0x2B"});
+}
+
+TEST_F(TransformTest, ReparentingSendsHierarchyMessagesInOrder)
+{
+    Transform& oldParent = Make("old");
+    Transform& newParent = Make("new");
+    Transform& other = Make("other", &newParent);
+    Transform& mover = Make("mover", &oldParent);
+    Make("kid", &mover);
+    ProbeEvents().clear();
+
+    ASSERT_TRUE(mover.SetParent(&newParent, kWorldPositionStays));
+    const std::vector<std::string> expected = {
+        "mover:OnBeforeTransformParentChanged",
+        "kid:OnBeforeTransformParentChanged",
+        "mover:OnTransformChanged:0x20",
+        "mover:OnTransformParentChanged",
+        "kid:OnTransformChanged:0x121",
+        "kid:OnTransformParentChanged",
+        "old:OnTransformChildrenChanged",
+        "new:OnTransformChildrenChanged",
+    };
+    EXPECT_EQ(ProbeEvents(), expected);
+    ASSERT_EQ(newParent.GetChildrenCount(), 2);
+    EXPECT_EQ(&newParent.GetChild(1), &mover);
+    EXPECT_EQ(oldParent.GetChildrenCount(), 0);
+
+    // Re-parenting to the current parent moves to the end and notifies again.
+    ProbeEvents().clear();
+    ASSERT_TRUE(other.SetParent(&newParent, kWorldPositionStays));
+    EXPECT_EQ(&newParent.GetChild(1), &other);
+    EXPECT_EQ(EventsOf("new:"), (std::vector<std::string>{"new:OnTransformChildrenChanged", "new:OnTransformChildrenChanged"}));
+}
+
+TEST_F(TransformTest, CyclesAreRefusedWithoutChanges)
+{
+    Transform& a = Make("a");
+    Transform& b = Make("b", &a);
+    Transform& c = Make("c", &b);
+    ProbeEvents().clear();
+    EXPECT_FALSE(a.SetParent(&c, kWorldPositionStays));
+    EXPECT_FALSE(a.SetParent(&a, kWorldPositionStays));
+    EXPECT_EQ(a.GetParent(), nullptr);
+    EXPECT_EQ(c.GetParent(), &b);
+    EXPECT_TRUE(ProbeEvents().empty());
+    EXPECT_TRUE(c.IsSelfOrDescendantOf(&a));
+    EXPECT_EQ(c.GetHierarchyDepth(), 2);
+}
+
+TEST_F(TransformTest, ReparentingIsRefusedWhileTheParentIsBeingDeactivated)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    Make("second", &parent);
+    Transform& elsewhere = Make("elsewhere");
+    bool refused = false;
+    ProbeOf(parent.GetGameObject()).action = [&](const std::string& message) {
+        if (message != "Deactivate")
+            return;
+        refused = !child.SetParent(&elsewhere, kWorldPositionStays);
+        // Detaching stops at the first refusal instead of retrying for ever.
+        parent.DetachChildren();
+    };
+    LogCapture log;
+    parent.GetGameObject().SetActive(false);
+    ProbeOf(parent.GetGameObject()).action = nullptr;
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(log.Contains("Cannot change GameObject hierarchy while activating or deactivating the parent."));
+    EXPECT_EQ(child.GetParent(), &parent);
+    EXPECT_EQ(parent.GetChildrenCount(), 2);
+}
+
+TEST_F(TransformTest, ChangeMaskCarriesTheAncestorOnlyBit)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    ProbeEvents().clear();
+    parent.SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(EventsOf("child:OnTransformChanged"), std::vector<std::string>{"child:OnTransformChanged:0x101"});
+
+    ProbeEvents().clear();
+    child.SetLocalRotationIfChanged(EulerAnglesToQuaternion(Vector3f(0.5f, 0, 0)));
+    EXPECT_TRUE(ProbeEvents().empty());
+    parent.SetLocalPosition(Vector3f(2, 0, 0));
+    // Its own pending rotation change makes the child report without the ancestor bit.
+    EXPECT_EQ(EventsOf("child:OnTransformChanged"), std::vector<std::string>{"child:OnTransformChanged:0x3"});
+
+    ProbeEvents().clear();
+    child.SetLocalPositionIfChanged(Vector3f(5, 0, 0));
+    Transform::NotifyChangedIfDirty(parent);
+    EXPECT_EQ(ProbeEvents(), std::vector<std::string>{"child:OnTransformChanged:0x1"});
+}
+
+TEST_F(TransformTest, SiblingOrderChangesNotifyOnlyWhenTheOrderChanges)
+{
+    Transform& parent = Make("parent");
+    Transform& first = Make("first", &parent);
+    Transform& second = Make("second", &parent);
+    ProbeEvents().clear();
+    first.SetAsFirstSibling();
+    EXPECT_TRUE(ProbeEvents().empty());
+    second.SetAsFirstSibling();
+    EXPECT_EQ(&parent.GetChild(0), &second);
+    EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"second:OnTransformChanged:0x80", "second:OnTransformParentChanged"}));
+}
+
+TEST_F(TransformTest, HandlersThatDestroyOrMoveSiblingsDuringNotification)
+{
+    Transform& parent = Make("parent");
+    Transform& a = Make("a", &parent);
+    Transform& b = Make("b", &parent);
+    Transform& c = Make("c", &parent);
+    Transform& d = Make("d", &parent);
+    Transform& elsewhere = Make("elsewhere");
+    GameObject* bObject = &b.GetGameObject();
+    ProbeOf(a.GetGameObject()).action = [&](const std::string& message) {
+        if (message != "OnTransformChanged")
+            return;
+        ProbeOf(a.GetGameObject()).action = nullptr;
+        DestroyObjectChecked(bObject, false);
+        c.SetParent(&elsewhere, kLocalPositionStays);
+    };
+    ProbeEvents().clear();
+    parent.SetLocalPosition(Vector3f(1, 2, 3));
+    std::vector<std::string> changed = EventsOf("a:OnTransformChanged");
+    EXPECT_EQ(changed.size(), 1u);
+    // The destroyed sibling hears only its own removal, not the parent's walk.
+    EXPECT_EQ(EventsOf("b:OnTransformChanged"), std::vector<std::string>{"b:OnTransformChanged:0x20"});
+    // The moved sibling is notified by its own re-parenting, not by the old parent's walk.
+    EXPECT_EQ(EventsOf("c:OnTransformChanged"), std::vector<std::string>{"c:OnTransformChanged:0x2B"});
+    EXPECT_EQ(EventsOf("d:OnTransformChanged").size(), 1u);
+    EXPECT_EQ(parent.GetChildrenCount(), 2);
+    (void)d;
+}
+
+TEST_F(TransformTest, RotationEdgeCases)
+{
+    Transform& t = Make("t");
+    t.SetRotation(Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(t.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+
+    ProbeEvents().clear();
+    t.RotateAround(Vector3f(0, 0, 0), 1.0f);
+    EXPECT_TRUE(ProbeEvents().empty());
+    t.RotateAround(Vector3f(0, 1, 0), 3.14159265f);
+    ExpectNear(t.TransformDirection(Vector3f(1, 0, 0)), Vector3f(-1, 0, 0));
+
+    t.SetLocalEulerAngles(Vector3f(0, 90, 0));
+    ExpectNear(t.GetLocalEulerAngles(), Vector3f(0, 90, 0), 1e-2f);
+}
+
+TEST_F(TransformTest, CheckConsistencyRepairsValuesAndLinks)
+{
+    Transform& parent = Make("parent");
+    Transform& child = Make("child", &parent);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        Quaternionf rotation;
+    };
+    const Case cases[] = {{Quaternionf(0, 0, 0, 0)}, {Quaternionf(nan, 0, 0, 1)}, {Quaternionf(0, std::numeric_limits<float>::infinity(), 0, 0)}};
+    for (const Case& c : cases)
+    {
+        // Loaded values bypass the setters.
+        const_cast<Quaternionf&>(child.GetLocalRotation()) = c.rotation;
+        child.CheckConsistency();
+        Quaternionf q = child.GetLocalRotation();
+        EXPECT_NEAR(SqrMagnitude(q), 1.0f, 1e-5f);
+    }
+
+    parent.GetChildrenInternal().push_back(ImmediatePtr<Transform>(&child));
+    parent.GetChildrenInternal().push_back(ImmediatePtr<Transform>(&child));
+    LogCapture log;
+    parent.CheckConsistency();
+    EXPECT_EQ(parent.GetChildrenCount(), 1);
+    EXPECT_TRUE(log.Contains("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent"));
+}
+
+TEST_F(TransformTest, FindsDescendantsByPath)
+{
+    Transform& root = Make("pathRoot");
+    Transform& a1 = Make("a", &root);
+    Transform& a2 = Make("a", &root);
+    Transform& b = Make("b", &a2);
+    Make("c", &a1);
+
+    EXPECT_EQ(FindDescendantByPath(root, ""), &root);
+    EXPECT_EQ(FindDescendantByPath(root, "a"), &a1);
+    // The first "a" has no "b": the search goes on with the next "a".
+    EXPECT_EQ(FindDescendantByPath(root, "a/b"), &b);
+    EXPECT_EQ(FindDescendantByPath(a1, "../a/b"), &b);
+    EXPECT_EQ(FindDescendantByPath(a1, ".."), &root);
+    EXPECT_EQ(FindDescendantByPath(root, "x"), nullptr);
+    EXPECT_EQ(FindGameObjectByPath("/pathRoot/a/b"), &b);
+    EXPECT_EQ(FindGameObjectByPath("/a"), nullptr);
+    EXPECT_EQ(FindGameObjectByPath(""), nullptr);
+}
