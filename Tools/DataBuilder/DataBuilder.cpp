@@ -4,8 +4,10 @@
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
-    // No subsystem contributes objects yet.
-    (void)builder;
+    // Global managers of "mainData", made by the class factory with their
+    // defaults: the time manager (5) and the input manager (13).
+    for (int classID : {5, 13})
+        builder.CreateObject("mainData", classID);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)
