@@ -297,7 +297,7 @@ void RegisterAllClasses()
     {
         const ClassImplementation* implementation = FindClassImplementation(entry.classID);
         if (implementation != nullptr)
-            ClassID(entry.classID, entry.registerClass, implementation->initialize, nullptr, implementation->cleanup);
+            ClassID(entry.classID, entry.registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
         else
             ClassID(entry.classID, entry.registerClass, entry.initialize, nullptr, entry.cleanup);
     }
