@@ -167,7 +167,12 @@ void DelayedCallManager::Update(int mask)
             // pass for ever; such a call waits for the next pass instead.
             if (!(next.time > copy.time))
                 next.passStamp = stamp;
-            m_Queue.insert(next);
+            Iterator inserted = m_Queue.insert(next);
+            // A copy that is due before the record the pass looks at next is
+            // visited first, so a call repeating faster than the frames
+            // catches up within the pass even when it is the last record.
+            if (cursor.next == m_Queue.end() || inserted->time < cursor.next->time)
+                cursor.next = inserted;
             Erase(it);
             copy.callback(object, copy.userData);
         }

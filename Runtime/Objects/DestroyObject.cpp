@@ -123,6 +123,10 @@ void DestroyComponentChecked(Component& component, bool force)
         LogDestroyError("Component Removing internal failure", 0);
     else
         owner->RemoveComponentAtIndex(index);
+    // A transform taken away by force must not stay in its parent's children
+    // nor remain the parent of its children.
+    if (component.IsDerivedFromClassID(Transform::kClassID))
+        static_cast<Transform&>(component).DetachHierarchyLinks();
     Object::DestroyImmediate(&component);
 }
 

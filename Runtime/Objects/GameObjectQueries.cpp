@@ -16,11 +16,11 @@ constexpr int kMonoBehaviourClassID = 114;
 template<class Visit>
 void ForEachActiveTagged(Visit visit)
 {
-    GameObjectList* head = GameObject::GetActiveTaggedList();
-    if (head == nullptr)
+    GameObjectList* list = GameObject::GetActiveTaggedList();
+    if (list == nullptr)
         return;
-    for (ListNode<GameObject>& node : *head)
-        if (node.GetData() != nullptr && !visit(*node.GetData()))
+    for (auto it = list->begin(); it != list->end(); ++it)
+        if (it->GetData() != nullptr && !visit(*it->GetData()))
             return;
 }
 

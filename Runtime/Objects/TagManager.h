@@ -22,6 +22,8 @@ public:
     TagManager(MemoryLabel label, ObjectCreationMode mode);
     ~TagManager() override;
     int GetClassID() const override { return kClassID; }
+    // The unused-asset collector does not follow its references.
+    bool IsCollectorLeaf() const override { return true; }
 
     static void RegisterDefaultTagsAndLayerMasks();
     void EnsureDefaultSortingLayer();

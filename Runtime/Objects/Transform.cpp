@@ -436,6 +436,23 @@ void Transform::RemoveChild(const Transform* child)
         m_Children.erase(it);
 }
 
+void Transform::DetachHierarchyLinks()
+{
+    if (Transform* parent = GetParent())
+        parent->RemoveChild(this);
+    m_Father = nullptr;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].Get();
+        if (child != nullptr && child->GetParentRef().GetRawWord() == reinterpret_cast<uintptr_t>(this))
+        {
+            child->m_Father = nullptr;
+            child->InvalidateCachedMatrices();
+        }
+    }
+    TransformList().swap(m_Children);
+}
+
 bool Transform::IsSelfOrDescendantOf(const Transform* other) const
 {
     for (const Transform* t = this; t != nullptr; t = t->GetParent())
@@ -1030,13 +1047,13 @@ Transform* FindGameObjectByPath(const char* path)
     size_t length = slash != nullptr ? size_t(slash - path) : std::strlen(path);
 
     GameObjectList* lists[2] = {GameObject::GetActiveTaggedList(), GameObject::GetActiveUntaggedList()};
-    for (GameObjectList* head : lists)
+    for (GameObjectList* list : lists)
     {
-        if (head == nullptr)
+        if (list == nullptr)
             continue;
-        for (ListNode<GameObject>& node : *head)
+        for (auto it = list->begin(); it != list->end(); ++it)
         {
-            GameObject* go = node.GetData();
+            GameObject* go = it->GetData();
             if (go == nullptr)
                 continue;
             const char* name = go->GetName();

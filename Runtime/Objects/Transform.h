@@ -71,6 +71,9 @@ public:
     // `clearFather` the parent link is cleared as well, for a transform that
     // survives its parent.
     void RemoveFromParent(int mode, bool clearFather = false);
+    // A transform removed on its own (forced) leaves no links behind: it
+    // leaves its parent and its children become roots. No messages.
+    void DetachHierarchyLinks();
     bool IsSelfOrDescendantOf(const Transform* other) const;
     int GetHierarchyDepth() const;
     void SendMessageToHierarchy(const MessageDescriptor& message, MessageData& data);

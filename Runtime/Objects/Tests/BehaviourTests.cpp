@@ -1,0 +1,110 @@
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Tests/HierarchyProbe.h"
+#include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+class BehaviourTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectModelInitialized();
+        ProbeEvents().clear();
+    }
+    void TearDown() override
+    {
+        for (auto& [go, id] : m_Objects)
+            if (Object::FindObjectByInstanceID(id) == go)
+                DestroyObjectChecked(go, false);
+        ProbeEvents().clear();
+    }
+    ProbeBehaviour& Make(const char* name, int queueIndex, bool activate = true)
+    {
+        GameObject& go = CreateGameObjectWithComponentList(name, false, 0, "Transform", "ProbeBehaviour", nullptr);
+        m_Objects.emplace_back(&go, go.GetInstanceID());
+        ProbeBehaviour& b = *static_cast<ProbeBehaviour*>(go.QueryComponentExactType(kProbeBehaviourClassID));
+        b.queueIndex = queueIndex;
+        if (activate)
+            go.Activate();
+        return b;
+    }
+    std::vector<std::string> RunUpdate()
+    {
+        ProbeEvents().clear();
+        GetBehaviourManager().Update();
+        return ProbeEvents();
+    }
+
+    std::vector<std::pair<GameObject*, int>> m_Objects;
+};
+}
+
+TEST_F(BehaviourTest, PassesRunInQueueOrderWhateverTheRegistrationOrder)
+{
+    Make("late", 10);
+    Make("early", -5);
+    Make("force", -1);
+    Make("zero", 0);
+    EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"early:Update", "force:Update", "zero:Update", "late:Update"}));
+    ProbeEvents().clear();
+    GetFixedBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"early:FixedUpdate", "force:FixedUpdate", "zero:FixedUpdate", "late:FixedUpdate",
+                                 "early:LateUpdate", "force:LateUpdate", "zero:LateUpdate", "late:LateUpdate"}));
+    // The order stays the same from pass to pass.
+    EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"early:Update", "force:Update", "zero:Update", "late:Update"}));
+}
+
+TEST_F(BehaviourTest, ChangesDuringThePassTakeEffectSafely)
+{
+    ProbeBehaviour& a = Make("a", 0);
+    ProbeBehaviour& b = Make("b", 0);
+    ProbeBehaviour& c = Make("c", 0);
+    ProbeBehaviour& d = Make("d", 0);
+    ProbeBehaviour& e = Make("e", 0);
+    ProbeBehaviour& late = Make("late", 5, false);
+    late.GetGameObject().Activate();
+    ProbeBehaviour& fresh = Make("fresh", 0, false);
+    // First pass settles the pending lists.
+    RunUpdate();
+
+    a.onUpdate = [&] {
+        b.SetEnabled(false);                                     // not yet run: skipped
+        fresh.GetGameObject().Activate();                        // added: waits for the next pass
+        DestroyObjectChecked(&d.GetGameObject(), false);         // destroyed before its turn
+        c.SetEnabled(false);                                     // removed and added again:
+        c.SetEnabled(true);                                      // not called again in this pass
+        late.SetEnabled(false);
+        late.SetEnabled(true);
+    };
+    EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"a:Update", "e:Update"}));
+    a.onUpdate = nullptr;
+    // Next pass: the re-added and new ones run after those already in their queue.
+    EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"a:Update", "e:Update", "fresh:Update", "c:Update", "late:Update"}));
+}
+
+TEST_F(BehaviourTest, RegistrationFollowsEnabledAndActiveState)
+{
+    ProbeBehaviour& b = Make("idle", 0, false);
+    EXPECT_TRUE(b.GetEnabled());
+    EXPECT_FALSE(b.IsAddedToManager());
+    b.SetEnabled(false);
+    b.SetEnabled(true);
+    EXPECT_FALSE(b.IsAddedToManager());
+    b.GetGameObject().Activate();
+    EXPECT_TRUE(b.IsAddedToManager());
+    EXPECT_EQ(RunUpdate(), std::vector<std::string>{"idle:Update"});
+
+    // The same value again does nothing.
+    b.SetEnabled(true);
+    EXPECT_TRUE(b.IsAddedToManager());
+    b.GetGameObject().SetActive(false);
+    EXPECT_FALSE(b.IsAddedToManager());
+    EXPECT_TRUE(b.GetEnabled());
+    EXPECT_TRUE(RunUpdate().empty());
+}
