@@ -1,7 +1,9 @@
 // Opens fuzzed bytes as a serialized file and reads every object in it.
 // The first byte chooses the input's use: odd values take the rest as a whole
 // file, even ones as the data of one object inside a well-formed file, so
-// that the class transfers see corrupt data too.
+// that the class transfers see corrupt data too; bits 1-2 of an even byte
+// choose that object's class (the test asset, a game object, a transform or
+// a plain component).
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
@@ -125,8 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         SerializedFileWriterObject object;
         object.localIdentifier = 1;
-        object.classID = FuzzAsset::kClassID;
-        object.typeID = FuzzAsset::kClassID;
+        static const int16_t kObjectClasses[] = {FuzzAsset::kClassID, GameObject::kClassID, Transform::kClassID, Component::kClassID};
+        object.classID = kObjectClasses[(data[0] >> 1) & 3];
+        object.typeID = object.classID;
         object.data.assign(data + 1, data + size);
         SerializedFileIdentifier external;
         external.pathName = "sharedassets0.assets";

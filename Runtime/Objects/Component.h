@@ -19,6 +19,10 @@ public:
     void CheckConsistency() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
 
     virtual int GetSupportedMessages();
     virtual void SupportedMessagesDidChange(int newMask);
@@ -35,5 +39,7 @@ public:
     bool IsActive() const;
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
     ImmediatePtr<GameObject> m_GameObject;
 };

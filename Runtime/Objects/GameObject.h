@@ -21,6 +21,10 @@ public:
     {
         int classID;
         ImmediatePtr<Component> component;
+        // Serialized as a "pair": `first` the class ID, `second` the component.
+        static const char* GetTypeString() { return "pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
     };
     using ComponentList = std::vector<ComponentPair, StlAllocatorWithLabel<ComponentPair, kMemBaseObject>>;
 
@@ -34,6 +38,10 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     void SetHideFlags(int flags) override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
 
     // Component list.
     int GetComponentCount() const { return int(m_Components.size()); }
@@ -90,6 +98,8 @@ public:
     static GameObjectList* GetActiveUntaggedList();
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
     void RelinkActiveListNode();
 
     ComponentList m_Components;

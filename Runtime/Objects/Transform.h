@@ -55,6 +55,10 @@ public:
     void Reset() override;
     int GetSupportedMessages() override;
     void SupportedMessagesDidChange(int newMask) override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }
@@ -158,6 +162,8 @@ protected:
 private:
     friend int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);
     void RecomputeScaleClass() { m_LocalScaleClass = uint8_t(ClassifyScale(m_LocalScale)); }
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

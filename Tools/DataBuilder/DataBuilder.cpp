@@ -1,10 +1,28 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include <algorithm>
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+
+Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent)
+{
+    GameObject* go = builder.Create<GameObject>(fileName);
+    Transform* transform = builder.Create<Transform>(fileName);
+    if (go == nullptr || transform == nullptr)
+        return nullptr;
+    go->Reset();
+    go->SetName(name);
+    go->SetSelfActiveFlag(true);
+    transform->Reset();
+    go->AppendComponentNoNotify(*transform);
+    if (parent != nullptr)
+        transform->SetParent(parent, kDisableTransformMessage);
+    return transform;
+}
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
@@ -23,6 +41,12 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
         build->SetVersion(kSerializedFileEngineVersion);
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();
+
+    // Scene 0 lives in "mainData" beside the global managers: a root game
+    // object "Main" with one child, "Child", both at the origin. Managers and
+    // script components are added here as their subsystems arrive.
+    Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
+    AddSceneGameObject(builder, "mainData", "Child", main);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)

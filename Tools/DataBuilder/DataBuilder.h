@@ -2,6 +2,13 @@
 #include <string>
 
 class DataFolderBuilder;
+class Transform;
+
+// Adds an active game object with a Transform to a scene file: reset, named,
+// and, when `parent` is given, appended as its last child. The objects are
+// linked the way a loaded scene holds them, without awaking anything.
+// Returns the new transform.
+Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent);
 
 // Puts the objects of the project's default data into the builder; each
 // subsystem adds what it needs here.

@@ -13,6 +13,11 @@ enum TransferInstructionFlags : uint32_t
     kSerializedFileTransfer = 0x100,
     kSwapEndianess = 0x200,
     kPerformUnloadDependencyTracking = 0x4000,
+    // The same bit as the class transfers test it: component lists, game
+    // object references, children and parents are left out, so that copying
+    // one object's data into another keeps the destination's place in the
+    // scene.
+    kOmitHierarchyLinks = 0x4000,
     kLoadingOnNonMainThread = 0x800000,
     kIsBuiltinResourcesFile = 0x1000000,
 };
@@ -23,9 +28,13 @@ enum TransferMetaFlags : uint32_t
     kNoTransferFlags = 0,
     kHideInEditorMask = 0x1,
     kStrongPPtrMask = 0x40,
+    // A plain value the editor shows in one line (positions, rotations).
+    kSimpleEditorValueMask = 0x800,
     kDontNumberInTree = 0x1000,
     kAlignBytesFlag = 0x4000,
     kAnyChildUsesAlignBytesFlag = 0x8000,
+    // Changes to the field are not recorded for undo (hierarchy links).
+    kIgnoreInUndoMask = 0x10000,
 };
 
 // The target platform that serialized files of this system are built for, and

@@ -1,0 +1,37 @@
+// Serialized form of the component base and of the named-asset base.
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/NameTransfer.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+template<class TransferFunction>
+void Component::TransferFields(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    // A copy of one component's data into another must not move it to the
+    // source's game object.
+    if ((transfer.GetFlags() & kOmitHierarchyLinks) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kHideInEditorMask | kStrongPPtrMask | kIgnoreInUndoMask);
+}
+
+void Component::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void Component::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void Component::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void Component::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+template<class TransferFunction>
+void NamedObject::TransferFields(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    TransferName(transfer, m_Name, "m_Name", GetMemoryLabel());
+}
+
+void NamedObject::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void NamedObject::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void NamedObject::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void NamedObject::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }

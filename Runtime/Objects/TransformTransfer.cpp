@@ -1,0 +1,30 @@
+// Serialized form of a transform: the three local values, then the
+// hierarchy links (children in sibling order, then the parent).
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/MathSerializeTraits.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+template<class TransferFunction>
+void Transform::TransferFields(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kSimpleEditorValueMask);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kSimpleEditorValueMask);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kSimpleEditorValueMask);
+    if (transfer.IsReading())
+        RecomputeScaleClass();
+    if ((transfer.GetFlags() & kOmitHierarchyLinks) == 0)
+    {
+        transfer.Transfer(m_Children, "m_Children", kHideInEditorMask | kStrongPPtrMask | kIgnoreInUndoMask);
+        transfer.Transfer(m_Father, "m_Father", kHideInEditorMask | kIgnoreInUndoMask);
+    }
+}
+
+void Transform::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void Transform::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void Transform::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void Transform::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }

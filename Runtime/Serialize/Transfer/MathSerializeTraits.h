@@ -1,0 +1,35 @@
+#pragma once
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Vector3.h"
+#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+
+// Math values are structures of floats: one node per component in the
+// description, the floats one after the other in the stream.
+template<>
+struct SerializeTraits<Vector3f>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "Vector3f"; }
+    template<class TransferFunction>
+    static void Transfer(Vector3f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+    }
+};
+
+template<>
+struct SerializeTraits<Quaternionf>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template<class TransferFunction>
+    static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+    }
+};
