@@ -259,11 +259,12 @@ void QualitySettings::ApplyScreenSettings()
 
 QualitySettings& GetQualitySettings()
 {
-    return static_cast<QualitySettings&>(GetManagerTable().GetManager(kQualitySettingsSlot));
+    return *GetQualitySettingsPtr();
 }
 
 QualitySettings* GetQualitySettingsPtr()
 {
-    Object* manager = GetManagerTable().GetManagerIfExists(kQualitySettingsSlot);
-    return manager != nullptr && manager->IsDerivedFromClassID(QualitySettings::kClassID) ? static_cast<QualitySettings*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<QualitySettings*>(GetManagerTable().GetManagerIfExists(kQualitySettingsSlot));
 }

@@ -81,6 +81,8 @@ private:
     int32_t m_StrippedMaximumLODLevel = 0;
 };
 
+// The manager in its slot of the manager table; the Ptr form answers null
+// when the slot is empty or holds no QualitySettings.
 QualitySettings& GetQualitySettings();
 QualitySettings* GetQualitySettingsPtr();
 

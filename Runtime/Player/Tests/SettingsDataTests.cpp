@@ -163,3 +163,29 @@ TEST_F(SettingsData, ChangedSettingsSurviveTheRoundTrip)
     Object::DestroyImmediate(readBuild);
     Object::DestroyImmediate(readQuality);
 }
+
+TEST_F(SettingsData, AccessorsAnswerNullForStandInsAndEmptySlots)
+{
+    struct Slot
+    {
+        int slot;
+        Object* (*produceStandIn)(MemoryLabel, ObjectCreationMode);
+        bool (*found)();
+    };
+    const Slot slots[] = {
+        {kPlayerSettingsSlot, &ProduceStandInGlobalManager<PlayerSettings::kClassID>, [] { return GetPlayerSettingsPtr() != nullptr; }},
+        {kBuildSettingsSlot, &ProduceStandInGlobalManager<BuildSettings::kClassID>, [] { return GetBuildSettingsPtr() != nullptr; }},
+        {kQualitySettingsSlot, &ProduceStandInGlobalManager<QualitySettings::kClassID>, [] { return GetQualitySettingsPtr() != nullptr; }},
+    };
+    for (const Slot& s : slots)
+    {
+        Object* previous = GetManagerTable().GetManagerIfExists(s.slot);
+        Object* standIn = s.produceStandIn(kMemBaseObject, kCreateObjectDefault);
+        GetManagerTable().SetManager(s.slot, standIn);
+        EXPECT_FALSE(s.found()) << s.slot;
+        GetManagerTable().SetManager(s.slot, nullptr);
+        EXPECT_FALSE(s.found()) << s.slot;
+        TEVLO_DELETE(standIn, kMemBaseObject);
+        GetManagerTable().SetManager(s.slot, previous);
+    }
+}
