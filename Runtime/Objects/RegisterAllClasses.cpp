@@ -6,6 +6,8 @@
 // that carries only its class identity; the owning subsystem replaces its row
 // with its own class when it lands. Other such classes have no factory.
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include <string>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -307,6 +309,13 @@ void SetClassImplementation(const ClassImplementation& implementation)
 {
     if (FindBuiltinClass(implementation.classID) == nullptr)
         return;
+    // Too late: the stand-in's factory is already in the class table.
+    if (Object::AreClassTablesBuilt())
+    {
+        ErrorString(std::string("The class ") + Object::ClassIDToString(implementation.classID) +
+            " got its implementation after the class tables were built");
+        return;
+    }
     for (int i = 0; i < g_ImplementationCount; ++i)
     {
         if (g_Implementations[i].classID == implementation.classID)
