@@ -304,3 +304,16 @@ TEST_F(PlayerSettingsTest, DefaultCursorIsAppliedWithADevice)
     EXPECT_EQ(g_Cursor.count, 4);
     Object::DestroyImmediate(made);
 }
+
+TEST_F(PlayerSettingsTest, ClassCallbacksAreRecorded)
+{
+    const ClassCallbacks* callbacks = Object::GetClassCallbacks(PlayerSettings::kClassID);
+    ASSERT_NE(callbacks, nullptr);
+    EXPECT_EQ(callbacks->initialize, &PlayerSettings::InitializeClass);
+    EXPECT_EQ(callbacks->postInitialize, &PlayerSettings::PostInitializeClass);
+    EXPECT_EQ(callbacks->cleanup, &PlayerSettings::CleanupClass);
+    const ClassRecord* record = Object::GetClassRecord(PlayerSettings::kClassID);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->size, int(sizeof(PlayerSettings)));
+    EXPECT_STREQ(record->name, "PlayerSettings");
+}
