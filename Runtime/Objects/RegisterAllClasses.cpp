@@ -312,16 +312,14 @@ const int kRecordedBuiltinClasses[] = {
 void RecordBuiltinClassCallbacks(const int* classIDs, int count)
 {
     for (int i = 0; i < count; ++i)
-    {
-        const BuiltinClass* entry = FindBuiltinClass(classIDs[i]);
-        if (entry == nullptr)
-            continue;
-        const ClassImplementation* implementation = FindClassImplementation(entry->classID);
-        if (implementation != nullptr)
-            ClassID(entry->classID, entry->registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
-        else
-            ClassID(entry->classID, entry->registerClass, entry->initialize, nullptr, entry->cleanup);
-    }
+        if (const BuiltinClass* entry = FindBuiltinClass(classIDs[i]))
+        {
+            // A class whose implementation lives in a higher layer brings its own callbacks.
+            if (const ClassImplementation* implementation = FindClassImplementation(entry->classID))
+                ClassID(entry->classID, entry->registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
+            else
+                ClassID(entry->classID, entry->registerClass, entry->initialize, nullptr, entry->cleanup);
+        }
 }
 
 void RegisterAllClasses()
