@@ -8,6 +8,11 @@ namespace
 using GroupFunction = InternalCallGroup (*)();
 const GroupFunction kGroups[] = {
     &GetEngineObjectBindings,
+    &GetGameObjectBindings,
+    &GetMathBindings,
+    &GetObjectBindings,
+    &GetRandomBindings,
+    &GetTransformBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
 InternalCallGroup g_Groups[kGroupCount];

@@ -26,3 +26,8 @@ const InternalCallGroup* GetInternalCallGroups(int& count);
 
 // The groups of the binding files (each binding file defines its own).
 InternalCallGroup GetEngineObjectBindings();
+InternalCallGroup GetGameObjectBindings();
+InternalCallGroup GetMathBindings();
+InternalCallGroup GetObjectBindings();
+InternalCallGroup GetRandomBindings();
+InternalCallGroup GetTransformBindings();
