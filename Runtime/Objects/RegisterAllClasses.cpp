@@ -6,6 +6,8 @@
 // that carries only its class identity; the owning subsystem replaces its row
 // with its own class when it lands. Other such classes have no factory.
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include <string>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -194,6 +196,20 @@ const BuiltinClass kBuiltinClasses[] = {
     {235, 229, "WheelJoint2D", false, &ProduceStandInComponent<235>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<235>, nullptr, nullptr},
 };
 
+// Few classes live above the object model; a fixed table needs no allocation
+// before the runtime starts.
+constexpr int kMaxClassImplementations = 32;
+ClassImplementation g_Implementations[kMaxClassImplementations];
+int g_ImplementationCount = 0;
+
+const ClassImplementation* FindClassImplementation(int classID)
+{
+    for (int i = 0; i < g_ImplementationCount; ++i)
+        if (g_Implementations[i].classID == classID)
+            return &g_Implementations[i];
+    return nullptr;
+}
+
 const BuiltinClass* FindBuiltinClass(int classID)
 {
     for (const BuiltinClass& entry : kBuiltinClasses)
@@ -213,7 +229,10 @@ void RegisterBuiltinClassByID(int classID)
         if (base != nullptr && base->registerClass != nullptr)
             base->registerClass();
     }
-    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, entry->size, entry->factory, entry->isAbstract);
+    const ClassImplementation* implementation = FindClassImplementation(classID);
+    ObjectFactoryFunction factory = implementation != nullptr ? implementation->factory : entry->factory;
+    int size = implementation != nullptr ? implementation->size : entry->size;
+    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, size, factory, entry->isAbstract);
 }
 
 template<int ID>
@@ -293,14 +312,47 @@ const int kRecordedBuiltinClasses[] = {
 void RecordBuiltinClassCallbacks(const int* classIDs, int count)
 {
     for (int i = 0; i < count; ++i)
-        if (const BuiltinClass* entry = FindBuiltinClass(classIDs[i]))
+    {
+        const BuiltinClass* entry = FindBuiltinClass(classIDs[i]);
+        if (entry == nullptr)
+            continue;
+        // A class whose implementation a later library gave runs that
+        // implementation's callbacks in place of the stand-in's.
+        if (const ClassImplementation* implementation = FindClassImplementation(entry->classID))
+            ClassID(entry->classID, entry->registerClass, implementation->initialize, implementation->postInitialize,
+                implementation->cleanup);
+        else
             ClassID(entry->classID, entry->registerClass, entry->initialize, nullptr, entry->cleanup);
+    }
 }
 
 void RegisterAllClasses()
 {
     RecordBuiltinClassCallbacks(kRecordedBuiltinClasses, int(sizeof(kRecordedBuiltinClasses) / sizeof(kRecordedBuiltinClasses[0])));
     RegisterAllModuleClasses(nullptr);
+}
+
+void SetClassImplementation(const ClassImplementation& implementation)
+{
+    if (FindBuiltinClass(implementation.classID) == nullptr)
+        return;
+    // Too late: the stand-in's factory is already in the class table.
+    if (Object::AreClassTablesBuilt())
+    {
+        ErrorString(std::string("The class ") + Object::ClassIDToString(implementation.classID) +
+            " got its implementation after the class tables were built");
+        return;
+    }
+    for (int i = 0; i < g_ImplementationCount; ++i)
+    {
+        if (g_Implementations[i].classID == implementation.classID)
+        {
+            g_Implementations[i] = implementation;
+            return;
+        }
+    }
+    if (g_ImplementationCount < kMaxClassImplementations)
+        g_Implementations[g_ImplementationCount++] = implementation;
 }
 
 int GetBuiltinClassCount()

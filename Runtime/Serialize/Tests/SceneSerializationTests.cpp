@@ -1,6 +1,7 @@
 // Scenes written by the data builder and read back through the serialized
 // file reader: game objects, their components and the transform hierarchy.
 #include <gtest/gtest.h>
+#include "Runtime/Objects/GameManager.h"
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -241,7 +242,12 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
     LoadedScene scene;
     ASSERT_TRUE(scene.Load(file));
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
-    EXPECT_EQ(scene.Count(), 4u);
+    // Beside the global managers: two game objects and their transforms.
+    size_t sceneObjects = 0;
+    for (const SerializedObjectInfo& info : file.GetObjects())
+        if (!IsDerivedFrom(file.GetClassIDOfObject(info.localIdentifier), GameManager::kClassID))
+            ++sceneObjects;
+    EXPECT_EQ(sceneObjects, 4u);
     GameObject* main = scene.FindGameObject("Main");
     GameObject* child = scene.FindGameObject("Child");
     ASSERT_NE(main, nullptr);
