@@ -21,6 +21,12 @@ void RegisterAllInternalCalls();
 // Records every engine class of the build (the object model's list).
 void CallRegisterAllClasses();
 
+// Binding files of libraries above the bridge (the player's input and time)
+// add their groups here before the script runtime starts; adding one twice
+// keeps one.
+using InternalCallGroupFunction = InternalCallGroup (*)();
+void AddInternalCallGroup(InternalCallGroupFunction group);
+
 // The groups in registration order (tests walk them).
 const InternalCallGroup* GetInternalCallGroups(int& count);
 
@@ -29,5 +35,6 @@ InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetGameObjectBindings();
 InternalCallGroup GetMathBindings();
 InternalCallGroup GetObjectBindings();
+InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
 InternalCallGroup GetTransformBindings();

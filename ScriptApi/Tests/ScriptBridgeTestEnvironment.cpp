@@ -7,6 +7,8 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -108,10 +110,12 @@ struct ScriptBridgeEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        RegisterPlayerClasses();
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
         Object::InitializeAllClasses();
         InstallScriptingBridge();
+        InstallPlayerInternalCalls();
         InitializeScriptingRuntime();
         ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
         RtString error;
