@@ -2,14 +2,13 @@
 #include "Runtime/Mono/GameObjectBindings.h"
 #include <string>
 #include <vector>
-#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
-#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -67,43 +66,20 @@ ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
 void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value) { Self(self).SetActive(value); }
 bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self) { return Self(self).IsActive(); }
 
+// A class that cannot be added is reported by the engine operation as a plain
+// log against the game object, and the call answers null.
 ScriptingObjectPtr GameObject_CUSTOM_AddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
     GameObject& go = Self(self);
     std::string name = ScriptingStringArgToCpp(className);
-    std::string error;
-    Component* added = AddComponentFromName(go, name.c_str(), &error);
-    if (added == nullptr)
-    {
-        if (!error.empty())
-            LogMessage(error.c_str(), 0, "", __LINE__, kLogModeLog, go.GetInstanceID(), 0);
-        return nullptr;
-    }
-    return ObjectToScriptingObject(added);
+    return ObjectToScriptingObject(ScriptAddComponentByName(go, name.c_str()));
 }
 
 ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
 {
     GameObject& go = Self(self);
     ScriptingClassPtr klass = componentType != nullptr ? ScriptingSystemTypeGetClass(componentType) : nullptr;
-    if (klass == nullptr)
-        RaiseArgumentException("Type cannot be null.");
-    int classID = GetClassIDForScriptingClass(klass);
-    if (classID < 0)
-    {
-        ErrorStringObject(std::string("AddComponent asking for invalid type \"") + ScriptingClassGetName(klass) + "\"",
-            go.GetInstanceID());
-        return nullptr;
-    }
-    std::string error;
-    Component* added = AddComponentOfClassOrScript(go, classID, classID == 114 ? klass : nullptr, &error);
-    if (added == nullptr)
-    {
-        if (!error.empty())
-            ErrorStringObject(error, go.GetInstanceID());
-        return nullptr;
-    }
-    return ObjectToScriptingObject(added);
+    return ObjectToScriptingObject(ScriptAddComponentWithType(go, klass));
 }
 
 ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { return GetGameObjectTagForScripts(Self(self)); }

@@ -1,16 +1,93 @@
-// Internal calls of TevloEngine.Object (destruction), Component (tags and
+// Internal calls of TevloEngine.Object (cloning and destruction), Component (tags and
 // component shortcuts) and Behaviour.
+#include <vector>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/GameObjectBindings.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 namespace
 {
+void DisableBehaviours(GameObject& go)
+{
+    // Disabling runs OnDisable, which may change the component list: the
+    // components are collected by instance ID first.
+    std::vector<int> ids;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        if (Component* component = go.GetComponentPtrAtIndex(i))
+            if (component->IsDerivedFromClassID(Behaviour::kClassID))
+                ids.push_back(component->GetInstanceID());
+    for (int id : ids)
+        if (Behaviour* behaviour = InstanceIDToObjectOfClass<Behaviour>(id))
+            behaviour->SetEnabled(false);
+}
+
+void DisableBehavioursOfGameObjectAndChildren(GameObject& go)
+{
+    std::vector<int> children;
+    if (Transform* transform = go.QueryTransform())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                children.push_back(child->GetInstanceID());
+    DisableBehaviours(go);
+    for (int id : children)
+        if (GameObject* child = InstanceIDToObjectOfClass<GameObject>(id))
+            DisableBehaviours(*child);
+}
+
 // ---- TevloEngine.Object
+
+ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
+{
+    return ObjectToScriptingObject(InstantiateObject(ScriptingObjectToObject<Object>(data)));
+}
+
+ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr data, const Vector3f* pos,
+    const Quaternionf* rot)
+{
+    Object& source = ScriptingObjectToObject<Object>(data);
+    return ObjectToScriptingObject(InstantiateAtPositionAndRotation(source, *pos, *rot));
+}
+
+// The instance ID is taken from the wrapper without a cast, so null and
+// destroyed objects reach the checks below, which ignore them.
+void DestroyFromScript(int instanceID, float delay)
+{
+    if (!IsPlayMode())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\n"
+                    "Also think twice if you really want to destroy something in edit mode. Since this will destroy "
+                    "objects permanently.");
+        return;
+    }
+    Object* object = InstanceIDToObject(instanceID);
+    if (object == nullptr)
+        return;
+    // Destroyed at the next delayed-call pass at the earliest: until then a
+    // behaviour, or the behaviours of a game object and its direct children,
+    // stop running at once.
+    if (delay <= 0.0f)
+    {
+        if (object->IsDerivedFromClassID(Behaviour::kClassID))
+            static_cast<Behaviour*>(object)->SetEnabled(false);
+        else if (object->IsDerivedFromClassID(GameObject::kClassID))
+            DisableBehavioursOfGameObjectAndChildren(*static_cast<GameObject*>(object));
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+void Object_CUSTOM_Destroy(ScriptingObjectPtr obj, float t)
+{
+    DestroyFromScript(obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, t);
+}
 
 // Asset checks always apply: `allowDestroyingAssets` changes nothing.
 void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool)
@@ -72,6 +149,10 @@ const InternalCallEntry kEntries[] = {
     Call("TevloEngine.Component::get_guiText", &ComponentShortcut<132, false>),
     Call("TevloEngine.Component::get_guiTexture", &ComponentShortcut<131, false>),
     Call("TevloEngine.Component::get_particleSystem", &ComponentShortcut<198, false>),
+    Call("TevloEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
+    Call("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+    Call("TevloEngine.Object::Destroy", &Object_CUSTOM_Destroy),
+    Call("TevloEngine.Object::DestroyObject", &Object_CUSTOM_Destroy),
     Call("TevloEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
 };
 } // namespace

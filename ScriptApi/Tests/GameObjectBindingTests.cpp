@@ -166,5 +166,11 @@ TEST_F(GameObjectBindingTest, AddingComponentsAndShortcuts)
     ASSERT_NE(addByName(W(go), S("MeshRenderer")), nullptr);
     EXPECT_NE(renderer(W(go)), nullptr);
     EXPECT_EQ(rigidbody2D(W(go)), nullptr);
-    EXPECT_EQ(RaisedBy([&] { addByType(W(go), nullptr); }), "System.ArgumentException: Type cannot be null.");
+    EXPECT_EQ(addByType(W(go), nullptr), nullptr);
+    {
+        LogCapture log;
+        // A second transform is refused.
+        EXPECT_EQ(addByType(W(go), ScriptingClassToSystemType(GetTestClass("TevloEngine", "Transform"))), nullptr);
+        EXPECT_TRUE(log.Contains("Can't add component 'Transform' to Adder"));
+    }
 }

@@ -3,6 +3,8 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -97,4 +99,97 @@ TEST(ObjectBindings, DestroyImmediateIgnoresWhatIsAlreadyGone)
     EXPECT_EQ(InstanceIDToObject(id), nullptr);
     EXPECT_EQ(RaisedBy([&] { destroyImmediate(wrapper, false); }), "");
     EXPECT_EQ(RaisedBy([&] { destroyImmediate(nullptr, false); }), "");
+}
+
+namespace
+{
+// A delayed-call manager in its slot for one test.
+struct ScopedDelayedCalls
+{
+    ScopedDelayedCalls() : saved(GetManagerTable().GetManagerIfExists(kDelayedCallManagerSlot))
+    {
+        manager = static_cast<DelayedCallManager*>(
+            Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        GetManagerTable().SetManager(kDelayedCallManagerSlot, manager);
+    }
+    ~ScopedDelayedCalls()
+    {
+        GetManagerTable().SetManager(kDelayedCallManagerSlot, saved);
+        Object::DestroyImmediate(manager);
+    }
+    Object* saved;
+    DelayedCallManager* manager;
+};
+} // namespace
+
+TEST(ObjectBindings, DestroyWaitsForTheNextPassAndStopsBehavioursAtOnce)
+{
+    ScopedDelayedCalls calls;
+    auto destroy = InternalCall<void (*)(Obj, float)>("TevloEngine.Object::Destroy");
+    auto destroyObject = InternalCall<void (*)(Obj, float)>("TevloEngine.Object::DestroyObject");
+    GameObject& parent = CreateGameObject("Parent", "Transform", "Camera", nullptr);
+    GameObject& child = CreateGameObject("Child", "Transform", "Camera", nullptr);
+    GameObject& grandchild = CreateGameObject("Grandchild", "Transform", "Camera", nullptr);
+    child.QueryTransform()->SetParent(parent.QueryTransform());
+    grandchild.QueryTransform()->SetParent(child.QueryTransform());
+    int parentID = parent.GetInstanceID();
+
+    destroy(W(&parent), 0.0f);
+    EXPECT_EQ(InstanceIDToObject(parentID), &parent);
+    EXPECT_FALSE(static_cast<Behaviour*>(parent.QueryComponent(20))->GetEnabled());
+    EXPECT_FALSE(static_cast<Behaviour*>(child.QueryComponent(20))->GetEnabled());
+    // Children of children are left running until the destruction.
+    EXPECT_TRUE(static_cast<Behaviour*>(grandchild.QueryComponent(20))->GetEnabled());
+    calls.manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(InstanceIDToObject(parentID), nullptr);
+
+    // A later destruction leaves the behaviour enabled meanwhile.
+    GameObject& later = CreateGameObject("Later", "Transform", "Camera", nullptr);
+    Obj camera = W(later.QueryComponent(20));
+    destroyObject(camera, 100.0f);
+    calls.manager->Update(kRunDynamicFrameRate);
+    EXPECT_TRUE(static_cast<Behaviour*>(later.QueryComponent(20))->GetEnabled());
+    // A behaviour alone is switched off at once.
+    destroy(camera, 0.0f);
+    EXPECT_FALSE(static_cast<Behaviour*>(later.QueryComponent(20))->GetEnabled());
+    calls.manager->Update(kRunDynamicFrameRate);
+    EXPECT_EQ(later.QueryComponent(20), nullptr);
+
+    // Null and destroyed objects are ignored.
+    EXPECT_EQ(RaisedBy([&] { destroy(nullptr, 0.0f); }), "");
+    EXPECT_EQ(RaisedBy([&] { destroy(camera, 0.0f); }), "");
+    DestroyGameObjectHierarchy(later);
+}
+
+TEST(ObjectBindings, InstantiateClonesTheHierarchy)
+{
+    auto clone = InternalCall<Obj (*)(Obj)>("TevloEngine.Object::Internal_CloneSingle");
+    auto instantiateAt = InternalCall<Obj (*)(Obj, const Vector3f*, const Quaternionf*)>(
+        "TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
+    GameObject& source = CreateGameObject("Die", "Transform", "Camera", nullptr);
+    GameObject& face = CreateGameObject("Face", "Transform", nullptr);
+    face.QueryTransform()->SetParent(source.QueryTransform());
+
+    Obj copy = clone(W(&source));
+    GameObject* native = ScriptingObjectToObjectOrNull<GameObject>(copy);
+    ASSERT_NE(native, nullptr);
+    EXPECT_NE(native, &source);
+    EXPECT_STREQ(native->GetName(), "Die(Clone)");
+    EXPECT_EQ(native->QueryTransform()->GetChildrenCount(), 1);
+    EXPECT_NE(native->QueryComponent(20), nullptr);
+
+    Vector3f at(4, 5, 6);
+    Quaternionf turned = AxisAngleToQuaternion(Vector3f::yAxis, 1.0f);
+    Obj placedWrapper = instantiateAt(W(source.QueryComponent(20)), &at, &turned);
+    Component* placed = ScriptingObjectToObjectOrNull<Component>(placedWrapper);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetClassID(), 20);
+    Transform* placedTransform = placed->GetGameObject().QueryTransform();
+    EXPECT_TRUE(CompareApproximately(placedTransform->GetPosition(), at));
+    EXPECT_TRUE(CompareApproximately(placedTransform->GetRotation(), turned));
+
+    EXPECT_EQ(RaisedBy([&] { clone(nullptr); }), "System.NullReferenceException: ");
+    DestroyGameObjectHierarchy(placed->GetGameObject());
+    DestroyGameObjectHierarchy(*native);
+    DestroyGameObjectHierarchy(source);
 }
