@@ -185,6 +185,8 @@ void ScriptCoroutine::CleanupCoroutine(void* userData)
     if (--coroutine->refCount > 0)
         return;
     coroutine->finished = true;
+    // A finished record may outlive its component inside a managed holder.
+    coroutine->behaviour = nullptr;
     if (ScriptCoroutine* waiter = coroutine->waiter)
     {
         coroutine->waiter = nullptr;

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -110,8 +111,12 @@ struct ScriptBridgeEnvironment : testing::Environment
     {
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
+        // As engine start-up does: the dispatcher exists while the classes
+        // register their handlers, and builds its tables afterwards.
+        MessageDispatcher::StaticInitialize();
         Object::InitializeAllClasses();
         InstallScriptingBridge();
+        GetMessageDispatcher().Initialize();
         InitializeScriptingRuntime();
         ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
         RtString error;
