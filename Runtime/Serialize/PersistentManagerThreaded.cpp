@@ -1,0 +1,378 @@
+// Bulk loading on the loading thread and the main thread's integration of
+// what it read. Objects read here stay out of the instance-ID map until the
+// main thread registers them and calls their AwakeFromLoad.
+#include <chrono>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/Thread.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+double SteadyTimeSinceStartup()
+{
+    static const std::chrono::steady_clock::time_point s_Start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - s_Start).count();
+}
+
+std::atomic<PersistentManager::TimeFunction> g_TimeFunction{&SteadyTimeSinceStartup};
+
+double Now()
+{
+    return g_TimeFunction.load(std::memory_order_relaxed)();
+}
+}
+
+void PersistentManager::SetTimeFunction(TimeFunction function)
+{
+    g_TimeFunction.store(function != nullptr ? function : &SteadyTimeSinceStartup, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// The thread-loaded list
+
+PersistentManager::ThreadLoadedEntry* PersistentManager::AddObjectBeingLoadedNoLock(int32_t instanceID)
+{
+    // One entry per ID: a list that names an ID twice reads it once.
+    if (m_ThreadLoadedMap.count(instanceID) != 0)
+        return nullptr;
+    ThreadLoadedEntry* entry = new (m_EntryPool.Allocate()) ThreadLoadedEntry();
+    entry->instanceID = instanceID;
+    m_ThreadLoaded.PushBack(*entry);
+    m_ThreadLoadedMap.emplace(instanceID, entry);
+    ++m_ThreadLoadedCount;
+    return entry;
+}
+
+PersistentManager::ThreadLoadedEntry* PersistentManager::AddObjectBeingLoaded(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return AddObjectBeingLoadedNoLock(instanceID);
+}
+
+void PersistentManager::RemoveEntryNoLock(ThreadLoadedEntry& entry)
+{
+    m_ThreadLoadedMap.erase(entry.instanceID);
+    entry.RemoveFromList();
+    entry.~ThreadLoadedEntry();
+    m_EntryPool.Deallocate(&entry);
+    --m_ThreadLoadedCount;
+}
+
+Object* PersistentManager::FindObjectBeingLoaded(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    auto found = m_ThreadLoadedMap.find(instanceID);
+    return found != m_ThreadLoadedMap.end() ? found->second->object : nullptr;
+}
+
+bool PersistentManager::IsInstanceIDBeingLoaded(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_ThreadLoadedMap.count(instanceID) != 0 || m_OutOfOrderLoaded.count(instanceID) != 0;
+}
+
+bool PersistentManager::HasThreadLoadedObjects()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_ThreadLoaded.empty();
+}
+
+void PersistentManager::FilterAlreadyLoading(int32_t* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (int i = 0; i < count; ++i)
+            if (m_ThreadLoadedMap.count(instanceIDs[i]) != 0)
+                instanceIDs[i] = 0;
+    }
+    Object::LockObjectCreation();
+    Object::FilterLoadedInstanceIDs(instanceIDs, count);
+    Object::UnlockObjectCreation();
+}
+
+// ---------------------------------------------------------------------------
+// Loading side
+
+void PersistentManager::ReadThreadedIntoEntry(SerializedFile& file, int32_t localIdentifier, int32_t instanceID, bool persistent,
+    ThreadLoadedEntry& entry)
+{
+    Object* object = nullptr;
+    bool changedLayout = false;
+    file.ReadObject(localIdentifier, instanceID, kCreateObjectFromNonMainThread, persistent, &changedLayout, object);
+    if (object != nullptr)
+        object->AwakeOnLoadingThread();
+    // Published under the mutex that the main thread integrates under.
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    entry.object = object;
+    entry.changedLayout = changedLayout;
+    entry.completed.store(true, std::memory_order_release);
+}
+
+Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        auto found = m_ThreadLoadedMap.find(instanceID);
+        if (found != m_ThreadLoadedMap.end())
+            return found->second->object;
+    }
+    // An ID that is already live must not get a second object.
+    if (Object* live = Object::FindObjectByInstanceIDLocked(instanceID))
+        return live;
+
+    int32_t fileIndex = -1;
+    int32_t localIdentifier = 0;
+    if (!m_Remapper->InstanceIDToFileIdentifier(instanceID, fileIndex, localIdentifier))
+        return nullptr;
+    SerializedFile* file = OpenFileStream(fileIndex);
+    if (file == nullptr)
+        return nullptr;
+
+    PushActiveFile(fileIndex);
+    ThreadLoadedEntry* entry;
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        entry = AddObjectBeingLoadedNoLock(instanceID);
+        m_OutOfOrderLoaded.insert(instanceID);
+    }
+    const bool persistent = !m_Remapper->IsPreallocated(instanceID);
+    ReadThreadedIntoEntry(*file, localIdentifier, instanceID, persistent, *entry);
+    PopActiveFile();
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    return entry->object;
+}
+
+void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress)
+{
+    if (count <= 0 || instanceIDs == nullptr)
+        return;
+    Mutex::AutoLock lock(m_MainMutex);
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemSerialization>> ids(instanceIDs, instanceIDs + count);
+    FilterAlreadyLoading(ids.data(), count);
+
+    for (int32_t instanceID : ids)
+    {
+        if (instanceID == 0)
+        {
+            progress.Step();
+            continue;
+        }
+        ThreadLoadedEntry* entry = nullptr;
+        int32_t fileIndex = -1;
+        int32_t localIdentifier = 0;
+        SerializedFile* file = nullptr;
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            if (m_OutOfOrderLoaded.count(instanceID) != 0)
+            {
+                progress.Step();
+                continue;
+            }
+        }
+        if (m_Remapper->InstanceIDToFileIdentifier(instanceID, fileIndex, localIdentifier))
+            file = OpenFileStream(fileIndex);
+        if (file == nullptr)
+        {
+            progress.Step();
+            continue;
+        }
+        PushActiveFile(fileIndex);
+        entry = AddObjectBeingLoaded(instanceID);
+        if (entry != nullptr)
+            ReadThreadedIntoEntry(*file, localIdentifier, instanceID, true, *entry);
+        progress.Step();
+        PopActiveFile();
+    }
+
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_OutOfOrderLoaded.clear();
+}
+
+bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const int32_t* localIdentifiers, int32_t* instanceIDsOut,
+    int count, bool preallocateIDs, LoadProgress& progress)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const int fileIndex = InsertPathName(path, true);
+    SerializedFile* file = OpenFileStream(fileIndex);
+    if (file == nullptr)
+        return true;
+
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemSerialization>> locals;
+    if (count == -1 || localIdentifiers == nullptr)
+    {
+        std::vector<int32_t> all;
+        file->GetAllFileIDs(all);
+        locals.assign(all.begin(), all.end());
+        progress.total += float(locals.size());
+    }
+    else if (count > 0)
+        locals.assign(localIdentifiers, localIdentifiers + count);
+    const size_t n = locals.size();
+    std::vector<int32_t, StlAllocatorWithLabel<int32_t, kMemSerialization>> ids(n, 0);
+
+    bool preallocated = false;
+    if (preallocateIDs)
+    {
+        // The range covers every local identifier of the file, so references
+        // between its objects resolve inside it.
+        int32_t highest = 0;
+        int32_t lowest = 0;
+        for (const SerializedObjectInfo& info : file->GetObjects())
+        {
+            highest = std::max(highest, info.localIdentifier);
+            lowest = std::min(lowest, info.localIdentifier);
+        }
+        int32_t start = 0;
+        // A negative identifier would land below the range, on IDs handed out
+        // before; one too large for the range would overflow it.
+        if (lowest >= 0 && m_Remapper->PreallocateRange(fileIndex, highest, start))
+        {
+            preallocated = true;
+            for (size_t i = 0; i < n; ++i)
+                ids[i] = (locals[i] >= 0 && locals[i] <= highest) ? start + 2 * locals[i] : 0;
+        }
+        else
+            ErrorString("The file '" + path + "' has local identifiers outside the range of preallocated instance IDs; it is loaded with regular instance IDs.");
+    }
+    if (!preallocated)
+    {
+        for (size_t i = 0; i < n; ++i)
+            ids[i] = m_Remapper->FileIdentifierToInstanceID(fileIndex, locals[i]);
+        FilterAlreadyLoading(ids.data(), int(n));
+    }
+
+    PushActiveFile(fileIndex);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const int32_t instanceID = ids[i];
+        ThreadLoadedEntry* entry = nullptr;
+        if (instanceID != 0)
+        {
+            Mutex::AutoLock integration(m_IntegrationMutex);
+            if (m_OutOfOrderLoaded.count(instanceID) == 0)
+                entry = AddObjectBeingLoadedNoLock(instanceID);
+        }
+        if (entry != nullptr)
+            ReadThreadedIntoEntry(*file, locals[i], instanceID, !preallocated, *entry);
+        progress.Step();
+    }
+    PopActiveFile();
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        m_OutOfOrderLoaded.clear();
+    }
+    if (preallocated)
+        m_Remapper->ClearPreallocatedRange();
+    if (instanceIDsOut != nullptr)
+        std::copy(ids.begin(), ids.end(), instanceIDsOut);
+    return false;
+}
+
+void PersistentManager::AllowIntegrationAndWait()
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        m_AllowIntegration.store(true, std::memory_order_release);
+    }
+    for (;;)
+    {
+        {
+            Mutex::AutoLock lock(m_IntegrationMutex);
+            if (m_ThreadLoaded.empty())
+                break;
+        }
+        Thread::Sleep(0.1f);
+    }
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    m_AllowIntegration.store(false, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// Integration side
+
+void PersistentManager::IntegrateEntryAndUnlock(Object* object)
+{
+    if (object != nullptr)
+        Object::RegisterInstanceID(object);
+    // Awake code may load further objects, which needs this mutex.
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+void PersistentManager::IntegrateThreadedObjects(float timeLimitSeconds)
+{
+    if (!m_AllowIntegration.load(std::memory_order_acquire))
+        return;
+    if (!m_IntegrationMutex.TryLock())
+        return;
+    if (!m_ThreadLoaded.empty() && m_AllowIntegration.load(std::memory_order_acquire))
+    {
+        const double start = Now();
+        do
+        {
+            ThreadLoadedEntry& entry = static_cast<ThreadLoadedEntry&>(*m_ThreadLoaded.FirstElement());
+            if (!entry.completed.load(std::memory_order_acquire))
+            {
+                ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+                break;
+            }
+            Object* object = entry.object;
+            RemoveEntryNoLock(entry);
+            IntegrateEntryAndUnlock(object);
+            if (!m_AllowIntegration.load(std::memory_order_acquire) || !m_IntegrationMutex.TryLock())
+                return;
+        } while (!m_ThreadLoaded.empty() && Now() - start <= double(timeLimitSeconds));
+    }
+    m_IntegrationMutex.Unlock();
+}
+
+Object* PersistentManager::ActivateThreadLoadedObject(int32_t instanceID)
+{
+    m_IntegrationMutex.Lock();
+    auto found = m_ThreadLoadedMap.find(instanceID);
+    if (found == m_ThreadLoadedMap.end())
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    ThreadLoadedEntry& entry = *found->second;
+    if (!entry.completed.load(std::memory_order_acquire))
+    {
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = entry.object;
+    RemoveEntryNoLock(entry);
+    IntegrateEntryAndUnlock(object);
+    return object;
+}
+
+void PersistentManager::MoveThreadedObjectsToAwakeQueue(LoadedObjectAwakeQueue& queue)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    queue.Reserve(m_ThreadLoadedCount);
+    while (!m_ThreadLoaded.empty())
+    {
+        ThreadLoadedEntry& entry = static_cast<ThreadLoadedEntry&>(*m_ThreadLoaded.FirstElement());
+        if (entry.object != nullptr)
+            queue.Add(*entry.object);
+        RemoveEntryNoLock(entry);
+    }
+}
+
+void PersistentManager::IntegrateAllThreadedObjects()
+{
+    LoadedObjectAwakeQueue queue(kMemSerialization);
+    MoveThreadedObjectsToAwakeQueue(queue);
+    queue.RegisterInstanceIDs();
+    // Class group by class group, each in ascending instance-ID order.
+    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
+        queue.AwakeBucket(bucket, kDidLoadFromDisk);
+    queue.Clear();
+}
