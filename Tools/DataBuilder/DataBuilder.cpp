@@ -37,6 +37,9 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
     // player's classes registered the factory makes stand-ins, which keep
     // only their class identity.
     builder.CreateObject("mainData", PlayerSettings::kClassID);
+    // The graphics settings (30) are preloaded too; until their class is
+    // built the factory makes a stand-in that keeps the class identity.
+    builder.CreateObject("mainData", 30);
     if (auto* build = dynamic_cast<BuildSettings*>(builder.CreateObject("mainData", BuildSettings::kClassID)))
         build->SetVersion(kSerializedFileEngineVersion);
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))

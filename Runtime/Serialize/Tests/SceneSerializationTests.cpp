@@ -241,7 +241,15 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
     LoadedScene scene;
     ASSERT_TRUE(scene.Load(file));
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
-    EXPECT_EQ(scene.Count(), 4u);
+    // Beside the global managers: the two game objects with their components.
+    std::vector<int32_t> ids;
+    file.GetAllFileIDs(ids);
+    size_t sceneObjects = 0;
+    for (int32_t local : ids)
+        if (!IsDerivedFrom(file.GetClassIDOfObject(local), 9))
+            ++sceneObjects;
+    EXPECT_EQ(scene.Count(), ids.size());
+    EXPECT_EQ(sceneObjects, 4u);
     GameObject* main = scene.FindGameObject("Main");
     GameObject* child = scene.FindGameObject("Child");
     ASSERT_NE(main, nullptr);
