@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -50,6 +51,15 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
     // script components are added here as their subsystems arrive.
     Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
     AddSceneGameObject(builder, "mainData", "Child", main);
+    // "Main" carries a heartbeat that logs once every 30 updates (a second
+    // at the default frame rate), so a headless run shows its frames.
+    FrameHeartbeat* heartbeat = main != nullptr ? builder.Create<FrameHeartbeat>("mainData") : nullptr;
+    if (heartbeat != nullptr)
+    {
+        heartbeat->Reset();
+        heartbeat->SetInterval(30);
+        main->GetGameObjectPtr()->AppendComponentNoNotify(*heartbeat);
+    }
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)

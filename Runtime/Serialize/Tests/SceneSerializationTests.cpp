@@ -241,7 +241,7 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
     LoadedScene scene;
     ASSERT_TRUE(scene.Load(file));
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
-    // Beside the global managers: the two game objects with their components.
+    // Beside the global managers: the two game objects with their transforms and the heartbeat of "Main".
     std::vector<int32_t> ids;
     file.GetAllFileIDs(ids);
     size_t sceneObjects = 0;
@@ -249,7 +249,7 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
         if (!IsDerivedFrom(file.GetClassIDOfObject(local), 9))
             ++sceneObjects;
     EXPECT_EQ(scene.Count(), ids.size());
-    EXPECT_EQ(sceneObjects, 4u);
+    EXPECT_EQ(sceneObjects, 5u);
     GameObject* main = scene.FindGameObject("Main");
     GameObject* child = scene.FindGameObject("Child");
     ASSERT_NE(main, nullptr);
