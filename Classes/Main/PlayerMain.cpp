@@ -74,14 +74,15 @@ int main(int argc, char** argv)
     {
         if (frames >= 0 && ran >= frames)
         {
-            // Ends the run the way a script's quit request does.
+            TevloCleanup();
+            return 0;
+        }
+        // The last frame ends the run the way a script's quit request does:
+        // the shell sees the flag after the frame and quits.
+        if (frames >= 0 && ran + 1 == frames)
+        {
             if (InputManager* input = GetInputManagerPtr())
                 input->QuitApplication();
-            else
-            {
-                TevloCleanup();
-                return 0;
-            }
         }
         TevloPlayerLoop();
         ++ran;
