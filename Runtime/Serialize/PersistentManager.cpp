@@ -1,7 +1,6 @@
 // Identity of file objects, the file streams and main-thread loading.
 #include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
-#include <chrono>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"

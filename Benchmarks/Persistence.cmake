@@ -1,0 +1,1 @@
+tevlo_benchmark(Remapper DEPS tevlo_serialize tevlo_objects tevlo_core)
