@@ -192,6 +192,20 @@ const BuiltinClass kBuiltinClasses[] = {
     {235, 229, "WheelJoint2D", false, &ProduceStandInComponent<235>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<235>, nullptr, nullptr},
 };
 
+// Few classes live above the object model; a fixed table needs no allocation
+// before the runtime starts.
+constexpr int kMaxClassImplementations = 32;
+ClassImplementation g_Implementations[kMaxClassImplementations];
+int g_ImplementationCount = 0;
+
+const ClassImplementation* FindClassImplementation(int classID)
+{
+    for (int i = 0; i < g_ImplementationCount; ++i)
+        if (g_Implementations[i].classID == classID)
+            return &g_Implementations[i];
+    return nullptr;
+}
+
 const BuiltinClass* FindBuiltinClass(int classID)
 {
     for (const BuiltinClass& entry : kBuiltinClasses)
@@ -211,7 +225,10 @@ void RegisterBuiltinClassByID(int classID)
         if (base != nullptr && base->registerClass != nullptr)
             base->registerClass();
     }
-    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, entry->size, entry->factory, entry->isAbstract);
+    const ClassImplementation* implementation = FindClassImplementation(classID);
+    ObjectFactoryFunction factory = implementation != nullptr ? implementation->factory : entry->factory;
+    int size = implementation != nullptr ? implementation->size : entry->size;
+    Object::RegisterClass(entry->classID, entry->baseClassID, entry->name, size, factory, entry->isAbstract);
 }
 
 template<int ID>
@@ -277,7 +294,29 @@ int StandInComponent::GetClassID() const
 void RegisterAllClasses()
 {
     for (const BuiltinClass& entry : kBuiltinClasses)
-        ClassID(entry.classID, entry.registerClass, entry.initialize, nullptr, entry.cleanup);
+    {
+        const ClassImplementation* implementation = FindClassImplementation(entry.classID);
+        if (implementation != nullptr)
+            ClassID(entry.classID, entry.registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
+        else
+            ClassID(entry.classID, entry.registerClass, entry.initialize, nullptr, entry.cleanup);
+    }
+}
+
+void SetClassImplementation(const ClassImplementation& implementation)
+{
+    if (FindBuiltinClass(implementation.classID) == nullptr)
+        return;
+    for (int i = 0; i < g_ImplementationCount; ++i)
+    {
+        if (g_Implementations[i].classID == implementation.classID)
+        {
+            g_Implementations[i] = implementation;
+            return;
+        }
+    }
+    if (g_ImplementationCount < kMaxClassImplementations)
+        g_Implementations[g_ImplementationCount++] = implementation;
 }
 
 int GetBuiltinClassCount()

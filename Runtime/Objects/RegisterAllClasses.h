@@ -7,6 +7,21 @@
 void RegisterAllClasses();
 int GetBuiltinClassCount();
 
+// The real code of a class whose row is listed here but which lives in a
+// subsystem above the object model: its factory, object size and class
+// callbacks take the place of the row's. Record it before RegisterAllClasses
+// runs; a class ID without a row is ignored.
+struct ClassImplementation
+{
+    int classID = 0;
+    ObjectFactoryFunction factory = nullptr;
+    int size = 0;
+    ClassCallbackFunction initialize = nullptr;
+    ClassCallbackFunction postInitialize = nullptr;
+    ClassCallbackFunction cleanup = nullptr;
+};
+void SetClassImplementation(const ClassImplementation& implementation);
+
 // A component of a registered class whose own code is not in this build: it
 // has the class's identity and the behaviour of a plain component.
 class StandInComponent : public Component

@@ -3,6 +3,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     }
     InitializePlayerRuntime();
     // Objects are made through the class factory: the class tables come first.
+    RegisterPlayerClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
