@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "ScriptApi/PlayerBindings.h"
@@ -113,9 +114,13 @@ struct ScriptBridgeEnvironment : testing::Environment
         RegisterPlayerClasses();
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
+        // As engine start-up does: the dispatcher exists while the classes
+        // register their handlers, and builds its tables afterwards.
+        MessageDispatcher::StaticInitialize();
         Object::InitializeAllClasses();
         InstallScriptingBridge();
         InstallPlayerInternalCalls();
+        GetMessageDispatcher().Initialize();
         InitializeScriptingRuntime();
         ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
         RtString error;
