@@ -6,6 +6,7 @@
 #include "ScriptApi/PlayerBindings.h"
 
 InternalCallGroup GetInputBindings();
+InternalCallGroup GetLevelBindings();
 
 namespace
 {
@@ -77,4 +78,5 @@ void InstallPlayerInternalCalls()
 {
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&GetTimeBindings);
+    AddInternalCallGroup(&GetLevelBindings);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -82,6 +84,40 @@ ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObje
     return ObjectToScriptingObject(ScriptAddComponentWithType(go, klass));
 }
 
+ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return GetComponentOfScriptingType(Self(self), type);
+}
+
+ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool isGenericTypeArray,
+    bool recursive, bool includeInactive, bool reverse)
+{
+    return GetComponentsInternal(Self(self), type, isGenericTypeArray, recursive, includeInactive, reverse);
+}
+
+void GameObject_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
+    ScriptingObjectPtr listElementType, bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
+{
+    // The list is checked before `self`.
+    CheckScriptingResultsList(resultList);
+    GetComponentsForListInternal(Self(self), searchType, listElementType, recursive, includeInactive, reverse, resultList);
+}
+
+// `options` is accepted and not used: a message nobody receives is no error.
+void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    GameObject& go = Self(self);
+    std::string name = ScriptingStringArgToCpp(methodName);
+    SendMessageToScriptComponents(go, name.c_str(), value);
+}
+
+void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr parameter, int)
+{
+    GameObject& go = Self(self);
+    std::string name = ScriptingStringArgToCpp(methodName);
+    BroadcastMessageToScriptComponents(go, name.c_str(), parameter);
+}
+
 ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { return GetGameObjectTagForScripts(Self(self)); }
 void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
@@ -158,6 +194,11 @@ const InternalCallEntry kEntries[] = {
     Call("TevloEngine.GameObject::Find", &GameObject_CUSTOM_Find),
     Call("TevloEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
     Call("TevloEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
+    Call("TevloEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
+    Call("TevloEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
+    Call("TevloEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
+    Call("TevloEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
+    Call("TevloEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
     Call("TevloEngine.GameObject::AddComponent", &GameObject_CUSTOM_AddComponent),
     Call("TevloEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
     Call("TevloEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),

@@ -1,10 +1,14 @@
 // Internal calls of TevloEngine.Object (cloning and destruction), Component (tags and
 // component shortcuts) and Behaviour.
+#include <string>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/GameObjectBindings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -96,6 +100,65 @@ void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool)
         DestroyObjectChecked(object, false);
 }
 
+bool IncludeInFoundObjects(Object& object)
+{
+    if ((object.GetHideFlags() & kDontSave) != 0 || object.IsPersistent())
+        return false;
+    if (object.IsDerivedFromClassID(GameObject::kClassID))
+        return static_cast<GameObject&>(object).IsActive();
+    if (object.IsDerivedFromClassID(Component::kClassID))
+    {
+        GameObject* go = static_cast<Component&>(object).GetGameObjectPtr();
+        // A script component without a game object is a scriptable object.
+        if (go == nullptr)
+            return object.GetCachedClassID() == MonoBehaviour::kClassID;
+        return go->IsActive();
+    }
+    return true;
+}
+
+ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    ScriptingClassPtr klass = type != nullptr ? ScriptingSystemTypeGetClass(type) : nullptr;
+    if (klass == nullptr)
+    {
+        ErrorString("FindAllObjectsOfType: Invalid Type");
+        return nullptr;
+    }
+    int classID = GetClassIDForScriptingClass(klass);
+    if (classID < 0)
+    {
+        ErrorString(std::string("FindAllObjectsOfType: The type has to be derived from TevloEngine.Object. Type is ") +
+            ScriptingClassGetName(klass) + ".");
+        return nullptr;
+    }
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(classID, &ids, true);
+    // Wrappers are made while collecting; the vector of managed references
+    // lives on the native heap, so each is also held by its object's handle.
+    std::vector<ScriptingObjectPtr> found;
+    found.reserve(ids.size());
+    for (int id : ids)
+    {
+        Object* object = InstanceIDToObject(id);
+        if (object == nullptr || !IncludeInFoundObjects(*object))
+            continue;
+        ScriptingObjectPtr wrapper = ObjectToScriptingObject(object);
+        if (wrapper == nullptr)
+            continue;
+        ScriptingClassPtr wrapperClass = ScriptingObjectGetClass(wrapper);
+        if (wrapperClass != klass && !ScriptingClassIsSubclassOf(wrapperClass, klass))
+            continue;
+        found.push_back(wrapper);
+    }
+    ScriptingArrayPtr array = ScriptingArrayNew(klass, int(sizeof(ScriptingObjectPtr)), int(found.size()));
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < found.size(); ++i)
+        ScriptingArraySetPointerElement(array, int(i), found[i]);
+    return array;
+}
+
 // ---- TevloEngine.Component
 
 GameObject& ComponentGameObject(ScriptingObjectPtr self)
@@ -113,6 +176,31 @@ ScriptingStringPtr Component_Get_Custom_PropTag(ScriptingObjectPtr self)
 void Component_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
     SetGameObjectTagFromScripts(ComponentGameObject(self), value);
+}
+
+ScriptingObjectPtr Component_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return GetComponentOfScriptingType(ComponentGameObject(self), type);
+}
+
+ScriptingArrayPtr Component_CUSTOM_GetComponentsWithCorrectReturnType(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    return GetComponentsInternal(ComponentGameObject(self), type, true, false, true, false);
+}
+
+void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
+    ScriptingObjectPtr listElementType, bool recursive, bool includeInactive, ScriptingObjectPtr resultList)
+{
+    CheckScriptingResultsList(resultList);
+    GetComponentsForListInternal(ComponentGameObject(self), searchType, listElementType, recursive, includeInactive, false,
+        resultList);
+}
+
+void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    GameObject& go = ComponentGameObject(self);
+    std::string name = ScriptingStringArgToCpp(methodName);
+    SendMessageToScriptComponents(go, name.c_str(), value);
 }
 
 template<int ClassID, bool Exact>
@@ -138,6 +226,10 @@ const InternalCallEntry kEntries[] = {
     Call("TevloEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
     Call("TevloEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
     Call("TevloEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
+    Call("TevloEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
+    Call("TevloEngine.Component::GetComponentsWithCorrectReturnType", &Component_CUSTOM_GetComponentsWithCorrectReturnType),
+    Call("TevloEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
+    Call("TevloEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
     Call("TevloEngine.Component::get_tag", &Component_Get_Custom_PropTag),
     Call("TevloEngine.Component::set_tag", &Component_Set_Custom_PropTag),
     Call("TevloEngine.Component::get_rigidbody", &ComponentShortcut<54, false>),
@@ -154,6 +246,7 @@ const InternalCallEntry kEntries[] = {
     Call("TevloEngine.Object::Destroy", &Object_CUSTOM_Destroy),
     Call("TevloEngine.Object::DestroyObject", &Object_CUSTOM_Destroy),
     Call("TevloEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
+    Call("TevloEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
 };
 } // namespace
 

@@ -10,6 +10,7 @@ const InternalCallGroupFunction kGroups[] = {
     &GetEngineObjectBindings,
     &GetGameObjectBindings,
     &GetMathBindings,
+    &GetMonoBehaviourBindings,
     &GetObjectBindings,
     &GetPlayerPrefsBindings,
     &GetRandomBindings,

@@ -34,6 +34,7 @@ const InternalCallGroup* GetInternalCallGroups(int& count);
 InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetGameObjectBindings();
 InternalCallGroup GetMathBindings();
+InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
 InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
