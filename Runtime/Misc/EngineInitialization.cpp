@@ -1,5 +1,6 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -89,6 +90,7 @@ bool InitializeEngineWithoutGraphics()
     InitializeManagerTable();
     Call(services.createTempRenderTexturePool);
     Call(services.initializeScreenManager);
+    InitializeModuleInterfaces();
     Call(services.initGUIManager);
     Object::InitializeAllClasses();
     UnloadUnusedAssetsHooks hooks = GetUnloadUnusedAssetsHooks();

@@ -62,7 +62,7 @@ TEST_F(EngineModuleTest, ModuleListRefusesAnEleventhModule)
     for (int i = before; i < kMaxEngineModules; ++i)
         count = RegisterModule(EngineModule{});
     EXPECT_EQ(count, kMaxEngineModules);
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.LogEntries().empty());
     EXPECT_EQ(RegisterModule(EngineModule{}), kMaxEngineModules);
     EXPECT_TRUE(log.Contains("Cannot register more than 10 engine modules."));
 }
@@ -135,12 +135,12 @@ TEST_F(EngineModuleTest, ScriptAddComponentFailuresAreLogLines)
     {
         LogCapture log;
         EXPECT_EQ(ScriptAddComponentWithType(*go, nullptr), nullptr);
-        EXPECT_TRUE(log.entries.empty());
+        EXPECT_TRUE(log.LogEntries().empty());
         EXPECT_EQ(ScriptAddComponentWithType(*go, reinterpret_cast<ScriptClass*>(&unknown)), nullptr);
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].mode, kLogModeLog);
-        EXPECT_EQ(log.entries[0].instanceID, go->GetInstanceID());
-        EXPECT_FALSE(log.entries[0].text.empty());
+        ASSERT_EQ(log.LogEntries().size(), 1u);
+        EXPECT_EQ(log.LogEntries()[0].mode, kLogModeLog);
+        EXPECT_EQ(log.LogEntries()[0].instanceID, go->GetInstanceID());
+        EXPECT_FALSE(log.LogEntries()[0].text.empty());
     }
     Component* added = ScriptAddComponentWithType(*go, reinterpret_cast<ScriptClass*>(&light));
     ASSERT_NE(added, nullptr);
@@ -148,8 +148,8 @@ TEST_F(EngineModuleTest, ScriptAddComponentFailuresAreLogLines)
     {
         LogCapture log;
         EXPECT_EQ(ScriptAddComponentByName(*go, "NoSuchComponent"), nullptr);
-        ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_EQ(log.entries[0].mode, kLogModeLog);
+        ASSERT_EQ(log.LogEntries().size(), 1u);
+        EXPECT_EQ(log.LogEntries()[0].mode, kLogModeLog);
     }
     SetScriptingObjectHooks(saved);
     DestroyGameObjectForTest(*go);
