@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/SettingsClasses.h"
 #include "Runtime/Player/TimeManager.h"
@@ -21,4 +22,5 @@ void RegisterPlayerClasses()
     SetClassImplementation(input);
 
     RegisterSettingsClasses();
+    RegisterFrameHeartbeatClass();
 }
