@@ -316,7 +316,7 @@ void RecordBuiltinClassCallbacks(const int* classIDs, int count)
         {
             // A class whose implementation lives in a higher layer brings its own callbacks.
             if (const ClassImplementation* implementation = FindClassImplementation(entry->classID))
-                ClassID(entry->classID, entry->registerClass, implementation->initialize, nullptr, implementation->cleanup);
+                ClassID(entry->classID, entry->registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
             else
                 ClassID(entry->classID, entry->registerClass, entry->initialize, nullptr, entry->cleanup);
         }

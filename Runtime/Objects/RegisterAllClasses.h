@@ -22,6 +22,7 @@ struct ClassImplementation
     ObjectFactoryFunction factory = nullptr;
     int size = 0;
     ClassCallbackFunction initialize = nullptr;
+    ClassCallbackFunction postInitialize = nullptr;
     ClassCallbackFunction cleanup = nullptr;
 };
 void SetClassImplementation(const ClassImplementation& implementation);

@@ -1,6 +1,8 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/SettingsClasses.h"
 #include "Runtime/Player/TimeManager.h"
 
 void RegisterPlayerClasses()
@@ -18,4 +20,7 @@ void RegisterPlayerClasses()
     input.initialize = &CreateKeyNameTables;
     input.cleanup = &DestroyKeyNameTables;
     SetClassImplementation(input);
+
+    RegisterSettingsClasses();
+    RegisterFrameHeartbeatClass();
 }

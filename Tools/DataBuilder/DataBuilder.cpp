@@ -3,6 +3,11 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/FrameHeartbeat.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 
 Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent)
 {
@@ -26,11 +31,35 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
     // defaults: the time manager (5) and the input manager (13).
     for (int classID : {5, 13})
         builder.CreateObject("mainData", classID);
+
+    // The settings the player preloads: player settings with their defaults,
+    // build settings that name the engine that wrote the data (scene 0 is
+    // "mainData" itself), and the six default quality levels. Without the
+    // player's classes registered the factory makes stand-ins, which keep
+    // only their class identity.
+    builder.CreateObject("mainData", PlayerSettings::kClassID);
+    // The graphics settings (30) are preloaded too; until their class is
+    // built the factory makes a stand-in that keeps the class identity.
+    builder.CreateObject("mainData", 30);
+    if (auto* build = dynamic_cast<BuildSettings*>(builder.CreateObject("mainData", BuildSettings::kClassID)))
+        build->SetVersion(kSerializedFileEngineVersion);
+    if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
+        quality->Reset();
+
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and
     // script components are added here as their subsystems arrive.
     Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
     AddSceneGameObject(builder, "mainData", "Child", main);
+    // "Main" carries a heartbeat that logs once every 30 updates (a second
+    // at the default frame rate), so a headless run shows its frames.
+    FrameHeartbeat* heartbeat = main != nullptr ? builder.Create<FrameHeartbeat>("mainData") : nullptr;
+    if (heartbeat != nullptr)
+    {
+        heartbeat->Reset();
+        heartbeat->SetInterval(30);
+        main->GetGameObjectPtr()->AppendComponentNoNotify(*heartbeat);
+    }
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)

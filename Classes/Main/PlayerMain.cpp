@@ -1,0 +1,92 @@
+// player [-bundle <folder>] [-frames <n>] [-batchmode] [-automated]
+// Runs the engine on <folder>/Data (default: the "bundle" folder beside this
+// executable): start-up without graphics, the graphics stage, the first
+// scene, then frames until a quit is requested (or n frames have run).
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include "Classes/TevloEntryPoints.h"
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/Thread.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Player/InputManager.h"
+
+namespace
+{
+std::string DefaultBundleFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return "bundle";
+    path[length] = '\0';
+    return JoinPath(GetPathDirectory(path), "bundle");
+}
+
+// -1 when the option is absent; a value that is not a count fails.
+bool ReadFrameCount(long& frames)
+{
+    frames = -1;
+    if (!HasCommandLineArgument("frames"))
+        return true;
+    const std::string text = GetFirstValueForArgument("frames");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == nullptr || *end != '\0' || value < 0)
+        return false;
+    frames = value;
+    return true;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (TevloInitRuntime(argc, argv) != 1)
+        return -1;
+    InitializeScriptingRuntime(argc, const_cast<const char* const*>(argv));
+    std::signal(SIGPIPE, SIG_IGN);
+
+    long frames = -1;
+    if (!ReadFrameCount(frames))
+    {
+        ConsolePrintf("   %s\n", "-frames needs a count of frames");
+        return 1;
+    }
+    const std::string bundle = HasCommandLineArgument("bundle") ? GetFirstValueForArgument("bundle") : DefaultBundleFolder();
+    if (bundle.empty())
+    {
+        ConsolePrintf("   %s\n", "-bundle needs a folder");
+        return 1;
+    }
+
+    TevloInitApplicationNoGraphics(bundle.c_str());
+    TevloInitApplicationGraphics();
+    TevloLoadApplication();
+
+    // One frame with presentation suppressed, then the presented frames.
+    TevloPlayerLoopUnchecked();
+    long ran = 1;
+    for (;;)
+    {
+        if (frames >= 0 && ran >= frames)
+        {
+            TevloCleanup();
+            return 0;
+        }
+        // The last frame ends the run the way a script's quit request does:
+        // the shell sees the flag after the frame and quits.
+        if (frames >= 0 && ran + 1 == frames)
+        {
+            if (InputManager* input = GetInputManagerPtr())
+                input->QuitApplication();
+        }
+        TevloPlayerLoop();
+        ++ran;
+        if (!IsBatchmode())
+            Thread::Sleep(1.0 / double(TevloDisplayLinkFrameRate()));
+    }
+}

@@ -1,0 +1,96 @@
+#include "Classes/TevloEntryPoints.h"
+#include <cstdlib>
+#include <string>
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+
+namespace
+{
+[[noreturn]] void FailStartup(const char* reason)
+{
+    ConsolePrintf("   %s\n", reason);
+    std::exit(1);
+}
+}
+
+int TevloInitRuntime(int argc, char** argv)
+{
+    InitializePlayerRuntime();
+    SetupCommandLine(argc, argv);
+    return 1;
+}
+
+void TevloInitApplicationNoGraphics(const char* bundlePath)
+{
+    const std::string dataPath = JoinPath(bundlePath, "Data");
+    const std::string managedPath = JoinPath(dataPath, "Managed");
+    if (!SetScriptingRuntimePaths(managedPath.c_str(), managedPath.c_str()))
+        FailStartup("KESTRUN intialization failed");
+    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
+        FailStartup("engine intialization failed");
+}
+
+void TevloInitApplicationGraphics()
+{
+    if (!InitializeGfxDevice())
+        FailStartup("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+}
+
+void TevloLoadApplication()
+{
+    PlayerStartFirstScene();
+}
+
+void TevloPlayerLoopUnchecked()
+{
+    PlayerLoop(false, true, nullptr);
+}
+
+void TevloPlayerLoop()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PlayerLoop(false, true, nullptr);
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->ShouldQuit())
+    {
+        PlayerCleanup(true, true);
+        DestroyGfxDevice();
+        ShutdownPlayerRuntime();
+        std::exit(0);
+    }
+}
+
+void TevloPause(bool pause)
+{
+    SetPlayerPause(pause ? kPlayerPausedInBackground : kPlayerRunning);
+    if (PlayerEngineHooks& hooks = GetPlayerEngineHooks(); hooks.syncPreferences != nullptr)
+        hooks.syncPreferences();
+}
+
+bool TevloIsPaused() { return GetPlayerPause() == kPlayerPausedInBackground; }
+void TevloSetPlayerFocus(bool focused) { PlayerSetFocus(focused); }
+
+void TevloCleanup()
+{
+    PlayerCleanup(true, true);
+    DestroyGfxDevice();
+    ShutdownPlayerRuntime();
+}
+
+int TevloDisplayLinkFrameRate()
+{
+    const int rate = GetTargetFrameRate();
+    if (rate < 1)
+        return 30;
+    return rate > 60 ? 60 : rate;
+}

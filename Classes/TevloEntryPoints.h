@@ -1,0 +1,19 @@
+#pragma once
+
+// The flat set of engine calls the host shell makes, in this order:
+// TevloInitRuntime, TevloInitApplicationNoGraphics, TevloInitApplicationGraphics,
+// TevloLoadApplication, TevloPlayerLoop per frame, TevloCleanup. A start-up
+// failure prints its reason and ends the process with status 1; a quit
+// requested during a frame cleans up and ends it with status 0.
+int TevloInitRuntime(int argc, char** argv);
+void TevloInitApplicationNoGraphics(const char* bundlePath);
+void TevloInitApplicationGraphics();
+void TevloLoadApplication();
+void TevloPlayerLoop();
+void TevloPlayerLoopUnchecked();
+void TevloPause(bool pause);
+bool TevloIsPaused();
+void TevloSetPlayerFocus(bool focused);
+void TevloCleanup();
+// The display link's rate: the target frame rate, 30 below 1 and 60 above 60.
+int TevloDisplayLinkFrameRate();

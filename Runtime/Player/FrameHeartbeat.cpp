@@ -1,0 +1,61 @@
+#include "Runtime/Player/FrameHeartbeat.h"
+#include <cstdio>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+FrameHeartbeat::FrameHeartbeat(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_UpdateNode(this) {}
+
+FrameHeartbeat::~FrameHeartbeat() = default;
+
+void FrameHeartbeat::Reset()
+{
+    Behaviour::Reset();
+    m_Interval = 1;
+}
+
+template<class T>
+void FrameHeartbeat::TransferFields(T& transfer)
+{
+    Behaviour::Transfer(transfer);
+    transfer.Transfer(m_Interval, "m_Interval");
+}
+
+void FrameHeartbeat::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void FrameHeartbeat::Transfer(BinaryReadTransfer& transfer)
+{
+    TransferFields(transfer);
+    // A count read from a file that would never log (or divide by zero).
+    if (m_Interval < 1)
+        m_Interval = 1;
+}
+void FrameHeartbeat::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void FrameHeartbeat::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+void FrameHeartbeat::Update()
+{
+    if (m_UpdateCount++ % m_Interval != 0)
+        return;
+    GameObject* go = GetGameObjectPtr();
+    char text[256];
+    std::snprintf(text, sizeof(text), "FrameHeartbeat: update %d of '%s'", m_UpdateCount, go != nullptr ? go->GetName() : "");
+    LogString(text);
+}
+
+void FrameHeartbeat::AddToManager() { GetBehaviourManager().AddBehaviour(m_UpdateNode, 0); }
+void FrameHeartbeat::RemoveFromManager() { BaseBehaviourManager::RemoveBehaviour(m_UpdateNode); }
+
+void RegisterFrameHeartbeatClass()
+{
+    ClassID(
+        FrameHeartbeat::kClassID,
+        [] {
+            Object::RegisterClass(FrameHeartbeat::kClassID, Behaviour::kClassID, "FrameHeartbeat", int(sizeof(FrameHeartbeat)),
+                &ProduceObjectOfClass<FrameHeartbeat>, false);
+        },
+        nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,265 @@
+#include "Runtime/Player/PlayerStartup.h"
+#include <vector>
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+PlayerEngineHooks g_EngineHooks;
+int g_PauseMode = kPlayerRunning;
+int32_t g_TargetFrameRate = -1;
+bool g_ClassesInitialized = false;
+
+bool DefaultInitializeEngineWithoutGraphics()
+{
+    if (g_ClassesInitialized)
+        return true;
+    g_ClassesInitialized = true;
+    RegisterPlayerClasses();
+    RegisterAllClasses();
+    Object::RegisterClassesAndBuildTables();
+    Object::InitializeAllClasses();
+    InitializeManagerTable();
+    return true;
+}
+
+// The global managers stored in a file, found through its object table.
+void CollectManagerObjectIDsFromPersistentManager(const char* path, ManagerFileList& output)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        return;
+    persistent->Lock();
+    SerializedFile* file = persistent->OpenFileStream(persistent->InsertPathName(path, true));
+    if (file != nullptr)
+    {
+        std::vector<int32_t> locals;
+        file->GetAllFileIDs(locals);
+        for (int32_t local : locals)
+        {
+            const int classID = file->GetClassIDOfObject(local);
+            if (IsDerivedFrom(classID, GlobalGameManager::kClassID))
+                output.emplace_back(classID, persistent->GetInstanceIDFromPathAndFileID(path, local));
+        }
+    }
+    persistent->Unlock();
+}
+
+void EnsureMinimumInstanceIDOfPersistentManager()
+{
+    if (PersistentManager* persistent = GetPersistentManager())
+        persistent->EnsureMinimumInstanceID();
+}
+
+void SendToAllActive(const MessageDescriptor& message, MessageData data)
+{
+    SendMessageToAllActiveGameObjects(message, data);
+}
+}
+
+void SetPlayerEngineHooks(const PlayerEngineHooks& hooks) { g_EngineHooks = hooks; }
+PlayerEngineHooks& GetPlayerEngineHooks() { return g_EngineHooks; }
+
+void InitializeDefaultResourcePaths(const std::string& applicationFolder)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        return;
+    persistent->SetPathRemap("library/tevlo default resources", JoinPath(applicationFolder, "Data/tevlo default resources"));
+    std::string extra = "Resources/tevlo_builtin_extra";
+    std::string lowered = extra;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    persistent->SetPathRemap(lowered, extra);
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!FileExists(JoinPath(dataFolder, "mainData")))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    CreatePersistentManager(2);
+    SetBaseDirectoryForRelativePaths(dataFolder);
+    InitializeDefaultResourcePaths(applicationFolder);
+
+    bool (*initialize)() = g_EngineHooks.initializeEngineWithoutGraphics != nullptr ? g_EngineHooks.initializeEngineWithoutGraphics
+                                                                                    : &DefaultInitializeEngineWithoutGraphics;
+    if (!initialize())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    GameManagerFileHooks fileHooks;
+    fileHooks.collectManagerObjectIDsInFile = &CollectManagerObjectIDsFromPersistentManager;
+    fileHooks.ensureMinimumInstanceID = &EnsureMinimumInstanceIDOfPersistentManager;
+    SetGameManagerFileHooks(fileHooks);
+
+    std::string error;
+    PreloadGlobalManagers(error, "mainData");
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (g_EngineHooks.initializeEngineGraphics != nullptr && !g_EngineHooks.initializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    // The one-time hardware report belongs to the host shell; it is sent
+    // only interactively and never from this headless build.
+    std::string error;
+    LoadOrCreateGlobalManagers(error, "mainData");
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    if (g_EngineHooks.setDefaultFont != nullptr)
+        g_EngineHooks.setDefaultFont();
+    return true;
+}
+
+void PlayerLoadFirstScene()
+{
+    GetPlayerLevelState().Reset(0);
+    PreloadLevelOperation* operation = LoadLevelAsync("mainData", "sharedassets0.assets", 0, kLoadSceneMainData, true);
+    GetPreloadManager().WaitUntilIdle();
+    operation->Release();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+
+void PlayerStartFirstScene()
+{
+    LoadedObjectAwakeQueue queue(kMemManager);
+    InstallLoadedManagers(queue);
+    PlayerLoadFirstScene();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+
+int32_t SetPlayerPause(int mode)
+{
+    if (mode == g_PauseMode || (g_PauseMode == kPlayerPausedInBackground && mode == kPlayerPaused))
+        return 0;
+    if (GetBuildSettingsPtr() == nullptr)
+        return 0;
+    if (g_EngineHooks.audioPause != nullptr)
+        g_EngineHooks.audioPause(mode != kPlayerRunning);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidChangePause();
+    switch (mode)
+    {
+        case kPlayerPausedInBackground:
+            if (ScreenManager* screen = GetScreenManagerPtr())
+            {
+                screen->SetCursorInWindow(false);
+                screen->SetCursorLockAllowed(false);
+            }
+            g_PauseMode = kPlayerPausedInBackground;
+            break;
+        case kPlayerPaused:
+            g_PauseMode = kPlayerPaused;
+            return 0;
+        default:
+            g_PauseMode = kPlayerRunning;
+            break;
+    }
+    SendToAllActive(kOnApplicationPause, MessageData(kMessageParameterBool, mode == kPlayerPausedInBackground ? 1 : 0));
+    return 0;
+}
+
+int GetPlayerPause() { return g_PauseMode; }
+
+void PlayerSetFocus(bool focused)
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr)
+        return;
+    if (!focused && g_EngineHooks.resetPlatformInputAxes != nullptr)
+        g_EngineHooks.resetPlatformInputAxes();
+    static const bool s_SendsFocus = build->GetIntVersion() > VersionStringToNumber("2.6.1f3");
+    if (s_SendsFocus)
+        SendToAllActive(kOnApplicationFocus, MessageData(kMessageParameterBool, focused ? 1 : 0));
+}
+
+bool PlayerNotifyQuit(bool forced)
+{
+    if (GetManagerTable().GetManagerPtr(kPlayerSettingsSlot) == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->QuitApplication();
+    SendToAllActive(kOnApplicationQuit, MessageData());
+    if (!forced && input != nullptr && !input->ShouldQuit())
+        return false;
+    if (g_EngineHooks.audioQuit != nullptr)
+        g_EngineHooks.audioQuit();
+    for (int slot : {int(kNetworkManagerSlot), int(kMasterServerInterfaceSlot)})
+        if (Object* manager = GetManagerTable().GetManagerPtr(slot))
+            static_cast<GameManager*>(manager)->OnPlayerQuit();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetCursorLockAllowed(false);
+    }
+    StopPreloadManager();
+    return true;
+}
+
+bool PlayerCleanup(bool cleanupEngine, bool forced)
+{
+    g_PauseMode = kPlayerPausedInBackground;
+    if (!PlayerNotifyQuit(forced))
+    {
+        g_PauseMode = kPlayerRunning;
+        return false;
+    }
+    ReleasePreloadManager();
+    if (g_EngineHooks.syncPreferences != nullptr)
+        g_EngineHooks.syncPreferences();
+    if (g_EngineHooks.clearPlatformInputState != nullptr)
+        g_EngineHooks.clearPlatformInputState();
+    if (cleanupEngine && g_EngineHooks.cleanupEngine != nullptr)
+        g_EngineHooks.cleanupEngine();
+    DestroyPersistentManager();
+    return true;
+}
+
+void SetTargetFrameRate(int32_t rate)
+{
+    g_TargetFrameRate = rate;
+    if (g_EngineHooks.frameRateChanged != nullptr)
+        g_EngineHooks.frameRateChanged(rate);
+}
+
+int32_t GetTargetFrameRate() { return g_TargetFrameRate; }

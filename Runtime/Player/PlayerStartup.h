@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// What the engine's own start-up and teardown do around the player's stages.
+// Each entry is null until the engine modules install theirs; the player then
+// registers and initialises the classes itself and cleans nothing up.
+struct PlayerEngineHooks
+{
+    bool (*initializeEngineWithoutGraphics)() = nullptr;
+    bool (*initializeEngineGraphics)() = nullptr;
+    void (*cleanupEngine)() = nullptr;
+    // The audio module's pause (true) and resume (false), and its quit step.
+    void (*audioPause)(bool paused) = nullptr;
+    void (*audioQuit)() = nullptr;
+    void (*syncPreferences)() = nullptr;
+    void (*clearPlatformInputState)() = nullptr;
+    void (*resetPlatformInputAxes)() = nullptr;
+    void (*setDefaultFont)() = nullptr;
+    void (*frameRateChanged)(int rate) = nullptr;
+};
+void SetPlayerEngineHooks(const PlayerEngineHooks& hooks);
+PlayerEngineHooks& GetPlayerEngineHooks();
+
+void InitializeDefaultResourcePaths(const std::string& applicationFolder);
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
+bool PlayerInitEngineGraphics();
+void PlayerStartFirstScene();
+void PlayerLoadFirstScene();
+
+enum PlayerPauseMode : int
+{
+    kPlayerRunning = 0,
+    kPlayerPaused = 1,
+    kPlayerPausedInBackground = 2,
+};
+int32_t SetPlayerPause(int mode);
+int GetPlayerPause();
+void PlayerSetFocus(bool focused);
+bool PlayerNotifyQuit(bool forced);
+bool PlayerCleanup(bool cleanupEngine, bool forced);
+
+void SetTargetFrameRate(int32_t rate);
+int32_t GetTargetFrameRate();
