@@ -47,7 +47,8 @@ int main(int argc, char** argv)
 {
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
-    InitializeScriptingRuntime(argc, const_cast<const char* const*>(argv));
+    // The runtime takes the command line that TevloInitRuntime stored.
+    InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);
 
     long frames = -1;
