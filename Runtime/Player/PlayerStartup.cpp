@@ -30,7 +30,8 @@ bool g_ClassesInitialized = false;
 
 bool DefaultInitializeEngineWithoutGraphics()
 {
-    if (g_ClassesInitialized)
+    // A host (or test) that built the class tables itself keeps them.
+    if (g_ClassesInitialized || Object::AreClassTablesBuilt())
         return true;
     g_ClassesInitialized = true;
     RegisterPlayerClasses();

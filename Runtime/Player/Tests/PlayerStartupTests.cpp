@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/Tests/PlayerTestFixture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+class PlayerStartupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsurePlayerTestClasses();
+        folder = TestTempFolder() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override
+    {
+        PlayerCleanup(false, true);
+        SetPlayerPause(kPlayerRunning);
+        DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        // The managers go, so that the next start finds one of each.
+        std::vector<Object*> managers;
+        for (int slot = 0; slot < kManagerCount; ++slot)
+        {
+            Object* manager = GetManagerTable().GetManagerPtr(slot);
+            if (manager != nullptr && std::find(managers.begin(), managers.end(), manager) == managers.end())
+                managers.push_back(manager);
+            GetManagerTable().SetManager(slot, nullptr);
+        }
+        for (Object* manager : managers)
+            Object::DestroyImmediate(manager);
+        GetPlayerLevelState().Reset(-1);
+    }
+
+    std::string folder;
+};
+
+TEST_F(PlayerStartupTest, WithoutMainDataNothingStarts)
+{
+    ASSERT_TRUE(CreateFolder(folder + "/Data"));
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
+    EXPECT_EQ(log.AllText(), "No mainData file was found, quitting player!\n");
+    EXPECT_EQ(GetPersistentManager(), nullptr);
+}
+
+TEST_F(PlayerStartupTest, MissingBuildSettingsFailTheFirstStage)
+{
+    DataFolderBuilder builder;
+    builder.CreateObject("mainData", PlayerSettings::kClassID);
+    builder.CreateObject("mainData", InputManager::kClassID);
+    builder.CreateObject("mainData", 30);
+    builder.CreateObject("mainData", QualitySettings::kClassID);
+    ASSERT_TRUE(builder.WriteFolder(folder + "/Data"));
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
+    EXPECT_TRUE(log.Contains("PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"))
+        << log.AllText();
+}
+
+TEST_F(PlayerStartupTest, TruncatedMainDataFailsTheFirstStage)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(bytes, folder + "/Data/mainData"));
+    for (size_t keep : {size_t(0), size_t(19), bytes.size() / 2, bytes.size() - 1})
+    {
+        ASSERT_TRUE(WriteWholeFile(bytes.data(), keep, folder + "/Data/mainData"));
+        LogCapture log;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << keep;
+        EXPECT_TRUE(log.Contains("PlayerInitEngineNoGraphics settings: Could..... not preload global game manager")) << keep;
+        DestroyPersistentManager();
+    }
+}
+
+TEST_F(PlayerStartupTest, DefaultDataStartsLoadsSceneZeroTicksAndQuits)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot})
+        EXPECT_NE(GetManagerTable().GetManagerPtr(slot), nullptr) << slot;
+    EXPECT_EQ(GetManagerTable().GetManagerPtr(kTimeManagerSlot), nullptr) << "loaded by the graphics stage";
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    EXPECT_NE(GetManagerTable().GetManagerPtr(kTimeManagerSlot), nullptr);
+
+    PlayerStartFirstScene();
+    ASSERT_NE(GetPreloadManagerPtr(), nullptr);
+    EXPECT_TRUE(GetPreloadManagerPtr()->IsThreadRunning()) << "scene 0 came through the loading thread";
+    EXPECT_FALSE(GetPreloadManagerPtr()->IsLoadingOrQueued());
+    Transform* child = FindGameObjectByPath("/Main/Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->GetGameObject().IsActive());
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 0);
+
+    log.Clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(PlayerLoop(true, true, nullptr));
+    EXPECT_TRUE(log.Contains("FrameHeartbeat: update 1 of 'Main'")) << log.AllText();
+
+    // A level the build does not list is refused, by index and by name.
+    std::string levelPath, assetPath;
+    int index = 0;
+    log.Clear();
+    EXPECT_FALSE(GetLevelPathAndIndex("", 7, levelPath, assetPath, index));
+    EXPECT_FALSE(GetLevelPathAndIndex("Dungeon", -1, levelPath, assetPath, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(levelPath.empty());
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[0],
+        "Level '' (7) couldn't be loaded because it has not been added to the build settings.\nTo add a level to the build settings use the menu File->Build Settings...");
+    EXPECT_EQ(log.Messages()[1].rfind("Level 'Dungeon' (-1) couldn't be loaded", 0), 0u);
+    // Scene 0 is known by index.
+    EXPECT_TRUE(GetLevelPathAndIndex("", 0, levelPath, assetPath, index));
+    EXPECT_EQ(levelPath, "mainData");
+    EXPECT_EQ(assetPath, "sharedassets0.assets");
+
+    // Pausing: a background pause is not weakened, and the mode returns on resume.
+    EXPECT_EQ(SetPlayerPause(kPlayerPausedInBackground), 0);
+    EXPECT_EQ(SetPlayerPause(kPlayerPaused), 0);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+
+    // A forced quit stops the loading thread and takes the preload and
+    // persistent managers down.
+    EXPECT_TRUE(PlayerCleanup(true, true));
+    EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
+    EXPECT_EQ(GetPersistentManager(), nullptr);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
+}
+
+TEST(PlayerPause, IgnoredBeforeTheBuildSettingsExist)
+{
+    EnsurePlayerTestClasses();
+    GetManagerTable().SetManager(kBuildSettingsSlot, nullptr);
+    EXPECT_EQ(SetPlayerPause(kPlayerPausedInBackground), 0);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    PlayerSetFocus(false);
+}
+
+TEST(PlayerQuit, NothingLoadedMeansNobodyToAsk)
+{
+    EnsurePlayerTestClasses();
+    GetManagerTable().SetManager(kPlayerSettingsSlot, nullptr);
+    EXPECT_TRUE(PlayerNotifyQuit(false));
+}
+
+TEST(TargetFrameRate, StoredAsGiven)
+{
+    EXPECT_EQ(GetTargetFrameRate(), -1);
+    for (int rate : {0, -5, 144, 30})
+    {
+        SetTargetFrameRate(rate);
+        EXPECT_EQ(GetTargetFrameRate(), rate);
+    }
+}
+}
