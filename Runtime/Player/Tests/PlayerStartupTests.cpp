@@ -14,6 +14,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
@@ -147,6 +148,70 @@ TEST_F(PlayerStartupTest, DefaultDataStartsLoadsSceneZeroTicksAndQuits)
     EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
     EXPECT_EQ(GetPersistentManager(), nullptr);
     EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
+}
+
+// The default data with a second scene "Second" in "level0", which also
+// holds a time manager that a scene load must not bring in.
+bool BuildTwoSceneFolder(const std::string& folder)
+{
+    DataFolderBuilder builder;
+    AddDefaultDataObjects(builder);
+    std::vector<Object*> builds;
+    Object::FindObjectsOfType(BuildSettings::kClassID, &builds, true);
+    for (Object* object : builds)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(object->GetInstanceID(), file, local))
+            static_cast<BuildSettings*>(object)->levels = {"Assets/First.scene", "Assets/Second.scene"};
+    }
+    AddSceneGameObject(builder, "level0", "Second", nullptr);
+    builder.CreateObject("level0", TimeManager::kClassID);
+    return builder.WriteFolder(folder);
+}
+
+TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
+{
+    ASSERT_TRUE(BuildTwoSceneFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    PlayerStartFirstScene();
+    TimeManager* time = GetTimeManagerPtr();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(GetLoadedLevelName(), "First");
+
+    std::string levelPath, assetPath;
+    int index = -1;
+    ASSERT_TRUE(GetLevelPathAndIndex("second", -1, levelPath, assetPath, index)) << log.AllText();
+    EXPECT_EQ(levelPath, "level0");
+    EXPECT_EQ(assetPath, "sharedassets1.assets");
+    EXPECT_EQ(index, 1);
+
+    PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, false);
+    for (int frame = 0; frame < 500 && !load->IsDone(); ++frame)
+    {
+        PlayerLoop(true, true, nullptr);
+        Thread::Sleep(0.002);
+    }
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+    load->Release();
+    EXPECT_NE(FindGameObjectByPath("/Second"), nullptr);
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
+    EXPECT_EQ(GetLoadedLevelName(), "Second");
+    EXPECT_EQ(GetTimeManagerPtr(), time) << "the scene's global manager was not read";
+    std::vector<Object*> times;
+    Object::FindObjectsOfType(TimeManager::kClassID, &times, false);
+    EXPECT_EQ(times.size(), 1u);
+
+    // An additive load that must complete next frame is done after one frame
+    // and leaves the loaded level as it was.
+    PreloadLevelOperation* added = LoadLevelAsync("level0", "sharedassets1.assets", 1, kLoadSceneAdditive, true);
+    PlayerLoop(true, true, nullptr);
+    EXPECT_TRUE(added->IsDone());
+    added->Release();
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
 }
 
 TEST(PlayerPause, IgnoredBeforeTheBuildSettingsExist)
