@@ -1,1 +1,2 @@
 tevlo_benchmark(Serialize DEPS tevlo_databuilder tevlo_serialize tevlo_objects tevlo_core)
+tevlo_benchmark(SceneSerialize DEPS tevlo_databuilder tevlo_serialize tevlo_objects tevlo_core)

@@ -147,6 +147,14 @@ inline A ScriptArgFrom(void* p)
 {
     if constexpr (std::is_pointer_v<A> && !std::is_same_v<A, void*>)
         return static_cast<A>(p); // a reference, or a by-reference value's address
+    else if constexpr (std::is_same_v<std::remove_cv_t<A>, bool>)
+    {
+        // A Boolean argument is one byte that may hold any value; reading it
+        // as a C++ bool would be undefined for anything but 0 and 1.
+        unsigned char byte = 0;
+        std::memcpy(&byte, ScriptNullCheck(p), 1);
+        return byte != 0;
+    }
     else
         return *static_cast<std::remove_cv_t<A>*>(ScriptNullCheck(p));
 }

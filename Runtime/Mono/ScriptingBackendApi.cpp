@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 
 namespace
@@ -88,6 +89,10 @@ ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* na
 
 ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* nameSpace, const char* name)
 {
+    // The script manager knows the loaded assemblies; before it exists the
+    // assembly is found by its name.
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->FindClass(assemblyName, nameSpace, name);
     return assemblyName ? ScriptClassFromName(ScriptImageFind(assemblyName), nameSpace, name) : nullptr;
 }
 

@@ -1,0 +1,1 @@
+tevlo_benchmark(ScriptBridgeCasts DEPS tevlo_mono)

@@ -1,0 +1,1 @@
+tevlo_fuzzer(ScriptAssets DEPS tevlo_databuilder tevlo_mono tevlo_serialize tevlo_objects tevlo_core)

@@ -1,0 +1,128 @@
+// Internal calls of TevloEngine.Component, GameObject, MonoBehaviour, Object
+// and TextAsset.
+#include <cstdio>
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+
+namespace
+{
+// ---- TevloEngine.Component
+
+GameObject& ComponentGameObjectChecked(ScriptingObjectPtr self)
+{
+    Component& component = ScriptingObjectToObject<Component>(self);
+    GameObject* go = component.GetGameObjectPtr();
+    if (go == nullptr)
+        RaiseTevloException("The component is not attached to any game object!");
+    return *go;
+}
+
+ScriptingObjectPtr Component_CUSTOM_InternalGetTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(ComponentGameObjectChecked(self).QueryTransform());
+}
+
+ScriptingObjectPtr Component_CUSTOM_InternalGetGameObject(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(ScriptingObjectToObject<Component>(self).GetGameObjectPtr());
+}
+
+// ---- TevloEngine.GameObject
+
+void GameObject_CUSTOM_Internal_CreateGameObject(ScriptingObjectPtr mono, ScriptingStringPtr name)
+{
+    std::string text = name != nullptr ? ScriptingStringArgToCpp(name) : std::string("New Game Object");
+    GameObject& go = CreateGameObject(text.c_str(), "Transform", nullptr);
+    ConnectScriptingWrapper(mono, go);
+}
+
+ScriptingObjectPtr GameObject_Get_Custom_PropTransform(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(ScriptingObjectToObject<GameObject>(self).QueryTransform());
+}
+
+// ---- TevloEngine.MonoBehaviour
+
+// The managed instance of a script component is bound by the component.
+void MonoBehaviour_CUSTOM_ctor(ScriptingObjectPtr) {}
+
+// ---- TevloEngine.Object
+
+ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self)
+{
+    return ScriptingStringNew(ScriptingObjectToObject<Object>(self).GetName());
+}
+
+void Object_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    Object& object = ScriptingObjectToObject<Object>(self);
+    object.SetName(ScriptingStringArgToCpp(value).c_str());
+}
+
+void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
+{
+    ScriptingObjectToObject<Object>(self).SetHideFlags(value);
+}
+
+ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingObjectToObjectOrNull<Object>(self);
+    if (object == nullptr)
+        return ScriptingStringNew("null");
+    std::string text = std::string(object->GetName()) + " (" + object->GetClassName() + ")";
+    return ScriptingStringNew(text.c_str());
+}
+
+bool Object_CUSTOM_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
+{
+    return CompareBaseObjects(lhs, rhs);
+}
+
+// ---- TevloEngine.TextAsset
+
+ScriptingStringPtr TextAsset_Get_Custom_PropText(ScriptingObjectPtr self)
+{
+    // The text ends at the first zero byte.
+    return ScriptingStringNew(ScriptingObjectToObject<TextAsset>(self).GetScript().c_str());
+}
+
+ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
+{
+    const std::string& data = ScriptingObjectToObject<TextAsset>(self).GetScript();
+    ScriptingArrayPtr array = ScriptingArrayNew(ScriptGetCorlib().byteClass, 1, int(data.size()));
+    if (array == nullptr)
+        RaiseTevloException("TextAsset.bytes: no array of %d bytes could be made", int(data.size()));
+    if (!data.empty())
+        std::memcpy(ScriptingArrayGetElementAddress(array, 0, 1), data.data(), data.size());
+    return array;
+}
+
+const InternalCallEntry kEntries[] = {
+    {"TevloEngine.Component::InternalGetTransform", reinterpret_cast<const void*>(&Component_CUSTOM_InternalGetTransform)},
+    {"TevloEngine.Component::InternalGetGameObject", reinterpret_cast<const void*>(&Component_CUSTOM_InternalGetGameObject)},
+    {"TevloEngine.GameObject::Internal_CreateGameObject",
+        reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_CreateGameObject)},
+    {"TevloEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTransform)},
+    {"TevloEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_ctor)},
+    {"TevloEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName)},
+    {"TevloEngine.Object::set_name", reinterpret_cast<const void*>(&Object_Set_Custom_PropName)},
+    {"TevloEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_Set_Custom_PropHideFlags)},
+    {"TevloEngine.Object::ToString", reinterpret_cast<const void*>(&Object_CUSTOM_ToString)},
+    {"TevloEngine.Object::CompareBaseObjectsInternal", reinterpret_cast<const void*>(&Object_CUSTOM_CompareBaseObjectsInternal)},
+    {"TevloEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText)},
+    {"TevloEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes)},
+};
+} // namespace
+
+InternalCallGroup GetEngineObjectBindings()
+{
+    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
+}

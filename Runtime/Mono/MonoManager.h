@@ -1,0 +1,84 @@
+#pragma once
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Objects/GameManager.h"
+
+class MonoScript;
+
+// The script manager: the loaded script assemblies, every script asset, the
+// managed class of each engine class ID and the common script classes.
+//
+// A global game manager; its constructor installs it in manager slot 5.
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    ScriptingManager(MemoryLabel label, ObjectCreationMode mode);
+    ~ScriptingManager() override;
+
+    virtual void RebuildClassIDTables();
+
+    ScriptingClassPtr ClassIDToScriptingClass(int classID) const;
+    int ScriptingClassToClassID(ScriptingClassPtr klass) const;
+    ScriptingObjectPtr NewObjectOfClass(ScriptingClassPtr klass) const;
+    const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+
+    MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass);
+    MonoScript* FindMonoScriptByClassName(const char* name);
+    void AddScript(MonoScript& script);
+    const std::set<int32_t>& GetScripts() const { return m_Scripts; }
+
+protected:
+    // Instance IDs of MonoScript objects, walked in order.
+    std::set<int32_t> m_Scripts;
+    CommonScriptingClasses m_CommonClasses{};
+    std::vector<ScriptingClassPtr> m_ClassIDToClass;
+    std::vector<std::pair<ScriptingClassPtr, int>> m_ClassToClassID;
+};
+
+class MonoManager : public ScriptingManager
+{
+public:
+    static constexpr int kClassID = 116;
+    MonoManager(MemoryLabel label, ObjectCreationMode mode);
+    ~MonoManager() override;
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
+    // The core library first, then each assembly in list order; the assembly
+    // name is not used.
+    ScriptingClassPtr FindClass(const char* assembly, const char* nameSpace, const char* name) const;
+    // From the first assembly (the engine image) only.
+    ScriptingClassPtr GetEngineClassInNamespace(const char* name, const char* nameSpace, bool quiet = false) const;
+    ScriptingClassPtr GetEngineClass(const char* name, bool quiet = false) const;
+    int GetAssemblyIndex(ScriptingImagePtr image) const;
+    ScriptingImagePtr GetAssemblyImage(int index) const;
+    int GetAssemblyCount() const { return int(m_AssemblyNames.size()); }
+
+    std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
+
+    static void RegisterClass();
+
+private:
+    template<class T> void TransferFields(T& transfer);
+
+    std::vector<std::string> m_AssemblyNames;
+    std::vector<ScriptingImagePtr> m_AssemblyImages;
+};
+
+ScriptingManager* GetScriptingManagerPtr();
+// Puts a manager in slot 5 (null empties it).
+void SetScriptingManagerPtr(ScriptingManager* manager);
+ScriptingManager& GetScriptingManager();
+MonoManager* GetMonoManagerPtr();
+MonoManager& GetMonoManager();
+
+MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass);
+MonoScript* FindMonoScriptByClassName(const char* name);

@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/TextAsset.h"
+
+// The asset that names a script class; it resolves the class by assembly,
+// namespace and name when it is loaded. Its text fields are not serialized.
+class MonoScript : public TextAsset
+{
+public:
+    static constexpr int kClassID = 115;
+    MonoScript(MemoryLabel label, ObjectCreationMode mode);
+    ~MonoScript() override;
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+    void AwakeOnLoadingThread() override;
+    bool IsCollectorLeaf() const override { return true; }
+
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
+    const std::string& GetScriptClassName() const override { return m_ClassName; }
+
+    void Init(const std::string& name, const std::string& className, const std::string& nameSpace,
+        const std::string& assemblyName, bool isEditorScript);
+    void InitFromClass(ScriptingClassPtr klass);
+    // A script asset with a run-time instance ID, resolved to the class.
+    static MonoScript* CreateForClass(ScriptingClassPtr klass);
+    void Rebuild();
+    void SetClass(ScriptingClassPtr klass);
+
+    ScriptingClassPtr GetClass() const { return m_Class; }
+    // The class cache's status; -1 without a cache (the message-method cache
+    // of the script components provides it).
+    int GetScriptType() const { return -1; }
+    std::string GetScriptFullClassName() const;
+    const std::string& GetNameSpace() const { return m_Namespace; }
+    const std::string& GetAssemblyName() const { return m_AssemblyName; }
+    bool IsEditorScript() const { return m_IsEditorScript; }
+    int GetExecutionOrder() const { return m_ExecutionOrder; }
+    void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
+    uint32_t GetPropertiesHash() const { return m_PropertiesHash; }
+    void SetPropertiesHash(uint32_t hash) { m_PropertiesHash = hash; }
+
+    static void RegisterClass();
+
+private:
+    template<class T> void TransferFields(T& transfer);
+
+    int32_t m_ExecutionOrder = 0;
+    uint32_t m_PropertiesHash = 0;
+    ScriptingClassPtr m_Class = nullptr;
+    std::string m_ClassName;
+    std::string m_Namespace;
+    std::string m_AssemblyName;
+    bool m_IsEditorScript = false;
+};

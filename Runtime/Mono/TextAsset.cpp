@@ -1,0 +1,46 @@
+#include "Runtime/Mono/TextAsset.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+const std::string g_EmptyClassName;
+}
+
+TextAsset::TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+TextAsset::~TextAsset() = default;
+
+void TextAsset::AwakeFromLoad(int awakeMode) { NamedObject::AwakeFromLoad(awakeMode); }
+
+bool TextAsset::SetScriptText(const std::string& text, bool)
+{
+    m_Script = text;
+    return true;
+}
+
+const std::string& TextAsset::GetScriptClassName() const { return g_EmptyClassName; }
+
+template<class T>
+void TextAsset::TransferFields(T& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kHideInEditorMask);
+    transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
+}
+
+void TextAsset::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void TextAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
+void TextAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+void TextAsset::RegisterClass()
+{
+    if (Object::GetClassRecord(NamedObject::kClassID) == nullptr)
+        if (const ClassCallbacks* base = Object::GetClassCallbacks(NamedObject::kClassID); base && base->registerClass)
+            base->registerClass();
+    Object::RegisterClass(kClassID, NamedObject::kClassID, "TextAsset", int(sizeof(TextAsset)), &ProduceObjectOfClass<TextAsset>,
+        false);
+    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)));
+}

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "ScriptApi/TevloEngineAssembly.h"
+
+TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
+{
+    size_t count = 0;
+    ScriptInternalCallSlot* const* slots = GetTevloEngineInternalCallSlots(count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(slots[i]->name);
+        // The slots ask with the parameter list; the engine registers without.
+        EXPECT_NE(std::string(slots[i]->name).find('('), std::string::npos);
+        EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
+        EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+    }
+}
+
+TEST(InternalCalls, RegisteredNamesAreUniqueAndWithoutParameterLists)
+{
+    int groupCount = 0;
+    const InternalCallGroup* groups = GetInternalCallGroups(groupCount);
+    std::set<std::string> names;
+    for (int g = 0; g < groupCount; ++g)
+        for (int i = 0; i < groups[g].count; ++i)
+        {
+            std::string name = groups[g].entries[i].name;
+            EXPECT_TRUE(names.insert(name).second) << name;
+            EXPECT_EQ(name.find('('), std::string::npos) << name;
+            EXPECT_EQ(name.rfind("TevloEngine.", 0), 0u) << name;
+            EXPECT_NE(groups[g].entries[i].function, nullptr) << name;
+        }
+}
+
+TEST(InternalCalls, EngineClassLayoutsMatchTheirRegistration)
+{
+    ScriptImage* image = RegisterTevloEngineAssembly();
+    ASSERT_NE(image, nullptr);
+    RtString error;
+    EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error;
+}

@@ -1,0 +1,154 @@
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+ProbeRecord g_Record;
+MonoManager* g_Manager = nullptr;
+
+struct Probe : ScriptObject
+{
+    static void TakesBool(bool value)
+    {
+        ++g_Record.boolCalls;
+        g_Record.lastBool = value;
+    }
+    static void TakesInt(int32_t value)
+    {
+        ++g_Record.intCalls;
+        g_Record.lastInt = value;
+    }
+    static void One(int32_t) { ++g_Record.oneCalls; }
+    static bool ReturnsTrue() { return true; }
+    static bool ReturnsFalse() { return false; }
+    static bool ThrowsBool()
+    {
+        RaiseArgumentException("probe refused");
+    }
+    static void Throws() { RaiseArgumentException("probe failed"); }
+};
+
+// A script class named like an engine class.
+struct CameraScript : TevloEngine::MonoBehaviour
+{
+};
+struct PlayerScript : TevloEngine::MonoBehaviour
+{
+    int32_t health;
+};
+struct SharedThing : ScriptObject
+{
+};
+struct OtherThing : ScriptObject
+{
+    int32_t extra;
+};
+struct FakeString : ScriptObject
+{
+};
+
+// The engine's attribute helper as the component rules reach it: the player
+// script requires a Transform and may not be added twice.
+struct AttributeHelperEngine : ScriptObject
+{
+    static ScriptArrayOf<ScriptTypeObject*>* GetRequiredComponents(ScriptTypeObject* type)
+    {
+        ScriptClass* klass = ScriptTypeObjectGetClass(type);
+        if (klass != nullptr && klass->name == "Thing")
+            RaiseArgumentException("attribute helper failed");
+        auto* result = static_cast<ScriptArrayOf<ScriptTypeObject*>*>(ScriptArrayNew(ScriptGetCorlib().typeClass, 1));
+        ScriptArraySetReference(result, 0, ScriptClassGetTypeObject(ScriptClassSlot<TevloEngine::Transform>::klass));
+        return result;
+    }
+    static ScriptTypeObject* GetParentTypeDisallowingMultipleInclusion(ScriptTypeObject* type)
+    {
+        ScriptClass* klass = ScriptTypeObjectGetClass(type);
+        if (klass != nullptr && klass->name == "Thing")
+            RaiseArgumentException("attribute helper failed");
+        return klass != nullptr && klass->name == "Player" ? type : nullptr;
+    }
+};
+
+void RegisterTests(ScriptImage* image)
+{
+    ScriptClassBuilder<Probe>(image, "Tests", "Probe", nullptr)
+        .Method<&Probe::TakesBool>("TakesBool")
+        .Method<&Probe::TakesInt>("TakesInt")
+        .Method<&Probe::One>("One")
+        .Method<&Probe::ReturnsTrue>("ReturnsTrue")
+        .Method<&Probe::ReturnsFalse>("ReturnsFalse")
+        .Method<&Probe::ThrowsBool>("ThrowsBool")
+        .Method<&Probe::Throws>("Throws");
+    ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
+    ScriptClassBuilder<CameraScript>(image, "", "Camera", monoBehaviour);
+    ScriptClassBuilder<PlayerScript>(image, "Game", "Player", monoBehaviour).Field("health", &PlayerScript::health);
+    ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
+    ScriptClassBuilder<AttributeHelperEngine>(image, "TevloEngine", "AttributeHelperEngine", nullptr)
+        .Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents")
+        .Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion");
+}
+
+void RegisterOther(ScriptImage* image)
+{
+    ScriptClassBuilder<OtherThing>(image, "Shared", "Thing", nullptr).Field("extra", &OtherThing::extra);
+    ScriptClassBuilder<FakeString>(image, "System", "String", nullptr);
+}
+
+struct ScriptBridgeEnvironment : testing::Environment
+{
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        Object::RegisterClassesAndBuildTables();
+        Object::InitializeAllClasses();
+        InstallScriptingBridge();
+        InitializeScriptingRuntime();
+        ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
+        RtString error;
+        ASSERT_NE(ScriptRegisterAssembly("Tests.dll", &RegisterTests, &error), nullptr) << error;
+        ASSERT_NE(ScriptRegisterAssembly("Other.dll", &RegisterOther, &error), nullptr) << error;
+
+        // Most common classes belong to later subsystems: their absence is
+        // reported here and not on the console.
+        LogCapture log;
+        g_Manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+        ASSERT_NE(g_Manager, nullptr);
+        g_Manager->GetAssemblyNames() = {"TevloEngine.dll", "Tests.dll", "Other.dll"};
+        g_Manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+};
+const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ScriptBridgeEnvironment);
+} // namespace
+
+MonoManager& GetTestMonoManager() { return *g_Manager; }
+
+ScriptingClassPtr GetTestClass(const char* nameSpace, const char* name)
+{
+    return g_Manager->FindClass("", nameSpace, name);
+}
+
+ProbeRecord& GetProbeRecord() { return g_Record; }
+
+std::string RaisedBy(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const ScriptException& e)
+    {
+        ScriptObject* exception = e.Get();
+        return std::string(exception->klass->fullName.c_str()) + ": " + ScriptExceptionGetMessage(exception).c_str();
+    }
+    return "";
+}

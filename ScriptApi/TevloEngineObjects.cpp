@@ -1,0 +1,145 @@
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/TevloEngineAssembly.h"
+
+namespace TevloEngine
+{
+namespace
+{
+// One slot per internal call, named with its full parameter list; the
+// engine registers the names without the list and the lookup falls back.
+ScriptInternalCallSlot s_Object_get_name{"TevloEngine.Object::get_name()"};
+ScriptInternalCallSlot s_Object_set_name{"TevloEngine.Object::set_name(System.String)"};
+ScriptInternalCallSlot s_Object_set_hideFlags{"TevloEngine.Object::set_hideFlags(TevloEngine.HideFlags)"};
+ScriptInternalCallSlot s_Object_ToString{"TevloEngine.Object::ToString()"};
+ScriptInternalCallSlot s_Object_CompareBaseObjectsInternal{
+    "TevloEngine.Object::CompareBaseObjectsInternal(TevloEngine.Object,TevloEngine.Object)"};
+ScriptInternalCallSlot s_Component_InternalGetTransform{"TevloEngine.Component::InternalGetTransform()"};
+ScriptInternalCallSlot s_Component_InternalGetGameObject{"TevloEngine.Component::InternalGetGameObject()"};
+ScriptInternalCallSlot s_GameObject_Internal_CreateGameObject{
+    "TevloEngine.GameObject::Internal_CreateGameObject(TevloEngine.GameObject,System.String)"};
+ScriptInternalCallSlot s_GameObject_get_transform{"TevloEngine.GameObject::get_transform()"};
+ScriptInternalCallSlot s_MonoBehaviour_ctor{"TevloEngine.MonoBehaviour::.ctor()"};
+ScriptInternalCallSlot s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
+ScriptInternalCallSlot s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
+
+ScriptInternalCallSlot* const kSlots[] = {
+    &s_Object_get_name,
+    &s_Object_set_name,
+    &s_Object_set_hideFlags,
+    &s_Object_ToString,
+    &s_Object_CompareBaseObjectsInternal,
+    &s_Component_InternalGetTransform,
+    &s_Component_InternalGetGameObject,
+    &s_GameObject_Internal_CreateGameObject,
+    &s_GameObject_get_transform,
+    &s_MonoBehaviour_ctor,
+    &s_TextAsset_get_text,
+    &s_TextAsset_get_bytes,
+};
+} // namespace
+
+ScriptString* Object::get_name()
+{
+    return ScriptGetInternalCall<ScriptString* (*)(Object*)>(s_Object_get_name)(this);
+}
+
+void Object::set_name(ScriptString* value)
+{
+    ScriptGetInternalCall<void (*)(Object*, ScriptString*)>(s_Object_set_name)(this, value);
+}
+
+void Object::set_hideFlags(HideFlags value)
+{
+    ScriptGetInternalCall<void (*)(Object*, int32_t)>(s_Object_set_hideFlags)(this, int32_t(value));
+}
+
+ScriptString* Object::ToString()
+{
+    return ScriptGetInternalCall<ScriptString* (*)(Object*)>(s_Object_ToString)(this);
+}
+
+bool Object::Equals(ScriptObject* other)
+{
+    return CompareBaseObjects(this, static_cast<Object*>(ScriptCastOrNull(other, ScriptClassSlot<Object>::klass)));
+}
+
+bool Object::CompareBaseObjects(Object* lhs, Object* rhs) { return CompareBaseObjectsInternal(lhs, rhs); }
+
+bool Object::CompareBaseObjectsInternal(Object* lhs, Object* rhs)
+{
+    return ScriptGetInternalCall<bool (*)(Object*, Object*)>(s_Object_CompareBaseObjectsInternal)(lhs, rhs);
+}
+
+void Object::CheckNullArgument(ScriptObject* argument, ScriptString* message)
+{
+    if (argument == nullptr)
+    {
+        RtString text = ScriptStringToUtf8(message);
+        ScriptRaiseCorlib("System", "ArgumentException", text.c_str());
+    }
+}
+
+Transform* Component::InternalGetTransform()
+{
+    return ScriptGetInternalCall<Transform* (*)(Component*)>(s_Component_InternalGetTransform)(this);
+}
+
+GameObject* Component::InternalGetGameObject()
+{
+    return ScriptGetInternalCall<GameObject* (*)(Component*)>(s_Component_InternalGetGameObject)(this);
+}
+
+void MonoBehaviour::Construct()
+{
+    ScriptGetInternalCall<void (*)(MonoBehaviour*)>(s_MonoBehaviour_ctor)(this);
+}
+
+void GameObject::Construct() { Internal_CreateGameObject(this, nullptr); }
+void GameObject::ConstructWithName(ScriptString* name) { Internal_CreateGameObject(this, name); }
+
+Transform* GameObject::get_transform()
+{
+    return ScriptGetInternalCall<Transform* (*)(GameObject*)>(s_GameObject_get_transform)(this);
+}
+
+void GameObject::Internal_CreateGameObject(GameObject* mono, ScriptString* name)
+{
+    ScriptGetInternalCall<void (*)(GameObject*, ScriptString*)>(s_GameObject_Internal_CreateGameObject)(mono, name);
+}
+
+ScriptString* TextAsset::get_text()
+{
+    return ScriptGetInternalCall<ScriptString* (*)(TextAsset*)>(s_TextAsset_get_text)(this);
+}
+
+ScriptArrayOf<uint8_t>* TextAsset::get_bytes()
+{
+    return ScriptGetInternalCall<ScriptArrayOf<uint8_t>* (*)(TextAsset*)>(s_TextAsset_get_bytes)(this);
+}
+
+bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)
+{
+    if (x == nullptr && y == nullptr)
+        return true;
+    return (x ? x->m_Ptr : nullptr) == (y ? y->m_Ptr : nullptr);
+}
+
+bool TrackedReference::Equals(ScriptObject* other)
+{
+    return op_Equality(this, static_cast<TrackedReference*>(ScriptCastOrNull(other, ScriptClassSlot<TrackedReference>::klass)));
+}
+
+void TevloException::Construct()
+{
+    _message = ScriptStringNew("A Tevlo Runtime error occurred!");
+    _HResult = int32_t(0x80004003u);
+}
+} // namespace TevloEngine
+
+ScriptInternalCallSlot* const* GetTevloEngineInternalCallSlots(size_t& count)
+{
+    count = sizeof(TevloEngine::kSlots) / sizeof(TevloEngine::kSlots[0]);
+    return TevloEngine::kSlots;
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+
+// The managed base classes of engine objects in "TevloEngine.dll". Each is a
+// plain struct over the runtime's object layout; TevloEngine.Object holds the
+// wrapper field m_TevloRuntimeReferenceData that ties it to its engine object.
+namespace TevloEngine
+{
+enum class HideFlags : int32_t
+{
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSave = 4,
+    NotEditable = 8,
+    HideAndDontSave = 13,
+};
+
+struct Transform;
+struct GameObject;
+
+struct Object : ScriptEngineObject
+{
+    ScriptString* get_name();
+    void set_name(ScriptString* value);
+    void set_hideFlags(HideFlags value);
+    ScriptString* ToString();
+    // The instance ID without an engine call, also after destruction.
+    int32_t GetInstanceID() { return m_TevloRuntimeReferenceData.instanceID; }
+    int32_t GetHashCode() { return m_TevloRuntimeReferenceData.instanceID; }
+    bool Equals(ScriptObject* other);
+
+    static bool CompareBaseObjects(Object* lhs, Object* rhs);
+    static bool op_Equality(Object* x, Object* y) { return CompareBaseObjects(x, y); }
+    static bool op_Inequality(Object* x, Object* y) { return !CompareBaseObjects(x, y); }
+    // `if (obj)`: true while the engine object lives.
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    static bool CompareBaseObjectsInternal(Object* lhs, Object* rhs);
+    // System.ArgumentException with the message for a null reference; a
+    // destroyed but non-null object passes.
+    static void CheckNullArgument(ScriptObject* argument, ScriptString* message);
+};
+
+struct Component : Object
+{
+    Transform* get_transform() { return InternalGetTransform(); }
+    GameObject* get_gameObject() { return InternalGetGameObject(); }
+    Transform* InternalGetTransform();
+    GameObject* InternalGetGameObject();
+};
+
+struct Behaviour : Component
+{
+};
+
+struct MonoBehaviour : Behaviour
+{
+    void Construct();
+};
+
+struct Transform : Component
+{
+};
+
+struct GameObject : Object
+{
+    void Construct();
+    void ConstructWithName(ScriptString* name);
+    Transform* get_transform();
+    static void Internal_CreateGameObject(GameObject* mono, ScriptString* name);
+};
+
+struct ScriptableObject : Object
+{
+};
+
+struct TextAsset : Object
+{
+    ScriptString* get_text();
+    ScriptArrayOf<uint8_t>* get_bytes();
+};
+
+// Managed objects the engine makes for native records it owns; one record
+// always yields the same managed object.
+struct TrackedReference : ScriptObject
+{
+    void* m_Ptr;
+
+    // Both null, or the same record (a null side stands for a zero record).
+    static bool op_Equality(TrackedReference* x, TrackedReference* y);
+    static bool op_Inequality(TrackedReference* x, TrackedReference* y) { return !op_Equality(x, y); }
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode() { return int32_t(reinterpret_cast<intptr_t>(m_Ptr)); }
+};
+
+struct TevloException : ScriptExceptionObject
+{
+    ScriptString* tevloStackTrace;
+    void Construct();
+};
+} // namespace TevloEngine
