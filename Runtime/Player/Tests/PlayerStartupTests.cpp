@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Misc/LevelIntegration.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -30,12 +31,21 @@ protected:
     void SetUp() override
     {
         EnsurePlayerTestClasses();
+        // Managers that earlier tests of this process left alive would make a
+        // start find two of a kind.
+        std::vector<Object*> leftovers;
+        Object::FindObjectsOfType(GlobalGameManager::kClassID, &leftovers, false);
+        for (Object* manager : leftovers)
+            Object::DestroyImmediate(manager);
         folder = TestTempFolder() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     void TearDown() override
     {
         PlayerCleanup(false, true);
         SetPlayerPause(kPlayerRunning);
+        // A later start in this process hands out the same instance IDs
+        // again: nothing of this one may stay alive.
+        UnloadLevelObjects();
         DestroyPersistentManager();
         ResetBaseDirectoryForRelativePaths();
         // The managers go, so that the next start finds one of each.
@@ -144,7 +154,9 @@ TEST_F(PlayerStartupTest, DefaultDataStartsLoadsSceneZeroTicksAndQuits)
 
     // A forced quit stops the loading thread and takes the preload and
     // persistent managers down.
-    EXPECT_TRUE(PlayerCleanup(true, true));
+    // The engine itself stays up: it starts once per process, and the other
+    // tests of this binary run in the same one.
+    EXPECT_TRUE(PlayerCleanup(false, true));
     EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
     EXPECT_EQ(GetPersistentManager(), nullptr);
     EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
@@ -218,8 +230,9 @@ TEST(PlayerPause, IgnoredBeforeTheBuildSettingsExist)
 {
     EnsurePlayerTestClasses();
     GetManagerTable().SetManager(kBuildSettingsSlot, nullptr);
-    EXPECT_EQ(SetPlayerPause(kPlayerPausedInBackground), 0);
-    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    const int before = GetPlayerPause();
+    EXPECT_EQ(SetPlayerPause(before == kPlayerRunning ? kPlayerPausedInBackground : kPlayerRunning), 0);
+    EXPECT_EQ(GetPlayerPause(), before);
     PlayerSetFocus(false);
 }
 
