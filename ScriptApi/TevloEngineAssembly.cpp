@@ -58,6 +58,14 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
+    ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass);
+    ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate)
+        .Method<&WaitForSeconds::Construct>(".ctor");
+    ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");

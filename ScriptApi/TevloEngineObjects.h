@@ -94,6 +94,27 @@ struct TrackedReference : ScriptObject
     int32_t GetHashCode() { return int32_t(reinterpret_cast<intptr_t>(m_Ptr)); }
 };
 
+// What coroutines yield to wait for something.
+struct YieldInstruction : ScriptObject
+{
+};
+struct WaitForSeconds : YieldInstruction
+{
+    float m_Seconds;
+    void Construct(float seconds) { m_Seconds = seconds; }
+};
+struct WaitForFixedUpdate : YieldInstruction
+{
+};
+struct WaitForEndOfFrame : YieldInstruction
+{
+};
+// A started coroutine as scripts hold it: the engine's record in m_Ptr.
+struct Coroutine : YieldInstruction
+{
+    void* m_Ptr;
+};
+
 struct TevloException : ScriptExceptionObject
 {
     ScriptString* tevloStackTrace;

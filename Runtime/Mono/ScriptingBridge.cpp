@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
@@ -73,6 +74,7 @@ void RegisterScriptingEngineClasses()
     TextAsset::RegisterClass();
     MonoScript::RegisterClass();
     MonoManager::RegisterClass();
+    MonoBehaviour::RegisterClass();
 }
 
 void InstallScriptingObjectHooks()
@@ -103,5 +105,6 @@ void InstallScriptingBridge()
 {
     RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
+    MonoBehaviour::InitializeClass();
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
 }

@@ -6,7 +6,10 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -108,10 +111,16 @@ struct ScriptBridgeEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        RegisterPlayerClasses();
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
+        // As engine start-up does: the dispatcher exists while the classes
+        // register their handlers, and builds its tables afterwards.
+        MessageDispatcher::StaticInitialize();
         Object::InitializeAllClasses();
         InstallScriptingBridge();
+        InstallPlayerInternalCalls();
+        GetMessageDispatcher().Initialize();
         InitializeScriptingRuntime();
         ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
         RtString error;

@@ -49,7 +49,9 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
     EXPECT_NE(common.iEnumerator, nullptr);
     EXPECT_NE(common.iEnumeratorMoveNext, nullptr);
     EXPECT_NE(common.floatSingleArray, nullptr);
-    EXPECT_EQ(common.waitForSeconds, nullptr);
+    EXPECT_NE(common.waitForSeconds, nullptr);
+    EXPECT_NE(common.coroutine, nullptr);
+    EXPECT_EQ(common.vector3, nullptr);
 
     LogCapture log;
     CommonScriptingClasses table;

@@ -1,0 +1,833 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+#include <cstdio>
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptMessageCache.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/ScriptingObjectHooks.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+MonoBehaviourListHooks g_ListHooks;
+
+bool IsAlive(const Object* object, int instanceID)
+{
+    return Object::FindObjectByInstanceID(instanceID) == object;
+}
+
+void CallStartDelayed(Object* object, void*)
+{
+    if (object != nullptr && object->GetCachedClassID() == MonoBehaviour::kClassID)
+        static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
+}
+
+// Invokes on the instance and logs what it throws against the component.
+ScriptingObjectPtr InvokeLogged(ScriptingMethodPtr method, ScriptingObjectPtr instance, void** args, int contextID,
+    ScriptingObjectPtr* thrown = nullptr)
+{
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, instance, args, &exception);
+    if (thrown != nullptr)
+        *thrown = exception;
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, contextID);
+        return nullptr;
+    }
+    return result;
+}
+
+int TypeCodeOfClass(ScriptingClassPtr klass)
+{
+    ScriptingTypePtr type = klass != nullptr ? ScriptingClassGetType(klass) : nullptr;
+    return type != nullptr ? ScriptingTypeGetTypeCode(type) : 0;
+}
+
+// Storage for an argument converted to the parameter's primitive type.
+union ConvertedValue
+{
+    int32_t i;
+    float f;
+    double d;
+    unsigned char bytes[16];
+};
+
+// The argument pointer for a one-parameter method, or null when the argument
+// cannot be prepared for that parameter.
+void* PrepareArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, ConvertedValue& storage)
+{
+    ScriptingTypePtr parameter = ScriptingMethodGetParameterType(method, 0);
+    const int code = parameter != nullptr ? ScriptingTypeGetTypeCode(parameter) : 0;
+    ScriptingClassPtr parameterClass = parameter != nullptr ? ScriptingTypeGetClass(parameter) : nullptr;
+    ScriptingClassPtr argumentClass = ScriptingObjectGetClass(argument);
+    if (code >= kScriptTypeBoolean && code <= kScriptTypeR8)
+    {
+        const int argumentCode = TypeCodeOfClass(argumentClass);
+        if (!ScriptingClassIsValueType(argumentClass))
+            return nullptr;
+        if (argumentCode == code)
+            return ScriptObjectUnbox(argument);
+        void* payload = ScriptObjectUnbox(argument);
+        double value = 0;
+        if (argumentCode == kScriptTypeI4)
+            value = *static_cast<int32_t*>(payload);
+        else if (argumentCode == kScriptTypeR4)
+            value = *static_cast<float*>(payload);
+        else if (argumentCode == kScriptTypeR8)
+            value = *static_cast<double*>(payload);
+        else
+            return nullptr;
+        if (code == kScriptTypeI4)
+            storage.i = int32_t(value);
+        else if (code == kScriptTypeR4)
+            storage.f = float(value);
+        else if (code == kScriptTypeR8)
+            storage.d = value;
+        else
+            return nullptr;
+        return &storage;
+    }
+    switch (code)
+    {
+        case kScriptTypeString:
+            return argumentClass != nullptr && argumentClass == GetCommonScriptingClasses().systemString ? argument : nullptr;
+        case kScriptTypeObject: return argument;
+        case kScriptTypeValueType: return argumentClass == parameterClass ? ScriptObjectUnbox(argument) : nullptr;
+        case kScriptTypeClass:
+        case kScriptTypeSzArray:
+            return parameterClass != nullptr && ScriptingClassIsSubclassOf(argumentClass, parameterClass) ? argument : nullptr;
+        default: return nullptr;
+    }
+}
+
+void LogCallShapeError(MonoBehaviour& behaviour, ScriptingMethodPtr method, const char* shape, int required)
+{
+    const char* name = ScriptingMethodGetName(method);
+    char buffer[1024];
+    std::snprintf(buffer, sizeof(buffer), "Failed to call function %s of class %s\nCalling function %s with %s but the function requires %d.",
+        name, behaviour.GetScriptClassName().c_str(), name, shape, required);
+    ErrorStringObject(buffer, behaviour.GetInstanceID());
+}
+
+bool IsScriptComponentBeingDestroyed(Component& component)
+{
+    return static_cast<MonoBehaviour&>(component).IsDestroying();
+}
+
+ScriptClass* GetComponentScriptClass(Component* component)
+{
+    if (component == nullptr || component->GetCachedClassID() != MonoBehaviour::kClassID)
+        return nullptr;
+    return static_cast<MonoBehaviour*>(component)->GetClass();
+}
+
+void SetScriptHook(Component* component, Object* script)
+{
+    if (component != nullptr && component->GetCachedClassID() == MonoBehaviour::kClassID)
+        static_cast<MonoBehaviour*>(component)->SetScript(script != nullptr ? script->GetInstanceID() : 0);
+}
+
+void CreateScriptableObjectInstanceHook(Component* component, ScriptClass* klass)
+{
+    if (component != nullptr && component->GetCachedClassID() == MonoBehaviour::kClassID)
+        static_cast<MonoBehaviour*>(component)->RebuildInstance(klass, nullptr);
+}
+
+void ScriptHandleMessage(Object* receiver, int messageIndex, MessageData& data)
+{
+    static_cast<MonoBehaviour*>(receiver)->HandleMessage(messageIndex, data);
+}
+
+bool ScriptCanHandleMessage(Object* receiver, int messageIndex)
+{
+    return static_cast<MonoBehaviour*>(receiver)->CanHandleMessage(messageIndex);
+}
+} // namespace
+
+void SetMonoBehaviourListHooks(const MonoBehaviourListHooks& hooks)
+{
+    g_ListHooks = hooks;
+}
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
+    , m_Script(0)
+    , m_ScriptCache(nullptr)
+    , m_Methods(nullptr)
+    , m_UpdateNode(this)
+    , m_FixedUpdateNode(this)
+    , m_LateUpdateNode(this)
+    , m_GUINode(this)
+    , m_RenderObjectNode(this)
+    , m_AwakeCalled(0)
+    , m_StartCalled(0)
+    , m_UseGUILayout(1)
+    , m_Destroying(0)
+{
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    // Deletion runs under the object-creation lock already (the loading
+    // thread takes it when it looks up wrappers), so the instance is
+    // released here without taking it again.
+    StopAllCoroutines();
+    ReleaseInstance();
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+}
+
+bool MonoBehaviour::ReleaseMainThreadResources()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    MonoScriptCacheRelease(m_ScriptCache);
+    m_ScriptCache = nullptr;
+    m_Methods = nullptr;
+    return true;
+}
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    ScriptingObjectPtr wrapper = static_cast<ScriptingObjectPtr>(GetManagedWrapper());
+    if (wrapper == nullptr || m_Methods == nullptr || GetCachedPtrFromScriptingObject(wrapper) != this)
+        return nullptr;
+    return wrapper;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethod(int entry) const
+{
+    if (m_Methods == nullptr || m_ScriptCache == nullptr)
+        return nullptr;
+    return m_ScriptCache->GetMethod(entry);
+}
+
+MonoScript* MonoBehaviour::GetScript() const
+{
+    if (m_Script == 0)
+        return nullptr;
+    Object* object = FindOrLoadObjectFromAnyThread(m_Script);
+    return object != nullptr && object->GetCachedClassID() == MonoScript::kClassID ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+ScriptingClassPtr MonoBehaviour::GetClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = GetScript())
+        return script->GetScriptClassName();
+    if (ScriptingClassPtr klass = GetClass())
+        return ScriptingClassGetName(klass);
+    return "";
+}
+
+int MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->status : kScriptStatusNotBuilt;
+}
+
+bool MonoBehaviour::IsGameObjectActive() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActive();
+}
+
+int MonoBehaviour::GetExecutionOrder() const
+{
+    MonoScript* script = GetScript();
+    return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    if (GetGameObjectPtr() != nullptr)
+        return Behaviour::GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (GetGameObjectPtr() != nullptr)
+        Behaviour::SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+void MonoBehaviour::Reset()
+{
+    // The player always runs in play mode, where resetting calls nothing.
+}
+
+// ---- Binding
+
+ScriptingClassPtr MonoBehaviour::SetScript(int scriptInstanceID, ScriptingObjectPtr instance)
+{
+    if (scriptInstanceID == m_Script)
+    {
+        if (ScriptingClassPtr klass = GetClass())
+            return klass;
+        WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+        return nullptr;
+    }
+    m_Script = scriptInstanceID;
+    MonoScript* script = GetScript();
+    RebuildInstance(script != nullptr ? script->GetClass() : nullptr, instance);
+    return GetClass();
+}
+
+void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    const int id = GetInstanceID();
+    const bool wasAdded = IsAddedToManager();
+    if (wasAdded)
+    {
+        RemoveFromManager();
+        if (!IsAlive(this, id))
+            return;
+    }
+    CreateInstance(klass, instance, GetScript());
+    if (wasAdded && IsAlive(this, id) && IsAddedToManager())
+        AddToManager();
+}
+
+void MonoBehaviour::ReleaseInstance()
+{
+    SetManagedWrapper(nullptr);
+    m_Methods = nullptr;
+    MonoScriptCacheRelease(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
+void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script)
+{
+    ReleaseInstance();
+    ScriptingClassPtr cacheClass = script != nullptr ? script->GetClass() : klass;
+    m_ScriptCache = BuildMonoScriptCache(cacheClass, this);
+    MonoScriptCacheAddRef(m_ScriptCache);
+    if (!IsValidScriptStatus(m_ScriptCache->status))
+    {
+        std::string name;
+        if (script != nullptr)
+            name = script->GetScriptFullClassName();
+        else if (cacheClass != nullptr)
+        {
+            const char* ns = ScriptingClassGetNamespace(cacheClass);
+            name = (ns != nullptr && ns[0] != 0) ? std::string(ns) + "." + ScriptingClassGetName(cacheClass) : ScriptingClassGetName(cacheClass);
+        }
+        WarningStringObject(MonoScriptCacheStatusMessage(m_ScriptCache->status, name.c_str()), GetInstanceID());
+        return;
+    }
+    m_Methods = m_ScriptCache->methods.data();
+    if (instance != nullptr)
+    {
+        ConnectScriptingWrapper(instance, *this);
+        return;
+    }
+    ScriptingObjectPtr created = ScriptingObjectNew(m_ScriptCache->klass);
+    if (created == nullptr)
+    {
+        char buffer[512];
+        std::snprintf(buffer, sizeof(buffer), "The script behaviour '%s' could not be instantiated!", ScriptingClassGetName(m_ScriptCache->klass));
+        WarningStringObject(buffer, GetInstanceID());
+        m_Methods = nullptr;
+        return;
+    }
+    ConnectScriptingWrapper(created, *this);
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectRunDefaultConstructor(created, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceIDFromScriptingObject(created));
+}
+
+void MonoBehaviour::CopyScriptFrom(MonoBehaviour& source)
+{
+    if (source.GetScript() == nullptr)
+        RebuildInstance(source.GetClass(), nullptr);
+    else
+        SetScript(source.m_Script);
+}
+
+void MonoBehaviour::ResetAndAwake()
+{
+    Reset();
+    AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+// ---- Life cycle
+
+bool MonoBehaviour::CallAwakeChecked()
+{
+    const int id = GetInstanceID();
+    m_AwakeCalled = 1;
+    if (ScriptingMethodPtr awake = GetMethod(kScriptAwake))
+    {
+        ScriptingObjectPtr thrown = nullptr;
+        InvokeLogged(awake, GetInstance(), nullptr, id, &thrown);
+        if (thrown != nullptr && IsAlive(this, id))
+            SetEnabled(false);
+    }
+    return IsAlive(this, id) && IsInstanceAlive() && GetEnabled();
+}
+
+void MonoBehaviour::AwakeFromLoad(int awakeMode)
+{
+    const int id = GetInstanceID();
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr)
+        go->RecomputeMessageMask();
+    const bool active = IsGameObjectActive();
+    if (IsInstanceAlive() && (awakeMode & 16) != 0 && active)
+    {
+        if (ScriptingMethodPtr method = GetMethod(kScriptOnDidApplyAnimationProperties))
+        {
+            InvokeLogged(method, GetInstance(), nullptr, id);
+            if (!IsAlive(this, id))
+                return;
+        }
+    }
+    if (IsInstanceAlive() && go == nullptr && GetScriptType() == kScriptStatusScriptableObject)
+    {
+        if (!m_AwakeCalled)
+        {
+            m_AwakeCalled = 1;
+            if (ScriptingMethodPtr awake = GetMethod(kScriptAwake))
+                InvokeLogged(awake, GetInstance(), nullptr, id);
+            if (!IsAlive(this, id) || !IsInstanceAlive())
+                return;
+            if (ScriptingMethodPtr enable = GetMethod(kScriptOnEnable))
+                InvokeLogged(enable, GetInstance(), nullptr, id);
+            if (!IsAlive(this, id))
+                return;
+        }
+    }
+    else if (IsInstanceAlive() && !m_AwakeCalled && active && !GetEnabled())
+    {
+        // A disabled component on an active object is awoken but not enabled.
+        CallAwakeChecked();
+        if (!IsAlive(this, id))
+            return;
+    }
+    Behaviour::AwakeFromLoad(awakeMode);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (!IsInstanceAlive())
+        return;
+    const int id = GetInstanceID();
+    if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
+        if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+            manager->Schedule(&CallStartDelayed, id, -10.0f, nullptr, 0.0f, nullptr,
+                kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame);
+
+    const int order = GetExecutionOrder();
+    if (GetMethod(kScriptUpdate) != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (GetMethod(kScriptFixedUpdate) != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (GetMethod(kScriptLateUpdate) != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kScriptOnRenderObject) != nullptr && g_ListHooks.addToRenderObjectList != nullptr)
+        g_ListHooks.addToRenderObjectList(m_RenderObjectNode);
+    if (GetMethod(kScriptOnGUI) != nullptr && g_ListHooks.addToGUIList != nullptr)
+        g_ListHooks.addToGUIList(m_GUINode);
+
+    if (!m_AwakeCalled && !CallAwakeChecked())
+        return;
+    if (ScriptingMethodPtr enable = GetMethod(kScriptOnEnable))
+    {
+        if (IsGameObjectActive())
+            InvokeLogged(enable, GetInstance(), nullptr, id);
+        if (!IsAlive(this, id) || !IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    // Image filters and the audio filter join here once cameras and audio
+    // exist.
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+    if (!IsInstanceAlive())
+        return;
+    const int id = GetInstanceID();
+    if (m_AwakeCalled)
+    {
+        if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisable))
+        {
+            InvokeLogged(disable, GetInstance(), nullptr, id);
+            if (!IsAlive(this, id) || !IsInstanceAlive())
+                return;
+        }
+        if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisableInternal))
+        {
+            InvokeLogged(disable, GetInstance(), nullptr, id);
+            if (!IsAlive(this, id) || !IsInstanceAlive())
+                return;
+        }
+    }
+    if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
+        if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+            manager->Cancel(id, &CallStartDelayed, nullptr, nullptr);
+}
+
+void MonoBehaviour::Deactivate(int deactivateMode)
+{
+    StopAllCoroutines();
+    Behaviour::Deactivate(deactivateMode);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_Destroying)
+    {
+        ErrorStringObject("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", GetInstanceID());
+        return;
+    }
+    m_Destroying = 1;
+    if (!IsInstanceAlive() || !m_AwakeCalled)
+        return;
+    const int id = GetInstanceID();
+    if (GetScriptType() == kScriptStatusScriptableObject)
+    {
+        if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisable))
+            InvokeLogged(disable, GetInstance(), nullptr, id);
+        if (!IsAlive(this, id) || !IsInstanceAlive())
+            return;
+        if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisableInternal))
+            InvokeLogged(disable, GetInstance(), nullptr, id);
+    }
+    if (IsAlive(this, id) && IsInstanceAlive())
+        if (ScriptingMethodPtr destroy = GetMethod(kScriptOnDestroy))
+            InvokeLogged(destroy, GetInstance(), nullptr, id);
+}
+
+void MonoBehaviour::CallStartIfNeeded()
+{
+    if (m_StartCalled || !IsInstanceAlive())
+        return;
+    m_StartCalled = 1;
+    const int id = GetInstanceID();
+    if (ScriptingMethodPtr method = GetMethod(kScriptCoroutineMain))
+    {
+        CallMethod(*this, method, nullptr);
+        if (!IsAlive(this, id) || !IsInstanceAlive())
+            return;
+    }
+    if (ScriptingMethodPtr method = GetMethod(kScriptCoroutineStart))
+        CallMethod(*this, method, nullptr);
+}
+
+void MonoBehaviour::CallUpdateMethod(int entry)
+{
+    if (!IsInstanceAlive())
+        return;
+    const int id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsAlive(this, id) || !IsInstanceAlive())
+        return;
+    ScriptingMethodPtr method = GetMethod(entry);
+    if (method != nullptr && IsGameObjectActive())
+        InvokeLogged(method, GetInstance(), nullptr, id);
+}
+
+bool MonoBehaviour::CallOnRenderObject()
+{
+    if (!IsInstanceAlive())
+        return false;
+    const int id = GetInstanceID();
+    CallStartIfNeeded();
+    if (!IsAlive(this, id) || !IsInstanceAlive())
+        return false;
+    ScriptingMethodPtr method = GetMethod(kScriptOnRenderObject);
+    if (method != nullptr && IsGameObjectActive())
+        InvokeLogged(method, GetInstance(), nullptr, id);
+    return true;
+}
+
+ScriptingMethodPtr MonoBehaviour::FindMethod(const char* name) const
+{
+    if (!IsInstanceAlive() || name == nullptr)
+        return nullptr;
+    return ScriptingClassFindMethod(GetClass(), name, -1, kScriptFindInstance);
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+    ScriptingClassPtr klass = GetClass();
+    if (klass == nullptr || name == nullptr || !IsInstanceAlive())
+        return false;
+    ScriptingMethodPtr method = ScriptingClassFindMethod(klass, name, -1, kScriptFindNoParameters);
+    if (method == nullptr)
+        return false;
+    InvokeLogged(method, ScriptingMethodIsInstance(method) ? GetInstance() : nullptr, nullptr, GetInstanceID());
+    return true;
+}
+
+bool MonoBehaviour::DisableForUnload()
+{
+    if (GetScript() == nullptr || !IsInstanceAlive())
+        return true;
+    if (GetScriptType() == kScriptStatusScriptableObject)
+    {
+        const int id = GetInstanceID();
+        if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisable))
+            InvokeLogged(disable, GetInstance(), nullptr, id);
+        if (!IsAlive(this, id))
+            return false;
+        if (IsInstanceAlive())
+            if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisableInternal))
+                InvokeLogged(disable, GetInstance(), nullptr, id);
+        if (!IsAlive(this, id))
+            return false;
+    }
+    return IsInstanceAlive();
+}
+
+int MonoBehaviour::GetSupportedMessages()
+{
+    if (!IsInstanceAlive())
+        return 0;
+    auto has = [this](const MessageDescriptor& m) { return GetMethod(kMessageMethodCount + m.messageID) != nullptr; };
+    int mask = 0;
+    if (has(kOnCollisionStay))
+        mask |= 1;
+    if (has(kOnCollisionEnter) || has(kOnCollisionExit))
+        mask |= 2;
+    if (has(kOnWillRenderObject))
+        mask |= 16;
+    if (has(kOnAnimatorMove))
+        mask |= 64;
+    if (has(kOnAnimatorIK))
+        mask |= 128;
+    if (has(kOnCollisionEnter2D) || has(kOnCollisionExit2D) || has(kOnCollisionStay2D))
+        mask |= 256;
+    return mask;
+}
+
+bool MonoBehaviour::CanHandleMessage(int messageID) const
+{
+    return IsInstanceAlive() && GetMethod(kMessageMethodCount + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
+{
+    if (!IsInstanceAlive())
+        return;
+    ScriptingMethodPtr method = GetMethod(kMessageMethodCount + messageID);
+    MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
+    if (method == nullptr || dispatcher == nullptr)
+        return;
+    MessageDescriptor message = dispatcher->GetMessageDescriptor(messageID);
+    if (!GetEnabled() && (message.options & kDontSendToDisabled) != 0)
+        return;
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    ScriptingObjectPtr argument = nullptr;
+    switch (message.parameterClassID)
+    {
+        case kMessageParameterNone: break;
+        case kMessageParameterInt:
+        {
+            int32_t value = int32_t(data.data);
+            argument = ScriptValueBox(corlib.int32Class, &value);
+            break;
+        }
+        case kMessageParameterBool:
+        {
+            uint8_t value = data.data != 0 ? 1 : 0;
+            argument = ScriptValueBox(corlib.booleanClass, &value);
+            break;
+        }
+        case kMessageParameterFloat:
+        {
+            float value;
+            std::memcpy(&value, &data.data, sizeof(value));
+            argument = ScriptValueBox(corlib.singleClass, &value);
+            break;
+        }
+        case kMessageParameterControllerHit:
+        {
+            argument = reinterpret_cast<ScriptingObjectPtr>(data.data);
+            ScriptingClassPtr expected = ScriptingMethodGetParameterCount(method) == 1
+                                             ? ScriptingTypeGetClass(ScriptingMethodGetParameterType(method, 0))
+                                             : nullptr;
+            if (expected != nullptr && argument != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(argument), expected))
+            {
+                char buffer[512];
+                std::snprintf(buffer, sizeof(buffer), "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                    ScriptingMethodGetName(method), ScriptingClassGetName(expected), ScriptingClassGetName(ScriptingObjectGetClass(argument)));
+                ErrorStringObject(buffer, GetInstanceID());
+                return;
+            }
+            break;
+        }
+        case kMessageParameterCollision:
+        case kMessageParameterCollision2D:
+            // The physics modules make these records; without them only a
+            // handler without parameters can be called.
+            if (ScriptingMethodGetParameterCount(method) != 0)
+                return;
+            break;
+        default:
+            argument = ObjectToScriptingObject(reinterpret_cast<Object*>(data.data));
+            break;
+    }
+    CallMethod(*this, method, argument);
+}
+
+// ---- Transfers
+
+template<class T>
+void MonoBehaviour::TransferOwnFields(T& transfer)
+{
+    Component::Transfer(transfer);
+    uint8_t enabled = GetEnabled() ? 1 : 0;
+    transfer.Transfer(enabled, "m_Enabled");
+    if constexpr (std::is_same_v<T, BinaryReadTransfer>)
+        SetEnabledFlag(enabled != 0);
+    transfer.Align();
+    PPtr<MonoScript> script;
+    script.SetInstanceID(m_Script);
+    transfer.Transfer(script, "m_Script");
+    if constexpr (!std::is_same_v<T, ReferenceRemapTransfer>)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Align();
+    }
+    if constexpr (std::is_same_v<T, BinaryReadTransfer>)
+        SetScript(script.GetInstanceID());
+    if constexpr (std::is_same_v<T, ReferenceRemapTransfer>)
+        if (transfer.GetStoreResults())
+            SetScript(script.GetInstanceID());
+}
+
+void MonoBehaviour::Transfer(BinaryWriteTransfer& transfer) { TransferOwnFields(transfer); }
+void MonoBehaviour::Transfer(BinaryReadTransfer& transfer) { TransferOwnFields(transfer); }
+void MonoBehaviour::Transfer(ReferenceRemapTransfer& transfer) { TransferOwnFields(transfer); }
+void MonoBehaviour::Transfer(TypeTreeTransfer& transfer) { TransferOwnFields(transfer); }
+
+// ---- Registration
+
+void MonoBehaviour::RegisterClass()
+{
+    Object::RegisterClass(kClassID, Behaviour::kClassID, "MonoBehaviour", int(sizeof(MonoBehaviour)),
+        &ProduceObjectOfClass<MonoBehaviour>, false);
+    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)));
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+            dispatcher->RegisterAllMessagesCallback(kClassID, &ScriptHandleMessage, &ScriptCanHandleMessage);
+
+    DestroyObjectHooks destroyHooks;
+    destroyHooks.isScriptComponentBeingDestroyed = &IsScriptComponentBeingDestroyed;
+    SetDestroyObjectHooks(destroyHooks);
+
+    ScriptingObjectHooks hooks = GetScriptingObjectHooks();
+    hooks.getComponentScriptClass = &GetComponentScriptClass;
+    hooks.setScript = &SetScriptHook;
+    hooks.createScriptableObjectInstance = &CreateScriptableObjectInstanceHook;
+    SetScriptingObjectHooks(hooks);
+}
+
+// ---- Calls with one argument
+
+ScriptCoroutine* CallMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr || method == nullptr)
+        return nullptr;
+    const int id = behaviour.GetInstanceID();
+    const int count = ScriptingMethodGetParameterCount(method);
+    ScriptingObjectPtr self = ScriptingMethodIsInstance(method) ? instance : nullptr;
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr result = nullptr;
+    if (count == 0)
+    {
+        result = ScriptingInvokeMethod(method, self, nullptr, &exception);
+    }
+    else if (argument == nullptr)
+    {
+        LogCallShapeError(behaviour, method, "no parameters", count);
+        return nullptr;
+    }
+    else if (count >= 2)
+    {
+        LogCallShapeError(behaviour, method, "1 parameter", count);
+        return nullptr;
+    }
+    else
+    {
+        ConvertedValue storage;
+        std::memset(&storage, 0, sizeof(storage));
+        void* prepared = PrepareArgument(method, argument, storage);
+        if (prepared != nullptr)
+        {
+            void* args[1] = {prepared};
+            result = ScriptingInvokeMethod(method, self, args, &exception);
+        }
+        else if (ScriptingMethodPtr invokeMember = GetCommonScriptingClasses().setupCoroutineInvokeMember)
+        {
+            // The managed side converts what the engine cannot.
+            ScriptingStringPtr name = ScriptingStringNew(ScriptingMethodGetName(method));
+            void* args[3] = {instance, name, argument};
+            result = ScriptingInvokeMethod(invokeMember, nullptr, args, &exception);
+        }
+        else
+        {
+            return nullptr;
+        }
+    }
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, id);
+        return nullptr;
+    }
+    if (result == nullptr || !IsAlive(&behaviour, id))
+        return nullptr;
+    return TryCreateAndRunCoroutine(behaviour, result, method);
+}
+
+ScriptCoroutine* TryCreateAndRunCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr returned, ScriptingMethodPtr method)
+{
+    ScriptingClassPtr enumerator = GetCommonScriptingClasses().iEnumerator;
+    ScriptingTypePtr type = method != nullptr ? ScriptingMethodGetReturnType(method) : nullptr;
+    if (returned == nullptr || enumerator == nullptr || type == nullptr || ScriptingTypeGetClass(type) != enumerator)
+        return nullptr;
+    return behaviour.CreateCoroutine(returned, method);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class MonoBehaviour;
+class GameObject;
+class Object;
+
+// Timed invokes: a method called by name after a delay, once or repeatedly,
+// through the delayed-call manager (fixed-step and frame passes). They end
+// only with their component. A repeat rate other than 0 must exceed 0.00001;
+// anything else raises TevloException into the calling script.
+void ScheduleInvoke(MonoBehaviour* behaviour, ScriptingStringPtr methodName, float delay, float repeatRate);
+void ScheduleInvokeByName(MonoBehaviour* behaviour, const char* methodName, float delay, float repeatRate);
+void TimedInvokeCallback(Object* object, void* methodName);
+
+// A method by name through the class and its parents, with the search
+// flags of the script runtime (1 instance, 2 static, 4 no parameters, 8 this
+// class only); null for a null class or no match.
+ScriptingMethodPtr FindMethodInClassHierarchy(ScriptingClassPtr klass, const char* name, int flags);
+
+// Calls the named method on every script component of an active game
+// object, in component order, each with `value` converted to its parameter.
+// Answers whether any was called; stops when a call destroys the object.
+bool SendMessageToScriptComponents(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+// The same for the game object and then, recursively, the children it had
+// when the broadcast reached it.
+bool BroadcastMessageToScriptComponents(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);

@@ -1,0 +1,91 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class Object;
+
+// Fixed entries of a script class's message-method table; engine message n
+// follows at kMessageMethodCount + n.
+enum ScriptMessageEntry : int
+{
+    kScriptUpdate = 0,
+    kScriptLateUpdate,
+    kScriptFixedUpdate,
+    kScriptAwake,
+    kScriptStart,
+    kScriptMain,
+    kScriptOnRenderObject,
+    kScriptOnEnable,
+    kScriptOnDisable,
+    kScriptOnDisableInternal,
+    kScriptCoroutineStart,
+    kScriptCoroutineMain,
+    kScriptOnRenderImage,
+    kScriptOnDrawGizmos,
+    kScriptOnGUI,
+    kScriptOnValidate,
+    kScriptOnSerializeNetworkView,
+    kScriptOnNetworkInstantiate,
+    kScriptOnDestroy,
+    kScriptOnAudioFilterRead,
+    kScriptOnDidApplyAnimationProperties,
+    kMessageMethodCount = 21,
+};
+const char* GetScriptMessageEntryName(int entry);
+
+// Status of a script class.
+enum ScriptClassStatus : int
+{
+    kScriptStatusMonoBehaviour = 0,
+    kScriptStatusScriptableObject = 1,
+    kScriptStatusNotBuilt = -1,
+    kScriptStatusNotDerived = -2,
+    kScriptStatusClassMissing = -3,
+    kScriptStatusAbstract = -4,
+    kScriptStatusInterface = -5,
+    kScriptStatusGeneric = -6,
+    kScriptStatusNoClass = -7,
+};
+
+// Status and message-method table of one script class, shared by every
+// component and script asset of that class. The table never changes after
+// the build; per-frame paths read entries by index.
+struct MonoScriptCache
+{
+    std::atomic<int> refCount{1};
+    ScriptingClassPtr klass = nullptr;
+    std::vector<ScriptingMethodPtr> methods;
+    // Every instance method of the class and its parents, most derived first.
+    std::map<std::string, ScriptingMethodPtr> methodMap;
+    int status = kScriptStatusNotBuilt;
+    uint32_t keyHash = 0;
+    std::string key;
+
+    ScriptingMethodPtr GetMethod(int entry) const
+    {
+        return entry >= 0 && size_t(entry) < methods.size() ? methods[size_t(entry)] : nullptr;
+    }
+};
+
+// The registered cache of the class, or a new one (not yet registered). The
+// registry is keyed by the class itself; null stands for a missing class.
+// `context` only names the object the build messages are logged against.
+MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context);
+// Takes a reference and registers the cache when its class has none.
+void MonoScriptCacheAddRef(MonoScriptCache* cache);
+// Drops a reference; the registry lets go once it is the only holder.
+void MonoScriptCacheRelease(MonoScriptCache* cache);
+// Whether the registry currently holds a cache for the class.
+bool IsMonoScriptCacheRegistered(ScriptingClassPtr klass);
+
+std::string MonoScriptCacheStatusMessage(int status, const char* className);
+inline bool IsValidScriptStatus(int status) { return status == 0 || status == 1; }
+
+// The network layer's remote-call callback: receives the name of every
+// method marked as remote call while a table is built.
+using RPCMethodCallback = void (*)(const char* methodName);
+void SetRPCMethodCallback(RPCMethodCallback callback);

@@ -1,0 +1,377 @@
+#include "ScriptApi/Tests/ScriptComponentTestScripts.h"
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "ScriptApi/TevloEngineObjects.h"
+
+namespace
+{
+using ScriptMonoBehaviour = TevloEngine::MonoBehaviour;
+std::vector<std::string> g_Events;
+double g_Time = 0.0;
+int g_Frame = 0;
+
+void Rec(const std::string& text) { g_Events.push_back(text); }
+uint32_t g_SharedYield = 0;
+
+::MonoBehaviour* Native(ScriptObject* self)
+{
+    return static_cast<::MonoBehaviour*>(GetCachedPtrFromScriptingObject(self));
+}
+
+// The enumerator interface as a C++ type, so methods can return it.
+struct IEnumeratorRef : ScriptObject
+{
+};
+// An interface that one script implements.
+struct ITestInterface : ScriptObject
+{
+};
+
+struct LifecycleScript : ScriptMonoBehaviour
+{
+    void Awake() { Rec("Awake"); }
+    void OnEnable() { Rec("OnEnable"); }
+    void Start() { Rec("Start"); }
+    void Update() { Rec("Update"); }
+    void LateUpdate() { Rec("LateUpdate"); }
+    void FixedUpdate() { Rec("FixedUpdate"); }
+    void OnDisable() { Rec("OnDisable"); }
+    void OnDestroy() { Rec("OnDestroy"); }
+    void OnLevelWasLoaded(int32_t level) { Rec("OnLevelWasLoaded:" + std::to_string(level)); }
+    void OnBecameVisible() { Rec("OnBecameVisible"); }
+    void OnWillRenderObject() { Rec("OnWillRenderObject"); }
+};
+
+struct ThrowingAwakeScript : ScriptMonoBehaviour
+{
+    void Awake()
+    {
+        Rec("Throwing.Awake");
+        RaiseArgumentException("awake failed");
+    }
+    void OnEnable() { Rec("Throwing.OnEnable"); }
+    void Update() { Rec("Throwing.Update"); }
+    void OnDestroy() { Rec("Throwing.OnDestroy"); }
+};
+
+struct AwakeDestroysObjectScript : ScriptMonoBehaviour
+{
+    void Awake()
+    {
+        Rec("Destroyer.Awake");
+        DestroyObjectChecked(Native(this)->GetGameObjectPtr(), false);
+    }
+    void OnEnable() { Rec("Destroyer.OnEnable"); }
+    void Start() { Rec("Destroyer.Start"); }
+};
+
+struct BadSignaturesScript : ScriptMonoBehaviour
+{
+    void Update(int32_t) {}
+    IEnumeratorRef* OnDisable() { return nullptr; }
+    IEnumeratorRef* Start() { return nullptr; }
+    void OnCollisionEnter(TevloEngine::Transform*) {}
+    void OnCollisionExit(ScriptObject*) {}
+    void OnBecameVisible(int32_t) {}
+    void OnApplicationPause(bool, int32_t) {}
+    void OnLevelWasLoaded(int32_t) {}
+    void OnRenderImage(int32_t) {}
+};
+
+struct AbstractScript : ScriptMonoBehaviour
+{
+};
+
+struct BaseScript : ScriptMonoBehaviour
+{
+    void Update() { Rec("Base.Update"); }
+    void Helper() { Rec("Base.Helper"); }
+    static void StaticHelper() { Rec("Base.StaticHelper"); }
+    void Takes(int32_t) { Rec("Base.Takes"); }
+};
+
+struct DerivedScript : BaseScript
+{
+    void Update() { Rec("Derived.Update"); }
+    void Ping() { Rec("Derived.Ping:" + std::to_string(Native(this)->GetInstanceID())); }
+    void TakesInt(int32_t value) { Rec("Derived.TakesInt:" + std::to_string(value)); }
+    void TakesFloat(float value) { Rec("Derived.TakesFloat:" + std::to_string(int(value * 10))); }
+    void TakesString(ScriptString* value) { Rec("Derived.TakesString:" + std::string(ScriptStringToUtf8(value).c_str())); }
+    void TakesTwo(int32_t, int32_t) { Rec("Derived.TakesTwo"); }
+    void DestroyOwner()
+    {
+        Rec("Derived.DestroyOwner");
+        DestroyObjectChecked(Native(this)->GetGameObjectPtr(), false);
+    }
+    void Throws()
+    {
+        Rec("Derived.Throws");
+        RaiseArgumentException("invoked method failed");
+    }
+};
+
+// Steps a small program; what it yields depends on the program number.
+struct StepEnumerator : ScriptObject
+{
+    int32_t program;
+    int32_t step;
+    void* owner;
+    ScriptObject* current;
+
+    bool MoveNext();
+    ScriptObject* get_Current() { return current; }
+};
+
+struct CoroutineScript : ScriptMonoBehaviour
+{
+    IEnumeratorRef* Make(int program)
+    {
+        auto* e = static_cast<StepEnumerator*>(ScriptObjectNew(ScriptClassSlot<StepEnumerator>::klass));
+        e->program = program;
+        e->owner = Native(this);
+        return reinterpret_cast<IEnumeratorRef*>(e);
+    }
+    IEnumeratorRef* YieldNull() { return Make(0); }
+    IEnumeratorRef* YieldSeconds() { return Make(1); }
+    IEnumeratorRef* YieldEndOfFrame() { return Make(2); }
+    IEnumeratorRef* YieldFixed() { return Make(3); }
+    IEnumeratorRef* EndsAtOnce() { return Make(4); }
+    IEnumeratorRef* WaitsForAnother() { return Make(5); }
+    IEnumeratorRef* YieldBoxedZero() { return Make(6); }
+    IEnumeratorRef* Forever() { return Make(7); }
+    IEnumeratorRef* Throws() { return Make(8); }
+    IEnumeratorRef* YieldShared() { return Make(9); }
+};
+
+struct PlainScript : ScriptMonoBehaviour
+{
+    void Ping() { Rec("Plain.Ping"); }
+};
+
+struct CoroutineStartScript : ScriptMonoBehaviour
+{
+    IEnumeratorRef* Start()
+    {
+        Rec("CoStart.Start");
+        auto* e = static_cast<StepEnumerator*>(ScriptObjectNew(ScriptClassSlot<StepEnumerator>::klass));
+        e->program = 0;
+        e->owner = Native(this);
+        return reinterpret_cast<IEnumeratorRef*>(e);
+    }
+};
+
+bool StepEnumerator::MoveNext()
+{
+    const int s = step++;
+    Rec("P" + std::to_string(program) + ":" + std::to_string(s));
+    current = nullptr;
+    const CommonScriptingClasses& c = GetCommonScriptingClasses();
+    switch (program)
+    {
+        case 0: return s < 1;
+        case 1:
+            if (s == 0)
+            {
+                auto* wait = static_cast<TevloEngine::WaitForSeconds*>(ScriptObjectNew(c.waitForSeconds));
+                wait->m_Seconds = 1.0f;
+                current = wait;
+            }
+            return s < 1;
+        case 2:
+            if (s == 0)
+                current = ScriptObjectNew(c.waitForEndOfFrame);
+            return s < 1;
+        case 3:
+            if (s == 0)
+                current = ScriptObjectNew(c.waitForFixedUpdate);
+            return s < 1;
+        case 4: return false;
+        case 5:
+            if (s == 0)
+                current = static_cast<::MonoBehaviour*>(owner)->StartCoroutineByNameManaged("YieldNull", nullptr);
+            return s < 1;
+        case 6:
+            if (s == 0)
+            {
+                int32_t zero = 0;
+                current = ScriptValueBox(ScriptGetCorlib().int32Class, &zero);
+            }
+            return s < 1;
+        case 7: return true;
+        case 8: RaiseArgumentException("coroutine failed");
+        case 9:
+            if (s == 0)
+                current = ScriptGCHandleGetTarget(g_SharedYield);
+            return s < 1;
+        default: return false;
+    }
+}
+
+ScriptClass* g_Classes[10] = {};
+ScriptClass* g_Interface = nullptr;
+
+void RegisterClasses(ScriptImage* image)
+{
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    ScriptClassSlot<IEnumeratorRef>::klass = corlib.enumeratorInterface;
+    ScriptClass* mb = ScriptClassSlot<ScriptMonoBehaviour>::klass;
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    const char* ns = "Behaviours";
+
+    g_Interface = ScriptClassBuilder<ITestInterface>(image, ns, "ITestInterface", nullptr,
+        kScriptClassPublic | kScriptClassInterface | kScriptClassAbstract);
+    g_Classes[int(TestScript::Lifecycle)] = ScriptClassBuilder<LifecycleScript>(image, ns, "LifecycleScript", mb)
+        .Method<&LifecycleScript::Awake>("Awake")
+        .Method<&LifecycleScript::OnEnable>("OnEnable")
+        .Method<&LifecycleScript::Start>("Start")
+        .Method<&LifecycleScript::Update>("Update")
+        .Method<&LifecycleScript::LateUpdate>("LateUpdate")
+        .Method<&LifecycleScript::FixedUpdate>("FixedUpdate")
+        .Method<&LifecycleScript::OnDisable>("OnDisable")
+        .Method<&LifecycleScript::OnDestroy>("OnDestroy")
+        .Method<&LifecycleScript::OnLevelWasLoaded>("OnLevelWasLoaded")
+        .Method<&LifecycleScript::OnBecameVisible>("OnBecameVisible")
+        .Method<&LifecycleScript::OnWillRenderObject>("OnWillRenderObject")
+        .Interface(g_Interface);
+    g_Classes[int(TestScript::ThrowingAwake)] = ScriptClassBuilder<ThrowingAwakeScript>(image, ns, "ThrowingAwakeScript", mb)
+        .Method<&ThrowingAwakeScript::Awake>("Awake")
+        .Method<&ThrowingAwakeScript::OnEnable>("OnEnable")
+        .Method<&ThrowingAwakeScript::Update>("Update")
+        .Method<&ThrowingAwakeScript::OnDestroy>("OnDestroy");
+    g_Classes[int(TestScript::AwakeDestroysObject)] =
+        ScriptClassBuilder<AwakeDestroysObjectScript>(image, ns, "AwakeDestroysObjectScript", mb)
+            .Method<&AwakeDestroysObjectScript::Awake>("Awake")
+            .Method<&AwakeDestroysObjectScript::OnEnable>("OnEnable")
+            .Method<&AwakeDestroysObjectScript::Start>("Start");
+    g_Classes[int(TestScript::BadSignatures)] = ScriptClassBuilder<BadSignaturesScript>(image, ns, "BadSignaturesScript", mb)
+        .Method<&BadSignaturesScript::Update>("Update")
+        .Method<&BadSignaturesScript::OnDisable>("OnDisable")
+        .Method<&BadSignaturesScript::Start>("Start")
+        .Method<&BadSignaturesScript::OnCollisionEnter>("OnCollisionEnter")
+        .Method<&BadSignaturesScript::OnCollisionExit>("OnCollisionExit")
+        .Method<&BadSignaturesScript::OnBecameVisible>("OnBecameVisible")
+        .Method<&BadSignaturesScript::OnApplicationPause>("OnApplicationPause")
+        .Method<&BadSignaturesScript::OnLevelWasLoaded>("OnLevelWasLoaded")
+        .Method<&BadSignaturesScript::OnRenderImage>("OnRenderImage");
+    g_Classes[int(TestScript::Abstract)] =
+        ScriptClassBuilder<AbstractScript>(image, ns, "AbstractScript", mb, kScriptClassPublic | kScriptClassAbstract);
+    ScriptClass* base = ScriptClassBuilder<BaseScript>(image, ns, "BaseScript", mb)
+        .Method<&BaseScript::Update>("Update", kScriptMethodPrivate)
+        .Method<&BaseScript::Helper>("Helper", kScriptMethodPrivate)
+        .Method<&BaseScript::StaticHelper>("StaticHelper", kScriptMethodPrivate)
+        .Method<&BaseScript::Takes>("Takes");
+    g_Classes[int(TestScript::Base)] = base;
+    g_Classes[int(TestScript::Derived)] = ScriptClassBuilder<DerivedScript>(image, ns, "DerivedScript", base)
+        .Method<&DerivedScript::Update>("Update")
+        .Method<&DerivedScript::Ping>("Ping")
+        .Method<&DerivedScript::TakesInt>("TakesInt")
+        .Method<&DerivedScript::TakesFloat>("TakesFloat")
+        .Method<&DerivedScript::TakesString>("TakesString")
+        .Method<&DerivedScript::TakesTwo>("TakesTwo")
+        .Method<&DerivedScript::DestroyOwner>("DestroyOwner")
+        .Method<&DerivedScript::Throws>("Throws");
+    ScriptClassBuilder<StepEnumerator>(image, ns, "StepEnumerator", corlib.objectClass)
+        .Field("program", &StepEnumerator::program)
+        .Field("step", &StepEnumerator::step)
+        .Field("owner", &StepEnumerator::owner)
+        .Field("current", &StepEnumerator::current)
+        .Method<&StepEnumerator::MoveNext>("MoveNext", kVirtual)
+        .Method<&StepEnumerator::get_Current>("get_Current", kVirtual)
+        .Interface(corlib.enumeratorInterface);
+    g_Classes[int(TestScript::Coroutines)] = ScriptClassBuilder<CoroutineScript>(image, ns, "CoroutineScript", mb)
+        .Method<&CoroutineScript::YieldNull>("YieldNull")
+        .Method<&CoroutineScript::YieldSeconds>("YieldSeconds")
+        .Method<&CoroutineScript::YieldEndOfFrame>("YieldEndOfFrame")
+        .Method<&CoroutineScript::YieldFixed>("YieldFixed")
+        .Method<&CoroutineScript::EndsAtOnce>("EndsAtOnce")
+        .Method<&CoroutineScript::WaitsForAnother>("WaitsForAnother")
+        .Method<&CoroutineScript::YieldBoxedZero>("YieldBoxedZero")
+        .Method<&CoroutineScript::Forever>("Forever")
+        .Method<&CoroutineScript::Throws>("Throws")
+        .Method<&CoroutineScript::YieldShared>("YieldShared");
+    g_Classes[int(TestScript::Plain)] = ScriptClassBuilder<PlainScript>(image, ns, "PlainScript", mb).Method<&PlainScript::Ping>("Ping");
+    g_Classes[int(TestScript::CoroutineStart)] =
+        ScriptClassBuilder<CoroutineStartScript>(image, ns, "CoroutineStartScript", mb).Method<&CoroutineStartScript::Start>("Start");
+}
+
+double GetTime() { return g_Time; }
+int GetFrame() { return g_Frame; }
+} // namespace
+
+std::vector<std::string>& ScriptEvents() { return g_Events; }
+
+void SetSharedYield(ScriptingObjectPtr object)
+{
+    if (g_SharedYield != 0)
+        ScriptGCHandleFree(g_SharedYield);
+    g_SharedYield = object != nullptr ? ScriptGCHandleNew(object, true) : 0;
+}
+
+void RegisterBehavioursAssembly()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RtString error;
+    ASSERT_NE(ScriptRegisterAssembly("Behaviours.dll", &RegisterClasses, &error), nullptr) << error.c_str();
+}
+
+ScriptingClassPtr GetTestScriptClass(TestScript which) { return g_Classes[int(which)]; }
+ScriptingClassPtr GetTestInterfaceClass() { return g_Interface; }
+
+ScriptFrameDriver::ScriptFrameDriver()
+{
+    g_Time = 10.0;
+    g_Frame = 1;
+    SetDelayedCallTimeSource(DelayedCallTimeSource{&GetTime, &GetFrame});
+    m_Manager = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GetManagerTable().SetManager(kDelayedCallManagerSlot, m_Manager);
+}
+
+ScriptFrameDriver::~ScriptFrameDriver()
+{
+    GetManagerTable().SetManager(kDelayedCallManagerSlot, nullptr);
+    Object::DestroyImmediate(m_Manager);
+    SetDelayedCallTimeSource(DelayedCallTimeSource{});
+}
+
+void ScriptFrameDriver::Frame(double deltaTime)
+{
+    g_Time += deltaTime;
+    ++g_Frame;
+    m_Manager->Update(kRunStartupFrame);
+    m_Manager->Update(kRunFixedFrameRate);
+    GetFixedBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    m_Manager->Update(kRunDynamicFrameRate);
+    GetLateBehaviourManager().Update();
+    m_Manager->Update(kRunDynamicFrameRate);
+    m_Manager->Update(kEndOfFrame);
+}
+
+GameObject& NewTestGameObject(const char* name, bool active)
+{
+    return CreateGameObjectWithComponentList(name, active, 0, "Transform", nullptr);
+}
+
+::MonoBehaviour* AddScript(GameObject& go, TestScript which)
+{
+    std::string error;
+    Component* c = AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID, GetTestScriptClass(which), &error);
+    EXPECT_TRUE(error.empty()) << error;
+    return static_cast<::MonoBehaviour*>(c);
+}

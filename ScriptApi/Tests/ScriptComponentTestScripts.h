@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class MonoBehaviour;
+class GameObject;
+class DelayedCallManager;
+
+// The script classes of "Behaviours.dll", the assembly of the script
+// component tests. Every script method records what it saw in order.
+std::vector<std::string>& ScriptEvents();
+void RegisterBehavioursAssembly();
+// What the coroutine method "YieldShared" yields (kept alive by a handle).
+void SetSharedYield(ScriptingObjectPtr object);
+
+enum class TestScript
+{
+    Lifecycle,
+    ThrowingAwake,
+    AwakeDestroysObject,
+    BadSignatures,
+    Abstract,
+    Base,
+    Derived,
+    Coroutines,
+    Plain,
+    CoroutineStart,
+};
+ScriptingClassPtr GetTestScriptClass(TestScript which);
+ScriptingClassPtr GetTestInterfaceClass();
+
+// One engine frame as the player runs it, on a clock that the test moves:
+// start-up pass, one fixed step, Update, LateUpdate, end of frame.
+class ScriptFrameDriver
+{
+public:
+    ScriptFrameDriver();
+    ~ScriptFrameDriver();
+    void Frame(double deltaTime = 0.02);
+    DelayedCallManager& Calls() { return *m_Manager; }
+
+private:
+    DelayedCallManager* m_Manager;
+};
+
+// An active game object with a Transform.
+GameObject& NewTestGameObject(const char* name, bool active = true);
+MonoBehaviour* AddScript(GameObject& go, TestScript which);

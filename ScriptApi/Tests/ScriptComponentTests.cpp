@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+#include <map>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptInvoke.h"
+#include "Runtime/Mono/ScriptMessageCache.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Tests/ScriptComponentTestScripts.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class ScriptComponentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GetTestMonoManager();
+        RegisterBehavioursAssembly();
+    }
+    void SetUp() override { ScriptEvents().clear(); }
+    void TearDown() override
+    {
+        for (GameObject* go : m_Objects)
+            if (Object::FindObjectByInstanceID(m_IDs[go]) == go)
+                DestroyObjectChecked(go, true);
+    }
+
+    GameObject& Make(const char* name, bool active = true)
+    {
+        GameObject& go = NewTestGameObject(name, active);
+        m_Objects.push_back(&go);
+        m_IDs[&go] = go.GetInstanceID();
+        return go;
+    }
+    static Events Take()
+    {
+        Events e = ScriptEvents();
+        ScriptEvents().clear();
+        return e;
+    }
+    static void Parent(GameObject& child, GameObject& parent)
+    {
+        child.QueryTransform()->SetParent(parent.QueryTransform());
+    }
+
+    ScriptFrameDriver m_Driver;
+    std::vector<GameObject*> m_Objects;
+    std::map<GameObject*, int> m_IDs;
+};
+
+bool Alive(Object* o, int id) { return Object::FindObjectByInstanceID(id) == o; }
+
+// ---- Life cycle
+
+TEST_F(ScriptComponentTest, MessagesArriveInLifeCycleOrder)
+{
+    GameObject& go = Make("Hero");
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsInstanceAlive());
+    EXPECT_EQ(Take(), (Events{"Awake", "OnEnable"}));
+
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Start", "FixedUpdate", "Update", "LateUpdate"}));
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"FixedUpdate", "Update", "LateUpdate"}));
+
+    b->SetEnabled(false);
+    EXPECT_EQ(Take(), (Events{"OnDisable"}));
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+    b->SetEnabled(true);
+    EXPECT_EQ(Take(), (Events{"OnEnable"}));
+
+    DestroyObjectChecked(&go, false);
+    EXPECT_EQ(Take(), (Events{"OnDisable", "OnDestroy"}));
+}
+
+TEST_F(ScriptComponentTest, DisabledComponentAwakesOnceAndStartsWhenEnabled)
+{
+    GameObject& go = Make("Sleeper", false);
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    b->SetEnabled(false);
+    EXPECT_TRUE(Take().empty());
+    go.Activate();
+    EXPECT_EQ(Take(), (Events{"Awake"}));
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+    b->SetEnabled(true);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}));
+}
+
+TEST_F(ScriptComponentTest, NoOnDestroyWithoutAwake)
+{
+    GameObject& go = Make("Never", false);
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    DestroyObjectChecked(b, false);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ScriptComponentTest, ThrowingAwakeDisablesOnlyThatComponent)
+{
+    GameObject& bad = Make("Bad");
+    GameObject& good = Make("Good");
+    LogCapture log;
+    MonoBehaviour* thrower = AddScript(bad, TestScript::ThrowingAwake);
+    AddScript(good, TestScript::Lifecycle);
+    EXPECT_TRUE(log.Contains("awake failed"));
+    EXPECT_FALSE(thrower->GetEnabled());
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Throwing.Awake", "Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate"}));
+    DestroyObjectChecked(&bad, false);
+    EXPECT_EQ(Take(), (Events{"Throwing.OnDestroy"}));
+}
+
+TEST_F(ScriptComponentTest, AwakeThatDestroysItsObjectStopsTheSequence)
+{
+    GameObject& go = Make("Doomed");
+    const int id = go.GetInstanceID();
+    EXPECT_EQ(AddScript(go, TestScript::AwakeDestroysObject), nullptr);
+    EXPECT_FALSE(Alive(&go, id));
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Destroyer.Awake"}));
+}
+
+TEST_F(ScriptComponentTest, StartReturningEnumeratorRunsAsCoroutine)
+{
+    GameObject& go = Make("CoStart");
+    MonoBehaviour* b = AddScript(go, TestScript::CoroutineStart);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"CoStart.Start", "P0:0"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 1);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P0:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+}
+
+TEST_F(ScriptComponentTest, AbstractOrMissingClassMakesNoInstance)
+{
+    GameObject& go = Make("Empty");
+    LogCapture log;
+    MonoBehaviour* b = AddScript(go, TestScript::Abstract);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->IsInstanceAlive());
+    EXPECT_EQ(b->GetScriptType(), kScriptStatusAbstract);
+    EXPECT_TRUE(log.Contains("The class named 'Behaviours.AbstractScript' is abstract. The script class can't be abstract!"));
+
+    MonoBehaviour* none = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(none->SetScript(0), nullptr);
+    EXPECT_TRUE(log.Contains("The referenced script on this Behaviour is missing!"));
+    Object::DestroyImmediate(none);
+}
+
+TEST_F(ScriptComponentTest, DerivedUpdateWinsOverPrivateBaseUpdate)
+{
+    GameObject& go = Make("Derived");
+    AddScript(go, TestScript::Derived);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Derived.Update"}));
+}
+
+// ---- Message-method table
+
+TEST_F(ScriptComponentTest, FixedEntriesInOrder)
+{
+    const char* expected[kMessageMethodCount] = {"Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject",
+        "OnEnable", "OnDisable", "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
+        "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead", "OnDidApplyAnimationProperties"};
+    for (int i = 0; i < kMessageMethodCount; ++i)
+        EXPECT_STREQ(GetScriptMessageEntryName(i), expected[i]) << i;
+
+    MonoScriptCache* cache = BuildMonoScriptCache(GetTestScriptClass(TestScript::Lifecycle), nullptr);
+    MonoScriptCacheAddRef(cache);
+    EXPECT_EQ(cache->status, kScriptStatusMonoBehaviour);
+    EXPECT_EQ(cache->methods.size(), size_t(kMessageMethodCount + GetMessageDispatcher().GetMessageCount()));
+    for (int entry : {kScriptUpdate, kScriptLateUpdate, kScriptFixedUpdate, kScriptAwake, kScriptStart, kScriptOnEnable,
+             kScriptOnDisable, kScriptCoroutineStart, kScriptOnDestroy})
+        ASSERT_NE(cache->GetMethod(entry), nullptr) << entry;
+    EXPECT_STREQ(ScriptingMethodGetName(cache->GetMethod(kScriptStart)), "Start");
+    EXPECT_EQ(cache->GetMethod(kScriptOnGUI), nullptr);
+    EXPECT_NE(cache->GetMethod(kMessageMethodCount + kOnLevelWasLoaded.messageID), nullptr);
+    EXPECT_EQ(cache->key, "Behaviours:Behaviours:LifecycleScript");
+    MonoScriptCacheRelease(cache);
+}
+
+TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
+{
+    ScriptingClassPtr klass = GetTestScriptClass(TestScript::BadSignatures);
+    LogCapture log;
+    MonoScriptCache* cache = BuildMonoScriptCache(klass, nullptr);
+    MonoScriptCacheAddRef(cache);
+    const auto messages = log.Messages();
+    auto has = [&](const std::string& text) {
+        for (const std::string& m : messages)
+            if (m.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Script error (BadSignaturesScript): Update() can not take parameters."));
+    EXPECT_TRUE(has("Script error (BadSignaturesScript): OnDisable() can not be a coroutine."));
+    EXPECT_TRUE(has("Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\nThe message will be ignored."));
+    EXPECT_TRUE(has("Script error: OnBecameVisible\nThe message may not have any parameters.\nThe message will be ignored."));
+    EXPECT_TRUE(has("Script error: OnApplicationPause\nThe message must have 0 or 1 parameters.\nThe message will be ignored."));
+    EXPECT_TRUE(has("Script error (BadSignaturesScript): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe function will be ignored."));
+    EXPECT_FALSE(has("Start"));
+    EXPECT_FALSE(has("OnCollisionExit"));
+    EXPECT_FALSE(has("OnLevelWasLoaded"));
+    for (const auto& entry : log.LogEntries())
+        if (entry.text.find("Script error") == 0)
+            EXPECT_EQ(entry.mode, 2052);
+
+    EXPECT_EQ(cache->GetMethod(kScriptUpdate), nullptr);
+    EXPECT_EQ(cache->GetMethod(kScriptOnDisable), nullptr);
+    EXPECT_EQ(cache->GetMethod(kScriptStart), nullptr);
+    EXPECT_NE(cache->GetMethod(kScriptCoroutineStart), nullptr);
+    EXPECT_EQ(cache->GetMethod(kScriptOnRenderImage), nullptr);
+    EXPECT_EQ(cache->GetMethod(kMessageMethodCount + kOnCollisionEnter.messageID), nullptr);
+    EXPECT_NE(cache->GetMethod(kMessageMethodCount + kOnCollisionExit.messageID), nullptr);
+    EXPECT_NE(cache->GetMethod(kMessageMethodCount + kOnLevelWasLoaded.messageID), nullptr);
+
+    // Shared while held: a second request builds nothing and logs nothing.
+    const size_t before = log.Count();
+    EXPECT_EQ(BuildMonoScriptCache(klass, nullptr), cache);
+    EXPECT_EQ(log.Count(), before);
+    MonoScriptCacheRelease(cache);
+    EXPECT_FALSE(IsMonoScriptCacheRegistered(klass));
+}
+
+TEST_F(ScriptComponentTest, StatusTexts)
+{
+    EXPECT_EQ(MonoScriptCacheStatusMessage(-2, "Foo"), "The class named 'Foo' is not derived from MonoBehaviour or ScriptableObject!");
+    EXPECT_EQ(MonoScriptCacheStatusMessage(-6, ""), "The class named 'Unknown' is generic. Generic MonoBehaviours are not supported!");
+    EXPECT_EQ(MonoScriptCacheStatusMessage(-7, "Foo"), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(MonoScriptCacheStatusMessage(0, "Foo"), "");
+    EXPECT_EQ(BuildMonoScriptCache(GetTestInterfaceClass(), nullptr)->status, kScriptStatusInterface);
+}
+
+// ---- Engine messages
+
+TEST_F(ScriptComponentTest, EngineMessagesReachScriptHandlers)
+{
+    GameObject& go = Make("Receiver");
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    Take();
+    EXPECT_TRUE(b->CanHandleMessage(kOnLevelWasLoaded.messageID));
+    EXPECT_FALSE(b->CanHandleMessage(kOnApplicationQuit.messageID));
+    MessageData level(kMessageParameterInt, 3);
+    SendMessageToObject(*b, kOnLevelWasLoaded, level);
+    MessageData none;
+    b->SetEnabled(false);
+    Take();
+    SendMessageToObject(*b, kOnBecameVisible, none);
+    SendMessageToObject(*b, kOnWillRenderObject, none);
+    EXPECT_EQ(ScriptEvents(), (Events{"OnBecameVisible"}));
+    EXPECT_EQ(b->GetSupportedMessages(), 16);
+}
+
+// ---- Coroutines
+
+TEST_F(ScriptComponentTest, CoroutinesResumeAfterEachYield)
+{
+    struct Case
+    {
+        const char* method;
+        Events startFrame; // events of the frame in which it starts, after the first step
+        Events nextFrames; // events of the following frames until it ends
+        double delta;
+    };
+    const Case cases[] = {
+        {"YieldNull", {}, {"P0:1"}, 0.02},
+        {"YieldBoxedZero", {}, {"P6:1"}, 0.02},
+        {"YieldEndOfFrame", {"P2:1"}, {}, 0.02},
+        {"YieldFixed", {"P3:1"}, {}, 0.02},
+        {"YieldSeconds", {}, {"P1:1"}, 0.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        GameObject& go = Make("Runner");
+        MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+        ScriptEvents().clear();
+        ASSERT_NE(b->StartCoroutineByName(c.method, nullptr), nullptr);
+        EXPECT_EQ(Take().size(), 1u);
+        // The rest of the frame in which it started.
+        m_Driver.Calls().Update(kRunFixedFrameRate);
+        m_Driver.Calls().Update(kRunDynamicFrameRate);
+        m_Driver.Calls().Update(kEndOfFrame);
+        EXPECT_EQ(Take(), c.startFrame);
+        Events later;
+        for (int i = 0; i < 4; ++i)
+        {
+            m_Driver.Frame(c.delta);
+            for (const std::string& e : Take())
+                later.push_back(e);
+        }
+        EXPECT_EQ(later, c.nextFrames);
+        EXPECT_EQ(b->GetCoroutineCount(), 0);
+    }
+}
+
+TEST_F(ScriptComponentTest, WaitForSecondsWaitsItsTime)
+{
+    GameObject& go = Make("Waiter");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    b->StartCoroutineByName("YieldSeconds", nullptr);
+    Take();
+    m_Driver.Frame(0.5);
+    m_Driver.Frame(0.4);
+    EXPECT_TRUE(Take().empty());
+    m_Driver.Frame(0.2);
+    EXPECT_EQ(Take(), (Events{"P1:1"}));
+}
+
+TEST_F(ScriptComponentTest, CoroutineThatEndsAtOnceReturnsNone)
+{
+    GameObject& go = Make("Quick");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    EXPECT_EQ(b->StartCoroutineByName("EndsAtOnce", nullptr), nullptr);
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    LogCapture log;
+    EXPECT_EQ(b->StartCoroutineByName("Throws", nullptr), nullptr);
+    EXPECT_TRUE(log.Contains("coroutine failed"));
+    EXPECT_EQ(b->StartCoroutineByName("NoSuchMethod", nullptr), nullptr);
+    EXPECT_TRUE(log.Contains("Coroutine 'NoSuchMethod' couldn't be started!"));
+}
+
+TEST_F(ScriptComponentTest, CoroutineWaitsForAnotherCoroutine)
+{
+    GameObject& go = Make("Chain");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    ASSERT_NE(b->StartCoroutineByName("WaitsForAnother", nullptr), nullptr);
+    EXPECT_EQ(Take(), (Events{"P5:0", "P0:0"}));
+    m_Driver.Frame();
+    // The awaited one ends and its waiter resumes in the same step.
+    EXPECT_EQ(Take(), (Events{"P0:1", "P5:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+}
+
+TEST_F(ScriptComponentTest, SecondWaiterIsRefused)
+{
+    GameObject& go = Make("Crowd");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    ScriptingObjectPtr held = b->StartCoroutineByNameManaged("YieldSeconds", nullptr);
+    ASSERT_NE(held, nullptr);
+    SetSharedYield(held);
+    LogCapture log;
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_FALSE(log.Contains("Another coroutine"));
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_TRUE(log.Contains("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!"));
+    EXPECT_EQ(Take(), (Events{"P1:0", "P9:0", "P9:0"}));
+    m_Driver.Frame(1.1);
+    m_Driver.Frame(0.1);
+    EXPECT_EQ(Take(), (Events{"P1:1", "P9:1"}));
+
+    // Yielding a coroutine that already ended continues in the same step.
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(Take(), (Events{"P9:0", "P9:1"}));
+    auto* record = static_cast<ScriptCoroutine*>(static_cast<TevloEngine::Coroutine*>(held)->m_Ptr);
+    ScriptCoroutine::CleanupCoroutineGC(record);
+    SetSharedYield(nullptr);
+}
+
+TEST_F(ScriptComponentTest, StopByNameAndAll)
+{
+    GameObject& go = Make("Stopper");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    b->StartCoroutineByName("Forever", nullptr);
+    b->StartCoroutineByName("YieldNull", nullptr);
+    b->StartCoroutineByName("Forever", nullptr);
+    EXPECT_EQ(b->GetCoroutineCount(), 3);
+    Take();
+    b->StopCoroutine("Forever");
+    EXPECT_EQ(b->GetCoroutineCount(), 1);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P0:1"}));
+
+    b->StartCoroutineByName("Forever", nullptr);
+    b->StartCoroutineByName("Forever", nullptr);
+    b->SetEnabled(false);
+    Take();
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P7:1", "P7:1"}));
+    b->StopAllCoroutines();
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+}
+
+TEST_F(ScriptComponentTest, DeactivationStopsCoroutinesAndInactiveObjectsStartNone)
+{
+    GameObject& go = Make("Deactivated");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    b->StartCoroutineByName("Forever", nullptr);
+    go.SetActive(false);
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    LogCapture log;
+    EXPECT_EQ(b->StartCoroutineByName("Forever", nullptr), nullptr);
+    EXPECT_TRUE(log.Contains("Coroutine 'Forever' couldn't be started because the the game object 'Deactivated' is inactive!"));
+    Take();
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ScriptComponentTest, DestroyingTheComponentEndsItsCoroutines)
+{
+    GameObject& go = Make("Gone");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    ScriptingObjectPtr held = b->StartCoroutineByNameManaged("Forever", nullptr);
+    uint32_t handle = ScriptingGCHandleNew(held);
+    DestroyObjectChecked(&go, false);
+    Take();
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+    auto* record = static_cast<ScriptCoroutine*>(static_cast<TevloEngine::Coroutine*>(held)->m_Ptr);
+    EXPECT_TRUE(record->finished);
+    EXPECT_EQ(record->behaviour, nullptr);
+    ScriptCoroutine::CleanupCoroutineGC(record);
+    ScriptingGCHandleFree(handle);
+}
+} // namespace

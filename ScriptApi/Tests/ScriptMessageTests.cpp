@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <map>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptInvoke.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Tests/ScriptComponentTestScripts.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class ScriptMessageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GetTestMonoManager();
+        RegisterBehavioursAssembly();
+    }
+    void SetUp() override { ScriptEvents().clear(); }
+    void TearDown() override
+    {
+        for (auto& entry : m_Objects)
+            if (Object::FindObjectByInstanceID(entry.second) == entry.first)
+                DestroyObjectChecked(entry.first, true);
+    }
+    GameObject& Make(const char* name, bool active = true)
+    {
+        GameObject& go = NewTestGameObject(name, active);
+        m_Objects.emplace_back(&go, go.GetInstanceID());
+        return go;
+    }
+    static Events Take()
+    {
+        Events e = ScriptEvents();
+        ScriptEvents().clear();
+        return e;
+    }
+    static void Parent(GameObject& child, GameObject& parent) { child.QueryTransform()->SetParent(parent.QueryTransform()); }
+    static std::string Ping(MonoBehaviour* b) { return "Derived.Ping:" + std::to_string(b->GetInstanceID()); }
+
+    ScriptFrameDriver m_Driver;
+    std::vector<std::pair<GameObject*, int>> m_Objects;
+};
+
+// ---- Timed invokes
+
+TEST_F(ScriptMessageTest, ZeroDelayInvokeRunsOnceAtTheNextPass)
+{
+    GameObject& go = Make("Timer");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    ScheduleInvokeByName(b, "Ping", 0.0f, 0.0f);
+    EXPECT_TRUE(Take().empty());
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{Ping(b), "Derived.Update"}));
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Derived.Update"}));
+}
+
+TEST_F(ScriptMessageTest, RepeatingInvokeKeepsItsRateUntilTheComponentGoes)
+{
+    GameObject& go = Make("Repeater");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    b->SetEnabled(false);
+    ScheduleInvokeByName(b, "Ping", 0.5f, 0.25f);
+    Events seen;
+    for (int i = 0; i < 10; ++i)
+    {
+        m_Driver.Frame(0.1);
+        for (const std::string& e : Take())
+            seen.push_back(e);
+    }
+    // Due at 0.5, 0.75 and 1.0 seconds after scheduling; disabled still gets them.
+    EXPECT_EQ(seen, (Events{Ping(b), Ping(b), Ping(b)}));
+    // Its next due time finds no target: dropped without running.
+    DestroyObjectChecked(b, false);
+    m_Driver.Frame(0.3);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+}
+
+TEST_F(ScriptMessageTest, InvokeRepeatRatesAreChecked)
+{
+    GameObject& go = Make("Rates");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    const std::string error = "TevloEngine.TevloException: Invoke repeat rate has to be larger than 0.00001F)";
+    EXPECT_EQ(RaisedBy([&] { ScheduleInvokeByName(b, "Ping", 1.0f, 0.000001f); }), error);
+    EXPECT_EQ(RaisedBy([&] { ScheduleInvokeByName(b, "Ping", 1.0f, -1.0f); }), error);
+    EXPECT_EQ(RaisedBy([&] { ScheduleInvokeByName(b, "Ping", 1.0f, std::numeric_limits<float>::quiet_NaN()); }), error);
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    EXPECT_EQ(RaisedBy([&] { ScheduleInvokeByName(b, "Ping", 1.0f, 0.0f); }), "");
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 1u);
+}
+
+TEST_F(ScriptMessageTest, InvokeFindsParentMethodsAndIgnoresTheRest)
+{
+    GameObject& go = Make("Finder");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    b->SetEnabled(false);
+    LogCapture log;
+    for (const char* name : {"Helper", "StaticHelper", "Takes", "NoSuchMethod", "Throws"})
+        ScheduleInvokeByName(b, name, 0.0f, 0.0f);
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"Base.Helper", "Base.StaticHelper", "Derived.Throws"}));
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_TRUE(log.Contains("invoked method failed"));
+}
+
+// ---- Messages by name
+
+TEST_F(ScriptMessageTest, SendMessageReachesEveryScriptInComponentOrder)
+{
+    GameObject& go = Make("Twins");
+    MonoBehaviour* first = AddScript(go, TestScript::Derived);
+    MonoBehaviour* second = AddScript(go, TestScript::Derived);
+    AddScript(go, TestScript::Lifecycle);
+    Take();
+    EXPECT_TRUE(SendMessageToScriptComponents(go, "Ping", nullptr));
+    EXPECT_EQ(Take(), (Events{Ping(first), Ping(second)}));
+    EXPECT_FALSE(SendMessageToScriptComponents(go, "NoSuchMethod", nullptr));
+    go.SetActive(false);
+    EXPECT_EQ(Take(), (Events{"OnDisable"}));
+    EXPECT_FALSE(SendMessageToScriptComponents(go, "Ping", nullptr));
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ScriptMessageTest, SendMessageStopsWhenACallDestroysTheObject)
+{
+    GameObject& go = Make("Fragile");
+    AddScript(go, TestScript::Derived);
+    AddScript(go, TestScript::Derived);
+    const int id = go.GetInstanceID();
+    Take();
+    EXPECT_TRUE(SendMessageToScriptComponents(go, "DestroyOwner", nullptr));
+    EXPECT_EQ(Take(), (Events{"Derived.DestroyOwner"}));
+    EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+}
+
+TEST_F(ScriptMessageTest, ArgumentsAreConvertedToTheParameter)
+{
+    GameObject& go = Make("Converter");
+    AddScript(go, TestScript::Derived);
+    Take();
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    float f = 2.75f;
+    int32_t i = 4;
+    ScriptingObjectPtr boxedFloat = ScriptValueBox(corlib.singleClass, &f);
+    ScriptingObjectPtr boxedInt = ScriptValueBox(corlib.int32Class, &i);
+    LogCapture log;
+    SendMessageToScriptComponents(go, "TakesInt", boxedFloat);
+    SendMessageToScriptComponents(go, "TakesFloat", boxedInt);
+    SendMessageToScriptComponents(go, "TakesString", ScriptingStringNew("hello"));
+    SendMessageToScriptComponents(go, "Ping", boxedInt);
+    // A string cannot become an int; without the managed fallback nothing is called.
+    SendMessageToScriptComponents(go, "TakesInt", ScriptingStringNew("5"));
+    const std::string pingText = Take()[3];
+    SendMessageToScriptComponents(go, "TakesInt", nullptr);
+    SendMessageToScriptComponents(go, "TakesTwo", boxedInt);
+    EXPECT_EQ(pingText.rfind("Derived.Ping:", 0), 0u);
+    EXPECT_TRUE(log.Contains("Failed to call function TakesInt of class DerivedScript\nCalling function TakesInt with no parameters but the "
+                             "function requires 1."));
+    EXPECT_TRUE(log.Contains("Failed to call function TakesTwo of class DerivedScript\nCalling function TakesTwo with 1 parameter but the "
+                             "function requires 2."));
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ScriptMessageTest, ConvertedValuesArrive)
+{
+    GameObject& go = Make("Values");
+    AddScript(go, TestScript::Derived);
+    Take();
+    float f = 2.75f;
+    int32_t i = 4;
+    SendMessageToScriptComponents(go, "TakesInt", ScriptValueBox(ScriptGetCorlib().singleClass, &f));
+    SendMessageToScriptComponents(go, "TakesFloat", ScriptValueBox(ScriptGetCorlib().int32Class, &i));
+    SendMessageToScriptComponents(go, "TakesString", ScriptingStringNew("hello"));
+    EXPECT_EQ(Take(), (Events{"Derived.TakesInt:2", "Derived.TakesFloat:40", "Derived.TakesString:hello"}));
+}
+
+TEST_F(ScriptMessageTest, BroadcastReachesTheHierarchyAsItWas)
+{
+    GameObject& root = Make("Root");
+    GameObject& child = Make("Child");
+    GameObject& grandchild = Make("Grandchild");
+    Parent(child, root);
+    Parent(grandchild, child);
+    MonoBehaviour* a = AddScript(root, TestScript::Derived);
+    MonoBehaviour* b = AddScript(child, TestScript::Derived);
+    MonoBehaviour* c = AddScript(grandchild, TestScript::Derived);
+    Take();
+    EXPECT_TRUE(BroadcastMessageToScriptComponents(root, "Ping", nullptr));
+    EXPECT_EQ(Take(), (Events{Ping(a), Ping(b), Ping(c)}));
+    EXPECT_FALSE(BroadcastMessageToScriptComponents(root, "NoSuchMethod", nullptr));
+
+    // A child destroyed by an earlier receiver is skipped.
+    EXPECT_TRUE(BroadcastMessageToScriptComponents(child, "DestroyOwner", nullptr));
+    EXPECT_EQ(Take(), (Events{"Derived.DestroyOwner"}));
+}
+
+// ---- Component queries
+
+TEST_F(ScriptMessageTest, ComponentsFoundByScriptTypeAndEngineClass)
+{
+    GameObject& go = Make("Queried");
+    MonoBehaviour* lifecycle = AddScript(go, TestScript::Lifecycle);
+    MonoBehaviour* derived = AddScript(go, TestScript::Derived);
+    ScriptingObjectPtr derivedType = ScriptingClassToSystemType(GetTestScriptClass(TestScript::Derived));
+    ScriptingObjectPtr baseType = ScriptingClassToSystemType(GetTestScriptClass(TestScript::Base));
+    ScriptingObjectPtr interfaceType = ScriptingClassToSystemType(GetTestInterfaceClass());
+    ScriptingObjectPtr behaviourType = ScriptingClassToSystemType(ClassIDToScriptingClass(Behaviour::kClassID));
+    ScriptingObjectPtr transformType = ScriptingClassToSystemType(ClassIDToScriptingClass(Transform::kClassID));
+
+    EXPECT_EQ(GetComponentOfScriptingType(go, derivedType), derived->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(go, baseType), derived->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(go, interfaceType), lifecycle->GetInstance());
+    EXPECT_EQ(GetComponentOfScriptingType(go, behaviourType), lifecycle->GetInstance());
+    EXPECT_NE(GetComponentOfScriptingType(go, transformType), nullptr);
+    EXPECT_EQ(RaisedBy([&] { GetComponentOfScriptingType(go, nullptr); }), "System.ArgumentException: Type cannot be null.");
+
+    ScriptingArrayPtr all = GetComponentsInternal(go, behaviourType, false, false, false, false);
+    ASSERT_EQ(ScriptingArrayGetLength(all), 2);
+    EXPECT_EQ(ScriptingArrayGetPointerElement(all, 0), lifecycle->GetInstance());
+    EXPECT_EQ(ScriptingArrayGetPointerElement(all, 1), derived->GetInstance());
+    ScriptingArrayPtr typed = GetComponentsInternal(go, derivedType, true, false, false, false);
+    EXPECT_EQ(typed->klass->elementClass, GetTestScriptClass(TestScript::Derived));
+    EXPECT_EQ(ScriptingArrayGetLength(typed), 1);
+}
+
+TEST_F(ScriptMessageTest, ChildrenAndParentsAndInactiveObjects)
+{
+    GameObject& root = Make("Top");
+    GameObject& child = Make("Middle");
+    GameObject& leaf = Make("Leaf");
+    Parent(child, root);
+    Parent(leaf, child);
+    MonoBehaviour* r = AddScript(root, TestScript::Derived);
+    MonoBehaviour* m = AddScript(child, TestScript::Derived);
+    MonoBehaviour* l = AddScript(leaf, TestScript::Derived);
+    ScriptingClassPtr klass = GetTestScriptClass(TestScript::Base);
+
+    ComponentMatchList found;
+    EXPECT_TRUE(FindAllComponentsOfScriptClassInChildren(root, false, klass, found));
+    EXPECT_EQ(found, (ComponentMatchList{r, m, l}));
+    found.clear();
+    EXPECT_TRUE(FindAllComponentsOfScriptClassInParents(leaf, false, klass, found));
+    EXPECT_EQ(found, (ComponentMatchList{l, m, r}));
+
+    child.SetActive(false);
+    found.clear();
+    FindAllComponentsOfScriptClassInChildren(root, false, klass, found);
+    EXPECT_EQ(found, (ComponentMatchList{r}));
+    found.clear();
+    FindAllComponentsOfScriptClassInChildren(root, true, klass, found);
+    EXPECT_EQ(found, (ComponentMatchList{r, m, l}));
+    // The single form looks at inactive objects too.
+    EXPECT_EQ(GetComponentOfScriptClass(child, klass), m->GetInstance());
+    EXPECT_EQ(FindFirstComponentOfScriptClass(child, false, klass), nullptr);
+    // Camera and Animation match only exactly; Behaviour matches scripts.
+    EXPECT_EQ(FindFirstComponentOfClassID(root, false, 20), nullptr);
+    EXPECT_EQ(FindFirstComponentOfClassID(root, false, Behaviour::kClassID), r);
+}
+
+TEST_F(ScriptMessageTest, ResultListIsFilledInPlace)
+{
+    GameObject& go = Make("Listed");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    ScriptingClassPtr element = GetTestScriptClass(TestScript::Base);
+    ScriptClass* listClass = ScriptGetGenericListClass(element);
+    ASSERT_NE(listClass, nullptr);
+    auto* list = static_cast<ScriptList*>(ScriptObjectNew(listClass));
+    list->_items = ScriptArrayNew(element, 4);
+    ScriptArraySetReference(list->_items, 3, b->GetInstance());
+    ScriptArray* items = list->_items;
+    ScriptingObjectPtr type = ScriptingClassToSystemType(element);
+    GetComponentsForListInternal(go, type, type, false, false, false, list);
+    EXPECT_EQ(list->_items, items);
+    EXPECT_EQ(list->_size, 1);
+    EXPECT_EQ(list->_version, 1);
+    EXPECT_EQ(ScriptingArrayGetPointerElement(items, 0), b->GetInstance());
+    EXPECT_EQ(ScriptingArrayGetPointerElement(items, 3), nullptr);
+    EXPECT_EQ(RaisedBy([&] { GetComponentsForListInternal(go, type, type, false, false, false, nullptr); }),
+        "System.ArgumentException: The results list cannot be null");
+}
+} // namespace
