@@ -222,8 +222,12 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     EXPECT_FALSE(has("OnCollisionExit"));
     EXPECT_FALSE(has("OnLevelWasLoaded"));
     for (const auto& entry : log.LogEntries())
+    {
         if (entry.text.find("Script error") == 0)
+        {
             EXPECT_EQ(entry.mode, 2052);
+        }
+    }
 
     EXPECT_EQ(cache->GetMethod(kScriptUpdate), nullptr);
     EXPECT_EQ(cache->GetMethod(kScriptOnDisable), nullptr);
