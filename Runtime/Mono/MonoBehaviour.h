@@ -43,6 +43,8 @@ public:
     // ---- Binding to a script class
     ScriptingClassPtr SetScript(int scriptInstanceID, ScriptingObjectPtr instance = nullptr);
     int GetScriptInstanceID() const { return m_Script; }
+    // Stores the reference only, binding nothing: for tools that write data.
+    void SetScriptReference(int scriptInstanceID) { m_Script = scriptInstanceID; }
     MonoScript* GetScript() const;
     void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
