@@ -5,6 +5,12 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
@@ -438,5 +444,62 @@ TEST_F(ScriptComponentTest, DestroyingTheComponentEndsItsCoroutines)
     EXPECT_EQ(record->behaviour, nullptr);
     ScriptCoroutine::CleanupCoroutineGC(record);
     ScriptingGCHandleFree(handle);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptComponentTest, NewComponentBindsThroughTheClassScriptAsset)
+{
+    MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::CoroutineStart));
+    ASSERT_NE(script, nullptr);
+    // The test manager does not list this assembly: the class is given directly.
+    script->SetClass(GetTestScriptClass(TestScript::CoroutineStart));
+    GameObject& go = Make("Asset");
+    MonoBehaviour* b = AddScript(go, TestScript::CoroutineStart);
+    EXPECT_EQ(b->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(b->GetScript(), script);
+    EXPECT_EQ(b->GetScriptClassName(), "CoroutineStartScript");
+    DestroyObjectChecked(&go, true);
+    Object::DestroyImmediate(script);
+}
+
+TEST_F(ScriptComponentTest, FieldRenamesAreRegistered)
+{
+    const auto* old = GetFieldNameConversions("MonoBehaviour", "m_ScriptingClassIdentifier");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->count("m_EditorClassIdentifier"), 1u);
+    ASSERT_NE(GetFieldNameConversions("GUISkin", "m_CustomStyles"), nullptr);
+}
+
+TEST_F(ScriptComponentTest, ScriptComponentRoundTripsItsOwnFields)
+{
+    MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::Plain));
+    script->SetClass(GetTestScriptClass(TestScript::Plain));
+    GameObject& go = Make("Saved");
+    MonoBehaviour* b = AddScript(go, TestScript::Plain);
+    b->SetEnabled(false);
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer transfer(0, 0, 0);
+        transfer.GetCachedWriter().InitWrite(storage);
+        b->Transfer(transfer);
+        ASSERT_TRUE(transfer.GetCachedWriter().CompleteWriting());
+    }
+    MonoBehaviour* read = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    {
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer transfer(0, 0);
+        transfer.GetCachedReader().InitRead(storage, 0, bytes.size());
+        read->Transfer(transfer);
+    }
+    EXPECT_FALSE(read->GetEnabled());
+    EXPECT_EQ(read->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(read->GetClass(), GetTestScriptClass(TestScript::Plain));
+    EXPECT_TRUE(read->IsInstanceAlive());
+    Object::DestroyImmediate(read);
+    DestroyObjectChecked(&go, true);
+    Object::DestroyImmediate(script);
 }
 } // namespace
