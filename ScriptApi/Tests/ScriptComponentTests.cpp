@@ -5,6 +5,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
@@ -462,6 +463,8 @@ TEST_F(ScriptComponentTest, NewComponentBindsThroughTheClassScriptAsset)
     EXPECT_EQ(b->GetScriptClassName(), "CoroutineStartScript");
     DestroyObjectChecked(&go, true);
     Object::DestroyImmediate(script);
+    // A full walk lets the script manager forget the destroyed asset.
+    FindMonoScriptByClassName("");
 }
 
 TEST_F(ScriptComponentTest, FieldRenamesAreRegistered)
@@ -501,5 +504,7 @@ TEST_F(ScriptComponentTest, ScriptComponentRoundTripsItsOwnFields)
     Object::DestroyImmediate(read);
     DestroyObjectChecked(&go, true);
     Object::DestroyImmediate(script);
+    // A full walk lets the script manager forget the destroyed asset.
+    FindMonoScriptByClassName("");
 }
 } // namespace
