@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/CoroutineAsyncOperations.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -40,6 +41,7 @@ bool InitializeEngineWithScripting()
 void InstallScriptingStartup()
 {
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
+    InstallCoroutineAsyncOperationHooks();
     PlayerEngineHooks& hooks = GetPlayerEngineHooks();
     hooks.initializeEngineWithoutGraphics = &InitializeEngineWithScripting;
 }

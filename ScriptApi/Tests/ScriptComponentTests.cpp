@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/Transfer/CacheWriterBase.h"
 #include "Runtime/Serialize/Transfer/FieldNameConversion.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/AsyncOperation.h"
+#include "Runtime/Player/CoroutineAsyncOperations.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -506,5 +509,58 @@ TEST_F(ScriptComponentTest, ScriptComponentRoundTripsItsOwnFields)
     Object::DestroyImmediate(script);
     // A full walk lets the script manager forget the destroyed asset.
     FindMonoScriptByClassName("");
+}
+} // namespace
+
+
+namespace
+{
+class TestOperation : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+};
+
+ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
+{
+    ScriptingObjectPtr wrapper = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
+    SetScriptingPointerField(wrapper, operation);
+    return wrapper;
+}
+
+TEST_F(ScriptComponentTest, CoroutineWaitsForAnAsynchronousOperation)
+{
+    InstallCoroutineAsyncOperationHooks();
+    ASSERT_NE(GetCommonScriptingClasses().asyncOperation, nullptr);
+    auto* operation = new TestOperation();
+    GameObject& go = Make("Loader");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    SetSharedYield(WrapOperation(operation));
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(operation->GetReferenceCount(), 2);
+    EXPECT_TRUE(operation->HasCompletionCallback());
+    LogCapture log;
+    b->StartCoroutineByName("YieldShared2", nullptr);
+    EXPECT_TRUE(log.Contains("This asynchronous operation is already being yielded from another coroutine."));
+    m_Driver.Frame();
+    // The second resumes in the next frame; the first waits for completion.
+    EXPECT_EQ(Take(), (Events{"P9:0", "P9:0", "P9:1"}));
+    operation->done = true;
+    operation->RunCompletionCallback();
+    EXPECT_EQ(Take(), (Events{"P9:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+
+    // Stopping a waiting coroutine clears the operation's callback.
+    operation->done = false;
+    b->StartCoroutineByName("YieldShared", nullptr);
+    b->StopAllCoroutines();
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    SetSharedYield(nullptr);
+    operation->Release();
+    SetCoroutineAsyncOperationHooks(CoroutineAsyncOperationHooks{});
 }
 } // namespace
