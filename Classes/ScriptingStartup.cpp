@@ -4,12 +4,8 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
-#include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 
@@ -17,24 +13,20 @@ namespace
 {
 bool g_Initialized = false;
 
-bool InitializeEngineWithScripting()
+// The script component's class initialiser: it runs with every class's
+// initialiser, after the class tables and the message dispatcher exist and
+// before the dispatcher builds its tables and the global managers load.
+void InitializeScripting()
 {
     if (g_Initialized)
-        return true;
+        return;
     g_Initialized = true;
-    RegisterPlayerClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    // Classes register their message handlers between these two steps.
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
     RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
-    GetMessageDispatcher().Initialize();
-    InitializeManagerTable();
     // The script manager in "mainData" resolves its classes from these.
-    return RegisterTevloEngineAssembly() != nullptr && RegisterDefaultScriptsAssembly() != nullptr;
+    RegisterTevloEngineAssembly();
+    RegisterDefaultScriptsAssembly();
 }
 } // namespace
 
@@ -42,6 +34,10 @@ void InstallScriptingStartup()
 {
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallCoroutineAsyncOperationHooks();
-    PlayerEngineHooks& hooks = GetPlayerEngineHooks();
-    hooks.initializeEngineWithoutGraphics = &InitializeEngineWithScripting;
+    ClassImplementation implementation;
+    implementation.classID = MonoBehaviour::kClassID;
+    implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;
+    implementation.size = int(sizeof(MonoBehaviour));
+    implementation.initialize = &InitializeScripting;
+    SetClassImplementation(implementation);
 }

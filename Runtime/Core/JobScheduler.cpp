@@ -88,6 +88,14 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
             worker->SetName("TevloWorker");
             worker->Run(&JobScheduler::WorkerLoop, this, 0, processorBase >= 0 ? processorBase + i : -1);
         }
+        // Return only once every worker has finished setting up its thread:
+        // a worker still creating its temporary allocator must never race the
+        // runtime's shutdown, which tears the allocators down.
+        for (int i = 0; i < m_WorkerCount; ++i)
+        {
+            if (m_Workers[i].IsRunning())
+                m_StartedSemaphore.WaitForSignal();
+        }
     }
 }
 
@@ -286,6 +294,7 @@ void JobScheduler::WakeIdleWorkers(int count)
 void* JobScheduler::WorkerLoop(void* data)
 {
     JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    scheduler->m_StartedSemaphore.Signal();
     int currentGroup = -1;
     Job job;
     while (!scheduler->m_Quit.load())

@@ -51,6 +51,8 @@ private:
     std::atomic<bool> m_Quit;
     Benaphore m_Lock;
     Semaphore m_WorkerSemaphore;
+    // Each worker signals it once its thread (and its memory) is set up.
+    Semaphore m_StartedSemaphore;
     std::atomic<int32_t> m_IdleCount;
     std::atomic<int32_t> m_PreferredGroup;
 };

@@ -14,6 +14,7 @@ std::atomic<ITerrainManager*> g_TerrainManager{nullptr};
 std::atomic<IAudio*> g_Audio{nullptr};
 std::atomic<IPhysics2D*> g_Physics2D{nullptr};
 std::atomic<IAnimation*> g_Animation{nullptr};
+std::atomic<IFrameStepModule*> g_FrameStepModule{nullptr};
 std::atomic<ActiveColorSpaceFunction> g_ActiveColorSpace{nullptr};
 } // namespace
 
@@ -37,6 +38,13 @@ void SetPhysics2DInterface(IPhysics2D* p) { g_Physics2D.store(p, std::memory_ord
 
 IAnimation* GetAnimationInterface() { return g_Animation.load(std::memory_order_acquire); }
 void SetAnimationInterface(IAnimation* p) { g_Animation.store(p, std::memory_order_release); }
+
+IFrameStepModule* GetFrameStepModuleInterface() { return g_FrameStepModule.load(std::memory_order_acquire); }
+void SetFrameStepModuleInterface(IFrameStepModule* p) { g_FrameStepModule.store(p, std::memory_order_release); }
+
+void InitializeModuleInterfaces()
+{
+}
 
 int GetActiveColorSpace()
 {

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include <algorithm>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Core/LogAssert.h"
@@ -159,6 +160,8 @@ void MonoManager::AwakeFromLoad(int awakeMode)
             m_AssemblyImages[i] = ScriptImageFind(m_AssemblyNames[i].c_str());
     InitializeCommonScriptingClasses(m_CommonClasses);
     RebuildClassIDTables();
+    // Script-field serialization reads the engine value classes from this table.
+    InstallScriptSerializationFromScriptManager();
     SetLogMessagePreprocessor(&ExtractScriptingStacktraceForLog);
 }
 

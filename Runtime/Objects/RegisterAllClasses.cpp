@@ -6,11 +6,15 @@
 // that carries only its class identity; the owning subsystem replaces its row
 // with its own class when it lands. Other such classes have no factory.
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include <string>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Objects/ResourceManager.h"
 
 namespace
 {
@@ -135,7 +139,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {144, 57, "CharacterJoint", false, &ProduceStandInComponent<144>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<144>, nullptr, nullptr},
     {145, 57, "SpringJoint", false, &ProduceStandInComponent<145>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<145>, nullptr, nullptr},
     {146, 56, "WheelCollider", false, &ProduceStandInComponent<146>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<146>, nullptr, nullptr},
-    {147, 6, "ResourceManager", false, &ProduceStandInGlobalManager<147>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<147>, nullptr, nullptr},
+    {147, 6, "ResourceManager", false, &ProduceObjectOfClass<ResourceManager>, int(sizeof(ResourceManager)), &RegisterBuiltinClass<147>, nullptr, nullptr},
     {148, 8, "NetworkView", false, &ProduceStandInComponent<148>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<148>, nullptr, nullptr},
     {149, 6, "NetworkManager", false, &ProduceStandInGlobalManager<149>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<149>, nullptr, nullptr},
     {150, 130, "PreloadData", false, nullptr, int(0), &RegisterBuiltinClass<150>, nullptr, nullptr},
@@ -291,22 +295,50 @@ int StandInComponent::GetClassID() const
     return m_StandInClassID;
 }
 
+namespace
+{
+// The classes kept in this build, in recording order. The root comes first
+// because every register callback registers its base chain. The classes of
+// the seven engine modules are recorded by their modules.
+const int kRecordedBuiltinClasses[] = {
+    0, 1, 2, 3, 4, 5, 6, 8, 9, 12, 13, 15, 17, 18, 20, 21, 43, 23, 33, 25, 26, 27, 28, 29, 41, 45, 47, 48, 49, 72, 76, 78, 84, 87,
+    88, 89, 92, 94, 96, 98, 102, 108, 109, 197, 147, 117, 119, 120, 121, 122, 123, 124, 125, 127, 150, 157, 104, 130, 132, 131,
+    128, 133, 137, 141, 142, 192, 198, 199, 30, 129, 184, 185, 186, 205, 220, 182, 115, 116, 114, 148, 149, 155, 212, 213, 171,
+    // Known to the collector as a leaf texture; it has no factory here.
+    158,
+};
+}
+
+void RecordBuiltinClassCallbacks(const int* classIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (const BuiltinClass* entry = FindBuiltinClass(classIDs[i]))
+        {
+            // A class whose implementation lives in a higher layer brings its own callbacks.
+            if (const ClassImplementation* implementation = FindClassImplementation(entry->classID))
+                ClassID(entry->classID, entry->registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
+            else
+                ClassID(entry->classID, entry->registerClass, entry->initialize, nullptr, entry->cleanup);
+        }
+}
+
 void RegisterAllClasses()
 {
-    for (const BuiltinClass& entry : kBuiltinClasses)
-    {
-        const ClassImplementation* implementation = FindClassImplementation(entry.classID);
-        if (implementation != nullptr)
-            ClassID(entry.classID, entry.registerClass, implementation->initialize, implementation->postInitialize, implementation->cleanup);
-        else
-            ClassID(entry.classID, entry.registerClass, entry.initialize, nullptr, entry.cleanup);
-    }
+    RecordBuiltinClassCallbacks(kRecordedBuiltinClasses, int(sizeof(kRecordedBuiltinClasses) / sizeof(kRecordedBuiltinClasses[0])));
+    RegisterAllModuleClasses(nullptr);
 }
 
 void SetClassImplementation(const ClassImplementation& implementation)
 {
     if (FindBuiltinClass(implementation.classID) == nullptr)
         return;
+    // Too late: the stand-in's factory is already in the class table.
+    if (Object::AreClassTablesBuilt())
+    {
+        ErrorString(std::string("The class ") + Object::ClassIDToString(implementation.classID) +
+            " got its implementation after the class tables were built");
+        return;
+    }
     for (int i = 0; i < g_ImplementationCount; ++i)
     {
         if (g_Implementations[i].classID == implementation.classID)

@@ -3,9 +3,14 @@
 #include "Runtime/Objects/Transform.h"
 
 // Records the class callbacks of every built-in class (before
-// Object::RegisterClassesAndBuildTables runs them).
+// Object::RegisterClassesAndBuildTables runs them), then lets every engine
+// module record its own classes.
 void RegisterAllClasses();
+// Number of class rows known to this build, module classes included.
 int GetBuiltinClassCount();
+// Records the callbacks of the given rows (unknown IDs are skipped). The
+// default registrations of engine modules record their classes with it.
+void RecordBuiltinClassCallbacks(const int* classIDs, int count);
 
 // The real code of a class whose row is listed here but which lives in a
 // subsystem above the object model: its factory, object size and class

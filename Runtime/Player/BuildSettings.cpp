@@ -101,11 +101,12 @@ int BuildSettings::GetLevelIndexByName(const std::string& name) const
 
 BuildSettings& GetBuildSettings()
 {
-    return static_cast<BuildSettings&>(GetManagerTable().GetManager(kBuildSettingsSlot));
+    return *GetBuildSettingsPtr();
 }
 
 BuildSettings* GetBuildSettingsPtr()
 {
-    Object* manager = GetManagerTable().GetManagerIfExists(kBuildSettingsSlot);
-    return manager != nullptr && manager->IsDerivedFromClassID(BuildSettings::kClassID) ? static_cast<BuildSettings*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<BuildSettings*>(GetManagerTable().GetManagerIfExists(kBuildSettingsSlot));
 }

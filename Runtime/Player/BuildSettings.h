@@ -69,5 +69,7 @@ private:
     std::string m_Version;
 };
 
+// The manager in its slot of the manager table; the Ptr form answers null
+// when the slot is empty or holds no BuildSettings.
 BuildSettings& GetBuildSettings();
 BuildSettings* GetBuildSettingsPtr();

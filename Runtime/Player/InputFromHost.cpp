@@ -143,8 +143,8 @@ void PollGameControllers(InputManager& input, const HostInput& host)
             anyPressed[button] = anyPressed[button] || pressed;
         }
     }
-    if (count <= 0)
-        return;
+    // Also with no controller left, so that a button held while its
+    // controller went away is released.
     for (int button = 0; button < kJoystickButtonCount; ++button)
         input.SetKeyState(kJoystickButtonKeyCode + button, anyPressed[button]);
 }

@@ -564,5 +564,7 @@ InputManager& GetInputManager()
 InputManager* GetInputManagerPtr()
 {
     Object* manager = GetManagerTable().GetManagerIfExists(kInputManagerSlot);
-    return manager != nullptr && manager->GetClassID() == InputManager::kClassID ? static_cast<InputManager*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<InputManager*>(manager);
 }

@@ -2,14 +2,14 @@
 #include <set>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Misc/LevelIntegration.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -24,35 +24,6 @@ constexpr int kPreloadDataClassID = 150;
 constexpr int kLightmapSettingsClassID = 157;
 constexpr float kLoadingShareOfProgress = 0.9f;
 
-void RunAfterLoadCleanup()
-{
-    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->Update(kAfterLoadingCompleted);
-    if (QualitySettings* quality = GetQualitySettingsPtr())
-        quality->ApplySettings(-1, false);
-}
-
-void AwakeQueued(LoadedObjectAwakeQueue& queue)
-{
-    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
-        queue.AwakeBucket(bucket, kDidLoadFromDisk);
-}
-
-void DefaultLoadGlobalManagersFromMainData(LoadedObjectAwakeQueue& queue)
-{
-    queue.RegisterInstanceIDs();
-    DestroyLevelManagers();
-    InstallLoadedManagers(queue);
-    AwakeQueued(queue);
-    RunAfterLoadCleanup();
-}
-
-void DefaultIntegrateScene(const std::string&, LoadedObjectAwakeQueue& queue)
-{
-    queue.RegisterInstanceIDs();
-    AwakeQueued(queue);
-    RunAfterLoadCleanup();
-}
 }
 
 void PlayerLevelState::Reset(int index)
@@ -156,11 +127,10 @@ void PreloadLevelOperation::IntegrateMainThread()
                 PlayerIntegrateLoadedLevel(g_LevelState, levelIndex, levelPath, awakeQueue);
                 break;
             case kLoadSceneAdditive:
-                (g_Hooks.integrateAdditiveScene != nullptr ? g_Hooks.integrateAdditiveScene : &DefaultIntegrateScene)(levelPath, awakeQueue);
+                IntegrateAdditiveLevel(levelPath, awakeQueue);
                 break;
             default:
-                (g_Hooks.loadGlobalManagersFromMainData != nullptr ? g_Hooks.loadGlobalManagersFromMainData
-                                                                   : &DefaultLoadGlobalManagersFromMainData)(awakeQueue);
+                LoadGlobalManagersFromMainData(awakeQueue);
                 break;
         }
     }
@@ -206,6 +176,8 @@ void PlayerIntegrateLoadedLevel(PlayerLevelState& state, int index, const std::s
         g_Hooks.audioLevelLoad();
     if (g_Hooks.unloadLevelObjects != nullptr)
         g_Hooks.unloadLevelObjects();
+    else
+        UnloadLevelObjects();
     for (int32_t id : newlyMarked)
         if (Object* object = Object::FindObjectByInstanceID(id))
             object->SetTemporaryMark(false);
@@ -219,12 +191,11 @@ void PlayerIntegrateLoadedLevel(PlayerLevelState& state, int index, const std::s
         state.pendingLevelName.clear();
     }
 
-    (g_Hooks.integrateLoadedScene != nullptr ? g_Hooks.integrateLoadedScene : &DefaultIntegrateScene)(levelPath, queue);
+    IntegrateLoadedLevel(levelPath, queue);
 
     MessageData data(kMessageParameterInt, index);
     SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, data);
-    if (g_Hooks.didLoadLevel != nullptr)
-        g_Hooks.didLoadLevel();
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Invoke();
     if (TimeManager* time = GetTimeManagerPtr())
         time->DidFinishLoadingLevel();
 }

@@ -27,19 +27,12 @@ struct PlayerLevelState
 };
 PlayerLevelState& GetPlayerLevelState();
 
-// What the engine's level integration does with a loaded scene. Each entry
-// is null until that integration is installed; the player then does the
-// least that keeps a scene usable: register the objects, install managers
-// and awake everything.
+// Steps of a replace load that belong to other subsystems; null entries are
+// skipped. unloadLevelObjects replaces the engine's own unload of the previous
+// scene (tests observe the kept-object marks through it).
 struct LevelIntegrationHooks
 {
-    void (*integrateLoadedScene)(const std::string& levelPath, LoadedObjectAwakeQueue& queue) = nullptr;
-    void (*integrateAdditiveScene)(const std::string& levelPath, LoadedObjectAwakeQueue& queue) = nullptr;
-    void (*loadGlobalManagersFromMainData)(LoadedObjectAwakeQueue& queue) = nullptr;
-    // Destroys the previous scene's objects; those carrying the temporary
-    // mark survive.
     void (*unloadLevelObjects)() = nullptr;
-    void (*didLoadLevel)() = nullptr;
     void (*hideOnScreenKeyboard)() = nullptr;
     void (*audioLevelLoad)() = nullptr;
 };

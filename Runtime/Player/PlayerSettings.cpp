@@ -217,11 +217,12 @@ void PlayerSettings::ApplyDefaultCursor()
 
 PlayerSettings& GetPlayerSettings()
 {
-    return static_cast<PlayerSettings&>(GetManagerTable().GetManager(kPlayerSettingsSlot));
+    return *GetPlayerSettingsPtr();
 }
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
-    Object* manager = GetManagerTable().GetManagerIfExists(kPlayerSettingsSlot);
-    return manager != nullptr && manager->IsDerivedFromClassID(PlayerSettings::kClassID) ? static_cast<PlayerSettings*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<PlayerSettings*>(GetManagerTable().GetManagerIfExists(kPlayerSettingsSlot));
 }

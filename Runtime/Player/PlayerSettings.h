@@ -128,6 +128,8 @@ public:
     bool metroEnableLowLatencyPresentationAPI = false;
 };
 
+// The manager in its slot of the manager table; the Ptr form answers null
+// when the slot is empty or holds no PlayerSettings.
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
 

@@ -4,6 +4,8 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -26,19 +29,20 @@ namespace
 PlayerEngineHooks g_EngineHooks;
 int g_PauseMode = kPlayerRunning;
 int32_t g_TargetFrameRate = -1;
-bool g_ClassesInitialized = false;
 
-bool DefaultInitializeEngineWithoutGraphics()
+bool InitializeEngineForPlayer()
 {
-    if (g_ClassesInitialized)
+    // A host (or test) that built the class tables itself keeps them.
+    if (Object::AreClassTablesBuilt())
         return true;
-    g_ClassesInitialized = true;
     RegisterPlayerClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    return true;
+    return InitializeEngineWithoutGraphics();
+}
+
+void ApplyQualitySettings(int previousIndex, int applyExpensiveChanges)
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(previousIndex, applyExpensiveChanges != 0);
 }
 
 // The global managers stored in a file, found through its object table.
@@ -103,13 +107,14 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetBaseDirectoryForRelativePaths(dataFolder);
     InitializeDefaultResourcePaths(applicationFolder);
 
-    bool (*initialize)() = g_EngineHooks.initializeEngineWithoutGraphics != nullptr ? g_EngineHooks.initializeEngineWithoutGraphics
-                                                                                    : &DefaultInitializeEngineWithoutGraphics;
-    if (!initialize())
+    if (!InitializeEngineForPlayer())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    EngineServices& services = GetEngineServices();
+    if (services.applyQualitySettings == nullptr)
+        services.applyQualitySettings = &ApplyQualitySettings;
     GameManagerFileHooks fileHooks;
     fileHooks.collectManagerObjectIDsInFile = &CollectManagerObjectIDsFromPersistentManager;
     fileHooks.ensureMinimumInstanceID = &EnsureMinimumInstanceIDOfPersistentManager;
@@ -127,7 +132,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
 bool PlayerInitEngineGraphics()
 {
-    if (g_EngineHooks.initializeEngineGraphics != nullptr && !g_EngineHooks.initializeEngineGraphics())
+    if (!InitializeEngineGraphics())
     {
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
@@ -249,8 +254,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
         g_EngineHooks.syncPreferences();
     if (g_EngineHooks.clearPlatformInputState != nullptr)
         g_EngineHooks.clearPlatformInputState();
-    if (cleanupEngine && g_EngineHooks.cleanupEngine != nullptr)
-        g_EngineHooks.cleanupEngine();
+    if (cleanupEngine)
+        CleanupEngine();
     DestroyPersistentManager();
     return true;
 }

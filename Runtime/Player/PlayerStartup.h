@@ -2,14 +2,11 @@
 #include <cstdint>
 #include <string>
 
-// What the engine's own start-up and teardown do around the player's stages.
-// Each entry is null until the engine modules install theirs; the player then
-// registers and initialises the classes itself and cleans nothing up.
+// Calls of the player's entry points into subsystems outside the engine core
+// (audio, preferences, the host's input); each is null until its subsystem
+// installs it, and the player skips a null one.
 struct PlayerEngineHooks
 {
-    bool (*initializeEngineWithoutGraphics)() = nullptr;
-    bool (*initializeEngineGraphics)() = nullptr;
-    void (*cleanupEngine)() = nullptr;
     // The audio module's pause (true) and resume (false), and its quit step.
     void (*audioPause)(bool paused) = nullptr;
     void (*audioQuit)() = nullptr;

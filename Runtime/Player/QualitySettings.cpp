@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <type_traits>
 #include "Platform/Host/Preferences.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
@@ -242,17 +243,28 @@ void QualitySettings::ApplySettings(int previousIndex, bool applyExpensiveChange
 
 void QualitySettings::ApplyScreenSettings()
 {
-    if (g_Hooks.applyScreenSettings != nullptr)
-        g_Hooks.applyScreenSettings();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    // The same resolution again: the surface is re-created with the level's
+    // anti-aliasing and vertical sync. A pending request keeps its values.
+    int width = screen->GetRequestedWidth();
+    int height = screen->GetRequestedHeight();
+    int fullscreen = screen->GetRequestedFullscreen();
+    int refreshRate = screen->GetRequestedRefreshRate();
+    screen->RequestResolution(width != -1 ? width : screen->GetWidth(), height != -1 ? height : screen->GetHeight(),
+        fullscreen != -1 ? fullscreen : int(screen->IsFullscreen()),
+        refreshRate != -1 ? refreshRate : screen->GetCurrentResolution().refreshRate);
 }
 
 QualitySettings& GetQualitySettings()
 {
-    return static_cast<QualitySettings&>(GetManagerTable().GetManager(kQualitySettingsSlot));
+    return *GetQualitySettingsPtr();
 }
 
 QualitySettings* GetQualitySettingsPtr()
 {
-    Object* manager = GetManagerTable().GetManagerIfExists(kQualitySettingsSlot);
-    return manager != nullptr && manager->IsDerivedFromClassID(QualitySettings::kClassID) ? static_cast<QualitySettings*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<QualitySettings*>(GetManagerTable().GetManagerIfExists(kQualitySettingsSlot));
 }

@@ -81,17 +81,18 @@ private:
     int32_t m_StrippedMaximumLODLevel = 0;
 };
 
+// The manager in its slot of the manager table; the Ptr form answers null
+// when the slot is empty or holds no QualitySettings.
 QualitySettings& GetQualitySettings();
 QualitySettings* GetQualitySettingsPtr();
 
-// What applying a level asks of the texture, level-of-detail and screen
-// code; a missing function is a subsystem that is not there.
+// What applying a level asks of the texture and level-of-detail code; a
+// missing function is a subsystem that is not there.
 struct QualitySettingsHooks
 {
     void (*setAnisotropicFilteringMode)(int mode) = nullptr;
     void (*setGlobalMipSkip)(int mipSkip, bool reuploadTextures) = nullptr;
     // Set while a level-of-detail group manager exists.
     void (*setLODSettings)(float lodBias, int maximumLODLevel) = nullptr;
-    void (*applyScreenSettings)() = nullptr;
 };
 void SetQualitySettingsHooks(const QualitySettingsHooks& hooks);

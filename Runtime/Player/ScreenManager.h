@@ -78,6 +78,11 @@ public:
     void RequestDefaultOrientation(int setting);
     int GetEnabledOrientations() const { return enabledOrientations; }
     int GetRequestedOrientation() const { return requestedOrientation; }
+    // The pending resolution request; -1 where nothing is requested.
+    int GetRequestedWidth() const { return requestedWidth; }
+    int GetRequestedHeight() const { return requestedHeight; }
+    int GetRequestedFullscreen() const { return requestedFullscreen; }
+    int GetRequestedRefreshRate() const { return requestedRefreshRate; }
 
     // The hidden texture through which a lower-resolution back buffer reaches
     // the screen; made on first use, null while no texture module makes it.

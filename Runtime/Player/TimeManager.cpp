@@ -230,5 +230,7 @@ TimeManager& GetTimeManager()
 TimeManager* GetTimeManagerPtr()
 {
     Object* manager = GetManagerTable().GetManagerIfExists(kTimeManagerSlot);
-    return manager != nullptr && manager->GetClassID() == TimeManager::kClassID ? static_cast<TimeManager*>(manager) : nullptr;
+    // A build that did not register the player's classes holds a stand-in
+    // with the same class ID here.
+    return dynamic_cast<TimeManager*>(manager);
 }

@@ -19,6 +19,7 @@ public:
         std::string text;
         int line;
         int mode;
+        int instanceID;
     };
 
     LogCapture();

@@ -10,6 +10,7 @@ TEST(ModuleInterfaces, SlotsAreEmptyUntilRegisteredAndAfterCleanup)
     EXPECT_EQ(GetTerrainManagerInterface(), nullptr);
     EXPECT_EQ(GetPhysics2DInterface(), nullptr);
     EXPECT_EQ(GetAnimationStateNetworkProviderInterface(), nullptr);
+    EXPECT_EQ(GetFrameStepModuleInterface(), nullptr);
 
     // The interfaces belong to their modules; the slots only hold pointers.
     int physicsStandIn = 0, audioStandIn = 0;

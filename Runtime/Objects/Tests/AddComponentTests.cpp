@@ -89,9 +89,9 @@ TEST_F(AddComponentTest, RefusalsLeaveTheGameObjectUnchanged)
         EXPECT_EQ(ClassIDs(go), before);
         // Creation with a name list logs the same text as an error naming the game object.
         AddComponentsFromNames(go, c.added, nullptr);
-        ASSERT_EQ(log.entries.size(), 1u) << c.added;
-        EXPECT_EQ(log.entries[0].text.substr(0, error.size()), error);
-        EXPECT_EQ(log.entries[0].instanceID, go.GetInstanceID());
+        ASSERT_EQ(log.LogEntries().size(), 1u) << c.added;
+        EXPECT_EQ(log.LogEntries()[0].text.substr(0, error.size()), error);
+        EXPECT_EQ(log.LogEntries()[0].instanceID, go.GetInstanceID());
         EXPECT_EQ(ClassIDs(go), before);
     }
 }

@@ -112,7 +112,7 @@ TEST_F(ClassRegistryTest, DuplicateClassCallbacksAreReportedOnce)
     ClassID(7, +noop, nullptr, nullptr, nullptr);
     ClassID(7, +noop, nullptr, nullptr, nullptr);
     int count = 0;
-    for (const auto& e : log.entries)
+    for (const auto& e : log.LogEntries())
         count += e.text.find("ClassID: 7 is already registered. ClassID's have to be unique") != std::string::npos;
     EXPECT_EQ(count, 1);
     ClassID(7, nullptr, nullptr, nullptr, nullptr);

@@ -134,9 +134,9 @@ TEST_F(GameObjectTest, SetLayerRefusesOutOfRangeWithoutChange)
     go.SetLayer(32);
     go.SetLayer(-1);
     EXPECT_EQ(go.GetLayer(), 3u);
-    ASSERT_EQ(log.entries.size(), 2u);
+    ASSERT_EQ(log.LogEntries().size(), 2u);
     EXPECT_TRUE(log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
-    EXPECT_EQ(log.entries[0].instanceID, go.GetInstanceID());
+    EXPECT_EQ(log.LogEntries()[0].instanceID, go.GetInstanceID());
     go.SetLayer(31);
     EXPECT_EQ(go.GetLayer(), 31u);
 }
@@ -220,7 +220,7 @@ TEST_F(GameObjectTest, ConsistencyRepairsBrokenComponentLists)
     Object::DestroyImmediate(missing);
     const_cast<GameObject::ComponentList&>(loaded.GetComponentContainer()).push_back(GameObject::ComponentPair{33, {}});
     const_cast<GameObject::ComponentList&>(loaded.GetComponentContainer()).back().component.SetInstanceID(missingID);
-    log.entries.clear();
+    log.LogEntries().clear();
     loaded.CheckConsistency();
     EXPECT_TRUE(log.Contains("Component MeshFilter could not be loaded when loading game object. Cleaning up!"));
     EXPECT_TRUE(log.Contains("Transform component could not be found on game object. Adding one!"));

@@ -12,14 +12,6 @@
 
 namespace
 {
-LogCapture* g_Capture = nullptr;
-
-void CaptureHook(const char* text, int, const char*, int, int mode, int instanceID, int)
-{
-    if (g_Capture != nullptr)
-        g_Capture->entries.push_back(LogCapture::Entry{text, mode, instanceID});
-}
-
 void RecordLayers(Object* receiver, int index, MessageData&)
 {
     ReceivedMessages().push_back(std::string(receiver->GetClassName()) + ":" + GetMessageDispatcher().MessageIDToName(index));
@@ -151,22 +143,3 @@ void EnsureObjectModelInitialized()
     d.Initialize();
 }
 
-LogCapture::LogCapture()
-{
-    g_Capture = this;
-    SetFinalLogHook(CaptureHook);
-}
-
-LogCapture::~LogCapture()
-{
-    SetFinalLogHook(nullptr);
-    g_Capture = nullptr;
-}
-
-bool LogCapture::Contains(const std::string& text) const
-{
-    for (const Entry& e : entries)
-        if (e.text.find(text) != std::string::npos)
-            return true;
-    return false;
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "Tools/TestMain/LogCapture.h"
 #include <string>
 #include <vector>
 
@@ -21,20 +22,6 @@ int AddObjectModelTestSetup(const ObjectModelTestSetup& setup);
 int GetExtraTestClassCount();
 
 // Captures error-mode log messages while alive.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    struct Entry
-    {
-        std::string text;
-        int mode;
-        int instanceID;
-    };
-    std::vector<Entry> entries;
-    bool Contains(const std::string& text) const;
-};
 
 class GameObject;
 class Transform;

@@ -206,7 +206,12 @@ TEST_F(ObjectTest, ObjectsMadeOffTheMainThreadDoNotRaceMainThreadLookups)
     Object* anchor = NewObject();
     int anchorID = anchor->GetInstanceID();
     std::atomic<bool> done{false};
+    std::atomic<bool> mainLooking{false};
     std::thread worker([&] {
+        // Start only once the main thread is inside its lookup loop, so the
+        // two really overlap even on a loaded machine.
+        while (!mainLooking)
+            std::this_thread::yield();
         std::vector<Object*> made;
         for (int i = 0; i < 3000; ++i)
         {
@@ -225,8 +230,11 @@ TEST_F(ObjectTest, ObjectsMadeOffTheMainThreadDoNotRaceMainThreadLookups)
         done = true;
     });
     size_t hits = 0;
-    while (!done)
+    do
+    {
         hits += Object::FindObjectByInstanceID(anchorID) == anchor;
+        mainLooking = true;
+    } while (!done);
     worker.join();
     EXPECT_GT(hits, 0u);
     EXPECT_EQ(Object::FindObjectByInstanceID(anchorID), anchor);

@@ -7,6 +7,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Player/AsyncOperation.h"
 
 namespace
@@ -51,11 +52,9 @@ void Cleanup(void* userData)
 
 Object* MakeTarget()
 {
-    if (!Object::AreClassTablesBuilt())
-    {
-        RegisterAllClasses();
-        Object::RegisterClassesAndBuildTables();
-    }
+    // The one class set-up of the player's tests: a second one would
+    // register every class twice.
+    EnsurePlayerTestClasses();
     return Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
 }
 

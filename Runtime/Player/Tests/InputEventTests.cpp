@@ -230,6 +230,14 @@ TEST_F(TouchInputTest, ControllerButtonsPressTheirOwnAndTheSharedKey)
     PollGameControllers(*input, host);
     EXPECT_TRUE(input->GetKeyUp(StringToKeyCode("joystick button 0")));
 
+    // A controller that goes away with a button held releases the shared key.
+    host.controllers[1].buttons[3] = true;
+    PollGameControllers(*input, host);
+    input->InputEndFrame();
+    host.controllers.clear();
+    PollGameControllers(*input, host);
+    EXPECT_FALSE(input->GetKey(StringToKeyCode("joystick button 3")));
+
     // One button event by itself presses both keys.
     SetGameControllerButton(*input, 3, 4, true);
     EXPECT_TRUE(input->GetKey(StringToKeyCode("joystick 3 button 4")));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
@@ -438,6 +439,15 @@ TEST_F(InputManagerTest, FrameStepUsesTheTimeManagersDelta)
     Press("d");
     input->ProcessInput();
     EXPECT_EQ(input->GetAxis("Horizontal"), 0.0f);
+
+    // A stand-in of the time manager's class is no time manager.
+    Object* standIn = ProduceStandInGlobalManager<5>(kMemBaseObject, kCreateObjectDefault);
+    Object::AssignRunTimeInstanceID(standIn);
+    GetManagerTable().SetManager(kTimeManagerSlot, standIn);
+    EXPECT_EQ(GetTimeManagerPtr(), nullptr);
+    input->ProcessInput();
+    EXPECT_EQ(input->GetAxis("Horizontal"), 0.0f);
+    Object::DestroyImmediate(standIn);
 
     Object* time = Object::Produce(5, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(time, nullptr);

@@ -1,4 +1,5 @@
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
+#include <gtest/gtest.h>
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
@@ -15,4 +16,17 @@ void EnsurePlayerTestClasses()
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
     InitializeManagerTable();
+}
+
+namespace
+{
+// Every test of this binary sees the player's classes, also tests that only
+// build the class tables for objects of their own.
+class PlayerClassesEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { EnsurePlayerTestClasses(); }
+};
+
+testing::Environment* const g_PlayerClasses = testing::AddGlobalTestEnvironment(new PlayerClassesEnvironment);
 }

@@ -1,0 +1,1 @@
+tevlo_benchmark(InputQueries DEPS tevlo_player)

@@ -1,0 +1,1 @@
+tevlo_fuzzer(AssetCacheInfo DEPS tevlo_player tevlo_serialize tevlo_objects tevlo_core)

@@ -1,0 +1,43 @@
+// Feeds fuzzed bytes to the script-field reader of a class holding every kind
+// of field (values, strings, enums, engine values, wrappers, references,
+// nested classes, arrays and lists of each), then writes the result and reads
+// that back: neither may crash, hang or read outside the data.
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+
+namespace
+{
+int Silence(int, const char*, va_list) { return 0; }
+ScriptSerializationCommandCacheSlot g_Cache{nullptr};
+int g_Runs = 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializePlayerRuntime();
+    SetConsolePrintIntercept(Silence);
+    ScriptFieldTestHost::Initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const ScriptFieldTestHost::Classes& classes = ScriptFieldTestHost::Initialize();
+    ScriptObject* instance = ScriptFieldTestHost::NewObject(classes.allKinds);
+    ScriptFieldTestHost::ReadFieldsFromBytes(data, size, instance, classes.allKinds, &g_Cache);
+    ByteVector written = ScriptFieldTestHost::WriteFields(instance, classes.allKinds, &g_Cache);
+    ScriptObject* copy = ScriptFieldTestHost::NewObject(classes.allKinds);
+    ScriptFieldTestHost::ReadFields(written, copy, classes.allKinds, &g_Cache);
+    // The wrappers' engine values are freed by their finalizers.
+    if (++g_Runs % 256 == 0)
+    {
+        ScriptingGCCollect();
+        ScriptingRunPendingFinalizers();
+    }
+    return 0;
+}

@@ -1,0 +1,2 @@
+tevlo_fuzzer(SettingsManagers DEPS tevlo_player tevlo_serialize tevlo_objects tevlo_core)
+tevlo_fuzzer(PreferenceFile DEPS tevlo_host_platform tevlo_core)

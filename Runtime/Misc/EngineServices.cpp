@@ -1,0 +1,7 @@
+#include "Runtime/Misc/EngineServices.h"
+
+EngineServices& GetEngineServices()
+{
+    static EngineServices s_Services;
+    return s_Services;
+}

@@ -1,0 +1,162 @@
+#include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/ScriptingObjectHooks.h"
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr int kMonoBehaviourClassID = 114;
+
+EngineModule g_Modules[kMaxEngineModules];
+int g_ModuleCount = 0;
+ScriptBindingRegistration g_RegisterAllInternalCalls = nullptr;
+ScriptAddComponentHooks g_AddComponentHooks;
+
+template<size_t N>
+void RecordClasses(const int (&classIDs)[N])
+{
+    RecordBuiltinClassCallbacks(classIDs, int(N));
+}
+
+// The classes of each module, recorded as stand-ins until the module lands.
+const int kNavigationClasses[] = {126, 191, 194, 195, 196, 208};
+const int kAnimationClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
+const int kPhysicsClasses[] = {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 140, 143, 144, 145, 146, 153, 160, 161, 163, 183};
+const int kTerrainClasses[] = {154, 156, 193};
+const int kPhysics2DClasses[] = {19, 50, 53, 58, 60, 61, 62, 68, 69, 229, 230, 231, 232, 233, 234, 235};
+const int kAudioClasses[] = {11, 81, 82, 83, 164, 165, 166, 167, 168, 169, 170, 180, 181};
+const int kUIClasses[] = {222, 223, 224, 225};
+
+void DefaultNavigation() { RegisterModule(EngineModule{[](void*) { RecordClasses(kNavigationClasses); }, nullptr}); }
+void DefaultAnimation() { RegisterModule(EngineModule{[](void*) { RecordClasses(kAnimationClasses); }, nullptr}); }
+void DefaultPhysics() { RegisterModule(EngineModule{[](void*) { RecordClasses(kPhysicsClasses); }, nullptr}); }
+void DefaultTerrain() { RegisterModule(EngineModule{[](void*) { RecordClasses(kTerrainClasses); }, nullptr}); }
+void DefaultPhysics2D() { RegisterModule(EngineModule{[](void*) { RecordClasses(kPhysics2DClasses); }, nullptr}); }
+void DefaultAudio() { RegisterModule(EngineModule{[](void*) { RecordClasses(kAudioClasses); }, nullptr}); }
+void DefaultUI() { RegisterModule(EngineModule{[](void*) { RecordClasses(kUIClasses); }, nullptr}); }
+
+ModuleRegistrationFunction g_StaticModules[kStaticEngineModuleCount] = {
+    &DefaultNavigation, &DefaultAnimation, &DefaultPhysics, &DefaultTerrain, &DefaultPhysics2D, &DefaultAudio, &DefaultUI,
+};
+
+void RegisterStaticModulesOnFirstNeed()
+{
+    if (g_ModuleCount == 0)
+        RegisterStaticModules();
+}
+
+void LogAddComponentFailure(const std::string& error, int gameObjectInstanceID)
+{
+    LogMessage(error.c_str(), 0, "", __LINE__, kLogModeLog, gameObjectInstanceID, 0);
+}
+}
+
+int RegisterModule(const EngineModule& module)
+{
+    if (g_ModuleCount >= kMaxEngineModules)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Cannot register more than %d engine modules.", kMaxEngineModules);
+        ErrorString(text);
+        return g_ModuleCount;
+    }
+    g_Modules[g_ModuleCount] = module;
+    return ++g_ModuleCount;
+}
+
+int GetRegisteredModuleCount() { return g_ModuleCount; }
+const EngineModule& GetRegisteredModule(int index) { return g_Modules[index]; }
+
+void SetStaticModuleRegistration(StaticEngineModule module, ModuleRegistrationFunction function)
+{
+    if (module >= 0 && module < kStaticEngineModuleCount && function != nullptr)
+        g_StaticModules[module] = function;
+}
+
+void RegisterStaticModules()
+{
+    for (ModuleRegistrationFunction function : g_StaticModules)
+        function();
+}
+
+void RegisterAllModuleClasses(void* argument)
+{
+    RegisterStaticModulesOnFirstNeed();
+    // A module's function may register further modules.
+    for (int i = 0; i < g_ModuleCount; ++i)
+        if (g_Modules[i].registerClasses != nullptr)
+            g_Modules[i].registerClasses(argument);
+}
+
+void RegisterAllModuleICalls()
+{
+    RegisterStaticModulesOnFirstNeed();
+    for (int i = 0; i < g_ModuleCount; ++i)
+        if (g_Modules[i].registerICalls != nullptr)
+            g_Modules[i].registerICalls();
+}
+
+void SetRegisterAllInternalCallsFunction(ScriptBindingRegistration function) { g_RegisterAllInternalCalls = function; }
+
+void RegisterAllScriptBindings()
+{
+    if (g_RegisterAllInternalCalls != nullptr)
+        g_RegisterAllInternalCalls();
+    RegisterAllModuleICalls();
+}
+
+bool IsPlayMode()
+{
+    static const bool s_PlayMode = true;
+    return s_PlayMode;
+}
+
+GameObject* CreateGameObjectWithTransform(const char* name)
+{
+    return &CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
+Component* ScriptAddComponentByName(GameObject& gameObject, const char* className)
+{
+    std::string error;
+    Component* component = AddComponentFromName(gameObject, className, &error);
+    if (component == nullptr)
+        LogAddComponentFailure(error, gameObject.GetInstanceID());
+    return component;
+}
+
+void SetScriptAddComponentHooks(const ScriptAddComponentHooks& hooks) { g_AddComponentHooks = hooks; }
+
+Component* ScriptAddComponentWithType(GameObject& gameObject, ScriptClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    const int gameObjectID = gameObject.GetInstanceID();
+    std::string error;
+    Component* component = nullptr;
+    if (g_AddComponentHooks.isMonoBehaviourClass != nullptr && g_AddComponentHooks.isMonoBehaviourClass(klass))
+    {
+        if (g_AddComponentHooks.getOrCreateScriptForClass != nullptr)
+            g_AddComponentHooks.getOrCreateScriptForClass(klass);
+        component = AddComponentOfClassOrScript(gameObject, kMonoBehaviourClassID, klass, &error);
+    }
+    else
+    {
+        const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
+        const char* name = hooks.getClassName != nullptr ? hooks.getClassName(klass) : nullptr;
+        int classID = name != nullptr ? Object::StringToClassID(name) : -1;
+        component = AddComponentOfClassOrScript(gameObject, classID, nullptr, &error);
+    }
+    if (component == nullptr)
+    {
+        // Adding may have destroyed the game object (a script that destroys
+        // it while it wakes), so it is named only when it still exists.
+        Object* still = InstanceIDToObject(gameObjectID);
+        LogAddComponentFailure(error, still != nullptr ? gameObjectID : 0);
+    }
+    return component;
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Misc/LevelIntegration.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/PreloadManager.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Tests/PlayerTestFixture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+class PlayerStartupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsurePlayerTestClasses();
+        // Managers that earlier tests of this process left alive would make a
+        // start find two of a kind.
+        std::vector<Object*> leftovers;
+        Object::FindObjectsOfType(GlobalGameManager::kClassID, &leftovers, false);
+        for (Object* manager : leftovers)
+            Object::DestroyImmediate(manager);
+        folder = TestTempFolder() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    void TearDown() override
+    {
+        PlayerCleanup(false, true);
+        SetPlayerPause(kPlayerRunning);
+        // A later start in this process hands out the same instance IDs
+        // again: nothing of this one may stay alive.
+        UnloadLevelObjects();
+        DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        // The managers go, so that the next start finds one of each.
+        std::vector<Object*> managers;
+        for (int slot = 0; slot < kManagerCount; ++slot)
+        {
+            Object* manager = GetManagerTable().GetManagerPtr(slot);
+            if (manager != nullptr && std::find(managers.begin(), managers.end(), manager) == managers.end())
+                managers.push_back(manager);
+            GetManagerTable().SetManager(slot, nullptr);
+        }
+        for (Object* manager : managers)
+            Object::DestroyImmediate(manager);
+        GetPlayerLevelState().Reset(-1);
+    }
+
+    std::string folder;
+};
+
+TEST_F(PlayerStartupTest, WithoutMainDataNothingStarts)
+{
+    ASSERT_TRUE(CreateFolder(folder + "/Data"));
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
+    EXPECT_EQ(log.AllText(), "No mainData file was found, quitting player!\n");
+    EXPECT_EQ(GetPersistentManager(), nullptr);
+}
+
+TEST_F(PlayerStartupTest, MissingBuildSettingsFailTheFirstStage)
+{
+    DataFolderBuilder builder;
+    builder.CreateObject("mainData", PlayerSettings::kClassID);
+    builder.CreateObject("mainData", InputManager::kClassID);
+    builder.CreateObject("mainData", 30);
+    builder.CreateObject("mainData", QualitySettings::kClassID);
+    ASSERT_TRUE(builder.WriteFolder(folder + "/Data"));
+    LogCapture log;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
+    EXPECT_TRUE(log.Contains("PlayerInitEngineNoGraphics settings: Could..... not preload global game manager #10   i=2\n"))
+        << log.AllText();
+}
+
+TEST_F(PlayerStartupTest, TruncatedMainDataFailsTheFirstStage)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(bytes, folder + "/Data/mainData"));
+    for (size_t keep : {size_t(0), size_t(19), bytes.size() / 2, bytes.size() - 1})
+    {
+        ASSERT_TRUE(WriteWholeFile(bytes.data(), keep, folder + "/Data/mainData"));
+        LogCapture log;
+        EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << keep;
+        EXPECT_TRUE(log.Contains("PlayerInitEngineNoGraphics settings: Could..... not preload global game manager")) << keep;
+        DestroyPersistentManager();
+    }
+}
+
+TEST_F(PlayerStartupTest, DefaultDataStartsLoadsSceneZeroTicksAndQuits)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    for (int slot : {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kGraphicsSettingsSlot, kQualitySettingsSlot})
+        EXPECT_NE(GetManagerTable().GetManagerPtr(slot), nullptr) << slot;
+    EXPECT_EQ(GetManagerTable().GetManagerPtr(kTimeManagerSlot), nullptr) << "loaded by the graphics stage";
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    EXPECT_NE(GetManagerTable().GetManagerPtr(kTimeManagerSlot), nullptr);
+
+    PlayerStartFirstScene();
+    ASSERT_NE(GetPreloadManagerPtr(), nullptr);
+    EXPECT_TRUE(GetPreloadManagerPtr()->IsThreadRunning()) << "scene 0 came through the loading thread";
+    EXPECT_FALSE(GetPreloadManagerPtr()->IsLoadingOrQueued());
+    Transform* child = FindGameObjectByPath("/Main/Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->GetGameObject().IsActive());
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 0);
+
+    log.Clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(PlayerLoop(true, true, nullptr));
+    EXPECT_TRUE(log.Contains("FrameHeartbeat: update 1 of 'Main'")) << log.AllText();
+
+    // A level the build does not list is refused, by index and by name.
+    std::string levelPath, assetPath;
+    int index = 0;
+    log.Clear();
+    EXPECT_FALSE(GetLevelPathAndIndex("", 7, levelPath, assetPath, index));
+    EXPECT_FALSE(GetLevelPathAndIndex("Dungeon", -1, levelPath, assetPath, index));
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(levelPath.empty());
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[0],
+        "Level '' (7) couldn't be loaded because it has not been added to the build settings.\nTo add a level to the build settings use the menu File->Build Settings...");
+    EXPECT_EQ(log.Messages()[1].rfind("Level 'Dungeon' (-1) couldn't be loaded", 0), 0u);
+    // Scene 0 is known by index.
+    EXPECT_TRUE(GetLevelPathAndIndex("", 0, levelPath, assetPath, index));
+    EXPECT_EQ(levelPath, "mainData");
+    EXPECT_EQ(assetPath, "sharedassets0.assets");
+
+    // Pausing: a background pause is not weakened, and the mode returns on resume.
+    EXPECT_EQ(SetPlayerPause(kPlayerPausedInBackground), 0);
+    EXPECT_EQ(SetPlayerPause(kPlayerPaused), 0);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+
+    // A forced quit stops the loading thread and takes the preload and
+    // persistent managers down.
+    // The engine itself stays up: it starts once per process, and the other
+    // tests of this binary run in the same one.
+    EXPECT_TRUE(PlayerCleanup(false, true));
+    EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
+    EXPECT_EQ(GetPersistentManager(), nullptr);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
+}
+
+// The default data with a second scene "Second" in "level0", which also
+// holds a time manager that a scene load must not bring in.
+bool BuildTwoSceneFolder(const std::string& folder)
+{
+    DataFolderBuilder builder;
+    AddDefaultDataObjects(builder);
+    std::vector<Object*> builds;
+    Object::FindObjectsOfType(BuildSettings::kClassID, &builds, true);
+    for (Object* object : builds)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(object->GetInstanceID(), file, local))
+            static_cast<BuildSettings*>(object)->levels = {"Assets/First.scene", "Assets/Second.scene"};
+    }
+    AddSceneGameObject(builder, "level0", "Second", nullptr);
+    builder.CreateObject("level0", TimeManager::kClassID);
+    return builder.WriteFolder(folder);
+}
+
+TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
+{
+    ASSERT_TRUE(BuildTwoSceneFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    PlayerStartFirstScene();
+    TimeManager* time = GetTimeManagerPtr();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(GetLoadedLevelName(), "First");
+
+    std::string levelPath, assetPath;
+    int index = -1;
+    ASSERT_TRUE(GetLevelPathAndIndex("second", -1, levelPath, assetPath, index)) << log.AllText();
+    EXPECT_EQ(levelPath, "level0");
+    EXPECT_EQ(assetPath, "sharedassets1.assets");
+    EXPECT_EQ(index, 1);
+
+    PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, false);
+    for (int frame = 0; frame < 500 && !load->IsDone(); ++frame)
+    {
+        PlayerLoop(true, true, nullptr);
+        Thread::Sleep(0.002);
+    }
+    ASSERT_TRUE(load->IsDone());
+    EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
+    load->Release();
+    EXPECT_NE(FindGameObjectByPath("/Second"), nullptr);
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
+    EXPECT_EQ(GetLoadedLevelName(), "Second");
+    EXPECT_EQ(GetTimeManagerPtr(), time) << "the scene's global manager was not read";
+    std::vector<Object*> times;
+    Object::FindObjectsOfType(TimeManager::kClassID, &times, false);
+    EXPECT_EQ(times.size(), 1u);
+
+    // An additive load that must complete next frame is done after one frame
+    // and leaves the loaded level as it was.
+    PreloadLevelOperation* added = LoadLevelAsync("level0", "sharedassets1.assets", 1, kLoadSceneAdditive, true);
+    PlayerLoop(true, true, nullptr);
+    EXPECT_TRUE(added->IsDone());
+    added->Release();
+    EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
+}
+
+TEST(PlayerPause, IgnoredBeforeTheBuildSettingsExist)
+{
+    EnsurePlayerTestClasses();
+    GetManagerTable().SetManager(kBuildSettingsSlot, nullptr);
+    const int before = GetPlayerPause();
+    EXPECT_EQ(SetPlayerPause(before == kPlayerRunning ? kPlayerPausedInBackground : kPlayerRunning), 0);
+    EXPECT_EQ(GetPlayerPause(), before);
+    PlayerSetFocus(false);
+}
+
+TEST(PlayerQuit, NothingLoadedMeansNobodyToAsk)
+{
+    EnsurePlayerTestClasses();
+    GetManagerTable().SetManager(kPlayerSettingsSlot, nullptr);
+    EXPECT_TRUE(PlayerNotifyQuit(false));
+}
+
+TEST(TargetFrameRate, StoredAsGiven)
+{
+    EXPECT_EQ(GetTargetFrameRate(), -1);
+    for (int rate : {0, -5, 144, 30})
+    {
+        SetTargetFrameRate(rate);
+        EXPECT_EQ(GetTargetFrameRate(), rate);
+    }
+}
+}
