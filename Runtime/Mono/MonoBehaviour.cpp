@@ -734,6 +734,9 @@ void MonoBehaviour::TransferOwnFields(T& transfer)
     if constexpr (std::is_same_v<T, ReferenceRemapTransfer>)
         if (transfer.GetStoreResults())
             SetScript(script.GetInstanceID());
+    // The script's own serialized fields follow, when there is an instance.
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptFields(transfer, instance, GetClass(), &m_ScriptCache->serializationCommands);
 }
 
 void MonoBehaviour::Transfer(BinaryWriteTransfer& transfer) { TransferOwnFields(transfer); }

@@ -564,3 +564,44 @@ TEST_F(ScriptComponentTest, CoroutineWaitsForAnAsynchronousOperation)
     SetCoroutineAsyncOperationHooks(CoroutineAsyncOperationHooks{});
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptComponentTest, ScriptFieldsFollowTheComponentFields)
+{
+    ScriptingClassPtr player = GetTestClass("Game", "Player");
+    MonoScript* script = MonoScript::CreateForClass(player);
+    ASSERT_EQ(script->GetClass(), player);
+    MonoBehaviour* source = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    source->SetScript(script->GetInstanceID());
+    ASSERT_TRUE(source->IsInstanceAlive());
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(player, "health");
+    ASSERT_NE(field, nullptr);
+    auto healthOf = [field](MonoBehaviour* b) {
+        return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(b->GetInstance()) + ScriptingFieldGetOffset(field));
+    };
+    *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(source->GetInstance()) + ScriptingFieldGetOffset(field)) = 42;
+
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer transfer(0, 0, 0);
+        transfer.GetCachedWriter().InitWrite(storage);
+        source->Transfer(transfer);
+        ASSERT_TRUE(transfer.GetCachedWriter().CompleteWriting());
+    }
+    MonoBehaviour* read = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    {
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer transfer(0, 0);
+        transfer.GetCachedReader().InitRead(storage, 0, bytes.size());
+        read->Transfer(transfer);
+    }
+    ASSERT_TRUE(read->IsInstanceAlive());
+    EXPECT_EQ(healthOf(read), 42);
+    Object::DestroyImmediate(read);
+    Object::DestroyImmediate(source);
+    Object::DestroyImmediate(script);
+    FindMonoScriptByClassName("");
+}
+} // namespace
