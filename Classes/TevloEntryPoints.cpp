@@ -1,6 +1,7 @@
 #include "Classes/TevloEntryPoints.h"
 #include <cstdlib>
 #include <string>
+#include "Platform/Host/Preferences.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -75,6 +76,8 @@ void TevloPause(bool pause)
     SetPlayerPause(pause ? kPlayerPausedInBackground : kPlayerRunning);
     if (PlayerEngineHooks& hooks = GetPlayerEngineHooks(); hooks.syncPreferences != nullptr)
         hooks.syncPreferences();
+    else
+        GetPreferenceStore().Sync();
 }
 
 bool TevloIsPaused() { return GetPlayerPause() == kPlayerPausedInBackground; }

@@ -1,37 +1,14 @@
 // The time and input managers read from arbitrary bytes, then run a few
 // frames: reading must stay in bounds and the frame must end.
-#include <cstdarg>
 #include <cstdint>
-#include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Fuzz/PlayerClassesFuzzSupport.h"
 #include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
-namespace
-{
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
-template<class T>
-T* Make()
-{
-    return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-}
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(Silence);
-    RegisterPlayerClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    Object::InitializeAllClasses();
+    StartPlayerClassesForFuzzing();
     return 0;
 }
 
@@ -42,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteVector bytes(data + 1, data + size);
     if ((data[0] & 1) != 0)
     {
-        TimeManager* time = Make<TimeManager>();
+        TimeManager* time = ProduceForFuzzing<TimeManager>();
         ReadObjectFromBuffer(*time, bytes, 0);
         time->AwakeFromLoad(kDidLoadFromDisk);
         if ((data[0] & 2) != 0)
@@ -58,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        InputManager* input = Make<InputManager>();
+        InputManager* input = ProduceForFuzzing<InputManager>();
         ReadObjectFromBuffer(*input, bytes, 0);
         for (int code = 0; code < kKeyCodeCount; code += 7)
             input->SetKeyState(code, true);

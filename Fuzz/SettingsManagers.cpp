@@ -1,40 +1,17 @@
 // The build, player and quality settings read from arbitrary bytes, then
 // loaded and asked what the player asks: reading must stay in bounds and
 // every answer must come from the data that was read.
-#include <cstdarg>
 #include <cstdint>
+#include "Fuzz/PlayerClassesFuzzSupport.h"
 #include <cstdlib>
-#include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 
-namespace
-{
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
-template<class T>
-T* Make()
-{
-    return static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-}
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(Silence);
-    RegisterPlayerClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    Object::InitializeAllClasses();
+    StartPlayerClassesForFuzzing();
     return 0;
 }
 
@@ -47,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     case 0:
     {
-        BuildSettings* build = Make<BuildSettings>();
+        BuildSettings* build = ProduceForFuzzing<BuildSettings>();
         ReadObjectFromBuffer(*build, bytes, 0);
         build->AwakeFromLoad(kDidLoadFromDisk);
         if (build->GetLevelPathName(0) != "mainData")
@@ -59,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1:
     {
-        PlayerSettings* player = Make<PlayerSettings>();
+        PlayerSettings* player = ProduceForFuzzing<PlayerSettings>();
         ReadObjectFromBuffer(*player, bytes, 0);
         player->CheckConsistency();
         player->AwakeFromLoad(kDidLoadFromDisk);
@@ -72,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     default:
     {
-        QualitySettings* quality = Make<QualitySettings>();
+        QualitySettings* quality = ProduceForFuzzing<QualitySettings>();
         ReadObjectFromBuffer(*quality, bytes, 0);
         if ((data[0] & 8) != 0)
             quality->CheckConsistency();

@@ -95,36 +95,6 @@ uint32_t MurmurHash2A(const void* data, size_t length, uint32_t seed)
 
 namespace
 {
-// Bucket storage of the cache, under label STL with alignment 16.
-template<class T>
-struct CollisionCacheAllocator
-{
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    template<class U> struct rebind { typedef CollisionCacheAllocator<U> other; };
-
-    CollisionCacheAllocator() = default;
-    template<class U> CollisionCacheAllocator(const CollisionCacheAllocator<U>&) {}
-
-    pointer allocate(size_type n)
-    {
-        return static_cast<pointer>(AllocateWithLabel(n * sizeof(T), 16, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
-    }
-    void deallocate(pointer p, size_type) { FreeWithLabel(p, kMemSTL); }
-    size_type max_size() const { return std::numeric_limits<size_type>::max() / sizeof(T); }
-    void construct(pointer p, const T& value) { new (p) T(value); }
-    void destroy(pointer p) { p->~T(); }
-    pointer address(reference x) const { return &x; }
-    const_pointer address(const_reference x) const { return &x; }
-    template<class U> bool operator==(const CollisionCacheAllocator<U>&) const { return true; }
-    template<class U> bool operator!=(const CollisionCacheAllocator<U>&) const { return false; }
-};
-
 // Buckets are chosen by the key's high half (the cell hash); the low half
 // also carries the direction.
 struct CollisionKeyHash
@@ -145,7 +115,7 @@ struct CollisionCacheValue
 constexpr uint64_t kEmptyCollisionKey = ~uint64_t(0);
 
 using CollisionMap = google::dense_hash_map<uint64_t, CollisionCacheValue, CollisionKeyHash, std::equal_to<uint64_t>,
-    CollisionCacheAllocator<std::pair<const uint64_t, CollisionCacheValue>>>;
+    StlAllocatorWithLabel<std::pair<const uint64_t, CollisionCacheValue>, kMemSTL>>;
 
 int32_t CellCoordinate(float value)
 {

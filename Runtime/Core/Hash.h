@@ -8,6 +8,23 @@ uint64_t MurmurHash64A(const void* data, size_t length, uint32_t seedLow, uint32
 // The incremental 32-bit MurmurHash2 variant "2A".
 uint32_t MurmurHash2A(const void* data, size_t length, uint32_t seed);
 
+// Robert Jenkins' 32-bit integer mix: the hash of the engine's int-keyed
+// tables (instance IDs), as a functor for hash containers.
+struct IntegerHash
+{
+    size_t operator()(int key) const
+    {
+        uint32_t a = uint32_t(key);
+        a = (a + 0x7ED55D16u) + (a << 12);
+        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
+        a = (a + 0x165667B1u) + (a << 5);
+        a = (a + 0xD3A2646Cu) ^ (a << 9);
+        a = (a + 0xFD7046C5u) + (a << 3);
+        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
+        return size_t(a);
+    }
+};
+
 // Seeds the engine's hashes use.
 constexpr uint32_t kPropertySheetHashSeed = 0x9747B28C;
 constexpr uint32_t kScriptMethodNameHashSeed = 0xD00DD00D;

@@ -80,6 +80,13 @@ class StlAllocatorWithLabel
 {
 public:
     using value_type = T;
+    // The full classic interface, which the hash tables of the engine expect.
+    using pointer = T*;
+    using const_pointer = const T*;
+    using reference = T&;
+    using const_reference = const T&;
+    using size_type = size_t;
+    using difference_type = ptrdiff_t;
     template<class U> struct rebind { using other = StlAllocatorWithLabel<U, Label>; };
 
     StlAllocatorWithLabel() noexcept = default;
@@ -90,6 +97,7 @@ public:
         return static_cast<T*>(AllocateWithLabel(n * sizeof(T), TevloAlignOf(alignof(T)), Label, kAllocateOptionNone, "STL", 0));
     }
     void deallocate(T* p, size_t) noexcept { FreeWithLabel(p, Label); }
+    size_type max_size() const noexcept { return size_t(-1) / sizeof(T); }
 
     template<class U> bool operator==(const StlAllocatorWithLabel<U, Label>&) const noexcept { return true; }
     template<class U> bool operator!=(const StlAllocatorWithLabel<U, Label>&) const noexcept { return false; }

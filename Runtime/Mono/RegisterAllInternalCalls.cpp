@@ -1,23 +1,50 @@
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
 namespace
 {
 // Binding files join this list with their subsystems.
-using GroupFunction = InternalCallGroup (*)();
-const GroupFunction kGroups[] = {
+const InternalCallGroupFunction kGroups[] = {
     &GetEngineObjectBindings,
+    &GetGameObjectBindings,
+    &GetMathBindings,
+    &GetMonoBehaviourBindings,
+    &GetObjectBindings,
+    &GetPlayerPrefsBindings,
+    &GetRandomBindings,
+    &GetTransformBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
-InternalCallGroup g_Groups[kGroupCount];
+constexpr int kMaxAddedGroups = 16;
+InternalCallGroupFunction g_AddedGroups[kMaxAddedGroups];
+int g_AddedGroupCount = 0;
+InternalCallGroup g_Groups[kGroupCount + kMaxAddedGroups];
 } // namespace
+
+void AddInternalCallGroup(InternalCallGroupFunction group)
+{
+    if (group == nullptr)
+        return;
+    for (int i = 0; i < g_AddedGroupCount; ++i)
+        if (g_AddedGroups[i] == group)
+            return;
+    if (g_AddedGroupCount == kMaxAddedGroups)
+    {
+        ErrorString("Too many internal-call groups were added; raise kMaxAddedGroups");
+        return;
+    }
+    g_AddedGroups[g_AddedGroupCount++] = group;
+}
 
 const InternalCallGroup* GetInternalCallGroups(int& count)
 {
     for (int i = 0; i < kGroupCount; ++i)
         g_Groups[i] = kGroups[i]();
-    count = kGroupCount;
+    for (int i = 0; i < g_AddedGroupCount; ++i)
+        g_Groups[kGroupCount + i] = g_AddedGroups[i]();
+    count = kGroupCount + g_AddedGroupCount;
     return g_Groups;
 }
 

@@ -21,8 +21,21 @@ void RegisterAllInternalCalls();
 // Records every engine class of the build (the object model's list).
 void CallRegisterAllClasses();
 
+// Binding files of libraries above the bridge (the player's input and time)
+// add their groups here before the script runtime starts; adding one twice
+// keeps one.
+using InternalCallGroupFunction = InternalCallGroup (*)();
+void AddInternalCallGroup(InternalCallGroupFunction group);
+
 // The groups in registration order (tests walk them).
 const InternalCallGroup* GetInternalCallGroups(int& count);
 
 // The groups of the binding files (each binding file defines its own).
 InternalCallGroup GetEngineObjectBindings();
+InternalCallGroup GetGameObjectBindings();
+InternalCallGroup GetMathBindings();
+InternalCallGroup GetMonoBehaviourBindings();
+InternalCallGroup GetObjectBindings();
+InternalCallGroup GetPlayerPrefsBindings();
+InternalCallGroup GetRandomBindings();
+InternalCallGroup GetTransformBindings();

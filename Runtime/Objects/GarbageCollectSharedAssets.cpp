@@ -2,6 +2,7 @@
 // their components are roots and their game objects and transforms are left
 // out, so only assets (and persistent prefab hierarchies) can be unloaded.
 #include "Runtime/Objects/GarbageCollectSharedAssets.h"
+#include "Runtime/Core/Hash.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -30,45 +31,7 @@ UnloadUnusedAssetsHooks g_Hooks;
 template<class T>
 using TempVector = std::vector<T, StlAllocatorWithLabel<T, kMemTempAlloc>>;
 
-struct JenkinsHash
-{
-    size_t operator()(int key) const
-    {
-        uint32_t a = uint32_t(key);
-        a = (a + 0x7ed55d16) + (a << 12);
-        a = (a ^ 0xc761c23c) ^ (a >> 19);
-        a = (a + 0x165667b1) + (a << 5);
-        a = (a + 0xd3a2646c) ^ (a << 9);
-        a = (a + 0xfd7046c5) + (a << 3);
-        a = (a ^ 0xb55a4f09) ^ (a >> 16);
-        return a;
-    }
-};
-
-// The full allocator interface the hash table expects, over temporary memory.
-template<class T>
-struct TempMapAllocator
-{
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template<class U> struct rebind { using other = TempMapAllocator<U>; };
-
-    TempMapAllocator() = default;
-    template<class U> TempMapAllocator(const TempMapAllocator<U>&) {}
-
-    T* allocate(size_t n) { return static_cast<T*>(TEVLO_MALLOC_ALIGNED(kMemTempAlloc, n * sizeof(T), TevloAlignOf(alignof(T)))); }
-    void deallocate(T* p, size_t) { TEVLO_FREE(kMemTempAlloc, p); }
-    size_t max_size() const { return size_t(-1) / sizeof(T); }
-    template<class U> bool operator==(const TempMapAllocator<U>&) const { return true; }
-    template<class U> bool operator!=(const TempMapAllocator<U>&) const { return false; }
-};
-
-using IndexMap = google::dense_hash_map<int, int, JenkinsHash, std::equal_to<int>, TempMapAllocator<std::pair<const int, int>>>;
+using IndexMap = google::dense_hash_map<int, int, IntegerHash, std::equal_to<int>, StlAllocatorWithLabel<std::pair<const int, int>, kMemTempAlloc>>;
 
 bool IsLeafClass(int classID)
 {

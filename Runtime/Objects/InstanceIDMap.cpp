@@ -22,53 +22,15 @@
 #include <atomic>
 #include <new>
 #include <thread>
+#include "Runtime/Core/Hash.h"
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
-// Robert Jenkins' 32-bit integer mix.
-struct InstanceIDHash
-{
-    size_t operator()(int key) const
-    {
-        uint32_t a = uint32_t(key);
-        a = (a + 0x7ED55D16u) + (a << 12);
-        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-        a = (a + 0x165667B1u) + (a << 5);
-        a = (a + 0xD3A2646Cu) ^ (a << 9);
-        a = (a + 0xFD7046C5u) + (a << 3);
-        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-        return size_t(a);
-    }
-};
-
-// The full allocator interface the hash table expects, over one label.
-template<class T>
-struct MapAllocator
-{
-    using value_type = T;
-    using size_type = size_t;
-    using difference_type = ptrdiff_t;
-    using pointer = T*;
-    using const_pointer = const T*;
-    using reference = T&;
-    using const_reference = const T&;
-    template<class U> struct rebind { using other = MapAllocator<U>; };
-
-    MapAllocator() = default;
-    template<class U> MapAllocator(const MapAllocator<U>&) {}
-
-    T* allocate(size_t n) { return static_cast<T*>(TEVLO_MALLOC_ALIGNED(kMemSTL, n * sizeof(T), TevloAlignOf(alignof(T)))); }
-    void deallocate(T* p, size_t) { TEVLO_FREE(kMemSTL, p); }
-    size_t max_size() const { return size_t(-1) / sizeof(T); }
-    template<class U> bool operator==(const MapAllocator<U>&) const { return true; }
-    template<class U> bool operator!=(const MapAllocator<U>&) const { return false; }
-};
-
-using IDToObjectMap = google::dense_hash_map<int, Object*, InstanceIDHash, std::equal_to<int>,
-    MapAllocator<std::pair<const int, Object*>>>;
+using IDToObjectMap = google::dense_hash_map<int, Object*, IntegerHash, std::equal_to<int>,
+    StlAllocatorWithLabel<std::pair<const int, Object*>, kMemSTL>>;
 
 constexpr int kEmptyInstanceID = -1;
 constexpr int kDeletedInstanceID = -2;

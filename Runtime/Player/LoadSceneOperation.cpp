@@ -10,6 +10,7 @@
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -20,7 +21,7 @@ namespace
 PlayerLevelState g_LevelState;
 LevelIntegrationHooks g_Hooks;
 
-constexpr int kPreloadDataClassID = 150;
+constexpr int kPreloadDataClassID = PreloadData::kClassID;
 constexpr int kLightmapSettingsClassID = 157;
 constexpr float kLoadingShareOfProgress = 0.9f;
 
@@ -67,9 +68,9 @@ void PreloadLevelOperation::Perform()
         Object* preload = Object::FindObjectByInstanceIDLocked(id);
         if (preload == nullptr)
             preload = persistent->ReadObjectThreaded(id);
-        // The asset list of a preload-data object follows; until that class is
-        // built, no shared-asset file carries one and nothing is preloaded.
-        (void)preload;
+        if (preload != nullptr && preload->IsDerivedFromClassID(kPreloadDataClassID))
+            for (const PPtr<Object>& asset : static_cast<PreloadData*>(preload)->m_Assets)
+                preloadIDs.push_back(asset.GetInstanceID());
     }
 
     std::vector<int32_t> sceneObjects;

@@ -2,6 +2,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/SettingsClasses.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -23,4 +24,5 @@ void RegisterPlayerClasses()
 
     RegisterSettingsClasses();
     RegisterFrameHeartbeatClass();
+    RegisterPreloadDataClass();
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include <vector>
+#include "Platform/Host/Preferences.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -252,6 +253,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
     ReleasePreloadManager();
     if (g_EngineHooks.syncPreferences != nullptr)
         g_EngineHooks.syncPreferences();
+    else
+        GetPreferenceStore().Sync();
     if (g_EngineHooks.clearPlatformInputState != nullptr)
         g_EngineHooks.clearPlatformInputState();
     if (cleanupEngine)

@@ -10,6 +10,7 @@ struct PlayerEngineHooks
     // The audio module's pause (true) and resume (false), and its quit step.
     void (*audioPause)(bool paused) = nullptr;
     void (*audioQuit)() = nullptr;
+    // Null: the host's preference store is synchronised.
     void (*syncPreferences)() = nullptr;
     void (*clearPlatformInputState)() = nullptr;
     void (*resetPlatformInputAxes)() = nullptr;

@@ -8,6 +8,8 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -109,6 +111,7 @@ struct ScriptBridgeEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        RegisterPlayerClasses();
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
         // As engine start-up does: the dispatcher exists while the classes
@@ -116,6 +119,7 @@ struct ScriptBridgeEnvironment : testing::Environment
         MessageDispatcher::StaticInitialize();
         Object::InitializeAllClasses();
         InstallScriptingBridge();
+        InstallPlayerInternalCalls();
         GetMessageDispatcher().Initialize();
         InitializeScriptingRuntime();
         ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);

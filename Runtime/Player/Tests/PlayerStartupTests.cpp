@@ -13,6 +13,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
@@ -179,6 +180,13 @@ bool BuildTwoSceneFolder(const std::string& folder)
     }
     AddSceneGameObject(builder, "level0", "Second", nullptr);
     builder.CreateObject("level0", TimeManager::kClassID);
+    // The scene's shared assets start with its preload list, which names the
+    // game object placed after it.
+    auto* preload = builder.Create<PreloadData>("sharedassets1.assets");
+    Transform* asset = AddSceneGameObject(builder, "sharedassets1.assets", "Preloaded", nullptr);
+    if (preload == nullptr || asset == nullptr)
+        return false;
+    preload->m_Assets.push_back(PPtr<Object>(asset->GetGameObjectPtr()));
     return builder.WriteFolder(folder);
 }
 
@@ -213,6 +221,12 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
     EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
     EXPECT_EQ(GetLoadedLevelName(), "Second");
     EXPECT_EQ(GetTimeManagerPtr(), time) << "the scene's global manager was not read";
+    // The preload list of the shared assets names the object after it.
+    PersistentManager& persistent = *GetPersistentManager();
+    auto* preload = dynamic_cast<PreloadData*>(InstanceIDToObject(persistent.GetInstanceIDFromPathAndFileID("sharedassets1.assets", 1)));
+    ASSERT_NE(preload, nullptr);
+    ASSERT_EQ(preload->m_Assets.size(), 1u);
+    EXPECT_EQ(preload->m_Assets[0].GetInstanceID(), persistent.GetInstanceIDFromPathAndFileID("sharedassets1.assets", 2));
     std::vector<Object*> times;
     Object::FindObjectsOfType(TimeManager::kClassID, &times, false);
     EXPECT_EQ(times.size(), 1u);

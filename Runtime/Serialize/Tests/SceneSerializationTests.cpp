@@ -242,12 +242,19 @@ TEST_F(SceneSerialization, DefaultMainDataHoldsTheFirstScene)
     LoadedScene scene;
     ASSERT_TRUE(scene.Load(file));
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
-    // Beside the global managers: two game objects and their transforms.
-    size_t sceneObjects = 0;
-    for (const SerializedObjectInfo& info : file.GetObjects())
-        if (!IsDerivedFrom(file.GetClassIDOfObject(info.localIdentifier), GameManager::kClassID))
-            ++sceneObjects;
-    EXPECT_EQ(sceneObjects, 4u);
+    // Beside the global managers (and components of classes this test does
+    // not register): the two game objects with their transforms.
+    std::vector<int32_t> ids;
+    file.GetAllFileIDs(ids);
+    size_t hierarchyObjects = 0;
+    for (int32_t local : ids)
+    {
+        const int classID = file.GetClassIDOfObject(local);
+        if (classID == GameObject::kClassID || classID == Transform::kClassID)
+            ++hierarchyObjects;
+    }
+    EXPECT_EQ(scene.Count(), ids.size());
+    EXPECT_EQ(hierarchyObjects, 4u);
     GameObject* main = scene.FindGameObject("Main");
     GameObject* child = scene.FindGameObject("Child");
     ASSERT_NE(main, nullptr);

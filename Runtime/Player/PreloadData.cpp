@@ -1,0 +1,31 @@
+#include "Runtime/Player/PreloadData.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+
+PreloadData::PreloadData(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+PreloadData::~PreloadData() = default;
+
+template<class T>
+void PreloadData::TransferFields(T& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Assets, "m_Assets");
+}
+
+void PreloadData::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void PreloadData::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void PreloadData::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void PreloadData::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+void RegisterPreloadDataClass()
+{
+    ClassImplementation implementation;
+    implementation.classID = PreloadData::kClassID;
+    implementation.factory = &ProduceObjectOfClass<PreloadData>;
+    implementation.size = int(sizeof(PreloadData));
+    SetClassImplementation(implementation);
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/PPtr.h"
+
+// The assets a scene asks to have read before its own objects, stored at
+// local identifier 1 of the scene's shared-asset file.
+class PreloadData : public NamedObject
+{
+public:
+    static constexpr int kClassID = 150;
+    using AssetList = std::vector<PPtr<Object>, StlAllocatorWithLabel<PPtr<Object>, kMemDynamicArray>>;
+
+    PreloadData(MemoryLabel label, ObjectCreationMode mode);
+    ~PreloadData() override;
+    int GetClassID() const override { return kClassID; }
+
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+    template<class T> void TransferFields(T& transfer);
+
+    AssetList m_Assets;
+};
+
+void RegisterPreloadDataClass();

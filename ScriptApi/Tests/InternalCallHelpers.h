@@ -1,0 +1,13 @@
+#pragma once
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+// An internal call as scripts reach it: looked up by its registered name in
+// the runtime's table and called through the given function type.
+template<class F>
+F InternalCall(const char* name)
+{
+    const void* function = ScriptLookupInternalCall(name);
+    EXPECT_NE(function, nullptr) << name;
+    return reinterpret_cast<F>(function);
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "Platform/Host/FilePreferenceStore.h"
+#include "Platform/Host/Preferences.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+using Str = ScriptingStringPtr;
+Str S(const char* text) { return text ? ScriptingStringNew(text) : nullptr; }
+std::string Text(Str s) { return ScriptingStringToCoreString(s); }
+
+// A manager of the player's put in its table slot for one test.
+template<class T>
+class ScopedManager
+{
+public:
+    explicit ScopedManager(int slot) : m_Slot(slot), m_Previous(GetManagerTable().GetManagerIfExists(slot))
+    {
+        manager = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        GetManagerTable().SetManager(slot, manager);
+    }
+    ~ScopedManager()
+    {
+        GetManagerTable().SetManager(m_Slot, m_Previous);
+        Object::DestroyImmediate(manager);
+    }
+    T* manager = nullptr;
+
+private:
+    int m_Slot;
+    Object* m_Previous;
+};
+
+class TestTouches : public HostInput
+{
+public:
+    std::vector<HostTouch> touches;
+    bool refuse = false;
+    int GetTouchCount() const override { return int(touches.size()); }
+    bool GetTouch(int index, HostTouch& touch) const override
+    {
+        if (refuse)
+            return false;
+        touch = touches[size_t(index)];
+        return true;
+    }
+};
+
+class ManualClock : public HostClock
+{
+public:
+    uint64_t ticks = 5'000'000'000ull;
+    uint64_t GetTicks() const override { return ticks; }
+    void GetTimebase(uint32_t& n, uint32_t& d) const override { n = d = 1; }
+};
+
+const char* const kInvalidKey = "TevloEngine.TevloException: Invalid KeyCode enum.";
+} // namespace
+
+TEST(InputBindings, KeysButtonsAndAxes)
+{
+    ScopedManager<InputManager> input(kInputManagerSlot);
+    ASSERT_NE(GetInputManagerPtr(), nullptr);
+    input.manager->MakeDefault();
+    auto getKey = InternalCall<bool (*)(int)>("TevloEngine.Input::GetKeyInt");
+    auto getKeyDown = InternalCall<bool (*)(int)>("TevloEngine.Input::GetKeyDownInt");
+    auto getKeyDownString = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetKeyDownString");
+    auto getMouse = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButton");
+    auto getMouseDown = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButtonDown");
+    auto getMouseUp = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButtonUp");
+    auto getAxisRaw = InternalCall<float (*)(Str)>("TevloEngine.Input::GetAxisRaw");
+    auto getAxis = InternalCall<float (*)(Str)>("TevloEngine.Input::GetAxis");
+    auto getButton = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetButton");
+    auto getButtonDown = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetButtonDown");
+    auto resetAxes = InternalCall<void (*)()>("TevloEngine.Input::ResetInputAxes");
+
+    const int space = StringToKeyCode("space");
+    ASSERT_NE(space, 0);
+    // Pressed and released within one frame still counts as held in it.
+    input.manager->SetKeyState(space, true);
+    input.manager->SetKeyState(space, false);
+    EXPECT_TRUE(getKey(space));
+    EXPECT_TRUE(getKeyDown(space));
+    EXPECT_TRUE(getKeyDownString(S("space")));
+    EXPECT_FALSE(getKey(0));
+    for (int bad : {-1, 570})
+    {
+        EXPECT_EQ(RaisedBy([&] { getKey(bad); }), kInvalidKey);
+        EXPECT_EQ(RaisedBy([&] { getKeyDown(bad); }), kInvalidKey);
+    }
+    EXPECT_EQ(RaisedBy([&] { getKeyDownString(S("warp drive")); }),
+        "TevloEngine.TevloException: Input Key named: warp drive is unknown");
+    EXPECT_EQ(RaisedBy([&] { getKeyDownString(nullptr); }), "TevloEngine.TevloException: Input Key named:  is unknown");
+
+    input.manager->SetKeyState(kMouseButtonKeyCode + 1, true);
+    EXPECT_TRUE(getMouse(1));
+    EXPECT_TRUE(getMouseDown(1));
+    EXPECT_FALSE(getMouseUp(1));
+    EXPECT_FALSE(getMouse(0));
+    EXPECT_EQ(RaisedBy([&] { getMouse(300); }), kInvalidKey);
+    EXPECT_EQ(RaisedBy([&] { getMouseDown(-400); }), kInvalidKey);
+
+    input.manager->SetKeyState(StringToKeyCode("right"), true);
+    input.manager->ProcessInput(0.1f);
+    EXPECT_EQ(getAxisRaw(S("Horizontal")), 1.0f);
+    EXPECT_GT(getAxis(S("Horizontal")), 0.0f);
+    EXPECT_TRUE(getButton(S("Jump")));
+    EXPECT_TRUE(getButtonDown(S("Jump")));
+    // Unknown names are no error.
+    EXPECT_EQ(getAxis(S("Warp")), 0.0f);
+    EXPECT_EQ(getAxisRaw(nullptr), 0.0f);
+    EXPECT_FALSE(getButton(S("Warp")));
+    // The platform hook is empty: nothing is reset.
+    resetAxes();
+    EXPECT_EQ(getAxisRaw(S("Horizontal")), 1.0f);
+    EXPECT_TRUE(getKey(StringToKeyCode("right")));
+}
+
+TEST(InputBindings, PointerTouchesAndComposition)
+{
+    ScopedManager<InputManager> input(kInputManagerSlot);
+    auto mousePosition = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_mousePosition");
+    auto scrollDelta = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_mouseScrollDelta");
+    auto touchCount = InternalCall<int (*)()>("TevloEngine.Input::get_touchCount");
+    auto getTouch = InternalCall<HostTouch (*)(int)>("TevloEngine.Input::GetTouch");
+    auto acceleration = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_acceleration");
+    auto simulate = InternalCall<void (*)(bool)>("TevloEngine.Input::set_simulateMouseWithTouches");
+    auto imeMode = InternalCall<void (*)(int)>("TevloEngine.Input::set_imeCompositionMode");
+    auto composition = InternalCall<Str (*)()>("TevloEngine.Input::get_compositionString");
+    auto cursorPos = InternalCall<void (*)(const Vector2f*)>("TevloEngine.Input::INTERNAL_set_compositionCursorPos");
+
+    input.manager->SetMousePosition(Vector2f(12, 34));
+    input.manager->SetMouseScrollDelta(Vector2f(0, -3));
+    EXPECT_EQ(mousePosition(), Vector3f(12, 34, 0));
+    EXPECT_EQ(scrollDelta(), Vector3f(0, -3, 0));
+
+    TestTouches touches;
+    HostTouch t;
+    t.fingerId = 7;
+    t.position = Vector2f(5, 6);
+    t.tapCount = 2;
+    t.phase = kTouchMoved;
+    touches.touches.push_back(t);
+    SetHostInput(&touches);
+    EXPECT_EQ(touchCount(), 1);
+    HostTouch got = getTouch(0);
+    EXPECT_EQ(got.fingerId, 7);
+    EXPECT_EQ(got.position.x, 5.0f);
+    EXPECT_EQ(got.tapCount, 2);
+    EXPECT_EQ(got.phase, int(kTouchMoved));
+    EXPECT_EQ(RaisedBy([&] { getTouch(1); }), "TevloEngine.TevloException: Index out of bounds.");
+    EXPECT_EQ(RaisedBy([&] { getTouch(-1); }), "TevloEngine.TevloException: Index out of bounds.");
+    touches.refuse = true;
+    EXPECT_EQ(RaisedBy([&] { getTouch(0); }), "TevloEngine.TevloException: Internal error.");
+    SetHostInput(nullptr);
+    EXPECT_EQ(touchCount(), 0);
+
+    EXPECT_EQ(acceleration(), Vector3f(0, 0, 0));
+    SetInputAccelerationSource([] { return Vector3f(0, -1, 0); });
+    EXPECT_EQ(acceleration(), Vector3f(0, -1, 0));
+    SetInputAccelerationSource(nullptr);
+
+    simulate(false);
+    EXPECT_FALSE(input.manager->GetSimulateMouseWithTouches());
+    imeMode(2);
+    EXPECT_EQ(input.manager->GetIMECompositionMode(), 2);
+    EXPECT_EQ(Text(composition()), "");
+    Vector2f at(3, 4);
+    cursorPos(&at);
+    EXPECT_EQ(input.manager->GetCompositionCursorPos().x, 3.0f);
+}
+
+TEST(TimeBindings, ClocksAndTimeScale)
+{
+    ManualClock clock;
+    SetHostClock(&clock);
+    {
+        ScopedManager<TimeManager> time(kTimeManagerSlot);
+        ASSERT_NE(GetTimeManagerPtr(), nullptr);
+        auto getTime = InternalCall<float (*)()>("TevloEngine.Time::get_time");
+        auto deltaTime = InternalCall<float (*)()>("TevloEngine.Time::get_deltaTime");
+        auto unscaledTime = InternalCall<float (*)()>("TevloEngine.Time::get_unscaledTime");
+        auto unscaledDelta = InternalCall<float (*)()>("TevloEngine.Time::get_unscaledDeltaTime");
+        auto fixedDelta = InternalCall<float (*)()>("TevloEngine.Time::get_fixedDeltaTime");
+        auto setTimeScale = InternalCall<void (*)(float)>("TevloEngine.Time::set_timeScale");
+        auto frameCount = InternalCall<int (*)()>("TevloEngine.Time::get_frameCount");
+        auto realtime = InternalCall<float (*)()>("TevloEngine.Time::get_realtimeSinceStartup");
+
+        time.manager->ResetTime();
+        for (int i = 0; i < 4; ++i)
+        {
+            clock.ticks += 50'000'000ull;
+            time.manager->Update();
+        }
+        EXPECT_EQ(getTime(), float(time.manager->GetActiveClock().currentTime));
+        EXPECT_EQ(deltaTime(), time.manager->GetDeltaTime());
+        EXPECT_EQ(unscaledTime(), float(time.manager->GetUnscaledTime()));
+        EXPECT_EQ(unscaledDelta(), float(time.manager->GetUnscaledDeltaTime()));
+        EXPECT_FLOAT_EQ(fixedDelta(), 0.02f);
+        EXPECT_EQ(frameCount(), time.manager->GetFrameCount());
+        EXPECT_NEAR(realtime(), float(time.manager->GetRealtimeSinceStartup()), 1e-6f);
+
+        setTimeScale(0.0f);
+        EXPECT_EQ(time.manager->GetTimeScale(), 0.0f);
+        setTimeScale(2.0f);
+        {
+            LogCapture log;
+            setTimeScale(150.0f);
+            EXPECT_TRUE(log.Contains("Time.timeScale is out of range. Needs to be between 0 and 100."));
+        }
+        EXPECT_EQ(time.manager->GetTimeScale(), 2.0f);
+    }
+    SetHostClock(nullptr);
+}
+
+TEST(PlayerPrefsBindings, ValuesByKindSurviveAReopenedStore)
+{
+    auto setInt = InternalCall<bool (*)(Str, int)>("TevloEngine.PlayerPrefs::TrySetInt");
+    auto setFloat = InternalCall<bool (*)(Str, float)>("TevloEngine.PlayerPrefs::TrySetFloat");
+    auto setString = InternalCall<bool (*)(Str, Str)>("TevloEngine.PlayerPrefs::TrySetSetString");
+    auto getInt = InternalCall<int (*)(Str, int)>("TevloEngine.PlayerPrefs::GetInt");
+    auto getFloat = InternalCall<float (*)(Str, float)>("TevloEngine.PlayerPrefs::GetFloat");
+    auto getString = InternalCall<Str (*)(Str, Str)>("TevloEngine.PlayerPrefs::GetString");
+    auto hasKey = InternalCall<bool (*)(Str)>("TevloEngine.PlayerPrefs::HasKey");
+    auto deleteKey = InternalCall<void (*)(Str)>("TevloEngine.PlayerPrefs::DeleteKey");
+    auto deleteAll = InternalCall<void (*)()>("TevloEngine.PlayerPrefs::DeleteAll");
+
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    std::string folder = tmp ? tmp : "/tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string path = folder + "/prefs-bindings-" + std::to_string(getpid()) + ".txt";
+    std::remove(path.c_str());
+    {
+        FilePreferenceStore store(path);
+        PreferenceStore* previous = SetPreferenceStore(&store);
+        EXPECT_TRUE(setInt(S("level"), 3));
+        EXPECT_TRUE(setFloat(S("volume"), 0.25f));
+        EXPECT_TRUE(setString(S("name"), S("Rin")));
+        EXPECT_TRUE(setString(S("blank"), nullptr));
+        EXPECT_TRUE(setInt(nullptr, 9)); // a null key is the empty key
+        EXPECT_TRUE(setInt(S("TevloGraphicsQuality"), 2));
+        EXPECT_TRUE(store.Sync());
+        SetPreferenceStore(previous);
+    }
+    // As after a restart: a new store reads the file.
+    FilePreferenceStore reopened(path);
+    PreferenceStore* previous = SetPreferenceStore(&reopened);
+    EXPECT_EQ(getInt(S("level"), -1), 3);
+    EXPECT_EQ(getFloat(S("volume"), -1), 0.25f);
+    EXPECT_EQ(Text(getString(S("name"), S("none"))), "Rin");
+    EXPECT_EQ(Text(getString(S("blank"), S("none"))), "");
+    EXPECT_EQ(getInt(S(""), 0), 9);
+    // A key holding another kind answers the default.
+    EXPECT_EQ(getInt(S("volume"), -1), -1);
+    EXPECT_EQ(getFloat(S("level"), -1), -1.0f);
+    EXPECT_EQ(Text(getString(S("level"), nullptr)), "");
+    EXPECT_EQ(Text(getString(S("missing"), S("fallback"))), "fallback");
+
+    EXPECT_TRUE(hasKey(S("level")));
+    deleteKey(S("level"));
+    EXPECT_FALSE(hasKey(S("level")));
+    deleteAll();
+    EXPECT_FALSE(hasKey(S("TevloGraphicsQuality")));
+    EXPECT_FALSE(hasKey(S("name")));
+    SetPreferenceStore(previous);
+    std::remove(path.c_str());
+}
