@@ -64,6 +64,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&WaitForSeconds::Construct>(".ctor");
     ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield).Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)

@@ -109,6 +109,11 @@ struct WaitForFixedUpdate : YieldInstruction
 struct WaitForEndOfFrame : YieldInstruction
 {
 };
+// Work that finishes later; the engine's operation in m_Ptr.
+struct AsyncOperation : YieldInstruction
+{
+    void* m_Ptr;
+};
 // A started coroutine as scripts hold it: the engine's record in m_Ptr.
 struct Coroutine : YieldInstruction
 {

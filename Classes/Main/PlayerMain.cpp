@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "Classes/ScriptingStartup.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
 {
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
+    InstallScriptingStartup();
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);

@@ -14,6 +14,13 @@
 namespace
 {
 constexpr int kNextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
+CoroutineAsyncOperationHooks g_AsyncHooks;
+
+bool HasAsyncHooks()
+{
+    return g_AsyncHooks.isDone != nullptr && g_AsyncHooks.hasCompletionCallback != nullptr &&
+           g_AsyncHooks.setCompletionCallback != nullptr && g_AsyncHooks.retain != nullptr && g_AsyncHooks.release != nullptr;
+}
 
 ScriptCoroutine* AsCoroutine(ListElement* element)
 {
@@ -59,6 +66,34 @@ void WaitForCoroutine(ScriptCoroutine* coroutine, ScriptCoroutine* other)
     coroutine->awaited = other;
 }
 
+void WaitForAsyncOperation(ScriptCoroutine* coroutine, void* operation)
+{
+    if (g_AsyncHooks.isDone(operation))
+    {
+        ScheduleResumption(coroutine, 0.0f, kNextFrame);
+        return;
+    }
+    if (g_AsyncHooks.hasCompletionCallback(operation))
+    {
+        ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be "
+                          "yielded once.",
+            coroutine->behaviour->GetInstanceID());
+        ScheduleResumption(coroutine, 0.0f, kNextFrame);
+        return;
+    }
+    // An operation waited for earlier has completed; it is let go now.
+    if (void* previous = coroutine->asyncOperation)
+    {
+        coroutine->asyncOperation = nullptr;
+        g_AsyncHooks.release(previous);
+    }
+    ++coroutine->refCount;
+    g_AsyncHooks.setCompletionCallback(operation, &ScriptCoroutine::ContinueCoroutine, coroutine->behaviour, coroutine,
+        &ScriptCoroutine::CleanupCoroutine);
+    coroutine->asyncOperation = operation;
+    g_AsyncHooks.retain(operation);
+}
+
 void HandleYield(ScriptCoroutine* coroutine, ScriptingObjectPtr yielded)
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
@@ -76,6 +111,8 @@ void HandleYield(ScriptCoroutine* coroutine, ScriptingObjectPtr yielded)
         ScheduleResumption(coroutine, -1.0f, kEndOfFrame);
     else if (IsA(klass, common.coroutine))
         WaitForCoroutine(coroutine, static_cast<ScriptCoroutine*>(GetScriptingPointerField(yielded)));
+    else if (IsA(klass, common.asyncOperation) && HasAsyncHooks() && GetScriptingPointerField(yielded) != nullptr)
+        WaitForAsyncOperation(coroutine, GetScriptingPointerField(yielded));
     else if (IsA(klass, common.www))
     {
         // Web requests resume their coroutines once the request layer exists;
@@ -168,6 +205,20 @@ void ScriptCoroutine::Stop(ScriptCoroutine* coroutine)
         coroutine->awaited = nullptr;
         CleanupCoroutine(coroutine);
     }
+    else if (void* operation = coroutine->asyncOperation)
+    {
+        // The operation's pending callback would resume and release a stopped
+        // coroutine later; it is cleared before the waiting reference goes.
+        coroutine->asyncOperation = nullptr;
+        g_AsyncHooks.setCompletionCallback(operation, nullptr, nullptr, nullptr, nullptr);
+        g_AsyncHooks.release(operation);
+        CleanupCoroutine(coroutine);
+    }
+}
+
+void SetCoroutineAsyncOperationHooks(const CoroutineAsyncOperationHooks& hooks)
+{
+    g_AsyncHooks = hooks;
 }
 
 void ScriptCoroutine::ContinueCoroutine(Object* object, void* userData)
@@ -199,6 +250,12 @@ void ScriptCoroutine::CleanupCoroutine(void* userData)
         coroutine->awaited = nullptr;
     }
     coroutine->RemoveFromList();
+    if (void* operation = coroutine->asyncOperation)
+    {
+        coroutine->asyncOperation = nullptr;
+        g_AsyncHooks.setCompletionCallback(operation, nullptr, nullptr, nullptr, nullptr);
+        g_AsyncHooks.release(operation);
+    }
     if (coroutine->enumeratorHandle != 0)
         ScriptingGCHandleFree(coroutine->enumeratorHandle);
     coroutine->enumeratorHandle = 0;

@@ -23,6 +23,8 @@ struct ScriptCoroutine : ListElement
     bool finished = false;
     ScriptCoroutine* waiter = nullptr;
     ScriptCoroutine* awaited = nullptr;
+    // The asynchronous operation it waits for, retained.
+    void* asyncOperation = nullptr;
 
     // The name of the method that made it; empty without one.
     const char* GetName() const;
@@ -38,3 +40,18 @@ struct ScriptCoroutine : ListElement
     static void CleanupCoroutineGC(ScriptCoroutine* coroutine);
     static ScriptingObjectPtr WrapInManagedObject(ScriptCoroutine* coroutine);
 };
+
+// The player's asynchronous operations as coroutines wait for them; the
+// player installs these. Without them a yielded operation resumes its
+// coroutine in the next frame like any other object.
+struct CoroutineAsyncOperationHooks
+{
+    bool (*isDone)(void* operation) = nullptr;
+    bool (*hasCompletionCallback)(void* operation) = nullptr;
+    // A null callback clears a pending one.
+    void (*setCompletionCallback)(void* operation, void (*callback)(Object* target, void* userData), Object* target, void* userData,
+        void (*cleanup)(void* userData)) = nullptr;
+    void (*retain)(void* operation) = nullptr;
+    void (*release)(void* operation) = nullptr;
+};
+void SetCoroutineAsyncOperationHooks(const CoroutineAsyncOperationHooks& hooks);

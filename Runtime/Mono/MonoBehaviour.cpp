@@ -6,6 +6,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
 #include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
 
@@ -150,7 +152,7 @@ void SetScriptHook(Component* component, Object* script)
 void CreateScriptableObjectInstanceHook(Component* component, ScriptClass* klass)
 {
     if (component != nullptr && component->GetCachedClassID() == MonoBehaviour::kClassID)
-        static_cast<MonoBehaviour*>(component)->RebuildInstance(klass, nullptr);
+        CreateScriptableObjectInstance(*static_cast<MonoBehaviour*>(component), klass, nullptr);
 }
 
 void ScriptHandleMessage(Object* receiver, int messageIndex, MessageData& data)
@@ -732,6 +734,9 @@ void MonoBehaviour::TransferOwnFields(T& transfer)
     if constexpr (std::is_same_v<T, ReferenceRemapTransfer>)
         if (transfer.GetStoreResults())
             SetScript(script.GetInstanceID());
+    // The script's own serialized fields follow, when there is an instance.
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptFields(transfer, instance, GetClass(), &m_ScriptCache->serializationCommands);
 }
 
 void MonoBehaviour::Transfer(BinaryWriteTransfer& transfer) { TransferOwnFields(transfer); }
@@ -754,6 +759,10 @@ void MonoBehaviour::InitializeClass()
         if (!dispatcher->IsInitialized())
             dispatcher->RegisterAllMessagesCallback(kClassID, &ScriptHandleMessage, &ScriptCanHandleMessage);
 
+    // Earlier names of fields that script components and skins serialize.
+    RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+
     DestroyObjectHooks destroyHooks;
     destroyHooks.isScriptComponentBeingDestroyed = &IsScriptComponentBeingDestroyed;
     SetDestroyObjectHooks(destroyHooks);
@@ -763,6 +772,42 @@ void MonoBehaviour::InitializeClass()
     hooks.setScript = &SetScriptHook;
     hooks.createScriptableObjectInstance = &CreateScriptableObjectInstanceHook;
     SetScriptingObjectHooks(hooks);
+}
+
+void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr instance)
+{
+    if (klass == nullptr)
+    {
+        behaviour.SetScript(behaviour.GetScriptInstanceID());
+        return;
+    }
+    if (MonoScript* script = FindMonoScriptForClass(klass))
+    {
+        char buffer[1024];
+        const char* name = ScriptingClassGetName(klass);
+        if (script->GetClass() == nullptr)
+        {
+            std::snprintf(buffer, sizeof(buffer), "Instance of %s couldn't be created. All script needs to successfully compile first!", name);
+            ErrorStringObject(buffer, behaviour.GetInstanceID());
+        }
+        else
+        {
+            // The script's status comes from its class's shared cache.
+            MonoScriptCache* cache = BuildMonoScriptCache(script->GetClass(), &behaviour);
+            MonoScriptCacheAddRef(cache);
+            const bool valid = IsValidScriptStatus(cache->status);
+            MonoScriptCacheRelease(cache);
+            if (valid)
+            {
+                behaviour.SetScript(script->GetInstanceID(), instance);
+                return;
+            }
+            std::snprintf(buffer, sizeof(buffer), "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                name);
+            ErrorStringObject(buffer, behaviour.GetInstanceID());
+        }
+    }
+    behaviour.RebuildInstance(klass, instance);
 }
 
 // ---- Calls with one argument

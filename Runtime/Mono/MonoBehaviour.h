@@ -43,6 +43,8 @@ public:
     // ---- Binding to a script class
     ScriptingClassPtr SetScript(int scriptInstanceID, ScriptingObjectPtr instance = nullptr);
     int GetScriptInstanceID() const { return m_Script; }
+    // Stores the reference only, binding nothing: for tools that write data.
+    void SetScriptReference(int scriptInstanceID) { m_Script = scriptInstanceID; }
     MonoScript* GetScript() const;
     void RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance);
     void CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
@@ -120,6 +122,9 @@ private:
 // Calls a script method with at most one argument on the component's
 // instance; returns the coroutine its IEnumerator result started, or none.
 ScriptCoroutine* CallMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, ScriptingObjectPtr argument);
+// Binds a new component to a class: through the class's script asset when
+// it has a usable one, else to the class directly.
+void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr instance);
 // Starts a coroutine when the method returns IEnumerator.
 ScriptCoroutine* TryCreateAndRunCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr returned, ScriptingMethodPtr method);
 

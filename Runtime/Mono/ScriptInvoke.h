@@ -25,3 +25,12 @@ bool SendMessageToScriptComponents(GameObject& gameObject, const char* methodNam
 // The same for the game object and then, recursively, the children it had
 // when the broadcast reached it.
 bool BroadcastMessageToScriptComponents(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+
+// `Object.Destroy(obj, t)`: behaviours (and those of a game object and its
+// direct children) are disabled at once when `t` is not positive; the
+// destruction itself always waits for a delayed-call pass.
+void DestroyObjectFromScript(int instanceID, float delay);
+// `Object.FindObjectsOfType(type)` (mode 1): live objects of the class in
+// ascending instance-ID order, as a managed array; null with an error for a
+// type that names no engine object class.
+ScriptingArrayPtr FindObjectsOfTypeFromScript(ScriptingObjectPtr systemType, int mode);

@@ -302,6 +302,7 @@ void MonoScriptCacheRelease(MonoScriptCache* cache)
         return;
     if (cache->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
+        FreeScriptSerializationCommands(cache->serializationCommands);
         TEVLO_DELETE(cache, kMemScriptManager);
         return;
     }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class Object;
@@ -64,6 +65,8 @@ struct MonoScriptCache
     int status = kScriptStatusNotBuilt;
     uint32_t keyHash = 0;
     std::string key;
+    // The class's script-field command lists, built on first transfer.
+    ScriptSerializationCommandCacheSlot serializationCommands{nullptr};
 
     ScriptingMethodPtr GetMethod(int entry) const
     {

@@ -154,6 +154,7 @@ struct CoroutineScript : ScriptMonoBehaviour
     IEnumeratorRef* Forever() { return Make(7); }
     IEnumeratorRef* Throws() { return Make(8); }
     IEnumeratorRef* YieldShared() { return Make(9); }
+    IEnumeratorRef* YieldShared2() { return Make(9); }
 };
 
 struct PlainScript : ScriptMonoBehaviour
@@ -301,7 +302,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&CoroutineScript::YieldBoxedZero>("YieldBoxedZero")
         .Method<&CoroutineScript::Forever>("Forever")
         .Method<&CoroutineScript::Throws>("Throws")
-        .Method<&CoroutineScript::YieldShared>("YieldShared");
+        .Method<&CoroutineScript::YieldShared>("YieldShared")
+        .Method<&CoroutineScript::YieldShared2>("YieldShared2");
     g_Classes[int(TestScript::Plain)] = ScriptClassBuilder<PlainScript>(image, ns, "PlainScript", mb).Method<&PlainScript::Ping>("Ping");
     g_Classes[int(TestScript::CoroutineStart)] =
         ScriptClassBuilder<CoroutineStartScript>(image, ns, "CoroutineStartScript", mb).Method<&CoroutineStartScript::Start>("Start");

@@ -5,7 +5,15 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -15,6 +23,8 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/AsyncOperation.h"
+#include "Runtime/Player/CoroutineAsyncOperations.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -222,8 +232,12 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     EXPECT_FALSE(has("OnCollisionExit"));
     EXPECT_FALSE(has("OnLevelWasLoaded"));
     for (const auto& entry : log.LogEntries())
+    {
         if (entry.text.find("Script error") == 0)
+        {
             EXPECT_EQ(entry.mode, 2052);
+        }
+    }
 
     EXPECT_EQ(cache->GetMethod(kScriptUpdate), nullptr);
     EXPECT_EQ(cache->GetMethod(kScriptOnDisable), nullptr);
@@ -434,5 +448,160 @@ TEST_F(ScriptComponentTest, DestroyingTheComponentEndsItsCoroutines)
     EXPECT_EQ(record->behaviour, nullptr);
     ScriptCoroutine::CleanupCoroutineGC(record);
     ScriptingGCHandleFree(handle);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptComponentTest, NewComponentBindsThroughTheClassScriptAsset)
+{
+    MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::CoroutineStart));
+    ASSERT_NE(script, nullptr);
+    // The test manager does not list this assembly: the class is given directly.
+    script->SetClass(GetTestScriptClass(TestScript::CoroutineStart));
+    GameObject& go = Make("Asset");
+    MonoBehaviour* b = AddScript(go, TestScript::CoroutineStart);
+    EXPECT_EQ(b->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(b->GetScript(), script);
+    EXPECT_EQ(b->GetScriptClassName(), "CoroutineStartScript");
+    DestroyObjectChecked(&go, true);
+    Object::DestroyImmediate(script);
+    // A full walk lets the script manager forget the destroyed asset.
+    FindMonoScriptByClassName("");
+}
+
+TEST_F(ScriptComponentTest, FieldRenamesAreRegistered)
+{
+    const auto* old = GetFieldNameConversions("MonoBehaviour", "m_ScriptingClassIdentifier");
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->count("m_EditorClassIdentifier"), 1u);
+    ASSERT_NE(GetFieldNameConversions("GUISkin", "m_CustomStyles"), nullptr);
+}
+
+TEST_F(ScriptComponentTest, ScriptComponentRoundTripsItsOwnFields)
+{
+    MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::Plain));
+    script->SetClass(GetTestScriptClass(TestScript::Plain));
+    GameObject& go = Make("Saved");
+    MonoBehaviour* b = AddScript(go, TestScript::Plain);
+    b->SetEnabled(false);
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer transfer(0, 0, 0);
+        transfer.GetCachedWriter().InitWrite(storage);
+        b->Transfer(transfer);
+        ASSERT_TRUE(transfer.GetCachedWriter().CompleteWriting());
+    }
+    MonoBehaviour* read = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    {
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer transfer(0, 0);
+        transfer.GetCachedReader().InitRead(storage, 0, bytes.size());
+        read->Transfer(transfer);
+    }
+    EXPECT_FALSE(read->GetEnabled());
+    EXPECT_EQ(read->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(read->GetClass(), GetTestScriptClass(TestScript::Plain));
+    EXPECT_TRUE(read->IsInstanceAlive());
+    Object::DestroyImmediate(read);
+    DestroyObjectChecked(&go, true);
+    Object::DestroyImmediate(script);
+    // A full walk lets the script manager forget the destroyed asset.
+    FindMonoScriptByClassName("");
+}
+} // namespace
+
+
+namespace
+{
+class TestOperation : public AsyncOperation
+{
+public:
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+};
+
+ScriptingObjectPtr WrapOperation(AsyncOperation* operation)
+{
+    ScriptingObjectPtr wrapper = ScriptingObjectNew(GetCommonScriptingClasses().asyncOperation);
+    SetScriptingPointerField(wrapper, operation);
+    return wrapper;
+}
+
+TEST_F(ScriptComponentTest, CoroutineWaitsForAnAsynchronousOperation)
+{
+    InstallCoroutineAsyncOperationHooks();
+    ASSERT_NE(GetCommonScriptingClasses().asyncOperation, nullptr);
+    auto* operation = new TestOperation();
+    GameObject& go = Make("Loader");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    SetSharedYield(WrapOperation(operation));
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(operation->GetReferenceCount(), 2);
+    EXPECT_TRUE(operation->HasCompletionCallback());
+    LogCapture log;
+    b->StartCoroutineByName("YieldShared2", nullptr);
+    EXPECT_TRUE(log.Contains("This asynchronous operation is already being yielded from another coroutine."));
+    m_Driver.Frame();
+    // The second resumes in the next frame; the first waits for completion.
+    EXPECT_EQ(Take(), (Events{"P9:0", "P9:0", "P9:1"}));
+    operation->done = true;
+    operation->RunCompletionCallback();
+    EXPECT_EQ(Take(), (Events{"P9:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+
+    // Stopping a waiting coroutine clears the operation's callback.
+    operation->done = false;
+    b->StartCoroutineByName("YieldShared", nullptr);
+    b->StopAllCoroutines();
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    SetSharedYield(nullptr);
+    operation->Release();
+    SetCoroutineAsyncOperationHooks(CoroutineAsyncOperationHooks{});
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptComponentTest, ScriptFieldsFollowTheComponentFields)
+{
+    ScriptingClassPtr player = GetTestClass("Game", "Player");
+    MonoScript* script = MonoScript::CreateForClass(player);
+    ASSERT_EQ(script->GetClass(), player);
+    MonoBehaviour* source = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    source->SetScript(script->GetInstanceID());
+    ASSERT_TRUE(source->IsInstanceAlive());
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(player, "health");
+    ASSERT_NE(field, nullptr);
+    auto healthOf = [field](MonoBehaviour* b) {
+        return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(b->GetInstance()) + ScriptingFieldGetOffset(field));
+    };
+    *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(source->GetInstance()) + ScriptingFieldGetOffset(field)) = 42;
+
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer transfer(0, 0, 0);
+        transfer.GetCachedWriter().InitWrite(storage);
+        source->Transfer(transfer);
+        ASSERT_TRUE(transfer.GetCachedWriter().CompleteWriting());
+    }
+    MonoBehaviour* read = static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    {
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer transfer(0, 0);
+        transfer.GetCachedReader().InitRead(storage, 0, bytes.size());
+        read->Transfer(transfer);
+    }
+    ASSERT_TRUE(read->IsInstanceAlive());
+    EXPECT_EQ(healthOf(read), 42);
+    Object::DestroyImmediate(read);
+    Object::DestroyImmediate(source);
+    Object::DestroyImmediate(script);
+    FindMonoScriptByClassName("");
 }
 } // namespace

@@ -292,3 +292,62 @@ TEST_F(ScriptMessageTest, ResultListIsFilledInPlace)
         "System.ArgumentException: The results list cannot be null");
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptMessageTest, DestroyFromScriptDisablesAtOnceAndDestroysAtTheNextPass)
+{
+    GameObject& root = Make("Destroyed");
+    GameObject& child = Make("DirectChild");
+    GameObject& grandchild = Make("Grandchild");
+    Parent(child, root);
+    Parent(grandchild, child);
+    MonoBehaviour* a = AddScript(root, TestScript::Lifecycle);
+    MonoBehaviour* b = AddScript(child, TestScript::Lifecycle);
+    MonoBehaviour* c = AddScript(grandchild, TestScript::Lifecycle);
+    const int rootID = root.GetInstanceID();
+    Take();
+    DestroyObjectFromScript(rootID, 0.0f);
+    EXPECT_FALSE(a->GetEnabled());
+    EXPECT_FALSE(b->GetEnabled());
+    EXPECT_TRUE(c->GetEnabled());
+    EXPECT_EQ(Object::FindObjectByInstanceID(rootID), &root);
+    EXPECT_EQ(Take(), (Events{"OnDisable", "OnDisable"}));
+    m_Driver.Frame();
+    EXPECT_EQ(Object::FindObjectByInstanceID(rootID), nullptr);
+
+    GameObject& later = Make("Later");
+    MonoBehaviour* d = AddScript(later, TestScript::Plain);
+    const int laterID = d->GetInstanceID();
+    DestroyObjectFromScript(laterID, 2.0f);
+    EXPECT_TRUE(d->GetEnabled());
+    m_Driver.Frame(1.0);
+    EXPECT_EQ(Object::FindObjectByInstanceID(laterID), d);
+    m_Driver.Frame(1.5);
+    EXPECT_EQ(Object::FindObjectByInstanceID(laterID), nullptr);
+    DestroyObjectFromScript(0, 0.0f);
+}
+
+TEST_F(ScriptMessageTest, FindObjectsOfTypeListsActiveScriptsInIDOrder)
+{
+    GameObject& first = Make("First");
+    GameObject& hidden = Make("Hidden");
+    GameObject& inactive = Make("Inactive", false);
+    MonoBehaviour* a = AddScript(first, TestScript::Derived);
+    MonoBehaviour* b = AddScript(first, TestScript::Derived);
+    AddScript(inactive, TestScript::Derived);
+    MonoBehaviour* h = AddScript(hidden, TestScript::Derived);
+    h->SetHideFlags(kDontSave);
+    ScriptingArrayPtr found = FindObjectsOfTypeFromScript(ScriptingClassToSystemType(GetTestScriptClass(TestScript::Base)), 1);
+    ASSERT_EQ(ScriptingArrayGetLength(found), 2);
+    // Run-time IDs count down, so the later component comes first.
+    EXPECT_EQ(ScriptingArrayGetPointerElement(found, 0), b->GetInstance());
+    EXPECT_EQ(ScriptingArrayGetPointerElement(found, 1), a->GetInstance());
+
+    LogCapture log;
+    EXPECT_EQ(FindObjectsOfTypeFromScript(nullptr, 1), nullptr);
+    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
+    EXPECT_EQ(FindObjectsOfTypeFromScript(ScriptingClassToSystemType(ScriptGetCorlib().int32Class), 1), nullptr);
+    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from TevloEngine.Object. Type is Int32."));
+}
+} // namespace

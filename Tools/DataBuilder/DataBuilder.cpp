@@ -1,5 +1,9 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include <algorithm>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -24,6 +28,41 @@ Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fil
         transform->SetParent(parent, kDisableTransformMessage);
     return transform;
 }
+
+namespace
+{
+bool ProducesClass(int classID, bool (*isExpected)(Object*))
+{
+    Object* probe = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool expected = probe != nullptr && isExpected(probe);
+    Object::DestroyImmediate(probe);
+    return expected;
+}
+
+// The script manager, the script asset of "MessageLogger" (the default
+// script assembly) and its script component on "Main", when the scripting
+// bridge's classes are registered; without them the data stays script-free.
+void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main)
+{
+    if (!ProducesClass(MonoBehaviour::kClassID, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }) ||
+        !ProducesClass(MonoManager::kClassID, [](Object* o) { return dynamic_cast<MonoManager*>(o) != nullptr; }) ||
+        !ProducesClass(MonoScript::kClassID, [](Object* o) { return dynamic_cast<MonoScript*>(o) != nullptr; }))
+        return;
+    // Building data must not replace the manager of a running engine.
+    Object* inForce = GetManagerTable().GetManagerIfExists(kMonoManagerSlot);
+    auto* manager = dynamic_cast<MonoManager*>(builder.CreateObject("mainData", MonoManager::kClassID));
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+    if (manager != nullptr && script != nullptr && behaviour != nullptr)
+    {
+        manager->GetAssemblyNames() = {"TevloEngine.dll", "Assembly-CSharp.dll"};
+        script->Init("MessageLogger", "MessageLogger", "", "Assembly-CSharp.dll", false);
+        behaviour->SetScriptReference(script->GetInstanceID());
+        main.AppendComponentNoNotify(*behaviour);
+    }
+    GetManagerTable().SetManager(kMonoManagerSlot, inForce);
+}
+} // namespace
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
 {
@@ -60,6 +99,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
         heartbeat->SetInterval(30);
         main->GetGameObjectPtr()->AppendComponentNoNotify(*heartbeat);
     }
+    if (main != nullptr)
+        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr());
 }
 
 bool BuildDefaultDataFolder(const std::string& folder)

@@ -1,6 +1,7 @@
 // databuilder <folder>: writes the files of the project's default Data folder.
 #include <cstdio>
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
+    // The script manager, script assets and script components are written
+    // through the bridge's own classes.
+    RegisterScriptingEngineClasses();
     bool ok = BuildDefaultDataFolder(argv[1]);
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();

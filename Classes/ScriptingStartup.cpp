@@ -1,0 +1,43 @@
+#include "Classes/ScriptingStartup.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "ScriptApi/TevloEngineAssembly.h"
+#include "Tools/DefaultScripts/DefaultScripts.h"
+
+namespace
+{
+bool g_Initialized = false;
+
+// The script component's class initialiser: it runs with every class's
+// initialiser, after the class tables and the message dispatcher exist and
+// before the dispatcher builds its tables and the global managers load.
+void InitializeScripting()
+{
+    if (g_Initialized)
+        return;
+    g_Initialized = true;
+    RegisterScriptingEngineClasses();
+    InstallScriptingObjectHooks();
+    MonoBehaviour::InitializeClass();
+    // The script manager in "mainData" resolves its classes from these.
+    RegisterTevloEngineAssembly();
+    RegisterDefaultScriptsAssembly();
+}
+} // namespace
+
+void InstallScriptingStartup()
+{
+    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
+    InstallCoroutineAsyncOperationHooks();
+    ClassImplementation implementation;
+    implementation.classID = MonoBehaviour::kClassID;
+    implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;
+    implementation.size = int(sizeof(MonoBehaviour));
+    implementation.initialize = &InitializeScripting;
+    SetClassImplementation(implementation);
+}
