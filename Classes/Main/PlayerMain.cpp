@@ -9,12 +9,14 @@
 #include <unistd.h>
 #include "Classes/ScriptingStartup.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Platform/Host/FilePreferenceStore.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
+#include "ScriptApi/PlayerBindings.h"
 
 namespace
 {
@@ -49,6 +51,12 @@ int main(int argc, char** argv)
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
     InstallScriptingStartup();
+    InstallPlayerInternalCalls();
+    // Preferences live in the user's documents folder; the player syncs them
+    // on pause and quit, so they survive a restart.
+    const std::string documents = GetPersistentDataPath();
+    static FilePreferenceStore preferences(documents.empty() ? std::string() : JoinPath(documents, "preferences"));
+    SetPreferenceStore(&preferences);
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,4 +1,6 @@
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Core/MainThread.h"
+#include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -24,6 +26,8 @@ void MonoScript::AwakeFromLoad(int awakeMode)
     // Objects read on the loading thread resolved their class there.
     if ((awakeMode & 2) == 0)
         Rebuild();
+    else
+        SetClass(m_Class);
 }
 
 void MonoScript::AwakeOnLoadingThread()
@@ -86,7 +90,25 @@ void MonoScript::Rebuild()
     SetClass(FindScriptingClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
 }
 
-void MonoScript::SetClass(ScriptingClassPtr klass) { m_Class = klass; }
+void MonoScript::SetClass(ScriptingClassPtr klass)
+{
+    m_Class = klass;
+    if (!CurrentThreadIsMainThread())
+        return;
+    MonoScriptCache* old = m_ScriptCache;
+    m_ScriptCache = nullptr;
+    if (klass != nullptr)
+    {
+        m_ScriptCache = BuildMonoScriptCache(klass, this);
+        MonoScriptCacheAddRef(m_ScriptCache);
+    }
+    MonoScriptCacheRelease(old);
+}
+
+int MonoScript::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->status : -1;
+}
 
 std::string MonoScript::GetScriptFullClassName() const
 {

@@ -5,6 +5,8 @@
 
 // The asset that names a script class; it resolves the class by assembly,
 // namespace and name when it is loaded. Its text fields are not serialized.
+struct MonoScriptCache;
+
 class MonoScript : public TextAsset
 {
 public:
@@ -32,9 +34,9 @@ public:
     void SetClass(ScriptingClassPtr klass);
 
     ScriptingClassPtr GetClass() const { return m_Class; }
-    // The class cache's status; -1 without a cache (the message-method cache
-    // of the script components provides it).
-    int GetScriptType() const { return -1; }
+    // The class cache's status; -1 without a cache.
+    int GetScriptType() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     std::string GetScriptFullClassName() const;
     const std::string& GetNameSpace() const { return m_Namespace; }
     const std::string& GetAssemblyName() const { return m_AssemblyName; }
@@ -52,6 +54,9 @@ private:
     int32_t m_ExecutionOrder = 0;
     uint32_t m_PropertiesHash = 0;
     ScriptingClassPtr m_Class = nullptr;
+    // Held while the class is set; the cache registry is main-thread state, so
+    // a class resolved on the loading thread gets its cache when it wakes.
+    MonoScriptCache* m_ScriptCache = nullptr;
     std::string m_ClassName;
     std::string m_Namespace;
     std::string m_AssemblyName;

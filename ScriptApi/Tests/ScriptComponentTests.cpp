@@ -605,3 +605,18 @@ TEST_F(ScriptComponentTest, ScriptFieldsFollowTheComponentFields)
     FindMonoScriptByClassName("");
 }
 } // namespace
+
+TEST_F(ScriptComponentTest, ScriptAssetHoldsTheSharedCacheOfItsClass)
+{
+    MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::Plain));
+    script->SetClass(GetTestScriptClass(TestScript::Plain));
+    ASSERT_NE(script->GetScriptCache(), nullptr);
+    EXPECT_EQ(script->GetScriptType(), int(kScriptStatusMonoBehaviour));
+    // Components of the class share the asset's cache.
+    EXPECT_EQ(BuildMonoScriptCache(script->GetClass(), script), script->GetScriptCache());
+
+    script->SetClass(nullptr);
+    EXPECT_EQ(script->GetScriptCache(), nullptr);
+    EXPECT_EQ(script->GetScriptType(), -1);
+    Object::DestroyImmediate(script);
+}

@@ -98,7 +98,9 @@ TEST(ScriptManager, ScriptAssetsResolveTheirClassAndAreFoundByClass)
     EXPECT_EQ(FindMonoScriptForClass(GetTestClass("Game", "Player")), player);
     EXPECT_EQ(FindMonoScriptByClassName("Camera"), misplaced);
     EXPECT_EQ(FindMonoScriptForClass(nullptr), nullptr);
-    // A destroyed asset leaves the set on the next walk.
+    // A destroyed asset leaves the set on the next walk. A full walk first
+    // drops what earlier tests in this process destroyed.
+    EXPECT_EQ(FindMonoScriptByClassName("NoScriptHasThisName"), nullptr);
     size_t before = GetTestMonoManager().GetScripts().size();
     Object::DestroyImmediate(misplaced);
     EXPECT_EQ(FindMonoScriptByClassName("Camera"), nullptr);
