@@ -194,17 +194,21 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
     void* pointers[ScriptingArguments::kMaxArguments] = {};
     int32_t booleans[ScriptingArguments::kMaxArguments] = {};
     arguments.GetArgumentPointers(method, pointers, booleans);
+    const bool complete = ScriptingArgumentsCoverMethod(method, arguments.GetCount());
+    return ScriptRuntimeInvoke(method, object, complete ? pointers : nullptr, exception);
+}
+
+bool ScriptingArgumentsCoverMethod(ScriptingMethodPtr method, int argumentCount)
+{
     // A missing reference argument arrives as null, but a missing value or
-    // by-reference argument would be read through a null pointer: the runtime
-    // answers such a short list with an exception instead.
-    bool complete = true;
-    for (int i = arguments.GetCount(); i < ScriptingMethodGetParameterCount(method); ++i)
+    // by-reference argument would be read through a null pointer.
+    for (int i = argumentCount; i < ScriptingMethodGetParameterCount(method); ++i)
     {
         ScriptingTypePtr type = ScriptingMethodGetParameterType(method, i);
         if (!ScriptTypeIsReference(*type) || type->byRef)
-            complete = false;
+            return false;
     }
-    return ScriptRuntimeInvoke(method, object, complete ? pointers : nullptr, exception);
+    return true;
 }
 
 // ---- Fields and types

@@ -85,6 +85,10 @@ ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObj
 class ScriptingArguments;
 ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, ScriptingArguments& arguments,
     ScriptingObjectPtr* exception);
+// Whether the first `argumentCount` arguments are enough to call the method:
+// missing trailing reference arguments read as null, any other missing one
+// makes the call answer with an exception instead of reading a null pointer.
+bool ScriptingArgumentsCoverMethod(ScriptingMethodPtr method, int argumentCount);
 
 // ---- Fields and types
 void ScriptingClassGetFields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& out);

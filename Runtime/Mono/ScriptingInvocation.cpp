@@ -144,7 +144,8 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingObjectPtr* outException)
     void* pointers[ScriptingArguments::kMaxArguments] = {};
     int32_t booleans[ScriptingArguments::kMaxArguments] = {};
     m_Arguments.GetArgumentPointers(method, pointers, booleans);
-    return InvokeWithArguments(pointers, outException);
+    // Too few arguments: the runtime raises instead of reading null pointers.
+    return InvokeWithArguments(ScriptingArgumentsCoverMethod(method, m_Arguments.GetCount()) ? pointers : nullptr, outException);
 }
 
 bool ScriptingInvocation::CheckArguments()

@@ -98,6 +98,14 @@ TEST_F(Invocation, CheckedInvocationsAndBooleanResults)
     EXPECT_EQ(GetProbeRecord().oneCalls, 0);
     EXPECT_EQ(missingArgument.exception, nullptr);
 
+    // Invoked unchecked, a missing value argument is refused with an
+    // exception rather than read through a null pointer.
+    ScriptingInvocation unchecked(Method("TakesInt"));
+    unchecked.logException = false;
+    ScriptingObjectPtr refused = nullptr;
+    EXPECT_EQ(unchecked.Invoke(&refused), nullptr);
+    EXPECT_NE(refused, nullptr);
+
     ScriptingInvocation tooMany(Method("One"));
     tooMany.Arguments().AddInt(1);
     tooMany.Arguments().AddInt(2);
