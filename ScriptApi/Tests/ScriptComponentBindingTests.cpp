@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -22,39 +23,14 @@ using Str = ScriptingStringPtr;
 using Events = std::vector<std::string>;
 const char* const kNullArgument = "System.NullReferenceException: (null)";
 
-class ScriptComponentBindingTest : public testing::Test
+class ScriptComponentBindingTest : public ScriptComponentFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GetTestMonoManager();
-        RegisterBehavioursAssembly();
-    }
-    void SetUp() override { ScriptEvents().clear(); }
-    void TearDown() override
-    {
-        for (auto& entry : m_Objects)
-            if (Object::FindObjectByInstanceID(entry.second) == entry.first)
-                DestroyObjectChecked(entry.first, true);
-    }
-    GameObject& Make(const char* name, bool active = true)
-    {
-        GameObject& go = NewTestGameObject(name, active);
-        m_Objects.emplace_back(&go, go.GetInstanceID());
-        return go;
-    }
-    static Events Take()
-    {
-        Events e = ScriptEvents();
-        ScriptEvents().clear();
-        return e;
-    }
     static Obj W(Object* o) { return ObjectToScriptingObject(o); }
     static Obj TypeOf(ScriptingClassPtr klass) { return ScriptingClassToSystemType(klass); }
     static Str S(const char* text) { return ScriptingStringNew(text); }
 
     ScriptFrameDriver m_Driver;
-    std::vector<std::pair<GameObject*, int>> m_Objects;
 };
 } // namespace
 

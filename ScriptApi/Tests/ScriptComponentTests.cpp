@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -34,43 +35,10 @@ namespace
 {
 using Events = std::vector<std::string>;
 
-class ScriptComponentTest : public ::testing::Test
+class ScriptComponentTest : public ScriptComponentFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GetTestMonoManager();
-        RegisterBehavioursAssembly();
-    }
-    void SetUp() override { ScriptEvents().clear(); }
-    void TearDown() override
-    {
-        for (GameObject* go : m_Objects)
-            if (Object::FindObjectByInstanceID(m_IDs[go]) == go)
-                DestroyObjectChecked(go, true);
-    }
-
-    GameObject& Make(const char* name, bool active = true)
-    {
-        GameObject& go = NewTestGameObject(name, active);
-        m_Objects.push_back(&go);
-        m_IDs[&go] = go.GetInstanceID();
-        return go;
-    }
-    static Events Take()
-    {
-        Events e = ScriptEvents();
-        ScriptEvents().clear();
-        return e;
-    }
-    static void Parent(GameObject& child, GameObject& parent)
-    {
-        child.QueryTransform()->SetParent(parent.QueryTransform());
-    }
-
     ScriptFrameDriver m_Driver;
-    std::vector<GameObject*> m_Objects;
-    std::map<GameObject*, int> m_IDs;
 };
 
 bool Alive(Object* o, int id) { return Object::FindObjectByInstanceID(id) == o; }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -19,38 +20,12 @@ namespace
 {
 using Events = std::vector<std::string>;
 
-class ScriptMessageTest : public ::testing::Test
+class ScriptMessageTest : public ScriptComponentFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        GetTestMonoManager();
-        RegisterBehavioursAssembly();
-    }
-    void SetUp() override { ScriptEvents().clear(); }
-    void TearDown() override
-    {
-        for (auto& entry : m_Objects)
-            if (Object::FindObjectByInstanceID(entry.second) == entry.first)
-                DestroyObjectChecked(entry.first, true);
-    }
-    GameObject& Make(const char* name, bool active = true)
-    {
-        GameObject& go = NewTestGameObject(name, active);
-        m_Objects.emplace_back(&go, go.GetInstanceID());
-        return go;
-    }
-    static Events Take()
-    {
-        Events e = ScriptEvents();
-        ScriptEvents().clear();
-        return e;
-    }
-    static void Parent(GameObject& child, GameObject& parent) { child.QueryTransform()->SetParent(parent.QueryTransform()); }
     static std::string Ping(MonoBehaviour* b) { return "Derived.Ping:" + std::to_string(b->GetInstanceID()); }
 
     ScriptFrameDriver m_Driver;
-    std::vector<std::pair<GameObject*, int>> m_Objects;
 };
 
 // ---- Timed invokes
