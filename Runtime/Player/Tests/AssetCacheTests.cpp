@@ -375,11 +375,12 @@ TEST_F(AssetCacheTest, CallersAndTheScanShareTheEntrySet)
 TEST_F(AssetCacheTest, URLEntryNamesIgnoreTheQueryAndAppendTheVersion)
 {
     Cache cache;
-    std::string plain = CachingManager::URLToEntryName(cache, "http://host/path/a.unity3d?x=1", 0);
-    EXPECT_EQ(plain, "c279fac55795d197c7022cd99bed9f6277d2bfda");
-    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.unity3d?y=2&z", 0), plain);
-    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.unity3d", 0), plain);
-    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.unity3d?q", 7), "50dc9192e0bdb6ebdebc93f351ebb9ef09989985");
+    // The SHA-1 of the file name "a.bundle" (and of "a.bundle@7" below).
+    std::string plain = CachingManager::URLToEntryName(cache, "http://host/path/a.bundle?x=1", 0);
+    EXPECT_EQ(plain, "1bf000f1e37ebdc4da287fef4f8ee6eda0f0cc57");
+    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.bundle?y=2&z", 0), plain);
+    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.bundle", 0), plain);
+    EXPECT_EQ(CachingManager::URLToEntryName(cache, "http://host/path/a.bundle?q", 7), "aeeb056b2258518d940d57c81aeff549c9f806bf");
 }
 
 TEST_F(AssetCacheTest, TempFoldersAreRandomAndCleanedUnlessLocked)

@@ -30,8 +30,8 @@ TEST_F(BuildSettingsTest, WithoutScenesSceneZeroIsTheMainData)
 TEST_F(BuildSettingsTest, ScenesByNameAndIndex)
 {
     BuildSettings settings(kMemBaseObject, kCreateObjectDefault);
-    settings.levels = {"Assets/Menu.scene", "Assets/Level/Game.scene", "Assets/Two.Dots.unity", "Assets/\xc3\x84rger.unity",
-        "Assets/Game.unity"};
+    settings.levels = {"Assets/Menu.scene", "Assets/Level/Game.scene", "Assets/Two.Dots.scene", "Assets/\xc3\x84rger.scene",
+        "Assets/Game.scene"};
     settings.AwakeFromLoad(kDidLoadFromDisk);
 
     const char* const paths[] = {"mainData", "level0", "level1", "level2", "level3"};

@@ -119,7 +119,7 @@ TEST_F(SettingsData, ChangedSettingsSurviveTheRoundTrip)
     player->targetIOSGraphics = 9000;
     player->m_RenderingPath = 5;
     player->allowedAutorotateToPortrait = false;
-    build->levels = {"Assets/Scenes/Base.unity", "Assets/Scenes/Map.unity", "Assets/Scenes/Battle.unity"};
+    build->levels = {"Assets/Scenes/Base.scene", "Assets/Scenes/Map.scene", "Assets/Scenes/Battle.scene"};
     build->isDebugBuild = false;
     build->runtimeClassHashes.pairs = {{129, 0x12345678u}};
     build->SetVersion("4.6.6f2");
