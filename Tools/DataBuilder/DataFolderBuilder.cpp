@@ -1,6 +1,5 @@
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include <cerrno>
-#include <sys/stat.h>
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
@@ -52,19 +51,6 @@ private:
     const std::string& m_FileName;
     std::vector<SerializedFileIdentifier>& m_Externals;
 };
-}
-
-bool CreateFolder(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    struct stat info;
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash != 0 && !CreateFolder(folder.substr(0, slash)))
-        return false;
-    return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 DataFolderBuilder::~DataFolderBuilder()
@@ -142,7 +128,7 @@ bool DataFolderBuilder::BuildFile(const std::string& fileName, ByteVector& bytes
 
 bool DataFolderBuilder::WriteFolder(const std::string& folder) const
 {
-    if (!CreateFolder(folder))
+    if (!CreateDirectoryRecursive(folder))
         return false;
     for (const auto& entry : m_Files)
     {

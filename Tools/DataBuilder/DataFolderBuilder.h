@@ -58,4 +58,3 @@ private:
     std::vector<Object*> m_Owned;
 };
 
-bool CreateFolder(const std::string& folder);

@@ -1,6 +1,6 @@
 #include "Tools/DataBuilder/SerializedFileWriter.h"
+#include "Runtime/Core/FileUtilities.h"
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -192,10 +192,5 @@ SerializedFileSections DescribeSerializedFileSections(const std::vector<Serializ
 
 bool WriteBytesToFile(const std::string& path, const ByteVector& bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return WriteWholeFile(bytes.data(), bytes.size(), path);
 }

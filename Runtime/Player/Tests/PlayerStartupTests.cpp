@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/PathUtilities.h"
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(PlayerStartupTest, WithoutMainDataNothingStarts)
 {
-    ASSERT_TRUE(CreateFolder(folder + "/Data"));
+    ASSERT_TRUE(CreateDirectoryRecursive(folder + "/Data"));
     LogCapture log;
     EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
     EXPECT_EQ(log.AllText(), "No mainData file was found, quitting player!\n");

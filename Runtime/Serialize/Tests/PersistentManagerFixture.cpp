@@ -1,3 +1,4 @@
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include <atomic>
 #include "Runtime/Core/FileUtilities.h"
@@ -84,7 +85,7 @@ void PersistentManagerTest::SetUp()
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Folder = TestTempFolder() + "/" + info->test_suite_name() + "." + info->name();
     DeleteFileOrDirectory(m_Folder);
-    CreateFolder(m_Folder);
+    CreateDirectoryRecursive(m_Folder);
     SetBaseDirectoryForRelativePaths(m_Folder);
     std::vector<int> ids;
     Object::FindAllDerivedObjectIDs(0, &ids, false);
