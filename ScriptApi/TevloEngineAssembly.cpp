@@ -48,7 +48,12 @@ void RegisterClasses(ScriptImage* image)
         .Method<&GameObject::ConstructWithName>(".ctor")
         .Method<&GameObject::get_transform>("get_transform")
         .Method<&GameObject::Internal_CreateGameObject>("Internal_CreateGameObject");
-    ScriptClassBuilder<ScriptableObject>(image, kNs, "ScriptableObject", object);
+    ScriptClassBuilder<ScriptableObject>(image, kNs, "ScriptableObject", object)
+        .Method<&ScriptableObject::Construct>(".ctor")
+        .Method<&ScriptableObject::Internal_CreateScriptableObject>("Internal_CreateScriptableObject", kScriptMethodPrivate)
+        .Method<&ScriptableObject::CreateInstance>("CreateInstance")
+        .Method<&ScriptableObject::CreateInstanceOfType>("CreateInstance")
+        .Method<&ScriptableObject::CreateInstanceFromType>("CreateInstanceFromType", kScriptMethodPrivate);
     ScriptClassBuilder<TextAsset>(image, kNs, "TextAsset", object)
         .Method<&TextAsset::get_text>("get_text")
         .Method<&TextAsset::get_bytes>("get_bytes");

@@ -21,6 +21,10 @@ ScriptInternalCallSlot s_GameObject_Internal_CreateGameObject{
     "TevloEngine.GameObject::Internal_CreateGameObject(TevloEngine.GameObject,System.String)"};
 ScriptInternalCallSlot s_GameObject_get_transform{"TevloEngine.GameObject::get_transform()"};
 ScriptInternalCallSlot s_MonoBehaviour_ctor{"TevloEngine.MonoBehaviour::.ctor()"};
+ScriptInternalCallSlot s_ScriptableObject_Internal_CreateScriptableObject{
+    "TevloEngine.ScriptableObject::Internal_CreateScriptableObject(TevloEngine.ScriptableObject)"};
+ScriptInternalCallSlot s_ScriptableObject_CreateInstance{"TevloEngine.ScriptableObject::CreateInstance(System.String)"};
+ScriptInternalCallSlot s_ScriptableObject_CreateInstanceFromType{"TevloEngine.ScriptableObject::CreateInstanceFromType(System.Type)"};
 ScriptInternalCallSlot s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
 ScriptInternalCallSlot s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
 
@@ -35,6 +39,9 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_GameObject_Internal_CreateGameObject,
     &s_GameObject_get_transform,
     &s_MonoBehaviour_ctor,
+    &s_ScriptableObject_Internal_CreateScriptableObject,
+    &s_ScriptableObject_CreateInstance,
+    &s_ScriptableObject_CreateInstanceFromType,
     &s_TextAsset_get_text,
     &s_TextAsset_get_bytes,
 };
@@ -94,6 +101,21 @@ GameObject* Component::InternalGetGameObject()
 void MonoBehaviour::Construct()
 {
     ScriptGetInternalCall<void (*)(MonoBehaviour*)>(s_MonoBehaviour_ctor)(this);
+}
+
+void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
+{
+    ScriptGetInternalCall<void (*)(ScriptableObject*)>(s_ScriptableObject_Internal_CreateScriptableObject)(self);
+}
+
+ScriptableObject* ScriptableObject::CreateInstance(ScriptString* className)
+{
+    return ScriptGetInternalCall<ScriptableObject* (*)(ScriptString*)>(s_ScriptableObject_CreateInstance)(className);
+}
+
+ScriptableObject* ScriptableObject::CreateInstanceFromType(ScriptTypeObject* type)
+{
+    return ScriptGetInternalCall<ScriptableObject* (*)(ScriptTypeObject*)>(s_ScriptableObject_CreateInstanceFromType)(type);
 }
 
 void GameObject::Construct() { Internal_CreateGameObject(this, nullptr); }

@@ -73,6 +73,12 @@ struct GameObject : Object
 
 struct ScriptableObject : Object
 {
+    // `new` on a scriptable-object class still gets its engine object.
+    void Construct() { Internal_CreateScriptableObject(this); }
+    static void Internal_CreateScriptableObject(ScriptableObject* self);
+    static ScriptableObject* CreateInstance(ScriptString* className);
+    static ScriptableObject* CreateInstanceOfType(ScriptTypeObject* type) { return CreateInstanceFromType(type); }
+    static ScriptableObject* CreateInstanceFromType(ScriptTypeObject* type);
 };
 
 struct TextAsset : Object

@@ -103,19 +103,15 @@ void GameObject_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, Scr
     GetComponentsForListInternal(Self(self), searchType, listElementType, recursive, includeInactive, reverse, resultList);
 }
 
-// `options` is accepted and not used: a message nobody receives is no error.
-void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int options)
 {
-    GameObject& go = Self(self);
-    std::string name = ScriptingStringArgToCpp(methodName);
-    SendMessageToScriptComponents(go, name.c_str(), value);
+    SendScriptMessage(Self(self), methodName, value, options);
 }
 
-void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr parameter, int)
+void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr parameter,
+    int options)
 {
-    GameObject& go = Self(self);
-    std::string name = ScriptingStringArgToCpp(methodName);
-    BroadcastMessageToScriptComponents(go, name.c_str(), parameter);
+    BroadcastScriptMessage(Self(self), methodName, parameter, options);
 }
 
 ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { return GetGameObjectTagForScripts(Self(self)); }

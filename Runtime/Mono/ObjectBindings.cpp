@@ -1,5 +1,5 @@
-// Internal calls of TevloEngine.Object (cloning and destruction), Component (tags and
-// component shortcuts) and Behaviour.
+// Internal calls of TevloEngine.Object (cloning and destruction), ScriptableObject
+// (creation), Component (tags and component shortcuts) and Behaviour.
 #include <string>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
@@ -20,33 +20,6 @@
 
 namespace
 {
-void DisableBehaviours(GameObject& go)
-{
-    // Disabling runs OnDisable, which may change the component list: the
-    // components are collected by instance ID first.
-    std::vector<int> ids;
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-        if (Component* component = go.GetComponentPtrAtIndex(i))
-            if (component->IsDerivedFromClassID(Behaviour::kClassID))
-                ids.push_back(component->GetInstanceID());
-    for (int id : ids)
-        if (Behaviour* behaviour = InstanceIDToObjectOfClass<Behaviour>(id))
-            behaviour->SetEnabled(false);
-}
-
-void DisableBehavioursOfGameObjectAndChildren(GameObject& go)
-{
-    std::vector<int> children;
-    if (Transform* transform = go.QueryTransform())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                children.push_back(child->GetInstanceID());
-    DisableBehaviours(go);
-    for (int id : children)
-        if (GameObject* child = InstanceIDToObjectOfClass<GameObject>(id))
-            DisableBehaviours(*child);
-}
-
 // ---- TevloEngine.Object
 
 ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
@@ -62,101 +35,37 @@ ScriptingObjectPtr Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle(Script
 }
 
 // The instance ID is taken from the wrapper without a cast, so null and
-// destroyed objects reach the checks below, which ignore them.
-void DestroyFromScript(int instanceID, float delay)
-{
-    if (!IsPlayMode())
-    {
-        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\n"
-                    "Also think twice if you really want to destroy something in edit mode. Since this will destroy "
-                    "objects permanently.");
-        return;
-    }
-    Object* object = InstanceIDToObject(instanceID);
-    if (object == nullptr)
-        return;
-    // Destroyed at the next delayed-call pass at the earliest: until then a
-    // behaviour, or the behaviours of a game object and its direct children,
-    // stop running at once.
-    if (delay <= 0.0f)
-    {
-        if (object->IsDerivedFromClassID(Behaviour::kClassID))
-            static_cast<Behaviour*>(object)->SetEnabled(false);
-        else if (object->IsDerivedFromClassID(GameObject::kClassID))
-            DisableBehavioursOfGameObjectAndChildren(*static_cast<GameObject*>(object));
-    }
-    DestroyObjectDelayed(object, delay);
-}
-
+// destroyed objects reach the checks, which ignore them.
 void Object_CUSTOM_Destroy(ScriptingObjectPtr obj, float t)
 {
-    DestroyFromScript(obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, t);
+    DestroyObjectFromScript(obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, t);
 }
 
-// Asset checks always apply: `allowDestroyingAssets` changes nothing.
-void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool)
+void Object_CUSTOM_DestroyImmediate(ScriptingObjectPtr obj, bool allowDestroyingAssets)
 {
-    if (Object* object = ScriptingObjectToObjectOrNull<Object>(obj))
-        DestroyObjectChecked(object, false);
-}
-
-bool IncludeInFoundObjects(Object& object)
-{
-    if ((object.GetHideFlags() & kDontSave) != 0 || object.IsPersistent())
-        return false;
-    if (object.IsDerivedFromClassID(GameObject::kClassID))
-        return static_cast<GameObject&>(object).IsActive();
-    if (object.IsDerivedFromClassID(Component::kClassID))
-    {
-        GameObject* go = static_cast<Component&>(object).GetGameObjectPtr();
-        // A script component without a game object is a scriptable object.
-        if (go == nullptr)
-            return object.GetCachedClassID() == MonoBehaviour::kClassID;
-        return go->IsActive();
-    }
-    return true;
+    DestroyObjectImmediateFromScript(ScriptingObjectToObjectOrNull<Object>(obj), allowDestroyingAssets);
 }
 
 ScriptingArrayPtr Object_CUSTOM_FindObjectsOfType(ScriptingObjectPtr type)
 {
-    ScriptingClassPtr klass = type != nullptr ? ScriptingSystemTypeGetClass(type) : nullptr;
-    if (klass == nullptr)
-    {
-        ErrorString("FindAllObjectsOfType: Invalid Type");
-        return nullptr;
-    }
-    int classID = GetClassIDForScriptingClass(klass);
-    if (classID < 0)
-    {
-        ErrorString(std::string("FindAllObjectsOfType: The type has to be derived from TevloEngine.Object. Type is ") +
-            ScriptingClassGetName(klass) + ".");
-        return nullptr;
-    }
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(classID, &ids, true);
-    // Wrappers are made while collecting; the vector of managed references
-    // lives on the native heap, so each is also held by its object's handle.
-    std::vector<ScriptingObjectPtr> found;
-    found.reserve(ids.size());
-    for (int id : ids)
-    {
-        Object* object = InstanceIDToObject(id);
-        if (object == nullptr || !IncludeInFoundObjects(*object))
-            continue;
-        ScriptingObjectPtr wrapper = ObjectToScriptingObject(object);
-        if (wrapper == nullptr)
-            continue;
-        ScriptingClassPtr wrapperClass = ScriptingObjectGetClass(wrapper);
-        if (wrapperClass != klass && !ScriptingClassIsSubclassOf(wrapperClass, klass))
-            continue;
-        found.push_back(wrapper);
-    }
-    ScriptingArrayPtr array = ScriptingArrayNew(klass, int(sizeof(ScriptingObjectPtr)), int(found.size()));
-    if (array == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < found.size(); ++i)
-        ScriptingArraySetPointerElement(array, int(i), found[i]);
-    return array;
+    return FindObjectsOfTypeFromScript(type, 1);
+}
+
+// ---- TevloEngine.ScriptableObject
+
+void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(ScriptingObjectPtr self)
+{
+    CreateScriptableObjectForConstructor(self);
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstance(ScriptingStringPtr className)
+{
+    return CreateScriptableObjectByName(ScriptingStringArgToCpp(className).c_str());
+}
+
+ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjectPtr type)
+{
+    return CreateScriptableObjectFromType(ScriptingNullCheck(type));
 }
 
 // ---- TevloEngine.Component
@@ -196,11 +105,9 @@ void Component_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, Scri
         resultList);
 }
 
-void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int options)
 {
-    GameObject& go = ComponentGameObject(self);
-    std::string name = ScriptingStringArgToCpp(methodName);
-    SendMessageToScriptComponents(go, name.c_str(), value);
+    SendScriptMessage(ComponentGameObject(self), methodName, value, options);
 }
 
 template<int ClassID, bool Exact>
@@ -247,6 +154,9 @@ const InternalCallEntry kEntries[] = {
     Call("TevloEngine.Object::DestroyObject", &Object_CUSTOM_Destroy),
     Call("TevloEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
     Call("TevloEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
+    Call("TevloEngine.ScriptableObject::Internal_CreateScriptableObject", &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
+    Call("TevloEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
+    Call("TevloEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CUSTOM_CreateInstanceFromType),
 };
 } // namespace
 

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -22,17 +27,29 @@ void FreeMethodName(void* name)
     std::free(name);
 }
 
-void DestroyDelayedCallback(Object* object, void*)
+using TempIDs = std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>>;
+
+void CollectChildGameObjectIDs(GameObject& go, TempIDs& ids)
 {
-    DestroyObjectChecked(object, false);
+    if (Transform* transform = go.QueryTransform())
+    {
+        ids.reserve(size_t(transform->GetChildrenCount()));
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            ids.push_back(transform->GetChild(i).GetGameObjectInstanceID());
+    }
 }
 
 void DisableBehaviours(GameObject& go)
 {
+    // OnDisable may change the component list: collect first.
+    TempIDs ids;
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (Component* c = go.GetComponentPtrAtIndex(i))
             if (c->IsDerivedFromClassID(Behaviour::kClassID))
-                static_cast<Behaviour*>(c)->SetEnabled(false);
+                ids.push_back(c->GetInstanceID());
+    for (int id : ids)
+        if (Behaviour* behaviour = InstanceIDToObjectOfClass<Behaviour>(id))
+            behaviour->SetEnabled(false);
 }
 
 bool IncludedByFind(Object& object, int mode)
@@ -63,6 +80,21 @@ ScriptingMethodPtr FindMethodInClassHierarchy(ScriptingClassPtr klass, const cha
     return ScriptingClassFindMethod(klass, name, -1, flags);
 }
 
+ScriptingMethodPtr FindMethodByClassName(const char* assemblyName, const char* nameSpace, const char* className,
+    const char* methodName, int flags)
+{
+    return FindMethodInClassHierarchy(FindScriptingClass(assemblyName, nameSpace, className), methodName, flags);
+}
+
+ScriptingMethodPtr FindMethodInClassByName(const char* assemblyName, const char* nameSpace, const char* className,
+    const char* methodName)
+{
+    ScriptingClassPtr klass = FindScriptingClass(assemblyName, nameSpace, className);
+    if (klass == nullptr || methodName == nullptr)
+        return nullptr;
+    return ScriptingClassFindMethod(klass, methodName, -1, 0);
+}
+
 void ScheduleInvokeByName(MonoBehaviour* behaviour, const char* methodName, float delay, float repeatRate)
 {
     const float kMinimumRate = 0.00001f;
@@ -79,8 +111,7 @@ void ScheduleInvokeByName(MonoBehaviour* behaviour, const char* methodName, floa
         std::memcpy(copy, methodName, length);
     copy[length] = 0;
     // A zero delay is already due, but still waits for the next pass.
-    const float due = delay == 0.0f ? -1.0f : delay;
-    manager->Schedule(&TimedInvokeCallback, behaviour != nullptr ? behaviour->GetInstanceID() : 0, due, copy, repeatRate,
+    manager->Schedule(&TimedInvokeCallback, behaviour != nullptr ? behaviour->GetInstanceID() : 0, delay, copy, repeatRate,
         &FreeMethodName, kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
@@ -130,51 +161,64 @@ bool BroadcastMessageToScriptComponents(GameObject& gameObject, const char* meth
     bool received = SendMessageToScriptComponents(gameObject, methodName, value);
     if (Object::FindObjectByInstanceID(goID) != &gameObject)
         return received;
-    Transform* transform = gameObject.QueryTransform();
-    if (transform == nullptr)
-        return received;
-    std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>> children;
-    children.reserve(size_t(transform->GetChildrenCount()));
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        children.push_back(transform->GetChild(i).GetGameObjectInstanceID());
+    TempIDs children;
+    CollectChildGameObjectIDs(gameObject, children);
     for (int id : children)
         if (GameObject* child = InstanceIDToObjectOfClass<GameObject>(id))
             received |= BroadcastMessageToScriptComponents(*child, methodName, value);
     return received;
 }
 
+bool SendScriptMessage(GameObject& gameObject, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    const std::string name = ScriptingStringArgToCpp(methodName);
+    return SendMessageToScriptComponents(gameObject, name.c_str(), value);
+}
+
+bool BroadcastScriptMessage(GameObject& gameObject, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    const std::string name = ScriptingStringArgToCpp(methodName);
+    return BroadcastMessageToScriptComponents(gameObject, name.c_str(), value);
+}
+
 void DestroyObjectFromScript(int instanceID, float delay)
 {
+    if (!IsPlayMode())
+    {
+        ErrorString("Destroy may not be called from edit mode! Use DestroyImmediate instead.\n"
+                    "Also think twice if you really want to destroy something in edit mode. Since this will destroy "
+                    "objects permanently.");
+        return;
+    }
     Object* object = Object::FindObjectByInstanceID(instanceID);
     if (object == nullptr)
         return;
-    if (!(delay > 0.0f))
+    if (delay <= 0.0f)
     {
         if (object->IsDerivedFromClassID(Behaviour::kClassID))
             static_cast<Behaviour*>(object)->SetEnabled(false);
         else if (object->IsDerivedFromClassID(GameObject::kClassID))
         {
             GameObject& go = static_cast<GameObject&>(*object);
+            TempIDs children;
+            CollectChildGameObjectIDs(go, children);
             DisableBehaviours(go);
-            if (Transform* transform = go.QueryTransform())
-            {
-                std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>> children;
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                    children.push_back(transform->GetChild(i).GetGameObjectInstanceID());
-                for (int id : children)
-                    if (GameObject* child = InstanceIDToObjectOfClass<GameObject>(id))
-                        DisableBehaviours(*child);
-            }
+            for (int id : children)
+                if (GameObject* child = InstanceIDToObjectOfClass<GameObject>(id))
+                    DisableBehaviours(*child);
         }
         // Disabling ran scripts; they may have destroyed it already.
         if (Object::FindObjectByInstanceID(instanceID) != object)
             return;
     }
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-        return;
-    const float due = !(delay > 0.0f) ? -1.0f : delay;
-    manager->Schedule(&DestroyDelayedCallback, instanceID, due, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate);
+    // Even a zero delay waits for the next delayed-call pass.
+    DestroyObjectDelayed(object, delay);
+}
+
+void DestroyObjectImmediateFromScript(Object* object, bool)
+{
+    if (object != nullptr)
+        DestroyObjectChecked(object, false);
 }
 
 ScriptingArrayPtr FindObjectsOfTypeFromScript(ScriptingObjectPtr systemType, int mode)
@@ -206,8 +250,84 @@ ScriptingArrayPtr FindObjectsOfTypeFromScript(ScriptingObjectPtr systemType, int
         if (wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
             found.push_back(wrapper);
     }
-    ScriptingArrayPtr array = ScriptingArrayNew(klass, int(sizeof(ScriptingObjectPtr)), int(found.size()));
-    for (size_t i = 0; i < found.size() && array != nullptr; ++i)
-        ScriptingArraySetPointerElement(array, int(i), found[i]);
+    return CreateScriptingObjectArray(found.data(), int(found.size()), klass);
+}
+
+ScriptingArrayPtr CreateScriptingObjectArray(ScriptingObjectPtr const* objects, int count, ScriptingClassPtr klass)
+{
+    ScriptingArrayPtr array = ScriptingArrayNew(klass, int(sizeof(ScriptingObjectPtr)), count);
+    for (int i = 0; i < count && array != nullptr; ++i)
+        ScriptingArraySetPointerElement(array, i, objects[i]);
     return array;
+}
+
+// ---- Script objects made from scripts
+
+namespace
+{
+// A script component without a game object, with a run-time instance ID.
+MonoBehaviour* NewScriptableObjectComponent()
+{
+    return static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+} // namespace
+
+ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr klass = systemType != nullptr ? ScriptingSystemTypeGetClass(systemType) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour = NewScriptableObjectComponent();
+    if (behaviour == nullptr)
+        return nullptr;
+    CreateScriptableObjectInstance(*behaviour, klass, nullptr);
+    behaviour->ResetAndAwake();
+    return behaviour->GetInstance();
+}
+
+ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
+{
+    const char* name = className != nullptr ? className : "";
+    MonoScript* script = FindMonoScriptByClassName(name);
+    if (script == nullptr)
+    {
+        ErrorString(FormatString("Instance of %s couldn't be created because there is no script with that name.", name));
+        return nullptr;
+    }
+    // A script without a class has no kind either: the compile error is the
+    // reason to give.
+    if (script->GetClass() == nullptr)
+    {
+        ErrorString(FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name));
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptStatusScriptableObject)
+    {
+        ErrorString(FormatString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
+        return nullptr;
+    }
+    MonoBehaviour* behaviour = NewScriptableObjectComponent();
+    if (behaviour == nullptr)
+        return nullptr;
+    behaviour->SetScript(script->GetInstanceID());
+    behaviour->ResetAndAwake();
+    return behaviour->GetInstance();
+}
+
+void CreateScriptableObjectForConstructor(ScriptingObjectPtr managedObject)
+{
+    // Made by one of the calls above: the component exists already.
+    if (managedObject == nullptr || GetInstanceIDFromScriptingObject(managedObject) != 0)
+        return;
+    ScriptingClassPtr klass = ScriptingObjectGetClass(managedObject);
+    const char* nameSpace = ScriptingClassGetNamespace(klass);
+    const char* name = ScriptingClassGetName(klass);
+    const bool hasNamespace = nameSpace != nullptr && nameSpace[0] != 0;
+    WarningString(std::string(hasNamespace ? nameSpace : "") + (hasNamespace ? "." : "") + name +
+                  " must be instantiated using the ScriptableObject.CreateInstance method instead of new " + name + ".");
+    MonoBehaviour* behaviour = NewScriptableObjectComponent();
+    if (behaviour == nullptr)
+        return;
+    CreateScriptableObjectInstance(*behaviour, klass, managedObject);
+    behaviour->ResetAndAwake();
 }

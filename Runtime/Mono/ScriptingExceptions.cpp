@@ -164,12 +164,15 @@ void ExtractScriptingExceptionInfo(ScriptingObjectPtr exception, ScriptingExcept
     info.stackTrace = rawTrace;
 }
 
-void LogScriptingException(ScriptingObjectPtr exception, int instanceID)
+void LogScriptingException(ScriptingObjectPtr exception, int instanceID, const char* prefix)
 {
     if (exception == nullptr)
         return;
     ScriptingExceptionInfo info;
     ExtractScriptingExceptionInfo(exception, info);
+    if (prefix != nullptr && prefix[0] != 0)
+        info.message.insert(0, prefix);
+    // Typed as an exception, printed through the log printer.
     PrintLogMessage(info.message.c_str(), info.processedStackTrace, info.stackTrace, info.errorNumber, info.file.c_str(),
-        info.line, kLogModeScriptingException | kLogModeError, instanceID, 0);
+        info.line, kLogModeScriptingException | kLogModeScriptingError | kLogModeLog, instanceID, 0);
 }

@@ -35,8 +35,9 @@ struct ScriptingExceptionInfo
     int line = -1;
 };
 void ExtractScriptingExceptionInfo(ScriptingObjectPtr exception, ScriptingExceptionInfo& info);
-// Logs a caught script exception against an engine object.
-void LogScriptingException(ScriptingObjectPtr exception, int instanceID);
+// Logs a caught script exception against an engine object; a non-empty
+// prefix goes in front of the exception's message.
+void LogScriptingException(ScriptingObjectPtr exception, int instanceID, const char* prefix = nullptr);
 
 // The log preprocessor that the script manager installs.
 void ExtractScriptingStacktraceForLog(const std::string& condition, std::string& processedStackTrace, std::string& stackTrace,

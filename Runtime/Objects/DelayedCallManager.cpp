@@ -1,4 +1,5 @@
 #include "Runtime/Objects/DelayedCallManager.h"
+#include <cmath>
 #include "Runtime/Core/MemoryPool.h"
 #include "Runtime/Core/StartupCallbacks.h"
 
@@ -84,7 +85,10 @@ void DelayedCallManager::Schedule(DelayedCallback callback, int objectInstanceID
     DelayedCallCleanup cleanup, int mode)
 {
     DelayedCallRecord record;
-    // A zero delay sorts before the calls due at the current time.
+    // A NaN time would break the queue's ordering; such a call waits like a
+    // zero delay. A zero delay sorts before the calls due at the current time.
+    if (std::isnan(delay))
+        delay = 0.0f;
     record.time = float(CurrentTime() + (delay == 0.0f ? -1.0 : double(delay)));
     record.frame = (mode & kWaitForNextFrame) != 0 ? CurrentFrame() + 1 : -1;
     record.repeatRate = repeatRate;

@@ -52,7 +52,9 @@ TEST_F(Invocation, ThrowingMethodIsLoggedWithItsTraceAgainstTheContextAndTheCall
     // The stack trace names the script method that threw.
     EXPECT_NE(g_Logged[0].text.find("Tests.Probe:Throws"), std::string::npos) << g_Logged[0].text;
     EXPECT_EQ(g_Logged[0].instanceID, 4242);
-    EXPECT_NE(g_Logged[0].mode & kLogModeError, 0);
+    // Typed as an exception and printed through the log printer.
+    EXPECT_EQ(g_Logged[0].mode, kLogModeScriptingException | kLogModeScriptingError | kLogModeLog);
+    EXPECT_EQ(LogModeToLogType(g_Logged[0].mode), kLogTypeException);
 
     // With logging off the exception is only handed back.
     invocation.logException = false;

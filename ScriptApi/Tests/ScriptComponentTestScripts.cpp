@@ -162,6 +162,15 @@ struct PlainScript : ScriptMonoBehaviour
     void Ping() { Rec("Plain.Ping"); }
 };
 
+// A scriptable object: its component has no game object.
+struct ConfigAsset : TevloEngine::ScriptableObject
+{
+    void Awake() { Rec("Config.Awake"); }
+    void OnEnable() { Rec("Config.OnEnable"); }
+    void OnDisable() { Rec("Config.OnDisable"); }
+    void OnDestroy() { Rec("Config.OnDestroy"); }
+};
+
 struct CoroutineStartScript : ScriptMonoBehaviour
 {
     IEnumeratorRef* Start()
@@ -221,7 +230,7 @@ bool StepEnumerator::MoveNext()
     }
 }
 
-ScriptClass* g_Classes[10] = {};
+ScriptClass* g_Classes[int(TestScript::Count)] = {};
 ScriptClass* g_Interface = nullptr;
 
 void RegisterClasses(ScriptImage* image)
@@ -307,6 +316,12 @@ void RegisterClasses(ScriptImage* image)
     g_Classes[int(TestScript::Plain)] = ScriptClassBuilder<PlainScript>(image, ns, "PlainScript", mb).Method<&PlainScript::Ping>("Ping");
     g_Classes[int(TestScript::CoroutineStart)] =
         ScriptClassBuilder<CoroutineStartScript>(image, ns, "CoroutineStartScript", mb).Method<&CoroutineStartScript::Start>("Start");
+    g_Classes[int(TestScript::Scriptable)] =
+        ScriptClassBuilder<ConfigAsset>(image, ns, "ConfigAsset", ScriptClassSlot<TevloEngine::ScriptableObject>::klass)
+            .Method<&ConfigAsset::Awake>("Awake")
+            .Method<&ConfigAsset::OnEnable>("OnEnable")
+            .Method<&ConfigAsset::OnDisable>("OnDisable")
+            .Method<&ConfigAsset::OnDestroy>("OnDestroy");
 }
 
 double GetTime() { return g_Time; }

@@ -26,6 +26,8 @@ enum class TestScript
     Coroutines,
     Plain,
     CoroutineStart,
+    Scriptable,
+    Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);
 ScriptingClassPtr GetTestInterfaceClass();
