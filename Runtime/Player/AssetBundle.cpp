@@ -1,4 +1,5 @@
 #include "Runtime/Player/AssetBundle.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -188,27 +189,11 @@ Object* AssetBundle::Load(const std::string& name, ScriptClass* type)
 
 void RegisterAssetBundleClass()
 {
-    const ClassRecord* record = Object::GetClassRecord(AssetBundle::kClassID);
-    if (record == nullptr)
-    {
-        // Bases first, through their recorded callbacks.
-        if (Object::GetClassRecord(NamedObject::kClassID) == nullptr)
-            if (const ClassCallbacks* base = Object::GetClassCallbacks(NamedObject::kClassID))
-                if (base->registerClass != nullptr)
-                    base->registerClass();
-        Object::RegisterClass(AssetBundle::kClassID, NamedObject::kClassID, "AssetBundle", int(sizeof(AssetBundle)),
-            &ProduceObjectOfClass<AssetBundle>, false);
-        return;
-    }
-    if (record->factory == nullptr)
-    {
-        // The tables were built with the object model's factory-less row; the
-        // record is the registry's own mutable allocation.
-        ClassRecord* mutableRecord = const_cast<ClassRecord*>(record);
-        mutableRecord->factory = &ProduceObjectOfClass<AssetBundle>;
-        mutableRecord->size = int(sizeof(AssetBundle));
-        mutableRecord->isAbstract = false;
-    }
+    ClassImplementation bundle;
+    bundle.classID = AssetBundle::kClassID;
+    bundle.factory = &ProduceObjectOfClass<AssetBundle>;
+    bundle.size = int(sizeof(AssetBundle));
+    SetClassImplementation(bundle);
 }
 
 std::string GetAssetBundleLevelPath(const std::string& levelName)

@@ -84,8 +84,8 @@ private:
     void LoadPreloadRange(const AssetInfo& info) const;
 };
 
-// Gives the object model the bundle class in place of its factory-less row.
-// Safe before or after the class tables are built.
+// Gives the object model the bundle class in place of its factory-less row;
+// part of the player's class registration, before the class tables exist.
 void RegisterAssetBundleClass();
 
 // Scenes inside a loaded bundle are the memory streams "BuildPlayer-<name>"

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/AssetBundle.h"
 #include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PreloadData.h"
@@ -22,6 +23,7 @@ void RegisterPlayerClasses()
     input.cleanup = &DestroyKeyNameTables;
     SetClassImplementation(input);
 
+    RegisterAssetBundleClass();
     RegisterSettingsClasses();
     RegisterFrameHeartbeatClass();
     RegisterPreloadDataClass();

@@ -65,12 +65,8 @@ class AssetBundleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Object::AreClassTablesBuilt())
-        {
-            RegisterAllClasses();
-            Object::RegisterClassesAndBuildTables();
-        }
-        RegisterAssetBundleClass();
+        // The test environment built the class tables with the player's classes.
+        ASSERT_EQ(Object::GetClassRecord(AssetBundle::kClassID)->size, int(sizeof(AssetBundle)));
 
         char pattern[] = "/tmp/tevlo-assetbundle-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
