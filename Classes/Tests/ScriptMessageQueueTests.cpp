@@ -154,14 +154,17 @@ TEST_F(PluginMessageTest, MessageTextsArriveAsTheSameScriptStrings)
     {
         const char* message;
         std::u16string units;
+        bool wellFormed;
     };
     const Case cases[] = {
-        {"plain", u"plain"},
-        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", u"caf\u00E9 \u65E5\u672C"},
-        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
-        {"", u""},
+        {"plain", u"plain", true},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", u"caf\u00E9 \u65E5\u672C", true},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!", true},
+        {"", u"", true},
         // A null message is delivered as the empty text.
-        {nullptr, u""},
+        {nullptr, u"", true},
+        // A plugin's broken UTF-8 ends in replacement characters, not past the text.
+        {"ab\xE6\x97", u"ab\uFFFD\uFFFD", false},
     };
     for (const Case& c : cases)
         PluginSendMessage("A", "Hear", c.message);
@@ -172,7 +175,10 @@ TEST_F(PluginMessageTest, MessageTextsArriveAsTheSameScriptStrings)
         const ReceivedCall& call = ReceivedCalls()[i];
         EXPECT_FALSE(call.nullArgument) << i;
         EXPECT_EQ(call.units, cases[i].units) << i;
-        EXPECT_EQ(call.text, cases[i].message ? cases[i].message : "") << i;
+        if (cases[i].wellFormed)
+        {
+            EXPECT_EQ(call.text, cases[i].message ? cases[i].message : "") << i;
+        }
     }
 }
 
