@@ -1,4 +1,5 @@
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/ScriptMessageQueue.h"
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
@@ -25,6 +26,8 @@ int TevloInitRuntime(int argc, char** argv)
 {
     InitializePlayerRuntime();
     SetupCommandLine(argc, argv);
+    // Plugins may send before the first frame; their messages wait for it.
+    InstallScriptMessageDispatch();
     return 1;
 }
 

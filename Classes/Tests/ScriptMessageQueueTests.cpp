@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#include "Classes/ScriptMessageQueue.h"
+#include "Classes/Tests/ShellScriptTestEnvironment.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+using Calls = std::vector<std::string>;
+
+class PluginMessageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearQueue();
+        ReceivedCalls().clear();
+        SetReceiverHook(nullptr);
+    }
+    void TearDown() override
+    {
+        SetReceiverHook(nullptr);
+        for (auto& entry : m_Objects)
+            if (Object::FindObjectByInstanceID(entry.second) == entry.first)
+                DestroyObjectChecked(entry.first, true);
+        ClearQueue();
+    }
+
+    GameObject& Make(const char* name, std::vector<ReceiverKind> receivers = {ReceiverKind::First})
+    {
+        GameObject& go = NewShellTestObject(name);
+        m_Objects.emplace_back(&go, go.GetInstanceID());
+        for (ReceiverKind kind : receivers)
+            AddReceiver(go, kind);
+        return go;
+    }
+    static void Parent(GameObject& child, GameObject& parent) { child.QueryTransform()->SetParent(parent.QueryTransform()); }
+
+    static size_t QueueLength()
+    {
+        ScriptMessageQueue& queue = GetScriptMessageQueue();
+        Mutex::AutoLock lock(queue.GetMutex());
+        return queue.GetLength();
+    }
+    static void ClearQueue()
+    {
+        ScriptMessageQueue& queue = GetScriptMessageQueue();
+        Mutex::AutoLock lock(queue.GetMutex());
+        queue.Clear();
+    }
+    static void Dispatch() { DispatchScriptMessage(GetScriptMessageQueue()); }
+
+    std::vector<std::pair<GameObject*, int>> m_Objects;
+};
+
+TEST_F(PluginMessageTest, DeliversEachMessageOnceInQueueOrderAndEmptiesTheQueue)
+{
+    Make("A");
+    Make("B");
+    PluginSendMessage("A", "Hear", "first");
+    PluginSendMessage("B", "Hear", "second");
+    PluginSendMessage("A", "Hear", "third");
+    // Sending only queues: nothing runs before the dispatch.
+    EXPECT_EQ(QueueLength(), 3u);
+    EXPECT_TRUE(ReceivedCalls().empty());
+
+    LogCapture log;
+    Dispatch();
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:first", "B.Hear:second", "A.Hear:third"}));
+    EXPECT_EQ(QueueLength(), 0u);
+    Dispatch();
+    EXPECT_TRUE(ReceivedCalls().empty());
+    EXPECT_EQ(log.AllText(), "");
+    EXPECT_TRUE(log.Messages().empty());
+}
+
+TEST_F(PluginMessageTest, PathsReachTheirObjects)
+{
+    GameObject& parent = Make("Parent");
+    GameObject& child = Make("Child");
+    Parent(child, parent);
+    struct Case
+    {
+        const char* path;
+        const char* reached;
+    };
+    const Case cases[] = {
+        {"Parent/Child", "Child"},
+        {"/Parent/Child", "Child"},
+        {"Parent", "Parent"},
+        {"Child", "Child"},
+    };
+    for (const Case& c : cases)
+    {
+        PluginSendMessage(c.path, "Hear", c.path);
+        Dispatch();
+        EXPECT_EQ(TakeReceivedCalls(), (Calls{std::string(c.reached) + ".Hear:" + c.path})) << c.path;
+    }
+}
+
+// Every undeliverable message prints one console line (not through the error
+// log) and the message after it still arrives.
+TEST_F(PluginMessageTest, UndeliverableMessagesPrintALineAndDoNotStopTheRest)
+{
+    GameObject& parent = Make("A");
+    GameObject& child = Make("Child");
+    Parent(child, parent);
+    GameObject& sleeper = Make("Sleeper");
+    sleeper.SetActive(false);
+    struct Case
+    {
+        const char* object;
+        const char* method;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"", "Hear", "SendMessage: object  not found!\n"},
+        {nullptr, "Hear", "SendMessage: object  not found!\n"},
+        {"Nobody", "Hear", "SendMessage: object Nobody not found!\n"},
+        {"/Child", "Hear", "SendMessage: object /Child not found!\n"},
+        {"A/Nobody", "Hear", "SendMessage: object A/Nobody not found!\n"},
+        {"Sleeper", "Hear", "SendMessage: object Sleeper not found!\n"},
+        {"A", "Missing", "SendMessage: object A does not have receiver for function Missing!\n"},
+        {"A", "", "SendMessage: object A does not have receiver for function !\n"},
+        {"A", nullptr, "SendMessage: object A does not have receiver for function !\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.object ? c.object : "(null)") + " " + (c.method ? c.method : "(null)");
+        LogCapture log;
+        PluginSendMessage(c.object, c.method, "lost");
+        PluginSendMessage("A", "Hear", "after");
+        Dispatch();
+        EXPECT_EQ(log.AllText(), c.line) << label;
+        EXPECT_TRUE(log.Messages().empty()) << label;
+        EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:after"})) << label;
+        EXPECT_EQ(QueueLength(), 0u) << label;
+    }
+}
+
+TEST_F(PluginMessageTest, MessageTextsArriveAsTheSameScriptStrings)
+{
+    Make("A");
+    struct Case
+    {
+        const char* message;
+        std::u16string units;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"plain", u"plain", true},
+        {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", u"caf\u00E9 \u65E5\u672C", true},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!", true},
+        {"", u"", true},
+        // A null message is delivered as the empty text.
+        {nullptr, u"", true},
+        // A plugin's broken UTF-8 ends in replacement characters, not past the text.
+        {"ab\xE6\x97", u"ab\uFFFD\uFFFD", false},
+    };
+    for (const Case& c : cases)
+        PluginSendMessage("A", "Hear", c.message);
+    Dispatch();
+    ASSERT_EQ(ReceivedCalls().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const ReceivedCall& call = ReceivedCalls()[i];
+        EXPECT_FALSE(call.nullArgument) << i;
+        EXPECT_EQ(call.units, cases[i].units) << i;
+        if (cases[i].wellFormed)
+        {
+            EXPECT_EQ(call.text, cases[i].message ? cases[i].message : "") << i;
+        }
+    }
+}
+
+TEST_F(PluginMessageTest, EveryScriptComponentOfTheObjectIsCalled)
+{
+    Make("A", {ReceiverKind::First, ReceiverKind::Second});
+    PluginSendMessage("A", "Hear", "both");
+    // A method without a parameter is called too; the text is dropped.
+    PluginSendMessage("A", "Ping", "ignored");
+    Dispatch();
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:both", "A.Hear2:both", "A.Ping:"}));
+}
+
+// A script method that sends on the main thread re-enters the queue's lock;
+// its messages come at the back of the same pass. Sending many of them grows
+// the queue's array while the pass is between two script components of one
+// object: the second component must still get the call by its name.
+TEST_F(PluginMessageTest, MessagesSentFromAScriptDuringDispatchArriveLaterInTheSamePass)
+{
+    Make("A", {ReceiverKind::First, ReceiverKind::Second});
+    Make("B");
+    constexpr int kRelayed = 40;
+    SetReceiverHook([](const std::string& text) {
+        if (text != "relay")
+            return;
+        for (int i = 0; i < kRelayed; ++i)
+            PluginSendMessage("B", "Hear", ("r" + std::to_string(i)).c_str());
+    });
+    PluginSendMessage("A", "Hear", "relay");
+    PluginSendMessage("B", "Hear", "tail");
+    LogCapture log;
+    Dispatch();
+    Calls expected{"A.Hear:relay", "A.Hear2:relay", "B.Hear:tail"};
+    for (int i = 0; i < kRelayed; ++i)
+        expected.push_back("B.Hear:r" + std::to_string(i));
+    EXPECT_EQ(TakeReceivedCalls(), expected);
+    EXPECT_EQ(QueueLength(), 0u);
+    EXPECT_EQ(log.AllText(), "");
+}
+
+// The pass holds the lock through the script calls: a plugin thread that
+// sends while a script method runs waits, and its message comes in the next
+// pass, once.
+TEST_F(PluginMessageTest, MessageFromAnotherThreadDuringDispatchArrivesInTheNextPass)
+{
+    Make("A");
+    Make("B");
+    std::atomic<bool> start{false};
+    std::atomic<bool> sending{false};
+    std::thread plugin([&] {
+        while (!start.load())
+            std::this_thread::yield();
+        sending.store(true);
+        PluginSendMessage("B", "Hear", "threaded");
+    });
+    SetReceiverHook([&](const std::string& text) {
+        if (text != "wait")
+            return;
+        start.store(true);
+        while (!sending.load())
+            std::this_thread::yield();
+        // Gives the thread time to block on the queue's lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    PluginSendMessage("A", "Hear", "wait");
+    Dispatch();
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:wait"}));
+    plugin.join();
+    EXPECT_EQ(QueueLength(), 1u);
+    Dispatch();
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"B.Hear:threaded"}));
+    Dispatch();
+    EXPECT_TRUE(ReceivedCalls().empty());
+}
+
+TEST_F(PluginMessageTest, MessagesStreamedFromAnotherThreadArriveOnceInOrder)
+{
+    Make("A");
+    constexpr int kCount = 2000;
+    std::atomic<bool> done{false};
+    std::thread plugin([&] {
+        for (int i = 0; i < kCount; ++i)
+            PluginSendMessage("A", "Hear", std::to_string(i).c_str());
+        done.store(true);
+    });
+    int passes = 0;
+    while (!done.load())
+    {
+        Dispatch();
+        ++passes;
+    }
+    plugin.join();
+    Dispatch();
+    Calls expected;
+    for (int i = 0; i < kCount; ++i)
+        expected.push_back("A.Hear:" + std::to_string(i));
+    EXPECT_EQ(TakeReceivedCalls(), expected);
+    EXPECT_GT(passes, 0);
+}
+
+TEST_F(PluginMessageTest, ThePlayerLoopStepDeliversTheQueue)
+{
+    Make("A");
+    PlayerLoopSteps saved = GetPlayerLoopSteps();
+    GetPlayerLoopSteps().dispatchScriptMessages = nullptr;
+    InstallScriptMessageDispatch();
+    ASSERT_NE(GetPlayerLoopSteps().dispatchScriptMessages, nullptr);
+    PluginSendMessage("A", "Hear", "frame");
+    GetPlayerLoopSteps().dispatchScriptMessages();
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:frame"}));
+    GetPlayerLoopSteps() = saved;
+}
+
+TEST(ScriptMessageRecord, CopiesAreDeepAndNullTextsReadAsEmpty)
+{
+    ScriptMessageText none(nullptr);
+    EXPECT_EQ(none.length, 0);
+    EXPECT_EQ(none.text, nullptr);
+    EXPECT_STREQ(none.c_str(), "");
+
+    ScriptMessage original;
+    original.objectName = ScriptMessageText("Holder");
+    original.methodName = ScriptMessageText("Hear");
+    original.argument = ScriptMessageArgument("payload");
+    original.argument.childCount = 2;
+    original.argument.children = static_cast<ScriptMessageArgument*>(
+        TEVLO_MALLOC(kMemNewDelete, sizeof(ScriptMessageArgument) * 2));
+    new (&original.argument.children[0]) ScriptMessageArgument("one");
+    new (&original.argument.children[1]) ScriptMessageArgument("two");
+
+    ScriptMessage copy = original;
+    EXPECT_NE(copy.objectName.text, original.objectName.text);
+    EXPECT_NE(copy.argument.text.text, original.argument.text.text);
+    EXPECT_NE(copy.argument.children, original.argument.children);
+    EXPECT_EQ(copy.argument.kind, ScriptMessageArgument::kText);
+    EXPECT_EQ(copy.argument.intValue, -1);
+    EXPECT_EQ(copy.argument.floatValue, -1.0f);
+    EXPECT_EQ(copy.argument.text.length, 7);
+    ASSERT_EQ(copy.argument.childCount, 2u);
+    EXPECT_STREQ(copy.argument.children[1].text.c_str(), "two");
+
+    // The copy outlives changes to the original; self-assignment keeps the text.
+    original.argument.text = ScriptMessageText("changed");
+    ScriptMessageText& child = original.argument.children[1].text;
+    child = original.argument.children[1].text;
+    EXPECT_STREQ(child.c_str(), "two");
+    const ScriptMessage& same = copy;
+    copy = same;
+    EXPECT_STREQ(copy.argument.text.c_str(), "payload");
+    EXPECT_STREQ(copy.objectName.c_str(), "Holder");
+}
+} // namespace

@@ -1,0 +1,123 @@
+#include "Classes/Tests/ShellScriptTestEnvironment.h"
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingBridge.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+std::vector<ReceivedCall> g_Calls;
+std::function<void(const std::string&)> g_Hook;
+ScriptClass* g_Receiver = nullptr;
+ScriptClass* g_SecondReceiver = nullptr;
+
+void Record(ScriptObject* self, const char* method, ScriptString* value)
+{
+    ReceivedCall call;
+    auto* behaviour = static_cast<::MonoBehaviour*>(GetCachedPtrFromScriptingObject(self));
+    GameObject* go = behaviour != nullptr ? behaviour->GetGameObjectPtr() : nullptr;
+    call.object = go != nullptr ? go->GetName() : "?";
+    call.method = method;
+    call.nullArgument = value == nullptr;
+    if (value != nullptr)
+    {
+        call.text = ScriptStringToUtf8(value).c_str();
+        call.units.assign(ScriptStringChars(value), size_t(ScriptStringLength(value)));
+    }
+    g_Calls.push_back(std::move(call));
+}
+
+struct ReceiverScript : TevloEngine::MonoBehaviour
+{
+    void Hear(ScriptString* value)
+    {
+        Record(this, "Hear", value);
+        if (g_Hook)
+            g_Hook(value != nullptr ? std::string(ScriptStringToUtf8(value).c_str()) : std::string());
+    }
+    void Ping() { Record(this, "Ping", nullptr); }
+};
+
+struct SecondReceiverScript : TevloEngine::MonoBehaviour
+{
+    void Hear(ScriptString* value) { Record(this, "Hear2", value); }
+};
+
+void RegisterShellTests(ScriptImage* image)
+{
+    ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
+    g_Receiver = ScriptClassBuilder<ReceiverScript>(image, "ShellTests", "Receiver", monoBehaviour)
+        .Method<&ReceiverScript::Hear>("Hear")
+        .Method<&ReceiverScript::Ping>("Ping");
+    g_SecondReceiver = ScriptClassBuilder<SecondReceiverScript>(image, "ShellTests", "SecondReceiver", monoBehaviour)
+        .Method<&SecondReceiverScript::Hear>("Hear");
+}
+
+struct ShellScriptEnvironment : testing::Environment
+{
+    void SetUp() override
+    {
+        RegisterPlayerClasses();
+        RegisterAllClasses();
+        Object::RegisterClassesAndBuildTables();
+        // As engine start-up does: the dispatcher exists while the classes
+        // register their handlers, and builds its tables afterwards.
+        MessageDispatcher::StaticInitialize();
+        Object::InitializeAllClasses();
+        InstallScriptingBridge();
+        InstallPlayerInternalCalls();
+        GetMessageDispatcher().Initialize();
+        InitializeScriptingRuntime();
+        ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
+        RtString error;
+        ASSERT_NE(ScriptRegisterAssembly("ShellTests.dll", &RegisterShellTests, &error), nullptr) << error.c_str();
+
+        // The common classes of later subsystems are missing here; their
+        // absence is reported into the capture and not on the console.
+        LogCapture log;
+        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
+        ASSERT_NE(manager, nullptr);
+        manager->GetAssemblyNames() = {"TevloEngine.dll", "ShellTests.dll"};
+        manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+};
+const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ShellScriptEnvironment);
+} // namespace
+
+std::vector<ReceivedCall>& ReceivedCalls() { return g_Calls; }
+
+std::vector<std::string> TakeReceivedCalls()
+{
+    std::vector<std::string> texts;
+    for (const ReceivedCall& call : g_Calls)
+        texts.push_back(call.object + "." + call.method + ":" + call.text);
+    g_Calls.clear();
+    return texts;
+}
+
+void SetReceiverHook(std::function<void(const std::string&)> hook) { g_Hook = std::move(hook); }
+
+void AddReceiver(GameObject& go, ReceiverKind kind)
+{
+    std::string error;
+    ScriptClass* klass = kind == ReceiverKind::First ? g_Receiver : g_SecondReceiver;
+    EXPECT_NE(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID, klass, &error), nullptr) << error;
+    EXPECT_TRUE(error.empty()) << error;
+}
+
+GameObject& NewShellTestObject(const char* name)
+{
+    return CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
+}
