@@ -3,18 +3,11 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/MessageDispatcher.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
-#include "Runtime/Player/PlayerClasses.h"
-#include "ScriptApi/PlayerBindings.h"
-#include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
-#include "Tools/TestMain/LogCapture.h"
+#include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
 namespace
 {
@@ -69,28 +62,9 @@ struct ShellScriptEnvironment : testing::Environment
 {
     void SetUp() override
     {
-        RegisterPlayerClasses();
-        RegisterAllClasses();
-        Object::RegisterClassesAndBuildTables();
-        // As engine start-up does: the dispatcher exists while the classes
-        // register their handlers, and builds its tables afterwards.
-        MessageDispatcher::StaticInitialize();
-        Object::InitializeAllClasses();
-        InstallScriptingBridge();
-        InstallPlayerInternalCalls();
-        GetMessageDispatcher().Initialize();
-        InitializeScriptingRuntime();
-        ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
-        RtString error;
-        ASSERT_NE(ScriptRegisterAssembly("ShellTests.dll", &RegisterShellTests, &error), nullptr) << error.c_str();
-
-        // The common classes of later subsystems are missing here; their
-        // absence is reported into the capture and not on the console.
-        LogCapture log;
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
-        ASSERT_NE(manager, nullptr);
-        manager->GetAssemblyNames() = {"TevloEngine.dll", "ShellTests.dll"};
-        manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const TestScriptAssembly assemblies[] = {{"ShellTests.dll", &RegisterShellTests}};
+        std::string error;
+        ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
     }
 };
 const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ShellScriptEnvironment);

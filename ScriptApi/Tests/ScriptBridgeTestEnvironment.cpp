@@ -4,15 +4,9 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Objects/MessageDispatcher.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
-#include "Runtime/Player/PlayerClasses.h"
-#include "ScriptApi/PlayerBindings.h"
-#include "ScriptApi/TevloEngineAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
-#include "Tools/TestMain/LogCapture.h"
+#include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
 namespace
 {
@@ -111,29 +105,10 @@ struct ScriptBridgeEnvironment : testing::Environment
 {
     void SetUp() override
     {
-        RegisterPlayerClasses();
-        RegisterAllClasses();
-        Object::RegisterClassesAndBuildTables();
-        // As engine start-up does: the dispatcher exists while the classes
-        // register their handlers, and builds its tables afterwards.
-        MessageDispatcher::StaticInitialize();
-        Object::InitializeAllClasses();
-        InstallScriptingBridge();
-        InstallPlayerInternalCalls();
-        GetMessageDispatcher().Initialize();
-        InitializeScriptingRuntime();
-        ASSERT_NE(RegisterTevloEngineAssembly(), nullptr);
-        RtString error;
-        ASSERT_NE(ScriptRegisterAssembly("Tests.dll", &RegisterTests, &error), nullptr) << error;
-        ASSERT_NE(ScriptRegisterAssembly("Other.dll", &RegisterOther, &error), nullptr) << error;
-
-        // Most common classes belong to later subsystems: their absence is
-        // reported here and not on the console.
-        LogCapture log;
-        g_Manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemScriptManager, kCreateObjectDefault));
-        ASSERT_NE(g_Manager, nullptr);
-        g_Manager->GetAssemblyNames() = {"TevloEngine.dll", "Tests.dll", "Other.dll"};
-        g_Manager->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const TestScriptAssembly assemblies[] = {{"Tests.dll", &RegisterTests}, {"Other.dll", &RegisterOther}};
+        std::string error;
+        g_Manager = StartScriptBridgeForTests(assemblies, 2, error);
+        ASSERT_NE(g_Manager, nullptr) << error;
     }
 };
 const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ScriptBridgeEnvironment);
