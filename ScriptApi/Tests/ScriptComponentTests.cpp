@@ -164,7 +164,7 @@ TEST_F(ScriptComponentTest, FixedEntriesInOrder)
         EXPECT_STREQ(GetScriptMessageEntryName(i), expected[i]) << i;
 
     MonoScriptCache* cache = BuildMonoScriptCache(GetTestScriptClass(TestScript::Lifecycle), nullptr);
-    MonoScriptCacheAddRef(cache);
+    MonoScriptCache::AddRef(cache);
     EXPECT_EQ(cache->status, kScriptStatusMonoBehaviour);
     EXPECT_EQ(cache->methods.size(), size_t(kMessageMethodCount + GetMessageDispatcher().GetMessageCount()));
     for (int entry : {kScriptUpdate, kScriptLateUpdate, kScriptFixedUpdate, kScriptAwake, kScriptStart, kScriptOnEnable,
@@ -174,7 +174,7 @@ TEST_F(ScriptComponentTest, FixedEntriesInOrder)
     EXPECT_EQ(cache->GetMethod(kScriptOnGUI), nullptr);
     EXPECT_NE(cache->GetMethod(kMessageMethodCount + kOnLevelWasLoaded.messageID), nullptr);
     EXPECT_EQ(cache->key, "Behaviours:Behaviours:LifecycleScript");
-    MonoScriptCacheRelease(cache);
+    MonoScriptCache::Release(cache);
 }
 
 TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
@@ -182,7 +182,7 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     ScriptingClassPtr klass = GetTestScriptClass(TestScript::BadSignatures);
     LogCapture log;
     MonoScriptCache* cache = BuildMonoScriptCache(klass, nullptr);
-    MonoScriptCacheAddRef(cache);
+    MonoScriptCache::AddRef(cache);
     const auto messages = log.Messages();
     auto has = [&](const std::string& text) {
         for (const std::string& m : messages)
@@ -220,16 +220,16 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     const size_t before = log.Count();
     EXPECT_EQ(BuildMonoScriptCache(klass, nullptr), cache);
     EXPECT_EQ(log.Count(), before);
-    MonoScriptCacheRelease(cache);
+    MonoScriptCache::Release(cache);
     EXPECT_FALSE(IsMonoScriptCacheRegistered(klass));
 }
 
 TEST_F(ScriptComponentTest, StatusTexts)
 {
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-2, "Foo"), "The class named 'Foo' is not derived from MonoBehaviour or ScriptableObject!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-6, ""), "The class named 'Unknown' is generic. Generic MonoBehaviours are not supported!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-7, "Foo"), "The referenced script on this Behaviour is missing!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(0, "Foo"), "");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-2, "Foo"), "The class named 'Foo' is not derived from MonoBehaviour or ScriptableObject!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-6, ""), "The class named 'Unknown' is generic. Generic MonoBehaviours are not supported!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-7, "Foo"), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(0, "Foo"), "");
     EXPECT_EQ(BuildMonoScriptCache(GetTestInterfaceClass(), nullptr)->status, kScriptStatusInterface);
 }
 
