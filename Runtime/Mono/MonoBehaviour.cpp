@@ -41,7 +41,6 @@ MonoBehaviourCollisionHooks g_CollisionHooks;
 
 // The class ID of cameras, whose image filters script components join.
 constexpr int kCameraClassID = 20;
-constexpr int kEventTypeUsed = 12;
 
 bool IsAlive(const Object* object, int instanceID)
 {
@@ -770,17 +769,16 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
 
 // ---- Image filters, GUI and the audio filter
 
-bool MonoBehaviour::HasCamera() const
+Component* MonoBehaviour::FindCamera() const
 {
     GameObject* go = GetGameObjectPtr();
-    return go != nullptr && go->QueryComponent(kCameraClassID) != nullptr;
+    return go != nullptr ? go->QueryComponent(kCameraClassID) : nullptr;
 }
 
 void MonoBehaviour::AddImageFilter()
 {
     ScriptingMethodPtr method = GetMethod(kScriptOnRenderImage);
-    GameObject* go = GetGameObjectPtr();
-    Component* camera = go != nullptr ? go->QueryComponent(kCameraClassID) : nullptr;
+    Component* camera = FindCamera();
     if (method == nullptr || camera == nullptr || g_ListHooks.addImageFilter == nullptr)
         return;
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
@@ -791,8 +789,7 @@ void MonoBehaviour::AddImageFilter()
 
 void MonoBehaviour::RemoveImageFilter()
 {
-    GameObject* go = GetGameObjectPtr();
-    Component* camera = go != nullptr ? go->QueryComponent(kCameraClassID) : nullptr;
+    Component* camera = FindCamera();
     if (GetMethod(kScriptOnRenderImage) == nullptr || camera == nullptr || g_ListHooks.removeImageFilter == nullptr)
         return;
     g_ListHooks.removeImageFilter(*camera, *this, &MonoBehaviour::ImageFilterCallback);

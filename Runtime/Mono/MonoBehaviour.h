@@ -122,7 +122,7 @@ private:
     bool CallAwakeChecked();
     bool IsGameObjectActive() const;
     int GetExecutionOrder() const;
-    bool HasCamera() const;
+    Component* FindCamera() const;
     void AddImageFilter();
     void RemoveImageFilter();
 
