@@ -625,6 +625,26 @@ TEST_F(ScriptComponentTest, CopyingBetweenScriptClassesChecksTheLayout)
     FindMonoScriptByClassName("");
 }
 
+TEST_F(ScriptComponentTest, CloneOfAComponentWithoutScriptAssetBindsThroughTheClassAsset)
+{
+    ScriptingClassPtr plain = GetTestScriptClass(TestScript::Plain);
+    auto make = [] { return static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault)); };
+    MonoBehaviour* source = make();
+    source->RebuildInstance(plain, nullptr);
+    ASSERT_EQ(source->GetScript(), nullptr);
+    MonoScript* script = MonoScript::CreateForClass(plain);
+    script->SetClass(plain);
+    MonoBehaviour* clone = make();
+    clone->CopyScriptFrom(*source);
+    EXPECT_EQ(clone->GetScript(), script);
+    EXPECT_EQ(clone->GetClass(), plain);
+    EXPECT_TRUE(clone->IsInstanceAlive());
+    Object::DestroyImmediate(clone);
+    Object::DestroyImmediate(source);
+    Object::DestroyImmediate(script);
+    FindMonoScriptByClassName("");
+}
+
 TEST_F(ScriptComponentTest, ScriptAssetHoldsTheSharedCacheOfItsClass)
 {
     MonoScript* script = MonoScript::CreateForClass(GetTestScriptClass(TestScript::Plain));
