@@ -72,6 +72,10 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield).Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
+    ScriptClassBuilder<SetupCoroutine>(image, kNs, "SetupCoroutine", corlib.objectClass)
+        .Method<&SetupCoroutine::Construct>(".ctor")
+        .Method<&SetupCoroutine::InvokeMember>("InvokeMember")
+        .Method<&SetupCoroutine::InvokeStatic>("InvokeStatic");
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");

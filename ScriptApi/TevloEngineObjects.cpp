@@ -1,6 +1,7 @@
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
 namespace TevloEngine
@@ -151,6 +152,38 @@ bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)
 bool TrackedReference::Equals(ScriptObject* other)
 {
     return op_Equality(this, static_cast<TrackedReference*>(ScriptCastOrNull(other, ScriptClassSlot<TrackedReference>::klass)));
+}
+
+namespace
+{
+constexpr uint32_t kInvokeInstanceMethod = kScriptBindingInvokeMethod | kScriptBindingNonPublic | kScriptBindingPublic | kScriptBindingInstance;
+constexpr uint32_t kInvokeStaticMethod = kScriptBindingInvokeMethod | kScriptBindingNonPublic | kScriptBindingPublic | kScriptBindingStatic;
+
+// One object element holding the variable, or no array without one.
+ScriptArray* ArgumentsOf(ScriptObject* variable)
+{
+    if (variable == nullptr)
+        return nullptr;
+    ScriptArray* arguments = ScriptArrayNew(ScriptGetCorlib().objectClass, 1);
+    ScriptArraySetReference(arguments, 0, variable);
+    return arguments;
+}
+} // namespace
+
+ScriptObject* SetupCoroutine::InvokeMember(ScriptObject* behaviour, ScriptString* name, ScriptObject* variable)
+{
+    ScriptClass* type = ScriptObjectGetClass(ScriptNullCheck(behaviour));
+    ScriptArray* arguments = ArgumentsOf(variable);
+    RtString method = ScriptStringToUtf8(ScriptNullCheck(name));
+    return ScriptTypeInvokeMember(type, method.c_str(), kInvokeInstanceMethod, behaviour, arguments);
+}
+
+ScriptObject* SetupCoroutine::InvokeStatic(ScriptTypeObject* klass, ScriptString* name, ScriptObject* variable)
+{
+    ScriptClass* type = ScriptTypeObjectGetClass(ScriptNullCheck(klass));
+    ScriptArray* arguments = ArgumentsOf(variable);
+    RtString method = ScriptStringToUtf8(ScriptNullCheck(name));
+    return ScriptTypeInvokeMember(type, method.c_str(), kInvokeStaticMethod, nullptr, arguments);
 }
 
 void TevloException::Construct()

@@ -126,6 +126,17 @@ struct Coroutine : YieldInstruction
     void* m_Ptr;
 };
 
+// The reflective entry points through which the engine calls a script
+// method by name when it cannot prepare the argument itself.
+struct SetupCoroutine : ScriptObject
+{
+    void Construct() {}
+    // `name` on the runtime type of `behaviour`, public or not, instance.
+    static ScriptObject* InvokeMember(ScriptObject* behaviour, ScriptString* name, ScriptObject* variable);
+    // `name` on the class of `klass`, public or not, static.
+    static ScriptObject* InvokeStatic(ScriptTypeObject* klass, ScriptString* name, ScriptObject* variable);
+};
+
 struct TevloException : ScriptExceptionObject
 {
     ScriptString* tevloStackTrace;

@@ -154,6 +154,26 @@ inline ScriptObject* ScriptCastOrNull(ScriptObject* o, const ScriptClass* klass)
     return o && ScriptClassIsSubclassOf(o->klass, klass) ? o : nullptr;
 }
 
+// ---- Reflective calls (System.Type.InvokeMember for methods)
+enum ScriptBindingFlags : uint32_t
+{
+    kScriptBindingInstance = 4,
+    kScriptBindingStatic = 8,
+    kScriptBindingPublic = 16,
+    kScriptBindingNonPublic = 32,
+    kScriptBindingInvokeMethod = 256,
+};
+// Calls the method named `name` of `type` (or one it inherits; private
+// methods of base classes are not seen) that the flags admit and whose
+// parameters accept `arguments` (an array of objects, or null for none): a
+// null fits any parameter, an object a parameter of its class or a base of
+// it, a boxed primitive also a parameter it widens to. Exact matches win
+// over conversions, then declaration order. Returns the method's result
+// (boxed for values); script code only, since it raises: what the method
+// throws, or System.MissingMethodException when nothing fits.
+ScriptObject* ScriptTypeInvokeMember(ScriptClass* type, const char* name, uint32_t bindingFlags, ScriptObject* target,
+    ScriptArray* arguments);
+
 // ---- Shadow stack: the frames of script code, for stack traces.
 struct ScriptStackFrame
 {

@@ -1,11 +1,15 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
@@ -31,6 +35,12 @@
 namespace
 {
 MonoBehaviourListHooks g_ListHooks;
+MonoBehaviourGUIHooks g_GUIHooks;
+MonoBehaviourAudioHooks g_AudioHooks;
+MonoBehaviourCollisionHooks g_CollisionHooks;
+
+// The class ID of cameras, whose image filters script components join.
+constexpr int kCameraClassID = 20;
 
 bool IsAlive(const Object* object, int instanceID)
 {
@@ -40,7 +50,7 @@ bool IsAlive(const Object* object, int instanceID)
 void CallStartDelayed(Object* object, void*)
 {
     if (object != nullptr && object->GetCachedClassID() == MonoBehaviour::kClassID)
-        static_cast<MonoBehaviour*>(object)->CallStartIfNeeded();
+        static_cast<MonoBehaviour*>(object)->CallStart();
 }
 
 // Invokes on the instance and logs what it throws against the component.
@@ -74,6 +84,19 @@ union ConvertedValue
     unsigned char bytes[16];
 };
 
+// Truncates toward zero like the managed conversion, but a NaN gives 0 and
+// values beyond the range stop at its ends instead of being undefined.
+int32_t SaturatingInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(value);
+}
+
 // The argument pointer for a one-parameter method, or null when the argument
 // cannot be prepared for that parameter.
 void* PrepareArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, ConvertedValue& storage)
@@ -100,7 +123,7 @@ void* PrepareArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument, Co
         else
             return nullptr;
         if (code == kScriptTypeI4)
-            storage.i = int32_t(value);
+            storage.i = SaturatingInt32(value);
         else if (code == kScriptTypeR4)
             storage.f = float(value);
         else if (code == kScriptTypeR8)
@@ -171,6 +194,21 @@ void SetMonoBehaviourListHooks(const MonoBehaviourListHooks& hooks)
     g_ListHooks = hooks;
 }
 
+void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks)
+{
+    g_GUIHooks = hooks;
+}
+
+void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks)
+{
+    g_AudioHooks = hooks;
+}
+
+void SetMonoBehaviourCollisionHooks(const MonoBehaviourCollisionHooks& hooks)
+{
+    g_CollisionHooks = hooks;
+}
+
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_Script(0)
@@ -181,6 +219,8 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     , m_LateUpdateNode(this)
     , m_GUINode(this)
     , m_RenderObjectNode(this)
+    , m_GUIState(nullptr)
+    , m_AudioFilter(nullptr)
     , m_AwakeCalled(0)
     , m_StartCalled(0)
     , m_UseGUILayout(1)
@@ -195,11 +235,17 @@ MonoBehaviour::~MonoBehaviour()
     // released here without taking it again.
     StopAllCoroutines();
     ReleaseInstance();
+    if (m_GUIState != nullptr && g_GUIHooks.destroyObjectGUIState != nullptr)
+        g_GUIHooks.destroyObjectGUIState(m_GUIState);
+    m_GUIState = nullptr;
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    // Normally gone with the main-thread resources already.
+    if (m_AudioFilter != nullptr && g_AudioHooks.releaseFilterUnit != nullptr)
+        g_AudioHooks.releaseFilterUnit(m_AudioFilter);
 }
 
 bool MonoBehaviour::ReleaseMainThreadResources()
@@ -209,7 +255,10 @@ bool MonoBehaviour::ReleaseMainThreadResources()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
-    MonoScriptCacheRelease(m_ScriptCache);
+    if (m_AudioFilter != nullptr && g_AudioHooks.releaseFilterUnit != nullptr)
+        g_AudioHooks.releaseFilterUnit(m_AudioFilter);
+    m_AudioFilter = nullptr;
+    MonoScriptCache::Release(m_ScriptCache);
     m_ScriptCache = nullptr;
     m_Methods = nullptr;
     return true;
@@ -325,7 +374,7 @@ void MonoBehaviour::ReleaseInstance()
 {
     SetManagedWrapper(nullptr);
     m_Methods = nullptr;
-    MonoScriptCacheRelease(m_ScriptCache);
+    MonoScriptCache::Release(m_ScriptCache);
     m_ScriptCache = nullptr;
 }
 
@@ -334,7 +383,7 @@ void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr i
     ReleaseInstance();
     ScriptingClassPtr cacheClass = script != nullptr ? script->GetClass() : klass;
     m_ScriptCache = BuildMonoScriptCache(cacheClass, this);
-    MonoScriptCacheAddRef(m_ScriptCache);
+    MonoScriptCache::AddRef(m_ScriptCache);
     if (!IsValidScriptStatus(m_ScriptCache->status))
     {
         std::string name;
@@ -345,7 +394,7 @@ void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr i
             const char* ns = ScriptingClassGetNamespace(cacheClass);
             name = (ns != nullptr && ns[0] != 0) ? std::string(ns) + "." + ScriptingClassGetName(cacheClass) : ScriptingClassGetName(cacheClass);
         }
-        WarningStringObject(MonoScriptCacheStatusMessage(m_ScriptCache->status, name.c_str()), GetInstanceID());
+        WarningStringObject(MonoScriptCache::StatusMessage(m_ScriptCache->status, name.c_str()), GetInstanceID());
         return;
     }
     m_Methods = m_ScriptCache->methods.data();
@@ -373,7 +422,7 @@ void MonoBehaviour::CreateInstance(ScriptingClassPtr klass, ScriptingObjectPtr i
 void MonoBehaviour::CopyScriptFrom(MonoBehaviour& source)
 {
     if (source.GetScript() == nullptr)
-        RebuildInstance(source.GetClass(), nullptr);
+        CreateScriptableObjectInstance(*this, source.GetClass(), nullptr);
     else
         SetScript(source.m_Script);
 }
@@ -472,8 +521,8 @@ void MonoBehaviour::AddToManager()
         if (!IsAlive(this, id) || !IsInstanceAlive() || !GetEnabled())
             return;
     }
-    // Image filters and the audio filter join here once cameras and audio
-    // exist.
+    AddImageFilter();
+    SetDSPBypass(false);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -486,6 +535,7 @@ void MonoBehaviour::RemoveFromManager()
     if (!IsInstanceAlive())
         return;
     const int id = GetInstanceID();
+    RemoveImageFilter();
     if (m_AwakeCalled)
     {
         if (ScriptingMethodPtr disable = GetMethod(kScriptOnDisable))
@@ -504,6 +554,7 @@ void MonoBehaviour::RemoveFromManager()
     if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
         if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
             manager->Cancel(id, &CallStartDelayed, nullptr, nullptr);
+    SetDSPBypass(true);
 }
 
 void MonoBehaviour::Deactivate(int deactivateMode)
@@ -537,7 +588,7 @@ void MonoBehaviour::WillDestroyComponent()
             InvokeLogged(destroy, GetInstance(), nullptr, id);
 }
 
-void MonoBehaviour::CallStartIfNeeded()
+void MonoBehaviour::CallStart()
 {
     if (m_StartCalled || !IsInstanceAlive())
         return;
@@ -558,7 +609,7 @@ void MonoBehaviour::CallUpdateMethod(int entry)
     if (!IsInstanceAlive())
         return;
     const int id = GetInstanceID();
-    CallStartIfNeeded();
+    CallStart();
     if (!IsAlive(this, id) || !IsInstanceAlive())
         return;
     ScriptingMethodPtr method = GetMethod(entry);
@@ -571,7 +622,7 @@ bool MonoBehaviour::CallOnRenderObject()
     if (!IsInstanceAlive())
         return false;
     const int id = GetInstanceID();
-    CallStartIfNeeded();
+    CallStart();
     if (!IsAlive(this, id) || !IsInstanceAlive())
         return false;
     ScriptingMethodPtr method = GetMethod(kScriptOnRenderObject);
@@ -698,16 +749,163 @@ void MonoBehaviour::HandleMessage(int messageID, MessageData& data)
         }
         case kMessageParameterCollision:
         case kMessageParameterCollision2D:
+        {
             // The physics modules make these records; without them only a
             // handler without parameters can be called.
-            if (ScriptingMethodGetParameterCount(method) != 0)
+            auto make = message.parameterClassID == kMessageParameterCollision ? g_CollisionHooks.createCollision
+                                                                              : g_CollisionHooks.createCollision2D;
+            if (make != nullptr)
+                argument = make(data);
+            else if (ScriptingMethodGetParameterCount(method) != 0)
                 return;
             break;
+        }
         default:
             argument = ObjectToScriptingObject(reinterpret_cast<Object*>(data.data));
             break;
     }
     CallMethod(*this, method, argument);
+}
+
+// ---- Image filters, GUI and the audio filter
+
+Component* MonoBehaviour::FindCamera() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponent(kCameraClassID) : nullptr;
+}
+
+void MonoBehaviour::AddImageFilter()
+{
+    ScriptingMethodPtr method = GetMethod(kScriptOnRenderImage);
+    Component* camera = FindCamera();
+    if (method == nullptr || camera == nullptr || g_ListHooks.addImageFilter == nullptr)
+        return;
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    const bool toLDR = classes.imageEffectTransformsToLDR != nullptr && ScriptingMethodHasAttribute(method, classes.imageEffectTransformsToLDR);
+    const bool opaque = classes.imageEffectOpaque != nullptr && ScriptingMethodHasAttribute(method, classes.imageEffectOpaque);
+    g_ListHooks.addImageFilter(*camera, *this, &MonoBehaviour::ImageFilterCallback, toLDR, opaque);
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    Component* camera = FindCamera();
+    if (GetMethod(kScriptOnRenderImage) == nullptr || camera == nullptr || g_ListHooks.removeImageFilter == nullptr)
+        return;
+    g_ListHooks.removeImageFilter(*camera, *this, &MonoBehaviour::ImageFilterCallback);
+}
+
+void MonoBehaviour::ImageFilterCallback(Object* object, Object* source, Object* destination)
+{
+    if (object == nullptr || object->GetCachedClassID() != kClassID)
+        return;
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+    if (!behaviour.IsInstanceAlive())
+        return;
+    const int id = behaviour.GetInstanceID();
+    behaviour.CallStart();
+    if (!IsAlive(&behaviour, id) || !behaviour.IsInstanceAlive())
+        return;
+    ScriptingMethodPtr method = behaviour.GetMethod(kScriptOnRenderImage);
+    if (method == nullptr)
+        return;
+    void* args[2] = {ObjectToScriptingObject(source), ObjectToScriptingObject(destination)};
+    InvokeLogged(method, behaviour.GetInstance(), args, id);
+}
+
+namespace
+{
+bool GUIHooksInstalled()
+{
+    return g_GUIHooks.createObjectGUIState != nullptr && g_GUIHooks.destroyObjectGUIState != nullptr &&
+           g_GUIHooks.beginOnGUI != nullptr && g_GUIHooks.endOnGUI != nullptr && g_GUIHooks.endOnGUIThroughException != nullptr &&
+           g_GUIHooks.isCurrentEventUsed != nullptr;
+}
+
+// GUIUtility's frame calls: static, int arguments, the exception handed
+// back rather than logged.
+void InvokeGUIUtility(ScriptingMethodPtr method, std::initializer_list<int> values, ScriptingObjectPtr* exception)
+{
+    ScriptingInvocation invocation(method);
+    for (int value : values)
+        invocation.Arguments().AddInt(value);
+    invocation.logException = false;
+    invocation.Invoke(exception);
+}
+} // namespace
+
+bool MonoBehaviour::DoGUI(int layoutType, int skinMode)
+{
+    ScriptingMethodPtr onGUI = GetMethod(kScriptOnGUI);
+    if (!IsInstanceAlive() || onGUI == nullptr || !GUIHooksInstalled())
+        return false;
+    const int id = GetInstanceID();
+    CallStart();
+    if (!IsAlive(this, id) || !IsInstanceAlive())
+        return false;
+    if (m_GUIState == nullptr)
+        m_GUIState = g_GUIHooks.createObjectGUIState();
+    if (m_GUIState == nullptr)
+        return false;
+    g_GUIHooks.beginOnGUI(*m_GUIState);
+
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    ScriptingObjectPtr exception = nullptr;
+    if (classes.beginGUI != nullptr)
+        InvokeGUIUtility(classes.beginGUI, {skinMode, id, layoutType}, &exception);
+    if (exception == nullptr)
+        ScriptingInvokeMethod(onGUI, GetInstance(), nullptr, &exception);
+    if (exception == nullptr)
+    {
+        if (classes.endGUI != nullptr)
+            InvokeGUIUtility(classes.endGUI, {layoutType}, &exception);
+        if (exception == nullptr)
+        {
+            g_GUIHooks.endOnGUI();
+            return g_GUIHooks.isCurrentEventUsed();
+        }
+    }
+
+    // The managed side decides whether the exception was an orderly end of
+    // the pass (which is not reported).
+    bool orderly = false;
+    if (ScriptingMethodPtr fromException = FindScriptingMethodByName("TevloEngine.dll", "TevloEngine", "GUIUtility", "EndGUIFromException", 0))
+    {
+        ScriptingInvocation invocation(fromException);
+        invocation.Arguments().AddObject(exception);
+        invocation.logException = false;
+        ScriptingObjectPtr inner = nullptr;
+        orderly = InvokeReturningBool(invocation, &inner);
+    }
+    g_GUIHooks.endOnGUIThroughException();
+    if (orderly)
+        return g_GUIHooks.isCurrentEventUsed();
+    LogScriptingException(exception, id);
+    return false;
+}
+
+AudioFilterUnit* MonoBehaviour::GetOrCreateDSP()
+{
+    if (m_AudioFilter != nullptr)
+        return m_AudioFilter;
+    if (g_AudioHooks.createFilterUnit == nullptr || GetMethod(kScriptOnAudioFilterRead) == nullptr || !IsGameObjectActive())
+        return nullptr;
+    m_AudioFilter = g_AudioHooks.createFilterUnit(*this);
+    return m_AudioFilter;
+}
+
+void MonoBehaviour::SetDSPBypass(bool bypass)
+{
+    if (g_AudioHooks.setBypass == nullptr)
+        return;
+    if (AudioFilterUnit* unit = GetOrCreateDSP())
+        g_AudioHooks.setBypass(unit, bypass);
+}
+
+void* MonoBehaviour::GetCustomFilter()
+{
+    AudioFilterUnit* unit = GetOrCreateDSP();
+    return unit != nullptr && g_AudioHooks.getCustomFilter != nullptr ? g_AudioHooks.getCustomFilter(unit) : nullptr;
 }
 
 // ---- Transfers
@@ -772,6 +970,13 @@ void MonoBehaviour::InitializeClass()
     hooks.setScript = &SetScriptHook;
     hooks.createScriptableObjectInstance = &CreateScriptableObjectInstanceHook;
     SetScriptingObjectHooks(hooks);
+
+    RegisterMonoBehaviourPropertyBinding();
+}
+
+void MonoBehaviour::CleanupClass()
+{
+    CleanupMonoBehaviourPropertyBinding();
 }
 
 void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr instance)
@@ -792,12 +997,9 @@ void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr 
         }
         else
         {
-            // The script's status comes from its class's shared cache.
-            MonoScriptCache* cache = BuildMonoScriptCache(script->GetClass(), &behaviour);
-            MonoScriptCacheAddRef(cache);
-            const bool valid = IsValidScriptStatus(cache->status);
-            MonoScriptCacheRelease(cache);
-            if (valid)
+            // The asset holds its class's cache, so its status is known
+            // without building (and reporting) the table again.
+            if (IsValidScriptStatus(script->GetScriptType()))
             {
                 behaviour.SetScript(script->GetInstanceID(), instance);
                 return;
@@ -865,14 +1067,14 @@ ScriptCoroutine* CallMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method,
     }
     if (result == nullptr || !IsAlive(&behaviour, id))
         return nullptr;
-    return TryCreateAndRunCoroutine(behaviour, result, method);
+    return behaviour.TryCreateAndRunCoroutine(result, method);
 }
 
-ScriptCoroutine* TryCreateAndRunCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr returned, ScriptingMethodPtr method)
+ScriptCoroutine* MonoBehaviour::TryCreateAndRunCoroutine(ScriptingObjectPtr returned, ScriptingMethodPtr method)
 {
     ScriptingClassPtr enumerator = GetCommonScriptingClasses().iEnumerator;
     ScriptingTypePtr type = method != nullptr ? ScriptingMethodGetReturnType(method) : nullptr;
     if (returned == nullptr || enumerator == nullptr || type == nullptr || ScriptingTypeGetClass(type) != enumerator)
         return nullptr;
-    return behaviour.CreateCoroutine(returned, method);
+    return CreateCoroutine(returned, method);
 }

@@ -8,6 +8,9 @@ struct MonoScriptCache;
 struct ScriptCoroutine;
 class MonoScript;
 struct MessageData;
+struct ObjectGUIState;
+struct AudioFilterUnit;
+class Object;
 
 // A script component: the native side of a script class's instance on a
 // game object (and of every scriptable object, then without a game object).
@@ -23,6 +26,9 @@ public:
     int GetClassID() const override { return kClassID; }
 
     bool ReleaseMainThreadResources() override;
+    // The serialized layout follows the script class, so two components can
+    // differ in layout.
+    bool HasInstanceSpecificLayout() const override { return true; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     const char* GetName() const override;
@@ -71,7 +77,7 @@ public:
     // ---- Calls into the script
     void CallUpdateMethod(int entry);
     // `Main` and `Start` once, at the first delayed-call pass or update call.
-    void CallStartIfNeeded();
+    void CallStart();
     // A parameterless method of that name in the class and its parents.
     bool CallMethodByName(const char* name);
     ScriptingMethodPtr FindMethod(const char* name) const;
@@ -79,6 +85,18 @@ public:
     bool CanHandleMessage(int messageID) const;
     void HandleMessage(int messageID, MessageData& data);
     bool CallOnRenderObject();
+    // One GUI event through the script's OnGUI; answers whether the event
+    // was used. False while the GUI hooks are not installed.
+    bool DoGUI(int layoutType, int skinMode);
+    // Cameras call this with the frame's source and destination textures.
+    static void ImageFilterCallback(Object* behaviour, Object* source, Object* destination);
+    // Starts a coroutine when the method returns IEnumerator.
+    ScriptCoroutine* TryCreateAndRunCoroutine(ScriptingObjectPtr returned, ScriptingMethodPtr method);
+
+    // ---- Audio filter (OnAudioFilterRead), through the audio hooks
+    AudioFilterUnit* GetOrCreateDSP();
+    void SetDSPBypass(bool bypass);
+    void* GetCustomFilter();
 
     // ---- Coroutines (Coroutine.cpp)
     ScriptCoroutine* CreateCoroutine(ScriptingObjectPtr enumerator, ScriptingMethodPtr method);
@@ -96,12 +114,17 @@ public:
     // Installs the hooks that let the object model and the message
     // dispatcher reach script components; run after the class tables exist.
     static void InitializeClass();
+    // Frees what InitializeClass made (the enabled-flag animation binding).
+    static void CleanupClass();
 
 private:
     template<class T> void TransferOwnFields(T& transfer);
     bool CallAwakeChecked();
     bool IsGameObjectActive() const;
     int GetExecutionOrder() const;
+    Component* FindCamera() const;
+    void AddImageFilter();
+    void RemoveImageFilter();
 
     int32_t m_Script;
     std::string m_Name;
@@ -113,6 +136,8 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    ObjectGUIState* m_GUIState;
+    AudioFilterUnit* m_AudioFilter;
     uint8_t m_AwakeCalled;
     uint8_t m_StartCalled;
     uint8_t m_UseGUILayout;
@@ -125,14 +150,57 @@ ScriptCoroutine* CallMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method,
 // Binds a new component to a class: through the class's script asset when
 // it has a usable one, else to the class directly.
 void CreateScriptableObjectInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr instance);
-// Starts a coroutine when the method returns IEnumerator.
-ScriptCoroutine* TryCreateAndRunCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr returned, ScriptingMethodPtr method);
 
 // What a script component's frame needs from subsystems that come later
-// (the immediate-mode GUI and render manager lists). Empty by default.
+// (the immediate-mode GUI and render manager lists, the camera's image
+// filters). Empty by default.
+using ImageFilterFunction = void (*)(Object* behaviour, Object* source, Object* destination);
 struct MonoBehaviourListHooks
 {
     void (*addToGUIList)(BehaviourListNode& node) = nullptr;
     void (*addToRenderObjectList)(BehaviourListNode& node) = nullptr;
+    // (camera, filter owner, callback, transforms to LDR, opaque)
+    void (*addImageFilter)(Component& camera, Object& owner, ImageFilterFunction callback, bool toLDR, bool opaque) = nullptr;
+    void (*removeImageFilter)(Component& camera, Object& owner, ImageFilterFunction callback) = nullptr;
 };
 void SetMonoBehaviourListHooks(const MonoBehaviourListHooks& hooks);
+
+// The native side of the immediate-mode GUI around one OnGUI call. DoGUI
+// runs only while every hook is set.
+struct MonoBehaviourGUIHooks
+{
+    ObjectGUIState* (*createObjectGUIState)() = nullptr;
+    void (*destroyObjectGUIState)(ObjectGUIState* state) = nullptr;
+    // The clip state begins for the current event, then the GUI state
+    // switches to the component's state.
+    void (*beginOnGUI)(ObjectGUIState& state) = nullptr;
+    // Normal end: the GUI state is restored, then the clip state ends.
+    void (*endOnGUI)() = nullptr;
+    // After an exception: the clip state is reset and the GUI state restored.
+    void (*endOnGUIThroughException)() = nullptr;
+    // The current event's type is "used" (12).
+    bool (*isCurrentEventUsed)() = nullptr;
+};
+void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks);
+
+// The audio module's filter units for OnAudioFilterRead; without a module
+// every call does nothing.
+struct MonoBehaviourAudioHooks
+{
+    AudioFilterUnit* (*createFilterUnit)(MonoBehaviour& behaviour) = nullptr;
+    void (*releaseFilterUnit)(AudioFilterUnit* unit) = nullptr;
+    void (*setBypass)(AudioFilterUnit* unit, bool bypass) = nullptr;
+    void* (*getCustomFilter)(AudioFilterUnit* unit) = nullptr;
+};
+void SetMonoBehaviourAudioHooks(const MonoBehaviourAudioHooks& hooks);
+
+// The managed arguments of collision messages, made by the physics modules.
+// While a maker is missing, handlers that take the argument are skipped.
+struct MonoBehaviourCollisionHooks
+{
+    // The managed Collision for a 3D collision message's data.
+    ScriptingObjectPtr (*createCollision)(const MessageData& data) = nullptr;
+    // CreateScriptingCollision2D of a 2D collision message's data.
+    ScriptingObjectPtr (*createCollision2D)(const MessageData& data) = nullptr;
+};
+void SetMonoBehaviourCollisionHooks(const MonoBehaviourCollisionHooks& hooks);

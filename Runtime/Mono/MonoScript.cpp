@@ -100,9 +100,9 @@ void MonoScript::SetClass(ScriptingClassPtr klass)
     if (klass != nullptr)
     {
         m_ScriptCache = BuildMonoScriptCache(klass, this);
-        MonoScriptCacheAddRef(m_ScriptCache);
+        MonoScriptCache::AddRef(m_ScriptCache);
     }
-    MonoScriptCacheRelease(old);
+    MonoScriptCache::Release(old);
 }
 
 int MonoScript::GetScriptType() const

@@ -223,6 +223,8 @@ int ClassStatus(ScriptingClassPtr klass)
     const CommonScriptingClasses& c = GetCommonScriptingClasses();
     if (klass == nullptr)
         return kScriptStatusNoClass;
+    // Interfaces carry the abstract flag as well; testing them first keeps
+    // their own status from reading as "abstract".
     if (ScriptingClassIsInterface(klass))
         return kScriptStatusInterface;
     if (ScriptingClassIsAbstract(klass))
@@ -288,7 +290,7 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context)
     return cache;
 }
 
-void MonoScriptCacheAddRef(MonoScriptCache* cache)
+void MonoScriptCache::AddRef(MonoScriptCache* cache)
 {
     if (cache == nullptr)
         return;
@@ -296,7 +298,7 @@ void MonoScriptCacheAddRef(MonoScriptCache* cache)
     Registry().emplace(cache->klass, cache);
 }
 
-void MonoScriptCacheRelease(MonoScriptCache* cache)
+void MonoScriptCache::Release(MonoScriptCache* cache)
 {
     if (cache == nullptr)
         return;
@@ -311,7 +313,7 @@ void MonoScriptCacheRelease(MonoScriptCache* cache)
     if (it != registry.end() && it->second == cache && cache->refCount.load(std::memory_order_acquire) <= 1)
     {
         registry.erase(it);
-        MonoScriptCacheRelease(cache);
+        MonoScriptCache::Release(cache);
     }
 }
 
@@ -320,7 +322,7 @@ bool IsMonoScriptCacheRegistered(ScriptingClassPtr klass)
     return Registry().count(klass) != 0;
 }
 
-std::string MonoScriptCacheStatusMessage(int status, const char* className)
+std::string MonoScriptCache::StatusMessage(int status, const char* className)
 {
     const char* format = nullptr;
     switch (status)

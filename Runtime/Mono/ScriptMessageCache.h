@@ -72,20 +72,22 @@ struct MonoScriptCache
     {
         return entry >= 0 && size_t(entry) < methods.size() ? methods[size_t(entry)] : nullptr;
     }
+
+    // Takes a reference and registers the cache when its class has none.
+    static void AddRef(MonoScriptCache* cache);
+    // Drops a reference; the registry lets go once it is the only holder.
+    static void Release(MonoScriptCache* cache);
+    // The warning text of a status; empty for the valid ones.
+    static std::string StatusMessage(int status, const char* className);
 };
 
 // The registered cache of the class, or a new one (not yet registered). The
 // registry is keyed by the class itself; null stands for a missing class.
 // `context` only names the object the build messages are logged against.
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context);
-// Takes a reference and registers the cache when its class has none.
-void MonoScriptCacheAddRef(MonoScriptCache* cache);
-// Drops a reference; the registry lets go once it is the only holder.
-void MonoScriptCacheRelease(MonoScriptCache* cache);
 // Whether the registry currently holds a cache for the class.
 bool IsMonoScriptCacheRegistered(ScriptingClassPtr klass);
 
-std::string MonoScriptCacheStatusMessage(int status, const char* className);
 inline bool IsValidScriptStatus(int status) { return status == 0 || status == 1; }
 
 // The network layer's remote-call callback: receives the name of every

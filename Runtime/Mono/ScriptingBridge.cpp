@@ -108,3 +108,8 @@ void InstallScriptingBridge()
     MonoBehaviour::InitializeClass();
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
 }
+
+void CleanupScriptingBridge()
+{
+    MonoBehaviour::CleanupClass();
+}

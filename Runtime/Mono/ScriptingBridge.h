@@ -11,3 +11,5 @@ void InstallScriptingObjectHooks();
 // Both of the above, and the internal-call list that the script runtime
 // registers when it starts.
 void InstallScriptingBridge();
+// The bridge's share of class clean-up at shutdown.
+void CleanupScriptingBridge();

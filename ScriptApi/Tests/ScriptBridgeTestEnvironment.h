@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 class MonoManager;
@@ -25,3 +27,16 @@ struct ProbeRecord
     int oneCalls = 0;
 };
 ProbeRecord& GetProbeRecord();
+
+// Stand-ins for managed classes of later subsystems that the script component
+// tests reach: GUIUtility's frame around OnGUI (namespace "TevloEngine") and
+// the physics module's Collision record.
+struct StandInCollision : ScriptObject
+{
+    int32_t contact;
+};
+// What the stand-in GUIUtility saw: "BeginGUI:skin,id,layout", "EndGUI:layout",
+// "EndGUIFromException:message".
+std::vector<std::string>& GUIFrameEvents();
+// An exception with this message reads as an orderly end of the GUI pass.
+constexpr const char* kExitGUIMessage = "ExitGUI";

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ struct AwakeDestroysObjectScript : ScriptMonoBehaviour
 
 struct BadSignaturesScript : ScriptMonoBehaviour
 {
-    void Update(int32_t) {}
+    void Update(int32_t) { Rec("Bad.Update"); }
     IEnumeratorRef* OnDisable() { return nullptr; }
     IEnumeratorRef* Start() { return nullptr; }
     void OnCollisionEnter(TevloEngine::Transform*) {}
@@ -111,6 +112,7 @@ struct DerivedScript : BaseScript
     void TakesFloat(float value) { Rec("Derived.TakesFloat:" + std::to_string(int(value * 10))); }
     void TakesString(ScriptString* value) { Rec("Derived.TakesString:" + std::string(ScriptStringToUtf8(value).c_str())); }
     void TakesTwo(int32_t, int32_t) { Rec("Derived.TakesTwo"); }
+    void TakesLong(int64_t value) { Rec("Derived.TakesLong:" + std::to_string(value)); }
     void DestroyOwner()
     {
         Rec("Derived.DestroyOwner");
@@ -169,6 +171,39 @@ struct ConfigAsset : TevloEngine::ScriptableObject
     void OnEnable() { Rec("Config.OnEnable"); }
     void OnDisable() { Rec("Config.OnDisable"); }
     void OnDestroy() { Rec("Config.OnDestroy"); }
+};
+
+int g_GUIThrows = 0;
+
+struct GUIScript : ScriptMonoBehaviour
+{
+    void Start() { Rec("GUI.Start"); }
+    void OnGUI()
+    {
+        Rec("OnGUI");
+        if (g_GUIThrows == 1)
+            RaiseArgumentException("gui failed");
+        if (g_GUIThrows == 2)
+            RaiseArgumentException(kExitGUIMessage);
+    }
+};
+
+std::string NameOf(ScriptObject* o) { return o != nullptr ? o->klass->name.c_str() : "null"; }
+
+struct FiltersScript : ScriptMonoBehaviour
+{
+    void Start() { Rec("Filters.Start"); }
+    void OnRenderImage(ScriptObject* source, ScriptObject* destination) { Rec("OnRenderImage:" + NameOf(source) + "," + NameOf(destination)); }
+    void OnAudioFilterRead(ScriptArrayOf<float>*, int32_t) {}
+};
+
+struct MessagesScript : ScriptMonoBehaviour
+{
+    void OnApplicationPause(bool paused) { Rec(std::string("OnApplicationPause:") + (paused ? "true" : "false")); }
+    void OnJointBreak(float force) { Rec("OnJointBreak:" + std::to_string(int(force * 100))); }
+    void OnCollisionEnter(StandInCollision* collision) { Rec("OnCollisionEnter:" + std::to_string(collision ? collision->contact : -1)); }
+    void OnCollisionEnter2D() { Rec("OnCollisionEnter2D"); }
+    void OnControllerColliderHit(TevloEngine::Transform* hit) { Rec("OnControllerColliderHit:" + NameOf(hit)); }
 };
 
 struct CoroutineStartScript : ScriptMonoBehaviour
@@ -291,6 +326,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&DerivedScript::TakesFloat>("TakesFloat")
         .Method<&DerivedScript::TakesString>("TakesString")
         .Method<&DerivedScript::TakesTwo>("TakesTwo")
+        .Method<&DerivedScript::TakesLong>("TakesLong")
         .Method<&DerivedScript::DestroyOwner>("DestroyOwner")
         .Method<&DerivedScript::Throws>("Throws");
     ScriptClassBuilder<StepEnumerator>(image, ns, "StepEnumerator", corlib.objectClass)
@@ -316,6 +352,19 @@ void RegisterClasses(ScriptImage* image)
     g_Classes[int(TestScript::Plain)] = ScriptClassBuilder<PlainScript>(image, ns, "PlainScript", mb).Method<&PlainScript::Ping>("Ping");
     g_Classes[int(TestScript::CoroutineStart)] =
         ScriptClassBuilder<CoroutineStartScript>(image, ns, "CoroutineStartScript", mb).Method<&CoroutineStartScript::Start>("Start");
+    g_Classes[int(TestScript::GUI)] = ScriptClassBuilder<GUIScript>(image, ns, "GUIScript", mb)
+        .Method<&GUIScript::Start>("Start")
+        .Method<&GUIScript::OnGUI>("OnGUI");
+    g_Classes[int(TestScript::Filters)] = ScriptClassBuilder<FiltersScript>(image, ns, "FiltersScript", mb)
+        .Method<&FiltersScript::Start>("Start")
+        .Method<&FiltersScript::OnRenderImage>("OnRenderImage")
+        .Method<&FiltersScript::OnAudioFilterRead>("OnAudioFilterRead");
+    g_Classes[int(TestScript::Messages)] = ScriptClassBuilder<MessagesScript>(image, ns, "MessagesScript", mb)
+        .Method<&MessagesScript::OnApplicationPause>("OnApplicationPause")
+        .Method<&MessagesScript::OnJointBreak>("OnJointBreak")
+        .Method<&MessagesScript::OnCollisionEnter>("OnCollisionEnter")
+        .Method<&MessagesScript::OnCollisionEnter2D>("OnCollisionEnter2D")
+        .Method<&MessagesScript::OnControllerColliderHit>("OnControllerColliderHit");
     g_Classes[int(TestScript::Scriptable)] =
         ScriptClassBuilder<ConfigAsset>(image, ns, "ConfigAsset", ScriptClassSlot<TevloEngine::ScriptableObject>::klass)
             .Method<&ConfigAsset::Awake>("Awake")
@@ -349,6 +398,7 @@ void RegisterBehavioursAssembly()
 
 ScriptingClassPtr GetTestScriptClass(TestScript which) { return g_Classes[int(which)]; }
 ScriptingClassPtr GetTestInterfaceClass() { return g_Interface; }
+void SetGUIScriptThrows(int mode) { g_GUIThrows = mode; }
 
 ScriptFrameDriver::ScriptFrameDriver()
 {

@@ -27,10 +27,16 @@ enum class TestScript
     Plain,
     CoroutineStart,
     Scriptable,
+    GUI,
+    Filters,
+    Messages,
     Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);
 ScriptingClassPtr GetTestInterfaceClass();
+// What the GUI script's OnGUI does: 0 nothing, 1 throw an ordinary
+// exception, 2 throw the orderly-exit exception.
+void SetGUIScriptThrows(int mode);
 
 // One engine frame as the player runs it, on a clock that the test moves:
 // start-up pass, one fixed step, Update, LateUpdate, end of frame.

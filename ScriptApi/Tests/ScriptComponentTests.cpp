@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/Transfer/CacheReaderBase.h"
@@ -164,7 +165,7 @@ TEST_F(ScriptComponentTest, FixedEntriesInOrder)
         EXPECT_STREQ(GetScriptMessageEntryName(i), expected[i]) << i;
 
     MonoScriptCache* cache = BuildMonoScriptCache(GetTestScriptClass(TestScript::Lifecycle), nullptr);
-    MonoScriptCacheAddRef(cache);
+    MonoScriptCache::AddRef(cache);
     EXPECT_EQ(cache->status, kScriptStatusMonoBehaviour);
     EXPECT_EQ(cache->methods.size(), size_t(kMessageMethodCount + GetMessageDispatcher().GetMessageCount()));
     for (int entry : {kScriptUpdate, kScriptLateUpdate, kScriptFixedUpdate, kScriptAwake, kScriptStart, kScriptOnEnable,
@@ -174,7 +175,7 @@ TEST_F(ScriptComponentTest, FixedEntriesInOrder)
     EXPECT_EQ(cache->GetMethod(kScriptOnGUI), nullptr);
     EXPECT_NE(cache->GetMethod(kMessageMethodCount + kOnLevelWasLoaded.messageID), nullptr);
     EXPECT_EQ(cache->key, "Behaviours:Behaviours:LifecycleScript");
-    MonoScriptCacheRelease(cache);
+    MonoScriptCache::Release(cache);
 }
 
 TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
@@ -182,7 +183,7 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     ScriptingClassPtr klass = GetTestScriptClass(TestScript::BadSignatures);
     LogCapture log;
     MonoScriptCache* cache = BuildMonoScriptCache(klass, nullptr);
-    MonoScriptCacheAddRef(cache);
+    MonoScriptCache::AddRef(cache);
     const auto messages = log.Messages();
     auto has = [&](const std::string& text) {
         for (const std::string& m : messages)
@@ -220,17 +221,33 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     const size_t before = log.Count();
     EXPECT_EQ(BuildMonoScriptCache(klass, nullptr), cache);
     EXPECT_EQ(log.Count(), before);
-    MonoScriptCacheRelease(cache);
+    MonoScriptCache::Release(cache);
     EXPECT_FALSE(IsMonoScriptCacheRegistered(klass));
+}
+
+TEST_F(ScriptComponentTest, UpdateWithAParameterIsNeverCalled)
+{
+    GameObject& go = Make("Rejected");
+    LogCapture log;
+    MonoBehaviour* b = AddScript(go, TestScript::BadSignatures);
+    ASSERT_TRUE(b->IsInstanceAlive());
+    m_Driver.Frame();
+    m_Driver.Frame();
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(b->GetMethod(kScriptUpdate), nullptr);
 }
 
 TEST_F(ScriptComponentTest, StatusTexts)
 {
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-2, "Foo"), "The class named 'Foo' is not derived from MonoBehaviour or ScriptableObject!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-6, ""), "The class named 'Unknown' is generic. Generic MonoBehaviours are not supported!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(-7, "Foo"), "The referenced script on this Behaviour is missing!");
-    EXPECT_EQ(MonoScriptCacheStatusMessage(0, "Foo"), "");
-    EXPECT_EQ(BuildMonoScriptCache(GetTestInterfaceClass(), nullptr)->status, kScriptStatusInterface);
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-2, "Foo"), "The class named 'Foo' is not derived from MonoBehaviour or ScriptableObject!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-6, ""), "The class named 'Unknown' is generic. Generic MonoBehaviours are not supported!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(-7, "Foo"), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(MonoScriptCache::StatusMessage(0, "Foo"), "");
+    // Not registered: the one reference is the caller's.
+    MonoScriptCache* interfaceCache = BuildMonoScriptCache(GetTestInterfaceClass(), nullptr);
+    EXPECT_EQ(interfaceCache->status, kScriptStatusInterface);
+    EXPECT_FALSE(IsMonoScriptCacheRegistered(GetTestInterfaceClass()));
+    MonoScriptCache::Release(interfaceCache);
 }
 
 // ---- Engine messages
@@ -244,6 +261,7 @@ TEST_F(ScriptComponentTest, EngineMessagesReachScriptHandlers)
     EXPECT_FALSE(b->CanHandleMessage(kOnApplicationQuit.messageID));
     MessageData level(kMessageParameterInt, 3);
     SendMessageToObject(*b, kOnLevelWasLoaded, level);
+    EXPECT_EQ(Take(), (Events{"OnLevelWasLoaded:3"}));
     MessageData none;
     b->SetEnabled(false);
     Take();
@@ -573,6 +591,59 @@ TEST_F(ScriptComponentTest, ScriptFieldsFollowTheComponentFields)
     FindMonoScriptByClassName("");
 }
 } // namespace
+
+TEST_F(ScriptComponentTest, CopyingBetweenScriptClassesChecksTheLayout)
+{
+    ScriptingClassPtr player = GetTestClass("Game", "Player");
+    ScriptingClassPtr camera = GetTestClass("", "Camera");
+    MonoScript* script = MonoScript::CreateForClass(player);
+    auto make = [] { return static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault)); };
+    MonoBehaviour* source = make();
+    MonoBehaviour* same = make();
+    MonoBehaviour* other = make();
+    source->SetScript(script->GetInstanceID());
+    same->SetScript(script->GetInstanceID());
+    other->RebuildInstance(camera, nullptr);
+    ASSERT_TRUE(source->IsInstanceAlive() && same->IsInstanceAlive() && other->IsInstanceAlive());
+    EXPECT_TRUE(source->HasInstanceSpecificLayout());
+    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(player, "health");
+    auto health = [field](MonoBehaviour* b) -> int32_t& {
+        return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(b->GetInstance()) + ScriptingFieldGetOffset(field));
+    };
+    health(source) = 17;
+
+    LogCapture log;
+    CopySerialized(*source, *other);
+    EXPECT_TRUE(log.Contains("Source and Destination Types do not match"));
+    EXPECT_EQ(other->GetClass(), camera);
+    CopySerialized(*source, *same);
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(health(same), 17);
+    for (MonoBehaviour* b : {source, same, other})
+        Object::DestroyImmediate(b);
+    Object::DestroyImmediate(script);
+    FindMonoScriptByClassName("");
+}
+
+TEST_F(ScriptComponentTest, CloneOfAComponentWithoutScriptAssetBindsThroughTheClassAsset)
+{
+    ScriptingClassPtr plain = GetTestScriptClass(TestScript::Plain);
+    auto make = [] { return static_cast<MonoBehaviour*>(Object::Produce(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault)); };
+    MonoBehaviour* source = make();
+    source->RebuildInstance(plain, nullptr);
+    ASSERT_EQ(source->GetScript(), nullptr);
+    MonoScript* script = MonoScript::CreateForClass(plain);
+    script->SetClass(plain);
+    MonoBehaviour* clone = make();
+    clone->CopyScriptFrom(*source);
+    EXPECT_EQ(clone->GetScript(), script);
+    EXPECT_EQ(clone->GetClass(), plain);
+    EXPECT_TRUE(clone->IsInstanceAlive());
+    Object::DestroyImmediate(clone);
+    Object::DestroyImmediate(source);
+    Object::DestroyImmediate(script);
+    FindMonoScriptByClassName("");
+}
 
 TEST_F(ScriptComponentTest, ScriptAssetHoldsTheSharedCacheOfItsClass)
 {

@@ -3,6 +3,7 @@
 #include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptInvoke.h"
@@ -136,9 +137,12 @@ TEST_F(ScriptMessageTest, ArgumentsAreConvertedToTheParameter)
     SendMessageToScriptComponents(go, "TakesFloat", boxedInt);
     SendMessageToScriptComponents(go, "TakesString", ScriptingStringNew("hello"));
     SendMessageToScriptComponents(go, "Ping", boxedInt);
-    // A string cannot become an int; without the managed fallback nothing is called.
-    SendMessageToScriptComponents(go, "TakesInt", ScriptingStringNew("5"));
     const std::string pingText = Take()[3];
+    // A string cannot become an int: the managed fallback binds by the
+    // runtime's rules, finds no overload that takes it and its exception is
+    // logged; nothing is called.
+    SendMessageToScriptComponents(go, "TakesInt", ScriptingStringNew("5"));
+    EXPECT_TRUE(log.Contains("Method 'Behaviours.DerivedScript.TakesInt' not found."));
     SendMessageToScriptComponents(go, "TakesInt", nullptr);
     SendMessageToScriptComponents(go, "TakesTwo", boxedInt);
     EXPECT_EQ(pingText.rfind("Derived.Ping:", 0), 0u);
@@ -160,6 +164,45 @@ TEST_F(ScriptMessageTest, ConvertedValuesArrive)
     SendMessageToScriptComponents(go, "TakesFloat", ScriptValueBox(ScriptGetCorlib().int32Class, &i));
     SendMessageToScriptComponents(go, "TakesString", ScriptingStringNew("hello"));
     EXPECT_EQ(Take(), (Events{"Derived.TakesInt:2", "Derived.TakesFloat:40", "Derived.TakesString:hello"}));
+}
+
+TEST_F(ScriptMessageTest, ManagedFallbackCallsWhatTheEngineCannotPrepare)
+{
+    GameObject& go = Make("Fallback");
+    MonoBehaviour* b = AddScript(go, TestScript::Derived);
+    Take();
+    // int to long is no engine conversion, but the reflective call widens it.
+    int32_t i = 7;
+    SendMessageToScriptComponents(go, "TakesLong", ScriptValueBox(ScriptGetCorlib().int32Class, &i));
+    EXPECT_EQ(Take(), (Events{"Derived.TakesLong:7"}));
+
+    ScriptingMethodPtr invokeMember = GetCommonScriptingClasses().setupCoroutineInvokeMember;
+    ASSERT_NE(invokeMember, nullptr);
+    auto invoke = [&](const char* name, ScriptingObjectPtr variable) {
+        ScriptingObjectPtr exception = nullptr;
+        void* args[3] = {b->GetInstance(), ScriptingStringNew(name), variable};
+        ScriptingInvokeMethod(invokeMember, nullptr, args, &exception);
+        return exception != nullptr ? std::string(ScriptExceptionGetMessage(exception).c_str()) : std::string();
+    };
+    // No variable: a parameterless method; private methods of base classes are not seen.
+    EXPECT_EQ(invoke("Ping", nullptr), "");
+    EXPECT_EQ(Take(), (Events{Ping(b)}));
+    EXPECT_EQ(invoke("Helper", nullptr), "Method 'Behaviours.DerivedScript.Helper' not found.");
+    EXPECT_EQ(invoke("Takes", ScriptValueBox(ScriptGetCorlib().int32Class, &i)), "");
+    EXPECT_EQ(invoke("Throws", nullptr), "invoked method failed");
+    EXPECT_EQ(Take(), (Events{"Base.Takes", "Derived.Throws"}));
+}
+
+TEST_F(ScriptMessageTest, FloatToIntConversionSaturates)
+{
+    GameObject& go = Make("Saturated");
+    AddScript(go, TestScript::Derived);
+    Take();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), 3e9, -3e9, -2.9, std::numeric_limits<double>::infinity()};
+    for (double value : values)
+        SendMessageToScriptComponents(go, "TakesInt", ScriptValueBox(ScriptGetCorlib().doubleClass, &value));
+    EXPECT_EQ(Take(), (Events{"Derived.TakesInt:0", "Derived.TakesInt:2147483647", "Derived.TakesInt:-2147483648", "Derived.TakesInt:-2",
+                          "Derived.TakesInt:2147483647"}));
 }
 
 TEST_F(ScriptMessageTest, BroadcastReachesTheHierarchyAsItWas)
