@@ -27,6 +27,8 @@ enum class TestScript
     Plain,
     CoroutineStart,
     Scriptable,
+    SelfStopping,
+    Spawner,
     Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);
