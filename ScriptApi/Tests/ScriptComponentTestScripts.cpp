@@ -463,15 +463,18 @@ struct SelfStoppingScript : ScriptMonoBehaviour
     IEnumeratorRef* StopInCurrentThenYield() { return Make(2, kStopAll); }
 };
 
-// Receiving "Spawn" adds a child game object with another spawner.
+// Receiving "Spawn" adds a sibling game object with another spawner.
 struct SpawnerScript : ScriptMonoBehaviour
 {
     void Spawn()
     {
         Rec("Spawner.Spawn");
-        GameObject& child = NewTestGameObject("Spawned");
-        child.QueryTransform()->SetParent(Native(this)->GetGameObjectPtr()->QueryTransform());
-        AddScript(child, TestScript::Spawner);
+        Transform* parent = Native(this)->GetGameObjectPtr()->QueryTransform()->GetParent();
+        if (parent == nullptr)
+            return;
+        GameObject& sibling = NewTestGameObject("Spawned");
+        sibling.QueryTransform()->SetParent(parent);
+        AddScript(sibling, TestScript::Spawner);
     }
 };
 
