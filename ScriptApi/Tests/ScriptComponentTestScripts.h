@@ -26,9 +26,9 @@ enum class TestScript
     Coroutines,
     Plain,
     CoroutineStart,
-    Scriptable,
     SelfStopping,
     Spawner,
+    Scriptable,
     Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);
