@@ -63,6 +63,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
+    ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate);
     ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass);
     ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate)
@@ -71,6 +73,8 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield).Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
+        .Method<&Coroutine::ReleaseCoroutine>("ReleaseCoroutine", kScriptMethodPrivate)
+        .Method<&Coroutine::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual)
         .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
     ScriptClassBuilder<SetupCoroutine>(image, kNs, "SetupCoroutine", corlib.objectClass)
         .Method<&SetupCoroutine::Construct>(".ctor")

@@ -28,6 +28,7 @@ ScriptInternalCallSlot s_ScriptableObject_CreateInstance{"TevloEngine.Scriptable
 ScriptInternalCallSlot s_ScriptableObject_CreateInstanceFromType{"TevloEngine.ScriptableObject::CreateInstanceFromType(System.Type)"};
 ScriptInternalCallSlot s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
 ScriptInternalCallSlot s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
+ScriptInternalCallSlot s_Coroutine_ReleaseCoroutine{"TevloEngine.Coroutine::ReleaseCoroutine()"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_get_name,
@@ -45,6 +46,7 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_ScriptableObject_CreateInstanceFromType,
     &s_TextAsset_get_text,
     &s_TextAsset_get_bytes,
+    &s_Coroutine_ReleaseCoroutine,
 };
 } // namespace
 
@@ -140,6 +142,11 @@ ScriptString* TextAsset::get_text()
 ScriptArrayOf<uint8_t>* TextAsset::get_bytes()
 {
     return ScriptGetInternalCall<ScriptArrayOf<uint8_t>* (*)(TextAsset*)>(s_TextAsset_get_bytes)(this);
+}
+
+void Coroutine::ReleaseCoroutine()
+{
+    ScriptGetInternalCall<void (*)(Coroutine*)>(s_Coroutine_ReleaseCoroutine)(this);
 }
 
 bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)

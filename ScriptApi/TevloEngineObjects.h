@@ -120,8 +120,20 @@ struct AsyncOperation : YieldInstruction
 {
     void* m_Ptr;
 };
-// A started coroutine as scripts hold it: the engine's record in m_Ptr.
+// A started coroutine as scripts hold it: the engine's record in m_Ptr,
+// which stays allocated for this object until the collector finalizes it.
 struct Coroutine : YieldInstruction
+{
+    void* m_Ptr;
+    void Finalize()
+    {
+        if (m_Ptr != nullptr)
+            ReleaseCoroutine();
+    }
+    void ReleaseCoroutine();
+};
+// A download; the engine's request in m_Ptr.
+struct WWW : ScriptObject
 {
     void* m_Ptr;
 };

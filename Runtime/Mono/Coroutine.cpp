@@ -15,6 +15,7 @@ namespace
 {
 constexpr int kNextFrame = kRunDynamicFrameRate | kWaitForNextFrame;
 CoroutineAsyncOperationHooks g_AsyncHooks;
+CoroutineWebRequestHooks g_WebHooks;
 
 bool HasAsyncHooks()
 {
@@ -48,6 +49,30 @@ bool IsA(ScriptingClassPtr klass, ScriptingClassPtr base)
     return klass != nullptr && base != nullptr && ScriptingClassIsSubclassOf(klass, base);
 }
 
+// Drops the coroutine's reference to the operation it waited for. With
+// `clearCallback` a still pending completion callback goes first, so that it
+// can never resume or release the coroutine later.
+void LetGoOfAsyncOperation(ScriptCoroutine* coroutine, bool clearCallback)
+{
+    void* operation = coroutine->asyncOperation;
+    if (operation == nullptr)
+        return;
+    coroutine->asyncOperation = nullptr;
+    if (clearCallback)
+        g_AsyncHooks.setCompletionCallback(operation, nullptr, nullptr, nullptr, nullptr);
+    g_AsyncHooks.release(operation);
+}
+
+// The completion callback of a waited-for operation. The operation cleared
+// the callback before running it, so the coroutine owns nothing of it from
+// here on: whatever the resumed step does (yield again, stop itself) must not
+// find the finished operation still attached.
+void ResumeFromAsyncOperation(Object* object, void* userData)
+{
+    LetGoOfAsyncOperation(static_cast<ScriptCoroutine*>(userData), false);
+    ScriptCoroutine::ContinueCoroutine(object, userData);
+}
+
 void WaitForCoroutine(ScriptCoroutine* coroutine, ScriptCoroutine* other)
 {
     if (other == nullptr || other->finished)
@@ -66,6 +91,14 @@ void WaitForCoroutine(ScriptCoroutine* coroutine, ScriptCoroutine* other)
     coroutine->awaited = other;
 }
 
+void WaitForWebRequest(ScriptCoroutine* coroutine, void* request)
+{
+    if (request == nullptr || g_WebHooks.callWhenDone == nullptr)
+        return;
+    ++coroutine->refCount;
+    g_WebHooks.callWhenDone(request, &ScriptCoroutine::ContinueCoroutine, coroutine->behaviour, coroutine, &ScriptCoroutine::CleanupCoroutine);
+}
+
 void WaitForAsyncOperation(ScriptCoroutine* coroutine, void* operation)
 {
     if (g_AsyncHooks.isDone(operation))
@@ -81,66 +114,23 @@ void WaitForAsyncOperation(ScriptCoroutine* coroutine, void* operation)
         ScheduleResumption(coroutine, 0.0f, kNextFrame);
         return;
     }
-    // An operation waited for earlier has completed; it is let go now.
-    if (void* previous = coroutine->asyncOperation)
-    {
-        coroutine->asyncOperation = nullptr;
-        g_AsyncHooks.release(previous);
-    }
     ++coroutine->refCount;
-    g_AsyncHooks.setCompletionCallback(operation, &ScriptCoroutine::ContinueCoroutine, coroutine->behaviour, coroutine,
+    g_AsyncHooks.setCompletionCallback(operation, &ResumeFromAsyncOperation, coroutine->behaviour, coroutine,
         &ScriptCoroutine::CleanupCoroutine);
     coroutine->asyncOperation = operation;
     g_AsyncHooks.retain(operation);
 }
 
-void HandleYield(ScriptCoroutine* coroutine, ScriptingObjectPtr yielded)
+// Only coroutines made from a named method have a name; an empty or
+// unknown name never stops one that a script started from an enumerator.
+bool HasName(const ScriptCoroutine* coroutine, const char* name)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    ScriptingClassPtr klass = ScriptingObjectGetClass(yielded);
-    if (IsA(klass, common.waitForSeconds))
-    {
-        float seconds = 0.0f;
-        if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(common.waitForSeconds, "m_Seconds"))
-            seconds = *reinterpret_cast<float*>(reinterpret_cast<char*>(yielded) + ScriptingFieldGetOffset(field));
-        ScheduleResumption(coroutine, seconds, kNextFrame);
-    }
-    else if (IsA(klass, common.waitForFixedUpdate))
-        ScheduleResumption(coroutine, 0.0f, kRunFixedFrameRate);
-    else if (IsA(klass, common.waitForEndOfFrame))
-        ScheduleResumption(coroutine, -1.0f, kEndOfFrame);
-    else if (IsA(klass, common.coroutine))
-        WaitForCoroutine(coroutine, static_cast<ScriptCoroutine*>(GetScriptingPointerField(yielded)));
-    else if (IsA(klass, common.asyncOperation) && HasAsyncHooks() && GetScriptingPointerField(yielded) != nullptr)
-        WaitForAsyncOperation(coroutine, GetScriptingPointerField(yielded));
-    else if (IsA(klass, common.www))
-    {
-        // Web requests resume their coroutines once the request layer exists;
-        // until then the coroutine is not resumed.
-    }
-    else
-        ScheduleResumption(coroutine, 0.0f, kNextFrame);
-}
-
-void ProcessCurrent(ScriptCoroutine* coroutine)
-{
-    ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr current = ScriptingInvokeMethod(coroutine->current, coroutine->enumerator, nullptr, &exception);
-    if (exception != nullptr)
-    {
-        LogScriptingException(exception, coroutine->behaviour->GetInstanceID());
-        return;
-    }
-    if (current == nullptr)
-        ScheduleResumption(coroutine, 0.0f, kNextFrame);
-    else
-        HandleYield(coroutine, current);
+    return coroutine->method != nullptr && std::strcmp(coroutine->GetName(), name) == 0;
 }
 
 int MatchesName(void* recordUserData, void* userData)
 {
-    const char* name = static_cast<const char*>(userData);
-    return std::strcmp(static_cast<ScriptCoroutine*>(recordUserData)->GetName(), name) == 0 ? 1 : 0;
+    return HasName(static_cast<ScriptCoroutine*>(recordUserData), static_cast<const char*>(userData)) ? 1 : 0;
 }
 
 int MatchesEnumerator(void* recordUserData, void* userData)
@@ -163,6 +153,51 @@ const char* ScriptCoroutine::GetName() const
 {
     const char* name = method != nullptr ? ScriptingMethodGetName(method) : nullptr;
     return name != nullptr ? name : "";
+}
+
+void ScriptCoroutine::HandleYield(ScriptCoroutine* coroutine, ScriptingObjectPtr yielded)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr klass = ScriptingObjectGetClass(yielded);
+    if (IsA(klass, common.waitForSeconds))
+    {
+        float seconds = 0.0f;
+        if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(common.waitForSeconds, "m_Seconds"))
+            seconds = *reinterpret_cast<float*>(reinterpret_cast<char*>(yielded) + ScriptingFieldGetOffset(field));
+        ScheduleResumption(coroutine, seconds, kNextFrame);
+    }
+    else if (IsA(klass, common.waitForFixedUpdate))
+        ScheduleResumption(coroutine, 0.0f, kRunFixedFrameRate);
+    else if (IsA(klass, common.waitForEndOfFrame))
+        ScheduleResumption(coroutine, -1.0f, kEndOfFrame);
+    else if (IsA(klass, common.coroutine))
+        WaitForCoroutine(coroutine, static_cast<ScriptCoroutine*>(GetScriptingPointerField(yielded)));
+    else if (IsA(klass, common.www))
+        WaitForWebRequest(coroutine, GetScriptingPointerField(yielded));
+    else if (IsA(klass, common.asyncOperation) && HasAsyncHooks() && GetScriptingPointerField(yielded) != nullptr)
+        WaitForAsyncOperation(coroutine, GetScriptingPointerField(yielded));
+    else
+        ScheduleResumption(coroutine, 0.0f, kNextFrame);
+}
+
+void ScriptCoroutine::ProcessCurrent(ScriptCoroutine* coroutine)
+{
+    // The getter is script code: it may stop this coroutine, and so take
+    // its component away, before it answers or throws.
+    const int contextID = coroutine->behaviour != nullptr ? coroutine->behaviour->GetInstanceID() : 0;
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr current = ScriptingInvokeMethod(coroutine->current, coroutine->enumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, contextID);
+        return;
+    }
+    if (coroutine->behaviour == nullptr)
+        return;
+    if (current == nullptr)
+        ScheduleResumption(coroutine, 0.0f, kNextFrame);
+    else
+        HandleYield(coroutine, current);
 }
 
 void ScriptCoroutine::Run(ScriptCoroutine* coroutine)
@@ -205,13 +240,11 @@ void ScriptCoroutine::Stop(ScriptCoroutine* coroutine)
         coroutine->awaited = nullptr;
         CleanupCoroutine(coroutine);
     }
-    else if (void* operation = coroutine->asyncOperation)
+    else if (coroutine->asyncOperation != nullptr)
     {
-        // The operation's pending callback would resume and release a stopped
-        // coroutine later; it is cleared before the waiting reference goes.
-        coroutine->asyncOperation = nullptr;
-        g_AsyncHooks.setCompletionCallback(operation, nullptr, nullptr, nullptr, nullptr);
-        g_AsyncHooks.release(operation);
+        // Set only while the operation's callback is pending: that callback
+        // holds the waiting reference released here, so it goes first.
+        LetGoOfAsyncOperation(coroutine, true);
         CleanupCoroutine(coroutine);
     }
 }
@@ -219,6 +252,11 @@ void ScriptCoroutine::Stop(ScriptCoroutine* coroutine)
 void SetCoroutineAsyncOperationHooks(const CoroutineAsyncOperationHooks& hooks)
 {
     g_AsyncHooks = hooks;
+}
+
+void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks& hooks)
+{
+    g_WebHooks = hooks;
 }
 
 void ScriptCoroutine::ContinueCoroutine(Object* object, void* userData)
@@ -250,12 +288,7 @@ void ScriptCoroutine::CleanupCoroutine(void* userData)
         coroutine->awaited = nullptr;
     }
     coroutine->RemoveFromList();
-    if (void* operation = coroutine->asyncOperation)
-    {
-        coroutine->asyncOperation = nullptr;
-        g_AsyncHooks.setCompletionCallback(operation, nullptr, nullptr, nullptr, nullptr);
-        g_AsyncHooks.release(operation);
-    }
+    LetGoOfAsyncOperation(coroutine, true);
     if (coroutine->enumeratorHandle != 0)
         ScriptingGCHandleFree(coroutine->enumeratorHandle);
     coroutine->enumeratorHandle = 0;
@@ -378,7 +411,7 @@ void MonoBehaviour::StopCoroutine(const char* name)
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
         manager->Cancel(GetInstanceID(), &ScriptCoroutine::ContinueCoroutine, &MatchesName, const_cast<char*>(name));
     for (ListElement* e = m_Coroutines.FirstElement(); e != m_Coroutines.Root(); e = e->GetNext())
-        if (std::strcmp(AsCoroutine(e)->GetName(), name) == 0)
+        if (HasName(AsCoroutine(e), name))
         {
             ScriptCoroutine::Stop(AsCoroutine(e));
             return;
@@ -415,8 +448,11 @@ void MonoBehaviour::StopCoroutineByRecord(ScriptCoroutine* coroutine)
 
 void MonoBehaviour::StopAllCoroutines()
 {
+    // A coroutine waiting for a download holds its reference through the
+    // web layer's poll, which goes with the resumptions.
+    DelayedCallback poll = g_WebHooks.pollCallback != nullptr ? g_WebHooks.pollCallback : &ScriptCoroutine::ContinueCoroutine;
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelMatching(GetInstanceID(), &ScriptCoroutine::ContinueCoroutine, &ScriptCoroutine::ContinueCoroutine);
+        manager->CancelMatching(GetInstanceID(), &ScriptCoroutine::ContinueCoroutine, poll);
     while (!m_Coroutines.empty())
         ScriptCoroutine::Stop(AsCoroutine(m_Coroutines.FirstElement()));
 }

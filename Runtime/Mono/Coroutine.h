@@ -23,13 +23,19 @@ struct ScriptCoroutine : ListElement
     bool finished = false;
     ScriptCoroutine* waiter = nullptr;
     ScriptCoroutine* awaited = nullptr;
-    // The asynchronous operation it waits for, retained.
+    // The asynchronous operation whose completion callback will resume it,
+    // retained; let go when that callback runs or is cleared, so a coroutine
+    // that resumed owns no operation.
     void* asyncOperation = nullptr;
 
     // The name of the method that made it; empty without one.
     const char* GetName() const;
 
     static void Run(ScriptCoroutine* coroutine);
+    // After a step that wants more: asks the enumerator what it yielded.
+    static void ProcessCurrent(ScriptCoroutine* coroutine);
+    // Arranges the resumption that the yielded object asks for.
+    static void HandleYield(ScriptCoroutine* coroutine, ScriptingObjectPtr yielded);
     static void Stop(ScriptCoroutine* coroutine);
     // The resumption callback of the delayed-call manager.
     static void ContinueCoroutine(Object* object, void* userData);
@@ -55,3 +61,17 @@ struct CoroutineAsyncOperationHooks
     void (*release)(void* operation) = nullptr;
 };
 void SetCoroutineAsyncOperationHooks(const CoroutineAsyncOperationHooks& hooks);
+
+// The web-request layer as coroutines wait for its downloads; that layer
+// installs these. Without them a yielded WWW does not resume its coroutine.
+struct CoroutineWebRequestHooks
+{
+    // Calls `callback` (target, userData) once the request is done, polling
+    // through a delayed call of the target, and runs `cleanup` afterwards.
+    void (*callWhenDone)(void* request, void (*callback)(Object* target, void* userData), Object* target, void* userData,
+        void (*cleanup)(void* userData)) = nullptr;
+    // The delayed-call callback of that poll: stopping all coroutines of a
+    // component cancels its polls with its resumptions.
+    void (*pollCallback)(Object* object, void* userData) = nullptr;
+};
+void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks& hooks);

@@ -71,6 +71,14 @@ void MonoBehaviour_CUSTOM_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingO
     CheckedForCoroutines(self, false).StopCoroutineByRecord(record);
 }
 
+// The managed Coroutine's finalizer. The field is cleared as well: a record
+// freed here must not be reachable through the object again.
+void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
+{
+    ScriptCoroutine::CleanupCoroutineGC(static_cast<ScriptCoroutine*>(GetScriptingPointerField(self)));
+    SetScriptingPointerField(self, nullptr);
+}
+
 template<class F>
 constexpr InternalCallEntry Call(const char* name, F* function)
 {
@@ -78,6 +86,7 @@ constexpr InternalCallEntry Call(const char* name, F* function)
 }
 
 const InternalCallEntry kEntries[] = {
+    Call("TevloEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine),
     Call("TevloEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
     Call("TevloEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
     Call("TevloEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),

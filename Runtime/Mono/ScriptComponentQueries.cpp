@@ -116,15 +116,15 @@ ComponentSearchType ResolveComponentSearchType(ScriptingClassPtr klass)
 
 Component* FindFirstComponentOfClassID(GameObject& go, bool includeInactive, int classID)
 {
-    return FindFirstComponentOfSearchType(go, includeInactive, EngineType(classID));
+    return FindFirstComponentOfSearchClass(go, includeInactive, EngineType(classID));
 }
 
 Component* FindFirstComponentOfScriptClass(GameObject& go, bool includeInactive, ScriptingClassPtr klass)
 {
-    return FindFirstComponentOfSearchType(go, includeInactive, ScriptSearchType(klass));
+    return FindFirstComponentOfSearchClass(go, includeInactive, ScriptSearchType(klass));
 }
 
-Component* FindFirstComponentOfSearchType(GameObject& go, bool includeInactive, const ComponentSearchType& type)
+Component* FindFirstComponentOfSearchClass(GameObject& go, bool includeInactive, const ComponentSearchType& type)
 {
     if (!Searchable(go, includeInactive) || (type.isScript && type.klass == nullptr))
         return nullptr;
@@ -164,7 +164,7 @@ ScriptingObjectPtr GetComponentOfScriptClass(GameObject& go, ScriptingClassPtr k
 {
     if (klass == nullptr)
         return nullptr;
-    return ObjectToScriptingObject(FindFirstComponentOfSearchType(go, true, ResolveComponentSearchType(klass)));
+    return ObjectToScriptingObject(FindFirstComponentOfSearchClass(go, true, ResolveComponentSearchType(klass)));
 }
 
 ScriptingObjectPtr GetComponentOfScriptingType(GameObject& go, ScriptingObjectPtr systemType)

@@ -29,7 +29,7 @@ bool FindAllComponentsOfScriptClassInChildren(GameObject& go, bool includeInacti
 bool FindAllComponentsOfClassIDInParents(GameObject& go, bool includeInactive, int classID, ComponentMatchList& out);
 bool FindAllComponentsOfScriptClassInParents(GameObject& go, bool includeInactive, ScriptingClassPtr klass, ComponentMatchList& out);
 
-Component* FindFirstComponentOfSearchType(GameObject& go, bool includeInactive, const ComponentSearchType& type);
+Component* FindFirstComponentOfSearchClass(GameObject& go, bool includeInactive, const ComponentSearchType& type);
 
 // `GetComponent(type)`: System.ArgumentException "Type cannot be null." for
 // null; the first match on the game object itself (inactive too) as its

@@ -3,6 +3,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -351,5 +352,8 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* fram
         g_Steps.processLeaderboardCallbacks();
     if (presentsAtFrameEnd && IsGfxDevice())
         GetGfxDevice().ResetFrameStats();
+    // Script objects the collector found unreachable release their engine
+    // records here, on the main thread, once the frame's own work is done.
+    ScriptingRunPendingFinalizers();
     return true;
 }

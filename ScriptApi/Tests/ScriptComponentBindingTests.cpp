@@ -137,10 +137,16 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
     EXPECT_EQ(script->GetCoroutineCount(), 1);
     stopRecord(self, coroutine);
     EXPECT_EQ(script->GetCoroutineCount(), 0);
-    ASSERT_NE(startByName(self, S("Forever"), nullptr), nullptr);
+    Obj second = startByName(self, S("Forever"), nullptr);
+    ASSERT_NE(second, nullptr);
     stopByName(self, S("Forever"));
     EXPECT_EQ(script->GetCoroutineCount(), 0);
     EXPECT_EQ(RaisedBy([&] { stopByName(self, nullptr); }), "");
+    // What the managed objects' finalizers call: the ended records go.
+    auto release = InternalCall<void (*)(Obj)>("TevloEngine.Coroutine::ReleaseCoroutine");
+    release(coroutine);
+    release(second);
+    EXPECT_EQ(GetScriptingPointerField(coroutine), nullptr);
 
     // The argument checks come first, then the cast of `self`.
     EXPECT_EQ(RaisedBy([&] { startAuto(self, nullptr); }), kNullArgument);

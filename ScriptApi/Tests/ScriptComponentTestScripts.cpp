@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
@@ -267,6 +268,7 @@ bool StepEnumerator::MoveNext()
 
 ScriptClass* g_Classes[int(TestScript::Count)] = {};
 ScriptClass* g_Interface = nullptr;
+void RegisterSelfStoppingClasses(ScriptImage* image, ScriptClass* monoBehaviour);
 
 void RegisterClasses(ScriptImage* image)
 {
@@ -371,6 +373,7 @@ void RegisterClasses(ScriptImage* image)
             .Method<&ConfigAsset::OnEnable>("OnEnable")
             .Method<&ConfigAsset::OnDisable>("OnDisable")
             .Method<&ConfigAsset::OnDestroy>("OnDestroy");
+    RegisterSelfStoppingClasses(image, mb);
 }
 
 double GetTime() { return g_Time; }
@@ -442,3 +445,108 @@ GameObject& NewTestGameObject(const char* name, bool active)
     EXPECT_TRUE(error.empty()) << error;
     return static_cast<::MonoBehaviour*>(c);
 }
+
+// ---- Scripts that stop their own coroutine, and one that grows its hierarchy
+
+namespace
+{
+enum StopKind : int32_t
+{
+    kStopAll,
+    kStopByName,
+    kDeactivate,
+};
+
+// Program 0: yields the shared object, then stops its own coroutine in the
+// next MoveNext and still asks for more. Programs 1 and 2: the Current
+// getter stops it, then throws (1) or answers the shared object (2).
+struct SelfStoppingEnumerator : ScriptObject
+{
+    int32_t program;
+    int32_t how;
+    int32_t step;
+    void* owner;
+
+    void StopOwn()
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(owner);
+        switch (how)
+        {
+            case kStopAll: behaviour->StopAllCoroutines(); break;
+            case kStopByName: behaviour->StopCoroutine("StopByNameAfterYield"); break;
+            case kDeactivate: behaviour->GetGameObjectPtr()->SetActive(false); break;
+        }
+    }
+    bool MoveNext()
+    {
+        const int s = step++;
+        Rec("S" + std::to_string(program) + ":" + std::to_string(s));
+        if (program == 0 && s == 1)
+            StopOwn();
+        return program == 0 || s < 1;
+    }
+    ScriptObject* get_Current()
+    {
+        if (program == 0)
+            return step == 1 ? ScriptGCHandleGetTarget(g_SharedYield) : nullptr;
+        StopOwn();
+        if (program == 1)
+            RaiseArgumentException("current failed");
+        return ScriptGCHandleGetTarget(g_SharedYield);
+    }
+};
+
+struct SelfStoppingScript : ScriptMonoBehaviour
+{
+    IEnumeratorRef* Make(int32_t program, int32_t how)
+    {
+        auto* e = static_cast<SelfStoppingEnumerator*>(ScriptObjectNew(ScriptClassSlot<SelfStoppingEnumerator>::klass));
+        e->program = program;
+        e->how = how;
+        e->owner = Native(this);
+        return reinterpret_cast<IEnumeratorRef*>(e);
+    }
+    IEnumeratorRef* StopAllAfterYield() { return Make(0, kStopAll); }
+    IEnumeratorRef* StopByNameAfterYield() { return Make(0, kStopByName); }
+    IEnumeratorRef* DeactivateAfterYield() { return Make(0, kDeactivate); }
+    IEnumeratorRef* StopInCurrentThenThrow() { return Make(1, kStopAll); }
+    IEnumeratorRef* StopInCurrentThenYield() { return Make(2, kStopAll); }
+};
+
+// Receiving "Spawn" adds a sibling game object with another spawner.
+struct SpawnerScript : ScriptMonoBehaviour
+{
+    void Spawn()
+    {
+        Rec("Spawner.Spawn");
+        Transform* parent = Native(this)->GetGameObjectPtr()->QueryTransform()->GetParent();
+        if (parent == nullptr)
+            return;
+        GameObject& sibling = NewTestGameObject("Spawned");
+        sibling.QueryTransform()->SetParent(parent);
+        AddScript(sibling, TestScript::Spawner);
+    }
+};
+
+void RegisterSelfStoppingClasses(ScriptImage* image, ScriptClass* monoBehaviour)
+{
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    const char* ns = "Behaviours";
+    ScriptClassBuilder<SelfStoppingEnumerator>(image, ns, "SelfStoppingEnumerator", ScriptGetCorlib().objectClass)
+        .Field("program", &SelfStoppingEnumerator::program)
+        .Field("how", &SelfStoppingEnumerator::how)
+        .Field("step", &SelfStoppingEnumerator::step)
+        .Field("owner", &SelfStoppingEnumerator::owner)
+        .Method<&SelfStoppingEnumerator::MoveNext>("MoveNext", kVirtual)
+        .Method<&SelfStoppingEnumerator::get_Current>("get_Current", kVirtual)
+        .Interface(ScriptGetCorlib().enumeratorInterface);
+    g_Classes[int(TestScript::SelfStopping)] = ScriptClassBuilder<SelfStoppingScript>(image, ns, "SelfStoppingScript", monoBehaviour)
+        .Method<&SelfStoppingScript::StopAllAfterYield>("StopAllAfterYield")
+        .Method<&SelfStoppingScript::StopByNameAfterYield>("StopByNameAfterYield")
+        .Method<&SelfStoppingScript::DeactivateAfterYield>("DeactivateAfterYield")
+        .Method<&SelfStoppingScript::StopInCurrentThenThrow>("StopInCurrentThenThrow")
+        .Method<&SelfStoppingScript::StopInCurrentThenYield>("StopInCurrentThenYield");
+    g_Classes[int(TestScript::Spawner)] =
+        ScriptClassBuilder<SpawnerScript>(image, ns, "SpawnerScript", monoBehaviour).Method<&SpawnerScript::Spawn>("Spawn");
+}
+} // namespace

@@ -26,6 +26,8 @@ enum class TestScript
     Coroutines,
     Plain,
     CoroutineStart,
+    SelfStopping,
+    Spawner,
     Scriptable,
     GUI,
     Filters,

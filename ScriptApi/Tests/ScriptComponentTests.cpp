@@ -2,6 +2,7 @@
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -27,6 +28,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -43,6 +45,21 @@ protected:
 };
 
 bool Alive(Object* o, int id) { return Object::FindObjectByInstanceID(id) == o; }
+
+ScriptCoroutine* RecordOf(ScriptingObjectPtr coroutineObject)
+{
+    return static_cast<ScriptCoroutine*>(static_cast<TevloEngine::Coroutine*>(coroutineObject)->m_Ptr);
+}
+
+// What the collector does with an unreachable managed Coroutine.
+void Finalize(ScriptingObjectPtr coroutineObject)
+{
+    ScriptingMethodPtr finalizer = ScriptingObjectGetClass(coroutineObject)->finalizer;
+    ASSERT_NE(finalizer, nullptr);
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingInvokeMethod(finalizer, coroutineObject, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+}
 
 // ---- Life cycle
 
@@ -372,8 +389,7 @@ TEST_F(ScriptComponentTest, SecondWaiterIsRefused)
     // Yielding a coroutine that already ended continues in the same step.
     b->StartCoroutineByName("YieldShared", nullptr);
     EXPECT_EQ(Take(), (Events{"P9:0", "P9:1"}));
-    auto* record = static_cast<ScriptCoroutine*>(static_cast<TevloEngine::Coroutine*>(held)->m_Ptr);
-    ScriptCoroutine::CleanupCoroutineGC(record);
+    Finalize(held);
     SetSharedYield(nullptr);
 }
 
@@ -429,10 +445,10 @@ TEST_F(ScriptComponentTest, DestroyingTheComponentEndsItsCoroutines)
     Take();
     m_Driver.Frame();
     EXPECT_TRUE(Take().empty());
-    auto* record = static_cast<ScriptCoroutine*>(static_cast<TevloEngine::Coroutine*>(held)->m_Ptr);
+    ScriptCoroutine* record = RecordOf(held);
     EXPECT_TRUE(record->finished);
     EXPECT_EQ(record->behaviour, nullptr);
-    ScriptCoroutine::CleanupCoroutineGC(record);
+    Finalize(held);
     ScriptingGCHandleFree(handle);
 }
 } // namespace
@@ -659,3 +675,245 @@ TEST_F(ScriptComponentTest, ScriptAssetHoldsTheSharedCacheOfItsClass)
     EXPECT_EQ(script->GetScriptType(), -1);
     Object::DestroyImmediate(script);
 }
+
+namespace
+{
+TEST_F(ScriptComponentTest, CoroutineThatStopsItselfAfterAnOperationResumedItReleasesOnlyItsOwnReferences)
+{
+    InstallCoroutineAsyncOperationHooks();
+    for (const char* method : {"StopAllAfterYield", "StopByNameAfterYield", "DeactivateAfterYield"})
+    {
+        for (bool held : {false, true})
+        {
+            SCOPED_TRACE(std::string(method) + (held ? " held" : ""));
+            auto* operation = new TestOperation();
+            GameObject& go = Make("SelfStopper");
+            MonoBehaviour* b = AddScript(go, TestScript::SelfStopping);
+            SetSharedYield(WrapOperation(operation));
+            ScriptingObjectPtr wrapper = nullptr;
+            if (held)
+                wrapper = b->StartCoroutineByNameManaged(method, nullptr);
+            else
+                b->StartCoroutineByName(method, nullptr);
+            EXPECT_EQ(operation->GetReferenceCount(), 2);
+            operation->done = true;
+            operation->RunCompletionCallback();
+            EXPECT_EQ(Take(), (Events{"S0:0", "S0:1"}));
+            EXPECT_EQ(b->GetCoroutineCount(), 0);
+            EXPECT_EQ(operation->GetReferenceCount(), 1);
+            if (held)
+            {
+                // Every reference came back exactly once.
+                ScriptCoroutine* record = RecordOf(wrapper);
+                ASSERT_NE(record, nullptr);
+                EXPECT_TRUE(record->finished);
+                EXPECT_EQ(record->refCount, 0);
+                EXPECT_EQ(record->asyncOperation, nullptr);
+                Finalize(wrapper);
+            }
+            m_Driver.Frame();
+            EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+            SetSharedYield(nullptr);
+            operation->Release();
+        }
+    }
+    SetCoroutineAsyncOperationHooks(CoroutineAsyncOperationHooks{});
+}
+
+TEST_F(ScriptComponentTest, CurrentGetterThatStopsItsCoroutineEndsTheStep)
+{
+    GameObject& go = Make("Getter");
+    MonoBehaviour* b = AddScript(go, TestScript::SelfStopping);
+    {
+        LogCapture log;
+        EXPECT_EQ(b->StartCoroutineByName("StopInCurrentThenThrow", nullptr), nullptr);
+        bool logged = false;
+        for (const auto& entry : log.LogEntries())
+            if (entry.text.find("current failed") != std::string::npos)
+            {
+                logged = true;
+                EXPECT_EQ(entry.instanceID, b->GetInstanceID());
+            }
+        EXPECT_TRUE(logged);
+    }
+
+    // What a stopped coroutine yields is not looked at: here an operation
+    // that another coroutine already waits for.
+    InstallCoroutineAsyncOperationHooks();
+    auto* operation = new TestOperation();
+    SetSharedYield(WrapOperation(operation));
+    MonoBehaviour* waiter = AddScript(Make("Waiter"), TestScript::Coroutines);
+    waiter->StartCoroutineByName("YieldShared", nullptr);
+    ASSERT_TRUE(operation->HasCompletionCallback());
+    {
+        LogCapture log;
+        EXPECT_EQ(b->StartCoroutineByName("StopInCurrentThenYield", nullptr), nullptr);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    waiter->StopAllCoroutines();
+    SetSharedYield(nullptr);
+    EXPECT_EQ(operation->GetReferenceCount(), 1);
+    operation->Release();
+    SetCoroutineAsyncOperationHooks(CoroutineAsyncOperationHooks{});
+}
+
+TEST_F(ScriptComponentTest, NoNameStopsACoroutineStartedFromAnEnumerator)
+{
+    GameObject& go = Make("Unnamed");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    ScriptingObjectPtr exception = nullptr;
+    ScriptingObjectPtr enumerator =
+        ScriptingInvokeMethod(ScriptingClassFindMethod(b->GetClass(), "Forever", 0, 0), b->GetInstance(), nullptr, &exception);
+    ASSERT_NE(enumerator, nullptr);
+    ScriptingObjectPtr held = b->StartCoroutineFromEnumerator(enumerator);
+    ASSERT_NE(held, nullptr);
+    b->StopCoroutine("");
+    b->StopCoroutine(nullptr);
+    auto stopByName = InternalCall<void (*)(ScriptingObjectPtr, ScriptingStringPtr)>("TevloEngine.MonoBehaviour::StopCoroutine");
+    stopByName(b->GetInstance(), nullptr);
+    EXPECT_EQ(b->GetCoroutineCount(), 1);
+    // Its pending resumption survived too.
+    Take();
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P7:1"}));
+
+    b->StopCoroutineViaEnumerator(enumerator);
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    Finalize(held);
+}
+
+TEST_F(ScriptComponentTest, ManagedCoroutineFinalizerReleasesTheRecord)
+{
+    ScriptingClassPtr klass = GetCommonScriptingClasses().coroutine;
+    ASSERT_NE(klass, nullptr);
+    EXPECT_TRUE(klass->hasFinalizer);
+    GameObject& go = Make("Holder");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+
+    // Still running: the record only forgets its holder and is freed when
+    // the coroutine ends.
+    ScriptingObjectPtr running = b->StartCoroutineByNameManaged("YieldNull", nullptr);
+    ScriptCoroutine* record = RecordOf(running);
+    ASSERT_NE(record, nullptr);
+    Finalize(running);
+    EXPECT_EQ(RecordOf(running), nullptr);
+    EXPECT_FALSE(record->heldByManagedObject);
+    m_Driver.Frame();
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+
+    // Finished: freed at once; a second run finds nothing to release.
+    ScriptingObjectPtr finished = b->StartCoroutineByNameManaged("Forever", nullptr);
+    b->StopAllCoroutines();
+    ASSERT_TRUE(RecordOf(finished)->finished);
+    LogCapture log;
+    Finalize(finished);
+    Finalize(finished);
+    // An object that never had a record.
+    Finalize(ScriptingObjectNew(klass));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// A download the test completes by hand; the web layer's poll is one
+// delayed call that resumes the waiter when the download is done.
+struct FakeDownload
+{
+    bool done = false;
+    bool waiting = false;
+    void (*callback)(Object*, void*) = nullptr;
+    void* userData = nullptr;
+    void (*cleanup)(void*) = nullptr;
+    int cleanups = 0;
+};
+
+void FinishWait(FakeDownload& download)
+{
+    if (!download.waiting)
+        return;
+    download.waiting = false;
+    ++download.cleanups;
+    download.cleanup(download.userData);
+}
+
+void PollDownload(Object* target, void* request)
+{
+    auto& download = *static_cast<FakeDownload*>(request);
+    if (download.done && download.waiting)
+        download.callback(target, download.userData);
+}
+
+void CleanupPoll(void* request)
+{
+    FinishWait(*static_cast<FakeDownload*>(request));
+}
+
+void CallWhenDownloadDone(void* request, void (*callback)(Object*, void*), Object* target, void* userData, void (*cleanup)(void*))
+{
+    auto& download = *static_cast<FakeDownload*>(request);
+    download.waiting = true;
+    download.callback = callback;
+    download.userData = userData;
+    download.cleanup = cleanup;
+    GetDelayedCallManager().Schedule(&PollDownload, target->GetInstanceID(), 0.0f, request, 0.0f, &CleanupPoll,
+        kRunDynamicFrameRate | kWaitForNextFrame);
+}
+
+TEST_F(ScriptComponentTest, CoroutineWaitsForAWebRequest)
+{
+    ScriptingClassPtr wwwClass = GetCommonScriptingClasses().www;
+    ASSERT_NE(wwwClass, nullptr);
+    CoroutineWebRequestHooks hooks;
+    hooks.callWhenDone = &CallWhenDownloadDone;
+    hooks.pollCallback = &PollDownload;
+    SetCoroutineWebRequestHooks(hooks);
+    FakeDownload download;
+    ScriptingObjectPtr www = ScriptingObjectNew(wwwClass);
+    SetScriptingPointerField(www, &download);
+    SetSharedYield(www);
+    GameObject& go = Make("Downloader");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+
+    // Resumed once the download is done.
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_TRUE(download.waiting);
+    download.done = true;
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P9:0", "P9:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(download.cleanups, 1);
+
+    // Stopped by name: the completion stays pending and then finds no
+    // coroutine to continue.
+    download.done = false;
+    b->StartCoroutineByName("YieldShared", nullptr);
+    b->StopCoroutine("YieldShared");
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 1u);
+    download.done = true;
+    {
+        LogCapture log;
+        m_Driver.Frame();
+        EXPECT_TRUE(log.Contains("Coroutine continue failure"));
+    }
+    EXPECT_EQ(Take(), (Events{"P9:0"}));
+    EXPECT_EQ(download.cleanups, 2);
+
+    // Stopping all coroutines cancels the poll as well.
+    download.done = false;
+    b->StartCoroutineByName("YieldShared", nullptr);
+    b->StopAllCoroutines();
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    EXPECT_EQ(download.cleanups, 3);
+
+    // A download object without a request does not resume its coroutine.
+    SetScriptingPointerField(www, nullptr);
+    Take();
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    SetSharedYield(nullptr);
+    SetCoroutineWebRequestHooks(CoroutineWebRequestHooks{});
+}
+} // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
@@ -367,5 +368,63 @@ TEST_F(ScriptMessageTest, FindObjectsOfTypeListsActiveScriptsInIDOrder)
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
     EXPECT_EQ(FindObjectsOfTypeFromScript(ScriptingClassToSystemType(ScriptGetCorlib().int32Class), 1), nullptr);
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from TevloEngine.Object. Type is Int32."));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptMessageTest, InvokeRepeatingWithoutRateRunsOnceAfterItsDelayAlsoOnAnInactiveObject)
+{
+    for (bool active : {true, false})
+    {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        GameObject& go = Make("OneShot");
+        MonoBehaviour* b = AddScript(go, TestScript::Derived);
+        b->SetEnabled(false);
+        ScheduleInvokeByName(b, "Ping", 1.0f, 0.0f);
+        go.SetActive(active);
+        Take();
+        for (int i = 0; i < 3; ++i)
+            m_Driver.Frame(0.25);
+        EXPECT_TRUE(Take().empty());
+        for (int i = 0; i < 8; ++i)
+            m_Driver.Frame(0.25);
+        EXPECT_EQ(Take(), (Events{Ping(b)}));
+        EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+    }
+}
+
+TEST_F(ScriptMessageTest, BroadcastDoesNotVisitAChildAddedByAReceiver)
+{
+    // The receiver adds a child to the root after the root's children were
+    // listed.
+    GameObject& root = Make("Nest");
+    GameObject& child = Make("Spawner");
+    Parent(child, root);
+    AddScript(child, TestScript::Spawner);
+    Take();
+    EXPECT_TRUE(BroadcastMessageToScriptComponents(root, "Spawn", nullptr));
+    EXPECT_EQ(Take(), (Events{"Spawner.Spawn"}));
+    ASSERT_EQ(root.QueryTransform()->GetChildrenCount(), 2);
+    // The next broadcast finds it.
+    EXPECT_TRUE(BroadcastMessageToScriptComponents(root, "Spawn", nullptr));
+    EXPECT_EQ(Take(), (Events{"Spawner.Spawn", "Spawner.Spawn"}));
+}
+
+TEST_F(ScriptMessageTest, InterfaceSearchNeverFindsEngineComponents)
+{
+    ScriptingObjectPtr interfaceType = ScriptingClassToSystemType(GetTestInterfaceClass());
+    std::string error;
+    GameObject& engineOnly = Make("EngineOnly");
+    ASSERT_NE(AddComponentOfClassOrScript(engineOnly, 20, nullptr, &error), nullptr) << error;
+    EXPECT_EQ(GetComponentOfScriptingType(engineOnly, interfaceType), nullptr);
+    EXPECT_EQ(ScriptingArrayGetLength(GetComponentsInternal(engineOnly, interfaceType, false, false, true, false)), 0);
+
+    GameObject& mixed = Make("Mixed");
+    ASSERT_NE(AddComponentOfClassOrScript(mixed, 20, nullptr, &error), nullptr) << error;
+    MonoBehaviour* script = AddScript(mixed, TestScript::Lifecycle);
+    ScriptingArrayPtr found = GetComponentsInternal(mixed, interfaceType, false, false, false, false);
+    ASSERT_EQ(ScriptingArrayGetLength(found), 1);
+    EXPECT_EQ(ScriptingArrayGetPointerElement(found, 0), script->GetInstance());
 }
 } // namespace
