@@ -28,6 +28,15 @@ void InitializeScripting()
     RegisterTevloEngineAssembly();
     RegisterDefaultScriptsAssembly();
 }
+
+// Runs with every class's clean-up at engine shutdown.
+void CleanupScripting()
+{
+    if (!g_Initialized)
+        return;
+    g_Initialized = false;
+    CleanupScriptingBridge();
+}
 } // namespace
 
 void InstallScriptingStartup()
@@ -39,5 +48,6 @@ void InstallScriptingStartup()
     implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;
     implementation.size = int(sizeof(MonoBehaviour));
     implementation.initialize = &InitializeScripting;
+    implementation.cleanup = &CleanupScripting;
     SetClassImplementation(implementation);
 }
