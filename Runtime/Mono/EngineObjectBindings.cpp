@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -74,11 +75,9 @@ void Object_Set_Custom_PropHideFlags(ScriptingObjectPtr self, int value)
 
 ScriptingStringPtr Object_CUSTOM_ToString(ScriptingObjectPtr self)
 {
-    Object* object = ScriptingObjectToObjectOrNull<Object>(self);
-    if (object == nullptr)
-        return ScriptingStringNew("null");
-    std::string text = std::string(object->GetName()) + " (" + object->GetClassName() + ")";
-    return ScriptingStringNew(text.c_str());
+    // "null" without a live object; script components name their script class.
+    std::string text = ObjectToString(ScriptingObjectToObjectOrNull<Object>(self));
+    return ScriptingStringNewWithLength(text.data(), int(text.size()));
 }
 
 bool Object_CUSTOM_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)

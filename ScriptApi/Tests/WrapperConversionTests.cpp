@@ -98,7 +98,10 @@ TEST(WrapperConversion, OneWrapperPerObjectAndDestructionClearsItsPointer)
     auto* managed = static_cast<TevloEngine::GameObject*>(first);
     int id = go.GetInstanceID();
     EXPECT_EQ(ScriptingStringToCoreString(managed->get_name()), "Wrapped");
-    EXPECT_EQ(ScriptingStringToCoreString(managed->ToString()), "Wrapped (GameObject)");
+    // The type part names the managed class: the namespace comes with it.
+    EXPECT_EQ(ScriptingStringToCoreString(managed->ToString()), "Wrapped (TevloEngine.GameObject)");
+    EXPECT_EQ(ScriptingStringToCoreString(static_cast<TevloEngine::Object*>(transformWrapper)->ToString()),
+        "Wrapped (TevloEngine.Transform)");
     EXPECT_TRUE(TevloEngine::Object::op_Implicit(managed));
 
     Object::DestroyImmediate(go.QueryTransform());
