@@ -64,6 +64,10 @@ void ReadScriptValueField(const ScriptSerializationCommandData& command, ScriptF
     constexpr size_t size = ScriptFieldKindStreamSize(Kind);
     struct Bytes { uint8_t b[size]; } value;
     transfer.GetCachedReader().Read(value);
+    // Script classes hold bools as C++ bools, which may only ever be 0 or 1:
+    // any other byte in the data reads as true.
+    if constexpr (Kind == kScriptFieldBool)
+        value.b[0] = value.b[0] != 0 ? 1 : 0;
     void* address = ScriptFieldAddress(command, context);
     if (address)
     {
@@ -168,6 +172,9 @@ void ReadScriptPlainElements(const ScriptSerializationCommandData& command, Scri
     ResizeListExactly(bytes, size_t(count) * size);
     if (count > 0)
         transfer.ReadDirect(bytes.data(), bytes.size());
+    if constexpr (Kind == kScriptFieldBool)
+        for (uint8_t& byte : bytes)
+            byte = byte != 0 ? 1 : 0;
     if constexpr (size < 4)
         transfer.Align();
     ScriptArrayView& view = *context.arrayView;

@@ -602,7 +602,9 @@ TEST_F(ScriptFieldSerialization, WrittenBytesFollowTheStreamLayout)
 
 TEST_F(ScriptFieldSerialization, ReadStoresValuesAsTheStreamHoldsThem)
 {
-    // bool byte 2 stays 2; count 3 with 61 00 62 gives one character.
+    // A bool byte of 2 reads as true, stored as 1: a C++ bool holding 2 is
+    // undefined. The same for bool array elements. Count 3 with 61 00 62
+    // gives one character.
     auto* o = static_cast<AllKinds*>(NewObject(H().allKinds));
     FillAllKinds(o, H());
     // The matrix goes out row by row: these values make the stream 1 .. 16.
@@ -610,11 +612,22 @@ TEST_F(ScriptFieldSerialization, ReadStoresValuesAsTheStreamHoldsThem)
         o->m.m[(k % 4) * 4 + k / 4] = float(k + 1);
     ByteVector data = WriteFields(o, H().allKinds);
     data[0] = 2;
+    const uint8_t boolList[] = {5, 0, 0, 0, 1, 0, 1, 1, 0};
+    auto listAt = std::search(data.begin(), data.end(), std::begin(boolList), std::end(boolList));
+    ASSERT_NE(listAt, data.end());
+    listAt[4] = 0x80;
+    listAt[6] = 2;
     auto* copy = static_cast<AllKinds*>(NewObject(H().allKinds));
     ReadFields(data, copy, H().allKinds);
     uint8_t stored = 0;
     std::memcpy(&stored, &copy->b, 1);
-    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(stored, 1);
+    ASSERT_EQ(ScriptArrayLength(copy->bools), 5u);
+    uint8_t elements[5] = {};
+    std::memcpy(elements, copy->bools->Data(), sizeof(elements));
+    EXPECT_EQ(elements[0], 1);
+    EXPECT_EQ(elements[1], 0);
+    EXPECT_EQ(elements[2], 1);
     EXPECT_EQ(copy->m.m[4], 2.0f) << "m01: row 0, column 1";
     EXPECT_EQ(copy->m.m[1], 5.0f) << "m10: row 1, column 0";
 
