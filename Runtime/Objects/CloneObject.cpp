@@ -229,7 +229,7 @@ void AwakeClonedObjects(TempRemapTable& table)
         clone->SetHideFlags(0);
         queue.Add(*clone);
     }
-    queue.AwakeAll(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    queue.AwakeAllInExecutionOrder(kInstantiateOrCreateFromCodeAwakeFromLoad);
     queue.Clear();
 }
 

@@ -438,7 +438,7 @@ void GameObject::ActivateHierarchy(int mode)
 {
     LoadedObjectAwakeQueue queue(kMemTempAlloc);
     ActivateHierarchyInternal(mode, queue);
-    queue.AwakeAll(kActivateAwakeFromLoad);
+    queue.AwakeAllInExecutionOrder(kActivateAwakeFromLoad);
     queue.Clear();
 }
 

@@ -60,6 +60,12 @@ void LoadedObjectAwakeQueue::Add(Object& object)
 void LoadedObjectAwakeQueue::AwakeAll(int awakeMode)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        AwakeBucket(bucket, awakeMode);
+}
+
+void LoadedObjectAwakeQueue::AwakeAllInExecutionOrder(int awakeMode)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         std::vector<Entry>& entries = m_Buckets[bucket];
         if (bucket == 7)

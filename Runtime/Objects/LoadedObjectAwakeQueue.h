@@ -24,7 +24,12 @@ public:
 
     void Reserve(int count);
     void Add(Object& object);
+    // Bucket by bucket, each in ascending instance-ID order (loaded files).
     void AwakeAll(int awakeMode);
+    // Bucket by bucket in insertion order, except that script components
+    // wake in script execution order, higher instance ID first for equal
+    // order (activation and clones).
+    void AwakeAllInExecutionOrder(int awakeMode);
     void AwakeBucket(int bucket, int awakeMode);
     void ClearBucket(int bucket);
     void Clear();

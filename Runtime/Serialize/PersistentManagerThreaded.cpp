@@ -372,7 +372,6 @@ void PersistentManager::IntegrateAllThreadedObjects()
     MoveThreadedObjectsToAwakeQueue(queue);
     queue.RegisterInstanceIDs();
     // Class group by class group, each in ascending instance-ID order.
-    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
-        queue.AwakeBucket(bucket, kDidLoadFromDisk);
+    queue.AwakeAll(kDidLoadFromDisk);
     queue.Clear();
 }

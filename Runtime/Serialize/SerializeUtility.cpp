@@ -72,13 +72,26 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t instanceID, uint32_t meta
 {
     if ((metaFlags & kStrongPPtrMask) == 0)
         return instanceID;
-    Object* object = InstanceIDToObject(instanceID);
-    if (object != nullptr && m_Collected.insert(instanceID).second)
+    if (m_Pending != nullptr)
     {
+        // Met while visiting an object's references: visited by the loop below.
+        m_Pending->push_back(instanceID);
+        return instanceID;
+    }
+    std::vector<int32_t> pending{instanceID};
+    m_Pending = &pending;
+    while (!pending.empty())
+    {
+        const int32_t next = pending.back();
+        pending.pop_back();
+        Object* object = InstanceIDToObject(next);
+        if (object == nullptr || !m_Collected.insert(next).second)
+            continue;
         ReferenceRemapTransfer transfer(0, false);
         transfer.SetGenerateIDFunctor(this);
         object->Transfer(transfer);
     }
+    m_Pending = nullptr;
     return instanceID;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <vector>
 #include "Runtime/Serialize/Transfer/ByteVector.h"
 #include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/Transfer/TypeTree.h"
@@ -19,7 +20,9 @@ void ReadObjectFromBuffer(Object& object, const ByteVector& buffer, uint32_t fla
 void CopySerialized(Object& source, Object& destination);
 
 // Collects an object and, transitively, everything it holds through strong
-// references (meta flag kStrongPPtrMask).
+// references (meta flag kStrongPPtrMask). The walk keeps its own list of
+// objects still to visit instead of recursing: a hierarchy read from a file
+// can be deeper than the stack.
 class IDCollectorFunctor : public GenerateIDFunctor
 {
 public:
@@ -28,6 +31,7 @@ public:
 
 private:
     std::set<int32_t>& m_Collected;
+    std::vector<int32_t>* m_Pending = nullptr;
 };
 
 void CollectStrongReferences(Object& object, std::set<int32_t>& collected);

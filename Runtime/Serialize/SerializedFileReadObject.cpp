@@ -14,9 +14,13 @@ constexpr int kMonoBehaviourClassID = 114;
 void SerializedFile::ReadObject(int32_t localIdentifier, int32_t instanceID, int creationMode, bool persistent,
     bool* didChangeLayout, Object*& object)
 {
-    const SerializedObjectInfo* info = FindObject(localIdentifier);
-    if (info == nullptr || info->isDestroyed != 0)
+    const SerializedObjectInfo* found = FindObject(localIdentifier);
+    if (found == nullptr || found->isDestroyed != 0)
         return;
+    // A copy: destroying an object while this one is read marks it in the
+    // table, which may move the entries.
+    const SerializedObjectInfo entry = *found;
+    const SerializedObjectInfo* info = &entry;
 
     if (object == nullptr)
     {

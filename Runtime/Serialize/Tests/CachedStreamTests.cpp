@@ -100,14 +100,19 @@ TEST(CachedReader, OverrunIsReportedOnceAndReadsZeros)
     EXPECT_EQ(log.Messages()[0].rfind("The file 'none' is corrupted! Remove it and launch tevlo again!\n[Position out of bounds! 27 > 24]", 0), 0u)
         << log.Messages()[0];
 
+    // Later reads yield zeros even where bytes of the range are left, and
+    // skips do not move.
     uint8_t byte = 0xFF;
     reader.Read(byte);
+    EXPECT_EQ(byte, 0u);
+    reader.Skip(1);
+    reader.Align();
     value = 7;
     reader.Read(value);
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(log.Count(), 1u);
     // The position stays at the last valid place.
-    EXPECT_EQ(reader.EndRead(), 24u);
+    EXPECT_EQ(reader.EndRead(), 23u);
     EXPECT_EQ(log.Count(), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 #include "Runtime/Core/Thread.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
@@ -424,4 +425,35 @@ TEST_F(PersistentManagerTest, MultiFileDataSetLoadsOnTwoThreads)
             ASSERT_NE(referenced, nullptr);
             EXPECT_EQ(referenced->m_Value, target * 1000 + (i * 7) % kPerFile);
         }
+}
+
+TEST_F(PersistentManagerTest, AwakeQueueOrdersLoadedObjectsByIDAndActivationsByInsertion)
+{
+    // Run-time IDs count down, so insertion order is descending ID order.
+    std::vector<Object*> objects;
+    for (int classID : {AssetProbe::kClassID, AssetProbe::kClassID, ComponentProbe::kClassID, AssetProbe::kClassID, ManagerProbe::kClassID})
+        objects.push_back(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    const int asset1 = objects[0]->GetInstanceID();
+    const int asset2 = objects[1]->GetInstanceID();
+    const int component = objects[2]->GetInstanceID();
+    const int asset3 = objects[3]->GetInstanceID();
+    const int manager = objects[4]->GetInstanceID();
+    ASSERT_GT(asset1, asset3);
+
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : objects)
+        queue.Add(*object);
+    AwakeLog().clear();
+    queue.AwakeAll(kDidLoadFromDisk);
+    EXPECT_EQ(AwakeLog(), (std::vector<int>{manager, asset3, asset2, asset1, component}));
+
+    LoadedObjectAwakeQueue activation(kMemTempAlloc);
+    for (Object* object : objects)
+        activation.Add(*object);
+    AwakeLog().clear();
+    activation.AwakeAllInExecutionOrder(kActivateAwakeFromLoad);
+    EXPECT_EQ(AwakeLog(), (std::vector<int>{manager, asset1, asset2, asset3, component}));
+    AwakeLog().clear();
+    for (Object* object : objects)
+        Object::DestroyImmediate(object);
 }

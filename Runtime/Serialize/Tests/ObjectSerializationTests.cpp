@@ -271,3 +271,22 @@ TEST_F(ObjectSerialization, StrongReferencesAreCollectedOnce)
     Object::DestroyImmediate(b);
     Object::DestroyImmediate(weak);
 }
+
+TEST_F(ObjectSerialization, StrongReferenceChainsDeeperThanTheStackAreCollected)
+{
+    // A hierarchy from a file can nest far deeper than a walk that recurses
+    // per object could follow.
+    constexpr int kDepth = 200000;
+    std::vector<SerializeTestAsset*> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i)
+        chain.push_back(static_cast<SerializeTestAsset*>(Object::Produce(7, 0, kMemBaseObject, kCreateObjectDefault)));
+    for (int i = 0; i + 1 < kDepth; ++i)
+        chain[size_t(i)]->m_Strong.instanceID = chain[size_t(i) + 1]->GetInstanceID();
+    std::set<int32_t> collected;
+    CollectStrongReferences(*chain.front(), collected);
+    EXPECT_EQ(collected.size(), size_t(kDepth));
+    EXPECT_EQ(collected.count(chain.back()->GetInstanceID()), 1u);
+    for (SerializeTestAsset* asset : chain)
+        Object::DestroyImmediate(asset);
+}

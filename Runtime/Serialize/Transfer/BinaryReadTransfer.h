@@ -67,13 +67,23 @@ public:
             data.clear();
             return;
         }
-        data.resize(size_t(count));
         if constexpr (SerializeTraits<Element>::kIsBasicType)
+        {
+            data.resize(size_t(count));
             m_Cache.ReadDirect(data.data(), size_t(count) * sizeof(Element));
+        }
         else
         {
-            for (Element& element : data)
-                Transfer(element, "data");
+            // A structure's fewest bytes in the stream are not known, so a
+            // count that fits the bytes left could still promise far more
+            // memory than they hold: elements are added as they are read,
+            // and reading stops once the data has run out.
+            data.clear();
+            for (int32_t i = 0; i < count && !m_Cache.IsOutOfBounds(); ++i)
+            {
+                data.emplace_back();
+                Transfer(data.back(), "data");
+            }
         }
     }
 

@@ -131,7 +131,7 @@ MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, size_t length, 
 void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
 {
     char* out = static_cast<char*>(destination);
-    size_t available = position < m_Length ? std::min(size, m_Length - position) : 0;
+    size_t available = (m_Blocks != nullptr && position < m_Length) ? std::min(size, m_Length - position) : 0;
     size_t done = 0;
     while (done < available)
     {

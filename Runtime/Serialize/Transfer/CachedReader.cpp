@@ -97,6 +97,9 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
         std::snprintf(text, sizeof(text), "%zu %s %zu]", end, relation, limit);
         ErrorString("The file '" + path + "' is corrupted! Remove it and launch tevlo again!\n[Position out of bounds! " + text);
         m_OutOfBounds = true;
+        // From now on every read takes the checked path and yields zeros: a
+        // small read must not pick up the bytes a larger one was refused.
+        m_CacheEnd = m_Cache;
     };
     if (end > fileLength)
         report(">", fileLength);

@@ -216,6 +216,53 @@ TEST(BinaryTransfer, CorruptCountsNeverAllocateOrReadPastTheData)
     }
 }
 
+namespace
+{
+// Takes four bytes in the stream but a kilobyte in memory.
+struct WideElement
+{
+    int32_t value = 0;
+    char payload[1020] = {};
+    static const char* GetTypeString() { return "WideElement"; }
+    template<class T> void Transfer(T& t) { t.Transfer(value, "value"); }
+};
+struct WideHolder
+{
+    std::vector<WideElement> elements;
+    template<class T> void Transfer(T& t) { t.Transfer(elements, "elements"); }
+};
+}
+
+TEST(BinaryTransfer, StructureCountsNeverReserveMoreThanTheDataHolds)
+{
+    // The count fits the bytes left one byte per element, but every element
+    // is 256 times larger in memory than in the stream.
+    constexpr int32_t kCount = 100000;
+    ByteVector bytes(4 + kCount, 0);
+    std::memcpy(bytes.data(), &kCount, 4);
+    bytes[4] = 9;
+    WideHolder holder;
+    LogCapture log;
+    Read(holder, bytes);
+    EXPECT_TRUE(log.Contains("is corrupted!"));
+    ASSERT_FALSE(holder.elements.empty());
+    EXPECT_EQ(holder.elements[0].value, 9);
+    EXPECT_LE(holder.elements.size(), size_t(kCount / 4 + 1));
+    EXPECT_LT(holder.elements.capacity(), size_t(kCount / 2));
+
+    // A well-formed vector of structures still reads back whole.
+    WideHolder original;
+    original.elements.resize(300);
+    for (size_t i = 0; i < original.elements.size(); ++i)
+        original.elements[i].value = int32_t(i * 3);
+    WideHolder copy;
+    copy.elements.resize(5);
+    ByteVector written = Write(original);
+    EXPECT_EQ(Read(copy, written), written.size());
+    ASSERT_EQ(copy.elements.size(), 300u);
+    EXPECT_EQ(copy.elements[299].value, 897);
+}
+
 TEST(BinaryTransfer, TypelessDataIsCheckedAndAligned)
 {
     ByteVector bytes;
