@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -75,6 +76,25 @@ bool StatAbsolute(const std::string& path, struct stat& st)
 {
     return stat(ToAbsolutePath(path).c_str(), &st) == 0;
 }
+
+// The byte length of an open stream, or -1. Only regular files have one: a
+// directory opens as a stream too and reports an end offset near the largest
+// file offset, which no buffer can be sized to.
+long StreamLength(FILE* file)
+{
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    if (fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    return ftell(file);
+}
+
+// Directories already visited by one in-use test, by device and inode, so that
+// symbolic links that lead back up the tree cannot make the walk endless.
+using VisitedDirectories = std::set<std::pair<dev_t, ino_t>>;
+
+bool IsInUse(const std::string& path, VisitedDirectories& visited);
 } // namespace
 
 std::string ToAbsolutePath(const std::string& path)
@@ -246,9 +266,7 @@ int GetFileLength(const std::string& path)
     FILE* file = OpenFileWithMode(path, kReadPermission);
     if (file == nullptr)
         return 0;
-    long length = -1;
-    if (fseek(file, 0, SEEK_END) == 0)
-        length = ftell(file);
+    const long length = StreamLength(file);
     fclose(file);
     if (length < 0)
         return 0;
@@ -272,9 +290,7 @@ bool ReadWholeFile(std::string& out, const std::string& path)
     FILE* file = OpenFileWithMode(path, kReadPermission);
     if (file == nullptr)
         return false;
-    long length = -1;
-    if (fseek(file, 0, SEEK_END) == 0)
-        length = ftell(file);
+    const long length = StreamLength(file);
     if (length < 0 || fseek(file, 0, SEEK_SET) != 0)
     {
         fclose(file);
@@ -360,18 +376,25 @@ bool MoveFileOrDirectory(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool IsFileOrDirectoryInUse(const std::string& path)
+namespace
 {
-    if (DirectoryExists(path))
+bool IsInUse(const std::string& path, VisitedDirectories& visited)
+{
+    struct stat st;
+    if (!StatAbsolute(path, st))
+        return false;
+    if (S_ISDIR(st.st_mode))
     {
+        if (!visited.emplace(st.st_dev, st.st_ino).second)
+            return false;
         std::set<std::string> entries;
         ListDirectory(path, entries);
         for (const std::string& entry : entries)
-            if (IsFileOrDirectoryInUse(entry))
+            if (IsInUse(entry, visited))
                 return true;
         return false;
     }
-    if (!FileExists(path))
+    if (!S_ISREG(st.st_mode))
         return false;
 
     File file;
@@ -392,4 +415,11 @@ bool IsFileOrDirectoryInUse(const std::string& path)
     }
     file.Close();
     return inUse;
+}
+} // namespace
+
+bool IsFileOrDirectoryInUse(const std::string& path)
+{
+    VisitedDirectories visited;
+    return IsInUse(path, visited);
 }

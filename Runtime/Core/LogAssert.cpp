@@ -18,6 +18,10 @@ std::vector<LogListener>* g_LogListeners = nullptr;
 // Set while the thread is inside PrintLogMessage: a message logged from within
 // logging (for instance by a log callback) is dropped.
 thread_local bool t_InsideLogging = false;
+// Set while the thread runs the message preprocessor. The hook runs script
+// code, which may log in turn; that message is logged without the hook, so
+// the two cannot call each other without end.
+thread_local bool t_InsidePreprocessor = false;
 
 FILE* ConsoleStream()
 {
@@ -67,7 +71,7 @@ void LogMessage(const char* message, int errorNumber, const char* file, int line
         file = "";
 
     LogMessagePreprocessor preprocessor = g_Preprocessor.load(std::memory_order_acquire);
-    if (preprocessor == nullptr)
+    if (preprocessor == nullptr || t_InsidePreprocessor)
     {
         static const std::string empty;
         PrintLogMessage(message, empty, empty, errorNumber, file, line, mode, instanceID, identifier);
@@ -80,7 +84,9 @@ void LogMessage(const char* message, int errorNumber, const char* file, int line
     std::string fileCopy(file);
     std::string strippedStackTrace;
     std::string stackTrace;
+    t_InsidePreprocessor = true;
     preprocessor(messageCopy, strippedStackTrace, stackTrace, errorNumber, fileCopy, line, mode, instanceID);
+    t_InsidePreprocessor = false;
     PrintLogMessage(message, strippedStackTrace, stackTrace, errorNumber, fileCopy.c_str(), line, mode, instanceID, identifier);
 }
 

@@ -106,6 +106,10 @@ StaticPoolList* g_StaticPools = nullptr;
 
 void CreateStaticPoolList()
 {
+    // A pool registered before the start-up callbacks ran already made the
+    // list; starting over would lose that pool and never destroy it.
+    if (g_StaticPools != nullptr)
+        return;
     g_StaticPools = static_cast<StaticPoolList*>(TEVLO_CALLOC(kMemPoolAlloc, 1, sizeof(StaticPoolList)));
 }
 

@@ -269,7 +269,9 @@ void SimplifyPath(OutlinePath& path, float amount)
     const int n = int(path.points.size());
     if (n >= 5)
     {
-        float d = std::clamp(amount, 0.0f, 1.0f);
+        // NaN would pass through a clamp and make the target undefined; it
+        // asks for nothing, so it simplifies least.
+        const float d = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f;
         int target = int(float(n) * (1.0f - d));
         if (target < 5)
             target = 5;

@@ -117,7 +117,10 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int align)
         void* result = overflow->Reallocate(ptr, size, OverflowAlign(align));
         if (result != nullptr)
         {
-            m_OverflowBytes = m_OverflowBytes - oldBytes + overflow->GetBlockSize(result);
+            // As in Deallocate: a block this stack never handed out (one of
+            // the overflow allocator's own) must not wrap the counter.
+            m_OverflowBytes -= oldBytes < m_OverflowBytes ? oldBytes : m_OverflowBytes;
+            m_OverflowBytes += overflow->GetBlockSize(result);
             if (m_OverflowBytes > m_PeakOverflowBytes)
                 m_PeakOverflowBytes = m_OverflowBytes;
         }

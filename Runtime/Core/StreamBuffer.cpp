@@ -364,10 +364,19 @@ void StreamBuffer::WriteChunked(const void* data, uint32_t size, uint32_t alignm
     {
         const uint32_t length = std::min(size - offset, chunkSize);
         const uint32_t span = uint32_t(AlignOffset(length, alignment));
-        if (void* target = GetWriteDataPointer(span, alignment))
+        void* target = GetWriteDataPointer(span, alignment);
+        // Without a ring the limit never moves: every later piece would be
+        // refused (and reported) as well.
+        if (target == nullptr && m_Mode != kModeThreaded)
+            break;
+        if (target != nullptr)
             memcpy(target, bytes + offset, length);
         PublishWrites();
-        WriteValue<uint32_t>(kChunkMarker);
+        void* marker = GetWriteDataPointer(sizeof(uint32_t), alignof(uint32_t));
+        if (marker == nullptr && m_Mode != kModeThreaded)
+            break;
+        if (marker != nullptr)
+            memcpy(marker, &kChunkMarker, sizeof(kChunkMarker));
         PublishWrites();
     }
     PublishWrites();
@@ -404,10 +413,15 @@ void StreamBuffer::ReadChunked(void* destination, uint32_t size, uint32_t alignm
         const uint32_t span = uint32_t(AlignOffset(length, alignment));
         ReleaseBeforeChunkedRead(span, alignment);
         const void* source = GetReadDataPointer(span, alignment);
+        // Recorded data that ends early (a size taken from a damaged
+        // recording) would otherwise be refused once per chunk, up to 4 GB.
+        if (source == nullptr && m_Mode != kModeThreaded)
+            return;
         if (source != nullptr && bytes != nullptr)
             memcpy(bytes + offset, source, length);
         ReleaseBeforeChunkedRead(sizeof(uint32_t), alignof(uint32_t));
-        GetReadDataPointer(sizeof(uint32_t), alignof(uint32_t));
+        if (GetReadDataPointer(sizeof(uint32_t), alignof(uint32_t)) == nullptr && m_Mode != kModeThreaded)
+            return;
         ReleaseReadSpace();
     }
 }

@@ -183,8 +183,20 @@ float SimpleStringToFloat(const char* text, int* consumed)
 void HexStringToBytes(const char* text, size_t byteCount, void* outBytes)
 {
     unsigned char* out = static_cast<unsigned char*>(outBytes);
+    // Text shorter than the byte count asks for ends at its terminator: the
+    // rest reads as zero digits rather than past the string.
+    bool ended = false;
+    auto next = [&](size_t index) {
+        if (!ended && text[index] == '\0')
+            ended = true;
+        return ended ? 0 : HexNibble(text[index]);
+    };
     for (size_t i = 0; i < byteCount; ++i)
-        out[i] = (unsigned char)((HexNibble(text[2 * i]) << 4) | HexNibble(text[2 * i + 1]));
+    {
+        const int high = next(2 * i);
+        const int low = next(2 * i + 1);
+        out[i] = (unsigned char)((high << 4) | low);
+    }
 }
 
 void BytesToHexChars(const void* bytes, size_t count, char* outChars)

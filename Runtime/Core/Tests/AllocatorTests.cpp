@@ -544,6 +544,20 @@ TEST_F(StackAllocatorTest, RequestsBeyondTheStackOverflowToTheTempOverflowLabel)
     EXPECT_EQ(stack.GetReservedBytes(), kStackSize);
 }
 
+// The stack answers for every block of its overflow allocator, so it may be
+// asked to shrink one it never handed out; its overflow count must not wrap.
+TEST_F(StackAllocatorTest, ReallocatingAForeignOverflowBlockKeepsTheCountSound)
+{
+    void* foreign = AllocateWithLabel(4000, 16, kMemTempOverflow, kAllocateOptionNone, "", 0);
+    ASSERT_TRUE(stack.Owns(foreign));
+    void* shrunk = stack.Reallocate(foreign, 100, 16);
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_EQ(stack.GetOverflowBytes(), uint64_t(GetMemoryManager().GetAllocator(kMemTempOverflow)->GetBlockSize(shrunk)));
+    EXPECT_LE(stack.GetPeakOverflowBytes(), 4000u);
+    stack.Deallocate(shrunk);
+    EXPECT_EQ(stack.GetOverflowBytes(), 0u);
+}
+
 TEST_F(StackAllocatorTest, ReallocateStaysInPlaceWhereTheStackAllows)
 {
     void* a = stack.Allocate(100, 16);

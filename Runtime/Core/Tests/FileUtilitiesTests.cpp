@@ -181,6 +181,18 @@ TEST_F(FileTest, WholeFileOperations)
     EXPECT_EQ(Logged().size(), 1u);
 }
 
+// A directory opens as a stream and reports an end offset near the largest
+// file offset: the whole-file readers must refuse it, not size a buffer to it.
+TEST_F(FileTest, WholeFileReadersRefuseDirectories)
+{
+    ASSERT_TRUE(CreateDirectory(P("dir")));
+    std::string text = "keep";
+    EXPECT_FALSE(ReadWholeFile(text, P("dir")));
+    EXPECT_EQ(GetFileLength(P("dir")), 0);
+    char buf[4];
+    EXPECT_FALSE(ReadFileIntoBuffer(P("dir"), buf, sizeof(buf)));
+}
+
 TEST_F(FileTest, ListDirectorySkipsIgnoredNames)
 {
     for (const char* name : {".git", "CVS", "notes~", "cache.TMP", "tmp", "a.tmpx", "b"})
@@ -254,6 +266,23 @@ TEST_F(FileTest, InUseFollowsExclusiveLocks)
     EXPECT_TRUE(IsFileOrDirectoryInUse(P("d")));
     close(fd);
     EXPECT_FALSE(IsFileOrDirectoryInUse(P("d")));
+}
+
+// Links back up the tree would make the walk revisit the same directories
+// without end (two links to "." double the work at every level).
+TEST_F(FileTest, InUseVisitsEachDirectoryOnce)
+{
+    ASSERT_TRUE(CreateDirectory(P("d")));
+    Write("d/f", "x");
+    ASSERT_EQ(symlink(".", P("d/self1").c_str()), 0);
+    ASSERT_EQ(symlink(".", P("d/self2").c_str()), 0);
+    ASSERT_EQ(symlink(m_Dir.c_str(), P("d/up").c_str()), 0);
+    EXPECT_FALSE(IsFileOrDirectoryInUse(P("d")));
+    int fd = open(P("d/f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_TRUE(IsFileOrDirectoryInUse(P("d")));
+    close(fd);
 }
 
 TEST_F(FileTest, FileLeftOpenIsClosedOnDestruction)

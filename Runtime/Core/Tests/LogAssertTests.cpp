@@ -74,6 +74,28 @@ TEST(LogAssert, StackTraceStandsBetweenMessageAndLocation)
     EXPECT_EQ(capture.AllText(), "boom\nat A()\nat B()\n \n(Filename: Script.cs Line: 12)\n\n");
 }
 
+int g_PreprocessorCalls = 0;
+void LoggingPreprocessor(const std::string& message, std::string&, std::string& trace, int, std::string&, int&, int, int)
+{
+    ++g_PreprocessorCalls;
+    trace = "at Outer()\n";
+    LogMessage(("while tracing " + message).c_str(), 0, "", 3, kLogModeError, 0, 0);
+}
+
+// The hook runs script code that may log: the inner message is printed without
+// a hook of its own instead of calling the hook again without end.
+TEST(LogAssert, PreprocessorThatLogsIsNotCalledAgainForItsOwnMessage)
+{
+    g_PreprocessorCalls = 0;
+    SetLogMessagePreprocessor(LoggingPreprocessor);
+    LogCapture capture;
+    LogMessage("boom", 0, "", 1, kLogModeError, 0, 0);
+    SetLogMessagePreprocessor(nullptr);
+    EXPECT_EQ(g_PreprocessorCalls, 1);
+    EXPECT_EQ(capture.AllText(), "while tracing boom\n \n(Filename:  Line: 3)\n\n"
+                                 "boom\nat Outer()\n \n(Filename:  Line: 1)\n\n");
+}
+
 std::atomic<int> g_CallbackCalls{0};
 std::string g_CallbackCondition;
 std::string g_CallbackTrace;

@@ -246,6 +246,11 @@ TEST(SpriteOutline, SimplificationTargets)
     SimplifyOutline(dented, 1.0f, 0.0f);
     EXPECT_EQ(dented.paths[0].points.size(), 4u);
 
+    // An amount that is not a number asks for nothing: least simplification.
+    OutlineSet notANumber = circle(24);
+    SimplifyOutline(notANumber, std::nanf(""), 0.0f);
+    EXPECT_EQ(notANumber.paths[0].points.size(), 23u);
+
     OutlineSet half = circle(20);
     SimplifyOutline(half, 0.5f, 0.0f);
     EXPECT_EQ(half.paths[0].points.size(), 9u);   // one below the target of 10

@@ -255,6 +255,30 @@ TEST(StreamBuffer, GrowableRecordingAndReadOnlyReplay)
     EXPECT_EQ(capture.Take(), std::vector<std::string>{ "StreamBuffer: read beyond the end of the data" });
 }
 
+// A block size from a damaged recording can run far past the recorded bytes:
+// the chunked read stops at the first refusal instead of refusing every chunk.
+TEST(StreamBuffer, ChunkedReadPastRecordedDataStopsAtTheFirstRefusal)
+{
+    StreamBuffer recording;
+    recording.Create(StreamBuffer::kModeGrowable, 0);
+    recording.WriteChunked("abcdefgh", 8, 4, 4);
+    recording.GetWriteDataPointer(4, 4); // the first chunk of the next block
+    StreamBuffer replay;
+    replay.CreateReadOnly(recording.GetBuffer(), recording.GetCurrentSize());
+
+    LogCapture capture;
+    std::vector<uint8_t> back(4096, 0);
+    replay.ReadChunked(back.data(), uint32_t(back.size()), 4, 4);
+    EXPECT_EQ(memcmp(back.data(), "abcdefgh", 8), 0);
+    EXPECT_EQ(capture.Take(), std::vector<std::string>{ "StreamBuffer: read beyond the end of the data" });
+
+    alignas(16) uint8_t memory[StreamBuffer::kCallerMemoryHeaderSize + 16] = {};
+    StreamBuffer fixed;
+    fixed.CreateWithMemory(StreamBuffer::kModeCallerMemory, sizeof(memory), memory);
+    fixed.WriteChunked(back.data(), uint32_t(back.size()), 4, 4);
+    EXPECT_EQ(capture.Take(), std::vector<std::string>{ "StreamBuffer: write beyond the end of the buffer" });
+}
+
 TEST(StreamBuffer, ChunkedTransferOfNothingIsOnlyTheSizeWord)
 {
     StreamBuffer stream;

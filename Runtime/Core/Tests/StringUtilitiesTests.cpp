@@ -74,6 +74,14 @@ TEST(StringUtilities, HexConversions)
     EXPECT_EQ(out[1], 0xFF);
     EXPECT_EQ(out[2], 0x9C);
     EXPECT_EQ(out[3], 0x1B);
+
+    // Text that ends before the byte count is not read past its terminator.
+    const char shortText[] = {'a', 'b', '\0', 'f', 'f', 'f', 'f', 'f', 'f'};
+    HexStringToBytes(shortText, 4, out);
+    EXPECT_EQ(out[0], 0xAB);
+    EXPECT_EQ(out[1], 0x00);
+    EXPECT_EQ(out[2], 0x00);
+    EXPECT_EQ(out[3], 0x00);
 }
 
 TEST(StringUtilities, SplitStringDropsEmptyPieces)
