@@ -259,16 +259,23 @@ TEST_F(PluginMessageTest, MessagesStreamedFromAnotherThreadArriveOnceInOrder)
     Make("A");
     constexpr int kCount = 2000;
     std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
     std::thread plugin([&] {
         for (int i = 0; i < kCount; ++i)
+        {
+            // Half-way, wait until the main thread has dispatched at least
+            // once, so sending and dispatching surely overlap.
+            if (i == kCount / 2)
+                while (passes.load() == 0)
+                    std::this_thread::yield();
             PluginSendMessage("A", "Hear", std::to_string(i).c_str());
+        }
         done.store(true);
     });
-    int passes = 0;
     while (!done.load())
     {
         Dispatch();
-        ++passes;
+        passes.fetch_add(1);
     }
     plugin.join();
     Dispatch();
@@ -276,7 +283,7 @@ TEST_F(PluginMessageTest, MessagesStreamedFromAnotherThreadArriveOnceInOrder)
     for (int i = 0; i < kCount; ++i)
         expected.push_back("A.Hear:" + std::to_string(i));
     EXPECT_EQ(TakeReceivedCalls(), expected);
-    EXPECT_GT(passes, 0);
+    EXPECT_GT(passes.load(), 0);
 }
 
 TEST_F(PluginMessageTest, ThePlayerLoopStepDeliversTheQueue)
