@@ -19,6 +19,7 @@ MemoryPool* g_EventPool = nullptr;
 PersistentObjectHooks g_PersistentHooks;
 ScriptingObjectHooks g_ScriptingHooks;
 std::atomic<bool> g_ImmediateDestroyForbidden{false};
+std::atomic<unsigned> g_DeletedObjectSerial{0};
 
 void StaticInitializeEventPool()
 {
@@ -204,10 +205,16 @@ void Object::DeleteObjectNoLock(Object* object)
     DeleteObjectWithoutUnregister(object);
 }
 
+unsigned Object::GetDeletedObjectSerial()
+{
+    return g_DeletedObjectSerial.load(std::memory_order_relaxed);
+}
+
 void Object::DeleteObjectWithoutUnregister(Object* object)
 {
     if (object == nullptr)
         return;
+    g_DeletedObjectSerial.fetch_add(1, std::memory_order_relaxed);
     MemoryLabel label = object->GetMemoryLabel();
     object->~Object();
     FreeWithLabel(object, label);

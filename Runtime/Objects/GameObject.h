@@ -101,6 +101,9 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void RelinkActiveListNode();
+    // Where a walk over the component list goes on after `component` ran a
+    // handler that changed the list.
+    size_t ResumeIndexAfter(const Component* component, size_t previousIndex) const;
 
     ComponentList m_Components;
     unsigned m_Layer;

@@ -193,3 +193,32 @@ TEST_F(DestroyTest, SubtreeBeingDeactivatedSurvivesAsRootWithoutDanglingParent)
     // World queries walk only live transforms.
     TransformOf(child).GetPosition();
 }
+
+TEST_F(DestroyTest, OnDestroyThatDestroysAnAncestorLeavesTheRunningDestructionItsObjects)
+{
+    GameObject& grand = Make("grand");
+    GameObject& parent = Make("parent", &grand);
+    GameObject& child = Make("child", &parent);
+    GameObject& uncle = Make("uncle", &grand);
+    const int ids[] = {grand.GetInstanceID(), parent.GetInstanceID(), child.GetInstanceID(), uncle.GetInstanceID()};
+    size_t objectsBefore = Object::GetLoadedObjectCount();
+    int parentDestroyCalls = 0;
+    ProbeOf(parent).action = [&](const std::string& message) {
+        if (message == "WillDestroyComponent")
+            ++parentDestroyCalls;
+    };
+    ProbeOf(child).action = [&](const std::string& message) {
+        if (message != "WillDestroyComponent")
+            return;
+        ProbeOf(child).action = nullptr;
+        // The destruction of `parent` is marking its hierarchy right now.
+        DestroyObjectChecked(&grand, false);
+    };
+    DestroyObjectChecked(&parent, false);
+    // Marked once, by the destruction that deletes it.
+    EXPECT_EQ(parentDestroyCalls, 1);
+    for (int id : ids)
+        EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+    // Four game objects of three objects each, every one deleted once.
+    EXPECT_EQ(Object::GetLoadedObjectCount(), objectsBefore - 12);
+}
