@@ -313,10 +313,28 @@ void DestroyGameObjectHierarchy(GameObject& root)
 void DeleteObjectList(Object* const* objects, int count)
 {
     Object::LockObjectCreation();
+    // A will-be-destroyed listener of one entry may delete a later one. An
+    // entry that owned its instance ID at the start and no longer does is
+    // gone already; its pointer is not touched again.
+    struct Owned
+    {
+        int instanceID;
+        bool ownsID;
+    };
+    std::vector<Owned, StlAllocatorWithLabel<Owned, kMemGarbageCollector>> owned(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = objects[i];
+        int id = object != nullptr ? object->GetInstanceID() : 0;
+        owned[size_t(i)] = Owned{id, id != 0 && Object::FindObjectByInstanceIDLocked(id) == object};
+    }
     for (int i = 0; i < count; ++i)
     {
         Object* object = objects[i];
         if (object == nullptr)
+            continue;
+        const Owned& entry = owned[size_t(i)];
+        if (entry.ownsID && Object::FindObjectByInstanceIDLocked(entry.instanceID) != object)
             continue;
         object->UnregisterInstanceID();
         Object::DeleteObjectWithoutUnregister(object);

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Tests/HierarchyProbe.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include "Runtime/Objects/Tests/ReferenceProbes.h"
 #include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
 
@@ -221,4 +222,22 @@ TEST_F(DestroyTest, OnDestroyThatDestroysAnAncestorLeavesTheRunningDestructionIt
         EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
     // Four game objects of three objects each, every one deleted once.
     EXPECT_EQ(Object::GetLoadedObjectCount(), objectsBefore - 12);
+}
+
+TEST_F(DestroyTest, BatchEntryDeletedByAnEarlierEntrysListenerIsNotDeletedAgain)
+{
+    Object* first = Object::Produce(kReferenceAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* second = Object::Produce(kReferenceAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const int ids[] = {first->GetInstanceID(), second->GetInstanceID()};
+    static Object* s_Second = nullptr;
+    s_Second = second;
+    first->AddEvent([](void*, Object*, int code) {
+        if (code == kWillDestroyEvent)
+            Object::DestroyImmediate(s_Second);
+    }, nullptr);
+    unsigned deletedBefore = Object::GetDeletedObjectSerial();
+    DeleteObjectsByInstanceID(ids, 2);
+    EXPECT_EQ(Object::GetDeletedObjectSerial() - deletedBefore, 2u);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ids[0]), nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ids[1]), nullptr);
 }
