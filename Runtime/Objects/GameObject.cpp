@@ -339,8 +339,8 @@ void GameObject::SendMessageToComponents(const MessageDescriptor& message, Messa
     for (size_t i = 0; i < m_Components.size();)
     {
         int classID = m_Components[i].classID;
-        Component* component = m_Components[i].component.Get();
-        if (component == nullptr || !dispatcher->HasMessageCallback(classID, index))
+        Component* component = dispatcher->HasMessageCallback(classID, index) ? m_Components[i].component.Get() : nullptr;
+        if (component == nullptr)
         {
             ++i;
             continue;
