@@ -83,7 +83,10 @@ int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstance
 void Component::AwakeFromLoad(int awakeMode)
 {
     EditorExtension::AwakeFromLoad(awakeMode);
-    m_GameObject.Get();
+    // A component may wake before its game object; the list it is in must
+    // name the right classes before anything sends messages through it.
+    if (GameObject* go = m_GameObject.Get())
+        go->SyncComponentClassIDs();
 }
 
 void Component::CheckConsistency()
@@ -187,8 +190,23 @@ void GameObject::SetHideFlags(int flags)
 void GameObject::AwakeFromLoad(int awakeMode)
 {
     EditorExtension::AwakeFromLoad(awakeMode);
+    SyncComponentClassIDs();
     RecomputeMessageMask();
     RelinkActiveListNode();
+}
+
+void GameObject::SyncComponentClassIDs()
+{
+    for (ComponentPair& pair : m_Components)
+    {
+        Component* component = pair.component.Get();
+        if (component == nullptr || component->GetCachedClassID() == pair.classID)
+            continue;
+        LogObjectError(FormatObjectText("The component list of game object '%s' names class %d for a %s. Fixing.", GetName(), pair.classID,
+                           component->GetClassName()),
+            GetInstanceID());
+        pair.classID = component->GetCachedClassID();
+    }
 }
 
 void GameObject::RelinkActiveListNode()

@@ -358,3 +358,24 @@ TEST_F(GameObjectTest, HandlersThatDestroyTheirComponentOrGameObjectStopNoOtherR
     EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"other:OnApplicationPause", "pair:OnApplicationPause"}));
     DestroyObjectChecked(Object::FindObjectByInstanceID(otherID), false);
 }
+
+TEST_F(GameObjectTest, ListEntriesNamingAWrongClassAreFixedWhenTheObjectWakes)
+{
+    GameObject& go = MakeProbedObject("swapped");
+    Transform* transform = go.QueryTransform();
+    Component* probe = go.GetComponentPtrAtIndex(1);
+    ASSERT_NE(transform, nullptr);
+    // As a corrupt file could give them: each entry names the other's class.
+    auto& list = const_cast<GameObject::ComponentList&>(go.GetComponentContainer());
+    list[0].classID = kHierarchyProbeClassID;
+    list[1].classID = Transform::kClassID;
+    {
+        LogCapture log;
+        probe->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(log.Contains("The component list of game object 'swapped' names class 14 for a Transform. Fixing.")) << log.AllText();
+    }
+    EXPECT_EQ(go.QueryTransform(), transform);
+    EXPECT_EQ(go.GetComponentClassIDAtIndex(0), Transform::kClassID);
+    EXPECT_EQ(go.GetComponentClassIDAtIndex(1), kHierarchyProbeClassID);
+    DestroyObjectChecked(&go, false);
+}
