@@ -5,6 +5,7 @@
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include <atomic>
+#include <vector>
 
 struct Object::EventEntry
 {
@@ -19,6 +20,7 @@ MemoryPool* g_EventPool = nullptr;
 PersistentObjectHooks g_PersistentHooks;
 ScriptingObjectHooks g_ScriptingHooks;
 std::atomic<bool> g_ImmediateDestroyForbidden{false};
+std::atomic<unsigned> g_DeletedObjectSerial{0};
 
 void StaticInitializeEventPool()
 {
@@ -143,14 +145,31 @@ bool Object::HasEvent(ObjectEventCallback callback, void* userData) const
 
 void Object::InvokeEvent(int eventCode)
 {
-    EventEntry* entry = m_EventIndex;
-    while (entry != nullptr)
+    // A callback may remove any entry, its own or one still to be called, so
+    // the walk goes over a copy and skips listeners removed meanwhile.
+    struct Listener
     {
-        // The callback may remove its own entry.
-        EventEntry* next = entry->next;
-        entry->callback(entry->userData, this, eventCode);
-        entry = next;
+        ObjectEventCallback callback;
+        void* userData;
+    };
+    constexpr size_t kLocal = 8;
+    Listener local[kLocal];
+    std::vector<Listener, StlAllocatorWithLabel<Listener, kMemTempAlloc>> heap;
+    size_t count = 0;
+    for (const EventEntry* entry = m_EventIndex; entry != nullptr; entry = entry->next)
+        ++count;
+    Listener* listeners = local;
+    if (count > kLocal)
+    {
+        heap.resize(count);
+        listeners = heap.data();
     }
+    size_t n = 0;
+    for (const EventEntry* entry = m_EventIndex; entry != nullptr; entry = entry->next)
+        listeners[n++] = Listener{entry->callback, entry->userData};
+    for (size_t i = 0; i < n; ++i)
+        if (i == 0 || HasEvent(listeners[i].callback, listeners[i].userData))
+            listeners[i].callback(listeners[i].userData, this, eventCode);
 }
 
 void Object::InvokeAndClearEvents()
@@ -204,10 +223,16 @@ void Object::DeleteObjectNoLock(Object* object)
     DeleteObjectWithoutUnregister(object);
 }
 
+unsigned Object::GetDeletedObjectSerial()
+{
+    return g_DeletedObjectSerial.load(std::memory_order_relaxed);
+}
+
 void Object::DeleteObjectWithoutUnregister(Object* object)
 {
     if (object == nullptr)
         return;
+    g_DeletedObjectSerial.fetch_add(1, std::memory_order_relaxed);
     MemoryLabel label = object->GetMemoryLabel();
     object->~Object();
     FreeWithLabel(object, label);

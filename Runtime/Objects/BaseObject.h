@@ -145,6 +145,10 @@ public:
     static void DeleteObjectNoLock(Object* object);
     static void DeleteObjectWithoutUnregister(Object* object);
     void UnregisterInstanceID();
+    // Grows by one with every object deleted. Code that runs handlers over an
+    // object compares it before and after, and looks the object up again only
+    // when something was deleted meanwhile.
+    static unsigned GetDeletedObjectSerial();
 
     // Instance IDs and the map (InstanceIDMap.cpp).
     static void LockObjectCreation();

@@ -164,6 +164,10 @@ void DelayedCallManager::Update(int mask)
         {
             DelayedCallRecord next = copy;
             next.time = copy.time + copy.repeatRate;
+            // A NaN rate would give a due time that orders against nothing
+            // and stops every later pass at this record.
+            if (std::isnan(next.time))
+                next.time = copy.time;
             if ((copy.mode & kWaitForNextFrame) != 0)
                 next.frame = frame + 1;
             // A rate that does not move the due time forward (negative, or

@@ -130,17 +130,33 @@ void DestroyComponentChecked(Component& component, bool force)
     Object::DestroyImmediate(&component);
 }
 
+// The game objects one destruction marked, sorted by address once marking is
+// done. Scripts run while marking (OnDestroy) may start another destruction
+// whose hierarchy contains objects this one marked; each destruction takes
+// only what it marked itself.
+using MarkedSet = std::vector<GameObject*, StlAllocatorWithLabel<GameObject*, kMemTempAlloc>>;
+
+bool IsMarkedBy(const MarkedSet& marked, GameObject* go)
+{
+    return std::binary_search(marked.begin(), marked.end(), go);
+}
+
 // Marks the hierarchy below `go` and answers how many objects it holds.
-size_t MarkHierarchy(GameObject& go)
+size_t MarkHierarchy(GameObject& go, MarkedSet& marked)
 {
     if (go.IsActivating())
     {
         LogDestroyError(kCannotDestroyGameObjectWhileActivating, go.GetInstanceID());
         return 0;
     }
+    // Already marked by a destruction still in progress, which deletes it.
+    if (go.IsBeingDestroyed())
+        return 0;
     if (g_Hooks.willDestroyGameObject != nullptr)
         g_Hooks.willDestroyGameObject(go);
     go.MarkBeingDestroyed();
+    // The scripts run above cannot delete it (it is marked), so it is still there.
+    marked.push_back(&go);
     size_t count = size_t(go.GetComponentCount()) + 1;
     if (Transform* transform = go.QueryTransform())
     {
@@ -149,7 +165,7 @@ size_t MarkHierarchy(GameObject& go)
             Transform* child = transform->GetChildrenInternal()[size_t(i)].Get();
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
-                count += MarkHierarchy(*childObject);
+                count += MarkHierarchy(*childObject, marked);
         }
     }
     return count;
@@ -164,7 +180,7 @@ void MakeUnpersistent(Object& object)
 
 // Collects children first, then the components, then the game object.
 // Children that are not part of the destruction survive as roots.
-void CollectHierarchy(GameObject& go, ObjectBatch& batch)
+void CollectHierarchy(GameObject& go, const MarkedSet& marked, ObjectBatch& batch)
 {
     Transform* transform = go.QueryTransform();
     if (transform != nullptr)
@@ -178,9 +194,9 @@ void CollectHierarchy(GameObject& go, ObjectBatch& batch)
         for (Transform* child : children)
         {
             GameObject* childObject = child->GetGameObjectPtr();
-            if (childObject != nullptr && childObject->IsBeingDestroyed() && !childObject->IsActivating())
+            if (childObject != nullptr && IsMarkedBy(marked, childObject) && !childObject->IsActivating())
             {
-                CollectHierarchy(*childObject, batch);
+                CollectHierarchy(*childObject, marked, batch);
                 continue;
             }
             if (childObject != nullptr && childObject->IsActivating())
@@ -278,9 +294,11 @@ void DestroyGameObjectHierarchy(GameObject& root)
     if (!IsAlive(&root, rootID) || root.IsBeingDestroyed())
         return;
 
-    size_t count = MarkHierarchy(root);
+    MarkedSet marked;
+    size_t count = MarkHierarchy(root, marked);
     if (count == 0)
         return;
+    std::sort(marked.begin(), marked.end());
     if (Transform* transform = root.QueryTransform())
         transform->RemoveFromParent(1);
 
@@ -288,17 +306,35 @@ void DestroyGameObjectHierarchy(GameObject& root)
     // rather than writing past the counted size.
     ObjectBatch batch;
     batch.reserve(count);
-    CollectHierarchy(root, batch);
+    CollectHierarchy(root, marked, batch);
     DeleteObjectList(batch.data(), int(batch.size()));
 }
 
 void DeleteObjectList(Object* const* objects, int count)
 {
     Object::LockObjectCreation();
+    // A will-be-destroyed listener of one entry may delete a later one. An
+    // entry that owned its instance ID at the start and no longer does is
+    // gone already; its pointer is not touched again.
+    struct Owned
+    {
+        int instanceID;
+        bool ownsID;
+    };
+    std::vector<Owned, StlAllocatorWithLabel<Owned, kMemGarbageCollector>> owned(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+    {
+        Object* object = objects[i];
+        int id = object != nullptr ? object->GetInstanceID() : 0;
+        owned[size_t(i)] = Owned{id, id != 0 && Object::FindObjectByInstanceIDLocked(id) == object};
+    }
     for (int i = 0; i < count; ++i)
     {
         Object* object = objects[i];
         if (object == nullptr)
+            continue;
+        const Owned& entry = owned[size_t(i)];
+        if (entry.ownsID && Object::FindObjectByInstanceIDLocked(entry.instanceID) != object)
             continue;
         object->UnregisterInstanceID();
         Object::DeleteObjectWithoutUnregister(object);

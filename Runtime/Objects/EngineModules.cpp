@@ -122,10 +122,12 @@ GameObject* CreateGameObjectWithTransform(const char* name)
 
 Component* ScriptAddComponentByName(GameObject& gameObject, const char* className)
 {
+    const int gameObjectID = gameObject.GetInstanceID();
     std::string error;
     Component* component = AddComponentFromName(gameObject, className, &error);
+    // The game object may be gone (a script that destroyed it while it woke).
     if (component == nullptr)
-        LogAddComponentFailure(error, gameObject.GetInstanceID());
+        LogAddComponentFailure(error, Object::FindObjectByInstanceID(gameObjectID) != nullptr ? gameObjectID : 0);
     return component;
 }
 

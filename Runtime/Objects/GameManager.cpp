@@ -267,8 +267,10 @@ void InstallLoadedManagers(LoadedObjectAwakeQueue& queue)
     std::map<int, std::vector<Object*>> byClass;
     for (Object* object : live)
         byClass[object->GetCachedClassID()].push_back(object);
+    // Addresses differ from run to run; instance IDs make the choice repeatable.
     for (auto& entry : byClass)
-        std::sort(entry.second.begin(), entry.second.end(), std::less<Object*>());
+        std::sort(entry.second.begin(), entry.second.end(),
+            [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 
     for (int slot = 0; slot < kManagerCount; ++slot)
     {

@@ -83,7 +83,10 @@ int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstance
 void Component::AwakeFromLoad(int awakeMode)
 {
     EditorExtension::AwakeFromLoad(awakeMode);
-    m_GameObject.Get();
+    // A component may wake before its game object; the list it is in must
+    // name the right classes before anything sends messages through it.
+    if (GameObject* go = m_GameObject.Get())
+        go->SyncComponentClassIDs();
 }
 
 void Component::CheckConsistency()
@@ -187,8 +190,23 @@ void GameObject::SetHideFlags(int flags)
 void GameObject::AwakeFromLoad(int awakeMode)
 {
     EditorExtension::AwakeFromLoad(awakeMode);
+    SyncComponentClassIDs();
     RecomputeMessageMask();
     RelinkActiveListNode();
+}
+
+void GameObject::SyncComponentClassIDs()
+{
+    for (ComponentPair& pair : m_Components)
+    {
+        Component* component = pair.component.Get();
+        if (component == nullptr || component->GetCachedClassID() == pair.classID)
+            continue;
+        LogObjectError(FormatObjectText("The component list of game object '%s' names class %d for a %s. Fixing.", GetName(), pair.classID,
+                           component->GetClassName()),
+            GetInstanceID());
+        pair.classID = component->GetCachedClassID();
+    }
 }
 
 void GameObject::RelinkActiveListNode()
@@ -228,9 +246,17 @@ void GameObject::AttachComponent(Component& component)
     m_Components.push_back(ComponentPair{component.GetCachedClassID(), ImmediatePtr<Component>(&component)});
     component.SetHideFlags(GetHideFlags());
     component.SetGameObjectInternal(this);
+    const int selfID = GetInstanceID();
+    const unsigned deleted = Object::GetDeletedObjectSerial();
     component.AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+    // The awake or a handler of the message may destroy this game object.
+    auto gone = [&] { return deleted != Object::GetDeletedObjectSerial() && selfID != 0 && Object::FindObjectByInstanceID(selfID) != this; };
+    if (gone())
+        return;
     MessageData data(Component::kClassID, reinterpret_cast<intptr_t>(&component));
     SendMessageToComponents(kOnDidAddComponent, data);
+    if (gone())
+        return;
     RecomputeMessageMask();
 }
 
@@ -326,16 +352,42 @@ void GameObject::SendMessageToComponents(const MessageDescriptor& message, Messa
     if (dispatcher == nullptr)
         return;
     int index = message.messageID;
+    const int selfID = GetInstanceID();
     // Handlers may add or remove components, so the list is re-read each step.
-    for (size_t i = 0; i < m_Components.size(); ++i)
+    for (size_t i = 0; i < m_Components.size();)
     {
         int classID = m_Components[i].classID;
-        if (!dispatcher->HasMessageCallback(classID, index))
+        Component* component = dispatcher->HasMessageCallback(classID, index) ? m_Components[i].component.Get() : nullptr;
+        if (component == nullptr)
+        {
+            ++i;
             continue;
-        Component* component = m_Components[i].component.Get();
-        if (component != nullptr)
-            dispatcher->HandleMessage(component, classID, index, data);
+        }
+        const unsigned deleted = Object::GetDeletedObjectSerial();
+        dispatcher->HandleMessage(component, classID, index, data);
+        if (deleted == Object::GetDeletedObjectSerial())
+        {
+            ++i;
+            continue;
+        }
+        // Something was deleted by the handler, perhaps this game object.
+        if (selfID != 0 && Object::FindObjectByInstanceID(selfID) != this)
+            return;
+        // Carry on after the component just handled; when it is gone, its
+        // successor has moved into its place.
+        if (i < m_Components.size() && m_Components[i].component.GetRawWord() == reinterpret_cast<uintptr_t>(component))
+            ++i;
+        else
+            i = ResumeIndexAfter(component, i);
     }
+}
+
+size_t GameObject::ResumeIndexAfter(const Component* component, size_t previousIndex) const
+{
+    for (size_t k = 0; k < m_Components.size(); ++k)
+        if (m_Components[k].component.GetRawWord() == reinterpret_cast<uintptr_t>(component))
+            return k + 1;
+    return previousIndex;
 }
 
 bool GameObject::WillHandleMessage(const MessageDescriptor& message)

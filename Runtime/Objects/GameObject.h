@@ -68,6 +68,11 @@ public:
 
     // Messages.
     void SendMessageToComponents(const MessageDescriptor& message, MessageData& data);
+    // Gives every list entry the class of the component it resolves to. The
+    // class ID stored beside each reference decides which handlers run and how
+    // the component is cast, so a file that names a wrong class for one must
+    // not reach those casts. Run when the game object or a component wakes.
+    void SyncComponentClassIDs();
     bool WillHandleMessage(const MessageDescriptor& message);
     int GetSupportedMessages() const { return m_SupportedMessages; }
     void RecomputeMessageMask();
@@ -101,6 +106,9 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void RelinkActiveListNode();
+    // Where a walk over the component list goes on after `component` ran a
+    // handler that changed the list.
+    size_t ResumeIndexAfter(const Component* component, size_t previousIndex) const;
 
     ComponentList m_Components;
     unsigned m_Layer;

@@ -25,6 +25,11 @@ bool Fail(std::string* error, const std::string& text)
     return false;
 }
 
+bool IsStillAlive(const Object* object, int instanceID)
+{
+    return instanceID == 0 || Object::FindObjectByInstanceID(instanceID) == object;
+}
+
 bool HasComponentDerivedFrom(const GameObject& go, int classID)
 {
     for (const GameObject::ComponentPair& pair : go.GetComponentContainer())
@@ -288,8 +293,12 @@ Component* AddComponentOfClassOrScript(GameObject& go, int classID, ScriptClass*
     if (!AddComponentChecked(go, classID, scriptClass, addList, pendingList, error))
         return nullptr;
     Component* last = nullptr;
+    const int gameObjectID = go.GetInstanceID();
     for (const ComponentRequest& request : addList)
     {
+        // A component made earlier may have destroyed the game object in its Awake.
+        if (!IsStillAlive(&go, gameObjectID))
+            return nullptr;
         std::string message;
         last = AddComponentForScriptClass(go, request.classID, request.scriptClass, &message);
         if (!message.empty() && error != nullptr)
@@ -318,13 +327,17 @@ Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* sc
         return nullptr;
     }
     Component* component = static_cast<Component*>(produced);
+    const int instanceID = component->GetInstanceID();
+    const int gameObjectID = go.GetInstanceID();
     component->Reset();
     go.AttachComponent(*component);
+    // Handlers run by attaching may destroy the component or its game object.
+    if (!IsStillAlive(component, instanceID) || !IsStillAlive(&go, gameObjectID))
+        return nullptr;
 
     if (classID == kMonoBehaviourClassID)
     {
         const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
-        int instanceID = component->GetInstanceID();
         if (script != nullptr)
         {
             if (hooks.setScript != nullptr)
@@ -335,7 +348,7 @@ Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* sc
             hooks.createScriptableObjectInstance(component, scriptClass);
         }
         // The script may have destroyed its own component while it was made.
-        if (Object::FindObjectByInstanceID(instanceID) == nullptr)
+        if (!IsStillAlive(component, instanceID) || !IsStillAlive(&go, gameObjectID))
             return nullptr;
     }
 
@@ -344,7 +357,8 @@ Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* sc
     if (classID == Transform::kClassID || classID == kRectTransformClassID)
         go.AddComponentAfterLoad(classID == Transform::kClassID, true);
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return component;
+    // A script's Awake may destroy its own component; never hand out a freed one.
+    return IsStillAlive(component, instanceID) ? component : nullptr;
 }
 
 Component* AddComponentFromName(GameObject& go, const char* className, std::string* error)

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StartupCallbacks.h"
+#include <cstdint>
 #include <map>
 
 namespace
@@ -38,9 +39,11 @@ void LogDuplicate(const std::string& text)
 int s_TagMapsRegistered = RegisterStartupAndShutdownCallbacks(0, &CreateTagManagerMaps, &DestroyTagManagerMaps, 0);
 
 // Position in the sorting-layer list of a default-relative index, or -1.
+// Indices come from renderers' data, so the sum must not overflow.
 int SortingLayerPosition(const TagManager& manager, int index)
 {
-    return index + manager.GetDefaultSortingLayerIndex();
+    int64_t position = int64_t(index) + int64_t(manager.GetDefaultSortingLayerIndex());
+    return position < 0 || position > int64_t(INT32_MAX) ? -1 : int(position);
 }
 }
 

@@ -1,3 +1,5 @@
+#include "Runtime/Objects/Tests/HierarchyProbe.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/ComponentRequirements.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -201,4 +203,18 @@ TEST_F(AddComponentTest, CreateGameObjectActivatesAndAddsByName)
     EXPECT_FALSE(hidden.IsActive());
     EXPECT_EQ(hidden.GetHideFlags(), kHideAndDontSave);
     EXPECT_EQ(hidden.QueryTransform()->GetHideFlags(), kHideAndDontSave);
+}
+
+TEST_F(AddComponentTest, AwakeThatDestroysItsGameObjectGivesNoComponent)
+{
+    GameObject& host = CreateGameObjectWithComponentList("host", true, 0, "Transform", nullptr);
+    int hostID = host.GetInstanceID();
+    ProbeAwakeAction() = [&](HierarchyProbe&, int mode) {
+        if (mode == kInstantiateOrCreateFromCodeAwakeFromLoad)
+            DestroyObjectChecked(&host, false);
+    };
+    Component* added = AddComponentFromName(host, "HierarchyProbe", nullptr);
+    ProbeAwakeAction() = nullptr;
+    EXPECT_EQ(added, nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(hostID), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -134,6 +135,18 @@ TEST_F(DelayedCallTest, RepeatingCallsCatchUpAndNeverSpinInOnePass)
     g_Calls.clear();
     m_Manager->ClearAll();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"cleanup:negative", "cleanup:tiny"}));
+}
+
+TEST_F(DelayedCallTest, NotANumberRateNeitherStallsTheQueueNorSpins)
+{
+    // A NaN due time would compare neither before nor after any other and
+    // stop every pass at itself.
+    Schedule("nan", 0.0f, 3, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Run(2), (std::vector<std::string>{"nan"}));
+    Schedule("after", 0.5f, 3);
+    g_Time = 11.0;
+    EXPECT_EQ(Run(2), (std::vector<std::string>{"nan", "after", "cleanup:after"}));
+    EXPECT_EQ(Run(2), (std::vector<std::string>{"nan"}));
 }
 
 TEST_F(DelayedCallTest, CancellingRunsCleanUpsAndKeepsThePassValid)

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Tests/HierarchyProbe.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include "Runtime/Objects/Tests/ReferenceProbes.h"
 #include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
 
@@ -192,4 +193,51 @@ TEST_F(DestroyTest, SubtreeBeingDeactivatedSurvivesAsRootWithoutDanglingParent)
     EXPECT_EQ(TransformOf(child).GetParent(), &TransformOf(parent));
     // World queries walk only live transforms.
     TransformOf(child).GetPosition();
+}
+
+TEST_F(DestroyTest, OnDestroyThatDestroysAnAncestorLeavesTheRunningDestructionItsObjects)
+{
+    GameObject& grand = Make("grand");
+    GameObject& parent = Make("parent", &grand);
+    GameObject& child = Make("child", &parent);
+    GameObject& uncle = Make("uncle", &grand);
+    const int ids[] = {grand.GetInstanceID(), parent.GetInstanceID(), child.GetInstanceID(), uncle.GetInstanceID()};
+    size_t objectsBefore = Object::GetLoadedObjectCount();
+    int parentDestroyCalls = 0;
+    ProbeOf(parent).action = [&](const std::string& message) {
+        if (message == "WillDestroyComponent")
+            ++parentDestroyCalls;
+    };
+    ProbeOf(child).action = [&](const std::string& message) {
+        if (message != "WillDestroyComponent")
+            return;
+        ProbeOf(child).action = nullptr;
+        // The destruction of `parent` is marking its hierarchy right now.
+        DestroyObjectChecked(&grand, false);
+    };
+    DestroyObjectChecked(&parent, false);
+    // Marked once, by the destruction that deletes it.
+    EXPECT_EQ(parentDestroyCalls, 1);
+    for (int id : ids)
+        EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+    // Four game objects of three objects each, every one deleted once.
+    EXPECT_EQ(Object::GetLoadedObjectCount(), objectsBefore - 12);
+}
+
+TEST_F(DestroyTest, BatchEntryDeletedByAnEarlierEntrysListenerIsNotDeletedAgain)
+{
+    Object* first = Object::Produce(kReferenceAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* second = Object::Produce(kReferenceAssetClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const int ids[] = {first->GetInstanceID(), second->GetInstanceID()};
+    static Object* s_Second = nullptr;
+    s_Second = second;
+    first->AddEvent([](void*, Object*, int code) {
+        if (code == kWillDestroyEvent)
+            Object::DestroyImmediate(s_Second);
+    }, nullptr);
+    unsigned deletedBefore = Object::GetDeletedObjectSerial();
+    DeleteObjectsByInstanceID(ids, 2);
+    EXPECT_EQ(Object::GetDeletedObjectSerial() - deletedBefore, 2u);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ids[0]), nullptr);
+    EXPECT_EQ(Object::FindObjectByInstanceID(ids[1]), nullptr);
 }

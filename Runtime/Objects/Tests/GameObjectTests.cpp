@@ -1,3 +1,6 @@
+#include "Runtime/Objects/Tests/HierarchyProbe.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -320,4 +323,59 @@ TEST_F(GameObjectTest, MixedTransformKindsAfterLoad)
     asset.AddComponentAfterLoad(false, true);
     EXPECT_EQ(asset.GetComponentCount(), 1);
     asset.SetIsPersistent(false);
+}
+
+TEST_F(GameObjectTest, HandlersThatDestroyTheirComponentOrGameObjectStopNoOtherReceiver)
+{
+    EnsureObjectModelInitialized();
+    // Two probes on one game object; the first takes itself away when it gets the message.
+    GameObject& go = MakeProbedObject("pair");
+    HierarchyProbe& first = ProbeOf(go);
+    auto* second = static_cast<HierarchyProbe*>(Object::Produce(kHierarchyProbeClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    go.AttachComponent(*second);
+    first.action = [&](const std::string& message) {
+        if (message == "OnApplicationPause")
+            DestroyObjectChecked(&first, false);
+    };
+    ProbeEvents().clear();
+    MessageData data;
+    go.SendMessageToComponents(kOnApplicationPause, data);
+    EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"pair:OnApplicationPause", "pair:OnApplicationPause"}));
+    EXPECT_EQ(go.GetComponentCount(), 2);
+
+    // A handler that destroys the whole game object ends the walk.
+    int id = go.GetInstanceID();
+    second->action = [&](const std::string& message) {
+        if (message == "OnApplicationPause")
+            DestroyObjectChecked(&go, false);
+    };
+    GameObject& other = MakeProbedObject("other");
+    int otherID = other.GetInstanceID();
+    ProbeEvents().clear();
+    SendMessageToAllActiveGameObjects(kOnApplicationPause, data);
+    EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+    // Broadcasts go in ascending instance-ID order: the later object first.
+    EXPECT_EQ(ProbeEvents(), (std::vector<std::string>{"other:OnApplicationPause", "pair:OnApplicationPause"}));
+    DestroyObjectChecked(Object::FindObjectByInstanceID(otherID), false);
+}
+
+TEST_F(GameObjectTest, ListEntriesNamingAWrongClassAreFixedWhenTheObjectWakes)
+{
+    GameObject& go = MakeProbedObject("swapped");
+    Transform* transform = go.QueryTransform();
+    Component* probe = go.GetComponentPtrAtIndex(1);
+    ASSERT_NE(transform, nullptr);
+    // As a corrupt file could give them: each entry names the other's class.
+    auto& list = const_cast<GameObject::ComponentList&>(go.GetComponentContainer());
+    list[0].classID = kHierarchyProbeClassID;
+    list[1].classID = Transform::kClassID;
+    {
+        LogCapture log;
+        probe->AwakeFromLoad(kDidLoadFromDisk);
+        EXPECT_TRUE(log.Contains("The component list of game object 'swapped' names class 14 for a Transform. Fixing.")) << log.AllText();
+    }
+    EXPECT_EQ(go.QueryTransform(), transform);
+    EXPECT_EQ(go.GetComponentClassIDAtIndex(0), Transform::kClassID);
+    EXPECT_EQ(go.GetComponentClassIDAtIndex(1), kHierarchyProbeClassID);
+    DestroyObjectChecked(&go, false);
 }

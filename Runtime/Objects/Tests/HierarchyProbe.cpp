@@ -69,6 +69,32 @@ void HierarchyProbe::Deactivate(int)
     }
 }
 
+void HierarchyProbe::WillDestroyComponent()
+{
+    Component::WillDestroyComponent();
+    if (action)
+    {
+        auto call = action;
+        call("WillDestroyComponent");
+    }
+}
+
+void HierarchyProbe::AwakeFromLoad(int awakeMode)
+{
+    Component::AwakeFromLoad(awakeMode);
+    if (ProbeAwakeAction())
+    {
+        auto call = ProbeAwakeAction();
+        call(*this, awakeMode);
+    }
+}
+
+std::function<void(HierarchyProbe& probe, int awakeMode)>& ProbeAwakeAction()
+{
+    static std::function<void(HierarchyProbe&, int)> action;
+    return action;
+}
+
 ProbeBehaviour::ProbeBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_UpdateNode(this)

@@ -17,10 +17,16 @@ public:
     static constexpr int kClassID = kHierarchyProbeClassID;
     HierarchyProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
-    // Also runs the action with "Deactivate".
+    // Also runs the action with "Deactivate" and with "WillDestroyComponent".
     void Deactivate(int mode) override;
+    void WillDestroyComponent() override;
+    // Runs ProbeAwakeAction() when one is set.
+    void AwakeFromLoad(int awakeMode) override;
     std::function<void(const std::string& message)> action;
 };
+
+// Run by every probe's AwakeFromLoad while set (tests clear it again).
+std::function<void(HierarchyProbe& probe, int awakeMode)>& ProbeAwakeAction();
 
 // A test behaviour (class ID 16, "ProbeBehaviour") with one node in each of
 // the Update, FixedUpdate and LateUpdate managers at its queue index; its

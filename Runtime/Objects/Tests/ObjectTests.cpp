@@ -89,6 +89,19 @@ TEST_F(ObjectTest, ListenersRunNewestFirstAndHearDestruction)
     EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
 }
 
+TEST_F(ObjectTest, ListenerRemovedByAnEarlierListenerIsNotCalled)
+{
+    Object* o = NewObject();
+    g_Calls.clear();
+    o->AddEvent(ListenerA, nullptr);
+    // Newest first: this one runs before A and takes A away.
+    o->AddEvent([](void*, Object* sender, int) { sender->RemoveEvent(ListenerA, nullptr); }, nullptr);
+    o->InvokeEvent(0);
+    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_FALSE(o->HasEvent(ListenerA, nullptr));
+    Object::DestroyImmediate(o);
+}
+
 TEST_F(ObjectTest, MapLookupsOfReservedAndUnknownIDs)
 {
     EXPECT_EQ(Object::FindObjectByInstanceID(-1), nullptr);
