@@ -50,6 +50,8 @@ public:
     int GetComponentClassIDAtIndex(int index) const { return m_Components[size_t(index)].classID; }
     int GetComponentIndex(const Component* component) const;
     const ComponentList& GetComponentContainer() const { return m_Components; }
+    // For load-time repair of links read from a file.
+    ComponentList& GetComponentContainerInternal() { return m_Components; }
     void AttachComponent(Component& component);
     void AppendComponentNoNotify(Component& component);
     void RemoveComponentAtIndex(int index);

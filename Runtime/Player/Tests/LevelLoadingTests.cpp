@@ -7,6 +7,7 @@
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Objects/Transform.h"
 
 namespace
 {
@@ -114,5 +115,100 @@ TEST(LevelLoading, AnOperationAnswersItsHandOverAndUrgency)
     EXPECT_EQ(operation.GetProgress(), 0.0f);
     EXPECT_TRUE(operation.GetAllowSceneActivation());
     EXPECT_EQ(operation.GetReferenceCount(), 1);
+}
+
+Transform* MakeLoadedTransform(GameObject* owner)
+{
+    Transform* t = static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (owner != nullptr)
+    {
+        t->SetGameObjectInternal(owner);
+        owner->GetComponentContainerInternal().push_back({Transform::kClassID, ImmediatePtr<Component>(t)});
+    }
+    return t;
+}
+
+void Link(Transform* parent, Transform* child)
+{
+    child->GetParentRef() = parent;
+    parent->GetChildrenInternal().push_back(ImmediatePtr<Transform>(child));
+}
+
+// Links as a corrupt scene file can give them: a parent loop, children that
+// name another parent, a game object listing a component of another one or
+// one component twice, and a component whose game object does not list it.
+TEST(LevelLoading, BrokenLinksOfALoadedSceneAreRepairedBeforeItWakes)
+{
+    EnsurePlayerTestClasses();
+    GameObject* a = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* b = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* c = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* ta = MakeLoadedTransform(a);
+    Transform* tb = MakeLoadedTransform(b);
+    Transform* tc = MakeLoadedTransform(c);
+    Transform* td = MakeLoadedTransform(nullptr);
+    td->SetGameObjectInternal(a);            // a does not list it
+    Link(ta, tb);
+    Link(tb, ta);                            // loop
+    ta->GetChildrenInternal().push_back(ImmediatePtr<Transform>(ta));
+    tb->GetChildrenInternal().push_back(ImmediatePtr<Transform>(tc)); // tc has no parent
+    b->GetComponentContainerInternal().push_back({Transform::kClassID, ImmediatePtr<Component>(ta)});
+    b->GetComponentContainerInternal().push_back({Transform::kClassID, ImmediatePtr<Component>(tb)});
+    c->GetComponentContainerInternal()[0].classID = 0x8004; // wrong class in the list
+
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : std::vector<Object*>{a, b, c, ta, tb, tc, td})
+        queue.Add(*object);
+    RepairLoadedSceneLinks(queue);
+
+    // Exactly one link of the loop is gone and the lists agree with the parents.
+    const bool aIsRoot = ta->GetParentRef().IsNull();
+    Transform* root = aIsRoot ? ta : tb;
+    Transform* child = aIsRoot ? tb : ta;
+    EXPECT_TRUE(root->GetParentRef().IsNull());
+    EXPECT_EQ(child->GetParentRef().GetInstanceID(), root->GetInstanceID());
+    ASSERT_EQ(root->GetChildrenInternal().size(), 1u);
+    EXPECT_EQ(root->GetChildrenInternal()[0].GetInstanceID(), child->GetInstanceID());
+    EXPECT_TRUE(child->GetChildrenInternal().empty());
+    root->InvalidateCachedMatrices(); // walks the children: ends now
+
+    ASSERT_EQ(b->GetComponentCount(), 1);
+    EXPECT_EQ(b->GetComponentContainer()[0].component.GetInstanceID(), tb->GetInstanceID());
+    ASSERT_EQ(a->GetComponentCount(), 1);
+    EXPECT_EQ(c->GetComponentClassIDAtIndex(0), Transform::kClassID);
+    EXPECT_TRUE(td->GetGameObjectRef().IsNull()) << "no link may outlive a game object that does not own it";
+    EXPECT_EQ(tc->GetGameObjectRef().GetInstanceID(), c->GetInstanceID());
+
+    for (Transform* t : {ta, tb, tc, td})
+        t->GetChildrenInternal().clear();
+    for (GameObject* go : {a, b, c})
+        go->GetComponentContainerInternal().clear();
+    for (Object* object : std::vector<Object*>{ta, tb, tc, td, a, b, c})
+        Object::DestroyImmediate(object);
+}
+
+TEST(LevelLoading, SoundLinksOfALoadedSceneStayAsTheyAre)
+{
+    EnsurePlayerTestClasses();
+    GameObject* a = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GameObject* b = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Transform* ta = MakeLoadedTransform(a);
+    Transform* tb = MakeLoadedTransform(b);
+    Link(ta, tb);
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (Object* object : std::vector<Object*>{a, b, ta, tb})
+        queue.Add(*object);
+    RepairLoadedSceneLinks(queue);
+    EXPECT_EQ(tb->GetParentRef().GetInstanceID(), ta->GetInstanceID());
+    ASSERT_EQ(ta->GetChildrenInternal().size(), 1u);
+    EXPECT_EQ(a->GetComponentCount(), 1);
+    EXPECT_EQ(b->GetComponentCount(), 1);
+    EXPECT_EQ(tb->GetGameObjectRef().GetInstanceID(), b->GetInstanceID());
+
+    ta->GetChildrenInternal().clear();
+    for (GameObject* go : {a, b})
+        go->GetComponentContainerInternal().clear();
+    for (Object* object : std::vector<Object*>{ta, tb, a, b})
+        Object::DestroyImmediate(object);
 }
 }
