@@ -157,8 +157,6 @@ void RepairComponentLinks(const LoadedObjectMap& objects, const std::vector<Game
                 if (!object->IsDerivedFromClassID(Component::kClassID) ||
                     static_cast<Component*>(object)->GetGameObjectRef().GetInstanceID() != goID)
                     drop = true;
-                else
-                    list[i].classID = object->GetClassID();
             }
             if (drop)
             {
@@ -168,6 +166,8 @@ void RepairComponentLinks(const LoadedObjectMap& objects, const std::vector<Game
             }
             ++i;
         }
+        // Entries naming the wrong class take their component's real one.
+        go->SyncComponentClassIDs();
     }
     for (Component* component : components)
     {
