@@ -10,7 +10,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 

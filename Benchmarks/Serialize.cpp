@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/Mono/ScriptFieldFamily.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
 
 namespace
 {

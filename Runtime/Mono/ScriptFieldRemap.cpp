@@ -7,7 +7,7 @@
 #include "Runtime/Mono/ScriptFieldFamily.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 namespace
 {

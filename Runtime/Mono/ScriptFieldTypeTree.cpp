@@ -9,7 +9,7 @@
 #include "Runtime/Mono/ScriptFieldFamily.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptFieldFamily.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
 
 namespace
 {

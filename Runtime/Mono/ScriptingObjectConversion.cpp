@@ -8,7 +8,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/PersistentObjectHooks.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include <algorithm>
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 class Object;
 class Component;

@@ -4,10 +4,10 @@
 #include "Runtime/Objects/NameTransfer.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 template<class TransferFunction>
 void Component::TransferFields(TransferFunction& transfer)

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include <chrono>
 #include <sparsehash/dense_hash_map>
 #include <vector>

@@ -2,9 +2,9 @@
 #include <string>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Objects/RefCountedString.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace
 {

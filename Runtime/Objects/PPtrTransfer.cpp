@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdio>
 #include "Runtime/Core/Mutex.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

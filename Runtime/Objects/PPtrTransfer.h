@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Objects/ImmediatePtr.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;

@@ -2,11 +2,11 @@
 // hierarchy links (children in sibling order, then the parent).
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 template<class TransferFunction>
 void Transform::TransferFields(TransferFunction& transfer)

@@ -7,10 +7,10 @@
 #include <type_traits>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Player/TimeManager.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace
 {

@@ -3,11 +3,11 @@
 #include <type_traits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace
 {

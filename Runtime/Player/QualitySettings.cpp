@@ -3,10 +3,10 @@
 #include <type_traits>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace
 {

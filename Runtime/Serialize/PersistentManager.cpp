@@ -8,7 +8,7 @@
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Core/Mutex.h"
 #include "Runtime/Serialize/NodePoolAllocator.h"
 #include "Runtime/Serialize/Remapper.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 
 class Object;
 class SerializedFile;

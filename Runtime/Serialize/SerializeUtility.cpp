@@ -1,11 +1,11 @@
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 void GenerateObjectTypeTree(Object& object, TypeTree& tree, uint32_t flags)
 {

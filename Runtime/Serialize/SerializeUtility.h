@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <set>
 #include <vector>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 class Object;
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 namespace
 {

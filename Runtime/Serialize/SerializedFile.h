@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Serialize/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
 class CacheReaderBase;

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 namespace

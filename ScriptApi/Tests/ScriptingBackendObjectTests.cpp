@@ -13,7 +13,7 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 

@@ -2,9 +2,9 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ByteVector.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 class Object;

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ByteVector.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 // One object's entry and its already-serialized bytes.
 struct SerializedFileWriterObject

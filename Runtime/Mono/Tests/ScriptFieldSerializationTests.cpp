@@ -10,9 +10,9 @@
 #include "Runtime/Mono/ScriptFieldCommands.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace ScriptFieldTestHost;

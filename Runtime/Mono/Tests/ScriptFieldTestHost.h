@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Runtime/Mono/ScriptEngineValues.h"
 #include "Runtime/Mono/ScriptFieldCommands.h"
-#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ByteVector.h"
 
 // A minimal script host for script-field serialization: the engine's value
 // and wrapper classes, an engine-object base, and script classes with every

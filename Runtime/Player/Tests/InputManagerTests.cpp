@@ -4,7 +4,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

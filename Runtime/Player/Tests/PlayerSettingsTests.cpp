@@ -4,8 +4,8 @@
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Player/Tests/SettingsTestUtilities.h"
-#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 // The child of `node` with the name, or null.
 inline const TypeTree* FindChild(const TypeTree& node, const char* name)

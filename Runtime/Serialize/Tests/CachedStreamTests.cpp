@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialize/Transfer/CachedReader.h"
-#include "Runtime/Serialize/Transfer/CachedWriter.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CachedReader.h"
+#include "Runtime/Transfer/CachedWriter.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"

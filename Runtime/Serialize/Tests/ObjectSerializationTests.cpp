@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <set>
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/SerializeTestObjects.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"

@@ -2,12 +2,12 @@
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
 #include <atomic>
 #include "Runtime/Core/FileUtilities.h"
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
 template<class T>

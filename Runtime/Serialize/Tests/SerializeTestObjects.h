@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 // An object reference field for the test classes: an instance ID.
 struct TestRef

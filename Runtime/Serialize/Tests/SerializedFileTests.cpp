@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"

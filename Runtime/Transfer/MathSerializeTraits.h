@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/SerializeTraits.h"
 
 // Math values are structures of floats: one node per component in the
 // description, the floats one after the other in the stream.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ByteVector.h"
 
 // Storage behind a CachedReader, handed out one block at a time.
 class CacheReaderBase

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/TypeTreeTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 TypeTreeTransfer::TypeTreeTransfer(uint32_t flags, TypeTree& root, void* objectAddress, size_t objectSize)
     : m_Flags(flags), m_Root(&root), m_ObjectAddress(static_cast<char*>(objectAddress)), m_ObjectSize(objectSize)

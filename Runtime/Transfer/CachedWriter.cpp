@@ -1,6 +1,6 @@
-#include "Runtime/Serialize/Transfer/CachedWriter.h"
+#include "Runtime/Transfer/CachedWriter.h"
 #include <algorithm>
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 
 CachedWriter::~CachedWriter()
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StartupCallbacks.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/RelativePointerBlobWriter.h"
+#include "Runtime/Transfer/RelativePointerBlobWriter.h"
 #include <algorithm>
 
 namespace

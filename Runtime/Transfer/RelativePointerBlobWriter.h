@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 #include <vector>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/ByteVector.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 // Where a pointer was written, so that its pointee block can be folded into
 // an identical earlier one. All three are kNullFoldValue for a null pointer.

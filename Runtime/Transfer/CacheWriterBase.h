@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "Runtime/Serialize/Transfer/ByteVector.h"
+#include "Runtime/Transfer/ByteVector.h"
 
 // Storage behind a CachedWriter.
 class CacheWriterBase

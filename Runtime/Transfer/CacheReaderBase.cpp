@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
-#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 namespace
 {

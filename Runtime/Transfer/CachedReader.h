@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include "Runtime/Serialize/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 
 class CacheReaderBase;
 

@@ -1,5 +1,5 @@
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 
 BinaryReadTransfer::BinaryReadTransfer(uint32_t flags, int32_t userData)
     : m_Flags(flags), m_UserData(userData), m_Resolver(GetSerializedReferenceResolver())

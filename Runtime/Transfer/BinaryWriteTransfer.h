@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <type_traits>
-#include "Runtime/Serialize/Transfer/CachedWriter.h"
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/CachedWriter.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 class SerializedReferenceResolver;
 

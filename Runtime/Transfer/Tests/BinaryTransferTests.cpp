@@ -2,13 +2,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialize/Transfer/FieldNameConversion.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 // Answers, for each object reference visited, the instance ID to store.
 class GenerateIDFunctor

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
-#include "Runtime/Serialize/Transfer/TypeTree.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 
 // The description transfer: moves no data, builds one TypeTree node per field.
 class TypeTreeTransfer

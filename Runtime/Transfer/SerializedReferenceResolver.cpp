@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 #include <atomic>
 
 namespace

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <type_traits>
 #include <vector>
-#include "Runtime/Serialize/Transfer/CachedReader.h"
-#include "Runtime/Serialize/Transfer/SerializeTraits.h"
-#include "Runtime/Serialize/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/CachedReader.h"
+#include "Runtime/Transfer/SerializeTraits.h"
+#include "Runtime/Transfer/TransferFlags.h"
 
 class SerializedReferenceResolver;
 

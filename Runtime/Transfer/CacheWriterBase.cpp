@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 #include <algorithm>
 
 bool MemoryCacheWriter::CompleteWriting(size_t size)

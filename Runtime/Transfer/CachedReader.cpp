@@ -1,9 +1,9 @@
-#include "Runtime/Serialize/Transfer/CachedReader.h"
+#include "Runtime/Transfer/CachedReader.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Serialize/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/ResourceImage.h"
+#include "Runtime/Transfer/ResourceImage.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

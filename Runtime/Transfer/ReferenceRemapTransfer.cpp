@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 ReferenceRemapTransfer::ReferenceRemapTransfer(uint32_t flags, bool storeResults)
     : m_Flags(flags), m_StoreResults(storeResults)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Serialize/Transfer/RelativePointerBlobWriter.h"
+#include "Runtime/Transfer/RelativePointerBlobWriter.h"
 
 namespace
 {

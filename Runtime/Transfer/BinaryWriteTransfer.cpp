@@ -1,5 +1,5 @@
-#include "Runtime/Serialize/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/Transfer/SerializedReferenceResolver.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/SerializedReferenceResolver.h"
 
 BinaryWriteTransfer::BinaryWriteTransfer(uint32_t flags, int32_t targetPlatform, int32_t userData)
     : m_Flags(flags), m_TargetPlatform(targetPlatform), m_UserData(userData), m_Resolver(GetSerializedReferenceResolver())
