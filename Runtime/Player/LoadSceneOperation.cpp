@@ -271,7 +271,10 @@ void PreloadLevelOperation::Perform()
         return;
     }
 
-    persistent->LoadFileCompletelyThreaded(assetPath, nullptr, nullptr, -1, true, record);
+    // Shared assets keep their file identity (regular, persistent IDs): what
+    // the preload list or an earlier load already read is then skipped
+    // instead of being read again as a second, unpersistent copy.
+    persistent->LoadFileCompletelyThreaded(assetPath, nullptr, nullptr, -1, false, record);
     persistent->AllowIntegrationAndWait();
     persistent->Lock();
     // Preallocated IDs: the scene's objects get their IDs before any of them
