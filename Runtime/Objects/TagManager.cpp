@@ -1,12 +1,19 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StartupCallbacks.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 #include <cstdint>
 #include <map>
 
 namespace
 {
 constexpr int kLayerCount = 32;
+constexpr int kBuiltinLayerCount = 8;
+constexpr uint32_t kBuiltinLayerMetaFlags = 16;
 
 struct TagMaps
 {
@@ -264,3 +271,71 @@ int TagManager::GetSortingLayerIndexFromName(const std::string& name)
             return int(i) - manager->m_DefaultSortingLayerIndex;
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Serialized form
+
+template<class T>
+void SortingLayerEntry::Transfer(T& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Transfer(userID, "userID");
+    transfer.Transfer(uniqueID, "uniqueID");
+    transfer.Align();
+}
+
+namespace
+{
+std::string LayerFieldName(int layer)
+{
+    return FormatString(layer < kBuiltinLayerCount ? "Builtin Layer %d" : "User Layer %d", layer);
+}
+
+// Write and type tree: the names as the process-wide tables hold them.
+template<class T>
+void TransferTagsAndLayersOut(T& transfer, std::vector<SortingLayerEntry>& sortingLayers, const std::vector<std::string>& userTags)
+{
+    std::vector<std::string> tags = userTags;
+    transfer.Transfer(tags, "tags", kSimpleEditorValueMask);
+    for (int layer = 0; layer < kLayerCount; ++layer)
+    {
+        std::string name = g_LayerNames[layer];
+        const std::string field = LayerFieldName(layer);
+        transfer.Transfer(name, field.c_str(), layer < kBuiltinLayerCount ? kBuiltinLayerMetaFlags : 0);
+        transfer.Align();
+    }
+    transfer.Transfer(sortingLayers, "m_SortingLayers");
+}
+}
+
+void TagManager::Transfer(BinaryWriteTransfer& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    TransferTagsAndLayersOut(transfer, m_SortingLayers, GetUserTagsForWrite());
+}
+
+void TagManager::Transfer(TypeTreeTransfer& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    TransferTagsAndLayersOut(transfer, m_SortingLayers, GetUserTagsForWrite());
+}
+
+void TagManager::Transfer(BinaryReadTransfer& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    std::vector<std::string> tags;
+    transfer.Transfer(tags, "tags", kSimpleEditorValueMask);
+    std::vector<std::string> layerNames(kLayerCount);
+    for (int layer = 0; layer < kLayerCount; ++layer)
+    {
+        const std::string field = LayerFieldName(layer);
+        transfer.Transfer(layerNames[size_t(layer)], field.c_str(), layer < kBuiltinLayerCount ? kBuiltinLayerMetaFlags : 0);
+        transfer.Align();
+    }
+    std::vector<SortingLayerEntry> sortingLayers;
+    transfer.Transfer(sortingLayers, "m_SortingLayers");
+    ReadTagsLayersAndSortingLayers(tags, layerNames, sortingLayers);
+}
+
+// Tags, layers and sorting layers hold no object references.
+void TagManager::Transfer(ReferenceRemapTransfer& transfer) { GlobalGameManager::Transfer(transfer); }

@@ -8,7 +8,11 @@ struct SortingLayerEntry
     std::string name;
     uint32_t userID = 0;
     uint32_t uniqueID = 0;
+    // Not serialized; copied with the entry.
     uint8_t flags = 0;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template<class T> void Transfer(T& transfer);
 };
 
 // Gives tag numbers, layer indices and sorting layers their names. The name
@@ -34,6 +38,11 @@ public:
     std::vector<std::string> GetUserTagsForWrite() const;
     void ReadTagsLayersAndSortingLayers(const std::vector<std::string>& tags, const std::vector<std::string>& layerNames,
         const std::vector<SortingLayerEntry>& sortingLayers);
+
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
 
     std::vector<SortingLayerEntry>& GetSortingLayers() { return m_SortingLayers; }
     int GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }

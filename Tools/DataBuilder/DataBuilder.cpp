@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -62,6 +63,18 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main)
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
+// The tag manager writes the process-wide name tables, so they are set to
+// the built-in tags and layers first (a test may add user names before the
+// folder is written). It must not take the slot of a running engine's own.
+void AddDefaultTagManager(DataFolderBuilder& builder)
+{
+    Object* inForce = GetManagerTable().GetManagerIfExists(kTagManagerSlot);
+    GetManagerTable().SetManager(kTagManagerSlot, nullptr);
+    TagManager::RegisterDefaultTagsAndLayerMasks();
+    if (auto* tags = dynamic_cast<TagManager*>(builder.CreateObject("mainData", TagManager::kClassID)))
+        tags->EnsureDefaultSortingLayer();
+    GetManagerTable().SetManager(kTagManagerSlot, inForce);
+}
 } // namespace
 
 void AddDefaultDataObjects(DataFolderBuilder& builder)
@@ -77,6 +90,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
     // player's classes registered the factory makes stand-ins, which keep
     // only their class identity.
     builder.CreateObject("mainData", PlayerSettings::kClassID);
+    AddDefaultTagManager(builder);
     // The graphics settings (30) are preloaded too; until their class is
     // built the factory makes a stand-in that keeps the class identity.
     builder.CreateObject("mainData", 30);
