@@ -1,6 +1,8 @@
 #include "Classes/ScriptMessageQueue.h"
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptInvoke.h"
@@ -155,19 +157,35 @@ ScriptMessageQueue& GetScriptMessageQueue()
     return *queue;
 }
 
+size_t ScriptMessageQueue::TakeFront(size_t maxCount, ScriptMessageList& out)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const size_t count = std::min(maxCount, m_Messages.size());
+    out.insert(out.end(), std::make_move_iterator(m_Messages.begin()), std::make_move_iterator(m_Messages.begin() + ptrdiff_t(count)));
+    m_Messages.erase(m_Messages.begin(), m_Messages.begin() + ptrdiff_t(count));
+    return count;
+}
+
 void DispatchScriptMessage(ScriptMessageQueue& queue)
 {
-    Mutex::AutoLock lock(queue.GetMutex());
-    // The length is read again for every message: a script method that sends
-    // a message on the main thread has it delivered later in this pass.
-    for (size_t i = 0; i < queue.GetLength(); ++i)
+    size_t limit = 0;
     {
-        // Such a send may also move the array, so the pass delivers a copy
-        // whose names stay valid through every script call.
-        const ScriptMessage message = queue.GetMessage(i);
-        DeliverScriptMessage(message);
+        Mutex::AutoLock lock(queue.GetMutex());
+        limit = queue.GetLength() + kMaxScriptMessagesSentDuringPass;
     }
-    queue.Clear();
+    // Batches are copied out under the lock and delivered without it: a
+    // plugin thread that sends meanwhile only waits for the copy.
+    ScriptMessageList batch;
+    size_t delivered = 0;
+    while (delivered < limit)
+    {
+        batch.clear();
+        if (queue.TakeFront(limit - delivered, batch) == 0)
+            break;
+        for (const ScriptMessage& message : batch)
+            DeliverScriptMessage(message);
+        delivered += batch.size();
+    }
 }
 
 void InstallScriptMessageDispatch() { GetPlayerLoopSteps().dispatchScriptMessages = &DispatchQueuedScriptMessages; }

@@ -67,13 +67,18 @@ struct ScriptMessage
     ScriptMessageArgument argument;
 };
 
+using ScriptMessageList = std::vector<ScriptMessage, StlAllocatorWithLabel<ScriptMessage, kMemNewDelete>>;
+
 class ScriptMessageQueue
 {
 public:
     // Appends deep copies of `count` messages at the back, in order.
     void Push(int count, const ScriptMessage* messages);
 
-    // Recursive: a script method that the dispatch pass calls may push.
+    // Moves up to `maxCount` messages from the front into `out`, in order;
+    // answers how many were taken. Takes the mutex for the move only.
+    size_t TakeFront(size_t maxCount, ScriptMessageList& out);
+
     Mutex& GetMutex() { return m_Mutex; }
     // The rest needs the mutex held.
     size_t GetLength() const { return m_Messages.size(); }
@@ -82,16 +87,21 @@ public:
 
 private:
     Mutex m_Mutex;
-    std::vector<ScriptMessage, StlAllocatorWithLabel<ScriptMessage, kMemNewDelete>> m_Messages;
+    ScriptMessageList m_Messages;
 };
 
 // The one queue, made on first use and never destroyed, so that a plugin
 // thread can still send while the process is shutting down.
 ScriptMessageQueue& GetScriptMessageQueue();
 
-// Delivers every queued message in order to the script components of the
-// game object it names, then empties the queue. Main thread only; the queue
-// stays locked for the whole pass.
+// Delivers the queued messages in order to the script components of the
+// game object each names. Main thread only. Messages sent while the pass
+// runs (by a script or a plugin thread) arrive later in the same pass, up to
+// kMaxScriptMessagesSentDuringPass of them; the rest wait for the next pass,
+// so a script that answers every message with another cannot hold the frame.
+// The queue is locked only while messages are moved out, never while a
+// script runs.
+constexpr size_t kMaxScriptMessagesSentDuringPass = 1024;
 void DispatchScriptMessage(ScriptMessageQueue& queue);
 
 // Puts the delivery into the player loop's frame (after the renderer

@@ -219,39 +219,75 @@ TEST_F(PluginMessageTest, MessagesSentFromAScriptDuringDispatchArriveLaterInTheS
     EXPECT_EQ(log.AllText(), "");
 }
 
-// The pass holds the lock through the script calls: a plugin thread that
-// sends while a script method runs waits, and its message comes in the next
-// pass, once.
-TEST_F(PluginMessageTest, MessageFromAnotherThreadDuringDispatchArrivesInTheNextPass)
+// Scripts run without the queue's lock: a plugin thread that sends while a
+// script method runs is not held up, and its message arrives later in the
+// same pass, once.
+TEST_F(PluginMessageTest, APluginThreadSendsWhileAScriptRunsAndItsMessageArrivesInTheSamePass)
 {
     Make("A");
     Make("B");
-    std::atomic<bool> start{false};
-    std::atomic<bool> sending{false};
-    std::thread plugin([&] {
-        while (!start.load())
-            std::this_thread::yield();
-        sending.store(true);
-        PluginSendMessage("B", "Hear", "threaded");
-    });
+    bool lockWasFree = false;
     SetReceiverHook([&](const std::string& text) {
         if (text != "wait")
             return;
-        start.store(true);
-        while (!sending.load())
-            std::this_thread::yield();
-        // Gives the thread time to block on the queue's lock.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Joined before the script returns. With the lock held through the
+        // call the thread's try fails and it sends nothing, so the test fails
+        // instead of waiting.
+        std::thread plugin([&] {
+            ScriptMessageQueue& queue = GetScriptMessageQueue();
+            lockWasFree = queue.GetMutex().TryLock();
+            if (lockWasFree)
+            {
+                queue.GetMutex().Unlock();
+                PluginSendMessage("B", "Hear", "threaded");
+            }
+        });
+        plugin.join();
     });
     PluginSendMessage("A", "Hear", "wait");
     Dispatch();
-    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:wait"}));
-    plugin.join();
-    EXPECT_EQ(QueueLength(), 1u);
+    EXPECT_TRUE(lockWasFree) << "the pass held the queue's lock while a script ran";
+    EXPECT_EQ(TakeReceivedCalls(), (Calls{"A.Hear:wait", "B.Hear:threaded"}));
+    EXPECT_EQ(QueueLength(), 0u);
+}
+
+// A script that answers every message with another would keep one pass going
+// for ever; the pass ends after a bound and the next one goes on where it
+// stopped, in order.
+TEST_F(PluginMessageTest, ASelfAnsweringScriptEndsThePassAndGoesOnInTheNext)
+{
+    Make("A");
+    int heard = 0;
+    SetReceiverHook([&](const std::string& text) {
+        // Stops answering far beyond the bound, so an unbounded pass fails
+        // the test rather than hanging it.
+        if (++heard > int(8 * kMaxScriptMessagesSentDuringPass))
+            return;
+        PluginSendMessage("A", "Hear", std::to_string(std::stoi(text) + 1).c_str());
+    });
+    PluginSendMessage("A", "Hear", "0");
+    PluginSendMessage("A", "Hear", "1000000");
     Dispatch();
-    EXPECT_EQ(TakeReceivedCalls(), (Calls{"B.Hear:threaded"}));
+    // Both queued messages and the bounded number of answers.
+    EXPECT_EQ(heard, int(2 + kMaxScriptMessagesSentDuringPass));
+    EXPECT_EQ(QueueLength(), 2u) << "the last two answers wait";
+    Calls calls = TakeReceivedCalls();
+    ASSERT_EQ(calls.size(), size_t(heard));
+    EXPECT_EQ(calls[0], "A.Hear:0");
+    EXPECT_EQ(calls[1], "A.Hear:1000000");
+    EXPECT_EQ(calls[2], "A.Hear:1");
+    EXPECT_EQ(calls[3], "A.Hear:1000001");
+
+    heard = 0;
     Dispatch();
-    EXPECT_TRUE(ReceivedCalls().empty());
+    EXPECT_EQ(heard, int(2 + kMaxScriptMessagesSentDuringPass));
+    calls = TakeReceivedCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "A.Hear:" + std::to_string(kMaxScriptMessagesSentDuringPass / 2 + 1));
+
+    SetReceiverHook(nullptr);
+    Dispatch();
+    EXPECT_EQ(QueueLength(), 0u);
 }
 
 TEST_F(PluginMessageTest, MessagesStreamedFromAnotherThreadArriveOnceInOrder)
