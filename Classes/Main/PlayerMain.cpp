@@ -52,10 +52,10 @@ int main(int argc, char** argv)
         return -1;
     InstallScriptingStartup();
     InstallPlayerInternalCalls();
-    // Preferences live in the user's documents folder; the player syncs them
-    // on pause and quit, so they survive a restart.
-    const std::string documents = GetPersistentDataPath();
-    static FilePreferenceStore preferences(documents.empty() ? std::string() : JoinPath(documents, "preferences"));
+    // Preferences live in the user's configuration folder, apart from the
+    // game's documents; the player syncs them on pause and quit, so they
+    // survive a restart.
+    static FilePreferenceStore preferences(GetPreferencesFilePath());
     SetPreferenceStore(&preferences);
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();

@@ -1,17 +1,22 @@
 #include "Platform/Host/FilePreferenceStore.h"
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
 
 namespace
 {
 const char kFileHeader[] = "TevloPreferences 1";
+const char kPreferencesFolderName[] = "tevlo";
+const char kPreferencesFileName[] = "preferences";
 // A preferences file holds a few hundred short values; anything far larger is
 // not one of ours and is not read into memory.
 constexpr off_t kMaximumFileSize = off_t(64) << 20;
@@ -120,6 +125,21 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// The rename is durable only once the folder's entry is on disk too.
+bool SyncContainingFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
 // Writes the text to a file beside `path` and renames it over `path`.
 bool ReplaceFileAtomically(const std::string& path, const std::string& text)
 {
@@ -130,12 +150,37 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text)
     bool ok = WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
+        return SyncContainingFolder(path);
     int error = errno;
     ::unlink(temporary.c_str());
     errno = error;
     return false;
 }
+
+bool IsAbsoluteFolder(const char* value) { return value != nullptr && value[0] == '/'; }
+}
+
+std::string GetPreferencesFilePath()
+{
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); IsAbsoluteFolder(config))
+        base = config;
+    else
+    {
+        const char* home = std::getenv("HOME");
+        if (!IsAbsoluteFolder(home))
+        {
+            const passwd* entry = ::getpwuid(::getuid());
+            home = entry != nullptr ? entry->pw_dir : nullptr;
+        }
+        if (!IsAbsoluteFolder(home))
+            return std::string();
+        base = JoinPath(home, ".config");
+    }
+    const std::string folder = JoinPath(base, kPreferencesFolderName);
+    if (!DirectoryExists(folder) && !CreateDirectoryRecursive(folder))
+        return std::string();
+    return JoinPath(folder, kPreferencesFileName);
 }
 
 std::string FormatPreferenceFile(const std::map<std::string, FilePreferenceStore::Value>& values)

@@ -50,6 +50,13 @@ private:
     bool m_Dirty = false;
 };
 
+// Where the player keeps its preferences: "tevlo/preferences" in the user's
+// configuration folder ($XDG_CONFIG_HOME, default ~/.config), apart from the
+// documents folder that holds the game's own files (deleting or filling that
+// folder must not touch the preferences). The folder is created when
+// missing; empty when there is no home or it cannot be created.
+std::string GetPreferencesFilePath();
+
 // The file's text for a set of values, and the values a text holds; lines
 // that cannot be read are skipped and counted in `badLines`.
 std::string FormatPreferenceFile(const std::map<std::string, FilePreferenceStore::Value>& values);

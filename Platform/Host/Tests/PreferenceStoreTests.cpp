@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -177,4 +179,62 @@ TEST(PreferenceStore, InstalledStoreAnswersUntilRemoved)
     EXPECT_EQ(SetPreferenceStore(nullptr), &installed);
     EXPECT_EQ(GetPreferenceStore().GetInt("memory", 0), 1);
     GetPreferenceStore().DeleteKey("memory");
+}
+
+namespace
+{
+// Points the per-user folders at a scratch home for one test.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_Name(name)
+    {
+        const char* old = std::getenv(name);
+        m_Had = old != nullptr;
+        if (m_Had)
+            m_Old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_Had)
+            ::setenv(m_Name, m_Old.c_str(), 1);
+        else
+            ::unsetenv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    bool m_Had = false;
+    std::string m_Old;
+};
+}
+
+// The save library may delete its default folder (the documents folder) or
+// write a save named "preferences" there: neither may reach the preferences.
+TEST(FilePreferenceStore, PreferencesSurviveDeletingTheDocumentsFolder)
+{
+    const std::string home = TempPath("home");
+    ScopedEnvironment data("XDG_DATA_HOME", home + "/share");
+    ScopedEnvironment config("XDG_CONFIG_HOME", home + "/config");
+    OverrideUserFolders("", "");
+
+    const std::string documents = GetPersistentDataPath();
+    const std::string path = GetPreferencesFilePath();
+    ASSERT_FALSE(documents.empty());
+    ASSERT_EQ(path, home + "/config/tevlo/preferences");
+    ASSERT_NE(path.rfind(documents, 0), 0u) << "preferences inside the documents folder " << documents;
+    {
+        FilePreferenceStore store(path);
+        store.SetInt("level", 7);
+        store.SetString("name", "kept");
+        ASSERT_TRUE(store.Sync());
+    }
+    WriteText(JoinPath(documents, "preferences"), "a save of the game");
+    ASSERT_TRUE(DeleteFileOrDirectory(documents));
+    ASSERT_FALSE(DirectoryExists(documents));
+
+    FilePreferenceStore reloaded(GetPreferencesFilePath());
+    EXPECT_EQ(reloaded.GetInt("level", 0), 7);
+    EXPECT_EQ(reloaded.GetString("name", ""), "kept");
 }
