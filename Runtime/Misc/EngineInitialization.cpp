@@ -24,6 +24,7 @@ namespace
 {
 constexpr int kRuntimePlatform = 8;
 bool g_GraphicsInitialized = false;
+bool g_InitializedWithoutGraphics = false;
 
 template<class... Params, class... Args>
 void Call(void (*function)(Params...), Args&&... args)
@@ -79,6 +80,7 @@ const char* GetEngineVersionText()
 int GetRuntimePlatform() { return kRuntimePlatform; }
 
 bool IsEngineGraphicsInitialized() { return g_GraphicsInitialized; }
+bool IsEngineInitializedWithoutGraphics() { return g_InitializedWithoutGraphics; }
 
 bool InitializeEngineWithoutGraphics()
 {
@@ -96,6 +98,7 @@ bool InitializeEngineWithoutGraphics()
     UnloadUnusedAssetsHooks hooks = GetUnloadUnusedAssetsHooks();
     hooks.unloadUnusedStreams = &UnloadUnusedStreams;
     SetUnloadUnusedAssetsHooks(hooks);
+    g_InitializedWithoutGraphics = true;
     return true;
 }
 
@@ -159,4 +162,5 @@ void CleanupEngine()
     Call(services.releaseCursorManager);
     Call(services.releaseScreenManager);
     CleanupLogListeners();
+    g_InitializedWithoutGraphics = false;
 }

@@ -4,6 +4,8 @@
 // table and the managers of screen, GUI and temporary render textures, then
 // every class's initialiser. Always true.
 bool InitializeEngineWithoutGraphics();
+// From InitializeEngineWithoutGraphics to the end of CleanupEngine.
+bool IsEngineInitializedWithoutGraphics();
 // Everything that needs the device, once: prints the engine version, starts
 // the job scheduler, the shader runtime, the class post-initialisers, the
 // message tables and the built-in resources, then runs global callback list

@@ -915,7 +915,8 @@ void MonoBehaviour::TransferOwnFields(T& transfer)
 {
     Component::Transfer(transfer);
     uint8_t enabled = GetEnabled() ? 1 : 0;
-    transfer.Transfer(enabled, "m_Enabled");
+    // Hidden in the inspector, shown as its check box instead.
+    transfer.Transfer(enabled, "m_Enabled", 0x101);
     if constexpr (std::is_same_v<T, BinaryReadTransfer>)
         SetEnabledFlag(enabled != 0);
     transfer.Align();

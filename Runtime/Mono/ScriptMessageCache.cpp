@@ -18,12 +18,29 @@ const char* const kEntryNames[kMessageMethodCount] = {"Update", "LateUpdate", "F
 const char* const kCacheFile = "Runtime/Mono/MonoScriptCache";
 constexpr int kBuildLogMode = 2052;
 
-// Keyed by the class: two classes whose keys hash alike must never share
-// a table.
-std::map<ScriptingClassPtr, MonoScriptCache*>& Registry()
+// Keyed by the key's hash. An entry is shared only when its key text is the
+// same too: two keys that hash alike never share a table; the later one
+// stays unregistered and is built for each request.
+std::map<uint32_t, MonoScriptCache*>& Registry()
 {
-    static std::map<ScriptingClassPtr, MonoScriptCache*> registry;
+    static std::map<uint32_t, MonoScriptCache*> registry;
     return registry;
+}
+
+std::string CacheKey(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return "ClassNotFound";
+    return std::string(ScriptingClassGetImageName(klass)) + ":" + ScriptingClassGetNamespace(klass) + ":" + ScriptingClassGetName(klass);
+}
+
+uint32_t CacheKeyHash(const std::string& key) { return MurmurHash2A(key.data(), key.size(), kScriptMethodNameHashSeed); }
+
+MonoScriptCache* FindRegistered(const std::string& key, uint32_t hash)
+{
+    auto& registry = Registry();
+    auto it = registry.find(hash);
+    return it != registry.end() && it->second->key == key ? it->second : nullptr;
 }
 
 RPCMethodCallback g_RPCCallback = nullptr;
@@ -273,19 +290,15 @@ const char* GetScriptMessageEntryName(int entry)
 
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context)
 {
-    auto& registry = Registry();
-    auto it = registry.find(klass);
-    if (it != registry.end())
-        return it->second;
+    std::string key = CacheKey(klass);
+    const uint32_t hash = CacheKeyHash(key);
+    if (MonoScriptCache* registered = FindRegistered(key, hash))
+        return registered;
 
     MonoScriptCache* cache = TEVLO_NEW(MonoScriptCache, kMemScriptManager)();
     cache->klass = klass;
-    if (klass == nullptr)
-        cache->key = "ClassNotFound";
-    else
-        cache->key = std::string(ScriptingClassGetImageName(klass)) + ":" + ScriptingClassGetNamespace(klass) + ":" +
-                     ScriptingClassGetName(klass);
-    cache->keyHash = MurmurHash2A(cache->key.data(), cache->key.size(), kScriptMethodNameHashSeed);
+    cache->key = std::move(key);
+    cache->keyHash = hash;
     Build(*cache, context);
     return cache;
 }
@@ -295,7 +308,7 @@ void MonoScriptCache::AddRef(MonoScriptCache* cache)
     if (cache == nullptr)
         return;
     cache->refCount.fetch_add(1, std::memory_order_acq_rel);
-    Registry().emplace(cache->klass, cache);
+    Registry().emplace(cache->keyHash, cache);
 }
 
 void MonoScriptCache::Release(MonoScriptCache* cache)
@@ -309,7 +322,7 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
         return;
     }
     auto& registry = Registry();
-    auto it = registry.find(cache->klass);
+    auto it = registry.find(cache->keyHash);
     if (it != registry.end() && it->second == cache && cache->refCount.load(std::memory_order_acquire) <= 1)
     {
         registry.erase(it);
@@ -319,7 +332,8 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
 
 bool IsMonoScriptCacheRegistered(ScriptingClassPtr klass)
 {
-    return Registry().count(klass) != 0;
+    const std::string key = CacheKey(klass);
+    return FindRegistered(key, CacheKeyHash(key)) != nullptr;
 }
 
 std::string MonoScriptCache::StatusMessage(int status, const char* className)

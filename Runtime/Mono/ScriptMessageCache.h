@@ -73,7 +73,7 @@ struct MonoScriptCache
         return entry >= 0 && size_t(entry) < methods.size() ? methods[size_t(entry)] : nullptr;
     }
 
-    // Takes a reference and registers the cache when its class has none.
+    // Takes a reference and registers the cache when its key hash has none.
     static void AddRef(MonoScriptCache* cache);
     // Drops a reference; the registry lets go once it is the only holder.
     static void Release(MonoScriptCache* cache);
@@ -81,11 +81,13 @@ struct MonoScriptCache
     static std::string StatusMessage(int status, const char* className);
 };
 
-// The registered cache of the class, or a new one (not yet registered). The
-// registry is keyed by the class itself; null stands for a missing class.
+// The registered cache of the class's key, or a new one (not yet
+// registered). The registry is keyed by the key's hash ("image:namespace:
+// name", "ClassNotFound" for a missing class); an entry whose key text
+// differs is not shared.
 // `context` only names the object the build messages are logged against.
 MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, Object* context);
-// Whether the registry currently holds a cache for the class.
+// Whether the registry currently holds a cache for the class's key.
 bool IsMonoScriptCacheRegistered(ScriptingClassPtr klass);
 
 inline bool IsValidScriptStatus(int status) { return status == 0 || status == 1; }

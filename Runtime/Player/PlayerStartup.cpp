@@ -1,12 +1,14 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include <vector>
 #include "Platform/Host/Preferences.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -33,8 +36,10 @@ int32_t g_TargetFrameRate = -1;
 
 bool InitializeEngineForPlayer()
 {
-    // A host (or test) that built the class tables itself keeps them.
-    if (Object::AreClassTablesBuilt())
+    InstallPlayerEngineServices();
+    // The engine starts once for its life (until CleanupEngine); a second
+    // player start in the same process finds it running.
+    if (IsEngineInitializedWithoutGraphics())
         return true;
     RegisterPlayerClasses();
     return InitializeEngineWithoutGraphics();
@@ -68,6 +73,25 @@ void CollectManagerObjectIDsFromPersistentManager(const char* path, ManagerFileL
     persistent->Unlock();
 }
 
+// Without a host screen manager (headless) nothing reports a screen: the
+// size is the player settings' default resolution, so that mouse positions
+// and the y-flip of input events have a screen to refer to.
+void ApplyHeadlessScreenSize()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen == nullptr || settings == nullptr || GetScreenManagerHooks().createScreenManager != nullptr)
+        return;
+    screen->SetSize(float(settings->defaultScreenWidth), float(settings->defaultScreenHeight));
+}
+
+// The collector is a no-op until the script runtime has started.
+void CollectScriptHeap()
+{
+    if (ScriptRuntimeIsInitialized())
+        ScriptingGarbageCollect();
+}
+
 void EnsureMinimumInstanceIDOfPersistentManager()
 {
     if (PersistentManager* persistent = GetPersistentManager())
@@ -78,6 +102,21 @@ void SendToAllActive(const MessageDescriptor& message, MessageData data)
 {
     SendMessageToAllActiveGameObjects(message, data);
 }
+}
+
+void InstallPlayerEngineServices()
+{
+    // What another module installed first stays; the cursor manager and the
+    // screenshot writer are not in this build, so their steps stay empty.
+    EngineServices& services = GetEngineServices();
+    if (services.initializeScreenManager == nullptr)
+        services.initializeScreenManager = &InitializeScreenManager;
+    if (services.releaseScreenManager == nullptr)
+        services.releaseScreenManager = &ReleaseScreenManager;
+    if (services.applyQualitySettings == nullptr)
+        services.applyQualitySettings = &ApplyQualitySettings;
+    if (services.scriptingGarbageCollect == nullptr)
+        services.scriptingGarbageCollect = &CollectScriptHeap;
 }
 
 void SetPlayerEngineHooks(const PlayerEngineHooks& hooks) { g_EngineHooks = hooks; }
@@ -113,9 +152,6 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    EngineServices& services = GetEngineServices();
-    if (services.applyQualitySettings == nullptr)
-        services.applyQualitySettings = &ApplyQualitySettings;
     GameManagerFileHooks fileHooks;
     fileHooks.collectManagerObjectIDsInFile = &CollectManagerObjectIDsFromPersistentManager;
     fileHooks.ensureMinimumInstanceID = &EnsureMinimumInstanceIDOfPersistentManager;
@@ -128,6 +164,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    ApplyHeadlessScreenSize();
     return true;
 }
 

@@ -8,6 +8,8 @@ namespace
 {
 PreloadManager* g_PreloadManager = nullptr;
 constexpr size_t kLoadingThreadStackSize = 0x80000;
+// Reading a scene takes more temporary memory than a worker's default stack.
+constexpr size_t kLoadingThreadTempStackSize = 0x40000;
 }
 
 float PreloadManager::GetIntegrationBudgetMilliseconds(int priority)
@@ -142,6 +144,7 @@ void* PreloadManager::RunThread(void* userData)
 
 void PreloadManager::Run()
 {
+    ResizeThreadTempStack(kLoadingThreadTempStackSize);
     ScriptingThreadPtr scriptThread = nullptr;
     if (m_ScriptDomain != nullptr)
         scriptThread = ScriptingThreadAttach();

@@ -2,7 +2,10 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/LevelIntegration.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
 namespace
@@ -37,18 +40,23 @@ __attribute__((noinline)) void AllocateUnreachable(int count)
         if (auto* object = static_cast<FrameFinalizable*>(ScriptObjectNew(g_Class)))
             object->generation = g_Generation;
 }
+bool EnsureFramesAssembly()
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        RtString error;
+        registered = ScriptRegisterAssembly("Frames.dll", &RegisterClasses, &error) != nullptr;
+        EXPECT_TRUE(registered) << error.c_str();
+    }
+    return registered;
+}
 } // namespace
 
 TEST(FrameFinalizers, UnreachableScriptObjectsAreFinalizedAtTheEndOfTheFrame)
 {
     GetTestMonoManager();
-    static bool registered = false;
-    if (!registered)
-    {
-        RtString error;
-        ASSERT_NE(ScriptRegisterAssembly("Frames.dll", &RegisterClasses, &error), nullptr) << error.c_str();
-        registered = true;
-    }
+    ASSERT_TRUE(EnsureFramesAssembly());
     ++g_Generation;
     g_Finalized = 0;
     constexpr int kCount = 1000;
@@ -59,4 +67,27 @@ TEST(FrameFinalizers, UnreachableScriptObjectsAreFinalizedAtTheEndOfTheFrame)
     ASSERT_TRUE(PlayerLoop(true, false, nullptr));
     // The collector is conservative: most, not necessarily all, are found.
     EXPECT_GT(g_Finalized, kCount / 2);
+}
+
+// The level integration collects the script heap once a load is in: with the
+// player's services installed, objects the old level left unreachable are
+// collected by the load, not at some later allocation.
+TEST(FrameFinalizers, ALevelLoadCollectsUnreachableScriptObjects)
+{
+    GetTestMonoManager();
+    ASSERT_TRUE(EnsureFramesAssembly());
+    InstallPlayerEngineServices();
+    ASSERT_NE(GetEngineServices().scriptingGarbageCollect, nullptr);
+
+    ++g_Generation;
+    constexpr int kCount = 1000;
+    AllocateUnreachable(kCount);
+    // What the allocations themselves happened to collect does not count.
+    ScriptRunPendingFinalizers();
+    const int early = g_Finalized;
+    g_Finalized = 0;
+
+    PostLevelLoadCleanup();
+    ScriptRunPendingFinalizers();
+    EXPECT_GT(g_Finalized, (kCount - early) / 2) << early << " were collected before the load";
 }

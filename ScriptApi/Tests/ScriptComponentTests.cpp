@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/Hash.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
 #include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/ScriptInvoke.h"
@@ -237,6 +240,16 @@ TEST_F(ScriptComponentTest, WrongSignaturesAreReportedOnceAndLeftOut)
     // Shared while held: a second request builds nothing and logs nothing.
     const size_t before = log.Count();
     EXPECT_EQ(BuildMonoScriptCache(klass, nullptr), cache);
+    EXPECT_EQ(log.Count(), before);
+    // The registry knows a cache by its key ("image:namespace:name"), not by
+    // the class record: a second record of the same class finds it too.
+    ScriptClass twin;
+    twin.image = klass->image;
+    twin.nameSpace = klass->nameSpace;
+    twin.name = klass->name;
+    EXPECT_EQ(cache->keyHash, MurmurHash2A(cache->key.data(), cache->key.size(), 0xd00dd00du));
+    EXPECT_TRUE(IsMonoScriptCacheRegistered(&twin));
+    EXPECT_EQ(BuildMonoScriptCache(&twin, nullptr), cache);
     EXPECT_EQ(log.Count(), before);
     MonoScriptCache::Release(cache);
     EXPECT_FALSE(IsMonoScriptCacheRegistered(klass));
@@ -917,3 +930,22 @@ TEST_F(ScriptComponentTest, CoroutineWaitsForAWebRequest)
     SetCoroutineWebRequestHooks(CoroutineWebRequestHooks{});
 }
 } // namespace
+
+namespace
+{
+// The enabled flag is hidden in the inspector and shown as the component's
+// check box: meta flags 0x101, one byte, aligned after.
+TEST_F(ScriptComponentTest, EnabledFlagIsDescribedAsTheComponentCheckBox)
+{
+    GameObject& go = Make("Described");
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    ASSERT_NE(b, nullptr);
+    TypeTree tree;
+    GenerateObjectTypeTree(*b, tree, 0);
+    const TypeTree* enabled = FindTypeTreeNodeByPath(tree, "m_Enabled");
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(enabled->m_Type, "UInt8");
+    EXPECT_EQ(enabled->m_ByteSize, 1);
+    EXPECT_EQ(enabled->m_MetaFlag & ~uint32_t(kAlignBytesFlag), 0x101u);
+}
+}

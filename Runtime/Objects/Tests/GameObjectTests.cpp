@@ -307,10 +307,24 @@ TEST_F(GameObjectTest, MixedTransformKindsAfterLoad)
         Component* second = static_cast<Component*>(Object::Produce(c.second, 0, kMemBaseObject, kCreateObjectDefault));
         go.AppendComponentNoNotify(*first);
         go.AppendComponentNoNotify(*second);
+        // Notified once, so that nothing is pending before the merge.
+        static_cast<Transform*>(first)->Reset();
+        static_cast<Transform*>(second)->Reset();
+        static_cast<Transform*>(first)->SetLocalPosition(Vector3f(1, 2, 3));
+        static_cast<Transform*>(second)->SetLocalPosition(Vector3f(4, 5, 6));
+        ASSERT_EQ(static_cast<Transform*>(first)->GetPendingChangeMask() & 0xB, 0) << c.first;
+        ASSERT_EQ(static_cast<Transform*>(second)->GetPendingChangeMask() & 0xB, 0) << c.second;
         go.AddComponentAfterLoad(c.preferLater, false);
         ASSERT_EQ(go.GetComponentCount(), 1);
         EXPECT_EQ(go.GetComponentClassIDAtIndex(0), c.kept);
         EXPECT_EQ(go.GetComponentPtrAtIndex(0), c.kept == c.first && c.first != c.second ? first : (c.first == c.second ? first : second));
+        // Of a pair of kinds the kept one takes the other's local values and
+        // notes them as changed; a duplicate of its own kind leaves it as it was.
+        Transform* kept = static_cast<Transform*>(go.GetComponentPtrAtIndex(0));
+        const bool tookValues = c.first != c.second;
+        EXPECT_EQ(kept->GetPendingChangeMask() & 0xB, tookValues ? 0xB : 0) << c.first << " " << c.second;
+        if (tookValues)
+            EXPECT_EQ(kept->GetLocalPosition(), kept == first ? Vector3f(4, 5, 6) : Vector3f(1, 2, 3));
     }
 
     // A game object of an asset file is left as it is unless forced.

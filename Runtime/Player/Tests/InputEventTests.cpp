@@ -250,7 +250,7 @@ TEST_F(TouchInputTest, ControllerButtonsPressTheirOwnAndTheSharedKey)
 TEST_F(TouchInputTest, HostFeedReachesTheInstalledManagers)
 {
     GetManagerTable().SetManager(kInputManagerSlot, input);
-    InitializeScreenManager();
+    ScopedScreenManager screen;
     GetScreenManager().SetSize(320, 480);
     host.AddTouch(10, 30);
     SetHostInput(&host);
@@ -262,7 +262,6 @@ TEST_F(TouchInputTest, HostFeedReachesTheInstalledManagers)
     EXPECT_EQ(GetInputEventQueue()->GetEvent(1)->mousePosition, Vector2f(10, 450));
     GetInputEventQueue()->Clear();
     GetTouchMouseEmulation().Reset();
-    ReleaseScreenManager();
     // Destroying the manager empties its slot.
     Object::DestroyImmediate(input);
     input = nullptr;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/PathUtilities.h"
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelIntegration.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -17,6 +22,7 @@
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -48,6 +54,18 @@ protected:
         // A later start in this process hands out the same instance IDs
         // again: nothing of this one may stay alive.
         UnloadLevelObjects();
+        // Shared assets are persistent game objects the unload keeps.
+        std::vector<Object*> gameObjects;
+        Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+        std::vector<int> ids;
+        for (Object* object : gameObjects)
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            DestroyObjectChecked(Object::FindObjectByInstanceID(id), true);
+        std::vector<Object*> preloads;
+        Object::FindObjectsOfType(PreloadData::kClassID, &preloads, false);
+        for (Object* preload : preloads)
+            Object::DestroyImmediate(preload);
         DestroyPersistentManager();
         ResetBaseDirectoryForRelativePaths();
         // The managers go, so that the next start finds one of each.
@@ -239,6 +257,171 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
     EXPECT_TRUE(added->IsDone());
     added->Release();
     EXPECT_EQ(GetPlayerLevelState().loadedLevelIndex, 1);
+}
+
+// The build lists two scenes; scene 0 ("mainData") gets its assets from
+// "sharedassets0.assets", whose preload list names "Shared"; scene 1
+// ("level0", "Second") has "Preloaded" in "sharedassets1.assets", and its
+// preload list names that and the asset of scene 0 as well.
+bool BuildSharedAssetFolder(const std::string& folder)
+{
+    DataFolderBuilder builder;
+    AddDefaultDataObjects(builder);
+    std::vector<Object*> builds;
+    Object::FindObjectsOfType(BuildSettings::kClassID, &builds, true);
+    for (Object* object : builds)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(object->GetInstanceID(), file, local))
+            static_cast<BuildSettings*>(object)->levels = {"Assets/First.scene", "Assets/Second.scene"};
+    }
+    auto* preload0 = builder.Create<PreloadData>("sharedassets0.assets");
+    Transform* shared = AddSceneGameObject(builder, "sharedassets0.assets", "Shared", nullptr);
+    AddSceneGameObject(builder, "level0", "Second", nullptr);
+    auto* preload1 = builder.Create<PreloadData>("sharedassets1.assets");
+    Transform* own = AddSceneGameObject(builder, "sharedassets1.assets", "Preloaded", nullptr);
+    if (preload0 == nullptr || shared == nullptr || preload1 == nullptr || own == nullptr)
+        return false;
+    preload0->m_Assets.push_back(PPtr<Object>(shared->GetGameObjectPtr()));
+    preload1->m_Assets.push_back(PPtr<Object>(own->GetGameObjectPtr()));
+    preload1->m_Assets.push_back(PPtr<Object>(shared->GetGameObjectPtr()));
+    return builder.WriteFolder(folder);
+}
+
+struct NameCount
+{
+    int count = 0;
+    int persistent = 0;
+    bool operator==(const NameCount& other) const { return count == other.count && persistent == other.persistent; }
+};
+
+std::map<std::string, NameCount> CountGameObjectsByName()
+{
+    std::map<std::string, NameCount> counts;
+    std::vector<Object*> gameObjects;
+    Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        NameCount& entry = counts[object->GetName()];
+        ++entry.count;
+        entry.persistent += object->IsPersistent() ? 1 : 0;
+    }
+    return counts;
+}
+
+std::ostream& operator<<(std::ostream& out, const NameCount& c) { return out << c.count << " (" << c.persistent << " persistent)"; }
+
+// Shared assets are read once, keep their file identity, and are not copied
+// by a later load that reads the same files again.
+TEST_F(PlayerStartupTest, SharedAssetsAreReadOnceAcrossSceneZeroAndAdditiveLoads)
+{
+    ASSERT_TRUE(BuildSharedAssetFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    PlayerStartFirstScene();
+
+    using Counts = std::map<std::string, NameCount>;
+    Counts counts = CountGameObjectsByName();
+    EXPECT_EQ(counts["Main"], (NameCount{1, 0}));
+    EXPECT_EQ(counts["Child"], (NameCount{1, 0}));
+    EXPECT_EQ(counts["Shared"], (NameCount{1, 1}));
+    // A scene's file is released once its objects are in: they wake with the
+    // stream closed, and an object read later reopens it.
+    EXPECT_FALSE(GetPersistentManager()->IsStreamOpen("mainData"));
+
+    for (int load = 1; load <= 2; ++load)
+    {
+        PreloadLevelOperation* added = LoadLevelAsync("level0", "sharedassets1.assets", 1, kLoadSceneAdditive, true);
+        PlayerLoop(true, true, nullptr);
+        ASSERT_TRUE(added->IsDone()) << load;
+        added->Release();
+        counts = CountGameObjectsByName();
+        EXPECT_EQ(counts["Second"], (NameCount{load, 0})) << "a scene's objects come once per load";
+        EXPECT_EQ(counts["Preloaded"], (NameCount{1, 1})) << load;
+        EXPECT_EQ(counts["Shared"], (NameCount{1, 1})) << load;
+        EXPECT_EQ(counts["Main"], (NameCount{1, 0})) << load;
+        EXPECT_FALSE(GetPersistentManager()->IsStreamOpen("level0")) << load;
+    }
+}
+
+// The player installs the engine services it holds: the screen manager is
+// made by the engine start and released at clean-up, and without a host it
+// has the player settings' default size.
+TEST_F(PlayerStartupTest, EngineServicesOfThePlayerAreInstalledAndTheHeadlessScreenHasTheDefaultSize)
+{
+    {
+        DataFolderBuilder builder;
+        AddDefaultDataObjects(builder);
+        std::vector<Object*> settings;
+        Object::FindObjectsOfType(PlayerSettings::kClassID, &settings, true);
+        for (Object* object : settings)
+        {
+            std::string file;
+            int32_t local = 0;
+            if (builder.GetLocation(object->GetInstanceID(), file, local))
+            {
+                static_cast<PlayerSettings*>(object)->defaultScreenWidth = 800;
+                static_cast<PlayerSettings*>(object)->defaultScreenHeight = 600;
+            }
+        }
+        ASSERT_TRUE(builder.WriteFolder(folder + "/Data"));
+    }
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    const EngineServices& services = GetEngineServices();
+    EXPECT_EQ(services.initializeScreenManager, &InitializeScreenManager);
+    EXPECT_EQ(services.releaseScreenManager, &ReleaseScreenManager);
+    EXPECT_NE(services.applyQualitySettings, nullptr);
+    EXPECT_NE(services.scriptingGarbageCollect, nullptr);
+    ScreenManager* screen = GetScreenManagerPtr();
+    ASSERT_NE(screen, nullptr) << "the engine start made no screen manager";
+    EXPECT_EQ(screen->GetWidth(), 800);
+    EXPECT_EQ(screen->GetHeight(), 600);
+}
+
+// The default data holds the tag manager, so the player knows the built-in
+// tags and layers and the project's own, and a script's look-up by tag name
+// finds the tagged object of the scene.
+TEST_F(PlayerStartupTest, TagsOfTheDataAreKnownAndATaggedObjectIsFound)
+{
+    {
+        // The builder's objects go before the player reads the files.
+        DataFolderBuilder builder;
+        AddDefaultDataObjects(builder);
+        RegisterDefaultTag(TagManager::kFirstUserTag, "Enemy");
+        RegisterDefaultLayerMask(8, "Ground");
+        Transform* tagged = AddSceneGameObject(builder, "mainData", "Tagged", nullptr);
+        ASSERT_NE(tagged, nullptr);
+        tagged->GetGameObject().SetTag(TagManager::kFirstUserTag);
+        ASSERT_TRUE(builder.WriteFolder(folder + "/Data"));
+    }
+    // The player's process starts with empty tables.
+    DestroyTagManagerMaps();
+    CreateTagManagerMaps();
+
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    PlayerStartFirstScene();
+    EXPECT_FALSE(log.Contains("creating from code 78")) << log.AllText();
+    ASSERT_NE(GetTagManagerPtr(), nullptr);
+    EXPECT_TRUE(GetTagManagerPtr()->IsPersistent()) << "read from mainData";
+
+    EXPECT_EQ(StringToTag("Untagged"), 0);
+    EXPECT_EQ(StringToTag("MainCamera"), 5);
+    EXPECT_EQ(StringToLayer("Ignore Raycast"), 2);
+    EXPECT_EQ(LayerToString(8), "Ground");
+    std::string error;
+    const int tag = ScriptingStringToTag("Enemy", &error);
+    EXPECT_EQ(tag, TagManager::kFirstUserTag) << error;
+    GameObject* found = FindGameObjectWithTag(tag);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->GetName(), "Tagged");
+    EXPECT_EQ(FindGameObjectWithTag(ScriptingStringToTag("Player", &error)), nullptr) << "a built-in tag nobody carries";
+    EXPECT_EQ(ScriptingStringToTag("Nobody", &error), -1);
+    EXPECT_EQ(error, "Tag: Nobody is not defined!");
 }
 
 TEST(PlayerPause, IgnoredBeforeTheBuildSettingsExist)

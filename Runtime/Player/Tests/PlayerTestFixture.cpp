@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ScreenManager.h"
 
 void EnsurePlayerTestClasses()
 {
@@ -11,11 +14,22 @@ void EnsurePlayerTestClasses()
     if (s_Done)
         return;
     s_Done = true;
+    // The engine starts as the player starts it; the player's own start in a
+    // test then finds it running.
+    InstallPlayerEngineServices();
     RegisterPlayerClasses();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
+    InitializeEngineWithoutGraphics();
+}
+
+ScopedScreenManager::ScopedScreenManager() : m_Created(GetScreenManagerPtr() == nullptr)
+{
+    InitializeScreenManager();
+}
+
+ScopedScreenManager::~ScopedScreenManager()
+{
+    if (m_Created)
+        ReleaseScreenManager();
 }
 
 namespace

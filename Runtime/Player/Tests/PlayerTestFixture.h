@@ -4,9 +4,24 @@
 #include <vector>
 #include "Runtime/Player/HostInput.h"
 
-// Registers the player's classes with the built-in ones and builds the class
-// tables and the manager table, once per test binary.
+// Starts the engine without graphics as the player does (the player's and
+// the built-in classes, the manager table, the screen manager), once per
+// test binary.
 void EnsurePlayerTestClasses();
+
+// The engine's screen manager for one test: made when there is none, and
+// released again only then.
+class ScopedScreenManager
+{
+public:
+    ScopedScreenManager();
+    ~ScopedScreenManager();
+    ScopedScreenManager(const ScopedScreenManager&) = delete;
+    ScopedScreenManager& operator=(const ScopedScreenManager&) = delete;
+
+private:
+    bool m_Created;
+};
 
 // A clock the test moves by hand: nanosecond ticks unless a timebase is given.
 class TestClock : public HostClock

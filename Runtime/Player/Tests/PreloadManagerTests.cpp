@@ -3,6 +3,9 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
+#include "Runtime/Core/StackAllocator.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PreloadManager.h"
@@ -255,4 +258,34 @@ TEST_F(PreloadManagerTest, StoppingAnIdleThreadJoinsIt)
     EXPECT_EQ(Filter("cleanup:"), (std::vector<std::string>{"a", "late"}));
     EXPECT_EQ(Filter("callback:"), std::vector<std::string>{"a"});
 }
+}
+
+namespace
+{
+class StackProbeOperation : public PreloadManagerOperation
+{
+public:
+    void Perform() override
+    {
+        StackAllocator* stack = GetMemoryManager().GetThreadTempStack();
+        stackSize = stack != nullptr ? stack->GetStackSize() : 0;
+        SetProgress(1.0f);
+        SetDone();
+    }
+    void IntegrateMainThread() override {}
+    bool HasIntegrateMainThread() override { return false; }
+    bool GetMustCompleteNextFrame() override { return false; }
+
+    size_t stackSize = 0;
+};
+}
+
+// A scene is read with more temporary memory than a worker thread's default.
+TEST_F(PreloadManagerTest, TheLoadingThreadHasItsOwnTemporaryStackSize)
+{
+    auto* probe = new StackProbeOperation();
+    manager->AddToQueue(probe);
+    manager->WaitUntilIdle();
+    EXPECT_EQ(probe->stackSize, size_t(0x40000));
+    probe->Release();
 }

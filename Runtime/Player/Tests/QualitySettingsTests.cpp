@@ -253,7 +253,7 @@ TEST_F(QualitySettingsTest, ApplyingPushesTextureAndDetailValues)
 
 TEST_F(QualitySettingsTest, ScreenIsAskedAgainOnlyForChangedSurfaceSettings)
 {
-    InitializeScreenManager();
+    ScopedScreenManager scoped;
     ScreenManager& screen = GetScreenManager();
     screen.SetSize(640, 480);
     screen.HandleResolutionRequests();
@@ -291,7 +291,7 @@ TEST_F(QualitySettingsTest, ScreenIsAskedAgainOnlyForChangedSurfaceSettings)
     EXPECT_EQ(screen.GetRequestedHeight(), 600);
     EXPECT_EQ(screen.GetRequestedFullscreen(), 1);
     EXPECT_EQ(screen.GetRequestedRefreshRate(), 30);
-    ReleaseScreenManager();
+    screen.HandleResolutionRequests();
 }
 
 TEST_F(QualitySettingsTest, BytesAndTypeTree)

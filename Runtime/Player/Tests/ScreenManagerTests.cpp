@@ -169,6 +169,9 @@ TEST(ScreenManager, BlitTextureIsMadeOnceAndHidden)
 
 TEST(ScreenManager, SingletonComesFromTheHostFactory)
 {
+    // The engine's own is put back afterwards.
+    const bool engineHadOne = GetScreenManagerPtr() != nullptr;
+    ReleaseScreenManager();
     ScreenManagerHooks hooks;
     hooks.createScreenManager = []() -> ScreenManager* { return TEVLO_NEW(RecordingScreenManager, kMemManager)(); };
     SetScreenManagerHooks(hooks);
@@ -181,5 +184,6 @@ TEST(ScreenManager, SingletonComesFromTheHostFactory)
 
     InitializeScreenManager();
     EXPECT_EQ(GetScreenManager().GetHeight(), 0);
-    ReleaseScreenManager();
+    if (!engineHadOne)
+        ReleaseScreenManager();
 }
