@@ -913,13 +913,7 @@ void* MonoBehaviour::GetCustomFilter()
 template<class T>
 void MonoBehaviour::TransferOwnFields(T& transfer)
 {
-    Component::Transfer(transfer);
-    uint8_t enabled = GetEnabled() ? 1 : 0;
-    // Hidden in the inspector, shown as its check box instead.
-    transfer.Transfer(enabled, "m_Enabled", 0x101);
-    if constexpr (std::is_same_v<T, BinaryReadTransfer>)
-        SetEnabledFlag(enabled != 0);
-    transfer.Align();
+    Behaviour::Transfer(transfer);
     PPtr<MonoScript> script;
     script.SetInstanceID(m_Script);
     transfer.Transfer(script, "m_Script");

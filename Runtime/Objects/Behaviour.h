@@ -19,6 +19,12 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
 
+    // The component's fields, then the enabled flag (one byte, aligned after).
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
@@ -35,6 +41,9 @@ public:
     void SetEnabledFlag(bool value) { m_Enabled = value ? 1 : 0; }
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+
     uint8_t m_Enabled;
     uint8_t m_IsAdded;
 };

@@ -1,4 +1,5 @@
-// Serialized form of the component base and of the named-asset base.
+// Serialized form of the component, behaviour and named-asset bases.
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NameTransfer.h"
@@ -23,6 +24,25 @@ void Component::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfe
 void Component::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
 void Component::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
 void Component::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+template<class TransferFunction>
+void Behaviour::TransferFields(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    // Hidden as a field: the inspector shows it as the component's check box.
+    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask | 0x100);
+    transfer.Align();
+}
+
+void Behaviour::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void Behaviour::Transfer(BinaryReadTransfer& transfer)
+{
+    TransferFields(transfer);
+    // Any non-zero byte a file holds means enabled.
+    SetEnabledFlag(m_Enabled != 0);
+}
+void Behaviour::Transfer(ReferenceRemapTransfer& transfer) { Component::Transfer(transfer); }
+void Behaviour::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 template<class TransferFunction>
 void NamedObject::TransferFields(TransferFunction& transfer)

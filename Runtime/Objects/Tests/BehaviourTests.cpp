@@ -4,6 +4,11 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Tests/HierarchyProbe.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -107,4 +112,44 @@ TEST_F(BehaviourTest, RegistrationFollowsEnabledAndActiveState)
     EXPECT_FALSE(b.IsAddedToManager());
     EXPECT_TRUE(b.GetEnabled());
     EXPECT_TRUE(RunUpdate().empty());
+}
+
+// The enabled flag is stored after the component's fields: one byte, meta
+// flags 0x101 (hidden as a field, shown as the check box), aligned after;
+// a disabled behaviour reads back disabled.
+TEST_F(BehaviourTest, EnabledFlagIsStoredAfterTheComponentFields)
+{
+    ProbeBehaviour& b = Make("stored", 0, false);
+    TypeTree tree;
+    TypeTreeTransfer typeTree(0, tree, &b, sizeof(ProbeBehaviour));
+    typeTree.BeginField("Base", "ProbeBehaviour", &b, 0);
+    b.Transfer(typeTree);
+    typeTree.EndField();
+    ASSERT_FALSE(tree.m_Children.empty());
+    const TypeTree& enabled = tree.m_Children.back();
+    EXPECT_EQ(enabled.m_Name, "m_Enabled");
+    EXPECT_EQ(enabled.m_Type, "UInt8");
+    EXPECT_EQ(enabled.m_ByteSize, 1);
+    EXPECT_EQ(enabled.m_MetaFlag, 0x101u | kAlignBytesFlag);
+
+    for (bool value : {false, true})
+    {
+        b.SetEnabledFlag(value);
+        ByteVector bytes;
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer write;
+        write.GetCachedWriter().InitWrite(storage);
+        b.Transfer(write);
+        write.GetCachedWriter().CompleteWriting();
+        ASSERT_EQ(bytes.size() % 4, 0u);
+        EXPECT_EQ(bytes[bytes.size() - 4], value ? 1 : 0);
+
+        b.SetEnabledFlag(!value);
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(reader, 0, bytes.size());
+        b.Transfer(read);
+        EXPECT_EQ(read.GetCachedReader().EndRead(), bytes.size());
+        EXPECT_EQ(b.GetEnabled(), value);
+    }
 }
