@@ -133,7 +133,8 @@ bool SyncContainingFolder(const std::string& path)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    // A file system that cannot sync folders (EINVAL) has nothing more to do.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
     const int error = errno;
     ::close(fd);
     errno = error;
