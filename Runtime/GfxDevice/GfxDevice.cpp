@@ -8,6 +8,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace
@@ -542,6 +543,13 @@ void GfxDevice::SetupVertexLightParams(int32_t light, const GfxVertexLight& data
     values.SetVectorParam(kShaderVecSpotDirection0 + light, -sx, -sy, -sz, 0.0f);
     const float d = cosInner - cosOuter;
     values.SetVectorParam(kShaderVecLightAtten0 + light, cosOuter, d == 0.0f ? 1.0f : 1.0f / d, data.quadAtten, r2);
+}
+
+void GfxDevice::SetTextureFromTexEnv(int32_t unit, int32_t samplerUnit, const Prismcode::TextureBinding& binding)
+{
+    SetTexture(kShaderFragment, unit, samplerUnit, binding.textureID, binding.GetDimension(), binding.mipBias);
+    if (unit >= 0 && unit < kMaxSupportedTextureUnits)
+        SetTextureTransform(unit, binding.GetDimension(), binding.GetTexGen(), binding.IsIdentityMatrix(), binding.matrix);
 }
 
 void GfxDevice::CalculateDeviceProjection(float m[16], bool usesGLConventions, bool invertY)

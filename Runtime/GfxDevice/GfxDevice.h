@@ -93,6 +93,10 @@ public:
     // the current view matrix.
     void SetupVertexLightParams(int32_t light, const GfxVertexLight& data);
 
+    // Binds one fixed-function stage's texture (fragment stage) and, for
+    // units 0-7, its transform.
+    void SetTextureFromTexEnv(int32_t unit, int32_t samplerUnit, const Prismcode::TextureBinding& binding);
+
     // Adjusts a projection to a back end's clip-space convention in place.
     static void CalculateDeviceProjection(float matrix[16], bool usesGLConventions, bool invertY);
 

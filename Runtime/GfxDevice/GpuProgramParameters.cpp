@@ -2,14 +2,11 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 
 namespace
 {
-const char* const kPerDrawMatrixNames[kShaderInstanceMatCount] = {"glstate_matrix_mvp", "glstate_matrix_modelview0",
-    "_Object2World", "_World2Object", "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
-    "glstate_matrix_texture0", "glstate_matrix_texture1", "glstate_matrix_texture2", "glstate_matrix_texture3",
-    "glstate_matrix_texture4", "glstate_matrix_texture5", "glstate_matrix_texture6", "glstate_matrix_texture7",
-    "_glesNormalMatrix"};
 const char* const kPerDrawVectorName = "tevlo_Scale";
 
 // Ordinary property ids; the built-in tags set the top two bits.
@@ -21,7 +18,7 @@ int GetBuiltinPerDrawMatrixIndex(const char* name)
     if (name == nullptr)
         return -1;
     for (int i = 0; i < kShaderInstanceMatCount; ++i)
-        if (std::strcmp(name, kPerDrawMatrixNames[i]) == 0)
+        if (std::strcmp(name, GetBuiltinPerDrawMatrixParamName(i)) == 0)
             return i;
     return -1;
 }
@@ -187,4 +184,161 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
         if (param.name == nameID && param.dim == dim)
             return &param;
     return nullptr;
+}
+
+namespace
+{
+bool NeedsPatch(PropertySource kind)
+{
+    return kind == kPropertySourceGlobal || kind == kPropertySourceBuiltin || kind == kPropertySourceDefault;
+}
+
+int32_t OffsetOf(const void* dest, const UInt8* bufferStart)
+{
+    return int32_t(static_cast<const UInt8*>(dest) - bufferStart);
+}
+}
+
+void DisplayListPatches::Clear()
+{
+    floatPatches.clear();
+    vectorPatches.clear();
+    matrixPatches.clear();
+    intPatches.clear();
+    texEnvPatches.clear();
+}
+
+bool DisplayListPatches::IsEmpty() const
+{
+    return floatPatches.empty() && vectorPatches.empty() && matrixPatches.empty() && intPatches.empty() && texEnvPatches.empty();
+}
+
+void ResolveFloatRef(DisplayListPatches* patches, const GfxFloatRef& ref, float* dest, const UInt8* bufferStart, const ShaderValueSource& sheet)
+{
+    if (ref.nameID == -1)
+    {
+        *dest = ref.value;
+        return;
+    }
+    const void* source = nullptr;
+    PropertySource kind = kPropertySourceSheet;
+    *dest = sheet.FindFloat(ref.nameID, source, kind);
+    if (patches != nullptr && NeedsPatch(kind))
+        patches->floatPatches.push_back(
+            ValuePatch{ref.nameID, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(dest, bufferStart)});
+}
+
+void ResolveVectorRef(DisplayListPatches* patches, const GfxVectorRef& ref, float* dest, const UInt8* bufferStart, const ShaderValueSource& sheet)
+{
+    if (ref.nameID == -1)
+    {
+        for (int i = 0; i < 4; ++i)
+            ResolveFloatRef(patches, ref.components[i], dest + i, bufferStart, sheet);
+        return;
+    }
+    const void* source = nullptr;
+    PropertySource kind = kPropertySourceSheet;
+    sheet.FindVector(ref.nameID, dest, source, kind);
+    if (patches != nullptr && NeedsPatch(kind))
+        patches->vectorPatches.push_back(
+            ValuePatch{ref.nameID, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(dest, bufferStart)});
+}
+
+bool ResolveTexEnvRef(DisplayListPatches* patches, int32_t textureID, int32_t matrixID, TextureDimension dim, UInt8* dest,
+    const UInt8* bufferStart, const ShaderValueSource& sheet)
+{
+    Prismcode::TextureBinding binding;
+    const Prismcode::TexEnv* texEnv = nullptr;
+    PropertySource textureKind = kPropertySourceSheet;
+    PropertySource matrixKind = kPropertySourceNoName;
+    sheet.FindTextureBinding(textureID, matrixID, dim, binding, texEnv, textureKind, matrixKind);
+    std::memcpy(dest, &binding, sizeof(binding));
+    if (textureKind == kPropertySourceDefault)
+        return false;
+    int32_t flags = 0;
+    if (textureKind == kPropertySourceGlobal || textureKind == kPropertySourceBuiltin)
+        flags |= 1;
+    if (matrixKind != kPropertySourceNoName && NeedsPatch(matrixKind))
+        flags |= 2;
+    if (flags != 0 && patches != nullptr)
+        patches->texEnvPatches.push_back(TexEnvPatch{textureID, matrixID, texEnv, int32_t(dim), OffsetOf(dest, bufferStart), flags});
+    return true;
+}
+
+UInt8* GpuProgramParameters::PrepareValues(
+    const ShaderValueSource& sheet, UInt8* buffer, const UInt8* bufferStart, DisplayListPatches* patches, bool* outRecordFailed)
+{
+    MakeReady();
+    if (bufferStart == nullptr)
+        bufferStart = buffer;
+    auto writeList = [&](const ValueParameterArray& list) {
+        for (const ValueParameter& param : list)
+        {
+            const void* source = nullptr;
+            PropertySource kind = kPropertySourceSheet;
+            if (param.rowCount != 1 || param.arraySize > 1)
+            {
+                // Sizes were checked when the parameter was added, so the
+                // capacity matches what GetValuesSize reserved.
+                const int32_t capacity = std::max(int32_t(param.rowCount) * param.arraySize * int32_t(param.colCount), 16);
+                float* values = reinterpret_cast<float*>(buffer + sizeof(int32_t));
+                std::memset(values, 0, size_t(capacity) * sizeof(float));
+                int32_t count = sheet.FindMatrix(param.name, values, capacity, source, kind);
+                count = std::clamp(count, 0, capacity);
+                std::memcpy(buffer, &count, sizeof(count));
+                if (patches != nullptr && NeedsPatch(kind))
+                    patches->matrixPatches.push_back(
+                        ValuePatch{param.name, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(buffer + 4, bufferStart)});
+                buffer += sizeof(int32_t) + size_t(capacity) * sizeof(float);
+            }
+            else if (param.colCount == 1)
+            {
+                const float value[4] = {sheet.FindFloat(param.name, source, kind), 0.0f, 0.0f, 0.0f};
+                std::memcpy(buffer, value, sizeof(value));
+                if (patches != nullptr && NeedsPatch(kind))
+                    patches->floatPatches.push_back(
+                        ValuePatch{param.name, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(buffer, bufferStart)});
+                buffer += sizeof(value);
+            }
+            else
+            {
+                float value[4] = {0, 0, 0, 0};
+                sheet.FindVector(param.name, value, source, kind);
+                std::memcpy(buffer, value, sizeof(value));
+                if (patches != nullptr && NeedsPatch(kind))
+                    patches->vectorPatches.push_back(
+                        ValuePatch{param.name, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(buffer, bufferStart)});
+                buffer += sizeof(value);
+            }
+        }
+    };
+    writeList(m_ValueParams);
+    for (const ConstantBuffer& cb : m_ConstantBuffers)
+        writeList(cb.valueParams);
+
+    for (const TextureParameter& param : m_TextureParams)
+    {
+        if (patches != nullptr)
+        {
+            if (!ResolveTexEnvRef(patches, param.name, -1, TextureDimension(param.dim), buffer, bufferStart, sheet) && outRecordFailed)
+                *outRecordFailed = true;
+        }
+        else
+        {
+            ResolveTexEnvRef(nullptr, param.name, -1, TextureDimension(param.dim), buffer, bufferStart, sheet);
+        }
+        buffer += sizeof(Prismcode::TextureBinding);
+    }
+    for (const BufferParameter& param : m_BufferParams)
+    {
+        const void* source = nullptr;
+        PropertySource kind = kPropertySourceSheet;
+        const int32_t value = sheet.FindInt(param.name, source, kind);
+        std::memcpy(buffer, &value, sizeof(value));
+        if (patches != nullptr && NeedsPatch(kind))
+            patches->intPatches.push_back(
+                ValuePatch{param.name, kind == kPropertySourceDefault ? nullptr : source, OffsetOf(buffer, bufferStart)});
+        buffer += sizeof(value);
+    }
+    return buffer;
 }

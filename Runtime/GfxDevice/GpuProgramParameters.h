@@ -6,6 +6,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+namespace Prismcode
+{
+class TexEnv;
+struct TextureBinding;
+}
+
 template<class T>
 using GfxDynamicArray = std::vector<T, StlAllocatorWithLabel<T, kMemDynamicArray>>;
 
@@ -15,6 +21,82 @@ struct PropertyNamesSet
     std::set<int32_t, std::less<int32_t>, StlAllocatorWithLabel<int32_t, kMemShader>> names;
     int32_t valueSize = 0;
 };
+
+// Where a property value was found.
+enum PropertySource
+{
+    kPropertySourceSheet = 0,   // the sheet itself
+    kPropertySourceGlobal = 1,  // the global sheet
+    kPropertySourceBuiltin = 2, // the device's built-in values
+    kPropertySourceNoName = 3,
+    kPropertySourceDefault = 4, // nothing set: a default
+};
+
+// The values a program's parameters are resolved against; the shader
+// runtime's property sheet implements it. Each lookup says where the value
+// came from and points at it there (null for a default).
+class ShaderValueSource
+{
+public:
+    virtual ~ShaderValueSource() = default;
+    virtual float FindFloat(int32_t nameID, const void*& outSource, PropertySource& outKind) const = 0;
+    virtual void FindVector(int32_t nameID, float out[4], const void*& outSource, PropertySource& outKind) const = 0;
+    // Writes up to capacity floats and answers how many it wrote.
+    virtual int32_t FindMatrix(int32_t nameID, float* out, int32_t capacity, const void*& outSource, PropertySource& outKind) const = 0;
+    virtual int32_t FindInt(int32_t nameID, const void*& outSource, PropertySource& outKind) const = 0;
+    // Fills the binding of a texture property (matrix override id or -1) and
+    // says where the texture and where its matrix came from (matrix kind
+    // kPropertySourceNoName when the environment has no matrix property).
+    virtual void FindTextureBinding(int32_t nameID, int32_t matrixID, TextureDimension dim, Prismcode::TextureBinding& out,
+        const Prismcode::TexEnv*& outTexEnv, PropertySource& outTextureKind, PropertySource& outMatrixKind) const = 0;
+};
+
+// Values a display list must refresh each time it is played: the property,
+// where its value lives (null: look it up in the global sheet) and where the
+// value sits in the recorded bytes.
+struct ValuePatch
+{
+    int32_t nameID;
+    const void* source;
+    int32_t offset;
+};
+struct TexEnvPatch
+{
+    int32_t textureID;
+    int32_t matrixID; // -1 when none
+    const Prismcode::TexEnv* texEnv;
+    int32_t dim;
+    int32_t offset;
+    int32_t flags; // bit 0 refresh the texture, bit 1 refresh the matrix
+};
+struct DisplayListPatches
+{
+    GfxDynamicArray<ValuePatch> floatPatches;
+    GfxDynamicArray<ValuePatch> vectorPatches;
+    GfxDynamicArray<ValuePatch> matrixPatches;
+    GfxDynamicArray<ValuePatch> intPatches;
+    GfxDynamicArray<TexEnvPatch> texEnvPatches;
+    void Clear();
+    bool IsEmpty() const;
+};
+
+// A value of a render state: a literal, or a property (id -1: the literal).
+struct GfxFloatRef
+{
+    float value;
+    int32_t nameID;
+};
+struct GfxVectorRef
+{
+    GfxFloatRef components[4];
+    int32_t nameID; // -1: the components one by one
+};
+
+void ResolveFloatRef(DisplayListPatches* patches, const GfxFloatRef& ref, float* dest, const UInt8* bufferStart, const ShaderValueSource& sheet);
+void ResolveVectorRef(DisplayListPatches* patches, const GfxVectorRef& ref, float* dest, const UInt8* bufferStart, const ShaderValueSource& sheet);
+// False when the texture is a default, which a display list cannot refresh.
+bool ResolveTexEnvRef(DisplayListPatches* patches, int32_t textureID, int32_t matrixID, TextureDimension dim, UInt8* dest,
+    const UInt8* bufferStart, const ShaderValueSource& sheet);
 
 // What one program reads, at which index, in which constant buffer; built
 // while the program is created, then made ready (sorted by name) before the
@@ -81,6 +163,12 @@ public:
     int32_t AddConstantBuffer(int32_t nameID, int32_t size, int32_t bindIndex);
 
     void MakeReady();
+    // Writes every parameter's value into the buffer in list order and
+    // returns the end of what was written; the buffer holds GetValuesSize()
+    // bytes. With patch lists, values that may change before a display list
+    // is played get patches; a default texture sets outRecordFailed.
+    UInt8* PrepareValues(const ShaderValueSource& sheet, UInt8* buffer, const UInt8* bufferStart = nullptr,
+        DisplayListPatches* patches = nullptr, bool* outRecordFailed = nullptr);
     const ValueParameter* FindValueParam(int32_t nameID, int32_t* outCBIndex) const;
     const TextureParameter* FindTextureParam(int32_t nameID, TextureDimension dim) const;
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -193,4 +194,43 @@ TEST(GpuProgramParameters, MakeReadySortsEveryListAndFindsAcrossBuffers)
 
     params.AddVectorParam(4, 0, 4, "_E", 1, -1, nullptr);
     EXPECT_EQ(params.GetStatus(), GpuProgramParameters::kStatusChanged);
+}
+
+TEST(BuiltinShaderParamNames, LookupsWithAliases)
+{
+    const struct
+    {
+        bool (*find)(const char*, int&);
+        const char* name;
+        int index; // -1: not found
+    } cases[] = {
+        {FindBuiltinVectorParam, "tevlo_LightColor0", 0},
+        {FindBuiltinVectorParam, "glstate_light2_position", 10},
+        {FindBuiltinVectorParam, "glstate_light3_diffuse", 3},
+        {FindBuiltinVectorParam, "glstate_light1_attenuation", 25},
+        {FindBuiltinVectorParam, "glstate_light0_spotDirection", 16},
+        {FindBuiltinVectorParam, "_ProjectionParams", kShaderVecProjectionParams},
+        {FindBuiltinVectorParam, "_glesFogParams", 117},
+        {FindBuiltinVectorParam, "glstate_light4_position", -1},
+        {FindBuiltinVectorParam, "tevlo_MatrixV", -1},
+        {FindBuiltinMatrixParam, "tevlo_MatrixV", 0},
+        {FindBuiltinMatrixParam, "tevlo_World2Shadow3", 8},
+        {FindBuiltinMatrixParam, "tevlo_World2Shadow", 5},
+        {FindBuiltinMatrixParam, "_LightMatrix0", 14},
+        {FindBuiltinTexEnvParam, "grey", 4},
+        {FindBuiltinTexEnvParam, "tevlo_RandomRotation16", 13},
+        {FindBuiltinTexEnvParam, "", -1},
+        {FindBuiltinTexEnvParam, nullptr, -1},
+    };
+    for (const auto& c : cases)
+    {
+        int index = -7;
+        EXPECT_EQ(c.find(c.name, index), c.index >= 0) << (c.name ? c.name : "(null)");
+        EXPECT_EQ(index, c.index >= 0 ? c.index : -7) << (c.name ? c.name : "(null)");
+    }
+    EXPECT_STREQ(GetBuiltinVectorParamName(36), "_ProjectionParams");
+    EXPECT_STREQ(GetBuiltinMatrixParamName(1), "glstate_matrix_projection");
+    EXPECT_STREQ(GetBuiltinPerDrawMatrixParamName(14), "_glesNormalMatrix");
+    EXPECT_EQ(GetBuiltinTexEnvParamName(14), nullptr);
+    EXPECT_EQ(GetBuiltinVectorParamName(-1), nullptr);
 }
