@@ -103,22 +103,27 @@ template<int SB, int DB, bool Grey, bool Point>
 void GenericConvertRow(const BlitConverter& c, const BlitSpan& s)
 {
     const uint8_t (*lum)[4] = GetBlitLuminanceTable();
+    // Local copies: byte stores into the row could alias the converter otherwise.
+    const BlitChannelShift r = c.r, g = c.g, b = c.b, a = c.a, luminance = c.luminance;
+    const uint32_t alphaFill = c.alphaFill;
+    const uint8_t* source = s.source;
+    const uint32_t step = uint32_t(s.xStep);
     uint32_t x = s.xStart;
     uint8_t* d = s.dest;
-    for (int32_t i = 0; i < s.count; ++i, d += DB)
+    for (int32_t i = 0, count = s.count; i < count; ++i, d += DB)
     {
-        const uint8_t* sp = Point ? s.source + size_t(x >> 16) * SB : s.source + size_t(i) * SB;
-        x += uint32_t(s.xStep);
+        const uint8_t* sp = Point ? source + size_t(x >> 16) * SB : source + size_t(i) * SB;
+        x += step;
         const uint32_t p = Load<SB>(sp);
         uint32_t out;
         if constexpr (Grey)
         {
-            const uint32_t L = BlitLuminance(lum, Channel(c.r, p), Channel(c.g, p), Channel(c.b, p));
-            out = Channel(c.luminance, L) | Channel(c.a, p) | c.alphaFill;
+            const uint32_t L = BlitLuminance(lum, Channel(r, p), Channel(g, p), Channel(b, p));
+            out = Channel(luminance, L) | Channel(a, p) | alphaFill;
         }
         else
         {
-            out = c.alphaFill | Channel(c.r, p) | Channel(c.g, p) | Channel(c.b, p) | Channel(c.a, p);
+            out = alphaFill | Channel(r, p) | Channel(g, p) | Channel(b, p) | Channel(a, p);
         }
         Store<DB>(d, out);
     }

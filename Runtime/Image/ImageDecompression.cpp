@@ -341,11 +341,14 @@ void DecodePVRTC(bool twoBpp, int width, int height, const uint8_t* source, int 
 void DecodeETC2Image(int format, int width, int height, const uint8_t* source, int destWidth, int destHeight, uint8_t* dest)
 {
     const int blockBytes = format == kTexFormatETC2_RGBA8 ? 16 : 8;
-    const int xBlocks = (width + 3) / 4, yBlocks = (height + 3) / 4;
+    const int64_t xBlocks = (int64_t(width) + 3) / 4, yBlocks = (int64_t(height) + 3) / 4;
     uint8_t pixels[16][4];
     uint8_t alpha[16][4];
-    for (int by = 0; by < yBlocks; ++by)
-        for (int bx = 0; bx < xBlocks; ++bx)
+    // Block rows and columns wholly outside the destination write nothing.
+    const int64_t rowsOfBlocks = std::min(yBlocks, (int64_t(destHeight) + 3) / 4);
+    const int64_t columnsOfBlocks = std::min(xBlocks, (int64_t(destWidth) + 3) / 4);
+    for (int64_t by = 0; by < rowsOfBlocks; ++by)
+        for (int64_t bx = 0; bx < columnsOfBlocks; ++bx)
         {
             const uint8_t* block = source + (size_t(by) * size_t(xBlocks) + size_t(bx)) * size_t(blockBytes);
             if (format == kTexFormatETC2_RGBA8)

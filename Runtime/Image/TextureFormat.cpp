@@ -48,7 +48,9 @@ int GetBytesFromTextureFormat(int format)
 
 int GetRowBytesFromWidthAndFormat(int width, int format)
 {
-    return width * GetBytesFromTextureFormat(format);
+    // A row that does not fit the 32-bit field counts as no row at all.
+    const int64_t bytes = int64_t(width) * GetBytesFromTextureFormat(format);
+    return (bytes < INT32_MIN || bytes > INT32_MAX) ? 0 : int(bytes);
 }
 
 bool IsValidTextureFormat(int format)

@@ -77,6 +77,8 @@ TEST(TextureFormat, FormatFacts)
             image ? kFallbackConvert : ((f >= 30 && f <= 33) || (f >= 45 && f <= 47)) ? kFallbackDecompress : kFallbackNone;
         EXPECT_EQ(GetTextureFormatFallback(f), expected) << f;
     }
+    EXPECT_EQ(GetRowBytesFromWidthAndFormat(3, kTexFormatRGB24), 9);
+    EXPECT_EQ(GetRowBytesFromWidthAndFormat(INT32_MAX, kTexFormatARGBFloat), 0);
     EXPECT_EQ(GetBytesFromTextureFormat(kTexFormatAlpha16), 2);
     EXPECT_EQ(GetBytesFromTextureFormat(kTexFormatRGBAHalf), 8);
     EXPECT_EQ(GetTextureFormatBlockSize(kTexFormatETC2_RGBA8), 4);
