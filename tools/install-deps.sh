@@ -25,6 +25,8 @@ packages=(
   libtess2-tulip-5.4
   # script runtime
   libgc-dev
+  # save-data ciphers
+  nettle-dev
 )
 
 missing=()
