@@ -2,6 +2,7 @@
 #include <nettle/aes.h>
 #include <nettle/base64.h>
 #include <nettle/cbc.h>
+#include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
 #include <cstring>
 #include "Libraries/Vaultkeep/Vx2Settings.h"
@@ -90,11 +91,10 @@ Vx2Error AESEncryptor::DeriveKeyAndIV(Bytes& key, Bytes& iv) const
     int k = KeyLength(m_Bits);
     if (k == 0 || m_Salt.size() < 8)
         return kVx2InvalidArgument;
-    uint8_t derived[32 + kBlock];
-    pbkdf2_hmac_sha1(m_Password.size(), reinterpret_cast<const uint8_t*>(m_Password.data()), kIterations, m_Salt.size(),
-        m_Salt.data(), size_t(k) + kBlock, derived);
-    key.assign(derived, derived + k);
-    iv.assign(derived + k, derived + k + kBlock);
+    Bytes derived;
+    Pbkdf2HmacSha1(m_Password, m_Salt, kIterations, size_t(k) + kBlock, derived);
+    key.assign(derived.begin(), derived.begin() + k);
+    iv.assign(derived.begin() + k, derived.end());
     return kVx2Ok;
 }
 
@@ -313,6 +313,22 @@ std::string MD5Core::GetHashString(const uint8_t* input, size_t length)
 std::string MD5Core::GetHashString(const std::string& utf8)
 {
     return GetHashString(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+}
+
+void Pbkdf2HmacSha1(const std::string& password, const Bytes& salt, unsigned iterations, size_t length, Bytes& out)
+{
+    out.resize(length);
+    pbkdf2_hmac_sha1(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations, salt.size(), salt.data(), length, out.data());
+}
+
+Bytes HmacSha1(const Bytes& key, const Bytes& data)
+{
+    hmac_sha1_ctx ctx;
+    hmac_sha1_set_key(&ctx, key.size(), key.data());
+    hmac_sha1_update(&ctx, data.size(), data.data());
+    Bytes digest(SHA1_DIGEST_SIZE);
+    hmac_sha1_digest(&ctx, digest.size(), digest.data());
+    return digest;
 }
 
 std::string Base64Encode(const uint8_t* data, size_t length)

@@ -99,6 +99,10 @@ struct MD5Encryptor
     static std::string GetMD5(const std::string& utf8) { return MD5Core::GetHashString(utf8); }
 };
 
+// The key derivation of AES bodies (RFC 8018 with HMAC-SHA1) and its MAC.
+void Pbkdf2HmacSha1(const std::string& password, const Bytes& salt, unsigned iterations, size_t length, Bytes& out);
+Bytes HmacSha1(const Bytes& key, const Bytes& data);
+
 // Standard Base64 with padding; decoding refuses anything else.
 std::string Base64Encode(const uint8_t* data, size_t length);
 bool Base64Decode(const std::string& text, Bytes& out);
