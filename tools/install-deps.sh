@@ -25,7 +25,6 @@ packages=(
   libtess2-tulip-5.4
   # script runtime
   libgc-dev
-  # save-data ciphers
   nettle-dev
 )
 

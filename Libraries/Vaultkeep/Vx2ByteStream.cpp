@@ -62,6 +62,7 @@ bool Vx2FileBytes::Open(const std::string& path, Mode mode)
     if (m_Fd < 0 && mode == kOpenExisting && (errno == EACCES || errno == EROFS))
         m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     m_Append = mode == kAppend;
+    m_KnownLength = -1;
     m_Path = path;
     m_Position = 0;
     return m_Fd >= 0;
@@ -70,6 +71,7 @@ bool Vx2FileBytes::Open(const std::string& path, Mode mode)
 void Vx2FileBytes::Adopt(int fd, const std::string& path)
 {
     Close();
+    m_KnownLength = -1;
     m_Fd = fd;
     m_Path = path;
     m_Position = 0;
@@ -109,6 +111,7 @@ size_t Vx2FileBytes::Read(uint8_t* buffer, size_t count)
 
 bool Vx2FileBytes::Write(const uint8_t* data, size_t count)
 {
+    m_KnownLength = -1;
     size_t total = 0;
     while (m_Fd >= 0 && total < count)
     {
@@ -125,14 +128,18 @@ bool Vx2FileBytes::Write(const uint8_t* data, size_t count)
 
 int64_t Vx2FileBytes::Length() const
 {
+    if (m_KnownLength >= 0)
+        return m_KnownLength;
     struct stat st;
     if (m_Fd < 0 || ::fstat(m_Fd, &st) != 0)
         return 0;
-    return int64_t(st.st_size);
+    m_KnownLength = int64_t(st.st_size);
+    return m_KnownLength;
 }
 
 bool Vx2FileBytes::SetLength(int64_t length)
 {
+    m_KnownLength = -1;
     return m_Fd >= 0 && length >= 0 && ::ftruncate(m_Fd, length) == 0;
 }
 

@@ -65,6 +65,8 @@ public:
 private:
     int m_Fd = -1;
     bool m_Append = false;
+    // The length as last asked; reads ask per item, so it is kept until a write.
+    mutable int64_t m_KnownLength = -1;
     std::string m_Path;
 };
 

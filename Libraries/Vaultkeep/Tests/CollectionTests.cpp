@@ -108,7 +108,9 @@ TEST_P(Vx2Collections, EmptyListBodyHasThePartSizes)
     const Cipher& c = GetParam();
     size_t header = (c.marker ? 1 : 0) + 1 + 1 + 4;
     if (c.marker)
+    {
         EXPECT_EQ(c.marker, file[7]);
+    }
     Bytes body = BodyOf(file, header);
     if (!c.marker)
         EXPECT_EQ((Bytes{0, 0, 0, 0, 0}), body);

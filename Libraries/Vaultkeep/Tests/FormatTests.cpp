@@ -25,12 +25,7 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 // One entry around `afterLength` (header, body, terminator).
 Bytes Entry(const std::string& tag, const Bytes& afterLength)
 {
-    Bytes e = {0x7E, uint8_t(tag.size())};
-    e.insert(e.end(), tag.begin(), tag.end());
-    Bytes len = Le32(int32_t(afterLength.size()));
-    e.insert(e.end(), len.begin(), len.end());
-    e.insert(e.end(), afterLength.begin(), afterLength.end());
-    return e;
+    return Cat({{0x7E, uint8_t(tag.size())}, Bytes(tag.begin(), tag.end()), Le32(int32_t(afterLength.size())), afterLength});
 }
 
 const int32_t kIntHash = Vx2Type::GetHash("System.Int32");
@@ -302,6 +297,10 @@ TEST(Vx2Format, TheCipherOfAnEntryFollowsItsMarker)
     EXPECT_EQ(std::vector<std::string>{"secret"}, back);
     ASSERT_EQ(kVx2Ok, Vx2::LoadList("c?tag=a", back));
     EXPECT_EQ(std::vector<std::string>{"hidden"}, back);
+    // An empty key cannot obfuscate.
+    Vx2Settings noKey("c?tag=k&encrypt=true&encryptiontype=obfuscate&password=");
+    EXPECT_EQ(kVx2InvalidData, Vx2::SaveList(std::vector<std::string>{"x"}, "c?tag=k", &noKey));
+    EXPECT_EQ(file, folder.Read("c"));
     // Another password fails the AES padding check.
     EXPECT_EQ(kVx2InvalidData, Vx2::LoadList("c?tag=a&password=wrong", back));
 }
