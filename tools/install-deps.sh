@@ -25,6 +25,7 @@ packages=(
   libtess2-tulip-5.4
   # script runtime
   libgc-dev
+  nettle-dev
 )
 
 missing=()

@@ -1,0 +1,1 @@
+tevlo_benchmark(VaultkeepList DEPS tevlo_vaultkeep)

@@ -1,0 +1,1 @@
+tevlo_fuzzer(VaultkeepLoad DEPS tevlo_vaultkeep)

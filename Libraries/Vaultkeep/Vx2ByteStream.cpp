@@ -1,0 +1,359 @@
+#include "Libraries/Vaultkeep/Vx2ByteStream.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Vx2MemoryBytes::Vx2MemoryBytes(const uint8_t* data, size_t length, bool fixedSize) : m_Bytes(data, data + length), m_Fixed(fixedSize) {}
+
+size_t Vx2MemoryBytes::Read(uint8_t* buffer, size_t count)
+{
+    int64_t size = Length();
+    if (m_Position >= size)
+        return 0;
+    size_t n = size_t(std::min<int64_t>(int64_t(count), size - m_Position));
+    std::memcpy(buffer, m_Bytes.data() + m_Position, n);
+    m_Position += int64_t(n);
+    return n;
+}
+
+bool Vx2MemoryBytes::Write(const uint8_t* data, size_t count)
+{
+    uint64_t end = uint64_t(m_Position) + count;
+    if (end > m_Bytes.size())
+    {
+        if (m_Fixed)
+            return false;
+        m_Bytes.resize(size_t(end));
+    }
+    if (count)
+        std::memcpy(m_Bytes.data() + m_Position, data, count);
+    m_Position = int64_t(end);
+    return true;
+}
+
+bool Vx2MemoryBytes::SetLength(int64_t length)
+{
+    if (length < 0 || (m_Fixed && uint64_t(length) != m_Bytes.size()))
+        return false;
+    m_Bytes.resize(size_t(length));
+    return true;
+}
+
+Vx2FileBytes::~Vx2FileBytes()
+{
+    Close();
+}
+
+bool Vx2FileBytes::Open(const std::string& path, Mode mode)
+{
+    Close();
+    int flags = O_CLOEXEC;
+    if (mode == kOpenExisting)
+        flags |= O_RDWR;
+    else if (mode == kCreateOrTruncate)
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+    else
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+    m_Fd = ::open(path.c_str(), flags, 0644);
+    if (m_Fd < 0 && mode == kOpenExisting && (errno == EACCES || errno == EROFS))
+        m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_Append = mode == kAppend;
+    m_KnownLength = -1;
+    m_Path = path;
+    m_Position = 0;
+    return m_Fd >= 0;
+}
+
+void Vx2FileBytes::Adopt(int fd, const std::string& path)
+{
+    Close();
+    m_KnownLength = -1;
+    m_Fd = fd;
+    m_Path = path;
+    m_Position = 0;
+}
+
+int Vx2FileBytes::Release()
+{
+    int fd = m_Fd;
+    m_Fd = -1;
+    return fd;
+}
+
+bool Vx2FileBytes::Close()
+{
+    if (m_Fd < 0)
+        return true;
+    bool ok = ::close(m_Fd) == 0;
+    m_Fd = -1;
+    return ok;
+}
+
+size_t Vx2FileBytes::Read(uint8_t* buffer, size_t count)
+{
+    size_t total = 0;
+    while (m_Fd >= 0 && total < count)
+    {
+        ssize_t n = ::pread(m_Fd, buffer + total, count - total, m_Position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += size_t(n);
+        m_Position += n;
+    }
+    return total;
+}
+
+bool Vx2FileBytes::Write(const uint8_t* data, size_t count)
+{
+    m_KnownLength = -1;
+    size_t total = 0;
+    while (m_Fd >= 0 && total < count)
+    {
+        ssize_t n = m_Append ? ::write(m_Fd, data + total, count - total) : ::pwrite(m_Fd, data + total, count - total, m_Position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        total += size_t(n);
+        m_Position += n;
+    }
+    return m_Fd >= 0;
+}
+
+int64_t Vx2FileBytes::Length() const
+{
+    if (m_KnownLength >= 0)
+        return m_KnownLength;
+    struct stat st;
+    if (m_Fd < 0 || ::fstat(m_Fd, &st) != 0)
+        return 0;
+    m_KnownLength = int64_t(st.st_size);
+    return m_KnownLength;
+}
+
+bool Vx2FileBytes::SetLength(int64_t length)
+{
+    m_KnownLength = -1;
+    return m_Fd >= 0 && length >= 0 && ::ftruncate(m_Fd, length) == 0;
+}
+
+namespace Vx2FileSystem
+{
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool CreateFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::string partial;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        start = slash + 1;
+    }
+    return IsFolder(path);
+}
+
+int CreateTemporaryBeside(const std::string& folder, const std::string& fileName, std::string& outPath)
+{
+    // Hidden, unique and made with O_EXCL: no save, whatever its name, can be
+    // the temporary file of another.
+    std::string pattern = folder + "/." + fileName + ".vx2tmp-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, 0644);
+    outPath = buffer.data();
+    return fd;
+}
+
+bool CommitTemporary(int fd, const std::string& temporaryPath, const std::string& destination)
+{
+    bool ok = ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporaryPath.c_str(), destination.c_str()) == 0)
+    {
+        int dir = ::open(FolderOf(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0)
+        {
+            ok = ::fsync(dir) == 0;
+            ::close(dir);
+        }
+        return ok;
+    }
+    int error = errno;
+    ::unlink(temporaryPath.c_str());
+    errno = error;
+    return false;
+}
+
+bool ReplaceFileContents(const std::string& path, const uint8_t* data, size_t length)
+{
+    std::string temporary;
+    int fd = CreateTemporaryBeside(FolderOf(path), NameOf(path), temporary);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < length)
+    {
+        ssize_t n = ::write(fd, data + written, length - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            int error = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            errno = error;
+            return false;
+        }
+        written += size_t(n);
+    }
+    return CommitTemporary(fd, temporary, path);
+}
+
+bool ReadWholeFile(const std::string& path, Vx2Bytes& out, int& errorNumber)
+{
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        errorNumber = errno;
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        errorNumber = EISDIR;
+        ::close(fd);
+        return false;
+    }
+    out.resize(size_t(st.st_size));
+    size_t total = 0;
+    while (total < out.size())
+    {
+        ssize_t n = ::read(fd, out.data() + total, out.size() - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            errorNumber = errno;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += size_t(n);
+    }
+    out.resize(total);
+    ::close(fd);
+    return true;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace
+{
+bool DeleteInside(int parent, const char* name)
+{
+    struct stat st;
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parent, name, 0) == 0;
+    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+    {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.push_back(entry->d_name);
+    for (const std::string& child : names)
+        ok = DeleteInside(::dirfd(dir), child.c_str()) && ok;
+    ::closedir(dir);
+    return ok && ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+}
+
+bool DeleteRecursively(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    if (trimmed.empty() || trimmed == "/")
+        return false;
+    int parent = ::open(FolderOf(trimmed).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    bool ok = DeleteInside(parent, NameOf(trimmed).c_str());
+    ::close(parent);
+    return ok;
+}
+
+bool MoveNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: a hard link refuses an existing target.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    {
+        if (::link(from.c_str(), to.c_str()) != 0)
+            return false;
+        return ::unlink(from.c_str()) == 0;
+    }
+    if (::lstat(to.c_str(), &st) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+}

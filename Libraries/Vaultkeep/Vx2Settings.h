@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct Vx2Settings;
+
+// A parsed identifier: the path part names a file, folder or web address, the
+// part after '?' carries parameters.
+struct Vx2FilenameData
+{
+    enum PathType : int32_t { File = 0, Folder = 1, URL = 2 };
+
+    std::string fullString;
+    std::string persistentPath;
+    std::string userFolder;
+    std::string filename;
+    std::string extension;
+    std::string tag;
+    std::string playerPrefsPath;
+    std::string filePath;
+    PathType pathType = File;
+    bool isAbsolute = false;
+
+    Vx2FilenameData() = default;
+    // Parses `path`; parameters change `settings` (and the tag here).
+    Vx2FilenameData(const std::string& path, Vx2Settings& settings, bool useParameters = true);
+
+    static bool PathIsAbsolute(const std::string& path);
+    static bool PathIsURL(const std::string& path);
+    static bool PathIsFolder(const std::string& path);
+    static PathType GetPathType(const std::string& path);
+    static std::string GetPersistentPath();
+
+    bool IsURL() const { return pathType == URL; }
+    bool IsFolder() const { return pathType == Folder; }
+    bool IsFile() const { return pathType == File; }
+    bool HasTag() const { return !tag.empty(); }
+    std::string directoryPath() const;
+    std::string resourcesPath() const;
+
+private:
+    void Init(const std::string& path, Vx2Settings& settings, bool useParameters);
+    void ProcessParameter(const std::string& name, const std::string& value, Vx2Settings& settings);
+};
+
+// Where and how one save or load works.
+struct Vx2Settings
+{
+    enum SaveLocation : int32_t { PlayerPrefs = 0, File = 1, Resources = 2, Memory = 3 };
+    enum OptimizeMode : int32_t { Fast = 0, LowMemory = 1 };
+    enum Format : int32_t { Binary = 0 };
+    enum EncryptionType : int32_t { AES128 = 0, Obfuscate = 1 };
+    enum Vx2FileMode : int32_t { Create = 0, Append = 1, Open = 2 };
+
+    Vx2FilenameData filenameData;
+    SaveLocation saveLocation = File;
+    OptimizeMode optimizeMode = Fast;
+    Format format = Binary;
+    bool encrypt = false;
+    std::string encryptionPassword;
+    EncryptionType encryptionType = AES128;
+    std::string webUsername;
+    std::string webPassword;
+    std::string webFilename;
+    bool saveNormals = true, saveUV = true, saveUV2 = true, saveTangents = true;
+    bool saveSubmeshes = true, saveSkinning = true, saveColors = true;
+    uint8_t meshSettingsCount = 7;
+    std::string name = "Vx2Settings";
+    Vx2FileMode fileMode = Create;
+    int32_t bufferSize = 4098;
+
+    // The library's defaults.
+    Vx2Settings();
+    explicit Vx2Settings(const std::string& identifier);
+    explicit Vx2Settings(SaveLocation location);
+
+    const std::string& tag() const { return filenameData.tag; }
+    void SetTag(const std::string& value) { filenameData.tag = value; }
+    bool IsImageFile() const;
+
+    // A copy without `format` and `bufferSize`, which keep the defaults.
+    Vx2Settings Clone() const;
+    // The copy with `identifier` parsed into it; the source's tag stays unless
+    // the identifier sets one.
+    Vx2Settings Clone(const std::string& identifier) const;
+
+    void MeshSettingsToByteArray(uint8_t out[8]) const;
+    void MeshSettingsFromByteArray(const uint8_t* bytes, size_t count);
+};
+
+// Library-wide defaults. The built-in secrets are settings a game replaces at
+// start-up; they are never written to the log.
+struct Vx2GlobalSettings
+{
+    static Vx2Settings::SaveLocation defaultSaveLocation;
+    static Vx2Settings::OptimizeMode defaultOptimizeMode;
+    static Vx2Settings::Format defaultFormat;
+    static bool defaultEncrypt;
+    static std::string defaultEncryptionPassword;
+    static Vx2Settings::EncryptionType defaultEncryptionType;
+    static std::string defaultWebUsername;
+    static std::string defaultWebPassword;
+    static std::string defaultWebFilename;
+    static int32_t defaultBufferSize;
+    // The key-derivation salt of AES bodies, as hexadecimal text.
+    static std::string defaultEncryptionSalt;
+    // The folder relative identifiers resolve against; empty: the engine's
+    // persistent data folder, asked once.
+    static std::string persistentDataPath;
+
+    // Puts every default back to its built-in value.
+    static void ResetToBuiltInDefaults();
+};
