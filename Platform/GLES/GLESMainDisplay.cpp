@@ -82,7 +82,7 @@ void PresentMainDisplayFrame()
         g_MainSurface->Present();
 }
 
-int GetPhysicalMemoryMB()
+int GetHostPhysicalMemoryMB()
 {
     static const int cached = [] {
         const long pages = sysconf(_SC_PHYS_PAGES);

@@ -30,7 +30,7 @@ void ShutdownGLESDevice(int rendererKind);
 void PresentMainDisplayFrame();
 
 // Host facts the capability detection reads.
-int GetPhysicalMemoryMB();
+int GetHostPhysicalMemoryMB();
 // The hardware model generation; 0 on this platform (no model table).
 int GetDeviceGeneration();
 // Whether the OS version is in [low, high); this platform reports no
