@@ -159,8 +159,8 @@ void SendPluginRenderEvent(int eventID)
     // bracket is kept so that one added later renders inside device state.
     if (!IsGfxDevice())
         return;
-    GetRealGfxDevice().BeginPluginRendering();
-    GetRealGfxDevice().EndPluginRendering();
+    GetRealGfxDevice().BeginExternalRendering();
+    GetRealGfxDevice().EndExternalRendering();
 }
 
 bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* frameCallback)
@@ -188,7 +188,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* fram
     if (!batchMode)
         UpdateMouseInsideScreen();
 
-    const bool presentsAtFrameEnd = !IsGfxDevice() || GetGfxDevice().PresentsAtFrameEnd();
+    const bool presentsAtFrameEnd = !IsGfxDevice() || GetGfxDevice().ShouldPresentAtEndOfFrame();
     if (!presentsAtFrameEnd)
     {
         if (!batchMode && g_PresentPending)

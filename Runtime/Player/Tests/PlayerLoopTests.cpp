@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -189,7 +189,7 @@ TEST_F(PlayerLoopTest, FrameOrderOfHooksAndDelayedCallPasses)
              "videoTextures", "hook:18", "hook:19", "hook:14", "hook:15", "renderCameras", "hook:16", "calls:32"})
         expected.push_back(e);
     EXPECT_EQ(frame, expected);
-    EXPECT_EQ(GetGfxDevice().GetPresentedFrameCount(), 1);
+    EXPECT_EQ(static_cast<NullGfxDevice&>(GetGfxDevice()).GetPresentedFrameCount(), 1);
 }
 
 TEST_F(PlayerLoopTest, FramesWithNoDueStepStillInterpolate)
@@ -227,7 +227,7 @@ TEST_F(PlayerLoopTest, WithoutRenderingNoRenderWork)
         EXPECT_EQ(Count(absent), 0) << absent;
     for (const char* present : {"calls:4", "calls:1", "calls:2", "hook:11", "hook:18", "hook:15"})
         EXPECT_GE(Count(present), 1) << present;
-    EXPECT_EQ(GetGfxDevice().GetPresentedFrameCount(), 0);
+    EXPECT_EQ(static_cast<NullGfxDevice&>(GetGfxDevice()).GetPresentedFrameCount(), 0);
 }
 
 TEST_F(PlayerLoopTest, BatchModeRunsEndOfFrameCallsWithoutRendering)
@@ -236,7 +236,7 @@ TEST_F(PlayerLoopTest, BatchModeRunsEndOfFrameCallsWithoutRendering)
     PlayerLoop(true, true, nullptr);
     EXPECT_EQ(Count("calls:32"), 1);
     EXPECT_EQ(Count("renderCameras"), 0);
-    EXPECT_EQ(GetGfxDevice().GetPresentedFrameCount(), 0);
+    EXPECT_EQ(static_cast<NullGfxDevice&>(GetGfxDevice()).GetPresentedFrameCount(), 0);
 }
 
 class ReenteringCallback : public PlayerFrameCallback

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct BuiltinShaderParamValues;
+
+// The map from TextureID to a back end's native texture record (for OpenGL
+// ES the GL texture name). Made once, at the first device reset, and shared by
+// all devices of the process; touched only by the thread that owns the device.
+using TextureIDMap = std::unordered_map<TextureID, void*, std::hash<TextureID>, std::equal_to<TextureID>,
+    StlAllocatorWithLabel<std::pair<const TextureID, void*>, kMemGfxDevice>>;
+TextureIDMap& GetTextureIDMap();
+// Drops an id's entry (the back ends' DeleteTexture).
+void RemoveTextureIDRecord(TextureID id);
+
+// The bytes of a per-draw property block: its 16-byte property descriptions
+// and its float values. The shader system, which owns the block type,
+// installs the function that describes a block.
+struct GfxPropertyBlockView
+{
+    const UInt8* descriptions = nullptr;
+    size_t descriptionBytes = 0;
+    const float* values = nullptr;
+    size_t valueCount = 0;
+};
+using ShaderPropertyBlockViewFunction = bool (*)(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
+void SetShaderPropertyBlockViewFunction(ShaderPropertyBlockViewFunction function);
+bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
+
+// Releases a device's built-in texture environments when it is destroyed;
+// installed by the shader runtime that creates them.
+using BuiltinTexEnvReleaseFunction = void (*)(Prismcode::TexEnv* texEnv);
+void SetBuiltinTexEnvReleaseFunction(BuiltinTexEnvReleaseFunction function);
+void ReleaseBuiltinTexEnvs(BuiltinShaderParamValues& values);

@@ -1,0 +1,108 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include <thread>
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+namespace
+{
+RenderingAPIQuery g_RenderingAPIQuery = nullptr;
+GfxDeviceCreator g_CreatorGLES20 = nullptr;
+GfxDeviceCreator g_CreatorGLES30 = nullptr;
+GfxDeviceCreator g_CreatorMetal = nullptr;
+int32_t g_ForcedThreading = 0;
+}
+
+GfxDeviceRenderer GetRendererFromRenderingAPI(int32_t api)
+{
+    switch (api)
+    {
+    case 2: return kGfxRendererOpenGLES20;
+    case 3: return kGfxRendererOpenGLES30;
+    case 4: return kGfxRendererMetal;
+    default: return kGfxRendererNone;
+    }
+}
+
+void SetRenderingAPIQuery(RenderingAPIQuery query) { g_RenderingAPIQuery = query; }
+int32_t GetRenderingAPIFromShell() { return g_RenderingAPIQuery != nullptr ? g_RenderingAPIQuery() : 0; }
+
+void SetGfxDeviceCreator(GfxDeviceRenderer renderer, GfxDeviceCreator creator)
+{
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20: g_CreatorGLES20 = creator; break;
+    case kGfxRendererOpenGLES30: g_CreatorGLES30 = creator; break;
+    case kGfxRendererMetal: g_CreatorMetal = creator; break;
+    default: break;
+    }
+}
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
+{
+    GfxDeviceCreator creator = nullptr;
+    switch (renderer)
+    {
+    case kGfxRendererOpenGLES20: creator = g_CreatorGLES20; break;
+    case kGfxRendererOpenGLES30: creator = g_CreatorGLES30; break;
+    case kGfxRendererMetal: creator = g_CreatorMetal; break;
+    default: break;
+    }
+    return creator != nullptr ? creator() : nullptr;
+}
+
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t, void*)
+{
+    // Every start-up asks for the real device; the threaded client comes
+    // later and until then a request for one also gets the real device.
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    (void)flags;
+    return CreateRealGfxDevice(renderer);
+}
+
+void PrintGfxDeviceDescription(GfxDevice& device)
+{
+    if (NullGfxDevice* null = dynamic_cast<NullGfxDevice*>(&device))
+    {
+        ConsolePrintf("Renderer: %s\n", null->GetRendererName());
+        ConsolePrintf("Vendor:   %s\n", null->GetVendorName());
+        ConsolePrintf("Version:  %s\n", null->GetVersionName());
+        return;
+    }
+    ConsolePrintf("Renderer: %s\n", gGraphicsCaps.rendererName.c_str());
+    ConsolePrintf("Vendor:   %s\n", gGraphicsCaps.vendorName.c_str());
+    ConsolePrintf("Version:  %s\n", gGraphicsCaps.versionName.c_str());
+}
+
+bool InitializeGfxDevice()
+{
+    if (IsGfxDevice())
+        return true;
+    g_ForcedThreading = 0;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const bool interactive = IsInteractiveSession();
+    const UInt32 flags = kGfxClientForceReal | (g_ForcedThreading == 1 ? kGfxClientThreaded : 0) |
+        (cores > 1 && interactive && g_ForcedThreading != 2 ? kGfxClientThreaded : 0);
+
+    GfxDevice* device = nullptr;
+    // Headless runs, and a shell that offers no rendering API, draw on the
+    // null device.
+    if (IsBatchmode() || g_RenderingAPIQuery == nullptr)
+        device = TEVLO_NEW(NullGfxDevice, kMemGfxDevice)();
+    else
+        device = CreateClientGfxDevice(GetRendererFromRenderingAPI(GetRenderingAPIFromShell()), flags, 0, nullptr);
+    if (device == nullptr)
+        return false;
+    SetGfxDevice(device);
+    gGraphicsCaps.UpdateDerivedFlags();
+    PrintGfxDeviceDescription(device[0]);
+    return true;
+}
+
+void DestroyGfxDevice()
+{
+    DestroyRealGfxDevice();
+    SetGfxDevice(nullptr);
+}

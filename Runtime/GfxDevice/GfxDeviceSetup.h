@@ -1,0 +1,30 @@
+#pragma once
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+// The renderer a rendering API of the shell selects: 2 OpenGL ES 2.0, 3 OpenGL
+// ES 3.0, 4 Metal; anything else selects no back end.
+GfxDeviceRenderer GetRendererFromRenderingAPI(int32_t api);
+
+// The shell's rendering API; the host installs its query. Without one the API
+// is 0, which selects no back end.
+using RenderingAPIQuery = int32_t (*)();
+void SetRenderingAPIQuery(RenderingAPIQuery query);
+int32_t GetRenderingAPIFromShell();
+
+// The back ends register their creators (the OpenGL ES 2.0, OpenGL ES 3.0 and
+// Metal devices); a renderer without one cannot be created.
+using GfxDeviceCreator = GfxDevice* (*)();
+void SetGfxDeviceCreator(GfxDeviceRenderer renderer, GfxDeviceCreator creator);
+
+// Bit 0 asks for a render thread, bit 2 for the real device without a client.
+enum GfxClientFlags
+{
+    kGfxClientThreaded = 1,
+    kGfxClientForceReal = 4,
+};
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool forceRef = false);
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* remote);
+
+// The lines printed for a device at start-up.
+void PrintGfxDeviceDescription(GfxDevice& device);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+
+namespace
+{
+class MarkedDevice : public NullGfxDevice
+{
+public:
+    explicit MarkedDevice(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+};
+template<GfxDeviceRenderer R>
+GfxDevice* CreateMarked()
+{
+    return TEVLO_NEW(MarkedDevice, kMemGfxDevice)(R);
+}
+}
+
+TEST(GfxDeviceSetup, RenderingAPISelectsTheRenderer)
+{
+    const struct
+    {
+        int32_t api;
+        GfxDeviceRenderer renderer;
+    } cases[] = {{2, kGfxRendererOpenGLES20}, {3, kGfxRendererOpenGLES30}, {4, kGfxRendererMetal}, {0, kGfxRendererNone},
+        {1, kGfxRendererNone}, {5, kGfxRendererNone}, {7, kGfxRendererNone}, {-1, kGfxRendererNone}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetRendererFromRenderingAPI(c.api), c.renderer) << c.api;
+}
+
+TEST(GfxDeviceSetup, CreatesTheRegisteredBackEndOrNothing)
+{
+    EXPECT_EQ(CreateRealGfxDevice(kGfxRendererOpenGLES30), nullptr) << "no creator registered";
+    SetGfxDeviceCreator(kGfxRendererOpenGLES20, CreateMarked<kGfxRendererOpenGLES20>);
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, CreateMarked<kGfxRendererOpenGLES30>);
+    SetGfxDeviceCreator(kGfxRendererMetal, CreateMarked<kGfxRendererMetal>);
+    for (int32_t api : {2, 3, 4, 7})
+    {
+        GfxDevice* device = CreateClientGfxDevice(GetRendererFromRenderingAPI(api), kGfxClientForceReal, 0, nullptr);
+        if (api == 7)
+        {
+            EXPECT_EQ(device, nullptr);
+            continue;
+        }
+        ASSERT_NE(device, nullptr) << api;
+        EXPECT_EQ(device->GetRenderer(), GetRendererFromRenderingAPI(api));
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+        TEVLO_DELETE(device, kMemGfxDevice);
+    }
+    SetGfxDeviceCreator(kGfxRendererOpenGLES20, nullptr);
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
+    SetGfxDeviceCreator(kGfxRendererMetal, nullptr);
+}
+
+TEST(GfxDeviceSetup, MainAndRealDevices)
+{
+    ASSERT_FALSE(IsGfxDevice());
+    NullGfxDevice* main = TEVLO_NEW(NullGfxDevice, kMemGfxDevice)();
+    SetGfxDevice(main);
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_EQ(&GetGfxDevice(), main);
+    EXPECT_EQ(&GetMainGfxDevice(), main);
+    EXPECT_EQ(&GetRealGfxDevice(), main) << "no real device: the main one";
+
+    NullGfxDevice* real = TEVLO_NEW(NullGfxDevice, kMemGfxDevice)();
+    SetRealGfxDevice(real);
+    EXPECT_EQ(&GetRealGfxDevice(), real);
+    EXPECT_TRUE(IsRealGfxDeviceThreadOwner());
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(GetGfxDevicePtr(), nullptr);
+}
