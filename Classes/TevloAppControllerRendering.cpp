@@ -4,6 +4,8 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/Player/PlayerSettings.h"
 
 namespace
@@ -82,6 +84,12 @@ int RenderingAPI()
 }
 
 int TevloSelectedRenderingAPI() { return g_SelectedAPI; }
+
+void InstallRenderingBackends()
+{
+    RegisterGLESDeviceCreators();
+    SetRenderingAPIQuery([]() -> int32_t { return TevloSelectedRenderingAPI(); });
+}
 
 void TevloInitMainDisplayRendering(int* width, int* height)
 {

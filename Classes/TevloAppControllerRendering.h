@@ -35,6 +35,9 @@ int SelectRenderingAPI();
 // The selected API; before selection an assertion and 0.
 int RenderingAPI();
 int TevloSelectedRenderingAPI();
+// Gives the engine's device selection the shell's API and the back ends
+// that can serve it.
+void InstallRenderingBackends();
 
 bool LoadMetal();
 // Creates the main context for API 2 or 3; false when it cannot be made.

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
             return 1;
         }
         TevloInitMainDisplayRendering(nullptr, nullptr);
+        InstallRenderingBackends();
     }
     TevloInitApplicationGraphics();
     TevloLoadApplication();
