@@ -86,7 +86,9 @@ inline void AppendArg(std::string& out, double v)
 template<class T>
 void AppendArg(std::string& out, T v)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_null_pointer_v<T>)
+        out += "0";
+    else if constexpr (std::is_pointer_v<T>)
         out += v != nullptr ? "ptr" : "0";
     else if constexpr (std::is_floating_point_v<T>)
         AppendArg(out, static_cast<double>(v));
