@@ -167,7 +167,9 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     void ReloadResources() override;
-    void BeginExternalRendering() override { InvalidateState(); }
+    // Binds the active target when its binding was deferred; the display
+    // target is bound at all times here, so there is nothing to do.
+    void BeginExternalRendering() override {}
 };
 
 class GfxDeviceGLES30 final : public GfxDeviceGLES
