@@ -1,3 +1,5 @@
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/OpenGLES/Tests/GLESDeviceTestSupport.h"
 
 namespace
@@ -301,4 +303,114 @@ TEST(GLESStateCache, InvalidateStateResetsToUnknown)
     EXPECT_EQ(d.GetStateCache().colorMask, -1);
     EXPECT_EQ(d.GetStateCache().dirtyMatrices, 7u);
 }
+} // namespace
+
+// ---- the machine's driver: what the cache issued is what GL holds
+
+namespace
+{
+class RealStateCache : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        GLESContext* context = GLESContext::Create(GetParam());
+        ASSERT_NE(context, nullptr);
+        SetGLESMainContext(context);
+        SetGLESMainDisplaySize(8, 8);
+    }
+    void TearDown() override
+    {
+        SetGLESMainContext(nullptr);
+        gGraphicsCaps = GraphicsCaps();
+    }
+    static GLint Get(GLenum name)
+    {
+        GLint v = -1;
+        gGL.GetIntegerv(name, &v);
+        return v;
+    }
+};
+
+TEST_P(RealStateCache, GLHoldsTheStateObjects)
+{
+    LogCapture log;
+    GfxDevice* device = GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+    ASSERT_NE(device, nullptr);
+
+    BlendStateDesc blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    blend.dstBlend = kBlendOneMinusSrcAlpha;
+    blend.srcBlendAlpha = kBlendDstAlpha;
+    blend.dstBlendAlpha = kBlendOneMinusDstColor;
+    blend.blendOp = kBlendOpRevSub;
+    blend.blendOpAlpha = kBlendOpMax;
+    blend.renderTargetWriteMask = 8 | 2;
+    device->SetBlendState(device->CreateBlendState(blend), 0.0f);
+    EXPECT_EQ(Get(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Get(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(Get(GL_BLEND_SRC_ALPHA), GL_DST_ALPHA);
+    EXPECT_EQ(Get(GL_BLEND_DST_ALPHA), GL_ONE_MINUS_DST_COLOR);
+    EXPECT_EQ(Get(GL_BLEND_EQUATION_RGB), GL_FUNC_REVERSE_SUBTRACT);
+    EXPECT_EQ(Get(GL_BLEND_EQUATION_ALPHA), GL_MAX_EXT);
+    EXPECT_TRUE(gGL.IsEnabled(GL_BLEND));
+    bool mask[4] = {};
+    GLint maskValues[4] = {};
+    gGL.GetIntegerv(GL_COLOR_WRITEMASK, maskValues);
+    for (int i = 0; i < 4; ++i)
+        mask[i] = maskValues[i] != 0;
+    EXPECT_TRUE(mask[0]);
+    EXPECT_FALSE(mask[1]);
+    EXPECT_TRUE(mask[2]);
+    EXPECT_FALSE(mask[3]);
+
+    DepthStateDesc depth;
+    depth.depthFunc = kFuncGEqual;
+    depth.depthWrite = false;
+    device->SetDepthState(device->CreateDepthState(depth));
+    EXPECT_TRUE(gGL.IsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(Get(GL_DEPTH_FUNC), GL_GEQUAL);
+    EXPECT_EQ(Get(GL_DEPTH_WRITEMASK), GL_FALSE);
+
+    StencilStateDesc stencil;
+    stencil.stencilEnable = true;
+    stencil.readMask = 0x0F;
+    stencil.writeMask = 0xF0;
+    stencil.stencilFuncFront = kFuncNotEqual;
+    stencil.stencilPassOpFront = kStencilOpIncrWrap;
+    stencil.stencilFailOpFront = kStencilOpInvert;
+    stencil.stencilZFailOpFront = kStencilOpDecrSat;
+    device->SetStencilState(device->CreateStencilState(stencil), 5);
+    EXPECT_TRUE(gGL.IsEnabled(GL_STENCIL_TEST));
+    EXPECT_EQ(Get(GL_STENCIL_FUNC), GL_NOTEQUAL);
+    EXPECT_EQ(Get(GL_STENCIL_REF), 5);
+    EXPECT_EQ(Get(GL_STENCIL_VALUE_MASK), 0x0F);
+    EXPECT_EQ(Get(GL_STENCIL_WRITEMASK), 0xF0);
+    EXPECT_EQ(Get(GL_STENCIL_PASS_DEPTH_PASS), GL_INCR_WRAP);
+    EXPECT_EQ(Get(GL_STENCIL_FAIL), GL_INVERT);
+    EXPECT_EQ(Get(GL_STENCIL_PASS_DEPTH_FAIL), GL_DECR);
+
+    RasterStateDesc raster;
+    raster.cullMode = kCullFront;
+    raster.depthBias = 2;
+    raster.slopeScaledDepthBias = 1.5f;
+    device->SetRasterState(device->CreateRasterState(raster));
+    EXPECT_TRUE(gGL.IsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Get(GL_CULL_FACE_MODE), GL_FRONT);
+    EXPECT_TRUE(gGL.IsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLfloat factor = 0.0f, units = 0.0f;
+    gGL.GetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    gGL.GetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+    EXPECT_EQ(factor, 1.5f);
+    EXPECT_EQ(units, 2.0f);
+
+    device->SetNormalizationBackface(0, true);
+    EXPECT_EQ(Get(GL_FRONT_FACE), GL_CCW);
+    EXPECT_EQ(gGL.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    TEVLO_DELETE(device, kMemGfxDevice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RealStateCache, ::testing::Values(2, 3), [](const auto& info) {
+    return "ES" + std::to_string(info.param);
+});
 } // namespace
