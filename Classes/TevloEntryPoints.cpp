@@ -1,5 +1,6 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/ScriptMessageQueue.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
@@ -69,6 +70,7 @@ void TevloPlayerLoop()
     {
         PlayerCleanup(true, true);
         DestroyGfxDevice();
+        ResetRenderingAPISelection();
         ShutdownPlayerRuntime();
         std::exit(0);
     }
@@ -90,6 +92,7 @@ void TevloCleanup()
 {
     PlayerCleanup(true, true);
     DestroyGfxDevice();
+    ResetRenderingAPISelection();
     ShutdownPlayerRuntime();
 }
 

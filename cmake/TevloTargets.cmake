@@ -18,11 +18,13 @@ endfunction()
 
 # One test binary per folder: every .cpp in the folder's Tests/ directory.
 # The binary links tevlo_testmain, which starts the runtime before the tests.
-# Usage: tevlo_tests(tevlo_core [TSAN] DEPS <extra deps...>)
+# Usage: tevlo_tests(tevlo_core [TSAN] [GL] DEPS <extra deps...>)
 # TSAN: the binary is also built and run in the ThreadSanitizer build
 # (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
+# GL: the tests draw on the machine's OpenGL ES; they carry the label gl and
+# run with the shader cache off, so parallel runs share no files.
 function(tevlo_tests lib)
-  cmake_parse_arguments(ARG "TSAN" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;GL" "" "DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
     return()
   endif()
@@ -37,12 +39,17 @@ function(tevlo_tests lib)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
   set(labels unit)
+  set(gl_properties)
+  if(ARG_GL)
+    set(labels gl)
+    set(gl_properties ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true")
+  endif()
   if(TEVLO_TSAN_BUILD)
     set(labels tsan)
     add_dependencies(tsan_all ${exe})
   endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}")
+    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}" ${gl_properties})
 endfunction()
 
 # A libFuzzer target from Fuzz/<name>.cpp, built only in the fuzz build

@@ -25,7 +25,14 @@ packages=(
   libtess2-tulip-5.4
   # script runtime
   libgc-dev
+  # save-data ciphers
   nettle-dev
+  # OpenGL ES devices: EGL and GLES headers, Mesa's EGL and its software
+  # rasteriser (the GL tests and the headless player draw on it)
+  libegl-dev
+  libgles-dev
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()

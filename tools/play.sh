@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, writes the default data and runs the
-# player on it headless. Arguments go to the player (for example -frames 300;
-# without arguments it runs 300 frames).
+# player on it headless, rendering through OpenGL ES on the machine's GL
+# (no window). Arguments go to the player (for example -frames 300; without
+# arguments it runs 300 frames; -batchmode keeps the null device).
+# TARGET_IOS_GRAPHICS=2 writes player settings that allow only OpenGL ES 2.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,9 +23,13 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target player databuilder
 bundle="$BUILD_DIR/Classes/bundle"
 rm -rf "$bundle/Data"
 mkdir -p "$bundle"
-"$BUILD_DIR/Tools/DataBuilder/databuilder" "$bundle/Data"
+data_options=()
+if [ -n "${TARGET_IOS_GRAPHICS:-}" ]; then
+  data_options=(-targetIOSGraphics "$TARGET_IOS_GRAPHICS")
+fi
+"$BUILD_DIR/Tools/DataBuilder/databuilder" "${data_options[@]}" "$bundle/Data"
 
 if [ "$#" -eq 0 ]; then
   set -- -frames 300
 fi
-exec "$BUILD_DIR/Classes/player" -batchmode "$@"
+exec "$BUILD_DIR/Classes/player" "$@"

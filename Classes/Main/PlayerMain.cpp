@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/ScriptingStartup.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Runtime/Core/CommandLine.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/PlayerBindings.h"
 
 namespace
@@ -75,8 +77,26 @@ int main(int argc, char** argv)
     }
 
     TevloInitApplicationNoGraphics(bundle.c_str());
+    // The rendering API is chosen once the player settings are loaded; in
+    // batch mode nothing renders and the null device stays.
+    if (!IsBatchmode())
+    {
+        if (SelectRenderingAPI() == apiNone)
+        {
+            ConsolePrintf("   %s\n", "no rendering API could be created");
+            return 1;
+        }
+        TevloInitMainDisplayRendering(nullptr, nullptr);
+        InstallRenderingBackends();
+    }
     TevloInitApplicationGraphics();
     TevloLoadApplication();
+    TevloFrameDriver& driver = GetFrameDriver();
+    driver.CreateDisplayLink(GetTargetFrameRate());
+    GetPlayerEngineHooks().frameRateChanged = [](int rate) { GetFrameDriver().FrameRateChanged(rate); };
+    // Headless with a frame count, frames run back to back; without one
+    // they keep the display link's pace.
+    const bool paced = !IsBatchmode() && frames < 0;
 
     // One frame with presentation suppressed, then the presented frames.
     TevloPlayerLoopUnchecked();
@@ -95,9 +115,7 @@ int main(int argc, char** argv)
             if (InputManager* input = GetInputManagerPtr())
                 input->QuitApplication();
         }
-        TevloPlayerLoop();
+        driver.Tick(paced);
         ++ran;
-        if (!IsBatchmode())
-            Thread::Sleep(1.0 / double(TevloDisplayLinkFrameRate()));
     }
 }

@@ -77,7 +77,7 @@ void AddDefaultTagManager(DataFolderBuilder& builder)
 }
 } // namespace
 
-void AddDefaultDataObjects(DataFolderBuilder& builder)
+void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions& options)
 {
     // Global managers of "mainData", made by the class factory with their
     // defaults: the time manager (5) and the input manager (13).
@@ -89,7 +89,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
     // "mainData" itself), and the six default quality levels. Without the
     // player's classes registered the factory makes stand-ins, which keep
     // only their class identity.
-    builder.CreateObject("mainData", PlayerSettings::kClassID);
+    if (auto* player = dynamic_cast<PlayerSettings*>(builder.CreateObject("mainData", PlayerSettings::kClassID)))
+        player->targetIOSGraphics = options.targetIOSGraphics;
     AddDefaultTagManager(builder);
     // The graphics settings (30) are preloaded too; until their class is
     // built the factory makes a stand-in that keeps the class identity.
@@ -117,10 +118,10 @@ void AddDefaultDataObjects(DataFolderBuilder& builder)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr());
 }
 
-bool BuildDefaultDataFolder(const std::string& folder)
+bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions& options)
 {
     DataFolderBuilder builder;
-    AddDefaultDataObjects(builder);
+    AddDefaultDataObjects(builder, options);
     if (!builder.WriteFolder(folder))
         return false;
     // Files no subsystem filled are still written, empty, so that the player

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 class DataFolderBuilder;
@@ -10,9 +11,16 @@ class Transform;
 // Returns the new transform.
 Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent);
 
+// Choices a build of the default data can make differently.
+struct DefaultDataOptions
+{
+    // The player settings' cap on the rendering API (-1: any; 2: ES 2.0).
+    int32_t targetIOSGraphics = -1;
+};
+
 // Puts the objects of the project's default data into the builder; each
 // subsystem adds what it needs here.
-void AddDefaultDataObjects(DataFolderBuilder& builder);
+void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions& options = DefaultDataOptions());
 // Writes the files of the project's default Data folder ("mainData",
 // "sharedassets0.assets", ...) into `folder`, creating it when missing.
-bool BuildDefaultDataFolder(const std::string& folder);
+bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions& options = DefaultDataOptions());

@@ -1,5 +1,9 @@
-// databuilder <folder>: writes the files of the project's default Data folder.
+// databuilder [-targetIOSGraphics <api>] <folder>: writes the files of the
+// project's default Data folder; the option caps the rendering API the
+// player settings allow (2: OpenGL ES 2.0 only).
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -9,9 +13,23 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    DefaultDataOptions options;
+    int arg = 1;
+    if (argc == 4 && std::strcmp(argv[1], "-targetIOSGraphics") == 0)
     {
-        std::fprintf(stderr, "usage: databuilder <folder>\n");
+        char* end = nullptr;
+        const long api = std::strtol(argv[2], &end, 10);
+        if (*argv[2] == '\0' || *end != '\0' || api < -1 || api > 4)
+        {
+            std::fprintf(stderr, "databuilder: -targetIOSGraphics takes -1 to 4\n");
+            return 2;
+        }
+        options.targetIOSGraphics = static_cast<int32_t>(api);
+        arg = 3;
+    }
+    else if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: databuilder [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
@@ -23,12 +41,12 @@ int main(int argc, char** argv)
     // The script manager, script assets and script components are written
     // through the bridge's own classes.
     RegisterScriptingEngineClasses();
-    bool ok = BuildDefaultDataFolder(argv[1]);
+    bool ok = BuildDefaultDataFolder(argv[arg], options);
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();
     if (!ok)
     {
-        std::fprintf(stderr, "databuilder: could not write the data folder '%s'\n", argv[1]);
+        std::fprintf(stderr, "databuilder: could not write the data folder '%s'\n", argv[arg]);
         return 1;
     }
     return 0;

@@ -1,0 +1,176 @@
+#include "Platform/GLES/GLESContext.h"
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <cstdlib>
+#include <string>
+#include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/StringUtilities.h"
+
+namespace
+{
+// Mesa answers an ES 2 request with its highest ES version; the version
+// override, read when the display is initialised, caps it at 2.0.
+const char kVersionOverride[] = "MESA_GLES_VERSION_OVERRIDE";
+
+EGLDisplay OpenSurfacelessDisplay(int majorVersion)
+{
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    const char* previous = std::getenv(kVersionOverride);
+    const std::string saved = previous != nullptr ? previous : "";
+    if (majorVersion == 2)
+        setenv(kVersionOverride, "2.0", 1);
+    EGLint major = 0, minor = 0;
+    const bool initialized = eglInitialize(display, &major, &minor) == EGL_TRUE;
+    if (majorVersion == 2)
+    {
+        if (previous != nullptr)
+            setenv(kVersionOverride, saved.c_str(), 1);
+        else
+            unsetenv(kVersionOverride);
+    }
+    return initialized ? display : EGL_NO_DISPLAY;
+}
+} // namespace
+
+GLESContext* GLESContext::Create(int majorVersion)
+{
+    if (majorVersion != 2 && majorVersion != 3)
+    {
+        ErrorString("OpenGL ES context: version must be 2 or 3");
+        return nullptr;
+    }
+    EGLDisplay display = OpenSurfacelessDisplay(majorVersion);
+    if (display == EGL_NO_DISPLAY)
+    {
+        ErrorString("OpenGL ES context: no EGL surfaceless display");
+        return nullptr;
+    }
+    if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
+    {
+        eglTerminate(display);
+        ErrorString("OpenGL ES context: EGL has no OpenGL ES");
+        return nullptr;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, majorVersion, EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT)
+    {
+        eglTerminate(display);
+        ErrorString(FormatString("OpenGL ES context: no ES %d.0 context (EGL error 0x%04X)", majorVersion, eglGetError()));
+        return nullptr;
+    }
+    GLESContext* result = TEVLO_NEW(GLESContext, kMemGfxDevice)();
+    result->m_Display = display;
+    result->m_Context = context;
+    result->m_MajorVersion = majorVersion;
+    if (!result->MakeCurrent() || !LoadGLESDispatch(majorVersion))
+    {
+        TEVLO_DELETE(result, kMemGfxDevice);
+        ErrorString("OpenGL ES context: could not make the context current");
+        return nullptr;
+    }
+    return result;
+}
+
+GLESContext::~GLESContext()
+{
+    if (m_Display == nullptr)
+        return;
+    if (IsCurrent())
+    {
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        ClearGLESDispatch();
+    }
+    if (m_Context != nullptr)
+        eglDestroyContext(m_Display, m_Context);
+    // The next context may need another version, which is fixed when the
+    // display is initialised.
+    eglTerminate(m_Display);
+}
+
+bool GLESContext::MakeCurrent()
+{
+    return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+}
+
+void GLESContext::ReleaseCurrent()
+{
+    if (IsCurrent())
+        eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+bool GLESContext::IsCurrent() const
+{
+    return m_Context != nullptr && eglGetCurrentContext() == m_Context;
+}
+
+GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
+{
+    if (width < 1 || height < 1 || gGL.GenFramebuffers == nullptr)
+        return nullptr;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    const bool es3 = GetGLESDispatchMajorVersion() >= 3;
+    surface->m_ColorFormat = es3 || HasGLESExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
+    const bool packed = es3 || HasGLESExtension("GL_OES_packed_depth_stencil");
+    surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
+
+    gGL.GenRenderbuffers(1, &surface->m_Color);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Color);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_ColorFormat, width, height);
+    gGL.GenRenderbuffers(1, &surface->m_Depth);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Depth);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_DepthFormat, width, height);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    gGL.GenFramebuffers(1, &surface->m_Framebuffer);
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_Color);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+    if (packed)
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
+        TEVLO_DELETE(surface, kMemGfxDevice);
+        return nullptr;
+    }
+    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
+    gGL.Viewport(0, 0, width, height);
+    return surface;
+}
+
+GLESDisplaySurface::~GLESDisplaySurface()
+{
+    if (GetGLESDefaultFramebuffer() == m_Framebuffer && m_Framebuffer != 0)
+        SetGLESDefaultFramebuffer(0);
+    if (gGL.DeleteFramebuffers == nullptr)
+        return;
+    if (m_Framebuffer != 0)
+        gGL.DeleteFramebuffers(1, &m_Framebuffer);
+    if (m_Color != 0)
+        gGL.DeleteRenderbuffers(1, &m_Color);
+    if (m_Depth != 0)
+        gGL.DeleteRenderbuffers(1, &m_Depth);
+}
+
+void GLESDisplaySurface::Bind()
+{
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+}
+
+void GLESDisplaySurface::Present()
+{
+    if (gGL.Flush != nullptr)
+        gGL.Flush();
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include "Platform/GLES/GLESHeaders.h"
+
+// One OpenGL ES context of the requested major version (2 or 3) on the EGL
+// surfaceless platform: there is no window, so rendering goes to a
+// framebuffer object (GLESDisplaySurface). A windowed host creates its
+// context elsewhere and only needs the dispatch and the display surface.
+class GLESContext
+{
+public:
+    // Null (with an error) when EGL or the version is unavailable. On
+    // success the context is current and gGL is bound to it.
+    static GLESContext* Create(int majorVersion);
+    ~GLESContext();
+    GLESContext(const GLESContext&) = delete;
+    GLESContext& operator=(const GLESContext&) = delete;
+
+    bool MakeCurrent();
+    void ReleaseCurrent();
+    bool IsCurrent() const;
+    int GetMajorVersion() const { return m_MajorVersion; }
+
+private:
+    GLESContext() = default;
+    void* m_Display = nullptr;
+    void* m_Context = nullptr;
+    int m_MajorVersion = 0;
+};
+
+// The display's colour (RGBA8) and depth/stencil (24/8) renderbuffers in one
+// framebuffer, registered as the stand-in for framebuffer 0.
+class GLESDisplaySurface
+{
+public:
+    // Needs a current context; null when the framebuffer is incomplete.
+    static GLESDisplaySurface* Create(int width, int height);
+    ~GLESDisplaySurface();
+    GLESDisplaySurface(const GLESDisplaySurface&) = delete;
+    GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;
+
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    GLuint GetFramebuffer() const { return m_Framebuffer; }
+    GLuint GetColorRenderbuffer() const { return m_Color; }
+    GLuint GetDepthRenderbuffer() const { return m_Depth; }
+    GLenum GetColorFormat() const { return m_ColorFormat; }
+    GLenum GetDepthFormat() const { return m_DepthFormat; }
+    void Bind();
+    // Headless there is nothing to swap: the frame is finished in GL.
+    void Present();
+
+private:
+    GLESDisplaySurface() = default;
+    int m_Width = 0;
+    int m_Height = 0;
+    GLuint m_Framebuffer = 0;
+    GLuint m_Color = 0;
+    GLuint m_Depth = 0;
+    GLenum m_ColorFormat = 0;
+    GLenum m_DepthFormat = 0;
+};

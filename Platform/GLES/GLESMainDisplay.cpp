@@ -1,0 +1,98 @@
+#include "Platform/GLES/GLESMainDisplay.h"
+#include <unistd.h>
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Core/MemoryManager.h"
+
+namespace
+{
+GLESContext* g_MainContext = nullptr;
+GLESDisplaySurface* g_MainSurface = nullptr;
+int g_Width = 640;
+int g_Height = 480;
+
+bool AcquireMain()
+{
+    return g_MainContext != nullptr && (g_MainContext->IsCurrent() || g_MainContext->MakeCurrent());
+}
+
+void ReleaseMain()
+{
+    if (g_MainContext != nullptr)
+        g_MainContext->ReleaseCurrent();
+}
+} // namespace
+
+void SetGLESMainContext(GLESContext* context)
+{
+    if (context == g_MainContext)
+        return;
+    if (g_MainSurface != nullptr)
+    {
+        if (g_MainContext != nullptr)
+            g_MainContext->MakeCurrent();
+        TEVLO_DELETE(g_MainSurface, kMemGfxDevice);
+        g_MainSurface = nullptr;
+    }
+    if (g_MainContext != nullptr)
+        TEVLO_DELETE(g_MainContext, kMemGfxDevice);
+    g_MainContext = context;
+}
+
+GLESContext* GetGLESMainContext() { return g_MainContext; }
+
+void SetGLESMainDisplaySize(int width, int height)
+{
+    g_Width = width > 0 ? width : 1;
+    g_Height = height > 0 ? height : 1;
+}
+
+GLESDisplaySurface* GetGLESMainDisplaySurface() { return g_MainSurface; }
+
+bool InitializeGLESMainDisplay()
+{
+    if (!AcquireMain())
+        return false;
+    if (g_MainSurface == nullptr)
+        g_MainSurface = GLESDisplaySurface::Create(g_Width, g_Height);
+    if (g_MainSurface != nullptr)
+        g_MainSurface->Bind();
+    return true;
+}
+
+bool GLES20AcquireContext() { return AcquireMain(); }
+void GLES20ReleaseContext() { ReleaseMain(); }
+bool GLES30AcquireContext() { return AcquireMain(); }
+void GLES30ReleaseContext() { ReleaseMain(); }
+
+bool GLESIsValidState() { return true; }
+
+bool GLESHandleInvalidState(bool* contextReset)
+{
+    if (contextReset != nullptr)
+        *contextReset = false;
+    return true;
+}
+
+void ShutdownGLESDevice(int) {}
+
+void PresentMainDisplayFrame()
+{
+    if (g_MainSurface != nullptr)
+        g_MainSurface->Present();
+}
+
+int GetHostPhysicalMemoryMB()
+{
+    static const int cached = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return 0;
+        return static_cast<int>((static_cast<long long>(pages) * pageSize) / (1024 * 1024));
+    }();
+    return cached;
+}
+
+int GetDeviceGeneration() { return 0; }
+bool IsSystemVersionInRange(const char*, const char*) { return false; }

@@ -1,0 +1,38 @@
+#pragma once
+
+class GLESContext;
+class GLESDisplaySurface;
+
+// What the GLES devices ask of the host shell: the main context the shell
+// chose, made current on demand, and the display surface the frames go to.
+// The shell creates the context and hands it over; the devices only use it.
+
+// Takes ownership; null destroys the main display (surface, then context).
+void SetGLESMainContext(GLESContext* context);
+GLESContext* GetGLESMainContext();
+// Size of the display surface made by InitializeGLESMainDisplay.
+void SetGLESMainDisplaySize(int width, int height);
+GLESDisplaySurface* GetGLESMainDisplaySurface();
+
+// Makes the main context current and creates and binds its display surface;
+// false when there is no main context.
+bool InitializeGLESMainDisplay();
+bool GLES20AcquireContext();
+void GLES20ReleaseContext();
+bool GLES30AcquireContext();
+void GLES30ReleaseContext();
+bool GLESIsValidState();
+// Answers whether rendering may go on; contextReset tells whether GL
+// objects were lost (never here: the context is never taken away).
+bool GLESHandleInvalidState(bool* contextReset);
+void ShutdownGLESDevice(int rendererKind);
+// Finishes the frame on the display surface.
+void PresentMainDisplayFrame();
+
+// Host facts the capability detection reads.
+int GetHostPhysicalMemoryMB();
+// The hardware model generation; 0 on this platform (no model table).
+int GetDeviceGeneration();
+// Whether the OS version is in [low, high); this platform reports no
+// version of the original OS, so always false.
+bool IsSystemVersionInRange(const char* low, const char* high);

@@ -1,0 +1,194 @@
+#pragma once
+#include <cstring>
+#include <map>
+#include "Platform/GLES/GLESHeaders.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/OpenGLES/ConstantBuffersGLES.h"
+
+// State objects of the GLES devices: the description, then the GL values
+// translated once when the object is made.
+struct CachedBlendStateGLES : DeviceBlendState
+{
+    explicit CachedBlendStateGLES(const BlendStateDesc& d);
+    GLenum srcColor, dstColor, srcAlpha, dstAlpha;
+    GLenum colorOp, alphaOp;
+    bool minMax; // an op needs the min/max equations
+    bool noBlending;
+    int32_t alphaTest; // engine compare value, in range
+};
+struct CachedDepthStateGLES : DeviceDepthState
+{
+    CachedDepthStateGLES(const DepthStateDesc& d, bool es3);
+    GLenum glFunc;
+    int32_t func; // engine compare value, in range
+};
+struct CachedStencilStateGLES : DeviceStencilState
+{
+    CachedStencilStateGLES(const StencilStateDesc& d, bool es3);
+    GLenum frontFunc, frontFail, frontZFail, frontPass;
+    GLenum backFunc, backFail, backZFail, backPass;
+};
+struct CachedRasterStateGLES : DeviceRasterState
+{
+    explicit CachedRasterStateGLES(const RasterStateDesc& d) : DeviceRasterState(d) {}
+};
+
+// The GL values the device last issued ("unknown" after InvalidateState, so
+// that the next request always issues its call).
+struct GLESStateCache
+{
+    int32_t blending = -1;
+    int32_t srcColor = -1, dstColor = -1, srcAlpha = -1, dstAlpha = -1;
+    int32_t colorOp = -1, alphaOp = -1;
+    int32_t colorMask = -1;
+    int8_t alphaFunc = -1;
+    float alphaRef = -1.0f;
+    int32_t cullMode = -1;
+    float polygonOffsetFactor = -1000.0f;
+    float polygonOffsetUnits = -1000.0f;
+    int32_t scissor = -1;
+    int32_t scissorRect[4] = {0, 0, 0, 0};
+    int32_t viewport[4] = {0, 0, 0, 0};
+    bool mirrored = false;
+    bool userBackface = false;
+    int32_t normalization = -1;
+    int32_t activeTextureUnit = -1;
+    int32_t program = -1;
+    int32_t stencilRef = -1;
+    uint32_t dirtyMatrices = 0;
+
+    const CachedBlendStateGLES* blendState = nullptr;
+    const CachedDepthStateGLES* depthState = nullptr;
+    const CachedStencilStateGLES* stencilState = nullptr;
+    const CachedRasterStateGLES* rasterState = nullptr;
+
+    ConstantBuffersGLES constantBuffers;
+};
+
+enum
+{
+    kGLESDirtyWorld = 1,
+    kGLESDirtyView = 2,
+    kGLESDirtyProjection = 4,
+};
+
+// What the ES 2.0 and ES 3.0 devices share; each twin adds its differences.
+class GfxDeviceGLES : public GfxDeviceNullDefaults
+{
+public:
+    ~GfxDeviceGLES() override;
+
+    void InvalidateState() override;
+    void Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil) override;
+    const DeviceBlendState* CreateBlendState(const BlendStateDesc& state) override;
+    const DeviceDepthState* CreateDepthState(const DepthStateDesc& state) override;
+    const DeviceStencilState* CreateStencilState(const StencilStateDesc& state) override;
+    const DeviceRasterState* CreateRasterState(const RasterStateDesc& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetNormalizationBackface(int32_t mode, bool oddNegativeScale) override;
+
+    void SetWorldMatrix(const float matrix[16]) override;
+    void SetViewMatrix(const float matrix[16]) override;
+    void SetProjectionMatrix(const float matrix[16]) override;
+    void GetWorldViewMatrix(float outMatrix[16]) const override;
+    const float* GetWorldMatrix() const override { return m_World; }
+    const float* GetViewMatrix() const override { return m_BuiltinParamValues.matrices[kShaderMatView]; }
+    const float* GetProjectionMatrix() const override { return m_BuiltinParamValues.matrices[kShaderMatProj]; }
+    const float* GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void GetViewport(int32_t outValues[4]) const override;
+    void SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_State.scissor == 1; }
+    void GetScissorRect(int32_t outValues[4]) const override;
+
+    bool ShouldPresentAtEndOfFrame() const override { return true; }
+    void BeginFrame() override { m_InsideFrame = true; }
+    void EndFrame() override { m_InsideFrame = false; }
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void EndExternalRendering() override { InvalidateState(); }
+    RenderSurfaceHandle GetBackBufferColorSurface() const override { return m_BackBufferColor; }
+
+    bool IsES3() const { return m_IsES3; }
+    const GLESStateCache& GetStateCache() const { return m_State; }
+    ConstantBuffersGLES& GetConstantBuffers() { return m_State.constantBuffers; }
+    // The render-target side the state code asks about; the surfaces of the
+    // render-target code set it.
+    void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
+    void SetActiveTargetSamples(int32_t samples) { m_ActiveTargetSamples = samples; }
+
+protected:
+    explicit GfxDeviceGLES(bool es3);
+    // The constructor steps after the base: the message, the resets, the
+    // base record and the back-buffer surfaces.
+    void ConstructCommon(const char* message, GfxDeviceRenderer renderer);
+    void ApplyFrontFace();
+    void InstallDepthState(bool write);
+
+    template<class Desc, class State>
+    struct StateMap
+    {
+        struct Less
+        {
+            bool operator()(const Desc& a, const Desc& b) const { return std::memcmp(&a, &b, sizeof(Desc)) < 0; }
+        };
+        std::map<Desc, State*, Less> states;
+        ~StateMap();
+    };
+
+    bool m_IsES3;
+    GLESStateCache m_State;
+    StateMap<BlendStateDesc, CachedBlendStateGLES> m_BlendStates;
+    StateMap<DepthStateDesc, CachedDepthStateGLES> m_DepthStates;
+    StateMap<StencilStateDesc, CachedStencilStateGLES> m_StencilStates;
+    StateMap<RasterStateDesc, CachedRasterStateGLES> m_RasterStates;
+    bool m_ActiveTargetHasColor = true;
+    int32_t m_ActiveTargetSamples = 1;
+    float m_World[16];
+    float m_DeviceProjection[16];
+    int32_t m_Viewport[4] = {0, 0, 0, 0};
+    int32_t m_Scissor[4] = {0, 0, 0, 0};
+    RenderSurfaceBase m_DisplayColor;
+    RenderSurfaceBase m_DisplayDepth;
+};
+
+class GfxDeviceGLES20 final : public GfxDeviceGLES
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ReloadResources() override;
+    // Binds the active target when its binding was deferred; the display
+    // target is bound at all times here, so there is nothing to do.
+    void BeginExternalRendering() override {}
+};
+
+class GfxDeviceGLES30 final : public GfxDeviceGLES
+{
+public:
+    GfxDeviceGLES30();
+    ~GfxDeviceGLES30() override;
+    void SetConstantBufferInfo(int32_t id, int32_t size) override;
+    void EndFrame() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void ReloadResources() override;
+    void BeginExternalRendering() override {}
+};
+
+// Bind the shell's context, fill gGraphicsCaps and make the device; the
+// caller owns it.
+GfxDevice* CreateGfxDeviceGLES20();
+GfxDevice* CreateGfxDeviceGLES30();
+// Installs both creators in the device selection, and the host queries the
+// capability detection reads.
+void RegisterGLESDeviceCreators();
