@@ -71,7 +71,7 @@ TEST_F(BehaviourTest, ChangesDuringThePassTakeEffectSafely)
     ProbeBehaviour& b = Make("b", 0);
     ProbeBehaviour& c = Make("c", 0);
     ProbeBehaviour& d = Make("d", 0);
-    ProbeBehaviour& e = Make("e", 0);
+    Make("e", 0);
     ProbeBehaviour& late = Make("late", 5, false);
     late.GetGameObject().Activate();
     ProbeBehaviour& fresh = Make("fresh", 0, false);
