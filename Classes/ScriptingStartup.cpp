@@ -21,7 +21,6 @@ void InitializeScripting()
     if (g_Initialized)
         return;
     g_Initialized = true;
-    RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
     // The script manager in "mainData" resolves its classes from these.
@@ -43,6 +42,9 @@ void InstallScriptingStartup()
 {
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallCoroutineAsyncOperationHooks();
+    // The bridge's classes, then the script component again with the
+    // start-up's class callbacks (the later record replaces the earlier).
+    RegisterScriptingEngineClasses();
     ClassImplementation implementation;
     implementation.classID = MonoBehaviour::kClassID;
     implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;

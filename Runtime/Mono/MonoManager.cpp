@@ -245,16 +245,6 @@ void MonoManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transf
 void MonoManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
 void MonoManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
-void MonoManager::RegisterClass()
-{
-    if (Object::GetClassRecord(GlobalGameManager::kClassID) == nullptr)
-        if (const ClassCallbacks* base = Object::GetClassCallbacks(GlobalGameManager::kClassID); base && base->registerClass)
-            base->registerClass();
-    Object::RegisterClass(kClassID, GlobalGameManager::kClassID, "MonoManager", int(sizeof(MonoManager)),
-        &ProduceObjectOfClass<MonoManager>, false);
-    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)));
-}
-
 // ---- Access
 
 ScriptingManager* GetScriptingManagerPtr()

@@ -64,8 +64,6 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
 
-    static void RegisterClass();
-
 private:
     template<class T> void TransferFields(T& transfer);
 

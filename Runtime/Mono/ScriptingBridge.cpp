@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 
 namespace
@@ -69,12 +70,22 @@ ScriptClass* GetParentTypeDisallowingMultipleInclusion(ScriptClass* klass)
 }
 } // namespace
 
+template<class T>
+void RecordBridgeClass()
+{
+    ClassImplementation implementation;
+    implementation.classID = T::kClassID;
+    implementation.factory = &ProduceObjectOfClass<T>;
+    implementation.size = int(sizeof(T));
+    SetClassImplementation(implementation);
+}
+
 void RegisterScriptingEngineClasses()
 {
-    TextAsset::RegisterClass();
-    MonoScript::RegisterClass();
-    MonoManager::RegisterClass();
-    MonoBehaviour::RegisterClass();
+    RecordBridgeClass<TextAsset>();
+    RecordBridgeClass<MonoScript>();
+    RecordBridgeClass<MonoManager>();
+    RecordBridgeClass<MonoBehaviour>();
 }
 
 void InstallScriptingObjectHooks()
@@ -103,7 +114,6 @@ void InstallScriptingObjectHooks()
 
 void InstallScriptingBridge()
 {
-    RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);

@@ -13,6 +13,7 @@
 MonoManager* StartScriptBridgeForTests(const TestScriptAssembly* assemblies, int count, std::string& error)
 {
     RegisterPlayerClasses();
+    RegisterScriptingEngineClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     // As engine start-up does: the dispatcher exists while the classes

@@ -2,6 +2,9 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
+// Declared only: nothing defines or registers it.
+void Nothing_CUSTOM_Missing(int32_t value);
+
 namespace
 {
 struct Vec2
@@ -46,8 +49,6 @@ Vec2 Midpoint(Vec2* a, Vec2* b) { return Vec2{(a->x + b->x) / 2, (a->y + b->y) /
 bool IsNull(ScriptObject* o) { return o == nullptr; }
 void ThrowsNative() { throw std::runtime_error("native failure"); }
 
-// Declared only: nothing registers it.
-void Nothing_CUSTOM_Missing(int32_t value);
 ScriptInternalCallSlotT<decltype(Nothing_CUSTOM_Missing)> s_MissingCall{"TevloEngine.Nothing::Missing(System.Int32)"};
 void Calculator::CallsMissingInternal() { s_MissingCall(1); }
 
