@@ -1,6 +1,6 @@
 #include "Classes/ScriptingStartup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"

@@ -3,7 +3,7 @@
 #include "ScriptApi/InputBindings.h"
 #include <string>
 #include "Runtime/Core/Vector2.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Player/HostInput.h"

@@ -6,7 +6,7 @@
 
 // The internal calls of InputBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these
-// declarations (see RegisterAllInternalCalls.h).
+// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
 
 // ---- Internal calls (registered in InputBindings.cpp)
 bool Input_CUSTOM_GetKeyInt(int key);

@@ -1,6 +1,6 @@
 // The internal call of TevloEngine.Object that reaches level loading.
 #include "ScriptApi/LevelBindings.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 

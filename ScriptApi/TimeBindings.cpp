@@ -2,7 +2,7 @@
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
 #include "ScriptApi/TimeBindings.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
 

@@ -2,7 +2,6 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -116,7 +115,6 @@ void InstallScriptingBridge()
 {
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
-    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
 }
 
 void CleanupScriptingBridge()

@@ -8,9 +8,10 @@
 void RegisterScriptingEngineClasses();
 // The object model's view of wrappers, script assets and managed classes.
 void InstallScriptingObjectHooks();
-// The hooks above, the script component's class initialisation and the
-// internal-call list that the script runtime registers when it starts. Runs
-// after the class tables are built.
+// The hooks above and the script component's class initialisation; runs
+// after the class tables are built. The internal calls live in the binding
+// library above the bridge: start-up hands their registration over with
+// SetInternalCallRegistrations(&RegisterAllInternalCalls, ...).
 void InstallScriptingBridge();
 // The bridge's share of class clean-up at shutdown.
 void CleanupScriptingBridge();

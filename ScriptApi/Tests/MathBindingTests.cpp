@@ -6,7 +6,7 @@
 #include "Runtime/Core/Ray.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
 #include "Runtime/Mono/Bindings/RandomBindings.h"
-#include "Runtime/Mono/ScriptRandomGenerator.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "Tools/TestMain/LogCapture.h"
 

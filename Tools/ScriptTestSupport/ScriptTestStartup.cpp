@@ -1,5 +1,6 @@
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
@@ -21,6 +22,7 @@ MonoManager* StartScriptBridgeForTests(const TestScriptAssembly* assemblies, int
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();
     InstallScriptingBridge();
+    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallPlayerInternalCalls();
     GetMessageDispatcher().Initialize();
     InitializeScriptingRuntime();

@@ -3,7 +3,7 @@
 
 // The internal calls of MonoBehaviourBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these
-// declarations (see RegisterAllInternalCalls.h).
+// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
 
 // ---- Internal calls (registered in MonoBehaviourBindings.cpp)
 void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self);

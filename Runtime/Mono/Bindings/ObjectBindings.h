@@ -5,7 +5,7 @@
 
 // The internal calls of ObjectBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these
-// declarations (see RegisterAllInternalCalls.h).
+// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
 
 // ---- Internal calls (registered in ObjectBindings.cpp)
 bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);

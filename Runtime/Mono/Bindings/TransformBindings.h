@@ -6,7 +6,7 @@
 
 // The internal calls of TransformBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these
-// declarations (see RegisterAllInternalCalls.h).
+// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
 
 // ---- Internal calls (registered in TransformBindings.cpp)
 void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value);

@@ -2,7 +2,7 @@
 #include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include <string>
 #include <vector>
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"

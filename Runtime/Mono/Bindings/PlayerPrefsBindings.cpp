@@ -3,7 +3,7 @@
 #include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
 #include <string>
 #include "Platform/Host/Preferences.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 
 static std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }

@@ -10,7 +10,7 @@
 #include "Runtime/Core/Matrix3x3.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Ray.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
 bool LookRotationForScripts(const Vector3f& forward, const Vector3f& up, Quaternionf& out)
 {

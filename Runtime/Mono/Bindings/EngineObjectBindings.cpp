@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"

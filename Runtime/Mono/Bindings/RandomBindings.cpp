@@ -2,8 +2,8 @@
 #include "Runtime/Mono/Bindings/RandomBindings.h"
 #include <cstring>
 #include <ctime>
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptRandomGenerator.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 
 static ScriptRandomState MakeSeededState(uint32_t seed)
 {
