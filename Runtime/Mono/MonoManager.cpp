@@ -269,3 +269,54 @@ MonoScript* FindMonoScriptByClassName(const char* name)
     ScriptingManager* manager = GetScriptingManagerPtr();
     return manager != nullptr ? manager->FindMonoScriptByClassName(name) : nullptr;
 }
+
+// ---- The backend's view of the script manager
+
+namespace
+{
+bool ManagerFindClass(const char* assemblyName, const char* nameSpace, const char* name, ScriptingClassPtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->FindClass(assemblyName, nameSpace, name);
+    return true;
+}
+
+bool ManagerEngineImage(ScriptingImagePtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->GetAssemblyImage(0);
+    return true;
+}
+
+bool ManagerEngineClassInNamespace(const char* name, const char* nameSpace, bool quiet, ScriptingClassPtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->GetEngineClassInNamespace(name, nameSpace, quiet);
+    return true;
+}
+
+bool ManagerClassIDToScriptingClass(int classID, ScriptingClassPtr* out)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->ClassIDToScriptingClass(classID);
+    return true;
+}
+} // namespace
+
+void InstallScriptManagerLookups()
+{
+    ScriptManagerLookups lookups;
+    lookups.findClass = &ManagerFindClass;
+    lookups.engineImage = &ManagerEngineImage;
+    lookups.engineClassInNamespace = &ManagerEngineClassInNamespace;
+    lookups.classIDToScriptingClass = &ManagerClassIDToScriptingClass;
+    SetScriptManagerLookups(lookups);
+}

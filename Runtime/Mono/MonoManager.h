@@ -76,6 +76,8 @@ ScriptingManager* GetScriptingManagerPtr();
 void SetScriptingManagerPtr(ScriptingManager* manager);
 ScriptingManager& GetScriptingManager();
 MonoManager* GetMonoManagerPtr();
+// Lets the scripting backend below ask the script manager for classes.
+void InstallScriptManagerLookups();
 MonoManager& GetMonoManager();
 
 MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass);

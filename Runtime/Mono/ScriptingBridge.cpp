@@ -81,6 +81,9 @@ void RecordBridgeClass()
 
 void RegisterScriptingEngineClasses()
 {
+    // A script manager can only be made once its class is recorded here, so
+    // the backend's look-ups reach every manager there is.
+    InstallScriptManagerLookups();
     RecordBridgeClass<TextAsset>();
     RecordBridgeClass<MonoScript>();
     RecordBridgeClass<MonoManager>();

@@ -4,7 +4,8 @@
 
 // Records the implementations of the bridge's engine classes (TextAsset,
 // MonoScript, MonoManager, MonoBehaviour) with SetClassImplementation; runs
-// before the class tables are built, like every layer's class records.
+// before the class tables are built, like every layer's class records. Also
+// lets the scripting backend ask the script manager for classes.
 void RegisterScriptingEngineClasses();
 // The object model's view of wrappers, script assets and managed classes.
 void InstallScriptingObjectHooks();
