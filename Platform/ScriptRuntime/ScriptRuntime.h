@@ -33,9 +33,9 @@ void ScriptRuntimeSetCollectStress(int n);
 // An internal call is declared once, in the header of the binding file that
 // defines it; everything else takes its type from that declaration:
 //
-//   // Runtime/Mono/Bindings/ObjectBindings.h
+//   // the binding file's header
 //   ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self);
-//   // the binding file registers name and function (RegisterAllInternalCalls.h)
+//   // the binding file registers name and function
 //   BindInternalCall("TevloEngine.Object::get_name", &Object_Get_Custom_PropName),
 //   // the managed caller reaches it by name, through the declared type
 //   ScriptInternalCallSlotT<decltype(Object_Get_Custom_PropName)> s_GetName{"TevloEngine.Object::get_name()"};
