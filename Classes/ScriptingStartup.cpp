@@ -1,6 +1,6 @@
 #include "Classes/ScriptingStartup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -21,7 +21,6 @@ void InitializeScripting()
     if (g_Initialized)
         return;
     g_Initialized = true;
-    RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
     // The script manager in "mainData" resolves its classes from these.
@@ -43,6 +42,9 @@ void InstallScriptingStartup()
 {
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallCoroutineAsyncOperationHooks();
+    // The bridge's classes, then the script component again with the
+    // start-up's class callbacks (the later record replaces the earlier).
+    RegisterScriptingEngineClasses();
     ClassImplementation implementation;
     implementation.classID = MonoBehaviour::kClassID;
     implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;

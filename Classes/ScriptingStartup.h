@@ -4,6 +4,6 @@
 // list goes to the script runtime before its root domain exists, and the
 // script component's class initialiser registers the bridge's classes and
 // hooks, the message handlers of script components and the script
-// assemblies ("TevloEngine.dll" and the default "Assembly-CSharp.dll").
+// assemblies ("TevloEngine.dll" and the default "GameScripts.dll").
 // Runs before the engine starts.
 void InstallScriptingStartup();

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitializePlayerRuntime();
     SetConsolePrintIntercept(Silence);
+    RegisterScriptingEngineClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
-    RegisterScriptingEngineClasses();
     return 0;
 }
 

@@ -939,13 +939,6 @@ void MonoBehaviour::Transfer(TypeTreeTransfer& transfer) { TransferOwnFields(tra
 
 // ---- Registration
 
-void MonoBehaviour::RegisterClass()
-{
-    Object::RegisterClass(kClassID, Behaviour::kClassID, "MonoBehaviour", int(sizeof(MonoBehaviour)),
-        &ProduceObjectOfClass<MonoBehaviour>, false);
-    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoBehaviour>, int(sizeof(MonoBehaviour)));
-}
-
 void MonoBehaviour::InitializeClass()
 {
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())

@@ -110,7 +110,6 @@ public:
     ListBase& GetCoroutineList() { return m_Coroutines; }
     int GetCoroutineCount() const;
 
-    static void RegisterClass();
     // Installs the hooks that let the object model and the message
     // dispatcher reach script components; run after the class tables exist.
     static void InitializeClass();

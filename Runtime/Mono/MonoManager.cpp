@@ -245,16 +245,6 @@ void MonoManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transf
 void MonoManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
 void MonoManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
-void MonoManager::RegisterClass()
-{
-    if (Object::GetClassRecord(GlobalGameManager::kClassID) == nullptr)
-        if (const ClassCallbacks* base = Object::GetClassCallbacks(GlobalGameManager::kClassID); base && base->registerClass)
-            base->registerClass();
-    Object::RegisterClass(kClassID, GlobalGameManager::kClassID, "MonoManager", int(sizeof(MonoManager)),
-        &ProduceObjectOfClass<MonoManager>, false);
-    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoManager>, int(sizeof(MonoManager)));
-}
-
 // ---- Access
 
 ScriptingManager* GetScriptingManagerPtr()
@@ -278,4 +268,55 @@ MonoScript* FindMonoScriptByClassName(const char* name)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
     return manager != nullptr ? manager->FindMonoScriptByClassName(name) : nullptr;
+}
+
+// ---- The backend's view of the script manager
+
+namespace
+{
+bool ManagerFindClass(const char* assemblyName, const char* nameSpace, const char* name, ScriptingClassPtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->FindClass(assemblyName, nameSpace, name);
+    return true;
+}
+
+bool ManagerEngineImage(ScriptingImagePtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->GetAssemblyImage(0);
+    return true;
+}
+
+bool ManagerEngineClassInNamespace(const char* name, const char* nameSpace, bool quiet, ScriptingClassPtr* out)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->GetEngineClassInNamespace(name, nameSpace, quiet);
+    return true;
+}
+
+bool ManagerClassIDToScriptingClass(int classID, ScriptingClassPtr* out)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return false;
+    *out = manager->ClassIDToScriptingClass(classID);
+    return true;
+}
+} // namespace
+
+void InstallScriptManagerLookups()
+{
+    ScriptManagerLookups lookups;
+    lookups.findClass = &ManagerFindClass;
+    lookups.engineImage = &ManagerEngineImage;
+    lookups.engineClassInNamespace = &ManagerEngineClassInNamespace;
+    lookups.classIDToScriptingClass = &ManagerClassIDToScriptingClass;
+    SetScriptManagerLookups(lookups);
 }

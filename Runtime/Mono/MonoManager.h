@@ -64,8 +64,6 @@ public:
 
     std::vector<std::string>& GetAssemblyNames() { return m_AssemblyNames; }
 
-    static void RegisterClass();
-
 private:
     template<class T> void TransferFields(T& transfer);
 
@@ -78,6 +76,8 @@ ScriptingManager* GetScriptingManagerPtr();
 void SetScriptingManagerPtr(ScriptingManager* manager);
 ScriptingManager& GetScriptingManager();
 MonoManager* GetMonoManagerPtr();
+// Lets the scripting backend below ask the script manager for classes.
+void InstallScriptManagerLookups();
 MonoManager& GetMonoManager();
 
 MonoScript* FindMonoScriptForClass(ScriptingClassPtr klass);

@@ -115,10 +115,3 @@ std::string MonoScript::GetScriptFullClassName() const
     return m_Namespace.empty() ? m_ClassName : m_Namespace + "." + m_ClassName;
 }
 
-void MonoScript::RegisterClass()
-{
-    TextAsset::RegisterClass();
-    Object::RegisterClass(kClassID, TextAsset::kClassID, "MonoScript", int(sizeof(MonoScript)),
-        &ProduceObjectOfClass<MonoScript>, false);
-    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<MonoScript>, int(sizeof(MonoScript)));
-}

@@ -46,8 +46,6 @@ public:
     uint32_t GetPropertiesHash() const { return m_PropertiesHash; }
     void SetPropertiesHash(uint32_t hash) { m_PropertiesHash = hash; }
 
-    static void RegisterClass();
-
 private:
     template<class T> void TransferFields(T& transfer);
 

@@ -5,7 +5,6 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/EngineModules.h"
@@ -15,6 +14,7 @@ namespace
 const char* const kRootDomainName = "KESTRUN Root Domain";
 const char* const kEngineImageName = "TevloEngine.dll";
 
+ScriptManagerLookups g_ManagerLookups;
 InternalCallRegistration g_RegisterAllInternalCalls = nullptr;
 InternalCallRegistration g_RegisterAllModuleICalls = &RegisterAllModuleICalls;
 
@@ -65,7 +65,7 @@ bool SetScriptingRuntimePaths(const char* configFolder, const char* dataFolder)
     return ScriptRuntimeSetPaths(configFolder, dataFolder);
 }
 
-void RegisterInternalCall(const char* name, const void* function) { ScriptRegisterInternalCall(name, function); }
+void RegisterInternalCall(const char* name, ScriptingNativeFunction function) { ScriptRegisterInternalCall(name, function); }
 
 // ---- Managed wrapper link
 
@@ -95,26 +95,32 @@ ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* na
     return ScriptClassFromName(image, nameSpace, name);
 }
 
+void SetScriptManagerLookups(const ScriptManagerLookups& lookups) { g_ManagerLookups = lookups; }
+const ScriptManagerLookups& GetScriptManagerLookups() { return g_ManagerLookups; }
+
 ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* nameSpace, const char* name)
 {
     // The script manager knows the loaded assemblies; before it exists the
     // assembly is found by its name.
-    if (MonoManager* manager = GetMonoManagerPtr())
-        return manager->FindClass(assemblyName, nameSpace, name);
+    ScriptingClassPtr found = nullptr;
+    if (g_ManagerLookups.findClass && g_ManagerLookups.findClass(assemblyName, nameSpace, name, &found))
+        return found;
     return assemblyName ? ScriptClassFromName(ScriptImageFind(assemblyName), nameSpace, name) : nullptr;
 }
 
 ScriptingImagePtr GetEngineScriptingImage()
 {
-    if (MonoManager* manager = GetMonoManagerPtr())
-        return manager->GetAssemblyImage(0);
+    ScriptingImagePtr image = nullptr;
+    if (g_ManagerLookups.engineImage && g_ManagerLookups.engineImage(&image))
+        return image;
     return ScriptImageFind(kEngineImageName);
 }
 
 ScriptingClassPtr GetEngineScriptingClassInNamespace(const char* name, const char* nameSpace, bool quiet)
 {
-    if (MonoManager* manager = GetMonoManagerPtr())
-        return manager->GetEngineClassInNamespace(name, nameSpace, quiet);
+    ScriptingClassPtr found = nullptr;
+    if (g_ManagerLookups.engineClassInNamespace && g_ManagerLookups.engineClassInNamespace(name, nameSpace, quiet, &found))
+        return found;
     ScriptingClassPtr klass = ScriptClassFromName(ScriptImageFind(kEngineImageName), nameSpace, name);
     if (klass == nullptr && !quiet)
     {

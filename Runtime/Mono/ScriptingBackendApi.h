@@ -20,7 +20,7 @@ void InitializeScriptingRuntime();
 // The same with an argument vector the host passes itself.
 void InitializeScriptingRuntime(int argumentCount, const char* const* arguments);
 bool SetScriptingRuntimePaths(const char* configFolder, const char* dataFolder);
-void RegisterInternalCall(const char* name, const void* function);
+void RegisterInternalCall(const char* name, ScriptingNativeFunction function);
 
 // ---- Managed wrapper link of engine objects
 int GetInstanceIDFromScriptingObject(ScriptingObjectPtr wrapper);
@@ -31,6 +31,21 @@ void SetCachedPtrOnScriptingObject(ScriptingObjectPtr wrapper, void* object);
 // ---- Classes
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* nameSpace, const char* name);
 // Asks the script manager; before it exists the image is found by its name.
+// The script manager lies above this layer; while one exists it answers the
+// class look-ups of this file and of the wrapper conversions. The bridge
+// installs its answers with its classes (RegisterScriptingEngineClasses).
+// Each answers false when there is no script manager: the look-ups then fall
+// back to the runtime's images by name.
+struct ScriptManagerLookups
+{
+    bool (*findClass)(const char* assemblyName, const char* nameSpace, const char* name, ScriptingClassPtr* out) = nullptr;
+    bool (*engineImage)(ScriptingImagePtr* out) = nullptr;
+    bool (*engineClassInNamespace)(const char* name, const char* nameSpace, bool quiet, ScriptingClassPtr* out) = nullptr;
+    bool (*classIDToScriptingClass)(int classID, ScriptingClassPtr* out) = nullptr;
+};
+void SetScriptManagerLookups(const ScriptManagerLookups& lookups);
+const ScriptManagerLookups& GetScriptManagerLookups();
+
 ScriptingClassPtr FindScriptingClass(const char* assemblyName, const char* nameSpace, const char* name);
 // The engine image is the script manager's first assembly ("TevloEngine.dll"
 // by name before the manager exists).

@@ -2,10 +2,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 
 namespace
@@ -69,12 +69,25 @@ ScriptClass* GetParentTypeDisallowingMultipleInclusion(ScriptClass* klass)
 }
 } // namespace
 
+template<class T>
+void RecordBridgeClass()
+{
+    ClassImplementation implementation;
+    implementation.classID = T::kClassID;
+    implementation.factory = &ProduceObjectOfClass<T>;
+    implementation.size = int(sizeof(T));
+    SetClassImplementation(implementation);
+}
+
 void RegisterScriptingEngineClasses()
 {
-    TextAsset::RegisterClass();
-    MonoScript::RegisterClass();
-    MonoManager::RegisterClass();
-    MonoBehaviour::RegisterClass();
+    // A script manager can only be made once its class is recorded here, so
+    // the backend's look-ups reach every manager there is.
+    InstallScriptManagerLookups();
+    RecordBridgeClass<TextAsset>();
+    RecordBridgeClass<MonoScript>();
+    RecordBridgeClass<MonoManager>();
+    RecordBridgeClass<MonoBehaviour>();
 }
 
 void InstallScriptingObjectHooks()
@@ -103,10 +116,8 @@ void InstallScriptingObjectHooks()
 
 void InstallScriptingBridge()
 {
-    RegisterScriptingEngineClasses();
     InstallScriptingObjectHooks();
     MonoBehaviour::InitializeClass();
-    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
 }
 
 void CleanupScriptingBridge()

@@ -2,14 +2,17 @@
 
 // Connects the scripting bridge to the rest of the engine.
 
-// Completes the records of the bridge's engine classes (TextAsset,
-// MonoScript, MonoManager) with their factories. Runs after the class tables
-// are built.
+// Records the implementations of the bridge's engine classes (TextAsset,
+// MonoScript, MonoManager, MonoBehaviour) with SetClassImplementation; runs
+// before the class tables are built, like every layer's class records. Also
+// lets the scripting backend ask the script manager for classes.
 void RegisterScriptingEngineClasses();
 // The object model's view of wrappers, script assets and managed classes.
 void InstallScriptingObjectHooks();
-// Both of the above, and the internal-call list that the script runtime
-// registers when it starts.
+// The hooks above and the script component's class initialisation; runs
+// after the class tables are built. The internal calls live in the binding
+// library above the bridge: start-up hands their registration over with
+// SetInternalCallRegistrations(&RegisterAllInternalCalls, ...).
 void InstallScriptingBridge();
 // The bridge's share of class clean-up at shutdown.
 void CleanupScriptingBridge();

@@ -3,7 +3,7 @@
 #include <thread>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Mutex.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -167,8 +167,9 @@ void* GetScriptingPointerFieldChecked(ScriptingObjectPtr wrapper, const char* me
 
 ScriptingClassPtr ClassIDToScriptingClass(int classID)
 {
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? manager->ClassIDToScriptingClass(classID) : nullptr;
+    const ScriptManagerLookups& lookups = GetScriptManagerLookups();
+    ScriptingClassPtr klass = nullptr;
+    return lookups.classIDToScriptingClass && lookups.classIDToScriptingClass(classID, &klass) ? klass : nullptr;
 }
 
 int GetClassIDForScriptingClass(ScriptingClassPtr klass)

@@ -35,12 +35,3 @@ void TextAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer
 void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
 void TextAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
-void TextAsset::RegisterClass()
-{
-    if (Object::GetClassRecord(NamedObject::kClassID) == nullptr)
-        if (const ClassCallbacks* base = Object::GetClassCallbacks(NamedObject::kClassID); base && base->registerClass)
-            base->registerClass();
-    Object::RegisterClass(kClassID, NamedObject::kClassID, "TextAsset", int(sizeof(TextAsset)), &ProduceObjectOfClass<TextAsset>,
-        false);
-    Object::OverrideClassFactory(kClassID, &ProduceObjectOfClass<TextAsset>, int(sizeof(TextAsset)));
-}

@@ -27,8 +27,6 @@ public:
     const std::string& GetPathName() const { return m_PathName; }
     void SetPathName(const std::string& path) { m_PathName = path; }
 
-    static void RegisterClass();
-
 private:
     template<class T> void TransferFields(T& transfer);
 

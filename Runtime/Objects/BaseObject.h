@@ -170,9 +170,9 @@ public:
 
     // Class registry (ClassRegistry.cpp).
     static void RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactoryFunction factory, bool isAbstract);
-    // A class whose code lives above the object model is recorded by identity
-    // (or as a stand-in) first; its own layer then brings its factory and size.
-    static bool OverrideClassFactory(int classID, ObjectFactoryFunction factory, int size);
+    // A class whose code lives above the object model is registered from its
+    // built-in row with the factory its layer recorded through
+    // SetClassImplementation (RegisterAllClasses.h), the only way to supply one.
     static const ClassRecord* GetClassRecord(int classID);
     static const ClassCallbacks* GetClassCallbacks(int classID);
     static const char* ClassIDToString(int classID);

@@ -131,19 +131,6 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
     tables.names[record->name] = classID;
 }
 
-bool Object::OverrideClassFactory(int classID, ObjectFactoryFunction factory, int size)
-{
-    if (g_Tables == nullptr || factory == nullptr)
-        return false;
-    auto it = g_Tables->records.find(classID);
-    if (it == g_Tables->records.end())
-        return false;
-    it->second->factory = factory;
-    it->second->size = size;
-    it->second->isAbstract = false;
-    return true;
-}
-
 const ClassRecord* Object::GetClassRecord(int classID)
 {
     if (g_Tables == nullptr)

@@ -12,10 +12,20 @@ int GetBuiltinClassCount();
 // default registrations of engine modules record their classes with it.
 void RecordBuiltinClassCallbacks(const int* classIDs, int count);
 
-// The real code of a class whose row is listed here but which lives in a
-// subsystem above the object model: its factory, object size and class
-// callbacks take the place of the row's. Record it before RegisterAllClasses
-// runs; a class ID without a row is ignored.
+// The one way for a layer above the object model to supply the code of a
+// class: every class has a row in the built-in list (its ID, base, name and
+// a stand-in factory), and a subsystem that owns the class's real code
+// (player managers, asset bundles, the scripting bridge's TextAsset,
+// MonoScript, MonoManager and MonoBehaviour) records a ClassImplementation
+// for it. Its factory, object size and class callbacks take the place of the
+// row's when the class registers.
+//
+// Timing: record it before RegisterAllClasses and
+// Object::RegisterClassesAndBuildTables run (each layer has one start-up
+// function for this: RegisterPlayerClasses, RegisterScriptingEngineClasses,
+// ...). Once the tables are built it is too late: that is reported and the
+// table is left alone. A class ID without a row is ignored; a second record
+// for the same class replaces the first.
 struct ClassImplementation
 {
     int classID = 0;

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -56,8 +57,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main)
     auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
     if (manager != nullptr && script != nullptr && behaviour != nullptr)
     {
-        manager->GetAssemblyNames() = {"TevloEngine.dll", "Assembly-CSharp.dll"};
-        script->Init("MessageLogger", "MessageLogger", "", "Assembly-CSharp.dll", false);
+        manager->GetAssemblyNames() = {"TevloEngine.dll", kDefaultScriptsAssembly};
+        script->Init("MessageLogger", "MessageLogger", "", kDefaultScriptsAssembly, false);
         behaviour->SetScriptReference(script->GetInstanceID());
         main.AppendComponentNoNotify(*behaviour);
     }

@@ -67,6 +67,6 @@ ScriptImage* RegisterDefaultScriptsAssembly()
     RtString error;
     g_Image = ScriptRegisterAssembly(kDefaultScriptsAssembly, &RegisterClasses, &error);
     if (g_Image == nullptr)
-        ErrorString(std::string("Assembly-CSharp.dll could not be registered: ") + error.c_str());
+        ErrorString(std::string(kDefaultScriptsAssembly) + " could not be registered: " + error.c_str());
     return g_Image;
 }

@@ -1,5 +1,6 @@
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
@@ -13,6 +14,7 @@
 MonoManager* StartScriptBridgeForTests(const TestScriptAssembly* assemblies, int count, std::string& error)
 {
     RegisterPlayerClasses();
+    RegisterScriptingEngineClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     // As engine start-up does: the dispatcher exists while the classes
@@ -20,6 +22,7 @@ MonoManager* StartScriptBridgeForTests(const TestScriptAssembly* assemblies, int
     MessageDispatcher::StaticInitialize();
     Object::InitializeAllClasses();
     InstallScriptingBridge();
+    SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallPlayerInternalCalls();
     GetMessageDispatcher().Initialize();
     InitializeScriptingRuntime();

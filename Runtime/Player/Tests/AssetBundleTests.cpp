@@ -139,7 +139,7 @@ protected:
         add("broken", hero, 1, 1000000);
         bundle->m_MainAsset.asset = PPtr<Object>(hero);
         bundle->m_MainAsset.preloadSize = 2;
-        bundle->m_ScriptCompatibility.push_back({"PlayerScript", "Game", "Assembly-CSharp.dll", 77u});
+        bundle->m_ScriptCompatibility.push_back({"PlayerScript", "Game", "GameScripts.dll", 77u});
         bundle->m_ClassCompatibility.push_back({114, 5u});
         bundle->m_RuntimeCompatibility = 3;
 
@@ -217,7 +217,7 @@ TEST_F(AssetBundleTest, ReadsItsTableOfContentsBack)
     EXPECT_EQ(std::next(heroes.first)->second.preloadSize, 2);
     EXPECT_EQ(bundle->m_MainAsset.asset.GetInstanceID(), ID("test.bundle", layout.hero));
     ASSERT_EQ(bundle->m_ScriptCompatibility.size(), 1u);
-    EXPECT_EQ(bundle->m_ScriptCompatibility[0].assemblyName, "Assembly-CSharp.dll");
+    EXPECT_EQ(bundle->m_ScriptCompatibility[0].assemblyName, "GameScripts.dll");
     EXPECT_EQ(bundle->m_ScriptCompatibility[0].hash, 77u);
     ASSERT_EQ(bundle->m_ClassCompatibility.size(), 1u);
     EXPECT_EQ(bundle->m_ClassCompatibility[0].first, 114);

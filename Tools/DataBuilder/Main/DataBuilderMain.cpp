@@ -34,13 +34,13 @@ int main(int argc, char** argv)
     }
     InitializePlayerRuntime();
     // Objects are made through the class factory: the class tables come first.
+    // The script manager, script assets and script components are written
+    // through the bridge's own classes.
     RegisterPlayerClasses();
+    RegisterScriptingEngineClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
-    // The script manager, script assets and script components are written
-    // through the bridge's own classes.
-    RegisterScriptingEngineClasses();
     bool ok = BuildDefaultDataFolder(argv[arg], options);
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();

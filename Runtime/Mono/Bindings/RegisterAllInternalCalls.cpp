@@ -1,4 +1,4 @@
-#include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
