@@ -4,6 +4,7 @@
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
@@ -79,4 +80,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
+    AddInternalCallGroup(&GetValueWrapperBindings);
 }
