@@ -267,7 +267,7 @@ FormatError FormatFloating(double v, bool isSingle, std::string_view format, std
     return FormatError::kNone;
 }
 
-FormatError FormatInteger(bool negative, uint64_t magnitude, std::string_view format, std::string& out)
+FormatError FormatInteger(bool negative, uint64_t magnitude, int bytes, std::string_view format, std::string& out)
 {
     char letter;
     int precision;
@@ -286,7 +286,11 @@ FormatError FormatInteger(bool negative, uint64_t magnitude, std::string_view fo
     case 'x':
     {
         if (negative)
+        {
             magnitude = uint64_t(0) - magnitude;
+            if (bytes < 8)
+                magnitude &= (uint64_t(1) << (bytes * 8)) - 1;
+        }
         negative = false;
         char buffer[32];
         std::snprintf(buffer, sizeof(buffer), letter == 'X' ? "%llX" : "%llx", static_cast<unsigned long long>(magnitude));
@@ -337,10 +341,10 @@ FormatError FormatValue(const FormatArg& value, std::string_view format, std::st
     {
         bool negative = value.integer < 0;
         uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.integer) : uint64_t(value.integer);
-        return FormatInteger(negative, magnitude, format, out);
+        return FormatInteger(negative, magnitude, value.size, format, out);
     }
     case FormatArg::kUInt:
-        return FormatInteger(false, value.unsignedInteger, format, out);
+        return FormatInteger(false, value.unsignedInteger, 8, format, out);
     case FormatArg::kText:
         out += value.text;
         return FormatError::kNone;
@@ -498,13 +502,13 @@ ScriptString* TevloString::Format(ScriptString* format, ScriptArrayOf<ScriptObje
         else if (klass == corlib.doubleClass)
             a = FormatArg::Double(*static_cast<double*>(v));
         else if (klass == corlib.int32Class)
-            a = FormatArg::Int(*static_cast<int32_t*>(v));
+            a = FormatArg::Int(*static_cast<int32_t*>(v), 4);
         else if (klass == corlib.int64Class)
             a = FormatArg::Int(*static_cast<int64_t*>(v));
         else if (klass == corlib.int16Class)
-            a = FormatArg::Int(*static_cast<int16_t*>(v));
+            a = FormatArg::Int(*static_cast<int16_t*>(v), 2);
         else if (klass == corlib.sbyteClass)
-            a = FormatArg::Int(*static_cast<int8_t*>(v));
+            a = FormatArg::Int(*static_cast<int8_t*>(v), 1);
         else if (klass == corlib.byteClass)
             a = FormatArg::UInt(*static_cast<uint8_t*>(v));
         else if (klass == corlib.uint16Class)

@@ -23,6 +23,9 @@ struct FormatArg
         kText,
     };
     Kind kind = kText;
+    // Bytes of an integer's own type: hexadecimal shows a negative value in
+    // that many bytes of two's complement.
+    uint8_t size = 8;
     float single = 0.0f;
     double real = 0.0;
     int64_t integer = 0;
@@ -43,11 +46,12 @@ struct FormatArg
         a.real = v;
         return a;
     }
-    static FormatArg Int(int64_t v)
+    static FormatArg Int(int64_t v, uint8_t bytes = 8)
     {
         FormatArg a;
         a.kind = kInt;
         a.integer = v;
+        a.size = bytes;
         return a;
     }
     static FormatArg UInt(uint64_t v)
