@@ -3,20 +3,28 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
+#include "ScriptApi/MathInternalCalls.h"
+#include "ScriptApi/NativeValueWrappers.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = GetTevloEngineInternalCallSlots(count);
-    ASSERT_GT(count, 0u);
-    for (size_t i = 0; i < count; ++i)
+    using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
+    const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetMathInternalCallSlots,
+        &TevloEngine::GetWrapperInternalCallSlots};
+    for (SlotList list : lists)
     {
-        SCOPED_TRACE(slots[i]->name);
-        // The slots ask with the parameter list; the engine registers without.
-        EXPECT_NE(std::string(slots[i]->name).find('('), std::string::npos);
-        EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
-        EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+        size_t count = 0;
+        ScriptInternalCallSlot* const* slots = list(count);
+        ASSERT_GT(count, 0u);
+        for (size_t i = 0; i < count; ++i)
+        {
+            SCOPED_TRACE(slots[i]->name);
+            // The slots ask with the parameter list; the engine registers without.
+            EXPECT_NE(std::string(slots[i]->name).find('('), std::string::npos);
+            EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
+            EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+        }
     }
 }
 
