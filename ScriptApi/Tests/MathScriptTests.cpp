@@ -4,6 +4,7 @@
 #include "ScriptApi/Tests/MathScriptTests.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -11,6 +12,9 @@
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Mono/ScriptRandomGenerator.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/MathTypes.h"
 #include "ScriptApi/Tests/MathTestHelpers.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
@@ -221,4 +225,52 @@ TEST(MathScripts, TrayBoundsMatchTheEngineBox)
     EXPECT_TRUE(MathTest::SameVector(box.get_max(), Script(native.m_Max)));
     Vector3 inside{0, 1, 0};
     EXPECT_TRUE(box.Contains(inside));
+}
+
+namespace
+{
+class SteppedClock : public HostClock
+{
+public:
+    uint64_t ticks = 1'000'000'000ull;
+    uint64_t GetTicks() const override { return ticks; }
+    void GetTimebase(uint32_t& n, uint32_t& d) const override { n = d = 1; }
+};
+} // namespace
+
+TEST(MathScripts, ShortSmoothDampFormsReadTheFramesDeltaTime)
+{
+    SteppedClock clock;
+    SetHostClock(&clock);
+    Object* previous = GetManagerTable().GetManagerIfExists(kTimeManagerSlot);
+    auto* time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GetManagerTable().SetManager(kTimeManagerSlot, time);
+    time->ResetTime();
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.ticks += 40'000'000ull;
+        time->Update();
+    }
+    const float dt = TevloEngine::FrameDeltaTime();
+    EXPECT_EQ(dt, time->GetDeltaTime());
+    EXPECT_GT(dt, 0.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+
+    Vector3 shortVelocity{1, 0, 0}, longVelocity{1, 0, 0};
+    Vector3 a = Vector3::SmoothDampShort({0, 0, 0}, {10, 0, 0}, &shortVelocity, 0.3f);
+    Vector3 b = Vector3::SmoothDamp({0, 0, 0}, {10, 0, 0}, &longVelocity, 0.3f, inf, dt);
+    EXPECT_TRUE(MathTest::SameVector(a, b));
+    EXPECT_TRUE(MathTest::SameVector(shortVelocity, longVelocity));
+
+    float v1 = 0, v2 = 0, v3 = 0, v4 = 0;
+    EXPECT_EQ(Mathf::SmoothDampShort(0, 10, &v1, 0.3f), Mathf::SmoothDamp(0, 10, &v2, 0.3f, inf, dt));
+    EXPECT_EQ(v1, v2);
+    EXPECT_EQ(Mathf::SmoothDampAngleShort(350, 10, &v3, 0.3f), Mathf::SmoothDampAngle(350, 10, &v4, 0.3f, inf, dt));
+    EXPECT_EQ(v3, v4);
+    v3 = v4 = 0;
+    EXPECT_EQ(Mathf::SmoothDampAngleMaxSpeed(350, 10, &v3, 0.3f, 5), Mathf::SmoothDampAngle(350, 10, &v4, 0.3f, 5, dt));
+
+    GetManagerTable().SetManager(kTimeManagerSlot, previous);
+    Object::DestroyImmediate(time);
+    SetHostClock(nullptr);
 }
