@@ -1,5 +1,6 @@
 // Internal calls of TevloEngine.Input over the input manager and the host's
 // touches.
+#include "ScriptApi/InputBindings.h"
 #include <string>
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
@@ -9,12 +10,10 @@
 #include "Runtime/Player/InputManager.h"
 #include "ScriptApi/PlayerBindings.h"
 
-namespace
-{
-AccelerationSource g_AccelerationSource = nullptr;
+static AccelerationSource g_AccelerationSource = nullptr;
 
 // Key codes 1..569 name keys; 0 is no key and reads as not pressed.
-int CheckedKeyCode(int key)
+static int CheckedKeyCode(int key)
 {
     if (key < 0 || key >= kKeyCodeCount)
         RaiseTevloException("Invalid KeyCode enum.");
@@ -23,7 +22,7 @@ int CheckedKeyCode(int key)
 
 // Mouse buttons are not checked by the managed side: a button whose key code
 // falls outside the key sets is refused like an invalid key.
-int MouseButtonKeyCode(int button)
+static int MouseButtonKeyCode(int button)
 {
     long long code = (long long)kMouseButtonKeyCode + button;
     if (code < 0 || code >= kKeyCodeCount)
@@ -166,35 +165,28 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* value)
         input->SetCompositionCursorPos(*value);
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt),
-    Call("TevloEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt),
-    Call("TevloEngine.Input::GetKeyDownString", &Input_CUSTOM_GetKeyDownString),
-    Call("TevloEngine.Input::GetAxis", &Input_CUSTOM_GetAxis),
-    Call("TevloEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw),
-    Call("TevloEngine.Input::GetButton", &Input_CUSTOM_GetButton),
-    Call("TevloEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown),
-    Call("TevloEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton),
-    Call("TevloEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown),
-    Call("TevloEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp),
-    Call("TevloEngine.Input::get_touchCount", &Input_Get_Custom_PropTouchCount),
-    Call("TevloEngine.Input::GetTouch", &Input_CUSTOM_GetTouch),
-    Call("TevloEngine.Input::get_acceleration", &Input_Get_Custom_PropAcceleration),
-    Call("TevloEngine.Input::get_mousePosition", &Input_Get_Custom_PropMousePosition),
-    Call("TevloEngine.Input::get_mouseScrollDelta", &Input_Get_Custom_PropMouseScrollDelta),
-    Call("TevloEngine.Input::set_simulateMouseWithTouches", &Input_Set_Custom_PropSimulateMouseWithTouches),
-    Call("TevloEngine.Input::ResetInputAxes", &Input_CUSTOM_ResetInputAxes),
-    Call("TevloEngine.Input::set_imeCompositionMode", &Input_Set_Custom_PropImeCompositionMode),
-    Call("TevloEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString),
-    Call("TevloEngine.Input::INTERNAL_set_compositionCursorPos", &Input_CUSTOM_INTERNAL_set_compositionCursorPos),
+    BindInternalCall("TevloEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt),
+    BindInternalCall("TevloEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt),
+    BindInternalCall("TevloEngine.Input::GetKeyDownString", &Input_CUSTOM_GetKeyDownString),
+    BindInternalCall("TevloEngine.Input::GetAxis", &Input_CUSTOM_GetAxis),
+    BindInternalCall("TevloEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw),
+    BindInternalCall("TevloEngine.Input::GetButton", &Input_CUSTOM_GetButton),
+    BindInternalCall("TevloEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown),
+    BindInternalCall("TevloEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton),
+    BindInternalCall("TevloEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown),
+    BindInternalCall("TevloEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp),
+    BindInternalCall("TevloEngine.Input::get_touchCount", &Input_Get_Custom_PropTouchCount),
+    BindInternalCall("TevloEngine.Input::GetTouch", &Input_CUSTOM_GetTouch),
+    BindInternalCall("TevloEngine.Input::get_acceleration", &Input_Get_Custom_PropAcceleration),
+    BindInternalCall("TevloEngine.Input::get_mousePosition", &Input_Get_Custom_PropMousePosition),
+    BindInternalCall("TevloEngine.Input::get_mouseScrollDelta", &Input_Get_Custom_PropMouseScrollDelta),
+    BindInternalCall("TevloEngine.Input::set_simulateMouseWithTouches", &Input_Set_Custom_PropSimulateMouseWithTouches),
+    BindInternalCall("TevloEngine.Input::ResetInputAxes", &Input_CUSTOM_ResetInputAxes),
+    BindInternalCall("TevloEngine.Input::set_imeCompositionMode", &Input_Set_Custom_PropImeCompositionMode),
+    BindInternalCall("TevloEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString),
+    BindInternalCall("TevloEngine.Input::INTERNAL_set_compositionCursorPos", &Input_CUSTOM_INTERNAL_set_compositionCursorPos),
 };
-} // namespace
 
 InternalCallGroup GetInputBindings()
 {

@@ -1,10 +1,9 @@
 // The internal call of TevloEngine.Object that reaches level loading.
+#include "ScriptApi/LevelBindings.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 
-namespace
-{
 // A null or destroyed target is ignored.
 void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
 {
@@ -13,9 +12,8 @@ void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
 }
 
 const InternalCallEntry kEntries[] = {
-    {"TevloEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_CUSTOM_DontDestroyOnLoad)},
+    BindInternalCall("TevloEngine.Object::DontDestroyOnLoad", &Object_CUSTOM_DontDestroyOnLoad),
 };
-} // namespace
 
 InternalCallGroup GetLevelBindings()
 {

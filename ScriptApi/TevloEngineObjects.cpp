@@ -2,6 +2,9 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/Bindings/EngineObjectBindings.h"
+#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
+#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
 namespace TevloEngine
@@ -10,25 +13,26 @@ namespace
 {
 // One slot per internal call, named with its full parameter list; the
 // engine registers the names without the list and the lookup falls back.
-ScriptInternalCallSlot s_Object_get_name{"TevloEngine.Object::get_name()"};
-ScriptInternalCallSlot s_Object_set_name{"TevloEngine.Object::set_name(System.String)"};
-ScriptInternalCallSlot s_Object_set_hideFlags{"TevloEngine.Object::set_hideFlags(TevloEngine.HideFlags)"};
-ScriptInternalCallSlot s_Object_ToString{"TevloEngine.Object::ToString()"};
-ScriptInternalCallSlot s_Object_CompareBaseObjectsInternal{
+// Each slot's type is that of the call's declaration in its binding header.
+ScriptInternalCallSlotT<decltype(::Object_Get_Custom_PropName)> s_Object_get_name{"TevloEngine.Object::get_name()"};
+ScriptInternalCallSlotT<decltype(::Object_Set_Custom_PropName)> s_Object_set_name{"TevloEngine.Object::set_name(System.String)"};
+ScriptInternalCallSlotT<decltype(::Object_Set_Custom_PropHideFlags)> s_Object_set_hideFlags{"TevloEngine.Object::set_hideFlags(TevloEngine.HideFlags)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_ToString)> s_Object_ToString{"TevloEngine.Object::ToString()"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_CompareBaseObjectsInternal)> s_Object_CompareBaseObjectsInternal{
     "TevloEngine.Object::CompareBaseObjectsInternal(TevloEngine.Object,TevloEngine.Object)"};
-ScriptInternalCallSlot s_Component_InternalGetTransform{"TevloEngine.Component::InternalGetTransform()"};
-ScriptInternalCallSlot s_Component_InternalGetGameObject{"TevloEngine.Component::InternalGetGameObject()"};
-ScriptInternalCallSlot s_GameObject_Internal_CreateGameObject{
+ScriptInternalCallSlotT<decltype(::Component_CUSTOM_InternalGetTransform)> s_Component_InternalGetTransform{"TevloEngine.Component::InternalGetTransform()"};
+ScriptInternalCallSlotT<decltype(::Component_CUSTOM_InternalGetGameObject)> s_Component_InternalGetGameObject{"TevloEngine.Component::InternalGetGameObject()"};
+ScriptInternalCallSlotT<decltype(::GameObject_CUSTOM_Internal_CreateGameObject)> s_GameObject_Internal_CreateGameObject{
     "TevloEngine.GameObject::Internal_CreateGameObject(TevloEngine.GameObject,System.String)"};
-ScriptInternalCallSlot s_GameObject_get_transform{"TevloEngine.GameObject::get_transform()"};
-ScriptInternalCallSlot s_MonoBehaviour_ctor{"TevloEngine.MonoBehaviour::.ctor()"};
-ScriptInternalCallSlot s_ScriptableObject_Internal_CreateScriptableObject{
+ScriptInternalCallSlotT<decltype(::GameObject_Get_Custom_PropTransform)> s_GameObject_get_transform{"TevloEngine.GameObject::get_transform()"};
+ScriptInternalCallSlotT<decltype(::MonoBehaviour_CUSTOM_ctor)> s_MonoBehaviour_ctor{"TevloEngine.MonoBehaviour::.ctor()"};
+ScriptInternalCallSlotT<decltype(::ScriptableObject_CUSTOM_Internal_CreateScriptableObject)> s_ScriptableObject_Internal_CreateScriptableObject{
     "TevloEngine.ScriptableObject::Internal_CreateScriptableObject(TevloEngine.ScriptableObject)"};
-ScriptInternalCallSlot s_ScriptableObject_CreateInstance{"TevloEngine.ScriptableObject::CreateInstance(System.String)"};
-ScriptInternalCallSlot s_ScriptableObject_CreateInstanceFromType{"TevloEngine.ScriptableObject::CreateInstanceFromType(System.Type)"};
-ScriptInternalCallSlot s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
-ScriptInternalCallSlot s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
-ScriptInternalCallSlot s_Coroutine_ReleaseCoroutine{"TevloEngine.Coroutine::ReleaseCoroutine()"};
+ScriptInternalCallSlotT<decltype(::ScriptableObject_CUSTOM_CreateInstance)> s_ScriptableObject_CreateInstance{"TevloEngine.ScriptableObject::CreateInstance(System.String)"};
+ScriptInternalCallSlotT<decltype(::ScriptableObject_CUSTOM_CreateInstanceFromType)> s_ScriptableObject_CreateInstanceFromType{"TevloEngine.ScriptableObject::CreateInstanceFromType(System.Type)"};
+ScriptInternalCallSlotT<decltype(::TextAsset_Get_Custom_PropText)> s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
+ScriptInternalCallSlotT<decltype(::TextAsset_Get_Custom_PropBytes)> s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
+ScriptInternalCallSlotT<decltype(::Coroutine_CUSTOM_ReleaseCoroutine)> s_Coroutine_ReleaseCoroutine{"TevloEngine.Coroutine::ReleaseCoroutine()"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_get_name,
@@ -52,22 +56,22 @@ ScriptInternalCallSlot* const kSlots[] = {
 
 ScriptString* Object::get_name()
 {
-    return ScriptGetInternalCall<ScriptString* (*)(Object*)>(s_Object_get_name)(this);
+    return s_Object_get_name(this);
 }
 
 void Object::set_name(ScriptString* value)
 {
-    ScriptGetInternalCall<void (*)(Object*, ScriptString*)>(s_Object_set_name)(this, value);
+    s_Object_set_name(this, value);
 }
 
 void Object::set_hideFlags(HideFlags value)
 {
-    ScriptGetInternalCall<void (*)(Object*, int32_t)>(s_Object_set_hideFlags)(this, int32_t(value));
+    s_Object_set_hideFlags(this, int(value));
 }
 
 ScriptString* Object::ToString()
 {
-    return ScriptGetInternalCall<ScriptString* (*)(Object*)>(s_Object_ToString)(this);
+    return s_Object_ToString(this);
 }
 
 bool Object::Equals(ScriptObject* other)
@@ -79,7 +83,7 @@ bool Object::CompareBaseObjects(Object* lhs, Object* rhs) { return CompareBaseOb
 
 bool Object::CompareBaseObjectsInternal(Object* lhs, Object* rhs)
 {
-    return ScriptGetInternalCall<bool (*)(Object*, Object*)>(s_Object_CompareBaseObjectsInternal)(lhs, rhs);
+    return s_Object_CompareBaseObjectsInternal(lhs, rhs);
 }
 
 void Object::CheckNullArgument(ScriptObject* argument, ScriptString* message)
@@ -93,32 +97,32 @@ void Object::CheckNullArgument(ScriptObject* argument, ScriptString* message)
 
 Transform* Component::InternalGetTransform()
 {
-    return ScriptGetInternalCall<Transform* (*)(Component*)>(s_Component_InternalGetTransform)(this);
+    return static_cast<Transform*>(s_Component_InternalGetTransform(this));
 }
 
 GameObject* Component::InternalGetGameObject()
 {
-    return ScriptGetInternalCall<GameObject* (*)(Component*)>(s_Component_InternalGetGameObject)(this);
+    return static_cast<GameObject*>(s_Component_InternalGetGameObject(this));
 }
 
 void MonoBehaviour::Construct()
 {
-    ScriptGetInternalCall<void (*)(MonoBehaviour*)>(s_MonoBehaviour_ctor)(this);
+    s_MonoBehaviour_ctor(this);
 }
 
 void ScriptableObject::Internal_CreateScriptableObject(ScriptableObject* self)
 {
-    ScriptGetInternalCall<void (*)(ScriptableObject*)>(s_ScriptableObject_Internal_CreateScriptableObject)(self);
+    s_ScriptableObject_Internal_CreateScriptableObject(self);
 }
 
 ScriptableObject* ScriptableObject::CreateInstance(ScriptString* className)
 {
-    return ScriptGetInternalCall<ScriptableObject* (*)(ScriptString*)>(s_ScriptableObject_CreateInstance)(className);
+    return static_cast<ScriptableObject*>(s_ScriptableObject_CreateInstance(className));
 }
 
 ScriptableObject* ScriptableObject::CreateInstanceFromType(ScriptTypeObject* type)
 {
-    return ScriptGetInternalCall<ScriptableObject* (*)(ScriptTypeObject*)>(s_ScriptableObject_CreateInstanceFromType)(type);
+    return static_cast<ScriptableObject*>(s_ScriptableObject_CreateInstanceFromType(type));
 }
 
 void GameObject::Construct() { Internal_CreateGameObject(this, nullptr); }
@@ -126,27 +130,27 @@ void GameObject::ConstructWithName(ScriptString* name) { Internal_CreateGameObje
 
 Transform* GameObject::get_transform()
 {
-    return ScriptGetInternalCall<Transform* (*)(GameObject*)>(s_GameObject_get_transform)(this);
+    return static_cast<Transform*>(s_GameObject_get_transform(this));
 }
 
 void GameObject::Internal_CreateGameObject(GameObject* mono, ScriptString* name)
 {
-    ScriptGetInternalCall<void (*)(GameObject*, ScriptString*)>(s_GameObject_Internal_CreateGameObject)(mono, name);
+    s_GameObject_Internal_CreateGameObject(mono, name);
 }
 
 ScriptString* TextAsset::get_text()
 {
-    return ScriptGetInternalCall<ScriptString* (*)(TextAsset*)>(s_TextAsset_get_text)(this);
+    return s_TextAsset_get_text(this);
 }
 
 ScriptArrayOf<uint8_t>* TextAsset::get_bytes()
 {
-    return ScriptGetInternalCall<ScriptArrayOf<uint8_t>* (*)(TextAsset*)>(s_TextAsset_get_bytes)(this);
+    return static_cast<ScriptArrayOf<uint8_t>*>(s_TextAsset_get_bytes(this));
 }
 
 void Coroutine::ReleaseCoroutine()
 {
-    ScriptGetInternalCall<void (*)(Coroutine*)>(s_Coroutine_ReleaseCoroutine)(this);
+    s_Coroutine_ReleaseCoroutine(this);
 }
 
 bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)

@@ -1,6 +1,7 @@
 // Internal calls of TevloEngine.Time over the time manager; the clocks'
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
+#include "ScriptApi/TimeBindings.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
@@ -9,8 +10,6 @@
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
 
-namespace
-{
 float Time_Get_Custom_PropTime()
 {
     const TimeManager* time = GetTimeManagerPtr();
@@ -52,28 +51,21 @@ float Time_Get_Custom_PropRealtimeSinceStartup()
     return time != nullptr ? float(time->GetRealtimeSinceStartup()) : 0.0f;
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Time::get_time", &Time_Get_Custom_PropTime),
-    Call("TevloEngine.Time::get_deltaTime", &Time_Get_Custom_PropDeltaTime),
-    Call("TevloEngine.Time::get_unscaledTime", &Time_Get_Custom_PropUnscaledTime),
-    Call("TevloEngine.Time::get_unscaledDeltaTime", &Time_Get_Custom_PropUnscaledDeltaTime),
-    Call("TevloEngine.Time::get_fixedDeltaTime", &Time_Get_Custom_PropFixedDeltaTime),
-    Call("TevloEngine.Time::set_timeScale", &Time_Set_Custom_PropTimeScale),
-    Call("TevloEngine.Time::get_frameCount", &Time_Get_Custom_PropFrameCount),
-    Call("TevloEngine.Time::get_realtimeSinceStartup", &Time_Get_Custom_PropRealtimeSinceStartup),
+    BindInternalCall("TevloEngine.Time::get_time", &Time_Get_Custom_PropTime),
+    BindInternalCall("TevloEngine.Time::get_deltaTime", &Time_Get_Custom_PropDeltaTime),
+    BindInternalCall("TevloEngine.Time::get_unscaledTime", &Time_Get_Custom_PropUnscaledTime),
+    BindInternalCall("TevloEngine.Time::get_unscaledDeltaTime", &Time_Get_Custom_PropUnscaledDeltaTime),
+    BindInternalCall("TevloEngine.Time::get_fixedDeltaTime", &Time_Get_Custom_PropFixedDeltaTime),
+    BindInternalCall("TevloEngine.Time::set_timeScale", &Time_Set_Custom_PropTimeScale),
+    BindInternalCall("TevloEngine.Time::get_frameCount", &Time_Get_Custom_PropFrameCount),
+    BindInternalCall("TevloEngine.Time::get_realtimeSinceStartup", &Time_Get_Custom_PropRealtimeSinceStartup),
 };
 
-InternalCallGroup GetTimeBindings()
+static InternalCallGroup GetTimeBindings()
 {
     return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }
-} // namespace
 
 void InstallPlayerInternalCalls()
 {

@@ -66,14 +66,14 @@ const char* ScriptRuntimeGetCommandLineArgument(int index)
 namespace
 {
 std::mutex g_ICallMutex;
-RtMap<RtString, const void*>& ICalls()
+RtMap<RtString, ScriptNativeFunction>& ICalls()
 {
-    static RtMap<RtString, const void*>* map = ScriptRuntimeNew<RtMap<RtString, const void*>>();
+    static RtMap<RtString, ScriptNativeFunction>* map = ScriptRuntimeNew<RtMap<RtString, ScriptNativeFunction>>();
     return *map;
 }
 } // namespace
 
-void ScriptRegisterInternalCall(const char* name, const void* function)
+void ScriptRegisterInternalCall(const char* name, ScriptNativeFunction function)
 {
     if (name == nullptr)
         return;
@@ -81,7 +81,7 @@ void ScriptRegisterInternalCall(const char* name, const void* function)
     ICalls()[RtString(name)] = function;
 }
 
-const void* ScriptLookupInternalCall(const char* name)
+ScriptNativeFunction ScriptLookupInternalCall(const char* name)
 {
     if (name == nullptr)
         return nullptr;
@@ -98,9 +98,9 @@ const void* ScriptLookupInternalCall(const char* name)
     return nullptr;
 }
 
-const void* ScriptResolveInternalCall(ScriptInternalCallSlot& slot)
+ScriptNativeFunction ScriptResolveInternalCall(ScriptInternalCallSlot& slot)
 {
-    const void* f = slot.function.load(std::memory_order_acquire);
+    ScriptNativeFunction f = slot.function.load(std::memory_order_acquire);
     if (f)
         return f;
     f = ScriptLookupInternalCall(slot.name);

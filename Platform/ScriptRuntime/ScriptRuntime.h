@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 // Services of the managed script runtime. Main thread unless noted.
@@ -28,30 +30,70 @@ const char* ScriptRuntimeGetCommandLineArgument(int index);
 void ScriptRuntimeSetCollectStress(int n);
 
 // ---- Internal calls
+// An internal call is declared once, in the header of the binding file that
+// defines it; everything else takes its type from that declaration:
+//
+//   // Runtime/Mono/Bindings/ObjectBindings.h
+//   ScriptingStringPtr Object_Get_Custom_PropName(ScriptingObjectPtr self);
+//   // the binding file registers name and function (RegisterAllInternalCalls.h)
+//   BindInternalCall("TevloEngine.Object::get_name", &Object_Get_Custom_PropName),
+//   // the managed caller reaches it by name, through the declared type
+//   ScriptInternalCallSlotT<decltype(Object_Get_Custom_PropName)> s_GetName{"TevloEngine.Object::get_name()"};
+//   ScriptString* name = s_GetName(this);
+//
+// A function is only ever called through the type it was defined with: a
+// call through any other type is undefined behaviour even where the calling
+// convention happens to agree. The table stores functions in the erased form
+// below, which only the typed slot converts back.
+using ScriptNativeFunction = void (*)();
+
+template<class Fn>
+inline ScriptNativeFunction ScriptEraseFunction(Fn* function)
+{
+    static_assert(std::is_function_v<Fn>, "internal calls are plain functions");
+    return reinterpret_cast<ScriptNativeFunction>(function);
+}
+
 // Registers a native function under its full name; a later registration of
 // the same name replaces the earlier one.
-void ScriptRegisterInternalCall(const char* name, const void* function);
+void ScriptRegisterInternalCall(const char* name, ScriptNativeFunction function);
 // Exact name first, then the text before the first "(".
-const void* ScriptLookupInternalCall(const char* name);
+ScriptNativeFunction ScriptLookupInternalCall(const char* name);
 
 // One process-wide slot per internal-call name, resolved on first use.
 struct ScriptInternalCallSlot
 {
     const char* name;
-    std::atomic<const void*> function{nullptr};
+    std::atomic<ScriptNativeFunction> function{nullptr};
 };
 // The slot's function; raises System.MissingMethodException naming the call
 // when the name is registered under neither form (the slot stays empty).
-const void* ScriptResolveInternalCall(ScriptInternalCallSlot& slot);
+ScriptNativeFunction ScriptResolveInternalCall(ScriptInternalCallSlot& slot);
 
+// A slot that knows the type of its call: `Fn` is the function type of the
+// call's declaration (decltype of the declared function), never written out
+// by hand, so caller and definition cannot drift apart.
 template<class Fn>
-Fn ScriptGetInternalCall(ScriptInternalCallSlot& slot)
+struct ScriptInternalCallSlotT : ScriptInternalCallSlot
 {
-    const void* f = slot.function.load(std::memory_order_acquire);
-    if (f == nullptr)
-        f = ScriptResolveInternalCall(slot);
-    return reinterpret_cast<Fn>(const_cast<void*>(f));
-}
+    static_assert(std::is_function_v<Fn>, "ScriptInternalCallSlotT<decltype(DeclaredFunction)>");
+
+    constexpr explicit ScriptInternalCallSlotT(const char* callName) : ScriptInternalCallSlot{callName} {}
+
+    Fn* Get()
+    {
+        ScriptNativeFunction f = function.load(std::memory_order_acquire);
+        if (f == nullptr)
+            f = ScriptResolveInternalCall(*this);
+        return reinterpret_cast<Fn*>(f);
+    }
+
+    template<class... A>
+    decltype(auto) operator()(A&&... args)
+    {
+        return Get()(std::forward<A>(args)...);
+    }
+};
 
 // ---- Objects, strings, arrays (any attached thread; on a thread that is not
 // attached every allocation answers null)

@@ -1,5 +1,6 @@
 // Internal calls of TevloEngine.Component, GameObject, MonoBehaviour, Object
 // and TextAsset.
+#include "Runtime/Mono/Bindings/EngineObjectBindings.h"
 #include <cstdio>
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -13,11 +14,9 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 
-namespace
-{
 // ---- TevloEngine.Component
 
-GameObject& ComponentGameObjectChecked(ScriptingObjectPtr self)
+static GameObject& ComponentGameObjectChecked(ScriptingObjectPtr self)
 {
     Component& component = ScriptingObjectToObject<Component>(self);
     GameObject* go = component.GetGameObjectPtr();
@@ -105,21 +104,19 @@ ScriptingArrayPtr TextAsset_Get_Custom_PropBytes(ScriptingObjectPtr self)
 }
 
 const InternalCallEntry kEntries[] = {
-    {"TevloEngine.Component::InternalGetTransform", reinterpret_cast<const void*>(&Component_CUSTOM_InternalGetTransform)},
-    {"TevloEngine.Component::InternalGetGameObject", reinterpret_cast<const void*>(&Component_CUSTOM_InternalGetGameObject)},
-    {"TevloEngine.GameObject::Internal_CreateGameObject",
-        reinterpret_cast<const void*>(&GameObject_CUSTOM_Internal_CreateGameObject)},
-    {"TevloEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_Get_Custom_PropTransform)},
-    {"TevloEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_ctor)},
-    {"TevloEngine.Object::get_name", reinterpret_cast<const void*>(&Object_Get_Custom_PropName)},
-    {"TevloEngine.Object::set_name", reinterpret_cast<const void*>(&Object_Set_Custom_PropName)},
-    {"TevloEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_Set_Custom_PropHideFlags)},
-    {"TevloEngine.Object::ToString", reinterpret_cast<const void*>(&Object_CUSTOM_ToString)},
-    {"TevloEngine.Object::CompareBaseObjectsInternal", reinterpret_cast<const void*>(&Object_CUSTOM_CompareBaseObjectsInternal)},
-    {"TevloEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropText)},
-    {"TevloEngine.TextAsset::get_bytes", reinterpret_cast<const void*>(&TextAsset_Get_Custom_PropBytes)},
+    BindInternalCall("TevloEngine.Component::InternalGetTransform", &Component_CUSTOM_InternalGetTransform),
+    BindInternalCall("TevloEngine.Component::InternalGetGameObject", &Component_CUSTOM_InternalGetGameObject),
+    BindInternalCall("TevloEngine.GameObject::Internal_CreateGameObject", &GameObject_CUSTOM_Internal_CreateGameObject),
+    BindInternalCall("TevloEngine.GameObject::get_transform", &GameObject_Get_Custom_PropTransform),
+    BindInternalCall("TevloEngine.MonoBehaviour::.ctor", &MonoBehaviour_CUSTOM_ctor),
+    BindInternalCall("TevloEngine.Object::get_name", &Object_Get_Custom_PropName),
+    BindInternalCall("TevloEngine.Object::set_name", &Object_Set_Custom_PropName),
+    BindInternalCall("TevloEngine.Object::set_hideFlags", &Object_Set_Custom_PropHideFlags),
+    BindInternalCall("TevloEngine.Object::ToString", &Object_CUSTOM_ToString),
+    BindInternalCall("TevloEngine.Object::CompareBaseObjectsInternal", &Object_CUSTOM_CompareBaseObjectsInternal),
+    BindInternalCall("TevloEngine.TextAsset::get_text", &TextAsset_Get_Custom_PropText),
+    BindInternalCall("TevloEngine.TextAsset::get_bytes", &TextAsset_Get_Custom_PropBytes),
 };
-} // namespace
 
 InternalCallGroup GetEngineObjectBindings()
 {

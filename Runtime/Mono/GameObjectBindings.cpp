@@ -1,5 +1,5 @@
 // Internal calls of TevloEngine.GameObject.
-#include "Runtime/Mono/GameObjectBindings.h"
+#include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include <string>
 #include <vector>
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
@@ -14,8 +14,6 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 
-namespace
-{
 // Class IDs of the component shortcuts.
 constexpr int kRigidbodyClassID = 54;
 constexpr int kRigidbody2DClassID = 50;
@@ -25,7 +23,7 @@ constexpr int kAudioSourceClassID = 82;
 constexpr int kGUITextClassID = 132;
 constexpr int kGUITextureClassID = 131;
 
-int TagFromScriptingString(ScriptingStringPtr name)
+static int TagFromScriptingString(ScriptingStringPtr name)
 {
     std::string text = ScriptingStringArgToCpp(name);
     std::string error;
@@ -34,7 +32,6 @@ int TagFromScriptingString(ScriptingStringPtr name)
         RaiseTevloException("%s", error.c_str());
     return tag;
 }
-} // namespace
 
 ScriptingStringPtr GetGameObjectTagForScripts(const GameObject& go)
 {
@@ -54,9 +51,7 @@ ScriptingObjectPtr QueryComponentForScripts(const GameObject& go, int classID, b
     return ObjectToScriptingObject(exact ? go.QueryComponentExactType(classID) : go.QueryComponent(classID));
 }
 
-namespace
-{
-GameObject& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<GameObject>(self); }
+static GameObject& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<GameObject>(self); }
 
 ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
 {
@@ -180,39 +175,32 @@ ScriptingObjectPtr GameObject_Get_Custom_PropGuiTexture(ScriptingObjectPtr self)
     return QueryComponentForScripts(Self(self), kGUITextureClassID, false);
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.GameObject::Find", &GameObject_CUSTOM_Find),
-    Call("TevloEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
-    Call("TevloEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
-    Call("TevloEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
-    Call("TevloEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
-    Call("TevloEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
-    Call("TevloEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
-    Call("TevloEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
-    Call("TevloEngine.GameObject::AddComponent", &GameObject_CUSTOM_AddComponent),
-    Call("TevloEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
-    Call("TevloEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),
-    Call("TevloEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag),
-    Call("TevloEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
-    Call("TevloEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
-    Call("TevloEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
-    Call("TevloEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
-    Call("TevloEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),
-    Call("TevloEngine.GameObject::get_rigidbody", &GameObject_Get_Custom_PropRigidbody),
-    Call("TevloEngine.GameObject::get_rigidbody2D", &GameObject_Get_Custom_PropRigidbody2D),
-    Call("TevloEngine.GameObject::get_light", &GameObject_Get_Custom_PropLight),
-    Call("TevloEngine.GameObject::get_renderer", &GameObject_Get_Custom_PropRenderer),
-    Call("TevloEngine.GameObject::get_audio", &GameObject_Get_Custom_PropAudio),
-    Call("TevloEngine.GameObject::get_guiText", &GameObject_Get_Custom_PropGuiText),
-    Call("TevloEngine.GameObject::get_guiTexture", &GameObject_Get_Custom_PropGuiTexture),
+    BindInternalCall("TevloEngine.GameObject::Find", &GameObject_CUSTOM_Find),
+    BindInternalCall("TevloEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
+    BindInternalCall("TevloEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
+    BindInternalCall("TevloEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
+    BindInternalCall("TevloEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
+    BindInternalCall("TevloEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
+    BindInternalCall("TevloEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
+    BindInternalCall("TevloEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
+    BindInternalCall("TevloEngine.GameObject::AddComponent", &GameObject_CUSTOM_AddComponent),
+    BindInternalCall("TevloEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
+    BindInternalCall("TevloEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),
+    BindInternalCall("TevloEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag),
+    BindInternalCall("TevloEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
+    BindInternalCall("TevloEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
+    BindInternalCall("TevloEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
+    BindInternalCall("TevloEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
+    BindInternalCall("TevloEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),
+    BindInternalCall("TevloEngine.GameObject::get_rigidbody", &GameObject_Get_Custom_PropRigidbody),
+    BindInternalCall("TevloEngine.GameObject::get_rigidbody2D", &GameObject_Get_Custom_PropRigidbody2D),
+    BindInternalCall("TevloEngine.GameObject::get_light", &GameObject_Get_Custom_PropLight),
+    BindInternalCall("TevloEngine.GameObject::get_renderer", &GameObject_Get_Custom_PropRenderer),
+    BindInternalCall("TevloEngine.GameObject::get_audio", &GameObject_Get_Custom_PropAudio),
+    BindInternalCall("TevloEngine.GameObject::get_guiText", &GameObject_Get_Custom_PropGuiText),
+    BindInternalCall("TevloEngine.GameObject::get_guiTexture", &GameObject_Get_Custom_PropGuiTexture),
 };
-} // namespace
 
 InternalCallGroup GetGameObjectBindings()
 {

@@ -1,6 +1,6 @@
 // Internal calls of TevloEngine.Vector3, Quaternion, Matrix4x4, Bounds and
 // Mathf. None has an engine object, so none raises.
-#include "Runtime/Mono/MathBindings.h"
+#include "Runtime/Mono/Bindings/MathBindings.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +25,7 @@ bool LookRotationForScripts(const Vector3f& forward, const Vector3f& up, Quatern
     return true;
 }
 
-namespace
-{
-float Clamp01(float t) { return t < 0.0f ? 0.0f : (t < 1.0f ? t : 1.0f); }
+static float Clamp01(float t) { return t < 0.0f ? 0.0f : (t < 1.0f ? t : 1.0f); }
 
 Vector3f Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f* a, const Vector3f* b, float t)
 {
@@ -81,7 +79,7 @@ Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf* from, const 
     return r / Magnitude(r);
 }
 
-float FlipSign(float v)
+static float FlipSign(float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof(bits));
@@ -182,36 +180,29 @@ int Mathf_CUSTOM_NextPowerOfTwo(int value)
     return int(v + 1u);
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains),
-    Call("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance", &Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance),
-    Call("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay", &Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay),
-    Call("TevloEngine.Mathf::NextPowerOfTwo", &Mathf_CUSTOM_NextPowerOfTwo),
-    Call("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
-    Call("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert", &Matrix4x4_CUSTOM_INTERNAL_CALL_Invert),
-    Call("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose", &Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
-    Call("TevloEngine.Matrix4x4::get_isIdentity", &Matrix4x4_Get_Custom_PropIsIdentity),
-    Call("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
-    Call("TevloEngine.Matrix4x4::Ortho", &Matrix4x4_CUSTOM_Ortho),
-    Call("TevloEngine.Matrix4x4::Perspective", &Matrix4x4_CUSTOM_Perspective),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation", &Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_CUSTOM_INTERNAL_CALL_LookRotation),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_CUSTOM_INTERNAL_CALL_Slerp),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_Lerp", &Quaternion_CUSTOM_INTERNAL_CALL_Lerp),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_CUSTOM_INTERNAL_CALL_Inverse),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad),
-    Call("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad),
-    Call("TevloEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_CUSTOM_INTERNAL_CALL_Slerp),
-    Call("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards", &Vector3_CUSTOM_INTERNAL_CALL_RotateTowards),
+    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains),
+    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance", &Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance),
+    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay", &Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay),
+    BindInternalCall("TevloEngine.Mathf::NextPowerOfTwo", &Mathf_CUSTOM_NextPowerOfTwo),
+    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
+    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert", &Matrix4x4_CUSTOM_INTERNAL_CALL_Invert),
+    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose", &Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
+    BindInternalCall("TevloEngine.Matrix4x4::get_isIdentity", &Matrix4x4_Get_Custom_PropIsIdentity),
+    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
+    BindInternalCall("TevloEngine.Matrix4x4::Ortho", &Matrix4x4_CUSTOM_Ortho),
+    BindInternalCall("TevloEngine.Matrix4x4::Perspective", &Matrix4x4_CUSTOM_Perspective),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation", &Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_CUSTOM_INTERNAL_CALL_LookRotation),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_CUSTOM_INTERNAL_CALL_Slerp),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Lerp", &Quaternion_CUSTOM_INTERNAL_CALL_Lerp),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_CUSTOM_INTERNAL_CALL_Inverse),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad),
+    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad),
+    BindInternalCall("TevloEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_CUSTOM_INTERNAL_CALL_Slerp),
+    BindInternalCall("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards", &Vector3_CUSTOM_INTERNAL_CALL_RotateTowards),
 };
-} // namespace
 
 InternalCallGroup GetMathBindings()
 {

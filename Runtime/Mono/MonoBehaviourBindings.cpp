@@ -1,4 +1,5 @@
 // Internal calls of TevloEngine.MonoBehaviour: timed invokes and coroutines.
+#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
 #include <string>
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -8,13 +9,11 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 
-namespace
-{
-MonoBehaviour& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<MonoBehaviour>(self); }
+static MonoBehaviour& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<MonoBehaviour>(self); }
 
 // After the argument checks and the self cast: the object must be a live
 // script component.
-MonoBehaviour& CheckedForCoroutines(ScriptingObjectPtr self, bool starting)
+static MonoBehaviour& CheckedForCoroutines(ScriptingObjectPtr self, bool starting)
 {
     MonoBehaviour& behaviour = Self(self);
     if (behaviour.GetInstanceID() == 0 || !behaviour.IsDerivedFromClassID(MonoBehaviour::kClassID))
@@ -79,23 +78,16 @@ void Coroutine_CUSTOM_ReleaseCoroutine(ScriptingObjectPtr self)
     SetScriptingPointerField(self, nullptr);
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine),
-    Call("TevloEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
-    Call("TevloEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
-    Call("TevloEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),
-    Call("TevloEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine),
-    Call("TevloEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_CUSTOM_StopCoroutine),
-    Call("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
-    Call("TevloEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_CUSTOM_StopCoroutine_Auto),
+    BindInternalCall("TevloEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine),
+    BindInternalCall("TevloEngine.MonoBehaviour::Invoke", &MonoBehaviour_CUSTOM_Invoke),
+    BindInternalCall("TevloEngine.MonoBehaviour::InvokeRepeating", &MonoBehaviour_CUSTOM_InvokeRepeating),
+    BindInternalCall("TevloEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_CUSTOM_StartCoroutine_Auto),
+    BindInternalCall("TevloEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_CUSTOM_StartCoroutine),
+    BindInternalCall("TevloEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_CUSTOM_StopCoroutine),
+    BindInternalCall("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto", &MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto),
+    BindInternalCall("TevloEngine.MonoBehaviour::StopCoroutine_Auto", &MonoBehaviour_CUSTOM_StopCoroutine_Auto),
 };
-} // namespace
 
 InternalCallGroup GetMonoBehaviourBindings()
 {

@@ -1,9 +1,10 @@
 // Internal calls of TevloEngine.Object (cloning and destruction), ScriptableObject
 // (creation), Component (tags and component shortcuts) and Behaviour.
+#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include <string>
 #include <vector>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/GameObjectBindings.h"
+#include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
@@ -18,8 +19,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
-namespace
-{
 // ---- TevloEngine.Object
 
 ScriptingObjectPtr Object_CUSTOM_Internal_CloneSingle(ScriptingObjectPtr data)
@@ -70,7 +69,7 @@ ScriptingObjectPtr ScriptableObject_CUSTOM_CreateInstanceFromType(ScriptingObjec
 
 // ---- TevloEngine.Component
 
-GameObject& ComponentGameObject(ScriptingObjectPtr self)
+static GameObject& ComponentGameObject(ScriptingObjectPtr self)
 {
     GameObject* go = ScriptingObjectToObject<Component>(self).GetGameObjectPtr();
     if (go == nullptr)
@@ -111,54 +110,57 @@ void Component_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr me
 }
 
 template<int ClassID, bool Exact>
-ScriptingObjectPtr ComponentShortcut(ScriptingObjectPtr self)
+static ScriptingObjectPtr ComponentShortcut(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(ComponentGameObject(self), ClassID, Exact);
 }
 
+ScriptingObjectPtr Component_Get_Custom_PropRigidbody(ScriptingObjectPtr self) { return ComponentShortcut<54, false>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropRigidbody2D(ScriptingObjectPtr self) { return ComponentShortcut<50, true>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropCamera(ScriptingObjectPtr self) { return ComponentShortcut<20, true>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropLight(ScriptingObjectPtr self) { return ComponentShortcut<108, true>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropRenderer(ScriptingObjectPtr self) { return ComponentShortcut<25, false>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropAudio(ScriptingObjectPtr self) { return ComponentShortcut<82, false>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropGuiText(ScriptingObjectPtr self) { return ComponentShortcut<132, false>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropGuiTexture(ScriptingObjectPtr self) { return ComponentShortcut<131, false>(self); }
+ScriptingObjectPtr Component_Get_Custom_PropParticleSystem(ScriptingObjectPtr self) { return ComponentShortcut<198, false>(self); }
+
 // ---- TevloEngine.Behaviour
 
-Behaviour& SelfBehaviour(ScriptingObjectPtr self) { return ScriptingObjectToObject<Behaviour>(self); }
+static Behaviour& SelfBehaviour(ScriptingObjectPtr self) { return ScriptingObjectToObject<Behaviour>(self); }
 bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self) { return SelfBehaviour(self).GetEnabled(); }
 void Behaviour_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value) { SelfBehaviour(self).SetEnabled(value); }
 bool Behaviour_Get_Custom_PropIsActiveAndEnabled(ScriptingObjectPtr self) { return SelfBehaviour(self).IsAddedToManager(); }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
-    Call("TevloEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
-    Call("TevloEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
-    Call("TevloEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
-    Call("TevloEngine.Component::GetComponentsWithCorrectReturnType", &Component_CUSTOM_GetComponentsWithCorrectReturnType),
-    Call("TevloEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
-    Call("TevloEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
-    Call("TevloEngine.Component::get_tag", &Component_Get_Custom_PropTag),
-    Call("TevloEngine.Component::set_tag", &Component_Set_Custom_PropTag),
-    Call("TevloEngine.Component::get_rigidbody", &ComponentShortcut<54, false>),
-    Call("TevloEngine.Component::get_rigidbody2D", &ComponentShortcut<50, true>),
-    Call("TevloEngine.Component::get_camera", &ComponentShortcut<20, true>),
-    Call("TevloEngine.Component::get_light", &ComponentShortcut<108, true>),
-    Call("TevloEngine.Component::get_renderer", &ComponentShortcut<25, false>),
-    Call("TevloEngine.Component::get_audio", &ComponentShortcut<82, false>),
-    Call("TevloEngine.Component::get_guiText", &ComponentShortcut<132, false>),
-    Call("TevloEngine.Component::get_guiTexture", &ComponentShortcut<131, false>),
-    Call("TevloEngine.Component::get_particleSystem", &ComponentShortcut<198, false>),
-    Call("TevloEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
-    Call("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
-    Call("TevloEngine.Object::Destroy", &Object_CUSTOM_Destroy),
-    Call("TevloEngine.Object::DestroyObject", &Object_CUSTOM_Destroy),
-    Call("TevloEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
-    Call("TevloEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
-    Call("TevloEngine.ScriptableObject::Internal_CreateScriptableObject", &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
-    Call("TevloEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
-    Call("TevloEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CUSTOM_CreateInstanceFromType),
+    BindInternalCall("TevloEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),
+    BindInternalCall("TevloEngine.Behaviour::set_enabled", &Behaviour_Set_Custom_PropEnabled),
+    BindInternalCall("TevloEngine.Behaviour::get_isActiveAndEnabled", &Behaviour_Get_Custom_PropIsActiveAndEnabled),
+    BindInternalCall("TevloEngine.Component::GetComponent", &Component_CUSTOM_GetComponent),
+    BindInternalCall("TevloEngine.Component::GetComponentsWithCorrectReturnType", &Component_CUSTOM_GetComponentsWithCorrectReturnType),
+    BindInternalCall("TevloEngine.Component::GetComponentsForListInternal", &Component_CUSTOM_GetComponentsForListInternal),
+    BindInternalCall("TevloEngine.Component::SendMessage", &Component_CUSTOM_SendMessage),
+    BindInternalCall("TevloEngine.Component::get_tag", &Component_Get_Custom_PropTag),
+    BindInternalCall("TevloEngine.Component::set_tag", &Component_Set_Custom_PropTag),
+    BindInternalCall("TevloEngine.Component::get_rigidbody", &Component_Get_Custom_PropRigidbody),
+    BindInternalCall("TevloEngine.Component::get_rigidbody2D", &Component_Get_Custom_PropRigidbody2D),
+    BindInternalCall("TevloEngine.Component::get_camera", &Component_Get_Custom_PropCamera),
+    BindInternalCall("TevloEngine.Component::get_light", &Component_Get_Custom_PropLight),
+    BindInternalCall("TevloEngine.Component::get_renderer", &Component_Get_Custom_PropRenderer),
+    BindInternalCall("TevloEngine.Component::get_audio", &Component_Get_Custom_PropAudio),
+    BindInternalCall("TevloEngine.Component::get_guiText", &Component_Get_Custom_PropGuiText),
+    BindInternalCall("TevloEngine.Component::get_guiTexture", &Component_Get_Custom_PropGuiTexture),
+    BindInternalCall("TevloEngine.Component::get_particleSystem", &Component_Get_Custom_PropParticleSystem),
+    BindInternalCall("TevloEngine.Object::Internal_CloneSingle", &Object_CUSTOM_Internal_CloneSingle),
+    BindInternalCall("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle),
+    BindInternalCall("TevloEngine.Object::Destroy", &Object_CUSTOM_Destroy),
+    BindInternalCall("TevloEngine.Object::DestroyObject", &Object_CUSTOM_Destroy),
+    BindInternalCall("TevloEngine.Object::DestroyImmediate", &Object_CUSTOM_DestroyImmediate),
+    BindInternalCall("TevloEngine.Object::FindObjectsOfType", &Object_CUSTOM_FindObjectsOfType),
+    BindInternalCall("TevloEngine.ScriptableObject::Internal_CreateScriptableObject", &ScriptableObject_CUSTOM_Internal_CreateScriptableObject),
+    BindInternalCall("TevloEngine.ScriptableObject::CreateInstance", &ScriptableObject_CUSTOM_CreateInstance),
+    BindInternalCall("TevloEngine.ScriptableObject::CreateInstanceFromType", &ScriptableObject_CUSTOM_CreateInstanceFromType),
 };
-} // namespace
 
 InternalCallGroup GetObjectBindings()
 {

@@ -1,13 +1,12 @@
 // Internal calls of TevloEngine.PlayerPrefs: the managed strings become
 // engine strings (null is the empty string) and go to the host's store.
+#include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
 #include <string>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 
-namespace
-{
-std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }
+static std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }
 
 // A false result makes the managed layer raise "Could not store preference value".
 bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value) { return GetPreferenceStore().SetInt(Key(key), value); }
@@ -36,24 +35,17 @@ bool PlayerPrefs_CUSTOM_HasKey(ScriptingStringPtr key) { return GetPreferenceSto
 void PlayerPrefs_CUSTOM_DeleteKey(ScriptingStringPtr key) { GetPreferenceStore().DeleteKey(Key(key)); }
 void PlayerPrefs_CUSTOM_DeleteAll() { GetPreferenceStore().DeleteAll(); }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt),
-    Call("TevloEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_CUSTOM_TrySetFloat),
-    Call("TevloEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString),
-    Call("TevloEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt),
-    Call("TevloEngine.PlayerPrefs::GetFloat", &PlayerPrefs_CUSTOM_GetFloat),
-    Call("TevloEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString),
-    Call("TevloEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey),
-    Call("TevloEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_CUSTOM_DeleteKey),
-    Call("TevloEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll),
+    BindInternalCall("TevloEngine.PlayerPrefs::TrySetInt", &PlayerPrefs_CUSTOM_TrySetInt),
+    BindInternalCall("TevloEngine.PlayerPrefs::TrySetFloat", &PlayerPrefs_CUSTOM_TrySetFloat),
+    BindInternalCall("TevloEngine.PlayerPrefs::TrySetSetString", &PlayerPrefs_CUSTOM_TrySetSetString),
+    BindInternalCall("TevloEngine.PlayerPrefs::GetInt", &PlayerPrefs_CUSTOM_GetInt),
+    BindInternalCall("TevloEngine.PlayerPrefs::GetFloat", &PlayerPrefs_CUSTOM_GetFloat),
+    BindInternalCall("TevloEngine.PlayerPrefs::GetString", &PlayerPrefs_CUSTOM_GetString),
+    BindInternalCall("TevloEngine.PlayerPrefs::HasKey", &PlayerPrefs_CUSTOM_HasKey),
+    BindInternalCall("TevloEngine.PlayerPrefs::DeleteKey", &PlayerPrefs_CUSTOM_DeleteKey),
+    BindInternalCall("TevloEngine.PlayerPrefs::DeleteAll", &PlayerPrefs_CUSTOM_DeleteAll),
 };
-} // namespace
 
 InternalCallGroup GetPlayerPrefsBindings()
 {

@@ -1,12 +1,11 @@
 // Internal calls of TevloEngine.Random and the generator they share.
+#include "Runtime/Mono/Bindings/RandomBindings.h"
 #include <cstring>
 #include <ctime>
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptRandomGenerator.h"
 
-namespace
-{
-ScriptRandomState MakeSeededState(uint32_t seed)
+static ScriptRandomState MakeSeededState(uint32_t seed)
 {
     ScriptRandomState s;
     s.x = seed;
@@ -16,22 +15,15 @@ ScriptRandomState MakeSeededState(uint32_t seed)
     return s;
 }
 
-ScriptRandomState g_State = MakeSeededState(uint32_t(std::time(nullptr)));
+static ScriptRandomState g_State = MakeSeededState(uint32_t(std::time(nullptr)));
 
 float Random_CUSTOM_Range(float min, float max) { return ScriptRandomRangeFloat(min, max); }
 int Random_CUSTOM_RandomRangeInt(int min, int max) { return ScriptRandomRangeInt(min, max); }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Random::Range", &Random_CUSTOM_Range),
-    Call("TevloEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt),
+    BindInternalCall("TevloEngine.Random::Range", &Random_CUSTOM_Range),
+    BindInternalCall("TevloEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt),
 };
-} // namespace
 
 ScriptRandomState GetScriptRandomState() { return g_State; }
 void SetScriptRandomState(const ScriptRandomState& state) { g_State = state; }

@@ -1,12 +1,33 @@
 #pragma once
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+// Adding an internal call to a binding file `XBindings.cpp`:
+//  1. declare it in the file's header `XBindings.h` (the only place its type
+//     is written): `bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);`
+//  2. define it in `XBindings.cpp`, which includes that header, with external
+//     linkage (not in an anonymous namespace; helpers there are `static`), so
+//     a definition that drifts from its declaration fails to compile;
+//  3. list it in the file's entries:
+//     `BindInternalCall("TevloEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),`
+//  4. managed callers include the header and call through
+//     `ScriptInternalCallSlotT<decltype(Behaviour_Get_Custom_PropEnabled)>`
+//     (ScriptRuntime.h); tests through `InternalCall<&Behaviour_Get_Custom_PropEnabled>(name)`.
+// A new binding file also adds its group function below and to the list in
+// RegisterAllInternalCalls.cpp.
 
 // One internal call: its registered name (managed class, "::", method, no
-// parameter list) and its native function.
+// parameter list) and its native function in the table's erased form.
 struct InternalCallEntry
 {
     const char* name;
-    const void* function;
+    ScriptNativeFunction function;
 };
+
+template<class Fn>
+inline InternalCallEntry BindInternalCall(const char* name, Fn* function)
+{
+    return {name, ScriptEraseFunction(function)};
+}
 
 // The internal calls of one binding file.
 struct InternalCallGroup

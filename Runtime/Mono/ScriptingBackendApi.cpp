@@ -65,7 +65,7 @@ bool SetScriptingRuntimePaths(const char* configFolder, const char* dataFolder)
     return ScriptRuntimeSetPaths(configFolder, dataFolder);
 }
 
-void RegisterInternalCall(const char* name, const void* function) { ScriptRegisterInternalCall(name, function); }
+void RegisterInternalCall(const char* name, ScriptingNativeFunction function) { ScriptRegisterInternalCall(name, function); }
 
 // ---- Managed wrapper link
 

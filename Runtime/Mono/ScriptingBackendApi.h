@@ -20,7 +20,7 @@ void InitializeScriptingRuntime();
 // The same with an argument vector the host passes itself.
 void InitializeScriptingRuntime(int argumentCount, const char* const* arguments);
 bool SetScriptingRuntimePaths(const char* configFolder, const char* dataFolder);
-void RegisterInternalCall(const char* name, const void* function);
+void RegisterInternalCall(const char* name, ScriptingNativeFunction function);
 
 // ---- Managed wrapper link of engine objects
 int GetInstanceIDFromScriptingObject(ScriptingObjectPtr wrapper);

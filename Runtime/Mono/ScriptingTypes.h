@@ -22,5 +22,7 @@ using ScriptingArrayPtr = ScriptArray*;
 using ScriptingDomainPtr = ScriptDomain*;
 using ScriptingThreadPtr = ScriptThread*;
 using ScriptingGCHandle = uint32_t;
+// A native function in the erased form the internal-call table stores.
+using ScriptingNativeFunction = void (*)();
 
 inline constexpr ScriptingObjectPtr ScriptingNullObject() { return nullptr; }

@@ -1,14 +1,13 @@
 // Internal calls of TevloEngine.Transform.
+#include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Core/Matrix4x4.h"
-#include "Runtime/Mono/MathBindings.h"
+#include "Runtime/Mono/Bindings/MathBindings.h"
 #include "Runtime/Mono/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Transform.h"
 
-namespace
-{
-Transform& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<Transform>(self); }
+static Transform& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<Transform>(self); }
 
 void Transform_CUSTOM_INTERNAL_get_position(ScriptingObjectPtr self, Vector3f* value) { *value = Self(self).GetPosition(); }
 void Transform_CUSTOM_INTERNAL_set_position(ScriptingObjectPtr self, const Vector3f* value) { Self(self).SetPosition(*value); }
@@ -125,46 +124,39 @@ Vector3f Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr
     return Self(self).InverseTransformPoint(*position);
 }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
-{
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Transform::INTERNAL_get_position", &Transform_CUSTOM_INTERNAL_get_position),
-    Call("TevloEngine.Transform::INTERNAL_set_position", &Transform_CUSTOM_INTERNAL_set_position),
-    Call("TevloEngine.Transform::INTERNAL_get_localPosition", &Transform_CUSTOM_INTERNAL_get_localPosition),
-    Call("TevloEngine.Transform::INTERNAL_set_localPosition", &Transform_CUSTOM_INTERNAL_set_localPosition),
-    Call("TevloEngine.Transform::INTERNAL_get_localEulerAngles", &Transform_CUSTOM_INTERNAL_get_localEulerAngles),
-    Call("TevloEngine.Transform::INTERNAL_set_localEulerAngles", &Transform_CUSTOM_INTERNAL_set_localEulerAngles),
-    Call("TevloEngine.Transform::INTERNAL_get_rotation", &Transform_CUSTOM_INTERNAL_get_rotation),
-    Call("TevloEngine.Transform::INTERNAL_set_rotation", &Transform_CUSTOM_INTERNAL_set_rotation),
-    Call("TevloEngine.Transform::INTERNAL_get_localRotation", &Transform_CUSTOM_INTERNAL_get_localRotation),
-    Call("TevloEngine.Transform::INTERNAL_set_localRotation", &Transform_CUSTOM_INTERNAL_set_localRotation),
-    Call("TevloEngine.Transform::INTERNAL_get_localScale", &Transform_CUSTOM_INTERNAL_get_localScale),
-    Call("TevloEngine.Transform::INTERNAL_set_localScale", &Transform_CUSTOM_INTERNAL_set_localScale),
-    Call("TevloEngine.Transform::INTERNAL_get_lossyScale", &Transform_CUSTOM_INTERNAL_get_lossyScale),
-    Call("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix", &Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
-    Call("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix", &Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
-    Call("TevloEngine.Transform::get_parentInternal", &Transform_Get_Custom_PropParentInternal),
-    Call("TevloEngine.Transform::set_parentInternal", &Transform_Set_Custom_PropParentInternal),
-    Call("TevloEngine.Transform::SetParent", &Transform_CUSTOM_SetParent),
-    Call("TevloEngine.Transform::get_childCount", &Transform_Get_Custom_PropChildCount),
-    Call("TevloEngine.Transform::GetChild", &Transform_CUSTOM_GetChild),
-    Call("TevloEngine.Transform::DetachChildren", &Transform_CUSTOM_DetachChildren),
-    Call("TevloEngine.Transform::SetAsFirstSibling", &Transform_CUSTOM_SetAsFirstSibling),
-    Call("TevloEngine.Transform::get_hasChanged", &Transform_Get_Custom_PropHasChanged),
-    Call("TevloEngine.Transform::set_hasChanged", &Transform_Set_Custom_PropHasChanged),
-    Call("TevloEngine.Transform::INTERNAL_CALL_LookAt", &Transform_CUSTOM_INTERNAL_CALL_LookAt),
-    Call("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
-    Call("TevloEngine.Transform::INTERNAL_CALL_TransformDirection", &Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
-    Call("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_position", &Transform_CUSTOM_INTERNAL_get_position),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_position", &Transform_CUSTOM_INTERNAL_set_position),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_localPosition", &Transform_CUSTOM_INTERNAL_get_localPosition),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_localPosition", &Transform_CUSTOM_INTERNAL_set_localPosition),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_localEulerAngles", &Transform_CUSTOM_INTERNAL_get_localEulerAngles),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_localEulerAngles", &Transform_CUSTOM_INTERNAL_set_localEulerAngles),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_rotation", &Transform_CUSTOM_INTERNAL_get_rotation),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_rotation", &Transform_CUSTOM_INTERNAL_set_rotation),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_localRotation", &Transform_CUSTOM_INTERNAL_get_localRotation),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_localRotation", &Transform_CUSTOM_INTERNAL_set_localRotation),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_localScale", &Transform_CUSTOM_INTERNAL_get_localScale),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_set_localScale", &Transform_CUSTOM_INTERNAL_set_localScale),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_lossyScale", &Transform_CUSTOM_INTERNAL_get_lossyScale),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix", &Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix", &Transform_CUSTOM_INTERNAL_get_localToWorldMatrix),
+    BindInternalCall("TevloEngine.Transform::get_parentInternal", &Transform_Get_Custom_PropParentInternal),
+    BindInternalCall("TevloEngine.Transform::set_parentInternal", &Transform_Set_Custom_PropParentInternal),
+    BindInternalCall("TevloEngine.Transform::SetParent", &Transform_CUSTOM_SetParent),
+    BindInternalCall("TevloEngine.Transform::get_childCount", &Transform_Get_Custom_PropChildCount),
+    BindInternalCall("TevloEngine.Transform::GetChild", &Transform_CUSTOM_GetChild),
+    BindInternalCall("TevloEngine.Transform::DetachChildren", &Transform_CUSTOM_DetachChildren),
+    BindInternalCall("TevloEngine.Transform::SetAsFirstSibling", &Transform_CUSTOM_SetAsFirstSibling),
+    BindInternalCall("TevloEngine.Transform::get_hasChanged", &Transform_Get_Custom_PropHasChanged),
+    BindInternalCall("TevloEngine.Transform::set_hasChanged", &Transform_Set_Custom_PropHasChanged),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_LookAt", &Transform_CUSTOM_INTERNAL_CALL_LookAt),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal", &Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_TransformDirection", &Transform_CUSTOM_INTERNAL_CALL_TransformDirection),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection",
         &Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection),
-    Call("TevloEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
-    Call("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_TransformPoint", &Transform_CUSTOM_INTERNAL_CALL_TransformPoint),
+    BindInternalCall("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint", &Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint),
 };
-} // namespace
 
 InternalCallGroup GetTransformBindings()
 {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(GameObjectBindingTest, FindByNameAndPathOverActiveObjects)
 {
-    auto find = InternalCall<Obj (*)(Str)>("TevloEngine.GameObject::Find");
+    auto find = InternalCall<&GameObject_CUSTOM_Find>("TevloEngine.GameObject::Find");
     GameObject& root = Make("FindRoot");
     GameObject& child = Make("FindChild", root.QueryTransform());
     GameObject& hidden = Make("FindHidden");
@@ -68,13 +69,13 @@ TEST_F(GameObjectBindingTest, FindByNameAndPathOverActiveObjects)
 
 TEST_F(GameObjectBindingTest, ActivationTagsAndLayers)
 {
-    auto setActive = InternalCall<void (*)(Obj, bool)>("TevloEngine.GameObject::SetActive");
-    auto activeInHierarchy = InternalCall<bool (*)(Obj)>("TevloEngine.GameObject::get_activeInHierarchy");
-    auto getTag = InternalCall<Str (*)(Obj)>("TevloEngine.GameObject::get_tag");
-    auto setTag = InternalCall<void (*)(Obj, Str)>("TevloEngine.GameObject::set_tag");
-    auto getLayer = InternalCall<int (*)(Obj)>("TevloEngine.GameObject::get_layer");
-    auto setLayer = InternalCall<void (*)(Obj, int)>("TevloEngine.GameObject::set_layer");
-    auto setStatic = InternalCall<void (*)(Obj, bool)>("TevloEngine.GameObject::set_isStatic");
+    auto setActive = InternalCall<&GameObject_CUSTOM_SetActive>("TevloEngine.GameObject::SetActive");
+    auto activeInHierarchy = InternalCall<&GameObject_Get_Custom_PropActiveInHierarchy>("TevloEngine.GameObject::get_activeInHierarchy");
+    auto getTag = InternalCall<&GameObject_Get_Custom_PropTag>("TevloEngine.GameObject::get_tag");
+    auto setTag = InternalCall<&GameObject_Set_Custom_PropTag>("TevloEngine.GameObject::set_tag");
+    auto getLayer = InternalCall<&GameObject_Get_Custom_PropLayer>("TevloEngine.GameObject::get_layer");
+    auto setLayer = InternalCall<&GameObject_Set_Custom_PropLayer>("TevloEngine.GameObject::set_layer");
+    auto setStatic = InternalCall<&GameObject_Set_Custom_PropIsStatic>("TevloEngine.GameObject::set_isStatic");
 
     GameObject& parent = Make("Parent");
     GameObject& child = Make("Child", parent.QueryTransform());
@@ -111,8 +112,8 @@ TEST_F(GameObjectBindingTest, ActivationTagsAndLayers)
 
 TEST_F(GameObjectBindingTest, FindByTag)
 {
-    auto withTag = InternalCall<Obj (*)(Str)>("TevloEngine.GameObject::FindGameObjectWithTag");
-    auto allWithTag = InternalCall<ScriptingArrayPtr (*)(Str)>("TevloEngine.GameObject::FindGameObjectsWithTag");
+    auto withTag = InternalCall<&GameObject_CUSTOM_FindGameObjectWithTag>("TevloEngine.GameObject::FindGameObjectWithTag");
+    auto allWithTag = InternalCall<&GameObject_CUSTOM_FindGameObjectsWithTag>("TevloEngine.GameObject::FindGameObjectsWithTag");
     GameObject& a = Make("TaggedA");
     GameObject& b = Make("TaggedB");
     GameObject& off = Make("TaggedOff");
@@ -140,11 +141,11 @@ TEST_F(GameObjectBindingTest, FindByTag)
 
 TEST_F(GameObjectBindingTest, AddingComponentsAndShortcuts)
 {
-    auto addByName = InternalCall<Obj (*)(Obj, Str)>("TevloEngine.GameObject::AddComponent");
-    auto addByType = InternalCall<Obj (*)(Obj, Obj)>("TevloEngine.GameObject::Internal_AddComponentWithType");
-    auto rigidbody2D = InternalCall<Obj (*)(Obj)>("TevloEngine.GameObject::get_rigidbody2D");
-    auto renderer = InternalCall<Obj (*)(Obj)>("TevloEngine.GameObject::get_renderer");
-    auto light = InternalCall<Obj (*)(Obj)>("TevloEngine.GameObject::get_light");
+    auto addByName = InternalCall<&GameObject_CUSTOM_AddComponent>("TevloEngine.GameObject::AddComponent");
+    auto addByType = InternalCall<&GameObject_CUSTOM_Internal_AddComponentWithType>("TevloEngine.GameObject::Internal_AddComponentWithType");
+    auto rigidbody2D = InternalCall<&GameObject_Get_Custom_PropRigidbody2D>("TevloEngine.GameObject::get_rigidbody2D");
+    auto renderer = InternalCall<&GameObject_Get_Custom_PropRenderer>("TevloEngine.GameObject::get_renderer");
+    auto light = InternalCall<&GameObject_Get_Custom_PropLight>("TevloEngine.GameObject::get_light");
     GameObject& go = Make("Adder");
 
     Obj added = addByName(W(go), S("Light"));

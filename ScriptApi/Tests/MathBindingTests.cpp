@@ -4,6 +4,8 @@
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Ray.h"
+#include "Runtime/Mono/Bindings/MathBindings.h"
+#include "Runtime/Mono/Bindings/RandomBindings.h"
 #include "Runtime/Mono/ScriptRandomGenerator.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -31,14 +33,14 @@ void ExpectSame(const M& a, const M& b)
 
 TEST(MathBindings, QuaternionCalls)
 {
-    auto angleAxis = InternalCall<Q (*)(float, const V*)>("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis");
-    auto lookRotation = InternalCall<Q (*)(const V*, const V*)>("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation");
-    auto lerp = InternalCall<Q (*)(const Q*, const Q*, float)>("TevloEngine.Quaternion::INTERNAL_CALL_Lerp");
-    auto slerp = InternalCall<Q (*)(const Q*, const Q*, float)>("TevloEngine.Quaternion::INTERNAL_CALL_Slerp");
-    auto inverse = InternalCall<Q (*)(const Q*)>("TevloEngine.Quaternion::INTERNAL_CALL_Inverse");
-    auto fromTo = InternalCall<Q (*)(const V*, const V*)>("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation");
-    auto toEuler = InternalCall<V (*)(const Q*)>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
-    auto fromEuler = InternalCall<Q (*)(const V*)>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    auto angleAxis = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis>("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis");
+    auto lookRotation = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_LookRotation>("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation");
+    auto lerp = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Lerp>("TevloEngine.Quaternion::INTERNAL_CALL_Lerp");
+    auto slerp = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Quaternion::INTERNAL_CALL_Slerp");
+    auto inverse = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Quaternion::INTERNAL_CALL_Inverse");
+    auto fromTo = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation>("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation");
+    auto toEuler = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto fromEuler = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
 
     V zero(0, 0, 0), up(0, 1, 0), up2(0, 2, 0);
     EXPECT_EQ(angleAxis(90, &zero), Q::identity());
@@ -85,21 +87,21 @@ TEST(MathBindings, QuaternionCalls)
 
 TEST(MathBindings, VectorMatrixBoundsAndPowersOfTwo)
 {
-    auto vslerp = InternalCall<V (*)(const V*, const V*, float)>("TevloEngine.Vector3::INTERNAL_CALL_Slerp");
+    auto vslerp = InternalCall<&Vector3_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Vector3::INTERNAL_CALL_Slerp");
     auto rotateTowards =
-        InternalCall<V (*)(const V*, const V*, float, float)>("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards");
-    auto mInverse = InternalCall<M (*)(const M*)>("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse");
-    auto mInvert = InternalCall<bool (*)(const M*, M*)>("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert");
-    auto transpose = InternalCall<M (*)(const M*)>("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose");
-    auto isIdentity = InternalCall<bool (*)(const M*)>("TevloEngine.Matrix4x4::get_isIdentity");
-    auto trs = InternalCall<M (*)(const V*, const Q*, const V*)>("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS");
-    auto ortho = InternalCall<M (*)(float, float, float, float, float, float)>("TevloEngine.Matrix4x4::Ortho");
-    auto perspective = InternalCall<M (*)(float, float, float, float)>("TevloEngine.Matrix4x4::Perspective");
-    auto contains = InternalCall<bool (*)(const AABB*, const V*)>("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains");
-    auto sqrDistance = InternalCall<float (*)(const AABB*, const V*)>("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance");
+        InternalCall<&Vector3_CUSTOM_INTERNAL_CALL_RotateTowards>("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards");
+    auto mInverse = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    auto mInvert = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Invert>("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert");
+    auto transpose = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose>("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose");
+    auto isIdentity = InternalCall<&Matrix4x4_Get_Custom_PropIsIdentity>("TevloEngine.Matrix4x4::get_isIdentity");
+    auto trs = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_TRS>("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto ortho = InternalCall<&Matrix4x4_CUSTOM_Ortho>("TevloEngine.Matrix4x4::Ortho");
+    auto perspective = InternalCall<&Matrix4x4_CUSTOM_Perspective>("TevloEngine.Matrix4x4::Perspective");
+    auto contains = InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains>("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains");
+    auto sqrDistance = InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance>("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance");
     auto intersect =
-        InternalCall<bool (*)(const Ray*, const AABB*, float*)>("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay");
-    auto nextPow2 = InternalCall<int (*)(int)>("TevloEngine.Mathf::NextPowerOfTwo");
+        InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay>("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay");
+    auto nextPow2 = InternalCall<&Mathf_CUSTOM_NextPowerOfTwo>("TevloEngine.Mathf::NextPowerOfTwo");
 
     V a(1, 0, 0), b(0, 2, 0);
     EXPECT_EQ(vslerp(&a, &b, 2.0f), vslerp(&a, &b, 1.0f));
@@ -174,8 +176,8 @@ TEST(MathBindings, VectorMatrixBoundsAndPowersOfTwo)
 
 TEST(RandomBindings, GeneratorStepsAndRanges)
 {
-    auto rangeFloat = InternalCall<float (*)(float, float)>("TevloEngine.Random::Range");
-    auto rangeInt = InternalCall<int (*)(int, int)>("TevloEngine.Random::RandomRangeInt");
+    auto rangeFloat = InternalCall<&Random_CUSTOM_Range>("TevloEngine.Random::Range");
+    auto rangeInt = InternalCall<&Random_CUSTOM_RandomRangeInt>("TevloEngine.Random::RandomRangeInt");
     ScriptRandomState saved = GetScriptRandomState();
 
     SetScriptRandomState({1, 2, 3, 4});

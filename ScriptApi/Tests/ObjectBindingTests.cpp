@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Mono/Bindings/EngineObjectBindings.h"
+#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/DelayedCallManager.h"
-#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/TagManager.h"
@@ -25,13 +27,13 @@ const char* const kDetached = "TevloEngine.TevloException: The component is not 
 TEST(ObjectBindings, ComponentsReachTheirGameObjectsTagAndSiblings)
 {
     TagManager::RegisterDefaultTagsAndLayerMasks();
-    auto getTag = InternalCall<Str (*)(Obj)>("TevloEngine.Component::get_tag");
-    auto setTag = InternalCall<void (*)(Obj, Str)>("TevloEngine.Component::set_tag");
-    auto camera = InternalCall<Obj (*)(Obj)>("TevloEngine.Component::get_camera");
-    auto renderer = InternalCall<Obj (*)(Obj)>("TevloEngine.Component::get_renderer");
-    auto light = InternalCall<Obj (*)(Obj)>("TevloEngine.Component::get_light");
-    auto getGameObject = InternalCall<Obj (*)(Obj)>("TevloEngine.Component::InternalGetGameObject");
-    auto getTransform = InternalCall<Obj (*)(Obj)>("TevloEngine.Component::InternalGetTransform");
+    auto getTag = InternalCall<&Component_Get_Custom_PropTag>("TevloEngine.Component::get_tag");
+    auto setTag = InternalCall<&Component_Set_Custom_PropTag>("TevloEngine.Component::set_tag");
+    auto camera = InternalCall<&Component_Get_Custom_PropCamera>("TevloEngine.Component::get_camera");
+    auto renderer = InternalCall<&Component_Get_Custom_PropRenderer>("TevloEngine.Component::get_renderer");
+    auto light = InternalCall<&Component_Get_Custom_PropLight>("TevloEngine.Component::get_light");
+    auto getGameObject = InternalCall<&Component_CUSTOM_InternalGetGameObject>("TevloEngine.Component::InternalGetGameObject");
+    auto getTransform = InternalCall<&Component_CUSTOM_InternalGetTransform>("TevloEngine.Component::InternalGetTransform");
 
     GameObject& go = CreateGameObject("Holder", "Transform", "Camera", "MeshRenderer", nullptr);
     Obj transform = W(go.QueryTransform());
@@ -59,9 +61,9 @@ TEST(ObjectBindings, ComponentsReachTheirGameObjectsTagAndSiblings)
 
 TEST(ObjectBindings, BehavioursSwitchOnAndOff)
 {
-    auto getEnabled = InternalCall<bool (*)(Obj)>("TevloEngine.Behaviour::get_enabled");
-    auto setEnabled = InternalCall<void (*)(Obj, bool)>("TevloEngine.Behaviour::set_enabled");
-    auto activeAndEnabled = InternalCall<bool (*)(Obj)>("TevloEngine.Behaviour::get_isActiveAndEnabled");
+    auto getEnabled = InternalCall<&Behaviour_Get_Custom_PropEnabled>("TevloEngine.Behaviour::get_enabled");
+    auto setEnabled = InternalCall<&Behaviour_Set_Custom_PropEnabled>("TevloEngine.Behaviour::set_enabled");
+    auto activeAndEnabled = InternalCall<&Behaviour_Get_Custom_PropIsActiveAndEnabled>("TevloEngine.Behaviour::get_isActiveAndEnabled");
     GameObject& go = CreateGameObject("Switch", "Transform", "Camera", nullptr);
     Obj camera = W(go.QueryComponent(20));
     EXPECT_TRUE(getEnabled(camera));
@@ -82,7 +84,7 @@ TEST(ObjectBindings, BehavioursSwitchOnAndOff)
 
 TEST(ObjectBindings, DestroyImmediateIgnoresWhatIsAlreadyGone)
 {
-    auto destroyImmediate = InternalCall<void (*)(Obj, bool)>("TevloEngine.Object::DestroyImmediate");
+    auto destroyImmediate = InternalCall<&Object_CUSTOM_DestroyImmediate>("TevloEngine.Object::DestroyImmediate");
     GameObject& go = CreateGameObject("Doomed", "Transform", "Camera", nullptr);
     int id = go.GetInstanceID();
     Obj wrapper = W(&go);
@@ -125,8 +127,8 @@ struct ScopedDelayedCalls
 TEST(ObjectBindings, DestroyWaitsForTheNextPassAndStopsBehavioursAtOnce)
 {
     ScopedDelayedCalls calls;
-    auto destroy = InternalCall<void (*)(Obj, float)>("TevloEngine.Object::Destroy");
-    auto destroyObject = InternalCall<void (*)(Obj, float)>("TevloEngine.Object::DestroyObject");
+    auto destroy = InternalCall<&Object_CUSTOM_Destroy>("TevloEngine.Object::Destroy");
+    auto destroyObject = InternalCall<&Object_CUSTOM_Destroy>("TevloEngine.Object::DestroyObject");
     GameObject& parent = CreateGameObject("Parent", "Transform", "Camera", nullptr);
     GameObject& child = CreateGameObject("Child", "Transform", "Camera", nullptr);
     GameObject& grandchild = CreateGameObject("Grandchild", "Transform", "Camera", nullptr);
@@ -163,9 +165,8 @@ TEST(ObjectBindings, DestroyWaitsForTheNextPassAndStopsBehavioursAtOnce)
 
 TEST(ObjectBindings, InstantiateClonesTheHierarchy)
 {
-    auto clone = InternalCall<Obj (*)(Obj)>("TevloEngine.Object::Internal_CloneSingle");
-    auto instantiateAt = InternalCall<Obj (*)(Obj, const Vector3f*, const Quaternionf*)>(
-        "TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
+    auto clone = InternalCall<&Object_CUSTOM_Internal_CloneSingle>("TevloEngine.Object::Internal_CloneSingle");
+    auto instantiateAt = InternalCall<&Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle>("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
     GameObject& source = CreateGameObject("Die", "Transform", "Camera", nullptr);
     GameObject& face = CreateGameObject("Face", "Transform", nullptr);
     face.QueryTransform()->SetParent(source.QueryTransform());

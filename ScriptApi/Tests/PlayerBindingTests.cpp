@@ -8,15 +8,18 @@
 #include <vector>
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/Preferences.h"
+#include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/InputBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/TimeBindings.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -78,17 +81,17 @@ TEST(InputBindings, KeysButtonsAndAxes)
     ScopedManager<InputManager> input(kInputManagerSlot);
     ASSERT_NE(GetInputManagerPtr(), nullptr);
     input.manager->MakeDefault();
-    auto getKey = InternalCall<bool (*)(int)>("TevloEngine.Input::GetKeyInt");
-    auto getKeyDown = InternalCall<bool (*)(int)>("TevloEngine.Input::GetKeyDownInt");
-    auto getKeyDownString = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetKeyDownString");
-    auto getMouse = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButton");
-    auto getMouseDown = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButtonDown");
-    auto getMouseUp = InternalCall<bool (*)(int)>("TevloEngine.Input::GetMouseButtonUp");
-    auto getAxisRaw = InternalCall<float (*)(Str)>("TevloEngine.Input::GetAxisRaw");
-    auto getAxis = InternalCall<float (*)(Str)>("TevloEngine.Input::GetAxis");
-    auto getButton = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetButton");
-    auto getButtonDown = InternalCall<bool (*)(Str)>("TevloEngine.Input::GetButtonDown");
-    auto resetAxes = InternalCall<void (*)()>("TevloEngine.Input::ResetInputAxes");
+    auto getKey = InternalCall<&Input_CUSTOM_GetKeyInt>("TevloEngine.Input::GetKeyInt");
+    auto getKeyDown = InternalCall<&Input_CUSTOM_GetKeyDownInt>("TevloEngine.Input::GetKeyDownInt");
+    auto getKeyDownString = InternalCall<&Input_CUSTOM_GetKeyDownString>("TevloEngine.Input::GetKeyDownString");
+    auto getMouse = InternalCall<&Input_CUSTOM_GetMouseButton>("TevloEngine.Input::GetMouseButton");
+    auto getMouseDown = InternalCall<&Input_CUSTOM_GetMouseButtonDown>("TevloEngine.Input::GetMouseButtonDown");
+    auto getMouseUp = InternalCall<&Input_CUSTOM_GetMouseButtonUp>("TevloEngine.Input::GetMouseButtonUp");
+    auto getAxisRaw = InternalCall<&Input_CUSTOM_GetAxisRaw>("TevloEngine.Input::GetAxisRaw");
+    auto getAxis = InternalCall<&Input_CUSTOM_GetAxis>("TevloEngine.Input::GetAxis");
+    auto getButton = InternalCall<&Input_CUSTOM_GetButton>("TevloEngine.Input::GetButton");
+    auto getButtonDown = InternalCall<&Input_CUSTOM_GetButtonDown>("TevloEngine.Input::GetButtonDown");
+    auto resetAxes = InternalCall<&Input_CUSTOM_ResetInputAxes>("TevloEngine.Input::ResetInputAxes");
 
     const int space = StringToKeyCode("space");
     ASSERT_NE(space, 0);
@@ -135,15 +138,15 @@ TEST(InputBindings, KeysButtonsAndAxes)
 TEST(InputBindings, PointerTouchesAndComposition)
 {
     ScopedManager<InputManager> input(kInputManagerSlot);
-    auto mousePosition = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_mousePosition");
-    auto scrollDelta = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_mouseScrollDelta");
-    auto touchCount = InternalCall<int (*)()>("TevloEngine.Input::get_touchCount");
-    auto getTouch = InternalCall<HostTouch (*)(int)>("TevloEngine.Input::GetTouch");
-    auto acceleration = InternalCall<Vector3f (*)()>("TevloEngine.Input::get_acceleration");
-    auto simulate = InternalCall<void (*)(bool)>("TevloEngine.Input::set_simulateMouseWithTouches");
-    auto imeMode = InternalCall<void (*)(int)>("TevloEngine.Input::set_imeCompositionMode");
-    auto composition = InternalCall<Str (*)()>("TevloEngine.Input::get_compositionString");
-    auto cursorPos = InternalCall<void (*)(const Vector2f*)>("TevloEngine.Input::INTERNAL_set_compositionCursorPos");
+    auto mousePosition = InternalCall<&Input_Get_Custom_PropMousePosition>("TevloEngine.Input::get_mousePosition");
+    auto scrollDelta = InternalCall<&Input_Get_Custom_PropMouseScrollDelta>("TevloEngine.Input::get_mouseScrollDelta");
+    auto touchCount = InternalCall<&Input_Get_Custom_PropTouchCount>("TevloEngine.Input::get_touchCount");
+    auto getTouch = InternalCall<&Input_CUSTOM_GetTouch>("TevloEngine.Input::GetTouch");
+    auto acceleration = InternalCall<&Input_Get_Custom_PropAcceleration>("TevloEngine.Input::get_acceleration");
+    auto simulate = InternalCall<&Input_Set_Custom_PropSimulateMouseWithTouches>("TevloEngine.Input::set_simulateMouseWithTouches");
+    auto imeMode = InternalCall<&Input_Set_Custom_PropImeCompositionMode>("TevloEngine.Input::set_imeCompositionMode");
+    auto composition = InternalCall<&Input_Get_Custom_PropCompositionString>("TevloEngine.Input::get_compositionString");
+    auto cursorPos = InternalCall<&Input_CUSTOM_INTERNAL_set_compositionCursorPos>("TevloEngine.Input::INTERNAL_set_compositionCursorPos");
 
     input.manager->SetMousePosition(Vector2f(12, 34));
     input.manager->SetMouseScrollDelta(Vector2f(0, -3));
@@ -193,14 +196,14 @@ TEST(TimeBindings, ClocksAndTimeScale)
     {
         ScopedManager<TimeManager> time(kTimeManagerSlot);
         ASSERT_NE(GetTimeManagerPtr(), nullptr);
-        auto getTime = InternalCall<float (*)()>("TevloEngine.Time::get_time");
-        auto deltaTime = InternalCall<float (*)()>("TevloEngine.Time::get_deltaTime");
-        auto unscaledTime = InternalCall<float (*)()>("TevloEngine.Time::get_unscaledTime");
-        auto unscaledDelta = InternalCall<float (*)()>("TevloEngine.Time::get_unscaledDeltaTime");
-        auto fixedDelta = InternalCall<float (*)()>("TevloEngine.Time::get_fixedDeltaTime");
-        auto setTimeScale = InternalCall<void (*)(float)>("TevloEngine.Time::set_timeScale");
-        auto frameCount = InternalCall<int (*)()>("TevloEngine.Time::get_frameCount");
-        auto realtime = InternalCall<float (*)()>("TevloEngine.Time::get_realtimeSinceStartup");
+        auto getTime = InternalCall<&Time_Get_Custom_PropTime>("TevloEngine.Time::get_time");
+        auto deltaTime = InternalCall<&Time_Get_Custom_PropDeltaTime>("TevloEngine.Time::get_deltaTime");
+        auto unscaledTime = InternalCall<&Time_Get_Custom_PropUnscaledTime>("TevloEngine.Time::get_unscaledTime");
+        auto unscaledDelta = InternalCall<&Time_Get_Custom_PropUnscaledDeltaTime>("TevloEngine.Time::get_unscaledDeltaTime");
+        auto fixedDelta = InternalCall<&Time_Get_Custom_PropFixedDeltaTime>("TevloEngine.Time::get_fixedDeltaTime");
+        auto setTimeScale = InternalCall<&Time_Set_Custom_PropTimeScale>("TevloEngine.Time::set_timeScale");
+        auto frameCount = InternalCall<&Time_Get_Custom_PropFrameCount>("TevloEngine.Time::get_frameCount");
+        auto realtime = InternalCall<&Time_Get_Custom_PropRealtimeSinceStartup>("TevloEngine.Time::get_realtimeSinceStartup");
 
         time.manager->ResetTime();
         for (int i = 0; i < 4; ++i)
@@ -231,15 +234,15 @@ TEST(TimeBindings, ClocksAndTimeScale)
 
 TEST(PlayerPrefsBindings, ValuesByKindSurviveAReopenedStore)
 {
-    auto setInt = InternalCall<bool (*)(Str, int)>("TevloEngine.PlayerPrefs::TrySetInt");
-    auto setFloat = InternalCall<bool (*)(Str, float)>("TevloEngine.PlayerPrefs::TrySetFloat");
-    auto setString = InternalCall<bool (*)(Str, Str)>("TevloEngine.PlayerPrefs::TrySetSetString");
-    auto getInt = InternalCall<int (*)(Str, int)>("TevloEngine.PlayerPrefs::GetInt");
-    auto getFloat = InternalCall<float (*)(Str, float)>("TevloEngine.PlayerPrefs::GetFloat");
-    auto getString = InternalCall<Str (*)(Str, Str)>("TevloEngine.PlayerPrefs::GetString");
-    auto hasKey = InternalCall<bool (*)(Str)>("TevloEngine.PlayerPrefs::HasKey");
-    auto deleteKey = InternalCall<void (*)(Str)>("TevloEngine.PlayerPrefs::DeleteKey");
-    auto deleteAll = InternalCall<void (*)()>("TevloEngine.PlayerPrefs::DeleteAll");
+    auto setInt = InternalCall<&PlayerPrefs_CUSTOM_TrySetInt>("TevloEngine.PlayerPrefs::TrySetInt");
+    auto setFloat = InternalCall<&PlayerPrefs_CUSTOM_TrySetFloat>("TevloEngine.PlayerPrefs::TrySetFloat");
+    auto setString = InternalCall<&PlayerPrefs_CUSTOM_TrySetSetString>("TevloEngine.PlayerPrefs::TrySetSetString");
+    auto getInt = InternalCall<&PlayerPrefs_CUSTOM_GetInt>("TevloEngine.PlayerPrefs::GetInt");
+    auto getFloat = InternalCall<&PlayerPrefs_CUSTOM_GetFloat>("TevloEngine.PlayerPrefs::GetFloat");
+    auto getString = InternalCall<&PlayerPrefs_CUSTOM_GetString>("TevloEngine.PlayerPrefs::GetString");
+    auto hasKey = InternalCall<&PlayerPrefs_CUSTOM_HasKey>("TevloEngine.PlayerPrefs::HasKey");
+    auto deleteKey = InternalCall<&PlayerPrefs_CUSTOM_DeleteKey>("TevloEngine.PlayerPrefs::DeleteKey");
+    auto deleteAll = InternalCall<&PlayerPrefs_CUSTOM_DeleteAll>("TevloEngine.PlayerPrefs::DeleteAll");
 
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     std::string folder = tmp ? tmp : "/tmp";

@@ -1,20 +1,24 @@
 #include <gtest/gtest.h>
-#include "ScriptApi/Tests/ScriptComponentFixture.h"
-#include <algorithm>
-#include <string>
-#include <utility>
-#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Runtime/Mono/Bindings/GameObjectBindings.h"
+#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
+#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "ScriptApi/LevelBindings.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "Tools/TestMain/LogCapture.h"
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -36,16 +40,14 @@ protected:
 
 TEST_F(ScriptComponentBindingTest, ComponentQueriesByType)
 {
-    auto getComponent = InternalCall<Obj (*)(Obj, Obj)>("TevloEngine.GameObject::GetComponent");
-    auto getComponents = InternalCall<ScriptingArrayPtr (*)(Obj, Obj, bool, bool, bool, bool)>(
-        "TevloEngine.GameObject::GetComponentsInternal");
-    auto forList = InternalCall<void (*)(Obj, Obj, Obj, bool, bool, bool, Obj)>(
-        "TevloEngine.GameObject::GetComponentsForListInternal");
-    auto componentGetComponent = InternalCall<Obj (*)(Obj, Obj)>("TevloEngine.Component::GetComponent");
+    auto getComponent = InternalCall<&GameObject_CUSTOM_GetComponent>("TevloEngine.GameObject::GetComponent");
+    auto getComponents = InternalCall<&GameObject_CUSTOM_GetComponentsInternal>("TevloEngine.GameObject::GetComponentsInternal");
+    auto forList = InternalCall<&GameObject_CUSTOM_GetComponentsForListInternal>("TevloEngine.GameObject::GetComponentsForListInternal");
+    auto componentGetComponent = InternalCall<&Component_CUSTOM_GetComponent>("TevloEngine.Component::GetComponent");
     auto componentGetComponents =
-        InternalCall<ScriptingArrayPtr (*)(Obj, Obj)>("TevloEngine.Component::GetComponentsWithCorrectReturnType");
+        InternalCall<&Component_CUSTOM_GetComponentsWithCorrectReturnType>("TevloEngine.Component::GetComponentsWithCorrectReturnType");
     auto componentForList =
-        InternalCall<void (*)(Obj, Obj, Obj, bool, bool, Obj)>("TevloEngine.Component::GetComponentsForListInternal");
+        InternalCall<&Component_CUSTOM_GetComponentsForListInternal>("TevloEngine.Component::GetComponentsForListInternal");
 
     GameObject& go = Make("Queried");
     MonoBehaviour* a = AddScript(go, TestScript::Derived);
@@ -85,11 +87,11 @@ TEST_F(ScriptComponentBindingTest, ComponentQueriesByType)
 
 TEST_F(ScriptComponentBindingTest, MessagesAndTimedInvokes)
 {
-    auto sendMessage = InternalCall<void (*)(Obj, Str, Obj, int)>("TevloEngine.GameObject::SendMessage");
-    auto broadcast = InternalCall<void (*)(Obj, Str, Obj, int)>("TevloEngine.GameObject::BroadcastMessage");
-    auto componentSend = InternalCall<void (*)(Obj, Str, Obj, int)>("TevloEngine.Component::SendMessage");
-    auto invoke = InternalCall<void (*)(Obj, Str, float)>("TevloEngine.MonoBehaviour::Invoke");
-    auto invokeRepeating = InternalCall<void (*)(Obj, Str, float, float)>("TevloEngine.MonoBehaviour::InvokeRepeating");
+    auto sendMessage = InternalCall<&GameObject_CUSTOM_SendMessage>("TevloEngine.GameObject::SendMessage");
+    auto broadcast = InternalCall<&GameObject_CUSTOM_BroadcastMessage>("TevloEngine.GameObject::BroadcastMessage");
+    auto componentSend = InternalCall<&Component_CUSTOM_SendMessage>("TevloEngine.Component::SendMessage");
+    auto invoke = InternalCall<&MonoBehaviour_CUSTOM_Invoke>("TevloEngine.MonoBehaviour::Invoke");
+    auto invokeRepeating = InternalCall<&MonoBehaviour_CUSTOM_InvokeRepeating>("TevloEngine.MonoBehaviour::InvokeRepeating");
 
     GameObject& parent = Make("Sender");
     GameObject& child = Make("Receiver");
@@ -121,11 +123,11 @@ TEST_F(ScriptComponentBindingTest, MessagesAndTimedInvokes)
 
 TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
 {
-    auto startAuto = InternalCall<Obj (*)(Obj, Obj)>("TevloEngine.MonoBehaviour::StartCoroutine_Auto");
-    auto startByName = InternalCall<Obj (*)(Obj, Str, Obj)>("TevloEngine.MonoBehaviour::StartCoroutine");
-    auto stopByName = InternalCall<void (*)(Obj, Str)>("TevloEngine.MonoBehaviour::StopCoroutine");
-    auto stopEnumerator = InternalCall<void (*)(Obj, Obj)>("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto");
-    auto stopRecord = InternalCall<void (*)(Obj, Obj)>("TevloEngine.MonoBehaviour::StopCoroutine_Auto");
+    auto startAuto = InternalCall<&MonoBehaviour_CUSTOM_StartCoroutine_Auto>("TevloEngine.MonoBehaviour::StartCoroutine_Auto");
+    auto startByName = InternalCall<&MonoBehaviour_CUSTOM_StartCoroutine>("TevloEngine.MonoBehaviour::StartCoroutine");
+    auto stopByName = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
+    auto stopEnumerator = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto>("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto");
+    auto stopRecord = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine_Auto>("TevloEngine.MonoBehaviour::StopCoroutine_Auto");
 
     GameObject& go = Make("Runner");
     MonoBehaviour* script = AddScript(go, TestScript::Coroutines);
@@ -143,7 +145,7 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
     EXPECT_EQ(script->GetCoroutineCount(), 0);
     EXPECT_EQ(RaisedBy([&] { stopByName(self, nullptr); }), "");
     // What the managed objects' finalizers call: the ended records go.
-    auto release = InternalCall<void (*)(Obj)>("TevloEngine.Coroutine::ReleaseCoroutine");
+    auto release = InternalCall<&Coroutine_CUSTOM_ReleaseCoroutine>("TevloEngine.Coroutine::ReleaseCoroutine");
     release(coroutine);
     release(second);
     EXPECT_EQ(GetScriptingPointerField(coroutine), nullptr);
@@ -167,8 +169,8 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
 
 TEST_F(ScriptComponentBindingTest, FindObjectsOfTypeAndDontDestroyOnLoad)
 {
-    auto findObjects = InternalCall<ScriptingArrayPtr (*)(Obj)>("TevloEngine.Object::FindObjectsOfType");
-    auto dontDestroy = InternalCall<void (*)(Obj)>("TevloEngine.Object::DontDestroyOnLoad");
+    auto findObjects = InternalCall<&Object_CUSTOM_FindObjectsOfType>("TevloEngine.Object::FindObjectsOfType");
+    auto dontDestroy = InternalCall<&Object_CUSTOM_DontDestroyOnLoad>("TevloEngine.Object::DontDestroyOnLoad");
     GameObject& shown = Make("Shown");
     GameObject& hidden = Make("Hidden", false);
     MonoBehaviour* visible = AddScript(shown, TestScript::Derived);

@@ -1,25 +1,18 @@
 #include <gtest/gtest.h>
-#include "ScriptApi/Tests/ScriptComponentFixture.h"
-#include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Serialize/SerializeUtility.h"
-#include "Runtime/Transfer/BinaryReadTransfer.h"
-#include "Runtime/Transfer/BinaryWriteTransfer.h"
-#include "Runtime/Transfer/CacheReaderBase.h"
-#include "Runtime/Transfer/CacheWriterBase.h"
-#include "Runtime/Transfer/FieldNameConversion.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
-#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -28,11 +21,19 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/TestMain/LogCapture.h"
+#include <map>
 
 namespace
 {
@@ -771,7 +772,7 @@ TEST_F(ScriptComponentTest, NoNameStopsACoroutineStartedFromAnEnumerator)
     ASSERT_NE(held, nullptr);
     b->StopCoroutine("");
     b->StopCoroutine(nullptr);
-    auto stopByName = InternalCall<void (*)(ScriptingObjectPtr, ScriptingStringPtr)>("TevloEngine.MonoBehaviour::StopCoroutine");
+    auto stopByName = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
     stopByName(b->GetInstance(), nullptr);
     EXPECT_EQ(b->GetCoroutineCount(), 1);
     // Its pending resumption survived too.

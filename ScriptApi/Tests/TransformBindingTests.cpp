@@ -2,6 +2,7 @@
 #include <vector>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -43,34 +44,34 @@ protected:
     using SetV = void (*)(Obj, const Vector3f*);
     using GetQ = void (*)(Obj, Quaternionf*);
     using SetQ = void (*)(Obj, const Quaternionf*);
-    GetV getPosition = InternalCall<GetV>("TevloEngine.Transform::INTERNAL_get_position");
-    SetV setPosition = InternalCall<SetV>("TevloEngine.Transform::INTERNAL_set_position");
-    GetV getLocalPosition = InternalCall<GetV>("TevloEngine.Transform::INTERNAL_get_localPosition");
-    SetV setLocalPosition = InternalCall<SetV>("TevloEngine.Transform::INTERNAL_set_localPosition");
-    GetQ getRotation = InternalCall<GetQ>("TevloEngine.Transform::INTERNAL_get_rotation");
-    void (*setParent)(Obj, Obj, bool) = InternalCall<void (*)(Obj, Obj, bool)>("TevloEngine.Transform::SetParent");
+    GetV getPosition = InternalCall<&Transform_CUSTOM_INTERNAL_get_position>("TevloEngine.Transform::INTERNAL_get_position");
+    SetV setPosition = InternalCall<&Transform_CUSTOM_INTERNAL_set_position>("TevloEngine.Transform::INTERNAL_set_position");
+    GetV getLocalPosition = InternalCall<&Transform_CUSTOM_INTERNAL_get_localPosition>("TevloEngine.Transform::INTERNAL_get_localPosition");
+    SetV setLocalPosition = InternalCall<&Transform_CUSTOM_INTERNAL_set_localPosition>("TevloEngine.Transform::INTERNAL_set_localPosition");
+    GetQ getRotation = InternalCall<&Transform_CUSTOM_INTERNAL_get_rotation>("TevloEngine.Transform::INTERNAL_get_rotation");
+    void (*setParent)(Obj, Obj, bool) = InternalCall<&Transform_CUSTOM_SetParent>("TevloEngine.Transform::SetParent");
 };
 } // namespace
 
 TEST_F(TransformBindingTest, PlacementGettersAndSettersGoThroughTheParent)
 {
-    auto setLocalScale = InternalCall<SetV>("TevloEngine.Transform::INTERNAL_set_localScale");
-    auto getLocalScale = InternalCall<GetV>("TevloEngine.Transform::INTERNAL_get_localScale");
-    auto getLossyScale = InternalCall<GetV>("TevloEngine.Transform::INTERNAL_get_lossyScale");
-    auto setEuler = InternalCall<SetV>("TevloEngine.Transform::INTERNAL_set_localEulerAngles");
-    auto getEuler = InternalCall<GetV>("TevloEngine.Transform::INTERNAL_get_localEulerAngles");
-    auto setRotation = InternalCall<SetQ>("TevloEngine.Transform::INTERNAL_set_rotation");
-    auto getLocalRotation = InternalCall<GetQ>("TevloEngine.Transform::INTERNAL_get_localRotation");
-    auto setLocalRotation = InternalCall<SetQ>("TevloEngine.Transform::INTERNAL_set_localRotation");
-    auto toWorld = InternalCall<void (*)(Obj, Matrix4x4f*)>("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix");
-    auto toLocal = InternalCall<void (*)(Obj, Matrix4x4f*)>("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix");
-    auto transformPoint = InternalCall<Vector3f (*)(Obj, const Vector3f*)>("TevloEngine.Transform::INTERNAL_CALL_TransformPoint");
+    auto setLocalScale = InternalCall<&Transform_CUSTOM_INTERNAL_set_localScale>("TevloEngine.Transform::INTERNAL_set_localScale");
+    auto getLocalScale = InternalCall<&Transform_CUSTOM_INTERNAL_get_localScale>("TevloEngine.Transform::INTERNAL_get_localScale");
+    auto getLossyScale = InternalCall<&Transform_CUSTOM_INTERNAL_get_lossyScale>("TevloEngine.Transform::INTERNAL_get_lossyScale");
+    auto setEuler = InternalCall<&Transform_CUSTOM_INTERNAL_set_localEulerAngles>("TevloEngine.Transform::INTERNAL_set_localEulerAngles");
+    auto getEuler = InternalCall<&Transform_CUSTOM_INTERNAL_get_localEulerAngles>("TevloEngine.Transform::INTERNAL_get_localEulerAngles");
+    auto setRotation = InternalCall<&Transform_CUSTOM_INTERNAL_set_rotation>("TevloEngine.Transform::INTERNAL_set_rotation");
+    auto getLocalRotation = InternalCall<&Transform_CUSTOM_INTERNAL_get_localRotation>("TevloEngine.Transform::INTERNAL_get_localRotation");
+    auto setLocalRotation = InternalCall<&Transform_CUSTOM_INTERNAL_set_localRotation>("TevloEngine.Transform::INTERNAL_set_localRotation");
+    auto toWorld = InternalCall<&Transform_CUSTOM_INTERNAL_get_localToWorldMatrix>("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix");
+    auto toLocal = InternalCall<&Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix>("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix");
+    auto transformPoint = InternalCall<&Transform_CUSTOM_INTERNAL_CALL_TransformPoint>("TevloEngine.Transform::INTERNAL_CALL_TransformPoint");
     auto inversePoint =
-        InternalCall<Vector3f (*)(Obj, const Vector3f*)>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint");
+        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint");
     auto transformDirection =
-        InternalCall<Vector3f (*)(Obj, const Vector3f*)>("TevloEngine.Transform::INTERNAL_CALL_TransformDirection");
+        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_TransformDirection>("TevloEngine.Transform::INTERNAL_CALL_TransformDirection");
     auto inverseDirection =
-        InternalCall<Vector3f (*)(Obj, const Vector3f*)>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection");
+        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection");
 
     Transform& parent = Make("Parent");
     Transform& child = Make("Child");
@@ -125,8 +126,8 @@ TEST_F(TransformBindingTest, PlacementGettersAndSettersGoThroughTheParent)
 
 TEST_F(TransformBindingTest, ReparentingKeepsWorldOrLocalPlacement)
 {
-    auto getParent = InternalCall<Obj (*)(Obj)>("TevloEngine.Transform::get_parentInternal");
-    auto setParentInternal = InternalCall<void (*)(Obj, Obj)>("TevloEngine.Transform::set_parentInternal");
+    auto getParent = InternalCall<&Transform_Get_Custom_PropParentInternal>("TevloEngine.Transform::get_parentInternal");
+    auto setParentInternal = InternalCall<&Transform_Set_Custom_PropParentInternal>("TevloEngine.Transform::set_parentInternal");
     Transform& parent = Make("NewParent");
     Vector3f at(10, 0, 0);
     parent.SetPosition(at);
@@ -166,10 +167,10 @@ TEST_F(TransformBindingTest, ReparentingKeepsWorldOrLocalPlacement)
 
 TEST_F(TransformBindingTest, ChildrenByIndexAndDetaching)
 {
-    auto childCount = InternalCall<int (*)(Obj)>("TevloEngine.Transform::get_childCount");
-    auto getChild = InternalCall<Obj (*)(Obj, int)>("TevloEngine.Transform::GetChild");
-    auto detach = InternalCall<void (*)(Obj)>("TevloEngine.Transform::DetachChildren");
-    auto firstSibling = InternalCall<void (*)(Obj)>("TevloEngine.Transform::SetAsFirstSibling");
+    auto childCount = InternalCall<&Transform_Get_Custom_PropChildCount>("TevloEngine.Transform::get_childCount");
+    auto getChild = InternalCall<&Transform_CUSTOM_GetChild>("TevloEngine.Transform::GetChild");
+    auto detach = InternalCall<&Transform_CUSTOM_DetachChildren>("TevloEngine.Transform::DetachChildren");
+    auto firstSibling = InternalCall<&Transform_CUSTOM_SetAsFirstSibling>("TevloEngine.Transform::SetAsFirstSibling");
     Transform& root = Make("Root");
     Vector3f rootAt(0, 5, 0);
     root.SetPosition(rootAt);
@@ -199,11 +200,11 @@ TEST_F(TransformBindingTest, ChildrenByIndexAndDetaching)
 
 TEST_F(TransformBindingTest, LookAtRotateAroundAndHasChanged)
 {
-    auto lookAt = InternalCall<void (*)(Obj, const Vector3f*, const Vector3f*)>("TevloEngine.Transform::INTERNAL_CALL_LookAt");
+    auto lookAt = InternalCall<&Transform_CUSTOM_INTERNAL_CALL_LookAt>("TevloEngine.Transform::INTERNAL_CALL_LookAt");
     auto rotateAround =
-        InternalCall<void (*)(Obj, const Vector3f*, float)>("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal");
-    auto getChanged = InternalCall<bool (*)(Obj)>("TevloEngine.Transform::get_hasChanged");
-    auto setChanged = InternalCall<void (*)(Obj, bool)>("TevloEngine.Transform::set_hasChanged");
+        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal>("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal");
+    auto getChanged = InternalCall<&Transform_Get_Custom_PropHasChanged>("TevloEngine.Transform::get_hasChanged");
+    auto setChanged = InternalCall<&Transform_Set_Custom_PropHasChanged>("TevloEngine.Transform::set_hasChanged");
     Transform& t = Make("Looker");
     Vector3f at(0, 0, 0), up(0, 1, 0);
     Quaternionf before = AxisAngleToQuaternion(Vector3f::yAxis, 0.3f);

@@ -46,12 +46,10 @@ Vec2 Midpoint(Vec2* a, Vec2* b) { return Vec2{(a->x + b->x) / 2, (a->y + b->y) /
 bool IsNull(ScriptObject* o) { return o == nullptr; }
 void ThrowsNative() { throw std::runtime_error("native failure"); }
 
-ScriptInternalCallSlot s_MissingCall{"TevloEngine.Nothing::Missing(System.Int32)"};
-void Calculator::CallsMissingInternal()
-{
-    auto fn = ScriptGetInternalCall<void (*)(int32_t)>(s_MissingCall);
-    fn(1);
-}
+// Declared only: nothing registers it.
+void Nothing_CUSTOM_Missing(int32_t value);
+ScriptInternalCallSlotT<decltype(Nothing_CUSTOM_Missing)> s_MissingCall{"TevloEngine.Nothing::Missing(System.Int32)"};
+void Calculator::CallsMissingInternal() { s_MissingCall(1); }
 
 ScriptClass* g_Calculator;
 ScriptClass* g_Loud;
@@ -254,19 +252,19 @@ void FakeCorlibCall() {}
 
 TEST_F(ScriptInvoke, InternalCallsResolveByFullNameOrTheNameBeforeTheParameters)
 {
-    ScriptRegisterInternalCall("TevloEngine.Transform::INTERNAL_get_position", reinterpret_cast<const void*>(&FakeGetPosition));
-    ScriptRegisterInternalCall("TevloEngine.GameObject::Find", reinterpret_cast<const void*>(&FakeFind));
-    ScriptRegisterInternalCall("System.Object::Corlib(System.Int32)", reinterpret_cast<const void*>(&FakeCorlibCall));
+    ScriptRegisterInternalCall("TevloEngine.Transform::INTERNAL_get_position", &FakeGetPosition);
+    ScriptRegisterInternalCall("TevloEngine.GameObject::Find", &FakeFind);
+    ScriptRegisterInternalCall("System.Object::Corlib(System.Int32)", &FakeCorlibCall);
     struct Case
     {
         const char* request;
-        const void* expected;
+        ScriptNativeFunction expected;
     };
     const Case cases[] = {
-        {"TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)", reinterpret_cast<const void*>(&FakeGetPosition)},
-        {"TevloEngine.Transform::INTERNAL_get_position", reinterpret_cast<const void*>(&FakeGetPosition)},
-        {"TevloEngine.GameObject::Find(System.String)", reinterpret_cast<const void*>(&FakeFind)},
-        {"System.Object::Corlib(System.Int32)", reinterpret_cast<const void*>(&FakeCorlibCall)},
+        {"TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)", &FakeGetPosition},
+        {"TevloEngine.Transform::INTERNAL_get_position", &FakeGetPosition},
+        {"TevloEngine.GameObject::Find(System.String)", &FakeFind},
+        {"System.Object::Corlib(System.Int32)", &FakeCorlibCall},
         {"System.Object::Corlib", nullptr},                                       // registered only with its list
         {"TevloEngine.transform::INTERNAL_get_position(TevloEngine.Vector3&)", nullptr}, // case matters
         {"TevloEngine.Transform::INTERNAL_get_positio(TevloEngine.Vector3&)", nullptr},
@@ -274,9 +272,9 @@ TEST_F(ScriptInvoke, InternalCallsResolveByFullNameOrTheNameBeforeTheParameters)
     for (const Case& c : cases)
         EXPECT_EQ(ScriptLookupInternalCall(c.request), c.expected) << c.request;
 
-    ScriptInternalCallSlot slot{"TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"};
-    EXPECT_EQ(ScriptGetInternalCall<void (*)()>(slot), &FakeGetPosition);
-    EXPECT_EQ(slot.function.load(), reinterpret_cast<const void*>(&FakeGetPosition)); // resolved once, kept
+    ScriptInternalCallSlotT<decltype(FakeGetPosition)> slot{"TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"};
+    EXPECT_EQ(slot.Get(), &FakeGetPosition);
+    EXPECT_EQ(slot.function.load(), &FakeGetPosition); // resolved once, kept
 }
 
 TEST_F(ScriptInvoke, UnregisteredInternalCallRaisesAnExceptionNamingIt)

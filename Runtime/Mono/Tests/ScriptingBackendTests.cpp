@@ -25,7 +25,7 @@ void RegisterAllCallsForTest()
 {
     g_DomainExistedDuringRegistration = ScriptingDomainGetCurrent() != nullptr;
     g_AllCallsOrder = ++g_RegistrationOrder;
-    RegisterInternalCall("TevloEngine.Transform::INTERNAL_get_position", reinterpret_cast<const void*>(&GetPositionStub));
+    RegisterInternalCall("TevloEngine.Transform::INTERNAL_get_position", &GetPositionStub);
 }
 void RegisterModuleCallsForTest() { g_ModuleCallsOrder = ++g_RegistrationOrder; }
 
@@ -193,7 +193,7 @@ TEST(ScriptingBackend, StartUpRegistersCallsBeforeTheRootDomain)
     ASSERT_NE(ScriptingDomainGetCurrent(), nullptr);
     EXPECT_STREQ(ScriptDomainGetName(ScriptingDomainGetCurrent()), "KESTRUN Root Domain");
     EXPECT_EQ(ScriptLookupInternalCall("TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"),
-        reinterpret_cast<const void*>(&GetPositionStub));
+        &GetPositionStub);
     // The runtime's native memory comes through the engine's callbacks, 16-byte aligned.
     for (size_t size : {size_t(1), size_t(24), size_t(4096)})
     {
