@@ -1,35 +1,36 @@
 #include "ScriptApi/NativeValueWrappers.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 
 namespace TevloEngine
 {
 namespace
 {
-ScriptInternalCallSlot s_Gradient_Init{"TevloEngine.Gradient::Init()"};
-ScriptInternalCallSlot s_Gradient_Cleanup{"TevloEngine.Gradient::Cleanup()"};
-ScriptInternalCallSlot s_AnimationCurve_Init{"TevloEngine.AnimationCurve::Init(TevloEngine.Keyframe[])"};
-ScriptInternalCallSlot s_AnimationCurve_Cleanup{"TevloEngine.AnimationCurve::Cleanup()"};
-ScriptInternalCallSlot s_AnimationCurve_Evaluate{"TevloEngine.AnimationCurve::Evaluate(System.Single)"};
-ScriptInternalCallSlot s_AnimationEvent_Create{"TevloEngine.AnimationEvent::Create()"};
-ScriptInternalCallSlot s_AnimationEvent_Destroy{"TevloEngine.AnimationEvent::Destroy()"};
-ScriptInternalCallSlot s_AnimationEvent_get_data{"TevloEngine.AnimationEvent::get_data()"};
-ScriptInternalCallSlot s_AnimationEvent_set_data{"TevloEngine.AnimationEvent::set_data(System.String)"};
-ScriptInternalCallSlot s_AnimationEvent_get_stringParameter{"TevloEngine.AnimationEvent::get_stringParameter()"};
-ScriptInternalCallSlot s_AnimationEvent_set_stringParameter{"TevloEngine.AnimationEvent::set_stringParameter(System.String)"};
-ScriptInternalCallSlot s_AnimationEvent_get_floatParameter{"TevloEngine.AnimationEvent::get_floatParameter()"};
-ScriptInternalCallSlot s_AnimationEvent_set_floatParameter{"TevloEngine.AnimationEvent::set_floatParameter(System.Single)"};
-ScriptInternalCallSlot s_AnimationEvent_get_intParameter{"TevloEngine.AnimationEvent::get_intParameter()"};
-ScriptInternalCallSlot s_AnimationEvent_set_intParameter{"TevloEngine.AnimationEvent::set_intParameter(System.Int32)"};
-ScriptInternalCallSlot s_AnimationEvent_get_objectReferenceParameter{"TevloEngine.AnimationEvent::get_objectReferenceParameter()"};
-ScriptInternalCallSlot s_AnimationEvent_set_objectReferenceParameter{
+ScriptInternalCallSlotT<decltype(Gradient_CUSTOM_Init)> s_Gradient_Init{"TevloEngine.Gradient::Init()"};
+ScriptInternalCallSlotT<decltype(Gradient_CUSTOM_Cleanup)> s_Gradient_Cleanup{"TevloEngine.Gradient::Cleanup()"};
+ScriptInternalCallSlotT<decltype(AnimationCurve_CUSTOM_Init)> s_AnimationCurve_Init{"TevloEngine.AnimationCurve::Init(TevloEngine.Keyframe[])"};
+ScriptInternalCallSlotT<decltype(AnimationCurve_CUSTOM_Cleanup)> s_AnimationCurve_Cleanup{"TevloEngine.AnimationCurve::Cleanup()"};
+ScriptInternalCallSlotT<decltype(AnimationCurve_CUSTOM_Evaluate)> s_AnimationCurve_Evaluate{"TevloEngine.AnimationCurve::Evaluate(System.Single)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_CUSTOM_Create)> s_AnimationEvent_Create{"TevloEngine.AnimationEvent::Create()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_CUSTOM_Destroy)> s_AnimationEvent_Destroy{"TevloEngine.AnimationEvent::Destroy()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropData)> s_AnimationEvent_get_data{"TevloEngine.AnimationEvent::get_data()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropData)> s_AnimationEvent_set_data{"TevloEngine.AnimationEvent::set_data(System.String)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropData)> s_AnimationEvent_get_stringParameter{"TevloEngine.AnimationEvent::get_stringParameter()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropData)> s_AnimationEvent_set_stringParameter{"TevloEngine.AnimationEvent::set_stringParameter(System.String)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropFloatParameter)> s_AnimationEvent_get_floatParameter{"TevloEngine.AnimationEvent::get_floatParameter()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropFloatParameter)> s_AnimationEvent_set_floatParameter{"TevloEngine.AnimationEvent::set_floatParameter(System.Single)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropIntParameter)> s_AnimationEvent_get_intParameter{"TevloEngine.AnimationEvent::get_intParameter()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropIntParameter)> s_AnimationEvent_set_intParameter{"TevloEngine.AnimationEvent::set_intParameter(System.Int32)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropObjectReferenceParameter)> s_AnimationEvent_get_objectReferenceParameter{"TevloEngine.AnimationEvent::get_objectReferenceParameter()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropObjectReferenceParameter)> s_AnimationEvent_set_objectReferenceParameter{
     "TevloEngine.AnimationEvent::set_objectReferenceParameter(TevloEngine.Object)"};
-ScriptInternalCallSlot s_AnimationEvent_get_functionName{"TevloEngine.AnimationEvent::get_functionName()"};
-ScriptInternalCallSlot s_AnimationEvent_set_functionName{"TevloEngine.AnimationEvent::set_functionName(System.String)"};
-ScriptInternalCallSlot s_AnimationEvent_get_time{"TevloEngine.AnimationEvent::get_time()"};
-ScriptInternalCallSlot s_AnimationEvent_set_time{"TevloEngine.AnimationEvent::set_time(System.Single)"};
-ScriptInternalCallSlot s_AnimationEvent_get_messageOptions{"TevloEngine.AnimationEvent::get_messageOptions()"};
-ScriptInternalCallSlot s_AnimationEvent_set_messageOptions{
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropFunctionName)> s_AnimationEvent_get_functionName{"TevloEngine.AnimationEvent::get_functionName()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropFunctionName)> s_AnimationEvent_set_functionName{"TevloEngine.AnimationEvent::set_functionName(System.String)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropTime)> s_AnimationEvent_get_time{"TevloEngine.AnimationEvent::get_time()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropTime)> s_AnimationEvent_set_time{"TevloEngine.AnimationEvent::set_time(System.Single)"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropMessageOptions)> s_AnimationEvent_get_messageOptions{"TevloEngine.AnimationEvent::get_messageOptions()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropMessageOptions)> s_AnimationEvent_set_messageOptions{
     "TevloEngine.AnimationEvent::set_messageOptions(TevloEngine.SendMessageOptions)"};
 
 ScriptInternalCallSlot* const kSlots[] = {
@@ -58,79 +59,63 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_AnimationEvent_set_messageOptions,
 };
 
-template<class Self>
-void CallVoid(ScriptInternalCallSlot& slot, Self* self)
-{
-    ScriptGetInternalCall<void (*)(ScriptObject*)>(slot)(self);
-}
-template<class R>
-R CallGet(ScriptInternalCallSlot& slot, ScriptObject* self)
-{
-    return ScriptGetInternalCall<R (*)(ScriptObject*)>(slot)(self);
-}
-template<class V>
-void CallSet(ScriptInternalCallSlot& slot, ScriptObject* self, V value)
-{
-    ScriptGetInternalCall<void (*)(ScriptObject*, V)>(slot)(self, value);
-}
-
 } // namespace
 
-void Gradient::Init() { CallVoid(s_Gradient_Init, this); }
-void Gradient::Cleanup() { CallVoid(s_Gradient_Cleanup, this); }
+void Gradient::Init() { s_Gradient_Init(this); }
+void Gradient::Cleanup() { s_Gradient_Cleanup(this); }
 // System.Object's finalizer, which would run after the release, does
 // nothing; what the release raises reaches the runtime's finalizer handler.
 void Gradient::Finalize() { Cleanup(); }
 
 void AnimationCurve::Init(ScriptArrayOf<Keyframe>* keys)
 {
-    ScriptGetInternalCall<void (*)(ScriptObject*, ScriptArray*)>(s_AnimationCurve_Init)(this, keys);
+    s_AnimationCurve_Init(this, keys);
 }
-void AnimationCurve::Cleanup() { CallVoid(s_AnimationCurve_Cleanup, this); }
+void AnimationCurve::Cleanup() { s_AnimationCurve_Cleanup(this); }
 float AnimationCurve::Evaluate(float time)
 {
-    return ScriptGetInternalCall<float (*)(ScriptObject*, float)>(s_AnimationCurve_Evaluate)(this, time);
+    return s_AnimationCurve_Evaluate(this, time);
 }
 void AnimationCurve::Finalize() { Cleanup(); }
 
 void AnimationEvent::Construct()
 {
     m_OwnsData = 1;
-    CallVoid(s_AnimationEvent_Create, this);
+    s_AnimationEvent_Create(this);
 }
-void AnimationEvent::Destroy() { CallVoid(s_AnimationEvent_Destroy, this); }
+void AnimationEvent::Destroy() { s_AnimationEvent_Destroy(this); }
 void AnimationEvent::Finalize()
 {
     if (m_OwnsData != 0)
         Destroy();
 }
-ScriptString* AnimationEvent::get_data() { return CallGet<ScriptString*>(s_AnimationEvent_get_data, this); }
-void AnimationEvent::set_data(ScriptString* value) { CallSet(s_AnimationEvent_set_data, this, value); }
-ScriptString* AnimationEvent::get_stringParameter() { return CallGet<ScriptString*>(s_AnimationEvent_get_stringParameter, this); }
-void AnimationEvent::set_stringParameter(ScriptString* value) { CallSet(s_AnimationEvent_set_stringParameter, this, value); }
-float AnimationEvent::get_floatParameter() { return CallGet<float>(s_AnimationEvent_get_floatParameter, this); }
-void AnimationEvent::set_floatParameter(float value) { CallSet(s_AnimationEvent_set_floatParameter, this, value); }
-int32_t AnimationEvent::get_intParameter() { return CallGet<int32_t>(s_AnimationEvent_get_intParameter, this); }
-void AnimationEvent::set_intParameter(int32_t value) { CallSet(s_AnimationEvent_set_intParameter, this, value); }
+ScriptString* AnimationEvent::get_data() { return s_AnimationEvent_get_data(this); }
+void AnimationEvent::set_data(ScriptString* value) { s_AnimationEvent_set_data(this, value); }
+ScriptString* AnimationEvent::get_stringParameter() { return s_AnimationEvent_get_stringParameter(this); }
+void AnimationEvent::set_stringParameter(ScriptString* value) { s_AnimationEvent_set_stringParameter(this, value); }
+float AnimationEvent::get_floatParameter() { return s_AnimationEvent_get_floatParameter(this); }
+void AnimationEvent::set_floatParameter(float value) { s_AnimationEvent_set_floatParameter(this, value); }
+int32_t AnimationEvent::get_intParameter() { return s_AnimationEvent_get_intParameter(this); }
+void AnimationEvent::set_intParameter(int32_t value) { s_AnimationEvent_set_intParameter(this, value); }
 Object* AnimationEvent::get_objectReferenceParameter()
 {
-    return static_cast<Object*>(CallGet<ScriptObject*>(s_AnimationEvent_get_objectReferenceParameter, this));
+    return static_cast<Object*>(s_AnimationEvent_get_objectReferenceParameter(this));
 }
 void AnimationEvent::set_objectReferenceParameter(Object* value)
 {
-    CallSet<ScriptObject*>(s_AnimationEvent_set_objectReferenceParameter, this, value);
+    s_AnimationEvent_set_objectReferenceParameter(this, value);
 }
-ScriptString* AnimationEvent::get_functionName() { return CallGet<ScriptString*>(s_AnimationEvent_get_functionName, this); }
-void AnimationEvent::set_functionName(ScriptString* value) { CallSet(s_AnimationEvent_set_functionName, this, value); }
-float AnimationEvent::get_time() { return CallGet<float>(s_AnimationEvent_get_time, this); }
-void AnimationEvent::set_time(float value) { CallSet(s_AnimationEvent_set_time, this, value); }
+ScriptString* AnimationEvent::get_functionName() { return s_AnimationEvent_get_functionName(this); }
+void AnimationEvent::set_functionName(ScriptString* value) { s_AnimationEvent_set_functionName(this, value); }
+float AnimationEvent::get_time() { return s_AnimationEvent_get_time(this); }
+void AnimationEvent::set_time(float value) { s_AnimationEvent_set_time(this, value); }
 SendMessageOptions AnimationEvent::get_messageOptions()
 {
-    return SendMessageOptions(CallGet<int32_t>(s_AnimationEvent_get_messageOptions, this));
+    return SendMessageOptions(s_AnimationEvent_get_messageOptions(this));
 }
 void AnimationEvent::set_messageOptions(SendMessageOptions value)
 {
-    CallSet(s_AnimationEvent_set_messageOptions, this, int32_t(value));
+    s_AnimationEvent_set_messageOptions(this, int32_t(value));
 }
 
 ScriptInternalCallSlot* const* GetWrapperInternalCallSlots(size_t& count)

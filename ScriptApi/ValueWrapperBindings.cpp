@@ -15,10 +15,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
-namespace
-{
-
-std::string Utf8(ScriptingStringPtr s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
+static std::string Utf8(ScriptingStringPtr s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
 
 // ---- Gradient
 
@@ -76,7 +73,7 @@ float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time)
 
 // ---- AnimationEvent
 
-AnimationEventRecord& EventOf(ScriptingObjectPtr self)
+static AnimationEventRecord& EventOf(ScriptingObjectPtr self)
 {
     return *static_cast<AnimationEventRecord*>(GetScriptingPointerFieldChecked(self, "Animation Event is out of scope"));
 }
@@ -149,38 +146,34 @@ ScriptingStringPtr LayerMask_CUSTOM_LayerToName(int layer)
 
 int LayerMask_CUSTOM_NameToLayer(ScriptingStringPtr layerName) { return StringToLayer(Utf8(layerName)); }
 
-template<class F>
-constexpr InternalCallEntry Call(const char* name, F* function)
+namespace
 {
-    return {name, reinterpret_cast<const void*>(function)};
-}
-
 const InternalCallEntry kEntries[] = {
-    Call("TevloEngine.Gradient::Init", &Gradient_CUSTOM_Init),
-    Call("TevloEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup),
-    Call("TevloEngine.AnimationCurve::Init", &AnimationCurve_CUSTOM_Init),
-    Call("TevloEngine.AnimationCurve::Cleanup", &AnimationCurve_CUSTOM_Cleanup),
-    Call("TevloEngine.AnimationCurve::Evaluate", &AnimationCurve_CUSTOM_Evaluate),
-    Call("TevloEngine.AnimationEvent::Create", &AnimationEvent_CUSTOM_Create),
-    Call("TevloEngine.AnimationEvent::Destroy", &AnimationEvent_CUSTOM_Destroy),
-    Call("TevloEngine.AnimationEvent::get_data", &AnimationEvent_Get_Custom_PropData),
-    Call("TevloEngine.AnimationEvent::set_data", &AnimationEvent_Set_Custom_PropData),
-    Call("TevloEngine.AnimationEvent::get_stringParameter", &AnimationEvent_Get_Custom_PropData),
-    Call("TevloEngine.AnimationEvent::set_stringParameter", &AnimationEvent_Set_Custom_PropData),
-    Call("TevloEngine.AnimationEvent::get_floatParameter", &AnimationEvent_Get_Custom_PropFloatParameter),
-    Call("TevloEngine.AnimationEvent::set_floatParameter", &AnimationEvent_Set_Custom_PropFloatParameter),
-    Call("TevloEngine.AnimationEvent::get_intParameter", &AnimationEvent_Get_Custom_PropIntParameter),
-    Call("TevloEngine.AnimationEvent::set_intParameter", &AnimationEvent_Set_Custom_PropIntParameter),
-    Call("TevloEngine.AnimationEvent::get_objectReferenceParameter", &AnimationEvent_Get_Custom_PropObjectReferenceParameter),
-    Call("TevloEngine.AnimationEvent::set_objectReferenceParameter", &AnimationEvent_Set_Custom_PropObjectReferenceParameter),
-    Call("TevloEngine.AnimationEvent::get_functionName", &AnimationEvent_Get_Custom_PropFunctionName),
-    Call("TevloEngine.AnimationEvent::set_functionName", &AnimationEvent_Set_Custom_PropFunctionName),
-    Call("TevloEngine.AnimationEvent::get_time", &AnimationEvent_Get_Custom_PropTime),
-    Call("TevloEngine.AnimationEvent::set_time", &AnimationEvent_Set_Custom_PropTime),
-    Call("TevloEngine.AnimationEvent::get_messageOptions", &AnimationEvent_Get_Custom_PropMessageOptions),
-    Call("TevloEngine.AnimationEvent::set_messageOptions", &AnimationEvent_Set_Custom_PropMessageOptions),
-    Call("TevloEngine.LayerMask::LayerToName", &LayerMask_CUSTOM_LayerToName),
-    Call("TevloEngine.LayerMask::NameToLayer", &LayerMask_CUSTOM_NameToLayer),
+    BindInternalCall("TevloEngine.Gradient::Init", &Gradient_CUSTOM_Init),
+    BindInternalCall("TevloEngine.Gradient::Cleanup", &Gradient_CUSTOM_Cleanup),
+    BindInternalCall("TevloEngine.AnimationCurve::Init", &AnimationCurve_CUSTOM_Init),
+    BindInternalCall("TevloEngine.AnimationCurve::Cleanup", &AnimationCurve_CUSTOM_Cleanup),
+    BindInternalCall("TevloEngine.AnimationCurve::Evaluate", &AnimationCurve_CUSTOM_Evaluate),
+    BindInternalCall("TevloEngine.AnimationEvent::Create", &AnimationEvent_CUSTOM_Create),
+    BindInternalCall("TevloEngine.AnimationEvent::Destroy", &AnimationEvent_CUSTOM_Destroy),
+    BindInternalCall("TevloEngine.AnimationEvent::get_data", &AnimationEvent_Get_Custom_PropData),
+    BindInternalCall("TevloEngine.AnimationEvent::set_data", &AnimationEvent_Set_Custom_PropData),
+    BindInternalCall("TevloEngine.AnimationEvent::get_stringParameter", &AnimationEvent_Get_Custom_PropData),
+    BindInternalCall("TevloEngine.AnimationEvent::set_stringParameter", &AnimationEvent_Set_Custom_PropData),
+    BindInternalCall("TevloEngine.AnimationEvent::get_floatParameter", &AnimationEvent_Get_Custom_PropFloatParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::set_floatParameter", &AnimationEvent_Set_Custom_PropFloatParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::get_intParameter", &AnimationEvent_Get_Custom_PropIntParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::set_intParameter", &AnimationEvent_Set_Custom_PropIntParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::get_objectReferenceParameter", &AnimationEvent_Get_Custom_PropObjectReferenceParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::set_objectReferenceParameter", &AnimationEvent_Set_Custom_PropObjectReferenceParameter),
+    BindInternalCall("TevloEngine.AnimationEvent::get_functionName", &AnimationEvent_Get_Custom_PropFunctionName),
+    BindInternalCall("TevloEngine.AnimationEvent::set_functionName", &AnimationEvent_Set_Custom_PropFunctionName),
+    BindInternalCall("TevloEngine.AnimationEvent::get_time", &AnimationEvent_Get_Custom_PropTime),
+    BindInternalCall("TevloEngine.AnimationEvent::set_time", &AnimationEvent_Set_Custom_PropTime),
+    BindInternalCall("TevloEngine.AnimationEvent::get_messageOptions", &AnimationEvent_Get_Custom_PropMessageOptions),
+    BindInternalCall("TevloEngine.AnimationEvent::set_messageOptions", &AnimationEvent_Set_Custom_PropMessageOptions),
+    BindInternalCall("TevloEngine.LayerMask::LayerToName", &LayerMask_CUSTOM_LayerToName),
+    BindInternalCall("TevloEngine.LayerMask::NameToLayer", &LayerMask_CUSTOM_NameToLayer),
 };
 } // namespace
 
