@@ -76,13 +76,12 @@ bool Bounds::op_Equality(Bounds lhs, Bounds rhs)
 
 bool Bounds::Equals(ScriptObject* other)
 {
+    // Component-wise float equality of both vectors, as Vector3.Equals of
+    // the other box's boxed centre and extents answers, without the boxes.
     const Bounds* o = UnboxAs<Bounds>(other);
-    if (o == nullptr)
-        return false;
-    Vector3 center = m_Center, extents = m_Extents;
-    ScriptObject* otherCenter = ScriptValueBox(ScriptClassSlot<Vector3>::klass, &o->m_Center);
-    ScriptObject* otherExtents = ScriptValueBox(ScriptClassSlot<Vector3>::klass, &o->m_Extents);
-    return center.Equals(otherCenter) && extents.Equals(otherExtents);
+    return o != nullptr && FloatEquals(m_Center.x, o->m_Center.x) && FloatEquals(m_Center.y, o->m_Center.y) &&
+           FloatEquals(m_Center.z, o->m_Center.z) && FloatEquals(m_Extents.x, o->m_Extents.x) &&
+           FloatEquals(m_Extents.y, o->m_Extents.y) && FloatEquals(m_Extents.z, o->m_Extents.z);
 }
 
 int32_t Bounds::GetHashCode() { return m_Center.GetHashCode() ^ (m_Extents.GetHashCode() << 2); }

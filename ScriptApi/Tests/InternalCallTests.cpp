@@ -6,6 +6,8 @@
 #include "ScriptApi/MathInternalCalls.h"
 #include "ScriptApi/NativeValueWrappers.h"
 #include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/Tests/InternalCallHelpers.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
@@ -50,4 +52,22 @@ TEST(InternalCalls, EngineClassLayoutsMatchTheirRegistration)
     ASSERT_NE(image, nullptr);
     RtString error;
     EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error;
+}
+
+TEST(InternalCalls, ValueWrapperAndLayerCallsAreBoundToTheirFunctions)
+{
+    // Each name must answer exactly the declared function.
+    InternalCall<&Gradient_CUSTOM_Init>("TevloEngine.Gradient::Init");
+    InternalCall<&Gradient_CUSTOM_Cleanup>("TevloEngine.Gradient::Cleanup");
+    InternalCall<&AnimationCurve_CUSTOM_Init>("TevloEngine.AnimationCurve::Init");
+    InternalCall<&AnimationCurve_CUSTOM_Cleanup>("TevloEngine.AnimationCurve::Cleanup");
+    InternalCall<&AnimationCurve_CUSTOM_Evaluate>("TevloEngine.AnimationCurve::Evaluate");
+    InternalCall<&AnimationEvent_CUSTOM_Create>("TevloEngine.AnimationEvent::Create");
+    InternalCall<&AnimationEvent_CUSTOM_Destroy>("TevloEngine.AnimationEvent::Destroy");
+    InternalCall<&AnimationEvent_Get_Custom_PropData>("TevloEngine.AnimationEvent::get_stringParameter");
+    InternalCall<&AnimationEvent_Set_Custom_PropData>("TevloEngine.AnimationEvent::set_stringParameter");
+    InternalCall<&AnimationEvent_Get_Custom_PropTime>("TevloEngine.AnimationEvent::get_time");
+    InternalCall<&AnimationEvent_Set_Custom_PropMessageOptions>("TevloEngine.AnimationEvent::set_messageOptions");
+    InternalCall<&LayerMask_CUSTOM_LayerToName>("TevloEngine.LayerMask::LayerToName");
+    InternalCall<&LayerMask_CUSTOM_NameToLayer>("TevloEngine.LayerMask::NameToLayer");
 }
