@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -83,6 +84,7 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
+    RegisterMathClasses(image);
 }
 
 ScriptImage* g_Image = nullptr;

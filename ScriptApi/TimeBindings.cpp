@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
@@ -71,4 +72,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
+    AddInternalCallGroup(&GetValueWrapperBindings);
 }

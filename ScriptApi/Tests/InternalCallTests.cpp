@@ -3,20 +3,30 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "ScriptApi/MathInternalCalls.h"
+#include "ScriptApi/NativeValueWrappers.h"
 #include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/Tests/InternalCallHelpers.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = GetTevloEngineInternalCallSlots(count);
-    ASSERT_GT(count, 0u);
-    for (size_t i = 0; i < count; ++i)
+    using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
+    const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetMathInternalCallSlots,
+        &TevloEngine::GetWrapperInternalCallSlots};
+    for (SlotList list : lists)
     {
-        SCOPED_TRACE(slots[i]->name);
-        // The slots ask with the parameter list; the engine registers without.
-        EXPECT_NE(std::string(slots[i]->name).find('('), std::string::npos);
-        EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
-        EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+        size_t count = 0;
+        ScriptInternalCallSlot* const* slots = list(count);
+        ASSERT_GT(count, 0u);
+        for (size_t i = 0; i < count; ++i)
+        {
+            SCOPED_TRACE(slots[i]->name);
+            // The slots ask with the parameter list; the engine registers without.
+            EXPECT_NE(std::string(slots[i]->name).find('('), std::string::npos);
+            EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
+            EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+        }
     }
 }
 
@@ -42,4 +52,22 @@ TEST(InternalCalls, EngineClassLayoutsMatchTheirRegistration)
     ASSERT_NE(image, nullptr);
     RtString error;
     EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error;
+}
+
+TEST(InternalCalls, ValueWrapperAndLayerCallsAreBoundToTheirFunctions)
+{
+    // Each name must answer exactly the declared function.
+    InternalCall<&Gradient_CUSTOM_Init>("TevloEngine.Gradient::Init");
+    InternalCall<&Gradient_CUSTOM_Cleanup>("TevloEngine.Gradient::Cleanup");
+    InternalCall<&AnimationCurve_CUSTOM_Init>("TevloEngine.AnimationCurve::Init");
+    InternalCall<&AnimationCurve_CUSTOM_Cleanup>("TevloEngine.AnimationCurve::Cleanup");
+    InternalCall<&AnimationCurve_CUSTOM_Evaluate>("TevloEngine.AnimationCurve::Evaluate");
+    InternalCall<&AnimationEvent_CUSTOM_Create>("TevloEngine.AnimationEvent::Create");
+    InternalCall<&AnimationEvent_CUSTOM_Destroy>("TevloEngine.AnimationEvent::Destroy");
+    InternalCall<&AnimationEvent_Get_Custom_PropData>("TevloEngine.AnimationEvent::get_stringParameter");
+    InternalCall<&AnimationEvent_Set_Custom_PropData>("TevloEngine.AnimationEvent::set_stringParameter");
+    InternalCall<&AnimationEvent_Get_Custom_PropTime>("TevloEngine.AnimationEvent::get_time");
+    InternalCall<&AnimationEvent_Set_Custom_PropMessageOptions>("TevloEngine.AnimationEvent::set_messageOptions");
+    InternalCall<&LayerMask_CUSTOM_LayerToName>("TevloEngine.LayerMask::LayerToName");
+    InternalCall<&LayerMask_CUSTOM_NameToLayer>("TevloEngine.LayerMask::NameToLayer");
 }

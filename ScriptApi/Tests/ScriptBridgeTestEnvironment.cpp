@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Tests/MathScriptTests.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
 namespace
@@ -128,9 +129,10 @@ struct ScriptBridgeEnvironment : testing::Environment
 {
     void SetUp() override
     {
-        const TestScriptAssembly assemblies[] = {{"Tests.dll", &RegisterTests}, {"Other.dll", &RegisterOther}};
+        const TestScriptAssembly assemblies[] = {
+            {"Tests.dll", &RegisterTests}, {"Other.dll", &RegisterOther}, {"MathScripts.dll", &RegisterMathScripts}};
         std::string error;
-        g_Manager = StartScriptBridgeForTests(assemblies, 2, error);
+        g_Manager = StartScriptBridgeForTests(assemblies, 3, error);
         ASSERT_NE(g_Manager, nullptr) << error;
     }
 };

@@ -9,7 +9,7 @@ class MonoManager;
 
 // The test process runs the bridge as the player does: engine classes,
 // hooks, internal calls, "TevloEngine.dll", and a script manager over it and
-// the two test assemblies "Tests.dll" and "Other.dll".
+// the test assemblies "Tests.dll", "Other.dll" and "MathScripts.dll".
 MonoManager& GetTestMonoManager();
 ScriptingClassPtr GetTestClass(const char* nameSpace, const char* name);
 

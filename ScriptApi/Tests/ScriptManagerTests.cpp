@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
@@ -51,12 +52,27 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
     EXPECT_NE(common.floatSingleArray, nullptr);
     EXPECT_NE(common.waitForSeconds, nullptr);
     EXPECT_NE(common.coroutine, nullptr);
-    EXPECT_EQ(common.vector3, nullptr);
+    // The maths value types and their companions are in the script library.
+    const std::pair<ScriptingClassPtr, const char*> mathClasses[] = {{common.vector2, "Vector2"}, {common.vector3, "Vector3"},
+        {common.vector4, "Vector4"}, {common.quaternion, "Quaternion"}, {common.matrix4x4, "Matrix4x4"},
+        {common.bounds, "Bounds"}, {common.rect, "Rect"}, {common.color, "Color"}, {common.color32, "Color32"},
+        {common.layerMask, "LayerMask"}, {common.gradient, "Gradient"}, {common.gradientColorKey, "GradientColorKey"},
+        {common.gradientAlphaKey, "GradientAlphaKey"}, {common.keyframe, "Keyframe"},
+        {common.animationCurve, "AnimationCurve"}, {common.rectOffset, "RectOffset"},
+        {common.animationEvent, "AnimationEvent"}};
+    for (const auto& [klass, name] : mathClasses)
+        EXPECT_EQ(klass, GetTestClass("TevloEngine", name)) << name;
+    EXPECT_NE(common.vector3, nullptr);
 
     LogCapture log;
     CommonScriptingClasses table;
     InitializeCommonScriptingClasses(table);
-    EXPECT_TRUE(log.Contains("Unable to find type [TevloEngine.dll]TevloEngine.Vector3"));
+    const std::vector<std::string> messages = log.Messages();
+    for (const auto& [klass, name] : mathClasses)
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("Unable to find type [TevloEngine.dll]TevloEngine.") + name),
+            0)
+            << name;
+    EXPECT_TRUE(log.Contains("Unable to find type [TevloEngine.dll]TevloEngine.Resolution"));
     EXPECT_TRUE(log.Contains("Unable to find method InvokeTextureRebuilt_Internal in [TevloEngine.dll]TevloEngine.Font"));
     EXPECT_TRUE(log.Contains("Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!"));
     // Quiet entries belong to modules a build may strip: no word of them.

@@ -1,0 +1,410 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+
+// The maths value types of "TevloEngine.dll". Each is a plain struct whose
+// fields lie exactly like the engine's own maths record (Vector3f,
+// Quaternionf, Matrix4x4f, AABB, Rectf, ...), so internal calls take them by
+// address. Arithmetic is single precision and evaluated left to right as
+// written: scripts compare the results bit for bit with stored data, so no
+// expression here may be reordered or fused.
+//
+// Constructors are the instance methods Construct*; operators, static
+// properties and static methods are static member functions registered
+// under their script names (op_Addition, get_zero, ...).
+namespace TevloEngine
+{
+struct Vector3;
+struct Vector4;
+
+struct Vector2
+{
+    float x, y;
+
+    void Construct(float inX, float inY);
+    float get_Item(int32_t index);
+    void set_Item(int32_t index, float value);
+    float get_sqrMagnitude();
+    float get_magnitude();
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+
+    static Vector2 get_zero() { return {0.0f, 0.0f}; }
+    static Vector2 get_one() { return {1.0f, 1.0f}; }
+    static Vector2 get_up() { return {0.0f, 1.0f}; }
+    static Vector2 op_Addition(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
+    static Vector2 op_Subtraction(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
+    static Vector2 op_UnaryNegation(Vector2 a);
+    static Vector2 op_Multiply(Vector2 a, float d) { return {a.x * d, a.y * d}; }
+    static Vector2 op_Division(Vector2 a, float d) { return {a.x / d, a.y / d}; }
+    static bool op_Equality(Vector2 lhs, Vector2 rhs);
+    static bool op_Inequality(Vector2 lhs, Vector2 rhs);
+    static Vector2 FromVector3(Vector3 v);
+    static Vector3 ToVector3(Vector2 v);
+    static float Dot(Vector2 lhs, Vector2 rhs) { return lhs.x * rhs.x + lhs.y * rhs.y; }
+    static float SqrMagnitude(Vector2 a) { return a.x * a.x + a.y * a.y; }
+    static float Distance(Vector2 a, Vector2 b);
+    static Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+};
+
+struct Vector3
+{
+    float x, y, z;
+
+    void Construct(float inX, float inY, float inZ);
+    void Construct2(float inX, float inY);
+    float get_Item(int32_t index);
+    void set_Item(int32_t index, float value);
+    float get_sqrMagnitude();
+    float get_magnitude();
+    Vector3 get_normalized();
+    void NormalizeSelf();
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+    ScriptString* ToStringFormat(ScriptString* format);
+
+    static Vector3 get_zero() { return {0.0f, 0.0f, 0.0f}; }
+    static Vector3 get_forward() { return {0.0f, 0.0f, 1.0f}; }
+    static Vector3 get_back() { return {0.0f, 0.0f, -1.0f}; }
+    static Vector3 get_up() { return {0.0f, 1.0f, 0.0f}; }
+    static Vector3 get_down() { return {0.0f, -1.0f, 0.0f}; }
+    static Vector3 get_left() { return {-1.0f, 0.0f, 0.0f}; }
+    static Vector3 get_right() { return {1.0f, 0.0f, 0.0f}; }
+    static Vector3 op_Addition(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    static Vector3 op_Subtraction(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    static Vector3 op_UnaryNegation(Vector3 a);
+    static Vector3 op_Multiply(Vector3 a, float d) { return {a.x * d, a.y * d, a.z * d}; }
+    static Vector3 op_MultiplyScalarFirst(float d, Vector3 a) { return {a.x * d, a.y * d, a.z * d}; }
+    static Vector3 op_Division(Vector3 a, float d) { return {a.x / d, a.y / d, a.z / d}; }
+    static bool op_Equality(Vector3 lhs, Vector3 rhs);
+    static bool op_Inequality(Vector3 lhs, Vector3 rhs);
+    static float Dot(Vector3 lhs, Vector3 rhs) { return lhs.x * rhs.x + lhs.y * rhs.y + lhs.z * rhs.z; }
+    static float SqrMagnitude(Vector3 a) { return a.x * a.x + a.y * a.y + a.z * a.z; }
+    static float Magnitude(Vector3 a);
+    static float Distance(Vector3 a, Vector3 b);
+    static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static Vector3 Cross(Vector3 lhs, Vector3 rhs);
+    static Vector3 Min(Vector3 lhs, Vector3 rhs);
+    static Vector3 Max(Vector3 lhs, Vector3 rhs);
+    static Vector3 Normalize(Vector3 value);
+    static Vector3 ClampMagnitude(Vector3 vector, float maxLength);
+    static Vector3 Project(Vector3 vector, Vector3 onNormal);
+    static float Angle(Vector3 from, Vector3 to);
+    static Vector3 Lerp(Vector3 from, Vector3 to, float t);
+    static Vector3 Slerp(Vector3 from, Vector3 to, float t);
+    static Vector3 INTERNAL_CALL_Slerp(Vector3* from, Vector3* to, float t);
+    static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
+    static Vector3 INTERNAL_CALL_RotateTowards(Vector3* current, Vector3* target, float maxRadiansDelta, float maxMagnitudeDelta);
+    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime, float maxSpeed,
+        float deltaTime);
+    static Vector3 SmoothDampShort(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime);
+};
+
+struct Vector4
+{
+    float x, y, z, w;
+
+    void Construct(float inX, float inY, float inZ, float inW);
+    float get_Item(int32_t index);
+    void set_Item(int32_t index, float value);
+    float get_sqrMagnitude();
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+
+    static Vector4 get_zero() { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    static Vector4 op_Subtraction(Vector4 a, Vector4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+    static Vector4 op_Multiply(Vector4 a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
+    static Vector4 op_Division(Vector4 a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
+    static bool op_Equality(Vector4 lhs, Vector4 rhs);
+    static Vector4 FromVector3(Vector3 v) { return {v.x, v.y, v.z, 0.0f}; }
+    static float Dot(Vector4 lhs, Vector4 rhs) { return lhs.x * rhs.x + lhs.y * rhs.y + lhs.z * rhs.z + lhs.w * rhs.w; }
+    static float SqrMagnitude(Vector4 a) { return a.x * a.x + a.y * a.y + a.z * a.z + a.w * a.w; }
+};
+
+struct Quaternion
+{
+    float x, y, z, w;
+
+    void Construct(float inX, float inY, float inZ, float inW);
+    Vector3 get_eulerAngles();
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+
+    static Quaternion get_identity() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static float Angle(Quaternion a, Quaternion b);
+    static Quaternion Euler(float inX, float inY, float inZ);
+    static Quaternion EulerVector(Vector3 euler);
+    static Quaternion op_Multiply(Quaternion lhs, Quaternion rhs);
+    static Vector3 op_MultiplyPoint(Quaternion rotation, Vector3 point);
+    static bool op_Inequality(Quaternion lhs, Quaternion rhs);
+
+    static Quaternion AngleAxis(float angle, Vector3 axis);
+    static Quaternion INTERNAL_CALL_AngleAxis(float angle, Vector3* axis);
+    static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
+    static Quaternion INTERNAL_CALL_FromToRotation(Vector3* fromDirection, Vector3* toDirection);
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
+    static Quaternion LookRotationForward(Vector3 forward);
+    static Quaternion INTERNAL_CALL_LookRotation(Vector3* forward, Vector3* upwards);
+    static Quaternion Slerp(Quaternion from, Quaternion to, float t);
+    static Quaternion INTERNAL_CALL_Slerp(Quaternion* from, Quaternion* to, float t);
+    static Quaternion Lerp(Quaternion from, Quaternion to, float t);
+    static Quaternion INTERNAL_CALL_Lerp(Quaternion* from, Quaternion* to, float t);
+    static Quaternion Inverse(Quaternion rotation);
+    static Quaternion INTERNAL_CALL_Inverse(Quaternion* rotation);
+    static Vector3 Internal_ToEulerRad(Quaternion rotation);
+    static Vector3 INTERNAL_CALL_Internal_ToEulerRad(Quaternion* rotation);
+    static Quaternion Internal_FromEulerRad(Vector3 euler);
+    static Quaternion INTERNAL_CALL_Internal_FromEulerRad(Vector3* euler);
+};
+
+// Column-major: the field m<row><column> sits at storage index row + column * 4.
+struct Matrix4x4
+{
+    float m00, m10, m20, m30;
+    float m01, m11, m21, m31;
+    float m02, m12, m22, m32;
+    float m03, m13, m23, m33;
+
+    // Element access raises System.IndexOutOfRangeException "Invalid matrix
+    // index!" for anything outside the sixteen elements.
+    float get_Item(int32_t index);
+    void set_Item(int32_t index, float value);
+    float get_ItemRowColumn(int32_t row, int32_t column);
+    void set_ItemRowColumn(int32_t row, int32_t column, float value);
+    Vector4 GetColumn(int32_t i);
+    Vector4 GetRow(int32_t i);
+    void SetColumn(int32_t i, Vector4 v);
+    void SetRow(int32_t i, Vector4 v);
+    Vector3 MultiplyPoint(Vector3 v);
+    Vector3 MultiplyPoint3x4(Vector3 v);
+    Vector3 MultiplyVector(Vector3 v);
+    void SetTRS(Vector3 pos, Quaternion q, Vector3 s);
+    Matrix4x4 get_inverse();
+    Matrix4x4 get_transpose();
+    bool get_isIdentity();
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+    ScriptString* ToStringFormat(ScriptString* format);
+
+    static Matrix4x4 get_zero();
+    static Matrix4x4 get_identity();
+    static Matrix4x4 op_Multiply(Matrix4x4 lhs, Matrix4x4 rhs);
+    static Vector4 op_MultiplyVector(Matrix4x4 lhs, Vector4 v);
+    static bool op_Equality(Matrix4x4 lhs, Matrix4x4 rhs);
+    static bool op_Inequality(Matrix4x4 lhs, Matrix4x4 rhs) { return !op_Equality(lhs, rhs); }
+    static Matrix4x4 Scale(Vector3 v);
+    static Matrix4x4 Inverse(Matrix4x4 m);
+    static Matrix4x4 INTERNAL_CALL_Inverse(Matrix4x4* m);
+    static Matrix4x4 Transpose(Matrix4x4 m);
+    static Matrix4x4 INTERNAL_CALL_Transpose(Matrix4x4* m);
+    static bool Invert(Matrix4x4 inMatrix, Matrix4x4* dest);
+    static bool INTERNAL_CALL_Invert(Matrix4x4* inMatrix, Matrix4x4* dest);
+    static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
+    static Matrix4x4 INTERNAL_CALL_TRS(Vector3* pos, Quaternion* q, Vector3* s);
+    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
+};
+
+struct Ray
+{
+    Vector3 m_Origin;
+    Vector3 m_Direction;
+
+    void Construct(Vector3 origin, Vector3 direction);
+    Vector3 get_origin() { return m_Origin; }
+    Vector3 get_direction() { return m_Direction; }
+    Vector3 GetPoint(float distance);
+    ScriptString* ToString();
+};
+
+struct Bounds
+{
+    Vector3 m_Center;
+    Vector3 m_Extents;
+
+    void Construct(Vector3 center, Vector3 size);
+    Vector3 get_center() { return m_Center; }
+    void set_center(Vector3 value) { m_Center = value; }
+    Vector3 get_extents() { return m_Extents; }
+    void set_extents(Vector3 value) { m_Extents = value; }
+    Vector3 get_size() { return Vector3::op_Addition(m_Extents, m_Extents); }
+    void set_size(Vector3 value) { m_Extents = Vector3::op_Multiply(value, 0.5f); }
+    Vector3 get_min() { return Vector3::op_Subtraction(m_Center, m_Extents); }
+    void set_min(Vector3 value) { SetMinMax(value, get_max()); }
+    Vector3 get_max() { return Vector3::op_Addition(m_Center, m_Extents); }
+    void set_max(Vector3 value) { SetMinMax(get_min(), value); }
+    void SetMinMax(Vector3 min, Vector3 max);
+    void Encapsulate(Vector3 point);
+    void EncapsulateBounds(Bounds bounds);
+    void Expand(float amount);
+    void ExpandVector(Vector3 amount);
+    bool Intersects(Bounds bounds);
+    bool Contains(Vector3 point);
+    float SqrDistance(Vector3 point);
+    bool IntersectRay(Ray ray);
+    bool IntersectRayDistance(Ray ray, float* distance);
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+    ScriptString* ToStringFormat(ScriptString* format);
+
+    static bool op_Equality(Bounds lhs, Bounds rhs);
+    static bool op_Inequality(Bounds lhs, Bounds rhs) { return !op_Equality(lhs, rhs); }
+    static bool Internal_Contains(Bounds m, Vector3 point);
+    static bool INTERNAL_CALL_Internal_Contains(Bounds* m, Vector3* point);
+    static float Internal_SqrDistance(Bounds m, Vector3 point);
+    static float INTERNAL_CALL_Internal_SqrDistance(Bounds* m, Vector3* point);
+    static bool Internal_IntersectRay(Ray ray, Bounds bounds, float* distance);
+    static bool INTERNAL_CALL_Internal_IntersectRay(Ray* ray, Bounds* bounds, float* distance);
+};
+
+struct Rect
+{
+    float m_XMin, m_YMin, m_Width, m_Height;
+
+    void Construct(float left, float top, float width, float height);
+    float get_x() { return m_XMin; }
+    void set_x(float value) { m_XMin = value; }
+    float get_y() { return m_YMin; }
+    void set_y(float value) { m_YMin = value; }
+    float get_width() { return m_Width; }
+    void set_width(float value) { m_Width = value; }
+    float get_height() { return m_Height; }
+    void set_height(float value) { m_Height = value; }
+    float get_xMin() { return m_XMin; }
+    float get_yMin() { return m_YMin; }
+    float get_xMax() { return m_XMin + m_Width; }
+    float get_yMax() { return m_YMin + m_Height; }
+    Vector2 get_position() { return {m_XMin, m_YMin}; }
+    Vector2 get_size() { return {m_Width, m_Height}; }
+    Vector2 get_center() { return {m_XMin + m_Width * 0.5f, m_YMin + m_Height * 0.5f}; }
+    bool Contains(Vector2 point);
+    bool Contains3(Vector3 point);
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+
+    static bool op_Equality(Rect lhs, Rect rhs);
+};
+
+struct Plane
+{
+    Vector3 m_Normal;
+    float m_Distance;
+
+    void Construct(Vector3 inNormal, Vector3 inPoint);
+    Vector3 get_normal() { return m_Normal; }
+    float get_distance() { return m_Distance; }
+    bool Raycast(Ray ray, float* enter);
+};
+
+struct Color32;
+
+struct Color
+{
+    float r, g, b, a;
+
+    void Construct(float inR, float inG, float inB, float inA);
+    void Construct3(float inR, float inG, float inB);
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode();
+    ScriptString* ToString();
+
+    static Color get_white() { return {1.0f, 1.0f, 1.0f, 1.0f}; }
+    static Color get_black() { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    static Color get_red() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
+    static Color get_green() { return {0.0f, 1.0f, 0.0f, 1.0f}; }
+    static Color get_blue() { return {0.0f, 0.0f, 1.0f, 1.0f}; }
+    static Color get_yellow() { return {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}; }
+    static Color Lerp(Color a, Color b, float t);
+    static Color op_Multiply(Color a, float b) { return {a.r * b, a.g * b, a.b * b, a.a * b}; }
+    static Vector4 ToVector4(Color c) { return {c.r, c.g, c.b, c.a}; }
+};
+
+struct Color32
+{
+    uint8_t r, g, b, a;
+
+    void Construct(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA);
+    ScriptString* ToString();
+
+    static Color32 FromColor(Color c);
+    static Color ToColor(Color32 c);
+};
+
+struct Mathf : ScriptObject
+{
+    static float Sin(float f);
+    static float Cos(float f);
+    static float Asin(float f);
+    static float Acos(float f);
+    static float Atan2(float y, float x);
+    static float Pow(float f, float p);
+    static float Log(float f, float p);
+    static float Sqrt(float f);
+    static float Abs(float f);
+    static float Min(float a, float b) { return a < b ? a : b; }
+    static int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
+    static float Max(float a, float b) { return a > b ? a : b; }
+    static int32_t MaxInt(int32_t a, int32_t b) { return a > b ? a : b; }
+    static float Clamp(float value, float min, float max);
+    static int32_t ClampInt(int32_t value, int32_t min, int32_t max);
+    static float Clamp01(float value);
+    static float Ceil(float f);
+    static float Floor(float f);
+    static float Round(float f);
+    static int32_t CeilToInt(float f);
+    static int32_t FloorToInt(float f);
+    static int32_t RoundToInt(float f);
+    static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+    static float Lerp(float from, float to, float t);
+    static float LerpAngle(float a, float b, float t);
+    static float Repeat(float t, float length);
+    static float PingPong(float t, float length);
+    static float DeltaAngle(float current, float target);
+    static float InverseLerp(float from, float to, float value);
+    static bool Approximately(float a, float b);
+    static float SmoothDamp(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed,
+        float deltaTime);
+    static float SmoothDampShort(float current, float target, float* currentVelocity, float smoothTime);
+    static float SmoothDampAngle(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed,
+        float deltaTime);
+    static float SmoothDampAngleMaxSpeed(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
+    static float SmoothDampAngleShort(float current, float target, float* currentVelocity, float smoothTime);
+    static int32_t NextPowerOfTwo(int32_t value);
+
+    // The truncating conversion of a float to int that scripts see: values
+    // beyond the int range give its limits and NaN gives 0.
+    static int32_t SaturatingToInt(float f);
+};
+
+struct Random : ScriptObject
+{
+    static int32_t Range(int32_t min, int32_t max) { return RandomRangeInt(min, max); }
+    static int32_t RandomRangeInt(int32_t min, int32_t max);
+    static float RangeFloat(float min, float max);
+};
+
+struct LayerMask
+{
+    int32_t m_Mask;
+
+    int32_t get_value() { return m_Mask; }
+    void set_value(int32_t value) { m_Mask = value; }
+
+    static int32_t ToInt(LayerMask mask) { return mask.m_Mask; }
+    static LayerMask FromInt(int32_t value) { return {value}; }
+    static ScriptString* LayerToName(int32_t layer);
+    static int32_t NameToLayer(ScriptString* layerName);
+    static int32_t GetMask(ScriptArrayOf<ScriptString*>* layerNames);
+};
+
+// Reads the frame's delta time as the short SmoothDamp forms do.
+float FrameDeltaTime();
+} // namespace TevloEngine

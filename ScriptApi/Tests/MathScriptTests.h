@@ -1,0 +1,6 @@
+#pragma once
+
+struct ScriptImage;
+
+// The classes of "MathScripts.dll", the assembly of the maths script tests.
+void RegisterMathScripts(ScriptImage* image);
