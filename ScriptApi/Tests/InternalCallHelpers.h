@@ -9,5 +9,6 @@ F InternalCall(const char* name)
 {
     const void* function = ScriptLookupInternalCall(name);
     EXPECT_NE(function, nullptr) << name;
-    return reinterpret_cast<F>(function);
+    // The table keeps entries as const data pointers; the entry is code.
+    return reinterpret_cast<F>(const_cast<void*>(function));
 }
