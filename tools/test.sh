@@ -11,10 +11,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source tools/lib/builds.sh
 
 echo "== main build"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
@@ -22,15 +19,12 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== ThreadSanitizer build"
-cmake -S . -B "$BUILD_DIR-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTEVLO_TSAN_BUILD=ON "${launcher[@]}"
-cmake --build "$BUILD_DIR-tsan" -j "$JOBS" --target tsan_all
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$BUILD_DIR-tsan" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+build_tsan
+env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 cmake -S . -B "$BUILD_DIR-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTEVLO_FUZZ=ON "${launcher[@]}"
+  "${clang[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
 cmake --build "$BUILD_DIR-fuzz" -j "$JOBS" --target fuzz_all
 shopt -s nullglob
 for fuzzer in "$BUILD_DIR-fuzz"/Fuzz/fuzz_*; do
