@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, configures, builds and runs every test: the main
 # build, the ThreadSanitizer build of the threaded tests, and a short run of
-# every fuzzer.
+# every fuzzer. ASAN_STAGE=1 adds the AddressSanitizer + UndefinedBehaviorSanitizer
+# build of every test (off by default: with it the script no longer stays well
+# inside CI's time on two cores; tools/stress.sh always runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +23,12 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 echo "== ThreadSanitizer build"
 build_tsan
 env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+
+if [ "${ASAN_STAGE:-0}" = 1 ]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+  build_asan
+  env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 cmake -S . -B "$BUILD_DIR-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
