@@ -52,6 +52,32 @@ function(tevlo_tests lib)
     PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}" ${gl_properties})
 endfunction()
 
+# A test that needs a whole process of its own (the runtime's start and
+# shutdown, threads still running at exit): one executable from the given
+# sources, run once per case name as `<exe> <case>`; the case passes when the
+# process exits with status 0 (a sanitizer report makes it fail).
+# Usage: tevlo_process_test(<exe> [TSAN] SOURCES <...> DEPS <...> CASES <...>)
+function(tevlo_process_test exe)
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS;CASES" ${ARGN})
+  if(NOT TEVLO_BUILD_TESTS)
+    return()
+  endif()
+  if(TEVLO_TSAN_BUILD AND NOT ARG_TSAN)
+    return()
+  endif()
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
+  set(labels unit)
+  if(TEVLO_TSAN_BUILD)
+    set(labels tsan)
+    add_dependencies(tsan_all ${exe})
+  endif()
+  foreach(case IN LISTS ARG_CASES)
+    add_test(NAME ${exe}.${case} COMMAND ${exe} ${case})
+    set_tests_properties(${exe}.${case} PROPERTIES LABELS "${labels}")
+  endforeach()
+endfunction()
+
 # A libFuzzer target from Fuzz/<name>.cpp, built only in the fuzz build
 # (clang, TEVLO_FUZZ=ON); tools/test.sh runs each for a short fixed time.
 function(tevlo_fuzzer name)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, configures, builds and runs every test: the main
 # build, the ThreadSanitizer build of the threaded tests, and a short run of
-# every fuzzer.
+# every fuzzer. ASAN_STAGE=1 adds the AddressSanitizer + UndefinedBehaviorSanitizer
+# build of every test (off by default: with it the script no longer stays well
+# inside CI's time on two cores; tools/stress.sh always runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,10 +13,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source tools/lib/builds.sh
 
 echo "== main build"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
@@ -22,15 +21,18 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== ThreadSanitizer build"
-cmake -S . -B "$BUILD_DIR-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTEVLO_TSAN_BUILD=ON "${launcher[@]}"
-cmake --build "$BUILD_DIR-tsan" -j "$JOBS" --target tsan_all
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$BUILD_DIR-tsan" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+build_tsan
+env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+
+if [ "${ASAN_STAGE:-0}" = 1 ]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+  build_asan
+  env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 cmake -S . -B "$BUILD_DIR-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTEVLO_FUZZ=ON "${launcher[@]}"
+  "${clang[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
 cmake --build "$BUILD_DIR-fuzz" -j "$JOBS" --target fuzz_all
 shopt -s nullglob
 for fuzzer in "$BUILD_DIR-fuzz"/Fuzz/fuzz_*; do

@@ -1,4 +1,5 @@
 #include "Runtime/Core/FileUtilities.h"
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -21,8 +22,15 @@ const char* const kModeStrings[] = {"rb", "wb", "r+b", "ab"};
 constexpr int kOpenRetries = 4;
 constexpr long kOpenRetryPauseNanoseconds = 200L * 1000L * 1000L;
 
-void SleepForOpenRetry()
+std::atomic<FileOpenRetryPause> g_OpenRetryPause{nullptr};
+
+void SleepForOpenRetry(int attempt)
 {
+    if (FileOpenRetryPause pause = g_OpenRetryPause.load(std::memory_order_acquire))
+    {
+        pause(attempt);
+        return;
+    }
     timespec pause = {0, kOpenRetryPauseNanoseconds};
     while (nanosleep(&pause, &pause) != 0 && errno == EINTR)
     {
@@ -132,6 +140,11 @@ File::~File()
         fclose(m_File);
 }
 
+void SetFileOpenRetryPauseForTesting(FileOpenRetryPause pause)
+{
+    g_OpenRetryPause.store(pause, std::memory_order_release);
+}
+
 bool File::Open(const std::string& path, int mode, int options)
 {
     Close();
@@ -140,7 +153,7 @@ bool File::Open(const std::string& path, int mode, int options)
     m_File = OpenFileWithMode(path, mode);
     for (int retry = 0; m_File == nullptr && (options & kFileFlagRetry) && retry < kOpenRetries; ++retry)
     {
-        SleepForOpenRetry();
+        SleepForOpenRetry(retry);
         m_File = OpenFileWithMode(path, mode);
     }
     if (m_File == nullptr)

@@ -32,6 +32,12 @@ const std::string& GetBaseDirectoryForRelativePaths();
 
 FILE* OpenFileWithMode(const std::string& path, int mode);
 
+// The wait between two attempts of an open with kFileFlagRetry. Tests swap it
+// for one that changes the file system there, so that they need no real time
+// to pass; null restores the 0.2 s pause.
+using FileOpenRetryPause = void (*)(int attempt);
+void SetFileOpenRetryPauseForTesting(FileOpenRetryPause pause);
+
 // Sequential and positioned access to one file, closed explicitly with Close;
 // a File destroyed while open closes its stream silently rather than leak it.
 // Belongs to one thread at a time.

@@ -64,6 +64,9 @@ T* StaticNew(Args&&... args)
 // allocations (and the logging it calls) must not report again.
 constinit thread_local bool t_ReportingOutOfMemory = false;
 
+// Set while the calling thread is counted in the manager's thread gate.
+constinit thread_local bool t_HoldsThreadGate = false;
+
 void AppendText(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void AppendText(char* text, size_t capacity, const char* format, ...)
 {
@@ -191,7 +194,8 @@ BaseAllocator* MemoryManager::FindAllocatorContainingPtr(const void* ptr) const
     }
     if (m_FallbackAllocator->Owns(ptr))
         return m_FallbackAllocator;
-    TLSAllocator* temp = GetTempAllocator();
+    // A thread that outlived the shutdown still owns its stack until its clean-up.
+    TLSAllocator* temp = m_TempFront.load(std::memory_order_acquire);
     if (temp != nullptr && temp->Owns(ptr))
         return temp;
     return nullptr;
@@ -282,42 +286,119 @@ void MemoryManager::InitializeAllocators()
         BindLabel(label, profiler);
 
     m_TempAllocator.store(temp, std::memory_order_release);
+    m_TempFront.store(temp, std::memory_order_release);
     m_IsInitialized.store(true, std::memory_order_release);
     m_IsActive.store(true, std::memory_order_release);
+}
+
+bool MemoryManager::EnterThreadGate()
+{
+    uint32_t gate = m_ThreadGate.load(std::memory_order_acquire);
+    while ((gate & kThreadGateClosed) == 0)
+    {
+        if (m_ThreadGate.compare_exchange_weak(gate, gate + 1, std::memory_order_acq_rel))
+            return true;
+    }
+    return false;
+}
+
+void MemoryManager::LeaveThreadGate()
+{
+    // The gate lives in the static region, which is never released, so the
+    // wake-up after the count dropped touches nothing that can be gone.
+    m_ThreadGate.fetch_sub(1, std::memory_order_acq_rel);
+    m_ThreadGate.notify_all();
+}
+
+void MemoryManager::WaitForThreadsHoldingMemoryAtMost(int count) const
+{
+    for (;;)
+    {
+        const uint32_t gate = m_ThreadGate.load(std::memory_order_acquire);
+        if (int(gate & kThreadGateCountMask) <= count)
+            return;
+        m_ThreadGate.wait(gate, std::memory_order_acquire);
+    }
 }
 
 void MemoryManager::ThreadInitialize(size_t tempSize)
 {
     size_t defaultSize = kThreadTempStackSize;
-    if (CurrentThreadIsMainThread() && !AreAllocatorsInitialized())
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && !AreAllocatorsInitialized())
     {
         InitializeAllocators();
         defaultSize = kMainThreadTempStackSize;
     }
+    // Another thread is counted before it looks at the allocators, so the main
+    // thread's clean-up either sees it and keeps them, or has already closed
+    // the gate and the thread gets no stack (the fall-back heap serves it).
+    bool entered = false;
+    if (!mainThread && !t_HoldsThreadGate)
+    {
+        if (!EnterThreadGate())
+            return;
+        entered = true;
+    }
     TLSAllocator* temp = GetTempAllocator();
     // After the main thread's clean-up there is no temp front to bind to, and a
     // thread that already has a stack keeps it.
-    if (temp == nullptr || temp->GetCurrentAllocator() != nullptr)
-        return;
-    void* memory = Allocate(sizeof(StackAllocator), TevloAlignOf(alignof(StackAllocator)), kMemManager,
-        kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory = nullptr;
+    if (temp != nullptr && temp->GetCurrentAllocator() == nullptr)
+        memory = Allocate(sizeof(StackAllocator), TevloAlignOf(alignof(StackAllocator)), kMemManager,
+            kAllocateOptionNone, __FILE__, __LINE__);
     if (memory == nullptr)
+    {
+        if (entered)
+            LeaveThreadGate();
         return;
+    }
     temp->ThreadInitialize(new (memory) StackAllocator(tempSize != 0 ? tempSize : defaultSize, "ALLOC_TEMP_THREAD"));
+    if (entered)
+        t_HoldsThreadGate = true;
 }
 
 void MemoryManager::ThreadCleanup()
 {
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (!mainThread)
+    {
+        // Counted for the length of the clean-up: the allocators it reaches
+        // must not be destroyed by a main thread shutting down meanwhile.
+        if (!t_HoldsThreadGate)
+        {
+            if (!EnterThreadGate())
+                return; // no stack was ever bound after the gate closed
+            t_HoldsThreadGate = true;
+        }
+    }
+
     const int count = GetAllocatorCount();
     for (int i = 0; i < count; ++i)
         m_Allocators[i].load(std::memory_order_relaxed)->ThreadCleanup();
+
+    if (!mainThread)
+    {
+        if (ThreadCleanupPause pause = m_CleanupPause.load(std::memory_order_acquire))
+            pause();
+        if (TLSAllocator* temp = m_TempFront.load(std::memory_order_acquire))
+            temp->ThreadCleanup();
+        t_HoldsThreadGate = false;
+        LeaveThreadGate();
+        return;
+    }
+
     if (TLSAllocator* temp = GetTempAllocator())
         temp->ThreadCleanup();
-
-    if (!CurrentThreadIsMainThread())
-        return;
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_IsActive.store(false, std::memory_order_release);
+    for (auto& entry : m_AllocatorMap)
+        entry.store(m_FallbackAllocator, std::memory_order_relaxed);
+    // From here on no other thread can start holding memory.
+    const uint32_t gate = m_ThreadGate.fetch_or(kThreadGateClosed, std::memory_order_acq_rel);
+    if ((gate & kThreadGateCountMask) != 0)
+        return; // a thread still uses them: the allocators live on, unused
+
     for (int i = count - 1; i >= 0; --i)
     {
         BaseAllocator* allocator = m_Allocators[i].load(std::memory_order_relaxed);
@@ -325,8 +406,6 @@ void MemoryManager::ThreadCleanup()
         allocator->~BaseAllocator();
     }
     m_NumAllocators.store(0, std::memory_order_release);
-    for (auto& entry : m_AllocatorMap)
-        entry.store(m_FallbackAllocator, std::memory_order_relaxed);
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)

@@ -34,11 +34,14 @@ void FrameMaintenanceMemory(bool cleanup);
 bool ResizeThreadTempStack(size_t size);
 
 // Global operator new and delete go through the memory manager (label
-// NewDelete) except in ThreadSanitizer builds, whose runtime owns them.
-#if defined(__SANITIZE_THREAD__)
+// NewDelete) except in ThreadSanitizer and AddressSanitizer builds, whose
+// runtimes own them: there every new/delete pair is checked by the sanitizer,
+// and the objects that the C++ runtime and the test framework release after
+// the memory manager's shutdown are not taken for leaks.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define TEVLO_REPLACES_GLOBAL_NEW 0
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 #define TEVLO_REPLACES_GLOBAL_NEW 0
 #else
 #define TEVLO_REPLACES_GLOBAL_NEW 1

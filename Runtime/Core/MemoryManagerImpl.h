@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include "Runtime/Core/MemoryManager.h"
 
 class BaseAllocator;
@@ -39,6 +40,21 @@ public:
     // tempSize 0: 512 KB on the main thread's first call, 64 KB otherwise.
     void ThreadInitialize(size_t tempSize);
     void ThreadCleanup();
+
+    // Threads other than the main one that hold a temporary stack, or are
+    // inside their clean-up. While any does, the main thread's clean-up leaves
+    // the labelled allocators alive (unused, for the rest of the process)
+    // instead of destroying them under that thread's feet; once the main
+    // thread has cleaned up, no thread can start holding memory again.
+    int GetThreadsHoldingMemory() const { return int(m_ThreadGate.load(std::memory_order_acquire) & kThreadGateCountMask); }
+    // Blocks until at most `count` such threads are left: for owners that must
+    // see a detached thread's clean-up finished before they go on.
+    void WaitForThreadsHoldingMemoryAtMost(int count) const;
+    // Called in a thread's clean-up after the allocators' own per-thread
+    // clean-up and before its temporary stack is released, so that a test can
+    // hold a thread exactly there while the main thread shuts down.
+    using ThreadCleanupPause = void (*)();
+    void SetThreadCleanupPauseForTesting(ThreadCleanupPause pause) { m_CleanupPause.store(pause, std::memory_order_release); }
     void InitializeAllocators();
     void FrameMaintenance(bool cleanup);
 
@@ -68,7 +84,12 @@ public:
     }
 
 private:
+    static constexpr uint32_t kThreadGateClosed = 0x80000000u;
+    static constexpr uint32_t kThreadGateCountMask = ~kThreadGateClosed;
+
     static int RoundLargeAlignment(int align);
+    bool EnterThreadGate();
+    void LeaveThreadGate();
     void RegisterAllocator(BaseAllocator* allocator);
     void BindLabel(MemoryLabel label, BaseAllocator* allocator);
 
@@ -76,6 +97,11 @@ private:
     std::atomic<bool> m_IsInitialized{false};
     std::atomic<bool> m_IsActive{false};
     std::atomic<TLSAllocator*> m_TempAllocator{nullptr};
+    // The temp front stays reachable here after the main thread forgot it, so
+    // that a late thread can still release its own stack.
+    std::atomic<TLSAllocator*> m_TempFront{nullptr};
+    std::atomic<uint32_t> m_ThreadGate{0};
+    std::atomic<ThreadCleanupPause> m_CleanupPause{nullptr};
     BaseAllocator* m_FallbackAllocator = nullptr;
     std::atomic<BaseAllocator*> m_Allocators[kMaxAllocators];
     std::atomic<BaseAllocator*> m_AllocatorMap[kMemLabelCount];

@@ -3,6 +3,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -48,7 +49,6 @@ protected:
         SetLogCallback(nullptr, false);
         SetConsolePrintIntercept(nullptr);
         ResetBaseDirectoryForRelativePaths();
-        chmod((m_Dir + "/d/locked").c_str(), 0755);
         DeleteFileOrDirectory(m_Dir);
     }
     std::string P(const char* name) const { return m_Dir + "/" + name; }
@@ -92,18 +92,32 @@ TEST_F(FileTest, OpenFailureLogsOnceUnlessSilent)
     EXPECT_EQ(Logged()[0], "Failed to open file at path: " + P("missing"));
 }
 
+namespace
+{
+std::string g_LatePath;
+std::vector<int> g_RetryAttempts;
+void WriteLateFileOnSecondRetry(int attempt)
+{
+    g_RetryAttempts.push_back(attempt);
+    if (attempt == 1)
+        WriteWholeFile("z", 1, g_LatePath);
+}
+}
+
 TEST_F(FileTest, RetryFindsFileThatAppearsDuringRetries)
 {
-    std::string path = P("late");
-    std::thread writer([path] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WriteWholeFile("z", 1, path);
-    });
+    g_LatePath = P("late");
+    g_RetryAttempts.clear();
+    SetFileOpenRetryPauseForTesting(&WriteLateFileOnSecondRetry);
     File file;
-    bool opened = file.Open(path, kReadPermission, kFileFlagSilent | kFileFlagRetry);
-    writer.join();
-    EXPECT_TRUE(opened);
+    const bool opened = file.Open(g_LatePath, kReadPermission, kFileFlagSilent | kFileFlagRetry);
     file.Close();
+    // Without the file the attempts run out after four pauses.
+    const bool missing = file.Open(P("never"), kReadPermission, kFileFlagSilent | kFileFlagRetry);
+    SetFileOpenRetryPauseForTesting(nullptr);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(g_RetryAttempts, (std::vector<int>{0, 1, 0, 1, 2, 3}));
 }
 
 TEST_F(FileTest, ReadWriteAndPositions)
@@ -226,20 +240,82 @@ TEST_F(FileTest, CreateMoveAndExistence)
     EXPECT_FALSE(MoveFileOrDirectory(P("file"), P("again")));
 }
 
+namespace
+{
+// A chain of directories below `root` whose deepest full path is longer than
+// any path the system accepts: the chain is built, and taken down again,
+// through descriptors, but a walk by full names cannot reach its end. The
+// failure this gives does not depend on permissions, so it holds for the
+// superuser too. Returns the chain's depth, 0 on failure.
+constexpr size_t kChainNameLength = 200;
+
+int MakeUnreachableChain(const std::string& root)
+{
+    const std::string name(kChainNameLength, 'n');
+    const int depth = int(PATH_MAX / (kChainNameLength + 1)) + 2;
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; fd >= 0 && level < depth; ++level)
+    {
+        if (mkdirat(fd, name.c_str(), 0755) != 0)
+        {
+            close(fd);
+            return 0;
+        }
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return 0;
+    const int file = openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(fd);
+    if (file < 0)
+        return 0;
+    close(file);
+    return depth;
+}
+
+bool RemoveUnreachableChain(const std::string& root, int depth)
+{
+    const std::string name(kChainNameLength, 'n');
+    std::vector<int> fds;
+    fds.push_back(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < depth && fds.back() >= 0; ++level)
+        fds.push_back(openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool removed = fds.back() >= 0 && unlinkat(fds.back(), "leaf", 0) == 0;
+    for (int level = depth; level > 0; --level)
+    {
+        if (fds[size_t(level)] >= 0)
+            close(fds[size_t(level)]);
+        removed = removed && unlinkat(fds[size_t(level) - 1], name.c_str(), AT_REMOVEDIR) == 0;
+    }
+    if (fds[0] >= 0)
+        close(fds[0]);
+    return removed;
+}
+}
+
 TEST_F(FileTest, DeleteStopsAtFirstFailure)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
-    ASSERT_TRUE(CreateDirectoryRecursive(P("d/locked/inner")));
-    Write("d/locked/inner/f", "x");
+    ASSERT_TRUE(CreateDirectoryRecursive(P("d/deep")));
     Write("d/a", "x");
-    ASSERT_EQ(chmod(P("d/locked").c_str(), 0555), 0);
+    const int depth = MakeUnreachableChain(P("d/deep"));
+    ASSERT_GT(depth, 0);
     EXPECT_FALSE(DeleteFileOrDirectory(P("d")));
-    EXPECT_TRUE(DirectoryExists(P("d/locked/inner")));
-    chmod(P("d/locked").c_str(), 0755);
+    // Nothing above the failure is removed: the walk stopped there.
+    EXPECT_TRUE(DirectoryExists(P("d/deep")));
+    EXPECT_TRUE(DirectoryExists(P("d")));
+    ASSERT_TRUE(RemoveUnreachableChain(P("d/deep"), depth));
     EXPECT_TRUE(DeleteFileOrDirectory(P("d")));
     EXPECT_FALSE(DirectoryExists(P("d")));
     EXPECT_FALSE(DeleteFileOrDirectory(P("d")));
+}
+
+TEST_F(FileTest, DeleteOfAPathThroughARegularFileFails)
+{
+    Write("plain", "x");
+    EXPECT_FALSE(DeleteFileOrDirectory(P("plain/inner")));
+    EXPECT_TRUE(FileExists(P("plain")));
 }
 
 TEST_F(FileTest, DeleteDoesNotFollowSymbolicLinks)

@@ -2,7 +2,9 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <sched.h>
 #include "Runtime/Core/Benaphore.h"
+#include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/Semaphore.h"
 #include "Runtime/Core/Thread.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -12,6 +14,7 @@ namespace
 struct QuitLoopData
 {
     Thread* thread = nullptr;
+    Semaphore roundDone;
     std::atomic<int> rounds{0};
 };
 
@@ -21,15 +24,31 @@ void* LoopUntilQuit(void* data)
     while (!loop->thread->IsQuitSignaled())
     {
         loop->rounds.fetch_add(1);
-        Thread::Sleep(0.0001);
+        loop->roundDone.Signal();
+        sched_yield();
     }
     return nullptr;
 }
 
+struct IdentityData
+{
+    std::atomic<int> identity{0};
+    Semaphore recorded;
+};
+
 void* RecordIdentity(void* data)
 {
-    static_cast<std::atomic<int>*>(data)->store(Thread::CurrentThreadIsMainThread() ? 1 : 2);
+    IdentityData* record = static_cast<IdentityData*>(data);
+    record->identity.store(Thread::CurrentThreadIsMainThread() ? 1 : 2);
+    record->recorded.Signal();
     return nullptr;
+}
+
+// Blocks until a thread that has already started (its memory set up) has
+// also finished its clean-up: after that it touches nothing of the engine.
+void WaitForThreadEnd(int threadsBefore)
+{
+    GetMemoryManager().WaitForThreadsHoldingMemoryAtMost(threadsBefore);
 }
 }
 
@@ -43,38 +62,49 @@ TEST(Thread, RunsBodyOffTheMainThreadAndStopsOnQuit)
     thread.Run(&LoopUntilQuit, &loop, 256 * 1024, 3);
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_EQ(thread.GetProcessor(), 3);
-    while (loop.rounds.load() < 3)
-        Thread::Sleep(0.0001);
+    for (int i = 0; i < 3; ++i)
+        loop.roundDone.WaitForSignal();
     thread.WaitForExit(true);
     EXPECT_FALSE(thread.IsRunning());
+    EXPECT_GE(loop.rounds.load(), 3);
 
     // A joined thread may be run again, and the quit flag starts clear.
-    std::atomic<int> identity{0};
-    thread.Run(&RecordIdentity, &identity);
+    IdentityData record;
+    thread.Run(&RecordIdentity, &record);
     thread.WaitForExit(false);
-    EXPECT_EQ(identity.load(), 2);
+    EXPECT_EQ(record.identity.load(), 2);
     EXPECT_FALSE(thread.IsQuitSignaled());
 }
 
 TEST(Thread, WaitForExitWithoutQuitLetsTheBodyFinish)
 {
     Thread thread;
-    std::atomic<int> identity{0};
-    thread.Run(&RecordIdentity, &identity);
-    while (thread.IsRunning())
-        Thread::Sleep(0.0001);
+    IdentityData record;
+    const int threadsBefore = GetMemoryManager().GetThreadsHoldingMemory();
+    thread.Run(&RecordIdentity, &record);
+    record.recorded.WaitForSignal();
+    WaitForThreadEnd(threadsBefore);
+    ASSERT_FALSE(thread.IsRunning());
     // Finished already: only the join remains.
     thread.WaitForExit(true);
-    EXPECT_EQ(identity.load(), 2);
+    EXPECT_EQ(record.identity.load(), 2);
     EXPECT_FALSE(thread.IsQuitSignaled());
 }
 
 namespace
 {
+struct SelfJoinData
+{
+    Thread thread;
+    Semaphore joined;
+};
+
 void* JoinSelf(void* data)
 {
+    SelfJoinData* self = static_cast<SelfJoinData*>(data);
     // At once: the creator may still be inside Run.
-    static_cast<Thread*>(data)->WaitForExit(false);
+    self->thread.WaitForExit(false);
+    self->joined.Signal();
     return nullptr;
 }
 }
@@ -82,13 +112,15 @@ void* JoinSelf(void* data)
 TEST(Thread, JoiningItselfLogsBothMessagesAndReturns)
 {
     LogCapture capture;
-    // The thread is detached and still touches its Thread on the way out,
-    // after the flag below has dropped: the object is left to outlive it.
-    Thread& thread = *new Thread();
+    SelfJoinData self;
+    Thread& thread = self.thread;
     thread.SetName("SelfJoiner");
-    thread.Run(&JoinSelf, &thread);
-    while (thread.IsRunning())
-        Thread::Sleep(0.0001);
+    const int threadsBefore = GetMemoryManager().GetThreadsHoldingMemory();
+    thread.Run(&JoinSelf, &self);
+    self.joined.WaitForSignal();
+    // Detached, nobody can join it: its end is seen through its clean-up,
+    // which must be over before the test (or the process) moves on.
+    WaitForThreadEnd(threadsBefore);
     // The handle is gone: a second join has nothing to do and logs nothing.
     thread.WaitForExit(false);
 

@@ -87,7 +87,8 @@ protected:
 
     static void WaitForScan(Cache& cache)
     {
-        for (int i = 0; i < 5000 && !cache.IsReady(); ++i)
+        // No time limit: a slow machine only makes the scan take longer.
+        while (!cache.IsReady())
             Thread::Sleep(0.001);
         ASSERT_TRUE(cache.IsReady());
     }

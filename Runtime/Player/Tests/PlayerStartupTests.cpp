@@ -228,7 +228,8 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
     EXPECT_EQ(index, 1);
 
     PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, false);
-    for (int frame = 0; frame < 500 && !load->IsDone(); ++frame)
+    // However slow the loading thread, the frames go on until it is done.
+    while (!load->IsDone())
     {
         PlayerLoop(true, true, nullptr);
         Thread::Sleep(0.002);

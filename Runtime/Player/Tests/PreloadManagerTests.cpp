@@ -179,7 +179,7 @@ TEST_F(PreloadManagerTest, DisallowedActivationWaitsAtTheHandOver)
     op->Retain();
     op->SetAllowSceneActivation(false);
     Queue("later", 0);
-    for (int i = 0; i < 20 && Filter("perform:").empty(); ++i)
+    while (Filter("perform:").empty())
     {
         manager->UpdatePreloadingSingleStep(false);
         Thread::Sleep(0.005);
@@ -232,7 +232,9 @@ TEST_F(PreloadManagerTest, StopIntegratesAnOperationWaitingForActivation)
 {
     TestOperation* op = Queue("held", 0, true);
     op->SetAllowSceneActivation(false);
-    for (int i = 0; i < 200 && Filter("perform:").empty(); ++i)
+    // The thread must have taken the operation before the stop, however long
+    // that takes here.
+    while (Filter("perform:").empty())
     {
         manager->UpdatePreloadingSingleStep(false);
         Thread::Sleep(0.002);

@@ -84,7 +84,9 @@ double FakeClock()
 size_t IntegrateUntil(PersistentManager& manager, size_t count, float limit)
 {
     size_t before = AwakeLog().size();
-    for (int attempt = 0; attempt < 10000 && AwakeLog().size() < before + count; ++attempt)
+    // No attempt limit: on a loaded machine the loading thread may hold the
+    // list for long.
+    while (AwakeLog().size() < before + count)
     {
         manager.IntegrateThreadedObjects(limit);
         if (AwakeLog().size() == before)

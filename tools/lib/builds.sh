@@ -1,0 +1,36 @@
+# Shared by tools/test.sh and tools/stress.sh: the build trees that both
+# configure, so a stress run tests exactly what CI tests. Source it after
+# setting BUILD_DIR and JOBS.
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+
+TSAN_DIR="$BUILD_DIR-tsan"
+ASAN_DIR="$BUILD_DIR-asan"
+
+# Environments of the sanitizer test runs (`env "${tsan_env[@]}" ctest ...`):
+# a report fails the test at once; the first report is the one worth reading.
+tsan_env=("TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}")
+# Leak checking is off for now: blocks still live when the memory manager
+# shuts down lose their registry entry, so every object a test leaves behind
+# shows up as a leak; the tests must free what they make first.
+asan_env=("ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}"
+  "UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}")
+
+# ThreadSanitizer build (clang): only the test binaries marked TSAN.
+build_tsan() {
+  cmake -S . -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${clang[@]}" -DTEVLO_TSAN_BUILD=ON "${launcher[@]}"
+  cmake --build "$TSAN_DIR" -j "$JOBS" --target tsan_all
+}
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of every test
+# binary; the benchmarks are left out, their speed means nothing there.
+build_asan() {
+  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${clang[@]}" -DTEVLO_SANITIZE=address,undefined -DTEVLO_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+  cmake --build "$ASAN_DIR" -j "$JOBS"
+}

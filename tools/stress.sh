@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs the threaded tests over and over under load, to shake out failures
+# that depend on how threads happen to interleave. Not part of CI.
+#
+#   tools/stress.sh [N]
+#
+# Builds the ThreadSanitizer tree if needed (the configuration of
+# tools/test.sh), runs its tests N times each (default 20), 2 x cores at a
+# time, stopping each test at its first failure; then does the same with the
+# AddressSanitizer + UndefinedBehaviorSanitizer build of every test. Prints
+# the failed tests at the end and exits non-zero when there were any.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+REPEAT=${1:-20}
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+PARALLEL=$((2 * $(nproc)))
+LOG_DIR="$BUILD_DIR-stress"
+mkdir -p "$LOG_DIR"
+source tools/lib/builds.sh
+
+set -e
+echo "== ThreadSanitizer build"
+build_tsan
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+build_asan
+set +e
+
+failed=0
+run_repeated() { # <label> <build dir> <environment array name> <ctest args...>
+  local label=$1 dir=$2
+  local -n environment=$3
+  shift 3
+  local log="$LOG_DIR/$label.log"
+  echo "== $label: every test $REPEAT times, $PARALLEL at a time (log: $log)"
+  env "${environment[@]}" ctest --test-dir "$dir" --repeat until-fail:"$REPEAT" -j "$PARALLEL" \
+    --timeout 1800 --output-on-failure "$@" >"$log" 2>&1
+  local status=$?
+  grep -E "tests passed|tests failed" "$log" | tail -n 1
+  if [ "$status" -ne 0 ]; then
+    failed=1
+    echo "-- failed in $label:"
+    sed -n '/The following tests FAILED:/,$p' "$log" | tail -n +2
+  fi
+}
+
+run_repeated tsan "$TSAN_DIR" tsan_env -L tsan
+run_repeated asan "$ASAN_DIR" asan_env -LE benchmark
+
+if [ "$failed" -ne 0 ]; then
+  echo "== stress: failures (see $LOG_DIR/)"
+  exit 1
+fi
+echo "== stress: no failure in $REPEAT rounds"
