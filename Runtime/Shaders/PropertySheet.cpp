@@ -179,7 +179,13 @@ void TexEnv::SetTexture(TextureID id, int32_t dimension, ShaderTexture* texture,
     m_Dimension = dimension;
     m_UVScale[0] = m_UVScale[1] = 1.0f;
     m_MipBias = 0.0f;
-    if (texture != nullptr)
+    if (texture == nullptr)
+    {
+        // A binding without a texture object no longer hears of the old
+        // texture's changes, which would overwrite this binding's UV scale.
+        DetachFromTexture();
+    }
+    else
     {
         m_UVScale[0] = texture->GetUVScaleX();
         m_UVScale[1] = texture->GetUVScaleY();
