@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include <cstring>
+#include "Runtime/Core/LogAssert.h"
 
 namespace
 {
@@ -22,7 +23,10 @@ ChannelBindings::ChannelBindings() : targetMask(0), sourceMask(0), directlyWired
 bool ChannelBindings::Bind(int sourceChannel, int targetSlot)
 {
     if (sourceChannel < 0 || sourceChannel >= kShaderChannelCount || targetSlot < 0 || targetSlot >= kVertexCompCount)
+    {
+        ErrorString("Invalid vertex channel binding");
         return false;
+    }
     if (targetSlot != kVertexCompNone)
     {
         sources[targetSlot] = int8_t(sourceChannel);

@@ -24,7 +24,7 @@ struct GfxIntPair
 struct GfxPresentTarget;
 
 // Device-side data of a program set, owned by the set and freed through the
-// device (DestroyGpuProgramSetData).
+// device (DestroyGpuProgramSetData). Back ends allocate it under kMemShader.
 class GpuProgramSetData
 {
 public:

@@ -29,6 +29,19 @@ protected:
     int32_t m_Reserved = 0;
 };
 
+// A program kept as source text until the back end builds it.
+class GpuProgramGL : public GpuProgram
+{
+public:
+    GpuProgramGL() = default;
+    const std::string& GetSource() const { return m_Source; }
+
+protected:
+    UInt8 m_Flags[2] = {0, 0};
+    std::string m_Source;
+    UInt8 m_State[16] = {};
+};
+
 // Where program creation reports its errors: the shader's error list
 // implements it.
 class GpuProgramErrorSink

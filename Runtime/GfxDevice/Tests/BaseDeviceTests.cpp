@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 
 namespace
 {
@@ -186,4 +187,47 @@ TEST(VBOList, RecreateWalksNewestFirstAndLostMarksEvery)
     device.UnregisterVBO(&c);
     device.MarkAllVBOsLost();
     EXPECT_EQ(order, (std::vector<int>{-1, -2}));
+}
+
+TEST(SetTextureFromTexEnv, BindsTheFragmentTextureAndTheTransformOfLowUnits)
+{
+    struct Call
+    {
+        int unit;
+        TextureID id;
+        int dim;
+        float bias;
+        int texGen;
+        bool identity;
+        float m0;
+    };
+    struct RecordingDevice : NullGfxDevice
+    {
+        std::vector<Call> textures, transforms;
+        void SetTexture(ShaderType stage, int32_t unit, int32_t, TextureID id, TextureDimension dim, float bias) override
+        {
+            EXPECT_EQ(stage, kShaderFragment);
+            textures.push_back(Call{unit, id, dim, bias, 0, false, 0});
+        }
+        void SetTextureTransform(int32_t unit, TextureDimension dim, int32_t texGen, bool identity, const float m[16]) override
+        {
+            transforms.push_back(Call{unit, 0, dim, 0, texGen, identity, m[0]});
+        }
+    } device;
+    Prismcode::TextureBinding binding = {};
+    binding.textureID = 42;
+    binding.flags = kTexDimCUBE | (3 << Prismcode::TextureBinding::kTexGenShift) | Prismcode::TextureBinding::kIdentityMatrixFlag;
+    binding.mipBias = -0.5f;
+    binding.matrix[0] = 2.0f;
+    device.SetTextureFromTexEnv(2, 2, binding);
+    device.SetTextureFromTexEnv(9, 9, binding);
+    ASSERT_EQ(device.textures.size(), 2u);
+    EXPECT_EQ(device.textures[0].id, 42);
+    EXPECT_EQ(device.textures[0].dim, kTexDimCUBE);
+    EXPECT_EQ(device.textures[0].bias, -0.5f);
+    ASSERT_EQ(device.transforms.size(), 1u) << "units from 8 on have no transform";
+    EXPECT_EQ(device.transforms[0].unit, 2);
+    EXPECT_EQ(device.transforms[0].texGen, 3);
+    EXPECT_TRUE(device.transforms[0].identity);
+    EXPECT_EQ(device.transforms[0].m0, 2.0f);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Tools/TestMain/LogCapture.h"
 
 TEST(ChannelBindings, StartsEmptyAndDirectlyWired)
 {
@@ -56,7 +57,9 @@ TEST(ChannelBindings, OutOfRangeChannelsAndSlotsAreRefused)
     for (const auto& p : bad)
     {
         ChannelBindings b;
+        LogCapture log;
         EXPECT_FALSE(b.Bind(p[0], p[1])) << p[0] << " -> " << p[1];
+        EXPECT_TRUE(log.Contains("Invalid vertex channel binding"));
         EXPECT_EQ(b, ChannelBindings());
     }
     ChannelBindings b;

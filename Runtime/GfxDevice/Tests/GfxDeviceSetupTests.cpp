@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
@@ -70,4 +72,35 @@ TEST(GfxDeviceSetup, MainAndRealDevices)
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
     EXPECT_EQ(GetGfxDevicePtr(), nullptr);
+}
+
+TEST(GfxDeviceSetup, InitializeUsesTheNullDeviceHeadlessAndTheShellsAPIOtherwise)
+{
+    static const char* batch[] = {"player", "-batchmode"};
+    static const char* interactive[] = {"player"};
+    {
+        SetupCommandLine(2, batch);
+        LogCapture log;
+        ASSERT_TRUE(InitializeGfxDevice());
+        EXPECT_NE(dynamic_cast<NullGfxDevice*>(&GetGfxDevice()), nullptr);
+        EXPECT_TRUE(log.Contains("Renderer: Null Device"));
+        EXPECT_TRUE(log.Contains("Version:  NullGfxDevice 1.0"));
+        DestroyGfxDevice();
+    }
+    SetupCommandLine(1, interactive);
+    SetRenderingAPIQuery([] { return 7; });
+    EXPECT_FALSE(InitializeGfxDevice()) << "an unknown API gives no device";
+    EXPECT_FALSE(IsGfxDevice());
+
+    SetRenderingAPIQuery([] { return 3; });
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, CreateMarked<kGfxRendererOpenGLES30>);
+    {
+        LogCapture log;
+        ASSERT_TRUE(InitializeGfxDevice());
+        EXPECT_EQ(GetGfxDevice().GetRenderer(), kGfxRendererOpenGLES30);
+        DestroyGfxDevice();
+    }
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
+    SetRenderingAPIQuery(nullptr);
+    SetupCommandLine(0, static_cast<const char**>(nullptr));
 }
