@@ -48,7 +48,7 @@ struct Fixture
         for (int kind : {int(kShaderVertex), int(kShaderFragment)})
         {
             Program* program = TEVLO_NEW(Program, kMemShader)(1, kind);
-            program->AddVariant(TEVLO_NEW(GpuProgramSet, kMemShader)(new BenchProgram(), &params, nullptr), 0, 0);
+            program->AddVariant(TEVLO_NEW(GpuProgramSet, kMemShader)(TEVLO_NEW(BenchProgram, kMemShader)(), &params, nullptr), 0, 0);
             s.SetProgram(kind, program, nullptr);
             program->Release();
         }

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ParserObjects.h"
 #include <map>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
@@ -92,7 +93,7 @@ ParserShaderState::ParserShaderState()
 
 ParserSubProgram* NewParserSubProgram()
 {
-    ParserSubProgram* sub = new ParserSubProgram();
+    ParserSubProgram* sub = TEVLO_NEW(ParserSubProgram, kMemShader)();
     sub->vectorParams.reserve(8);
     sub->matrixParams.reserve(4);
     sub->textureParams.reserve(4);
@@ -102,35 +103,45 @@ ParserSubProgram* NewParserSubProgram()
 ParserProgram::~ParserProgram()
 {
     for (ParserSubProgram* sub : subPrograms)
-        delete sub;
+        TEVLO_DELETE(sub, kMemShader);
 }
 
 ParserPass::~ParserPass()
 {
     for (ParserProgram*& p : programs)
     {
-        delete p;
+        TEVLO_DELETE(p, kMemShader);
         p = nullptr;
     }
+}
+
+void DestroyParserPass(ParserBasePass* pass)
+{
+    if (pass == nullptr)
+        return;
+    // Through the virtual destructor; the storage starts at the object.
+    void* storage = dynamic_cast<void*>(pass);
+    pass->~ParserBasePass();
+    FreeWithLabel(storage, kMemShader);
 }
 
 ParserSubShader::~ParserSubShader()
 {
     for (ParserBasePass* pass : passes)
-        delete pass;
+        DestroyParserPass(pass);
 }
 
 ParserShader::~ParserShader()
 {
     for (ParserSubShader* sub : subShaders)
-        delete sub;
+        TEVLO_DELETE(sub, kMemShader);
 }
 
 void PushRootState(ParserShaderState* root)
 {
     StateStack& s = Stack();
     for (ParserShaderState* e : s.entries)
-        delete e;
+        TEVLO_DELETE(e, kMemShader);
     s.entries.clear();
     s.root = root;
 }
@@ -144,7 +155,7 @@ ParserShaderState* GetCurrentState()
 void PushStateCopy()
 {
     ParserShaderState* top = GetCurrentState();
-    Stack().entries.push_back(top != nullptr ? new ParserShaderState(*top) : new ParserShaderState());
+    Stack().entries.push_back(top != nullptr ? TEVLO_NEW(ParserShaderState, kMemShader)(*top) : TEVLO_NEW(ParserShaderState, kMemShader)());
 }
 
 void PopState()
@@ -152,7 +163,7 @@ void PopState()
     StateStack& s = Stack();
     if (!s.entries.empty())
     {
-        delete s.entries.back();
+        TEVLO_DELETE(s.entries.back(), kMemShader);
         s.entries.pop_back();
     }
     else

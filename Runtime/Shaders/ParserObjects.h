@@ -133,6 +133,7 @@ struct ParserSubProgram
     std::vector<ConstantBuffer> constantBuffers;
     std::vector<std::pair<std::string, int32_t>> constantBufferBindings;
 };
+// Under kMemShader; released with TEVLO_DELETE or by its ParserProgram.
 ParserSubProgram* NewParserSubProgram();
 
 // The parsed sub-programs of one program kind, in text order.
@@ -175,6 +176,10 @@ public:
     std::string textureName; // as written; empty for the default
     ShaderTagMap tags;
 };
+
+// Parser records are allocated with TEVLO_NEW under kMemShader; a pass of
+// any kind is destroyed through its virtual destructor here.
+void DestroyParserPass(ParserBasePass* pass);
 
 struct ParserSubShader
 {

@@ -35,9 +35,8 @@ GpuProgramSet::~GpuProgramSet()
 {
     if (program != nullptr)
     {
-        // The device deletes the program object; the base device knows only
-        // the set's device data, so a plain program is deleted here.
-        delete program;
+        // Program factories allocate under the shader label; the set owns it.
+        TEVLO_DELETE(program, kMemShader);
         program = nullptr;
     }
     DeleteParameterSets();

@@ -15,8 +15,8 @@ struct GpuProgramSet
 {
     // Asks the current device for the program; device errors go to errors.
     GpuProgramSet(const std::string& programText, GpuProgramErrorSink* errors);
-    // Takes a program that already exists, with its parameters (null: an
-    // empty set) and bindings.
+    // Takes a program that already exists (allocated under kMemShader; the
+    // set deletes it), with its parameters (null: an empty set) and bindings.
     GpuProgramSet(GpuProgram* program, GpuProgramParameters* params, const ChannelBindings* channels, int32_t perFogMode = 0);
     ~GpuProgramSet();
     GpuProgramSet(const GpuProgramSet&) = delete;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -67,13 +68,13 @@ TEST(ParserObjects, StateInheritsThroughTheStack)
 TEST(ParserObjects, SubShaderDestroysEveryPassKind)
 {
     ParserShaderState state;
-    auto* sub = new ParserSubShader();
-    auto* pass = new ParserPass(state);
-    pass->programs[kShaderVertex] = new ParserProgram();
+    auto* sub = TEVLO_NEW(ParserSubShader, kMemShader)();
+    auto* pass = TEVLO_NEW(ParserPass, kMemShader)(state);
+    pass->programs[kShaderVertex] = TEVLO_NEW(ParserProgram, kMemShader)();
     pass->programs[kShaderVertex]->subPrograms.push_back(NewParserSubProgram());
     sub->passes.push_back(pass);
-    sub->passes.push_back(new ParserUsePass("Other/Shader/BASE"));
-    sub->passes.push_back(new ParserGrabPass());
+    sub->passes.push_back(TEVLO_NEW(ParserUsePass, kMemShader)("Other/Shader/BASE"));
+    sub->passes.push_back(TEVLO_NEW(ParserGrabPass, kMemShader)());
     EXPECT_EQ(sub->passes[0]->kind, 0);
     EXPECT_EQ(sub->passes[1]->kind, 1);
     EXPECT_EQ(sub->passes[2]->kind, 2);
@@ -82,5 +83,5 @@ TEST(ParserObjects, SubShaderDestroysEveryPassKind)
     EXPECT_EQ(sp->channels.targetMask, 0u);
     EXPECT_EQ(sp->keywords.GetBits(), 0u);
     EXPECT_GE(sp->vectorParams.capacity(), 8u);
-    delete sub; // leak and double-free checks run under the sanitizer builds
+    TEVLO_DELETE(sub, kMemShader); // the sanitizer builds check for leaks and double frees
 }

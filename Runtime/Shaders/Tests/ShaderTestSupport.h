@@ -142,7 +142,7 @@ public:
 
 inline GpuProgramSet* MakeVariant(int32_t type = 0, bool supported = true, GpuProgramParameters* params = nullptr)
 {
-    return TEVLO_NEW(GpuProgramSet, kMemShader)(new FakeGpuProgram(type, supported), params, nullptr);
+    return TEVLO_NEW(GpuProgramSet, kMemShader)(TEVLO_NEW(FakeGpuProgram, kMemShader)(type, supported), params, nullptr);
 }
 
 class FakeTexture : public ShaderTexture
