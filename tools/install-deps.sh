@@ -20,6 +20,8 @@ packages=(
   libbenchmark-dev
   # core services
   libsparsehash-dev
+  # CRC-32 of shader property names
+  zlib1g-dev
   uuid-dev
   # sprite outline tessellation (the library only; our own declarations)
   libtess2-tulip-5.4

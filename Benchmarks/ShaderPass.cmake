@@ -1,0 +1,1 @@
+tevlo_benchmark(ShaderPass DEPS tevlo_shaders)
