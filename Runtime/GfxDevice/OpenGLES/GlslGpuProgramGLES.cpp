@@ -474,7 +474,7 @@ bool BindVertexAttributes(const std::string& vertexText, ChannelBindings& bindin
 namespace
 {
 void AddValueUniform(GpuProgramParameters& params, bool matrix, char* name, size_t suffixAt, int arraySize, GLint location,
-    int32_t type, int rows, int cols, int32_t cb, const char* registered, GLuint program, PropertyNamesSet* outNames)
+    GLint blockArrayStride, int32_t type, int rows, int cols, int32_t cb, const char* registered, GLuint program, PropertyNamesSet* outNames)
 {
     auto add = [&](GLint loc, const char* text) {
         const int32_t id = ResolveGlslPropertyName(text);
@@ -494,8 +494,10 @@ void AddValueUniform(GpuProgramParameters& params, bool matrix, char* name, size
         std::snprintf(digits, sizeof(digits), "%d", i);
         std::snprintf(name + suffixAt, 8, "[%s]", digits);
         GLint elementLocation = gGL.GetUniformLocation(program, name);
+        // Block members have no location: each element sits one array
+        // stride after the previous one.
         if (cb >= 0)
-            elementLocation = location; // block members are addressed by offset
+            elementLocation = location + i * blockArrayStride;
         std::snprintf(name + suffixAt, 8, "%s", digits);
         add(elementLocation, name);
     }
@@ -538,12 +540,14 @@ void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, Pro
             continue;
         GLint location = gGL.GetUniformLocation(program, name);
         int32_t cb = -1;
+        GLint stride = 0;
         if (location == -1 && gGL.GetActiveUniformsiv != nullptr)
         {
             const GLuint index = GLuint(u);
             GLint offset = -1, block = -1;
             gGL.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &offset);
             gGL.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+            gGL.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_ARRAY_STRIDE, &stride);
             location = offset;
             cb = block;
         }
@@ -588,13 +592,13 @@ void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, Pro
         }
         if (dims > 0)
         {
-            AddValueUniform(params, false, name, suffixAt, arraySize, location, kind, 1, dims, cb, registered, program, outNames);
+            AddValueUniform(params, false, name, suffixAt, arraySize, location, stride, kind, 1, dims, cb, registered, program, outNames);
             continue;
         }
         if (type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4)
         {
             const int n = type == GL_FLOAT_MAT3 ? 3 : 4;
-            AddValueUniform(params, true, name, suffixAt, arraySize, location, kGlslParamFloat, n, n, cb, registered, program, outNames);
+            AddValueUniform(params, true, name, suffixAt, arraySize, location, stride, kGlslParamFloat, n, n, cb, registered, program, outNames);
             continue;
         }
         TextureDimension dim = kTexDimNone;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,36 @@ TEST(GlslBinaryCache, FileNamesFollowBothTextsAndTheDriver)
     o.strings[GL_RENDERER] = "Other Renderer";
     SetGLESOverrides(o);
     EXPECT_NE(a, GetGlslProgramCacheFileName("v", "f"));
+}
+
+TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    gGraphicsCaps.vertexAttribLimit = 16;
+    const std::string text = "attribute vec4 _glesVertex; attribute vec4 _glesMultiTexCoord2; attribute vec4 _glesTANGENT; // TANGENT\n";
+    ChannelBindings bindings;
+    Calls calls;
+    bool ok = false;
+    calls = fake.Calls([&] { ok = BindVertexAttributes(text, bindings, 7); });
+    EXPECT_TRUE(ok);
+    // TexCoord2 has no source channel, so the tangent takes its slot.
+    EXPECT_EQ(calls, (Calls{"glBindAttribLocation(7, 0, ptr)", "glBindAttribLocation(7, 5, ptr)", "glBindAttribLocation(7, 5, ptr)"}));
+    EXPECT_EQ(bindings.GetSource(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(bindings.GetSource(kVertexCompTexCoord2), kShaderChannelTangent);
+
+    // One mention of TANGENT binds no tangent.
+    ChannelBindings once;
+    calls = fake.Calls([&] { BindVertexAttributes("attribute vec4 _glesVertex; // TANGENT", once, 7); });
+    EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
+    EXPECT_EQ(once.GetSource(kVertexCompTexCoord2), kShaderChannelNone);
+
+    // Locations at or above the limit are refused with the error.
+    gGraphicsCaps.vertexAttribLimit = 4;
+    ChannelBindings limited;
+    calls = fake.Calls([&] { ok = BindVertexAttributes("_glesVertex _glesMultiTexCoord2", limited, 7); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
+    EXPECT_TRUE(fake.log.Contains("Shader uses too many vertex attributes for this platform"));
 }
 
 // ---- on the machine's ES 2.0 and ES 3.0
@@ -466,6 +497,38 @@ TEST_P(RealGlsl, ACorruptCacheEntryIsIgnoredAndTheProgramRebuilt)
     while (gGL.GetError() != GL_NO_ERROR)
     {
     }
+}
+
+TEST_P(RealGlsl, UniformBlocksBecomeConstantBuffersOnES3)
+{
+    if (GetParam() != 3)
+        GTEST_SKIP() << "uniform blocks need GLSL 300 es";
+    const char text[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 _glesVertex;\n"
+        "layout(std140) uniform Globals { vec4 scale; vec4 bias[2]; };\n"
+        "void main() { gl_Position = _glesVertex * scale + bias[0] + bias[1]; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "out vec4 color;\n"
+        "void main() { color = vec4(1.0); }\n"
+        "#endif\n";
+    CreateGpuProgramOutput out;
+    GlslGpuProgramGLES* program = Make(text, out);
+    ASSERT_TRUE(program->IsSupported()) << log.AllText();
+    const auto& buffers = out.GetParams()->GetConstantBuffers();
+    ASSERT_EQ(buffers.size(), 1u);
+    EXPECT_EQ(buffers[0].name, ResolveGlslPropertyName("Globals"));
+    EXPECT_EQ(buffers[0].size, 48);
+    EXPECT_EQ(buffers[0].bindIndex, 0);
+    // Block members are placed by their byte offsets.
+    std::vector<int32_t> offsets;
+    for (const auto& p : buffers[0].valueParams)
+        offsets.push_back(p.index);
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_EQ(offsets, (std::vector<int32_t>{0, 16, 32}));
+    Delete(program);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES, RealGlsl, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
