@@ -342,6 +342,25 @@ void SetGlslProgramBinaryCacheFolder(const std::string& folder)
 
 const std::string& GetGlslProgramBinaryCacheFolder() { return g_CacheFolder; }
 
+namespace
+{
+// The folder from the setting, else the user's caches folder; made when
+// missing.
+bool PrepareCacheFolder()
+{
+    if (g_CacheFolderSetting.empty())
+    {
+        std::string base;
+        if (!GetUserCachesFolder(base) || base.empty())
+            return false;
+        g_CacheFolder = base + "/TevloShaderCache/";
+    }
+    if (!DirectoryExists(g_CacheFolder))
+        CreateDirectoryRecursive(g_CacheFolder);
+    return true;
+}
+} // namespace
+
 bool InitGlslProgramBinaryCache()
 {
     const GraphicsCaps& caps = gGraphicsCaps;
@@ -353,16 +372,7 @@ bool InitGlslProgramBinaryCache()
     gGL.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
     if (formats <= 0)
         return false;
-    if (g_CacheFolderSetting.empty())
-    {
-        std::string base;
-        if (!GetUserCachesFolder(base) || base.empty())
-            return false;
-        g_CacheFolder = base + "/TevloShaderCache/";
-    }
-    if (!DirectoryExists(g_CacheFolder))
-        CreateDirectoryRecursive(g_CacheFolder);
-    return true;
+    return PrepareCacheFolder();
 }
 
 std::string GetGlslProgramCacheFileName(const std::string& vertex, const std::string& fragment)
@@ -740,7 +750,7 @@ bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex
 {
     const GLuint program = m_Programs[f];
     std::string cachePath;
-    if (gGraphicsCaps.hasProgramBinary && !g_CacheFolder.empty())
+    if (gGraphicsCaps.hasProgramBinary && (!g_CacheFolder.empty() || PrepareCacheFolder()))
     {
         cachePath = g_CacheFolder + GetGlslProgramCacheFileName(vertex, fragment);
         uint32_t format = 0;
