@@ -682,6 +682,18 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
         applyList(cb.valueParams);
 }
 
+void GLSLUniformApplier::SetMatrix(int32_t location, const float matrix[16])
+{
+    if (location >= 0)
+        gGL.UniformMatrix4fv(location, 1, GL_FALSE, matrix);
+}
+
+void GLSLUniformApplier::SetTexture(ShaderType stage, int32_t unit, int32_t sampler, TextureDimension dim, TextureID texture)
+{
+    if (device != nullptr)
+        device->SetTexture(stage, unit, sampler, texture, dim, std::numeric_limits<float>::infinity());
+}
+
 // ---- the program
 
 void GlslGpuProgramGLES::SetCurrentShaderName(const std::string& name) { g_ShaderName = name; }

@@ -89,6 +89,23 @@ void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, Pro
 // (advanced past them), or, without a cursor, the device's built-in values.
 void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues* builtins, const UInt8** cursor);
 
+// What the device's routine for built-in values writes through.
+struct GLSLUniformApplier
+{
+    GfxDevice* device;
+    UniformCache* cache;
+    void SetVector(int32_t integerForm, int32_t location, const float* values, int32_t components)
+    {
+        if (integerForm != 0)
+            cache->SetInts(location, values, components);
+        else
+            cache->SetFloats(location, values, components);
+    }
+    void SetMatrix(int32_t location, const float matrix[16]);
+    // Built-in textures take no mip bias: +infinity.
+    void SetTexture(ShaderType stage, int32_t unit, int32_t sampler, TextureDimension dim, TextureID texture);
+};
+
 // A shader pass as GL programs, one per fog mode, built on first use.
 class GlslGpuProgramGLES : public GpuProgramGL
 {

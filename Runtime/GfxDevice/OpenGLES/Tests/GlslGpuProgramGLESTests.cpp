@@ -116,6 +116,25 @@ TEST(GlslUniformCache, SendsOnlyChangesAndRefusesLocationsOutsideIt)
     EXPECT_EQ(fake.Calls([&] { cache.SetFloats(0, v, 4); }), Calls{});
 }
 
+TEST(GlslUniformCache, TheApplierSendsThroughTheCache)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GpuProgramParameters params;
+    UniformCache cache;
+    cache.Create(params, 3, -1);
+    GLSLUniformApplier applier{fake.device, &cache};
+    const float v[4] = {1.5f, 2, 3, 4};
+    const float m[16] = {1};
+    EXPECT_EQ(fake.Calls([&] {
+        applier.SetVector(1, 2, v, 3);
+        applier.SetVector(1, 2, v, 3);
+        applier.SetVector(0, 3, v, 1);
+        applier.SetMatrix(4, m);
+        applier.SetMatrix(-1, m);
+    }),
+        (Calls{"glUniform3iv(2, 1, ptr)", "glUniform1fv(3, 1, ptr)", "glUniformMatrix4fv(4, 1, 0, ptr)"}));
+}
+
 TEST(GlslUniformCache, UseGLProgramSkipsTheCurrentProgram)
 {
     FakeDevice fake(2, FakeDriver(2));
