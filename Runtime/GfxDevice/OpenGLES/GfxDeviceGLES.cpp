@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -355,6 +356,7 @@ void GfxDeviceGLES::ApplyFrontFace()
 
 void GfxDeviceGLES::InvalidateState()
 {
+    ResetGLProgramCache();
     m_FogParams.fogMode = -1;
     for (float& c : m_FogParams.color)
         c = -1.0f;
@@ -612,5 +614,6 @@ void RegisterGLESDeviceCreators()
 {
     SetGfxDeviceCreator(kGfxRendererOpenGLES20, &CreateGfxDeviceGLES20);
     SetGfxDeviceCreator(kGfxRendererOpenGLES30, &CreateGfxDeviceGLES30);
+    RegisterGlslGpuProgramGLES();
     SetPhysicalMemoryQuery([]() -> int32_t { return GetHostPhysicalMemoryMB(); });
 }
