@@ -1,0 +1,1 @@
+tevlo_benchmark(ImageDecode DEPS tevlo_image)

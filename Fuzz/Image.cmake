@@ -1,0 +1,2 @@
+# Software decoding of arbitrary bytes as every compressed format and size.
+tevlo_fuzzer(ImageDecompression DEPS tevlo_image)
