@@ -50,3 +50,12 @@ void UploadTextureCubeGLES3(TextureID texture, const uint8_t* srcData, uint64_t 
                             int mipCount, int colorSpace);
 void UploadTexture3DGLES3(TextureID texture, const uint8_t* srcData, uint64_t srcSize, int width, int height, int depth, int format,
                           int mipCount);
+
+// Formats of the ES 3.0 render surfaces. Values outside the tables give
+// GL_RGBA8 (colour) or 0 (depth, stencil, unknown internal formats).
+GLenum GetRenderTextureInternalFormatGLES3(int renderTextureFormat);
+GLenum GetDepthInternalFormatGLES3(int depthFormat);
+GLenum GetDepthStencilInternalFormatGLES3(int depthFormat);
+void GetTransferFormatAndTypeGLES3(GLenum internalFormat, GLenum& outFormat, GLenum& outType);
+// From the channel bits of the bound framebuffer.
+GLenum GetBackBufferInternalFormatGLES3();

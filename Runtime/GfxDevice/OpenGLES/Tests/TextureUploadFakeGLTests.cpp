@@ -104,3 +104,59 @@ TEST(FakeGLTextureUpload, ES2SkipsToTheSmallestLevelAndSetsTheMaxLevel)
     fake.device->DeleteTexture(1005);
 }
 } // namespace
+
+namespace
+{
+TEST(TextureUploadTables, RenderSurfaceFormatsOfES3)
+{
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(0), GLenum(GL_RGBA8));
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(1), GLenum(GL_NONE));
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(9), GLenum(GL_R11F_G11F_B10F));
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(19), GLenum(GL_R32I));
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(20), GLenum(GL_RGBA8));
+    EXPECT_EQ(GetRenderTextureInternalFormatGLES3(-1), GLenum(GL_RGBA8));
+    EXPECT_EQ(GetDepthInternalFormatGLES3(2), GLenum(GL_DEPTH_COMPONENT24));
+    EXPECT_EQ(GetDepthInternalFormatGLES3(3), GLenum(GL_NONE));
+    EXPECT_EQ(GetDepthStencilInternalFormatGLES3(0), GLenum(GL_STENCIL_INDEX8));
+    EXPECT_EQ(GetDepthStencilInternalFormatGLES3(2), GLenum(GL_DEPTH24_STENCIL8));
+    EXPECT_EQ(GetDepthStencilInternalFormatGLES3(3), GLenum(GL_NONE));
+
+    // Every colour format the render surfaces use has a transfer pair.
+    for (int f = 0; f < 20; ++f)
+    {
+        const GLenum internal = GetRenderTextureInternalFormatGLES3(f);
+        GLenum format = 1, type = 1;
+        GetTransferFormatAndTypeGLES3(internal, format, type);
+        EXPECT_EQ(internal == GL_NONE, format == 0) << f;
+    }
+    const GLenum pairs[][3] = {{GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV},
+                               {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}, {GL_RG16F, GL_RG, GL_HALF_FLOAT},
+                               {GL_R32I, GL_RED_INTEGER, GL_INT}, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE}, {12345, 0, 0}};
+    for (const auto& p : pairs)
+    {
+        GLenum format = 1, type = 1;
+        GetTransferFormatAndTypeGLES3(p[0], format, type);
+        EXPECT_EQ(format, p[1]) << p[0];
+        EXPECT_EQ(type, p[2]) << p[0];
+    }
+}
+
+TEST(FakeGLTextureUpload, BackBufferFormatFromChannelBits)
+{
+    const struct
+    {
+        GLint r, g, b, a;
+        GLenum expected;
+    } cases[] = {{5, 6, 5, 0, GL_RGB565}, {8, 8, 8, 8, GL_RGBA8}, {4, 4, 4, 4, GL_RGBA4}, {10, 10, 10, 2, 0}};
+    for (const auto& c : cases)
+    {
+        GLESOverrides o = FakeDriver(3);
+        o.integers[GL_RED_BITS] = {c.r};
+        o.integers[GL_GREEN_BITS] = {c.g};
+        o.integers[GL_BLUE_BITS] = {c.b};
+        o.integers[GL_ALPHA_BITS] = {c.a};
+        FakeDevice fake(3, o);
+        EXPECT_EQ(GetBackBufferInternalFormatGLES3(), c.expected) << c.r << c.g << c.b << c.a;
+    }
+}
+} // namespace
