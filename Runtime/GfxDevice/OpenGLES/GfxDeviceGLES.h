@@ -114,6 +114,8 @@ public:
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void EndExternalRendering() override { InvalidateState(); }
+    // Texture uploads (TexturesGLES.cpp).
+    void DeleteTexture(TextureID texture) override;
     RenderSurfaceHandle GetBackBufferColorSurface() const override { return m_BackBufferColor; }
 
     bool IsES3() const { return m_IsES3; }
@@ -170,6 +172,17 @@ public:
     // Binds the active target when its binding was deferred; the display
     // target is bound at all times here, so there is nothing to do.
     void BeginExternalRendering() override {}
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const UInt8* srcData, int32_t srcSize, int32_t width,
+        int32_t height, int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t skipMipLevels, int32_t usageMode,
+        int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t mipLevel, int32_t x, int32_t y,
+        int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t faceDataSize, int32_t size,
+        int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t width, int32_t height, int32_t depth,
+        int32_t format, int32_t mipCount, UInt32 uploadFlags) override;
+    bool ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+        int32_t destY) override;
 };
 
 class GfxDeviceGLES30 final : public GfxDeviceGLES
@@ -183,6 +196,15 @@ public:
     void ReleaseThreadOwnership() override;
     void ReloadResources() override;
     void BeginExternalRendering() override {}
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, const UInt8* srcData, int32_t srcSize, int32_t width,
+        int32_t height, int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t skipMipLevels, int32_t usageMode,
+        int32_t colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t mipLevel, int32_t x, int32_t y,
+        int32_t width, int32_t height, int32_t format, int32_t colorSpace) override;
+    void UploadTextureCube(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t faceDataSize, int32_t size,
+        int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t width, int32_t height, int32_t depth,
+        int32_t format, int32_t mipCount, UInt32 uploadFlags) override;
 };
 
 // Bind the shell's context, fill gGraphicsCaps and make the device; the
