@@ -8,25 +8,9 @@ namespace
 {
 using Calls = std::vector<std::string>;
 
-struct ConstantBuffers : ::testing::Test
+struct ConstantBuffers : FakeES3Test
 {
-    void SetUp() override { InstallFakeGLESDispatch(3); }
-    void TearDown() override
-    {
-        buffers.Clear();
-        StopGLESTrace();
-        ClearGLESTrace();
-        ClearGLESDispatch();
-    }
-    template<class F>
-    Calls Trace(F action)
-    {
-        ClearGLESTrace();
-        StartGLESTrace();
-        action();
-        StopGLESTrace();
-        return GetGLESTrace();
-    }
+    void Release() override { buffers.Clear(); }
     ConstantBuffersGLES buffers;
     LogCapture log;
 };

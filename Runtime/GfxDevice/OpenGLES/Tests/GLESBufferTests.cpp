@@ -7,25 +7,9 @@ namespace
 {
 using Calls = std::vector<std::string>;
 
-struct FakeES3 : ::testing::Test
+struct FakeES3 : FakeES3Test
 {
-    void SetUp() override { InstallFakeGLESDispatch(3); }
-    void TearDown() override
-    {
-        manager.DeleteAll();
-        StopGLESTrace();
-        ClearGLESTrace();
-        ClearGLESDispatch();
-    }
-    template<class F>
-    Calls Trace(F action)
-    {
-        ClearGLESTrace();
-        StartGLESTrace();
-        action();
-        StopGLESTrace();
-        return GetGLESTrace();
-    }
+    void Release() override { manager.DeleteAll(); }
     void AdvanceTo(uint32_t frame)
     {
         while (manager.GetFrame() < frame)

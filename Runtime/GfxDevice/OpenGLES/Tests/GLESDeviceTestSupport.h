@@ -9,6 +9,34 @@
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Tools/TestMain/LogCapture.h"
 
+// Every GL call `action` makes, queries included.
+template<class F>
+std::vector<std::string> TraceGLESCalls(F action)
+{
+    ClearGLESTrace();
+    StartGLESTrace();
+    action();
+    StopGLESTrace();
+    return GetGLESTrace();
+}
+
+// A test on the fake ES 3.0 table with no device; `Release` frees what the
+// test made before the table goes.
+struct FakeES3Test : ::testing::Test
+{
+    void SetUp() override { InstallFakeGLESDispatch(3); }
+    void TearDown() override
+    {
+        Release();
+        StopGLESTrace();
+        ClearGLESTrace();
+        ClearGLESDispatch();
+    }
+    virtual void Release() {}
+    template<class F>
+    std::vector<std::string> Trace(F action) { return TraceGLESCalls(action); }
+};
+
 // A device on the fake GL: queries answer from the overrides, calls are
 // recorded. The capability override, when given, runs after detection.
 struct FakeDevice
@@ -36,12 +64,8 @@ struct FakeDevice
     template<class F>
     std::vector<std::string> Calls(F action)
     {
-        ClearGLESTrace();
-        StartGLESTrace();
-        action();
-        StopGLESTrace();
         std::vector<std::string> calls;
-        for (const std::string& c : GetGLESTrace())
+        for (const std::string& c : TraceGLESCalls(action))
             if (c.rfind("glGet", 0) != 0)
                 calls.push_back(c);
         return calls;
