@@ -66,15 +66,20 @@ Physics2DManager::~Physics2DManager()
 
 void Physics2DManager::FixedUpdate()
 {
-    FixedUpdateWith(GetTimeManager().GetFixedDeltaTime());
+    if (const TimeManager* time = GetTimeManagerPtr())
+        FixedUpdateWith(time->GetFixedDeltaTime());
 }
 
 void Physics2DManager::Interpolate()
 {
     if (m_Interpolated.empty())
         return;
-    const TimeManager& time = GetTimeManager();
-    InterpolateWith(static_cast<float>(time.GetCurTime() - time.GetFixedTime()), time.GetFixedDeltaTime());
+    const TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    // Subtracted in double: the clocks run for hours and single precision
+    // would lose the sub-step part.
+    InterpolateWith(static_cast<float>(time->GetCurTime() - time->GetFixedTime()), time->GetFixedDeltaTime());
 }
 
 void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
