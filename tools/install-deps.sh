@@ -25,6 +25,8 @@ packages=(
   uuid-dev
   # sprite outline tessellation (the library only; our own declarations)
   libtess2-tulip-5.4
+  # 2D physics
+  libbox2d-dev
   # script runtime
   libgc-dev
   # save-data ciphers

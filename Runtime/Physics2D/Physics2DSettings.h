@@ -1,0 +1,80 @@
+#pragma once
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+// Friction and bounciness given to the fixtures of a collider when they are
+// created; existing fixtures keep what they were made with.
+struct PhysicsMaterial2D
+{
+    float friction = 0.4f;
+    float bounciness = 0.0f;
+
+    void Reset();
+    void CheckConsistency();
+};
+
+// The project-wide 2D physics settings.
+class Physics2DSettings
+{
+public:
+    Physics2DSettings();
+
+    void Reset();
+    void CheckConsistency();
+    // Pushes gravity into the world, then the tuning values.
+    void AwakeFromLoad();
+    void ApplyGravity();
+    void ApplySolverSettings();
+
+    // True when layer1 (row) must ignore layer2 (column). Out-of-range layers
+    // are an error and count as colliding; rows missing from a short matrix
+    // collide with everything.
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    void SetLayerCollisionMask(int layer, uint32_t mask);
+
+    b2Vec2 m_Gravity{0.0f, -9.81f};
+    int m_VelocityIterations = 8;
+    int m_PositionIterations = 3;
+    float m_VelocityThreshold = 1.0f;
+    float m_MaxLinearCorrection = 0.2f;
+    float m_MaxAngularCorrection = 8.0f;
+    float m_MaxTranslationSpeed = 100.0f;
+    float m_MaxRotationSpeed = 360.0f;
+    float m_MinPenetrationForPenalty = 0.01f;
+    float m_BaumgarteScale = 0.2f;
+    float m_BaumgarteTimeOfImpactScale = 0.75f;
+    float m_TimeToSleep = 0.5f;
+    float m_LinearSleepTolerance = 0.01f;
+    float m_AngularSleepTolerance = 2.0f;
+    bool m_RaycastsHitTriggers = true;
+    bool m_RaycastsStartInColliders = true;
+    bool m_ChangeStopsCallbacks = false;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+};
+
+// The tuning values as the world uses them (radians, squared limits). The
+// library compiles most of them in; those it reads at run time are applied,
+// the others are kept here for the engine's own use.
+struct Physics2DTuning
+{
+    float velocityThreshold = 1.0f;
+    float maxLinearCorrection = 0.2f;
+    float maxAngularCorrection = 0.1396264f;
+    float maxTranslation = 100.0f;
+    float maxTranslationSquared = 10000.0f;
+    float maxRotation = 157.07964f;
+    float maxRotationSquared = 24674.012f;
+    float polygonRadius = 0.01f;
+    float baumgarte = 0.2f;
+    float toiBaumgarte = 0.75f;
+    float timeToSleep = 0.5f;
+    float linearSleepTolerance = 0.01f;
+    float angularSleepTolerance = 0.0349066f;
+};
+const Physics2DTuning& GetPhysics2DTuning();
+
+// The settings in use: the installed object, else built-in defaults.
+Physics2DSettings& GetPhysics2DSettings();
+void SetPhysics2DSettings(Physics2DSettings* settings);

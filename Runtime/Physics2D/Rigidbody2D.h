@@ -1,0 +1,99 @@
+#pragma once
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Vector3.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+
+#include <cstdint>
+
+struct Pose2D
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+enum ForceMode2D : int
+{
+    kForceMode2DForce = 0,
+    kForceMode2DImpulse = 1,
+};
+
+// Z angle of a rotation: the part of it about the world Z axis.
+float ZAngleOfRotation(const Quaternionf& q);
+// The rotation with its Z part replaced by `angle`; tilt about X and Y stays.
+Quaternionf ReplaceZAngle(const Quaternionf& q, float angle);
+
+// One body of the 2D world. The owner's transform is reached through
+// `m_TransformPose` and `m_Depth` (world pose and number of ancestors).
+class Rigidbody2D
+{
+public:
+    Rigidbody2D();
+    ~Rigidbody2D();
+    Rigidbody2D(const Rigidbody2D&) = delete;
+    Rigidbody2D& operator=(const Rigidbody2D&) = delete;
+
+    void Reset();
+    // Clamps the serialized values; non-finite values go to their defaults,
+    // so nothing non-finite reaches the library's mass or damping.
+    void CheckConsistency();
+
+    void CreateBody();
+    void ReleaseBody();
+    b2Body* GetBody() const { return m_Body; }
+
+    // Re-applies every field to the body, as after loading.
+    void ApplyFields();
+    void SetMass(float mass);
+    void ApplyMass();
+    void SetGravityScale(float scale);
+    void SetIsKinematic(bool kinematic);
+    void SetSleepingMode(int mode);
+    void SetFixedAngle(bool fixed);
+
+    b2Vec2 GetVelocity() const;
+    void SetVelocity(const b2Vec2& velocity);
+    void AddForce(const b2Vec2& force, int mode);
+    float GetAngularVelocityDegrees() const;
+    bool IsSleeping() const;
+    bool IsBodyActive() const;
+
+    void RecordPreviousPose();
+    void MoveRotation(float angle, float fixedDeltaTime);
+    void EndMoveRotation();
+    void ResetInvalidPose();
+    void RecreateJoints() {}
+
+    // The owner's transform moved (flags: 1 position, 2 rotation, 8 scale,
+    // 32 parent).
+    void OnTransformChanged(int flags);
+
+    // Serialized fields.
+    float m_Mass = 1.0f;
+    float m_LinearDrag = 0.0f;
+    float m_AngularDrag = 0.05f;
+    float m_GravityScale = 1.0f;
+    bool m_FixedAngle = false;
+    bool m_IsKinematic = false;
+    uint8_t m_Interpolate = 0;
+    uint8_t m_SleepingMode = 1;
+    uint8_t m_CollisionDetection = 0;
+
+    // The owner's transform.
+    Pose2D m_TransformPose;
+    int m_Depth = 0;
+    bool m_Active = true;
+
+    // Run-time state read and written by the manager.
+    Rigidbody2DNode m_WriteBackNode;
+    Rigidbody2DNode m_InterpolationNode;
+    Pose2D m_PreviousPose;
+    Pose2D m_CurrentPose;
+    Pose2D m_SyncedPose;
+    bool m_PreviousPoseValid = false;
+    bool m_Writing = false;
+
+private:
+    b2Body* m_Body = nullptr;
+    bool m_RotationMovePending = false;
+    float m_SavedAngularVelocity = 0.0f;
+};
