@@ -32,6 +32,18 @@ std::string DefaultBundleFolder()
     return JoinPath(GetPathDirectory(path), "bundle");
 }
 
+// The engine keys its files by absolute path names, so a folder given
+// relative to the working directory is made absolute first.
+std::string AbsoluteFolder(const std::string& folder)
+{
+    if (folder.empty() || folder[0] == '/')
+        return folder;
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr)
+        return folder;
+    return JoinPath(cwd, folder);
+}
+
 // -1 when the option is absent; a value that is not a count fails.
 bool ReadFrameCount(long& frames)
 {
@@ -69,7 +81,7 @@ int main(int argc, char** argv)
         ConsolePrintf("   %s\n", "-frames needs a count of frames");
         return 1;
     }
-    const std::string bundle = HasCommandLineArgument("bundle") ? GetFirstValueForArgument("bundle") : DefaultBundleFolder();
+    const std::string bundle = AbsoluteFolder(HasCommandLineArgument("bundle") ? GetFirstValueForArgument("bundle") : DefaultBundleFolder());
     if (bundle.empty())
     {
         ConsolePrintf("   %s\n", "-bundle needs a folder");

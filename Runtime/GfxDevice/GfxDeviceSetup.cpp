@@ -69,11 +69,9 @@ void PrintGfxDeviceDescription(GfxDevice& device)
         ConsolePrintf("Renderer: %s\n", null->GetRendererName());
         ConsolePrintf("Vendor:   %s\n", null->GetVendorName());
         ConsolePrintf("Version:  %s\n", null->GetVersionName());
-        return;
     }
-    ConsolePrintf("Renderer: %s\n", gGraphicsCaps.rendererName.c_str());
-    ConsolePrintf("Vendor:   %s\n", gGraphicsCaps.vendorName.c_str());
-    ConsolePrintf("Version:  %s\n", gGraphicsCaps.versionName.c_str());
+    // The other devices print these lines themselves while they detect their
+    // capabilities, with the driver's extension list after them.
 }
 
 bool InitializeGfxDevice()

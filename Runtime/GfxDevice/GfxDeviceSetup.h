@@ -26,5 +26,6 @@ enum GfxClientFlags
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool forceRef = false);
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* remote);
 
-// The lines printed for a device at start-up.
+// The renderer, vendor and version lines of the null device at start-up;
+// the GL devices print theirs during capability detection.
 void PrintGfxDeviceDescription(GfxDevice& device);
