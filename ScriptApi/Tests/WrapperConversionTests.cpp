@@ -273,8 +273,10 @@ TEST(WrapperConversion, ThreadAttachmentTableHoldsFourThreads)
     EXPECT_TRUE(DetachScriptingThread());
     EXPECT_FALSE(DetachScriptingThread());
 
-    std::vector<bool> attached(5, false);
-    std::vector<bool> detached(5, false);
+    // One byte per thread: the threads detach at the same time, and the bits
+    // of a std::vector<bool> share words, so their writes would race.
+    std::vector<char> attached(5, 0);
+    std::vector<char> detached(5, 0);
     std::vector<std::thread> threads;
     // Threads attach one after another and stay attached until all tried.
     std::atomic<int> turn{0};
@@ -294,6 +296,6 @@ TEST(WrapperConversion, ThreadAttachmentTableHoldsFourThreads)
     release.store(true);
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(attached, (std::vector<bool>{true, true, true, true, false}));
-    EXPECT_EQ(detached, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(attached, (std::vector<char>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(detached, (std::vector<char>{1, 1, 1, 1, 0}));
 }
