@@ -618,7 +618,13 @@ int32_t BuiltinSlot(int32_t id, uint32_t tag, int32_t count)
 }
 }
 
-const float* PropertySheet::FindFloat(int32_t id, PropertySource* outSource) const
+namespace
+{
+// Floats and vectors are found the same way: no name, then the built-in
+// vectors, then this sheet, then the global sheet, then zero.
+template<class Map, class ToFloats>
+const float* FindVectorValue(const Map& own, const Map* global, int32_t id,
+                             PropertySource* outSource, ToFloats toFloats)
 {
     PropertySource dummy;
     PropertySource& source = outSource != nullptr ? *outSource : dummy;
@@ -633,49 +639,34 @@ const float* PropertySheet::FindFloat(int32_t id, PropertySource* outSource) con
         source = kPropertySourceBuiltin;
         return Builtins().vectors[slot];
     }
-    if (const float* v = FindIn(m_Floats, id))
+    if (const auto* v = FindIn(own, id))
     {
         source = kPropertySourceSheet;
-        return v;
+        return toFloats(*v);
     }
-    if (g_GlobalSheet != nullptr && g_GlobalSheet != this)
-        if (const float* v = FindIn(g_GlobalSheet->m_Floats, id))
+    if (global != nullptr)
+        if (const auto* v = FindIn(*global, id))
         {
             source = kPropertySourceGlobal;
-            return v;
+            return toFloats(*v);
         }
     source = kPropertySourceDefault;
     return kZero;
 }
+}
+
+const float* PropertySheet::FindFloat(int32_t id, PropertySource* outSource) const
+{
+    const bool useGlobal = g_GlobalSheet != nullptr && g_GlobalSheet != this;
+    return FindVectorValue(m_Floats, useGlobal ? &g_GlobalSheet->m_Floats : nullptr, id, outSource,
+                           [](const float& v) { return &v; });
+}
 
 const float* PropertySheet::FindVector(int32_t id, PropertySource* outSource) const
 {
-    PropertySource dummy;
-    PropertySource& source = outSource != nullptr ? *outSource : dummy;
-    if (id == -1)
-    {
-        source = kPropertySourceNoName;
-        return kZero;
-    }
-    const int32_t slot = BuiltinSlot(id, kPropertyTagVector, kShaderVecCount);
-    if (slot >= 0)
-    {
-        source = kPropertySourceBuiltin;
-        return Builtins().vectors[slot];
-    }
-    if (const Vector4* v = FindIn(m_Vectors, id))
-    {
-        source = kPropertySourceSheet;
-        return v->v;
-    }
-    if (g_GlobalSheet != nullptr && g_GlobalSheet != this)
-        if (const Vector4* v = FindIn(g_GlobalSheet->m_Vectors, id))
-        {
-            source = kPropertySourceGlobal;
-            return v->v;
-        }
-    source = kPropertySourceDefault;
-    return kZero;
+    const bool useGlobal = g_GlobalSheet != nullptr && g_GlobalSheet != this;
+    return FindVectorValue(m_Vectors, useGlobal ? &g_GlobalSheet->m_Vectors : nullptr, id, outSource,
+                           [](const Vector4& v) { return v.v; });
 }
 
 const float* PropertySheet::FindMatrix(int32_t id, int32_t wanted, int32_t* outCount, PropertySource* outSource) const

@@ -182,11 +182,9 @@ TEST_F(PlayerStartupTest, DefaultDataStartsLoadsSceneZeroTicksAndQuits)
     EXPECT_EQ(GetPlayerPause(), kPlayerPausedInBackground);
 }
 
-// The default data with a second scene "Second" in "level0", which also
-// holds a time manager that a scene load must not bring in.
-bool BuildTwoSceneFolder(const std::string& folder)
+// The default data objects, with build settings that list two scenes.
+void AddTwoSceneDefaultData(DataFolderBuilder& builder)
 {
-    DataFolderBuilder builder;
     AddDefaultDataObjects(builder);
     std::vector<Object*> builds;
     Object::FindObjectsOfType(BuildSettings::kClassID, &builds, true);
@@ -197,6 +195,14 @@ bool BuildTwoSceneFolder(const std::string& folder)
         if (builder.GetLocation(object->GetInstanceID(), file, local))
             static_cast<BuildSettings*>(object)->levels = {"Assets/First.scene", "Assets/Second.scene"};
     }
+}
+
+// The default data with a second scene "Second" in "level0", which also
+// holds a time manager that a scene load must not bring in.
+bool BuildTwoSceneFolder(const std::string& folder)
+{
+    DataFolderBuilder builder;
+    AddTwoSceneDefaultData(builder);
     AddSceneGameObject(builder, "level0", "Second", nullptr);
     builder.CreateObject("level0", TimeManager::kClassID);
     // The scene's shared assets start with its preload list, which names the
@@ -267,16 +273,7 @@ TEST_F(PlayerStartupTest, SceneLoadsReplaceAndAddThroughTheLoadingThread)
 bool BuildSharedAssetFolder(const std::string& folder)
 {
     DataFolderBuilder builder;
-    AddDefaultDataObjects(builder);
-    std::vector<Object*> builds;
-    Object::FindObjectsOfType(BuildSettings::kClassID, &builds, true);
-    for (Object* object : builds)
-    {
-        std::string file;
-        int32_t local = 0;
-        if (builder.GetLocation(object->GetInstanceID(), file, local))
-            static_cast<BuildSettings*>(object)->levels = {"Assets/First.scene", "Assets/Second.scene"};
-    }
+    AddTwoSceneDefaultData(builder);
     auto* preload0 = builder.Create<PreloadData>("sharedassets0.assets");
     Transform* shared = AddSceneGameObject(builder, "sharedassets0.assets", "Shared", nullptr);
     AddSceneGameObject(builder, "level0", "Second", nullptr);
