@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/FieldSerialization/Tests/ScriptFieldTestHost.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <new>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/ScriptInvoke.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"

@@ -1,7 +1,7 @@
 #include "Classes/ScriptingStartup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/FieldSerialization/Tests/ScriptFieldTestHost.h"
 
 namespace
 {

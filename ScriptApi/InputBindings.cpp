@@ -4,8 +4,8 @@
 #include <string>
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/InputManager.h"
 #include "ScriptApi/PlayerBindings.h"

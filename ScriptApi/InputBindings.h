@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Player/HostInput.h"
 
 // The internal calls of InputBindings.cpp, declared once: the binding file defines

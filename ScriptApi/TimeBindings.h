@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The internal calls of TimeBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these

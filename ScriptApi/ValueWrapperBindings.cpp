@@ -9,7 +9,7 @@
 #include "Runtime/Core/Gradient.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/TagManager.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The record behind a script's AnimationEvent (m_Ptr). The first seven
 // fields are the ones animation clips store under these names; the state is

@@ -15,7 +15,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/Thread.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/PlayerBindings.h"

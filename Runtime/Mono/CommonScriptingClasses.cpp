@@ -2,8 +2,8 @@
 #include <cstdio>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // Managed classes and methods that native code needs by identity, looked up
 // once by name when the script manager is set up. A slot is null when its

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Core/LinkedList.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class MonoBehaviour;
 class Object;

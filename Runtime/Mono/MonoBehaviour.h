@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include "Runtime/Core/LinkedList.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Objects/Behaviour.h"
 
 struct MonoScriptCache;

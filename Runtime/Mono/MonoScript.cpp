@@ -3,7 +3,7 @@
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"

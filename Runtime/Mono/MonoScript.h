@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Mono/TextAsset.h"
 
 // The asset that names a script class; it resolves the class by assembly,

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class Component;
 class GameObject;

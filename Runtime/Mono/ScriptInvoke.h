@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class MonoBehaviour;
 class GameObject;

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Hash.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"

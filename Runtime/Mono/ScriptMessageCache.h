@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptFieldCommands.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class Object;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Objects/BaseObject.h"
 
 // Conversions between managed wrappers and engine objects for internal calls.

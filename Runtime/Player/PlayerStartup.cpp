@@ -8,7 +8,7 @@
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectQueries.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Player/PreloadManager.h"
 #include <algorithm>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace

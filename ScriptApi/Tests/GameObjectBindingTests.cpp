@@ -3,7 +3,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/Mono/Bindings/GameObjectBindings.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/DestroyObject.h"

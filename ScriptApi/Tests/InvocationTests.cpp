@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include "Runtime/Mono/Bindings/EngineObjectBindings.h"
 #include "Runtime/Mono/Bindings/ObjectBindings.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/DelayedCallManager.h"

@@ -9,7 +9,7 @@
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/HostInput.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class MonoManager;
 

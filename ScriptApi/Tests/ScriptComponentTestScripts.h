@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class MonoBehaviour;
 class GameObject;

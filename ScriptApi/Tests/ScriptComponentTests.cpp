@@ -20,7 +20,7 @@
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/ScriptMessageCache.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"

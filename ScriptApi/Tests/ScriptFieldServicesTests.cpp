@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
 // Script-field serialization takes its classes from the script manager.

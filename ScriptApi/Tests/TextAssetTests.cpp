@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Serialize/SerializeUtility.h"

@@ -2,7 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/TextAsset.h"
 #include "Runtime/Objects/GameObject.h"

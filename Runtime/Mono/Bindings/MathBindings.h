@@ -4,7 +4,7 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Ray.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The look rotation of the script API: the rotation whose z axis points along
 // `forward` with y towards `up`; for an `up` parallel to `forward` the

@@ -5,8 +5,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptInvoke.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 
 static MonoBehaviour& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<MonoBehaviour>(self); }

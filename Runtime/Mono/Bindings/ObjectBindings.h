@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The internal calls of ObjectBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these

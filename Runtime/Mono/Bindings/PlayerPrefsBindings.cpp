@@ -4,7 +4,7 @@
 #include <string>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 
 static std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }
 

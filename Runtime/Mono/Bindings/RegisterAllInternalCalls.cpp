@@ -1,6 +1,6 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Transform.h"
 

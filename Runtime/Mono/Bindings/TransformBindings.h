@@ -2,7 +2,7 @@
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The internal calls of TransformBindings.cpp, declared once: the binding file defines
 // and registers them, and managed callers take their slot types from these

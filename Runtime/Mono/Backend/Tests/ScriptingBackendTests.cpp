@@ -7,10 +7,10 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include "Runtime/Objects/EngineModules.h"
 
 namespace

@@ -3,10 +3,10 @@
 // lists of these) and passes each instance ID through the transfer's functor.
 #include <utility>
 #include <vector>
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldFamily.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldFamily.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 
 namespace

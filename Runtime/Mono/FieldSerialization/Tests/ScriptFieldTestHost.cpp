@@ -1,4 +1,4 @@
-#include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include "Runtime/Mono/FieldSerialization/Tests/ScriptFieldTestHost.h"
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"

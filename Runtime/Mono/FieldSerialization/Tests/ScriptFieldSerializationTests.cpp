@@ -7,9 +7,9 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Mono/ScriptFieldCommands.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/Tests/ScriptFieldTestHost.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/FieldSerialization/Tests/ScriptFieldTestHost.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"

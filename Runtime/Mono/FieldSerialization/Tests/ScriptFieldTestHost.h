@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 #include "Runtime/Transfer/ByteVector.h"
 
 // A minimal script host for script-field serialization: the engine's value

@@ -1,12 +1,12 @@
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include "Runtime/Objects/EngineModules.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Gradient.h"
 #include "Runtime/Core/Vector2.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;

@@ -7,10 +7,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldFamily.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldFamily.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 #include <cstring>
 #include <new>
 #include <string>
@@ -6,11 +6,11 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldFamily.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldFamily.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 
 namespace
 {

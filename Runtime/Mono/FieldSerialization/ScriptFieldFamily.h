@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptFieldCommands.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldCommands.h"
 
 // What the four command families share with the builder and with each other.
 

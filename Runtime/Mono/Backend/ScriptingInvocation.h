@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The arguments of one call into script code, cleared to zero. It holds
 // managed references, so it lives on the stack only (the collector scans

@@ -1,9 +1,9 @@
-#include "Runtime/Mono/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 
 ScriptingFieldPtr GetListItemsField(ScriptingClassPtr klass)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The engine's only road to the script runtime: free functions over opaque
 // handles. They hold no state of their own. Main thread unless noted.

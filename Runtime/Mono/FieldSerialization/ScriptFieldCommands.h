@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // Script fields are serialized through flat command lists built once per
 // script class and transfer kind: a transfer walks the list and calls one

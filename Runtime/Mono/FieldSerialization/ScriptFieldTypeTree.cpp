@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldFamily.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldFamily.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 
 namespace

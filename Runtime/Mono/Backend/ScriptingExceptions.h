@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // Raising managed exceptions from internal calls: the only way native code
 // throws into script code. None of them returns; each ends the internal call.

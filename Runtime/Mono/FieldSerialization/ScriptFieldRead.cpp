@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "Runtime/Mono/ScriptEngineValues.h"
-#include "Runtime/Mono/ScriptFieldFamily.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingFieldAccess.h"
+#include "Runtime/Mono/FieldSerialization/ScriptEngineValues.h"
+#include "Runtime/Mono/FieldSerialization/ScriptFieldFamily.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingFieldAccess.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // Field access that script-field serialization needs.
 

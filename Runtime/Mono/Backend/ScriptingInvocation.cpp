@@ -1,8 +1,8 @@
-#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 
 ScriptingArguments::ScriptingArguments()
 {
