@@ -19,8 +19,12 @@ int ExecutionOrderOf(int instanceID)
 void SetScriptExecutionOrderFunction(ScriptExecutionOrderFunction function) { g_ExecutionOrder = function; }
 
 LoadedObjectAwakeQueue::LoadedObjectAwakeQueue(MemoryLabel label)
-    : m_Label(label)
+    : m_Buckets{EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)), EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)),
+                EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)), EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)),
+                EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)), EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)),
+                EntryList(StlAllocatorWithRuntimeLabel<Entry>(label)), EntryList(StlAllocatorWithRuntimeLabel<Entry>(label))}
 {
+    static_assert(kBucketCount == 8, "one initialiser per bucket");
 }
 
 LoadedObjectAwakeQueue::~LoadedObjectAwakeQueue() = default;
@@ -67,7 +71,7 @@ void LoadedObjectAwakeQueue::AwakeAllInExecutionOrder(int awakeMode)
 {
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
-        std::vector<Entry>& entries = m_Buckets[bucket];
+        EntryList& entries = m_Buckets[bucket];
         if (bucket == 7)
         {
             std::vector<std::pair<int, Entry>> ordered;
@@ -91,7 +95,7 @@ void LoadedObjectAwakeQueue::AwakeAllInExecutionOrder(int awakeMode)
 
 void LoadedObjectAwakeQueue::AwakeBucket(int bucket, int awakeMode)
 {
-    std::vector<Entry>& entries = m_Buckets[bucket];
+    EntryList& entries = m_Buckets[bucket];
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
     for (size_t i = 0; i < entries.size(); ++i)
         if (Object* object = Object::FindObjectByInstanceID(entries[i].instanceID))
@@ -100,7 +104,7 @@ void LoadedObjectAwakeQueue::AwakeBucket(int bucket, int awakeMode)
 
 void LoadedObjectAwakeQueue::ClearBucket(int bucket)
 {
-    std::vector<Entry>().swap(m_Buckets[bucket]);
+    EntryList(m_Buckets[bucket].get_allocator()).swap(m_Buckets[bucket]);
 }
 
 void LoadedObjectAwakeQueue::Clear()

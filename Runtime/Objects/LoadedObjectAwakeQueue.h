@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <vector>
 #include "Runtime/Core/MemoryLabels.h"
+#include "Runtime/Core/StlAllocatorWithRuntimeLabel.h"
 
 class Object;
 
@@ -41,8 +42,8 @@ public:
     static int GetBucketOfClass(int classID);
 
 private:
-    std::vector<Entry> m_Buckets[kBucketCount];
-    MemoryLabel m_Label;
+    using EntryList = std::vector<Entry, StlAllocatorWithRuntimeLabel<Entry>>;
+    EntryList m_Buckets[kBucketCount];
 };
 
 // The script execution order of a queued script component (0 when none is

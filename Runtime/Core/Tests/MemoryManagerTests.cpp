@@ -175,6 +175,8 @@ TEST(MemoryManagerTest, GlobalNewAnswersNullAfterTheReport)
 
 TEST(MemoryManagerTest, StaticInitialisationAllocationsComeFromTheFallbackHeap)
 {
+    if (g_StaticInitAllocation.block == nullptr)
+        GTEST_SKIP() << "the static allocations were released by an earlier repetition";
     EXPECT_STREQ(OwnerName(g_StaticInitAllocation.block), "ALLOC_FALLBACK");
     if (TEVLO_REPLACES_GLOBAL_NEW)
     {

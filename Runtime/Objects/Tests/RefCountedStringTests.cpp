@@ -39,7 +39,8 @@ TEST(RefCountedStringTest, HeapNamesAreCountedAndFreedOnce)
     }
     EXPECT_EQ(a.GetRefCount(), 1);
     // Assigning a string to itself keeps it alive.
-    a = a;
+    const auto& same = a;
+    a = same;
     EXPECT_EQ(a.GetRefCount(), 1);
     EXPECT_STREQ(a.c_str(), "Player");
 }

@@ -101,7 +101,8 @@ TEST(InputEventQueue, EmptyEventAndOwnedCommandNames)
     delete named;
     EXPECT_STREQ(copy.commandName, "Copy");
     EXPECT_STREQ(assigned.commandName, "Copy");
-    assigned = assigned;
+    const auto& sameEvent = assigned; // through a reference: self-assignment on purpose
+    assigned = sameEvent;
     EXPECT_STREQ(assigned.commandName, "Copy");
     assigned = empty;
     EXPECT_EQ(assigned.commandName, nullptr);
