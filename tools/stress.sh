@@ -6,8 +6,9 @@
 #
 # Builds the ThreadSanitizer tree if needed (the configuration of
 # tools/test.sh), runs its tests N times each (default 20), 2 x cores at a
-# time, stopping each test at its first failure; then does the same with the
-# AddressSanitizer + UndefinedBehaviorSanitizer build of every test. Prints
+# time, stopping each test at its first failure; then runs every test of the
+# AddressSanitizer + UndefinedBehaviorSanitizer build the same way, once
+# (ASAN_REPEAT=N for more: each round costs as much as a whole CI run). Prints
 # the failed tests at the end and exits non-zero when there were any.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -28,13 +29,13 @@ build_asan
 set +e
 
 failed=0
-run_repeated() { # <label> <build dir> <environment array name> <ctest args...>
-  local label=$1 dir=$2
-  local -n environment=$3
-  shift 3
+run_repeated() { # <label> <rounds> <build dir> <environment array name> <ctest args...>
+  local label=$1 rounds=$2 dir=$3
+  local -n environment=$4
+  shift 4
   local log="$LOG_DIR/$label.log"
-  echo "== $label: every test $REPEAT times, $PARALLEL at a time (log: $log)"
-  env "${environment[@]}" ctest --test-dir "$dir" --repeat until-fail:"$REPEAT" -j "$PARALLEL" \
+  echo "== $label: every test $rounds times, $PARALLEL at a time (log: $log)"
+  env "${environment[@]}" ctest --test-dir "$dir" --repeat until-fail:"$rounds" -j "$PARALLEL" \
     --timeout 1800 --output-on-failure "$@" >"$log" 2>&1
   local status=$?
   grep -E "tests passed|tests failed" "$log" | tail -n 1
@@ -45,8 +46,8 @@ run_repeated() { # <label> <build dir> <environment array name> <ctest args...>
   fi
 }
 
-run_repeated tsan "$TSAN_DIR" tsan_env -L tsan
-run_repeated asan "$ASAN_DIR" asan_env -LE benchmark
+run_repeated tsan "$REPEAT" "$TSAN_DIR" tsan_env -L tsan
+run_repeated asan "${ASAN_REPEAT:-1}" "$ASAN_DIR" asan_env -LE benchmark
 
 if [ "$failed" -ne 0 ]; then
   echo "== stress: failures (see $LOG_DIR/)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, configures, builds and runs every test: the main
 # build, the ThreadSanitizer build of the threaded tests, and a short run of
-# every fuzzer. ASAN_STAGE=1 adds the AddressSanitizer + UndefinedBehaviorSanitizer
-# build of every test (off by default: with it the script no longer stays well
-# inside CI's time on two cores; tools/stress.sh always runs it).
+# every fuzzer. On four or more cores it also builds and runs every test under
+# AddressSanitizer + UndefinedBehaviorSanitizer; on fewer that stage would take
+# the script past CI's time, so it is skipped there (ASAN_STAGE=1 or 0 decides
+# it either way; tools/stress.sh always runs it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,11 @@ echo "== ThreadSanitizer build"
 build_tsan
 env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
 
-if [ "${ASAN_STAGE:-0}" = 1 ]; then
+if [ -z "${ASAN_STAGE:-}" ]; then
+  ASAN_STAGE=0
+  [ "$(nproc)" -ge 4 ] && ASAN_STAGE=1
+fi
+if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
   build_asan
   env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900

@@ -15,6 +15,8 @@ size_t Vx2MemoryBytes::Read(uint8_t* buffer, size_t count)
     if (m_Position >= size)
         return 0;
     size_t n = size_t(std::min<int64_t>(int64_t(count), size - m_Position));
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, m_Bytes.data() + m_Position, n);
     m_Position += int64_t(n);
     return n;

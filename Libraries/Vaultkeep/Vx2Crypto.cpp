@@ -263,7 +263,8 @@ void MD5Core::GetHashBlock(const uint8_t* block, ABCDStruct& abcd)
 MD5Core::Digest MD5Core::GetHashFinalBlock(const uint8_t* input, size_t length, ABCDStruct abcd, uint64_t totalLength)
 {
     uint8_t working[128] = {};
-    std::memcpy(working, input, length);
+    if (length != 0)
+        std::memcpy(working, input, length);
     working[length] = 0x80;
     size_t blocks = length + 9 > 64 ? 2 : 1;
     uint64_t bits = totalLength * 8;

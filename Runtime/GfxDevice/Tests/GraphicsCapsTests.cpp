@@ -62,10 +62,9 @@ TEST(GraphicsCaps, DefaultsAndFormatTablesAreBounded)
     EXPECT_TRUE(caps.IsRenderTextureFormatSupported(9));
     EXPECT_FALSE(caps.IsRenderTextureFormatSupported(0));
     for (int bad : {-1, 20, 1000, INT32_MIN})
-    {
         EXPECT_FALSE(caps.IsRenderTextureFormatSupported(bad)) << bad;
-        EXPECT_FALSE(caps.IsTextureFormatSupported(bad * 64)) << bad;
-    }
+    for (int bad : {-64, 1280, 64000, INT32_MIN})
+        EXPECT_FALSE(caps.IsTextureFormatSupported(bad)) << bad;
     EXPECT_TRUE(caps.GetUnsupportedReason().empty());
 }
 
