@@ -18,24 +18,32 @@ endfunction()
 
 # One test binary per folder: every .cpp in the folder's Tests/ directory.
 # The binary links tevlo_testmain, which starts the runtime before the tests.
-# Usage: tevlo_tests(tevlo_core [TSAN] [GL] DEPS <extra deps...>)
+# Usage: tevlo_tests(tevlo_core [TSAN] [GL] [DIR <folder> NAME <exe>] DEPS <extra deps...>)
+# DIR and NAME give a folder a second test binary (for example its GL tests
+# beside its unit tests); by default they are Tests/ and <lib>_tests.
 # TSAN: the binary is also built and run in the ThreadSanitizer build
 # (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
 # GL: the tests draw on the machine's OpenGL ES; they carry the label gl and
 # run with the shader cache off, so parallel runs share no files.
 function(tevlo_tests lib)
-  cmake_parse_arguments(ARG "TSAN;GL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;GL" "DIR;NAME" "DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
     return()
   endif()
   if(TEVLO_TSAN_BUILD AND NOT ARG_TSAN)
     return()
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+  if(NOT ARG_DIR)
+    set(ARG_DIR Tests)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   set(exe ${lib}_tests)
+  if(ARG_NAME)
+    set(exe ${ARG_NAME})
+  endif()
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
   set(labels unit)
