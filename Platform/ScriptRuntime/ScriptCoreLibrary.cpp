@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,9 @@ struct ScriptIndexOutOfRangeException : ScriptSystemException {};
 struct ScriptMissingMethodException : ScriptSystemException {};
 struct ScriptSecurityException : ScriptSystemException {};
 struct ScriptOutOfMemoryException : ScriptSystemException {};
+struct ScriptInvalidOperationException : ScriptSystemException {};
+struct ScriptKeyNotFoundException : ScriptSystemException {};
+struct ScriptArgumentNullException : ScriptArgumentException {};
 
 // System.Object
 void ObjectCtor(ScriptObject*) {}
@@ -258,6 +262,9 @@ void ScriptRegisterCoreLibrary()
         RegisterException<ScriptIndexOutOfRangeException>(img, "System", "IndexOutOfRangeException", sys);
     g_Corlib.missingMethodExceptionClass = RegisterException<ScriptMissingMethodException>(img, "System", "MissingMethodException", sys);
     RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
+    RegisterException<ScriptInvalidOperationException>(img, "System", "InvalidOperationException", sys);
+    RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
+    RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
     g_Corlib.securityExceptionClass = RegisterException<ScriptSecurityException>(img, "System.Security", "SecurityException", sys);
 
     g_Corlib.enumeratorInterface = PlainClass(img, "System.Collections", "IEnumerator", nullptr,
@@ -279,6 +286,7 @@ void ScriptRegisterCoreLibrary()
     g_Corlib.listDefinitionClass = PlainClass(img, "System.Collections.Generic", "List`1", g_Corlib.objectClass, pub,
         int32_t(sizeof(ScriptList)));
     g_Corlib.listDefinitionClass->genericDefinition = true;
+    ScriptRegisterCollectionDefinitions(g_Corlib.objectClass);
 
     RtString error;
     if (!ScriptImageFinish(img, &error))

@@ -340,6 +340,18 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank)
     if (rank == 1)
         if (ScriptClass* cached = elementClass->arrayClass.load(std::memory_order_relaxed))
             return cached;
+    // Arrays of more dimensions are rare: one list for all of them.
+    struct MultiRank
+    {
+        ScriptClass* element;
+        int rank;
+        ScriptClass* klass;
+    };
+    static RtVector<MultiRank>* multiRank = ScriptRuntimeNew<RtVector<MultiRank>>();
+    if (rank > 1)
+        for (const MultiRank& m : *multiRank)
+            if (m.element == elementClass && m.rank == rank)
+                return m.klass;
     FinishClass(elementClass, nullptr);
     RtString name = elementClass->name + "[";
     for (int i = 1; i < rank; ++i)
@@ -355,6 +367,8 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank)
     FinishClass(k, nullptr);
     if (rank == 1)
         elementClass->arrayClass.store(k, std::memory_order_release);
+    else
+        multiRank->push_back(MultiRank{elementClass, rank, k});
     return k;
 }
 
@@ -389,6 +403,41 @@ ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass)
     ScriptAddGenericListMethods(k);
     FinishClass(k, nullptr);
     elementClass->listClass.store(k, std::memory_order_release);
+    return k;
+}
+
+ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass* const* arguments, int count,
+    void (*populate)(ScriptClass* instance))
+{
+    if (definition == nullptr || populate == nullptr || count < 1 || count > 2)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (arguments[i] == nullptr)
+            return nullptr;
+    struct Instance
+    {
+        ScriptClass* definition;
+        ScriptClass* arguments[2];
+        ScriptClass* klass;
+    };
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    static RtVector<Instance>* instances = ScriptRuntimeNew<RtVector<Instance>>();
+    for (const Instance& instance : *instances)
+        if (instance.definition == definition && instance.arguments[0] == arguments[0] &&
+            instance.arguments[1] == (count > 1 ? arguments[1] : nullptr))
+            return instance.klass;
+    for (int i = 0; i < count; ++i)
+        FinishClass(arguments[i], nullptr);
+    ScriptClass* k = ScriptClassCreate(nullptr, definition->nameSpace.c_str(), definition->name.c_str(), definition->parent,
+        definition->flags, kScriptTypeGenericInst, definition->instanceSize, false, 0, definition->valueAlign);
+    k->image = definition->image;
+    k->genericDefinitionClass = definition;
+    for (int i = 0; i < count; ++i)
+        k->genericArguments.push_back(arguments[i]);
+    k->interfaces = definition->interfaces;
+    populate(k);
+    FinishClass(k, nullptr);
+    instances->push_back(Instance{definition, {arguments[0], count > 1 ? arguments[1] : nullptr}, k});
     return k;
 }
 

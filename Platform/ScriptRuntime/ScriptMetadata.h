@@ -181,6 +181,11 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank);
 // System.Collections.Generic.List`1 of an element class.
 ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass);
 bool ScriptClassIsGenericList(const ScriptClass* klass);
+// The instance of a generic definition class for one or two argument
+// classes, made on first use by `populate` (which adds its fields and
+// methods) and cached; null for a missing definition or argument.
+ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass* const* arguments, int count,
+    void (*populate)(ScriptClass* instance));
 bool ScriptClassHasAttribute(const ScriptClass* klass, const ScriptClass* attribute);
 // The reflection object of a class, and back.
 ScriptObject* ScriptClassGetTypeObject(ScriptClass* klass);

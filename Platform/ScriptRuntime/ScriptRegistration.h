@@ -3,6 +3,7 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 // Registration of C++ script classes. Each assembly has one explicit function
@@ -113,6 +114,54 @@ struct ScriptTypeOf<ScriptListOf<E>*>
     {
         ScriptClass* e = ScriptTypeOf<E>::Resolve();
         return e ? ScriptGetGenericListClass(e) : nullptr;
+    }
+};
+
+// The other generic collections and two-dimensional arrays.
+template<ScriptClass* (*Instance)(ScriptClass*), class E>
+struct ScriptGenericCollectionTypeOf
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve()
+    {
+        ScriptClass* e = ScriptTypeOf<E>::Resolve();
+        return e ? Instance(e) : nullptr;
+    }
+};
+template<class E>
+struct ScriptTypeOf<ScriptHashSetOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericHashSetClass, E>
+{
+};
+template<class E>
+struct ScriptTypeOf<ScriptQueueOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericQueueClass, E>
+{
+};
+template<class E>
+struct ScriptTypeOf<ScriptStackOf<E>*> : ScriptGenericCollectionTypeOf<&ScriptGetGenericStackClass, E>
+{
+};
+template<class K, class V>
+struct ScriptTypeOf<ScriptDictionaryOf<K, V>*>
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve()
+    {
+        ScriptClass* k = ScriptTypeOf<K>::Resolve();
+        ScriptClass* v = ScriptTypeOf<V>::Resolve();
+        return k && v ? ScriptGetGenericDictionaryClass(k, v) : nullptr;
+    }
+};
+template<class E>
+struct ScriptTypeOf<ScriptArray2DOf<E>*>
+{
+    static constexpr uint8_t kCode = kScriptTypeArray;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve()
+    {
+        ScriptClass* e = ScriptTypeOf<E>::Resolve();
+        return e ? ScriptClassGetArrayClass(e, 2) : nullptr;
     }
 };
 
