@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 
@@ -25,6 +26,7 @@ void InitializeScripting()
     MonoBehaviour::InitializeClass();
     // The script manager in "mainData" resolves its classes from these.
     RegisterTevloEngineAssembly();
+    RegisterVaultkeepAssembly();
     RegisterDefaultScriptsAssembly();
 }
 

@@ -23,6 +23,10 @@ struct ScriptOutOfMemoryException : ScriptSystemException {};
 struct ScriptInvalidOperationException : ScriptSystemException {};
 struct ScriptKeyNotFoundException : ScriptSystemException {};
 struct ScriptArgumentNullException : ScriptArgumentException {};
+struct ScriptOverflowException : ScriptSystemException {};
+struct ScriptIOException : ScriptSystemException {};
+struct ScriptEndOfStreamException : ScriptIOException {};
+struct ScriptFileNotFoundException : ScriptIOException {};
 
 // System.Object
 void ObjectCtor(ScriptObject*) {}
@@ -265,6 +269,10 @@ void ScriptRegisterCoreLibrary()
     RegisterException<ScriptInvalidOperationException>(img, "System", "InvalidOperationException", sys);
     RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
     RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
+    RegisterException<ScriptOverflowException>(img, "System", "OverflowException", sys);
+    ScriptClass* io = RegisterException<ScriptIOException>(img, "System.IO", "IOException", sys);
+    RegisterException<ScriptEndOfStreamException>(img, "System.IO", "EndOfStreamException", io);
+    RegisterException<ScriptFileNotFoundException>(img, "System.IO", "FileNotFoundException", io);
     g_Corlib.securityExceptionClass = RegisterException<ScriptSecurityException>(img, "System.Security", "SecurityException", sys);
 
     g_Corlib.enumeratorInterface = PlainClass(img, "System.Collections", "IEnumerator", nullptr,

@@ -1,0 +1,149 @@
+#include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Runtime/Core/LogAssert.h"
+
+namespace
+{
+struct Vx2InvalidDataExceptionObject : ScriptExceptionObject
+{
+};
+
+ScriptImage* g_Image = nullptr;
+
+void RegisterClasses(ScriptImage* image)
+{
+    ScriptClassBuilder<Vx2InvalidDataExceptionObject>(image, "", "Vx2InvalidDataException", ScriptGetCorlib().exceptionClass,
+        kScriptClassPublic | kScriptClassSerializable);
+}
+
+ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)
+{
+    ScriptArray* a = ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(bytes.size()));
+    if (a == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the loaded bytes do not fit into an array");
+    if (!bytes.empty())
+        std::memcpy(ScriptArrayData(a), bytes.data(), bytes.size());
+    return static_cast<ScriptArrayOf<uint8_t>*>(a);
+}
+
+ScriptArrayOf<ScriptString*>* StringsToArray(const std::vector<std::string>& strings)
+{
+    return static_cast<ScriptArrayOf<ScriptString*>*>(Vx2ScriptDetail::ToArray<ScriptString*>(strings));
+}
+
+std::string Utf8(ScriptString* text) { return std::string(ScriptStringToUtf8(ScriptNullCheck(text)).c_str()); }
+} // namespace
+
+ScriptImage* RegisterVaultkeepAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly("Vaultkeep.dll", &RegisterClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string("Vaultkeep.dll could not be registered: ") + error.c_str());
+    return g_Image;
+}
+
+void Vx2RaiseError(Vx2Error error)
+{
+    const char* message = Vx2ErrorMessage(error);
+    switch (error)
+    {
+    case kVx2InvalidData:
+        if (ScriptImage* image = RegisterVaultkeepAssembly())
+            if (ScriptObject* e = ScriptExceptionNew(image, "", "Vx2InvalidDataException", kVx2InvalidDataMessage))
+                ScriptRaise(e);
+        ScriptRaiseCorlib("System", "Exception", kVx2InvalidDataMessage);
+    case kVx2NotFound:
+        ErrorString(kVx2DoesNotExistMessage);
+        ScriptRaiseCorlib("System.IO", "FileNotFoundException", kVx2DoesNotExistMessage);
+    case kVx2EndOfStream:
+        ScriptRaiseCorlib("System.IO", "EndOfStreamException", message);
+    case kVx2TypeMismatch:
+        ScriptRaiseCorlib("System", "InvalidCastException", message);
+    case kVx2Overflow:
+        ScriptRaiseCorlib("System", "OverflowException", message);
+    case kVx2IOError:
+        ScriptRaiseCorlib("System.IO", "IOException", message);
+    case kVx2UnsupportedType:
+    case kVx2InvalidArgument:
+    default:
+        ScriptRaiseCorlib("System", "ArgumentException", message);
+    }
+}
+
+std::string Vx2ScriptIdentifier(const ScriptString* identifier)
+{
+    return std::string(ScriptStringToUtf8(ScriptNullCheck(identifier)).c_str());
+}
+
+namespace Vx2
+{
+bool Exists(ScriptString* identifier)
+{
+    bool exists = false;
+    Vx2Check(Exists(Vx2ScriptIdentifier(identifier), exists));
+    return exists;
+}
+
+void Delete(ScriptString* identifier) { Vx2Check(Delete(Vx2ScriptIdentifier(identifier))); }
+
+void Rename(ScriptString* identifier, ScriptString* newIdentifier)
+{
+    const std::string from = Vx2ScriptIdentifier(identifier);
+    Vx2Check(Rename(from, Vx2ScriptIdentifier(newIdentifier)));
+}
+
+void SaveRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    // A null array writes nothing, as an empty one does.
+    Vx2Check(SaveRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id));
+}
+
+void SaveRaw(ScriptString* text, ScriptString* identifier)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    Vx2Check(SaveRaw(Utf8(text), id));
+}
+
+void AppendRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    Vx2Check(AppendRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id));
+}
+
+void AppendRaw(ScriptString* text, ScriptString* identifier)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    Vx2Check(AppendRaw(Utf8(text), id));
+}
+
+ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* identifier)
+{
+    Vx2Bytes bytes;
+    Vx2Check(LoadRaw(Vx2ScriptIdentifier(identifier), bytes));
+    return BytesToArray(bytes);
+}
+
+ScriptArrayOf<ScriptString*>* GetTags(ScriptString* identifier)
+{
+    std::vector<std::string> tags;
+    Vx2Check(GetTags(Vx2ScriptIdentifier(identifier), tags));
+    return StringsToArray(tags);
+}
+
+ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier)
+{
+    std::vector<std::string> files;
+    Vx2Check(GetFiles(Vx2ScriptIdentifier(identifier), files));
+    return StringsToArray(files);
+}
+
+ScriptArrayOf<ScriptString*>* GetFolders(ScriptString* identifier)
+{
+    std::vector<std::string> folders;
+    Vx2Check(GetFolders(Vx2ScriptIdentifier(identifier), folders));
+    return StringsToArray(folders);
+}
+} // namespace Vx2
