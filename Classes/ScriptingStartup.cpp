@@ -7,6 +7,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
 #include "ScriptApi/TevloEngineAssembly.h"
+#include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 
 namespace
@@ -26,6 +27,7 @@ void InitializeScripting()
     // The script manager in "mainData" resolves its classes from these.
     RegisterTevloEngineAssembly();
     RegisterDefaultScriptsAssembly();
+    RegisterApiTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -243,12 +243,10 @@ TEST(ScriptManager, ComponentRulesOfScriptClassesComeFromTheAttributeHelper)
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Game", "Player")), GetTestClass("Game", "Player"));
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("", "Camera")), nullptr);
 
-    // A throwing helper: required components log it, the parent question
-    // swallows it; neither lets it escape.
+    // A class outside the MonoBehaviour chain has no records: nothing is
+    // required, nothing disallowed, and nothing is logged.
     LogCapture log;
     EXPECT_EQ(hooks.getRequiredComponents(GetTestClass("Shared", "Thing"), required, 4), 0);
-    EXPECT_TRUE(log.Contains("attribute helper failed"));
-    log.Clear();
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Shared", "Thing")), nullptr);
     EXPECT_EQ(log.Count(), 0u);
 }
