@@ -98,6 +98,7 @@ void RegisterTests(ScriptImage* image)
         .Method<&StandInGUIUtility::EndGUI>("EndGUI")
         .Method<&StandInGUIUtility::EndGUIFromException>("EndGUIFromException");
     ScriptClassBuilder<StandInCollision>(image, "TevloEngine", "Collision", nullptr).Field("contact", &StandInCollision::contact);
+    RegisterScriptApiCoreTestScripts(image);
 }
 
 void RegisterOther(ScriptImage* image)
