@@ -8,6 +8,7 @@
 #include "Runtime/Player/CoroutineAsyncOperations.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/TevloEngineAssembly.h"
+#include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 
 namespace
@@ -28,6 +29,7 @@ void InitializeScripting()
     RegisterTevloEngineAssembly();
     RegisterVaultkeepAssembly();
     RegisterDefaultScriptsAssembly();
+    RegisterApiTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/MathTypes.h"
+#include "ScriptApi/TevloEngineObjects.h"
 
 struct ScriptInternalCallSlot;
 
@@ -81,11 +82,7 @@ struct RectOffset : ScriptObject
     void* m_Ptr;
 };
 
-enum class SendMessageOptions : int32_t
-{
-    RequireReceiver = 0,
-    DontRequireReceiver = 1,
-};
+// SendMessageOptions: TevloEngineObjects.h.
 
 struct AnimationEvent : ScriptObject
 {

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
@@ -21,6 +22,11 @@ void RegisterClasses(ScriptImage* image)
         .Field("instanceID", &ScriptReferenceData::instanceID)
         .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
 
+    // Attribute classes first: every class below may carry records.
+    RegisterAttributeClasses(image);
+    ScriptClassSlot<IEnumeratorObject>::klass = corlib.enumeratorInterface;
+    using Rule = TevloEngineInternal::TypeInferenceRules;
+
     ScriptClass* object = ScriptClassBuilder<Object>(image, kNs, "Object", corlib.objectClass)
         .Field("m_TevloRuntimeReferenceData", &ScriptEngineObject::m_TevloRuntimeReferenceData, kScriptFieldPrivate)
         .Method<&Object::get_name>("get_name")
@@ -28,6 +34,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&Object::set_hideFlags>("set_hideFlags")
         .Method<&Object::ToString>("ToString", kVirtual)
         .Method<&Object::GetInstanceID>("GetInstanceID")
+        .MethodRecord(NotRenamedRecord())
         .Method<&Object::GetHashCode>("GetHashCode", kVirtual)
         .Method<&Object::Equals>("Equals", kVirtual)
         .Method<&Object::CompareBaseObjects>("CompareBaseObjects")
@@ -35,29 +42,128 @@ void RegisterClasses(ScriptImage* image)
         .Method<&Object::op_Inequality>("op_Inequality")
         .Method<&Object::op_Implicit>("op_Implicit")
         .Method<&Object::CompareBaseObjectsInternal>("CompareBaseObjectsInternal")
-        .Method<&Object::CheckNullArgument>("CheckNullArgument");
+        .MethodRecord(WritableRecord(), 0)
+        .MethodRecord(WritableRecord(), 1)
+        .Method<&Object::CheckNullArgument>("CheckNullArgument")
+        .Method<&Object::Destroy>("Destroy")
+        .MethodRecord(DefaultValueRecord("0.0F"), 1)
+        .Method<&Object::DestroyNow>("Destroy")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::DestroyImmediate>("DestroyImmediate")
+        .MethodRecord(DefaultValueRecord("false"), 1)
+        .Method<&Object::DestroyImmediateNow>("DestroyImmediate")
+        .MethodRecord(ExcludeFromDocsRecord());
     ScriptClass* component = ScriptClassBuilder<Component>(image, kNs, "Component", object)
         .Method<&Component::get_transform>("get_transform")
         .Method<&Component::get_gameObject>("get_gameObject")
         .Method<&Component::InternalGetTransform>("InternalGetTransform")
-        .Method<&Component::InternalGetGameObject>("InternalGetGameObject");
-    ScriptClass* behaviour = ScriptClassBuilder<Behaviour>(image, kNs, "Behaviour", component);
-    ScriptClassBuilder<MonoBehaviour>(image, kNs, "MonoBehaviour", behaviour).Method<&MonoBehaviour::Construct>(".ctor");
+        .Method<&Component::InternalGetGameObject>("InternalGetGameObject")
+        .Method<&Component::get_rigidbody>("get_rigidbody")
+        .Method<&Component::get_rigidbody2D>("get_rigidbody2D")
+        .Method<&Component::get_camera>("get_camera")
+        .Method<&Component::get_light>("get_light")
+        .Method<&Component::get_renderer>("get_renderer")
+        .Method<&Component::get_audio>("get_audio")
+        .Method<&Component::get_guiText>("get_guiText")
+        .Method<&Component::get_guiTexture>("get_guiTexture")
+        .Method<&Component::get_particleSystem>("get_particleSystem")
+        .Method<static_cast<Component* (Component::*)(ScriptTypeObject*)>(&Component::GetComponent)>("GetComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&Component::GetComponentsWithCorrectReturnType>("GetComponentsWithCorrectReturnType", kScriptMethodPrivate)
+        .Method<&Component::GetComponentsForListInternal>("GetComponentsForListInternal", kScriptMethodPrivate)
+        .Method<static_cast<void (Component::*)(ScriptTypeObject*, ScriptListOf<Component*>*)>(&Component::GetComponents)>("GetComponents")
+        .Method<&Component::get_tag>("get_tag")
+        .Method<&Component::set_tag>("set_tag")
+        .Method<&Component::SendMessage>("SendMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&Component::SendMessageValue>("SendMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Component::SendMessageName>("SendMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Component::SendMessageOptionsOnly>("SendMessage");
+    ScriptClass* behaviour = ScriptClassBuilder<Behaviour>(image, kNs, "Behaviour", component)
+        .Method<&Behaviour::get_enabled>("get_enabled")
+        .Method<&Behaviour::set_enabled>("set_enabled")
+        .Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+    ScriptClassBuilder<MonoBehaviour>(image, kNs, "MonoBehaviour", behaviour)
+        .Method<&MonoBehaviour::Construct>(".ctor")
+        .Method<&MonoBehaviour::Invoke>("Invoke")
+        .Method<&MonoBehaviour::InvokeRepeating>("InvokeRepeating")
+        .Method<&MonoBehaviour::StartCoroutine>("StartCoroutine")
+        .Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto")
+        .Method<&MonoBehaviour::StartCoroutineByName>("StartCoroutine")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .Method<&MonoBehaviour::StartCoroutineByNameOnly>("StartCoroutine")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&MonoBehaviour::StopCoroutine>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutineEnumerator>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutineViaEnumerator_Auto>("StopCoroutineViaEnumerator_Auto")
+        .Method<&MonoBehaviour::StopCoroutineRecord>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutine_Auto>("StopCoroutine_Auto")
+        .Method<&MonoBehaviour::print>("print");
     ScriptClassBuilder<Transform>(image, kNs, "Transform", component);
     ScriptClassBuilder<GameObject>(image, kNs, "GameObject", object, kScriptClassPublic | kScriptClassSealed)
         .Method<&GameObject::Construct>(".ctor")
         .Method<&GameObject::ConstructWithName>(".ctor")
+        .Method<&GameObject::ConstructWithComponents>(".ctor")
         .Method<&GameObject::get_transform>("get_transform")
-        .Method<&GameObject::Internal_CreateGameObject>("Internal_CreateGameObject");
+        .Method<&GameObject::Internal_CreateGameObject>("Internal_CreateGameObject")
+        .MethodRecord(WritableRecord(), 0)
+        .Method<static_cast<Component* (GameObject::*)(ScriptTypeObject*)>(&GameObject::AddComponent)>("AddComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&GameObject::Internal_AddComponentWithType>("Internal_AddComponentWithType", kScriptMethodPrivate)
+        .Method<&GameObject::AddComponentByName>("AddComponent")
+        .Method<static_cast<Component* (GameObject::*)(ScriptTypeObject*)>(&GameObject::GetComponent)>("GetComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&GameObject::GetComponentsInternal>("GetComponentsInternal", kScriptMethodPrivate)
+        .Method<&GameObject::GetComponentsForListInternal>("GetComponentsForListInternal", kScriptMethodPrivate)
+        .Method<&GameObject::get_rigidbody>("get_rigidbody")
+        .Method<&GameObject::get_rigidbody2D>("get_rigidbody2D")
+        .Method<&GameObject::get_light>("get_light")
+        .Method<&GameObject::get_renderer>("get_renderer")
+        .Method<&GameObject::get_audio>("get_audio")
+        .Method<&GameObject::get_guiText>("get_guiText")
+        .Method<&GameObject::get_guiTexture>("get_guiTexture")
+        .Method<&GameObject::get_layer>("get_layer")
+        .Method<&GameObject::set_layer>("set_layer")
+        .Method<&GameObject::set_isStatic>("set_isStatic")
+        .Method<&GameObject::SetActive>("SetActive")
+        .Method<&GameObject::get_activeInHierarchy>("get_activeInHierarchy")
+        .Method<&GameObject::get_tag>("get_tag")
+        .Method<&GameObject::set_tag>("set_tag")
+        .Method<&GameObject::FindGameObjectWithTag>("FindGameObjectWithTag")
+        .Method<&GameObject::FindGameObjectsWithTag>("FindGameObjectsWithTag")
+        .Method<&GameObject::Find>("Find")
+        .Method<&GameObject::SendMessage>("SendMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&GameObject::BroadcastMessage>("BroadcastMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&GameObject::BroadcastMessageName>("BroadcastMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&GameObject::get_gameObject>("get_gameObject");
     ScriptClassBuilder<ScriptableObject>(image, kNs, "ScriptableObject", object)
         .Method<&ScriptableObject::Construct>(".ctor")
         .Method<&ScriptableObject::Internal_CreateScriptableObject>("Internal_CreateScriptableObject", kScriptMethodPrivate)
-        .Method<&ScriptableObject::CreateInstance>("CreateInstance")
+        .MethodRecord(WritableRecord(), 0)
+        .Method<static_cast<ScriptableObject* (*)(ScriptString*)>(&ScriptableObject::CreateInstance)>("CreateInstance")
         .Method<&ScriptableObject::CreateInstanceOfType>("CreateInstance")
         .Method<&ScriptableObject::CreateInstanceFromType>("CreateInstanceFromType", kScriptMethodPrivate);
     ScriptClassBuilder<TextAsset>(image, kNs, "TextAsset", object)
         .Method<&TextAsset::get_text>("get_text")
+        .Method<&TextAsset::ToString>("ToString", kVirtual)
         .Method<&TextAsset::get_bytes>("get_bytes");
+    ScriptClassBuilder<AssetBundle>(image, kNs, "AssetBundle", object, kScriptClassPublic | kScriptClassSealed)
+        .Method<&AssetBundle::Load>("Load")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument));
+    ScriptClassBuilder<Resources>(image, kNs, "Resources", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Method<&Resources::Load>("Load")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument))
+        .Method<&Resources::LoadPath>("Load")
+        .Method<&Resources::GetBuiltinResource>("GetBuiltinResource")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument));
     ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
         .Field("m_Ptr", &TrackedReference::m_Ptr, kScriptFieldPrivate)
         .Method<&TrackedReference::op_Equality>("op_Equality")
@@ -72,7 +178,23 @@ void RegisterClasses(ScriptImage* image)
         .Method<&WaitForSeconds::Construct>(".ctor");
     ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed);
-    ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield).Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate);
+    ScriptClass* operation = ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield)
+        .Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate)
+        .FieldRecord(NotRenamedRecord())
+        .Method<&AsyncOperation::InternalDestroy>("InternalDestroy", kScriptMethodPrivate)
+        .Method<&AsyncOperation::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
+    ScriptClassBuilder<ResourceRequest>(image, kNs, "ResourceRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Path", &ResourceRequest::m_Path, kScriptFieldFamily)
+        .Field("m_Type", &ResourceRequest::m_Type, kScriptFieldFamily)
+        .Method<&ResourceRequest::get_asset>("get_asset");
+    ScriptClassBuilder<AssetBundleCreateRequest>(image, kNs, "AssetBundleCreateRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .Method<&AssetBundleCreateRequest::get_assetBundle>("get_assetBundle")
+        .Method<&AssetBundleCreateRequest::DisableCompatibilityChecks>("DisableCompatibilityChecks");
+    ScriptClassBuilder<AssetBundleRequest>(image, kNs, "AssetBundleRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, kScriptFieldFamily)
+        .Field("m_Path", &AssetBundleRequest::m_Path, kScriptFieldFamily)
+        .Field("m_Type", &AssetBundleRequest::m_Type, kScriptFieldFamily)
+        .Method<&AssetBundleRequest::get_asset>("get_asset");
     ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
         .Method<&Coroutine::ReleaseCoroutine>("ReleaseCoroutine", kScriptMethodPrivate)
         .Method<&Coroutine::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual)

@@ -33,6 +33,9 @@ ScriptInternalCallSlotT<decltype(::ScriptableObject_CUSTOM_CreateInstanceFromTyp
 ScriptInternalCallSlotT<decltype(::TextAsset_Get_Custom_PropText)> s_TextAsset_get_text{"TevloEngine.TextAsset::get_text()"};
 ScriptInternalCallSlotT<decltype(::TextAsset_Get_Custom_PropBytes)> s_TextAsset_get_bytes{"TevloEngine.TextAsset::get_bytes()"};
 ScriptInternalCallSlotT<decltype(::Coroutine_CUSTOM_ReleaseCoroutine)> s_Coroutine_ReleaseCoroutine{"TevloEngine.Coroutine::ReleaseCoroutine()"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_Destroy)> s_Object_Destroy{"TevloEngine.Object::Destroy(TevloEngine.Object,System.Single)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_DestroyImmediate)> s_Object_DestroyImmediate{
+    "TevloEngine.Object::DestroyImmediate(TevloEngine.Object,System.Boolean)"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_get_name,
@@ -51,6 +54,8 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_TextAsset_get_text,
     &s_TextAsset_get_bytes,
     &s_Coroutine_ReleaseCoroutine,
+    &s_Object_Destroy,
+    &s_Object_DestroyImmediate,
 };
 } // namespace
 
@@ -94,6 +99,10 @@ void Object::CheckNullArgument(ScriptObject* argument, ScriptString* message)
         ScriptRaiseCorlib("System", "ArgumentException", text.c_str());
     }
 }
+
+void Object::Destroy(Object* obj, float t) { s_Object_Destroy(obj, t); }
+
+void Object::DestroyImmediate(Object* obj, bool allowDestroyingAssets) { s_Object_DestroyImmediate(obj, allowDestroyingAssets); }
 
 Transform* Component::InternalGetTransform()
 {

@@ -40,7 +40,34 @@ struct Object : ScriptEngineObject
     // System.ArgumentException with the message for a null reference; a
     // destroyed but non-null object passes.
     static void CheckNullArgument(ScriptObject* argument, ScriptString* message);
+    // Destruction at the end of the frame (or after `t` seconds), and at once.
+    static void Destroy(Object* obj, float t);
+    static void DestroyNow(Object* obj) { Destroy(obj, 0.0f); }
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
+    static void DestroyImmediateNow(Object* obj) { DestroyImmediate(obj, false); }
 };
+
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+
+struct Component;
+struct Coroutine;
+
+// The type object of a registered script class (templates of the generic
+// accessors; the class slot comes from the registration).
+ScriptTypeObject* TypeObjectOfClass(ScriptClass* klass);
+template<class T>
+ScriptTypeObject* TypeOf();
+// Non-throwing and type-testing conversions of the generic accessors.
+ScriptObject* AsClassOrNull(ScriptObject* o, ScriptClass* klass);
+ScriptObject* AsClassChecked(ScriptObject* o, ScriptClass* klass);
+ScriptClass* ClassOfTypeObject(ScriptTypeObject* type);
+ScriptClass* ArrayClassOf(ScriptClass* elementClass);
+// The script null check (System.NullReferenceException) for templates.
+GameObject* ScriptNullCheckObject(GameObject* go);
 
 struct Component : Object
 {
@@ -48,15 +75,68 @@ struct Component : Object
     GameObject* get_gameObject() { return InternalGetGameObject(); }
     Transform* InternalGetTransform();
     GameObject* InternalGetGameObject();
+    Component* get_rigidbody();
+    Component* get_rigidbody2D();
+    Component* get_camera();
+    Component* get_light();
+    Component* get_renderer();
+    Component* get_audio();
+    Component* get_guiText();
+    Component* get_guiTexture();
+    Component* get_particleSystem();
+    Component* GetComponent(ScriptTypeObject* type);
+    ScriptArray* GetComponentsWithCorrectReturnType(ScriptTypeObject* type);
+    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
+        bool includeInactive, ScriptObject* resultList);
+    void GetComponents(ScriptTypeObject* type, ScriptListOf<Component*>* results);
+    ScriptString* get_tag();
+    void set_tag(ScriptString* value);
+    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
+    void SendMessageValue(ScriptString* methodName, ScriptObject* value) { SendMessage(methodName, value, SendMessageOptions::RequireReceiver); }
+    void SendMessageName(ScriptString* methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    void SendMessageOptionsOnly(ScriptString* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+
+    // Generic forms (one body each; T is a registered component class).
+    template<class T>
+    T* GetComponent();
+    template<class T>
+    ScriptArrayOf<T*>* GetComponents();
+    template<class T>
+    void GetComponents(ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInChildren(ScriptListOf<T*>* results) { GetComponentsInChildren<T>(false, results); }
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* result);
 };
 
 struct Behaviour : Component
+{
+    bool get_enabled();
+    void set_enabled(bool value);
+    bool get_isActiveAndEnabled();
+};
+
+// The enumerator interface of the core library, as script methods return it.
+struct IEnumeratorObject : ScriptObject
 {
 };
 
 struct MonoBehaviour : Behaviour
 {
     void Construct();
+    void Invoke(ScriptString* methodName, float time);
+    void InvokeRepeating(ScriptString* methodName, float time, float repeatRate);
+    Coroutine* StartCoroutine(IEnumeratorObject* routine) { return StartCoroutine_Auto(routine); }
+    Coroutine* StartCoroutine_Auto(IEnumeratorObject* routine);
+    Coroutine* StartCoroutineByName(ScriptString* methodName, ScriptObject* value);
+    Coroutine* StartCoroutineByNameOnly(ScriptString* methodName) { return StartCoroutineByName(methodName, nullptr); }
+    void StopCoroutine(ScriptString* methodName);
+    void StopCoroutineEnumerator(IEnumeratorObject* routine) { StopCoroutineViaEnumerator_Auto(routine); }
+    void StopCoroutineViaEnumerator_Auto(IEnumeratorObject* routine);
+    void StopCoroutineRecord(Coroutine* routine) { StopCoroutine_Auto(routine); }
+    void StopCoroutine_Auto(Coroutine* routine);
+    // Logs the message as Debug.Log does ("Null" for null).
+    static void print(ScriptObject* message);
 };
 
 struct Transform : Component
@@ -67,8 +147,53 @@ struct GameObject : Object
 {
     void Construct();
     void ConstructWithName(ScriptString* name);
+    // The types are added in array order once the object exists; a null
+    // array raises after that.
+    void ConstructWithComponents(ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components);
     Transform* get_transform();
     static void Internal_CreateGameObject(GameObject* mono, ScriptString* name);
+    Component* AddComponent(ScriptTypeObject* componentType) { return Internal_AddComponentWithType(componentType); }
+    Component* Internal_AddComponentWithType(ScriptTypeObject* componentType);
+    Component* AddComponentByName(ScriptString* className);
+    Component* GetComponent(ScriptTypeObject* type);
+    ScriptArray* GetComponentsInternal(ScriptTypeObject* type, bool isGenericTypeArray, bool recursive, bool includeInactive,
+        bool reverse);
+    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
+        bool includeInactive, bool reverse, ScriptObject* resultList);
+    Component* get_rigidbody();
+    Component* get_rigidbody2D();
+    Component* get_light();
+    Component* get_renderer();
+    Component* get_audio();
+    Component* get_guiText();
+    Component* get_guiTexture();
+    int32_t get_layer();
+    void set_layer(int32_t value);
+    void set_isStatic(bool value);
+    void SetActive(bool value);
+    bool get_activeInHierarchy();
+    ScriptString* get_tag();
+    void set_tag(ScriptString* value);
+    static GameObject* FindGameObjectWithTag(ScriptString* tag);
+    static ScriptArrayOf<GameObject*>* FindGameObjectsWithTag(ScriptString* tag);
+    static GameObject* Find(ScriptString* name);
+    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
+    void BroadcastMessage(ScriptString* methodName, ScriptObject* parameter, SendMessageOptions options);
+    void BroadcastMessageName(ScriptString* methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    GameObject* get_gameObject() { return this; }
+
+    template<class T>
+    T* GetComponent();
+    template<class T>
+    T* AddComponent();
+    template<class T>
+    ScriptArrayOf<T*>* GetComponents();
+    template<class T>
+    void GetComponents(ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInParent(bool includeInactive, ScriptListOf<T*>* results);
 };
 
 struct ScriptableObject : Object
@@ -79,12 +204,16 @@ struct ScriptableObject : Object
     static ScriptableObject* CreateInstance(ScriptString* className);
     static ScriptableObject* CreateInstanceOfType(ScriptTypeObject* type) { return CreateInstanceFromType(type); }
     static ScriptableObject* CreateInstanceFromType(ScriptTypeObject* type);
+    // A T, or null when T has no script class; another class raises.
+    template<class T>
+    static T* CreateInstance();
 };
 
 struct TextAsset : Object
 {
     ScriptString* get_text();
     ScriptArrayOf<uint8_t>* get_bytes();
+    ScriptString* ToString() { return get_text(); }
 };
 
 // Managed objects the engine makes for native records it owns; one record
@@ -119,6 +248,38 @@ struct WaitForEndOfFrame : YieldInstruction
 struct AsyncOperation : YieldInstruction
 {
     void* m_Ptr;
+    void InternalDestroy();
+    void Finalize();
+};
+struct AssetBundle;
+// Loading by resources path (ResourcesApi.cpp).
+struct ResourceRequest : AsyncOperation
+{
+    ScriptString* m_Path;
+    ScriptTypeObject* m_Type;
+    Object* get_asset();
+};
+struct AssetBundleCreateRequest : AsyncOperation
+{
+    AssetBundle* get_assetBundle();
+    void DisableCompatibilityChecks();
+};
+struct AssetBundleRequest : AsyncOperation
+{
+    AssetBundle* m_AssetBundle;
+    ScriptString* m_Path;
+    ScriptTypeObject* m_Type;
+    Object* get_asset();
+};
+struct AssetBundle : Object
+{
+    Object* Load(ScriptString* name, ScriptTypeObject* type);
+};
+struct Resources : ScriptObject
+{
+    static Object* Load(ScriptString* path, ScriptTypeObject* systemTypeInstance);
+    static Object* LoadPath(ScriptString* path);
+    static Object* GetBuiltinResource(ScriptTypeObject* type, ScriptString* path);
 };
 // A started coroutine as scripts hold it: the engine's record in m_Ptr,
 // which stays allocated for this object until the collector finalizes it.
@@ -154,4 +315,74 @@ struct TevloException : ScriptExceptionObject
     ScriptString* tevloStackTrace;
     void Construct();
 };
+} // namespace TevloEngine
+
+template<class T>
+struct ScriptClassSlot;
+
+namespace TevloEngine
+{
+template<class T>
+ScriptTypeObject* TypeOf()
+{
+    return TypeObjectOfClass(::ScriptClassSlot<T>::klass);
+}
+
+template<class T>
+T* Component::GetComponent()
+{
+    return static_cast<T*>(AsClassOrNull(GetComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+ScriptArrayOf<T*>* Component::GetComponents()
+{
+    return static_cast<ScriptArrayOf<T*>*>(
+        AsClassChecked(GetComponentsWithCorrectReturnType(TypeOf<T>()), ArrayClassOf(::ScriptClassSlot<T>::klass)));
+}
+template<class T>
+void Component::GetComponents(ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), false, true, results);
+}
+template<class T>
+T* GameObject::GetComponent()
+{
+    return static_cast<T*>(AsClassOrNull(GetComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+T* GameObject::AddComponent()
+{
+    return static_cast<T*>(AsClassOrNull(AddComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+ScriptArrayOf<T*>* GameObject::GetComponents()
+{
+    return static_cast<ScriptArrayOf<T*>*>(
+        AsClassChecked(GetComponentsInternal(TypeOf<T>(), true, false, true, false), ArrayClassOf(::ScriptClassSlot<T>::klass)));
+}
+template<class T>
+void GameObject::GetComponents(ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), false, true, false, results);
+}
+template<class T>
+void GameObject::GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), true, includeInactive, false, results);
+}
+template<class T>
+void GameObject::GetComponentsInParent(bool includeInactive, ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), true, includeInactive, true, results);
+}
+template<class T>
+void Component::GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* result)
+{
+    ScriptNullCheckObject(get_gameObject())->template GetComponentsInChildren<T>(includeInactive, result);
+}
+template<class T>
+T* ScriptableObject::CreateInstance()
+{
+    return static_cast<T*>(AsClassChecked(CreateInstanceFromType(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
 } // namespace TevloEngine

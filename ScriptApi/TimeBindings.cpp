@@ -3,12 +3,14 @@
 // value reads as zero.
 #include "ScriptApi/TimeBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
+InternalCallGroup GetAssetBindings();
 
 float Time_Get_Custom_PropTime()
 {
@@ -67,10 +69,25 @@ static InternalCallGroup GetTimeBindings()
     return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }
 
+// Timed calls and coroutines wait on the player's clock and frame count;
+// without a time manager both read as zero.
+static double DelayedCallTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+static int DelayedCallFrame()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
 void InstallPlayerInternalCalls()
 {
+    SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
+    AddInternalCallGroup(&GetAssetBindings);
 }

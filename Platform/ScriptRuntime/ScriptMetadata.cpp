@@ -685,3 +685,76 @@ bool ScriptClassCheckLayout(const ScriptClass* klass, RtString* error)
         return fail("the members after " + (previous ? previous->name : RtString("the header")) + " are not registered");
     return true;
 }
+
+// ---- Attribute records
+
+ScriptAttributeRecord* ScriptAttributeRecordNew(ScriptClass* attributeClass,
+    void (*build)(ScriptObject* attribute, const ScriptAttributeRecord& record))
+{
+    ScriptAttributeRecord* record = ScriptRuntimeNew<ScriptAttributeRecord>();
+    record->attributeClass = attributeClass;
+    record->build = build;
+    return record;
+}
+
+namespace
+{
+ScriptObject* AttributeObjectOf(ScriptAttributeRecord& record)
+{
+    uint32_t h = record.handle.load(std::memory_order_acquire);
+    if (h == 0)
+    {
+        std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+        h = record.handle.load(std::memory_order_relaxed);
+        if (h == 0)
+        {
+            ScriptObject* attribute = ScriptObjectNew(record.attributeClass);
+            if (attribute == nullptr)
+                return nullptr;
+            if (record.build != nullptr)
+                record.build(attribute, record);
+            h = ScriptGCHandleNew(attribute, false);
+            record.handle.store(h, std::memory_order_release);
+        }
+    }
+    return ScriptGCHandleGetTarget(h);
+}
+
+ScriptArray* AttributeObjects(const RtVector<ScriptAttributeRecord*>& records, ScriptClass* filter, int parameter)
+{
+    auto admitted = [&](const ScriptAttributeRecord* r)
+    {
+        return r->attributeClass != nullptr && r->parameter == parameter &&
+               (filter == nullptr || ScriptClassIsSubclassOf(r->attributeClass, filter));
+    };
+    intptr_t count = 0;
+    for (const ScriptAttributeRecord* r : records)
+        count += admitted(r) ? 1 : 0;
+    ScriptArray* result = ScriptArrayNew(filter != nullptr ? filter : ScriptGetCorlib().objectClass, count);
+    if (result == nullptr)
+        return nullptr;
+    uintptr_t index = 0;
+    for (ScriptAttributeRecord* r : records)
+        if (admitted(r))
+            ScriptArraySetReference(result, index++, AttributeObjectOf(*r));
+    return result;
+}
+} // namespace
+
+ScriptArray* ScriptClassGetCustomAttributes(const ScriptClass* klass, ScriptClass* filter)
+{
+    static const RtVector<ScriptAttributeRecord*> none;
+    return AttributeObjects(klass != nullptr ? klass->records : none, filter, -1);
+}
+
+ScriptArray* ScriptFieldGetCustomAttributes(const ScriptField* field, ScriptClass* filter)
+{
+    static const RtVector<ScriptAttributeRecord*> none;
+    return AttributeObjects(field != nullptr ? field->records : none, filter, -1);
+}
+
+ScriptArray* ScriptMethodGetCustomAttributes(const ScriptMethod* method, ScriptClass* filter, int parameter)
+{
+    static const RtVector<ScriptAttributeRecord*> none;
+    return AttributeObjects(method != nullptr ? method->records : none, filter, parameter < 0 ? -1 : parameter);
+}

@@ -10,6 +10,7 @@
 struct ScriptImage;
 struct ScriptMethod;
 struct ScriptField;
+struct ScriptAttributeRecord;
 
 // Element-type codes of types.
 enum ScriptTypeCode : uint8_t
@@ -99,6 +100,7 @@ struct ScriptField
     // Storage of a static field.
     void* staticAddress = nullptr;
     RtVector<ScriptClass*> attributes;
+    RtVector<ScriptAttributeRecord*> records;
 };
 
 // (method, this, argument pointers) -> result; value results come boxed.
@@ -116,6 +118,7 @@ struct ScriptMethod
     ScriptInvokeThunk thunk = nullptr;
     bool genericDefinition = false;
     RtVector<ScriptClass*> attributes;
+    RtVector<ScriptAttributeRecord*> records;
 };
 
 struct ScriptClass
@@ -148,6 +151,7 @@ struct ScriptClass
     RtVector<ScriptMethod*> methods;
     RtVector<ScriptClass*> interfaces;
     RtVector<ScriptClass*> attributes;
+    RtVector<ScriptAttributeRecord*> records;
     ScriptMethod* finalizer = nullptr;
     std::atomic<ScriptClass*> arrayClass{nullptr};
     std::atomic<ScriptClass*> listClass{nullptr};
@@ -219,3 +223,34 @@ ScriptMethod* ScriptObjectGetVirtualMethod(const ScriptObject* object, ScriptMet
 // increasing offsets inside the instance, after the parent's, and leave no
 // unregistered member between them. False with the reason otherwise.
 bool ScriptClassCheckLayout(const ScriptClass* klass, RtString* error);
+
+// ---- Attribute records
+// A record on a class, field, method or method parameter: the attribute
+// object is built from it the first time reflection asks, and kept for the
+// runtime's lifetime. The arguments stay in native memory until then; type
+// arguments resolve lazily, so a record may name a class registered later.
+struct ScriptAttributeRecord
+{
+    ScriptClass* attributeClass = nullptr;
+    // Stores the arguments into the new, zeroed attribute object.
+    void (*build)(ScriptObject* attribute, const ScriptAttributeRecord& record) = nullptr;
+    ScriptClass* (*types[3])() = {};
+    // Text arguments (static storage; null stands for a null string).
+    const char* texts[2] = {};
+    double numbers[2] = {};
+    // The parameter a method record belongs to; -1 for the member itself.
+    int32_t parameter = -1;
+    std::atomic<uint32_t> handle{0};
+};
+// A new record in runtime memory (never freed: metadata live as long as the
+// runtime).
+ScriptAttributeRecord* ScriptAttributeRecordNew(ScriptClass* attributeClass,
+    void (*build)(ScriptObject* attribute, const ScriptAttributeRecord& record));
+// The member's own attribute objects of `filter` or a class derived from it
+// (every record for a null filter), in record order, as an array whose
+// element class is `filter` (System.Object for null). Base classes are not
+// asked. Null only when an allocation fails.
+ScriptArray* ScriptClassGetCustomAttributes(const ScriptClass* klass, ScriptClass* filter);
+ScriptArray* ScriptFieldGetCustomAttributes(const ScriptField* field, ScriptClass* filter);
+// `parameter` -1 asks the method itself, 0 and up its parameters.
+ScriptArray* ScriptMethodGetCustomAttributes(const ScriptMethod* method, ScriptClass* filter, int parameter);

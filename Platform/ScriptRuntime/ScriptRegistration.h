@@ -422,6 +422,40 @@ public:
         return *this;
     }
 
+    // Attribute records with arguments (ScriptMetadata.h): on the class, on
+    // the field or method registered last, or on one of that method's
+    // parameters. Each also counts as an attribute of its class for the
+    // plain attribute tests above.
+    ScriptClassBuilder& Record(ScriptAttributeRecord* record)
+    {
+        if (record != nullptr)
+        {
+            m_Class->records.push_back(record);
+            m_Class->attributes.push_back(record->attributeClass);
+        }
+        return *this;
+    }
+    ScriptClassBuilder& FieldRecord(ScriptAttributeRecord* record)
+    {
+        if (record != nullptr && !m_Class->fields.empty())
+        {
+            m_Class->fields.back()->records.push_back(record);
+            m_Class->fields.back()->attributes.push_back(record->attributeClass);
+        }
+        return *this;
+    }
+    ScriptClassBuilder& MethodRecord(ScriptAttributeRecord* record, int parameter = -1)
+    {
+        if (record != nullptr && !m_Class->methods.empty())
+        {
+            record->parameter = parameter < 0 ? -1 : parameter;
+            m_Class->methods.back()->records.push_back(record);
+            if (record->parameter < 0)
+                m_Class->methods.back()->attributes.push_back(record->attributeClass);
+        }
+        return *this;
+    }
+
     ScriptClass* Get() const { return m_Class; }
     operator ScriptClass*() const { return m_Class; }
 

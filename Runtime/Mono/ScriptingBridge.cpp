@@ -5,6 +5,8 @@
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 
@@ -22,6 +24,24 @@ void* GetCachedPtr(void* wrapper) { return GetCachedPtrFromScriptingObject(stati
 int GetInstanceID(void* wrapper) { return GetInstanceIDFromScriptingObject(static_cast<ScriptingObjectPtr>(wrapper)); }
 
 Object* FindScriptForClass(ScriptClass* klass) { return FindMonoScriptForClass(klass); }
+
+// Adding a script component by type: the class must be a MonoBehaviour, and
+// a class that no script asset names yet gets one, kept by the manager.
+bool IsMonoBehaviourClass(ScriptClass* klass)
+{
+    ScriptingClassPtr monoBehaviour = GetCommonScriptingClasses().monoBehaviour;
+    return klass != nullptr && monoBehaviour != nullptr && ScriptingClassIsSubclassOf(klass, monoBehaviour);
+}
+Object* GetOrCreateScriptForClass(ScriptClass* klass)
+{
+    if (MonoScript* found = FindMonoScriptForClass(klass))
+        return found;
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* made = manager != nullptr ? MonoScript::CreateForClass(klass) : nullptr;
+    if (made != nullptr)
+        manager->AddScript(*made);
+    return made;
+}
 ScriptClass* FindScriptClassByName(const char* name)
 {
     MonoScript* script = FindMonoScriptByClassName(name);
@@ -51,8 +71,10 @@ int GetRequiredComponents(ScriptClass* klass, ScriptClass** output, int capacity
 {
     ScriptingArrayPtr types = GetRequiredComponentsOfScriptClass(klass);
     int count = 0;
+    // The single-record answer keeps its empty slots as nulls: skip them.
     for (int i = 0; i < ScriptingArrayGetLength(types) && count < capacity; ++i)
-        output[count++] = ScriptingSystemTypeGetClass(ScriptingArrayGetPointerElement(types, i));
+        if (ScriptClass* klass = ScriptingSystemTypeGetClass(ScriptingArrayGetPointerElement(types, i)))
+            output[count++] = klass;
     return count;
 }
 ScriptClass* GetParentTypeDisallowingMultipleInclusion(ScriptClass* klass)
@@ -112,6 +134,10 @@ void InstallScriptingObjectHooks()
     hooks.getRequiredComponents = &GetRequiredComponents;
     hooks.getParentTypeDisallowingMultipleInclusion = &GetParentTypeDisallowingMultipleInclusion;
     SetScriptingObjectHooks(hooks);
+    ScriptAddComponentHooks addHooks;
+    addHooks.isMonoBehaviourClass = &IsMonoBehaviourClass;
+    addHooks.getOrCreateScriptForClass = &GetOrCreateScriptForClass;
+    SetScriptAddComponentHooks(addHooks);
 }
 
 void InstallScriptingBridge()

@@ -3,6 +3,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "ScriptApi/CoreApiSlots.h"
 #include "ScriptApi/MathInternalCalls.h"
 #include "ScriptApi/NativeValueWrappers.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -13,7 +14,8 @@ TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
     using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
     const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetMathInternalCallSlots,
-        &TevloEngine::GetWrapperInternalCallSlots};
+        &TevloEngine::GetWrapperInternalCallSlots, &TevloEngine::GetGameObjectApiInternalCallSlots,
+        &TevloEngine::GetBehaviourApiInternalCallSlots, &TevloEngine::GetResourcesApiInternalCallSlots};
     for (SlotList list : lists)
     {
         size_t count = 0;

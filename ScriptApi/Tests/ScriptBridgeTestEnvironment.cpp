@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/Tests/MathScriptTests.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
@@ -55,28 +56,6 @@ struct FakeString : ScriptObject
 {
 };
 
-// The engine's attribute helper as the component rules reach it: the player
-// script requires a Transform and may not be added twice.
-struct AttributeHelperEngine : ScriptObject
-{
-    static ScriptArrayOf<ScriptTypeObject*>* GetRequiredComponents(ScriptTypeObject* type)
-    {
-        ScriptClass* klass = ScriptTypeObjectGetClass(type);
-        if (klass != nullptr && klass->name == "Thing")
-            RaiseArgumentException("attribute helper failed");
-        auto* result = static_cast<ScriptArrayOf<ScriptTypeObject*>*>(ScriptArrayNew(ScriptGetCorlib().typeClass, 1));
-        ScriptArraySetReference(result, 0, ScriptClassGetTypeObject(ScriptClassSlot<TevloEngine::Transform>::klass));
-        return result;
-    }
-    static ScriptTypeObject* GetParentTypeDisallowingMultipleInclusion(ScriptTypeObject* type)
-    {
-        ScriptClass* klass = ScriptTypeObjectGetClass(type);
-        if (klass != nullptr && klass->name == "Thing")
-            RaiseArgumentException("attribute helper failed");
-        return klass != nullptr && klass->name == "Player" ? type : nullptr;
-    }
-};
-
 std::vector<std::string> g_GUIFrameEvents;
 
 struct StandInGUIUtility : ScriptObject
@@ -107,16 +86,19 @@ void RegisterTests(ScriptImage* image)
         .Method<&Probe::Throws>("Throws");
     ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
     ScriptClassBuilder<CameraScript>(image, "", "Camera", monoBehaviour);
-    ScriptClassBuilder<PlayerScript>(image, "Game", "Player", monoBehaviour).Field("health", &PlayerScript::health);
+    // The component rules come from the engine's attribute helper: the
+    // player script requires a Transform and may not be added twice.
+    ScriptClassBuilder<PlayerScript>(image, "Game", "Player", monoBehaviour)
+        .Record(RequireComponentRecord(&ScriptClassOf<TevloEngine::Transform>))
+        .Record(DisallowMultipleComponentRecord())
+        .Field("health", &PlayerScript::health);
     ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
-    ScriptClassBuilder<AttributeHelperEngine>(image, "TevloEngine", "AttributeHelperEngine", nullptr)
-        .Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents")
-        .Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion");
     ScriptClassBuilder<StandInGUIUtility>(image, "TevloEngine", "GUIUtility", nullptr)
         .Method<&StandInGUIUtility::BeginGUI>("BeginGUI")
         .Method<&StandInGUIUtility::EndGUI>("EndGUI")
         .Method<&StandInGUIUtility::EndGUIFromException>("EndGUIFromException");
     ScriptClassBuilder<StandInCollision>(image, "TevloEngine", "Collision", nullptr).Field("contact", &StandInCollision::contact);
+    RegisterScriptApiCoreTestScripts(image);
 }
 
 void RegisterOther(ScriptImage* image)

@@ -6,6 +6,10 @@
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class MonoManager;
+struct ScriptImage;
+
+// The classes of ScriptApiCoreTests.cpp, registered into "Tests.dll".
+void RegisterScriptApiCoreTestScripts(ScriptImage* image);
 
 // The test process runs the bridge as the player does: engine classes,
 // hooks, internal calls, "TevloEngine.dll", and a script manager over it and

@@ -74,7 +74,18 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
             << name;
     EXPECT_TRUE(log.Contains("Unable to find type [TevloEngine.dll]TevloEngine.Resolution"));
     EXPECT_TRUE(log.Contains("Unable to find method InvokeTextureRebuilt_Internal in [TevloEngine.dll]TevloEngine.Font"));
-    EXPECT_TRUE(log.Contains("Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!"));
+    // The serialization records and the attribute helper are the engine
+    // library's own now.
+    for (const char* name : {"HideInInspector", "SerializeField", "SerializePrivateVariables", "ISerializationCallbackReceiver",
+             "FormerlySerializedAsAttribute", "AttributeHelperEngine", "ScriptableObject", "TextAsset", "AsyncOperation",
+             "ResourceRequest", "AssetBundleRequest", "AssetBundleCreateRequest"})
+        EXPECT_FALSE(log.Contains(name)) << name;
+    EXPECT_NE(table.hideInInspector, nullptr);
+    EXPECT_NE(table.formerlySerializedAsAttribute, nullptr);
+    EXPECT_NE(table.onAfterDeserialize, nullptr);
+    EXPECT_NE(table.extractRequiredComponents, nullptr);
+    EXPECT_NE(table.getParentTypeDisallowingMultipleInclusion, nullptr);
+    EXPECT_NE(table.checkIsEditorScript, nullptr);
     // Quiet entries belong to modules a build may strip: no word of them.
     EXPECT_FALSE(log.Contains("RaycastHit"));
     EXPECT_FALSE(log.Contains("FireBannerWasClicked"));
@@ -243,12 +254,10 @@ TEST(ScriptManager, ComponentRulesOfScriptClassesComeFromTheAttributeHelper)
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Game", "Player")), GetTestClass("Game", "Player"));
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("", "Camera")), nullptr);
 
-    // A throwing helper: required components log it, the parent question
-    // swallows it; neither lets it escape.
+    // A class outside the MonoBehaviour chain has no records: nothing is
+    // required, nothing disallowed, and nothing is logged.
     LogCapture log;
     EXPECT_EQ(hooks.getRequiredComponents(GetTestClass("Shared", "Thing"), required, 4), 0);
-    EXPECT_TRUE(log.Contains("attribute helper failed"));
-    log.Clear();
     EXPECT_EQ(hooks.getParentTypeDisallowingMultipleInclusion(GetTestClass("Shared", "Thing")), nullptr);
     EXPECT_EQ(log.Count(), 0u);
 }

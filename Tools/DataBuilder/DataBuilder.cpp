@@ -8,6 +8,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
@@ -44,7 +45,7 @@ bool ProducesClass(int classID, bool (*isExpected)(Object*))
 // The script manager, the script asset of "MessageLogger" (the default
 // script assembly) and its script component on "Main", when the scripting
 // bridge's classes are registered; without them the data stays script-free.
-void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main)
+void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options)
 {
     if (!ProducesClass(MonoBehaviour::kClassID, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }) ||
         !ProducesClass(MonoManager::kClassID, [](Object* o) { return dynamic_cast<MonoManager*>(o) != nullptr; }) ||
@@ -61,6 +62,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main)
         script->Init("MessageLogger", "MessageLogger", "", kDefaultScriptsAssembly, false);
         behaviour->SetScriptReference(script->GetInstanceID());
         main.AppendComponentNoNotify(*behaviour);
+        if (options.apiTour)
+            AddApiTourData(builder, main, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
@@ -116,7 +119,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         main->GetGameObjectPtr()->AppendComponentNoNotify(*heartbeat);
     }
     if (main != nullptr)
-        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr());
+        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions& options)

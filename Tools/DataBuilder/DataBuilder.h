@@ -16,6 +16,9 @@ struct DefaultDataOptions
 {
     // The player settings' cap on the rendering API (-1: any; 2: ES 2.0).
     int32_t targetIOSGraphics = -1;
+    // Adds the script-API tour (its driver script on "Main" and the
+    // resources folder it loads).
+    bool apiTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -81,6 +81,11 @@ int32_t DataFolderBuilder::AddObject(const std::string& fileName, Object& object
     return localIdentifier;
 }
 
+void DataFolderBuilder::SetTrailingBytes(const Object& object, const ByteVector& bytes)
+{
+    m_TrailingBytes[object.GetInstanceID()] = bytes;
+}
+
 bool DataFolderBuilder::GetLocation(int32_t instanceID, std::string& fileName, int32_t& localIdentifier) const
 {
     auto found = m_Locations.find(instanceID);
@@ -118,6 +123,9 @@ bool DataFolderBuilder::BuildFile(const std::string& fileName, ByteVector& bytes
         transfer.SetReferenceResolver(&resolver);
         transfer.GetCachedWriter().InitWrite(storage);
         entry.object->Transfer(transfer);
+        auto trailing = m_TrailingBytes.find(entry.object->GetInstanceID());
+        if (trailing != m_TrailingBytes.end() && !trailing->second.empty())
+            transfer.GetCachedWriter().Write(trailing->second.data(), trailing->second.size());
         if (!transfer.GetCachedWriter().CompleteWriting())
             return false;
         objects.push_back(std::move(written));

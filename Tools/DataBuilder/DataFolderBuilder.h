@@ -32,6 +32,11 @@ public:
     // each file unless one is given.
     int32_t AddObject(const std::string& fileName, Object& object, int32_t localIdentifier = 0);
 
+    // Bytes written after the object's own transfer: the serialized script
+    // fields of a script component or scriptable object, which the object
+    // writes itself only while a script instance exists.
+    void SetTrailingBytes(const Object& object, const ByteVector& bytes);
+
     // Where an object was placed: false when it is in no file.
     bool GetLocation(int32_t instanceID, std::string& fileName, int32_t& localIdentifier) const;
     std::vector<std::string> GetFileNames() const;
@@ -56,5 +61,6 @@ private:
     std::map<std::string, File> m_Files;
     std::map<int32_t, std::pair<std::string, int32_t>> m_Locations;
     std::vector<Object*> m_Owned;
+    std::map<int32_t, ByteVector> m_TrailingBytes;
 };
 

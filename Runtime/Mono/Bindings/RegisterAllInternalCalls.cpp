@@ -14,6 +14,7 @@ const InternalCallGroupFunction kGroups[] = {
     &GetObjectBindings,
     &GetPlayerPrefsBindings,
     &GetRandomBindings,
+    &GetResourcesBindings,
     &GetTransformBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));

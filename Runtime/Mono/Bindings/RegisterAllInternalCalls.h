@@ -59,4 +59,5 @@ InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
 InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
+InternalCallGroup GetResourcesBindings();
 InternalCallGroup GetTransformBindings();

@@ -1,6 +1,7 @@
-// databuilder [-targetIOSGraphics <api>] <folder>: writes the files of the
-// project's default Data folder; the option caps the rendering API the
-// player settings allow (2: OpenGL ES 2.0 only).
+// databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>: writes the
+// files of the project's default Data folder; -targetIOSGraphics caps the
+// rendering API the player settings allow (2: OpenGL ES 2.0 only), -apiTour
+// adds the script-API tour and its resources folder.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,13 @@ int main(int argc, char** argv)
 {
     DefaultDataOptions options;
     int arg = 1;
+    // -apiTour first: the script-API tour's bundle.
+    if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
+    {
+        options.apiTour = true;
+        ++argv;
+        --argc;
+    }
     if (argc == 4 && std::strcmp(argv[1], "-targetIOSGraphics") == 0)
     {
         char* end = nullptr;
@@ -29,7 +37,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -1,0 +1,90 @@
+// Internal calls of TevloEngine.Resources and TevloEngine.SystemInfo.
+#include "Runtime/Mono/Bindings/ResourcesBindings.h"
+#include <sys/utsname.h>
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Mono/ScriptComponentQueries.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
+
+bool IsLoadableResourcePath(const std::string& path)
+{
+    if (path.find("..") != std::string::npos)
+        return false;
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+        return false;
+    const bool driveLetter = path.size() >= 2 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':';
+    return !driveLetter;
+}
+
+// Only the ASCII capitals change; other bytes stay as they are.
+static std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c | 0x20);
+    return text;
+}
+
+ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
+{
+    ScriptingNullCheck(systemTypeInstance);
+    ScriptingClassPtr requested = GetScriptingClassFromSystemType(systemTypeInstance, GetScriptingDomain());
+    const std::string lowered = LowerAscii(ScriptingStringArgToCpp(path));
+    ResourceManager* resources = GetResourceManagerPtr();
+    if (requested == nullptr || resources == nullptr || !IsLoadableResourcePath(lowered))
+        return nullptr;
+    ResourceManager::range found = resources->GetPathRange(lowered);
+    for (auto it = found.first; it != found.second; ++it)
+    {
+        Object* object = it->second;
+        if (object == nullptr)
+            continue;
+        resources->PreloadDependencies(object->GetInstanceID());
+        ScriptingObjectPtr wrapper = ObjectToScriptingObject(object);
+        if (wrapper == nullptr)
+            continue;
+        if (ScriptingClassIsSubclassOf(GetScriptingObjectClassInDomain(wrapper, GetScriptingDomain()), requested))
+            return wrapper;
+        if (object->IsDerivedFromClassID(GameObject::kClassID))
+            if (ScriptingObjectPtr component = GetComponentOfScriptClass(*static_cast<GameObject*>(object), requested))
+                return component;
+    }
+    return nullptr;
+}
+
+ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path)
+{
+    ScriptingNullCheck(type);
+    const std::string name = ScriptingStringArgToCpp(path);
+    if (name.empty())
+        RaiseArgumentException("Invalid path");
+    const int classID = GetClassIDForScriptingClass(GetScriptingClassFromSystemType(type, GetScriptingDomain()));
+    if (classID < 0)
+        return nullptr;
+    Object* resource = GetBuiltinResourceManager().GetResource(classID, name);
+    return resource != nullptr && resource->IsDerivedFromClassID(classID) ? ObjectToScriptingObject(resource) : nullptr;
+}
+
+ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem()
+{
+    struct utsname host = {};
+    std::string text;
+    if (uname(&host) == 0)
+        text = std::string(host.sysname) + " " + host.release;
+    return ScriptingStringNewWithLength(text.data(), int(text.size()));
+}
+
+static const InternalCallEntry kEntries[] = {
+    BindInternalCall("TevloEngine.Resources::Load", &Resources_CUSTOM_Load),
+    BindInternalCall("TevloEngine.Resources::GetBuiltinResource", &Resources_CUSTOM_GetBuiltinResource),
+    BindInternalCall("TevloEngine.SystemInfo::get_operatingSystem", &SystemInfo_Get_Custom_PropOperatingSystem),
+};
+
+InternalCallGroup GetResourcesBindings()
+{
+    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
+}
