@@ -37,6 +37,9 @@ packages=(
   libgles-dev
   libegl-mesa0
   libgl1-mesa-dri
+  # shader language scanner and grammar, generated at build time
+  flex
+  bison
 )
 
 missing=()

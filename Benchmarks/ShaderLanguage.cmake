@@ -1,0 +1,1 @@
+tevlo_benchmark(ShaderParse DEPS tevlo_shaderlanguage tevlo_shaders tevlo_core)

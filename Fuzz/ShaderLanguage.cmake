@@ -1,0 +1,1 @@
+tevlo_fuzzer(ShaderText DEPS tevlo_shaderlanguage tevlo_shaders tevlo_gfxdevice tevlo_core)
