@@ -305,7 +305,8 @@ RenderSurfaceHandle GfxDeviceGLES30::CreateRenderColorSurface(TextureID textureI
         s->colorSurface = true;
         return s;
     }
-    const bool srgb = (createFlags & kSurfaceCreateSRGB) && gGraphicsCaps.hasSRGB;
+    // sRGB render targets are core in ES 3.0.
+    const bool srgb = (createFlags & kSurfaceCreateSRGB) != 0;
     const GLenum glFormat = srgb ? GLenum(GL_SRGB8_ALPHA8) : GetRenderTextureInternalFormatGLES3(format);
     if (glFormat == GL_NONE)
     {
