@@ -37,6 +37,8 @@ packages=(
   libgles-dev
   libegl-mesa0
   libgl1-mesa-dri
+  # PNG encoding of screenshots
+  libpng-dev
 )
 
 missing=()
