@@ -9,6 +9,7 @@
 
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
+InternalCallGroup GetScreenShotBindings();
 
 float Time_Get_Custom_PropTime()
 {
@@ -73,4 +74,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
+    AddInternalCallGroup(&GetScreenShotBindings);
 }
