@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
 // The internal call behind TevloEngine.Application.CaptureScreenshot: queues
@@ -6,3 +7,5 @@
 
 // ---- Internal calls (registered in ScreenShotBindings.cpp)
 void Application_CUSTOM_CaptureScreenshot(ScriptingStringPtr filename, int superSize);
+
+InternalCallGroup GetScreenShotBindings();

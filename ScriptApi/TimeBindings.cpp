@@ -5,11 +5,11 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
-InternalCallGroup GetScreenShotBindings();
 
 float Time_Get_Custom_PropTime()
 {
