@@ -257,6 +257,12 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
         int32_t height) override;
     RenderTargetStateGLES30& GetRenderTargets() { return *m_Targets; }
+    // Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp).
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const BoneInfluence* skinData, bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int32_t boneCount, const float poses[][16]) override;
 
 private:
     void InitRenderTargets();

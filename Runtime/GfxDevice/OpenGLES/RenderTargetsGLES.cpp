@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/OpenGLES/RenderSurfaceGLES20.h"
 #include "Runtime/GfxDevice/OpenGLES/RenderSurfaceGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES/TexturesGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Image/Image.h"
 
 namespace
@@ -233,6 +234,9 @@ void GfxDeviceGLES30::InitRenderTargets()
 
 void GfxDeviceGLES30::ShutdownRenderTargets()
 {
+    // Skins queued but not drawn would write into buffers of a context that ends.
+    FlushSkinningQueueGLES3();
+    ClearSkinningProgramsGLES3();
     m_BackBufferColor = m_BackBufferDepth = nullptr;
     TEVLO_DELETE(m_Targets, kMemGfxDevice);
     m_Targets = nullptr;
@@ -289,6 +293,9 @@ void GfxDeviceGLES30::EndFrame()
         const GLenum depth = IsWindowFramebuffer(GLuint(bound)) ? GLenum(GL_DEPTH) : GLenum(GL_DEPTH_ATTACHMENT);
         gGL.InvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth);
     }
+    // Skins still queued are drawn before the frame ends: their infos and
+    // buffers may not outlive it.
+    FlushSkinningQueueGLES3();
     GetBufferManagerGLES30().AdvanceFrame();
     m_InsideFrame = false;
 }
