@@ -6,6 +6,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -90,4 +91,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
+    AddInternalCallGroup(&GetScreenShotBindings);
 }

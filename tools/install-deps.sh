@@ -40,6 +40,8 @@ packages=(
   # shader language scanner and grammar, generated at build time
   flex
   bison
+  # PNG encoding of screenshots
+  libpng-dev
 )
 
 missing=()

@@ -321,6 +321,7 @@ void InstallFakeGLESDispatch(int majorVersion)
     {
         g_Core[kCore_GenQueries] = reinterpret_cast<void*>(&FakeGenNames);
         g_Core[kCore_GenVertexArrays] = reinterpret_cast<void*>(&FakeGenNames);
+        g_Core[kCore_GenTransformFeedbacks] = reinterpret_cast<void*>(&FakeGenNames);
     }
     g_MajorVersion = majorVersion;
     g_Version = majorVersion * 10;

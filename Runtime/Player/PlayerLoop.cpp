@@ -13,6 +13,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/TimeManager.h"
 
 namespace
@@ -97,6 +98,8 @@ void UpdateMouseInsideScreen()
 
 void PlayerPresentFrame()
 {
+    if (IsScreenShotRequested())
+        CaptureScreenShot();
     if (IsGfxDevice())
         GetGfxDevice().PresentFrame();
     g_PresentPending = false;
@@ -148,6 +151,8 @@ void PlayerRender(bool presentNow)
     if (presentNow)
     {
         device.EndFrame();
+        if (IsScreenShotRequested())
+            CaptureScreenShot();
         device.PresentFrame();
         g_PresentPending = false;
     }

@@ -1,3 +1,4 @@
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include <vector>
 #include "Platform/Host/Preferences.h"
@@ -294,6 +295,8 @@ bool PlayerCleanup(bool cleanupEngine, bool forced)
         GetPreferenceStore().Sync();
     if (g_EngineHooks.clearPlatformInputState != nullptr)
         g_EngineHooks.clearPlatformInputState();
+    // The last screenshot is written before the engine goes.
+    ScreenShot::WaitForWriterThread();
     if (cleanupEngine)
         CleanupEngine();
     DestroyPersistentManager();

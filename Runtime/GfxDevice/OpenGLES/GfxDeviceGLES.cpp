@@ -396,6 +396,7 @@ void GfxDeviceGLES::InvalidateState()
 
 void GfxDeviceGLES::Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil)
 {
+    EnsureRenderTargetBound();
     if (!m_ActiveTargetHasColor)
         clearFlags &= ~static_cast<UInt32>(kGfxClearColor);
     GLbitfield bits = 0;
@@ -537,15 +538,17 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     : GfxDeviceGLES(false)
 {
     ConstructCommon("Creating OpenGLES2.0 graphics device\n", kGfxRendererOpenGLES20);
+    InitRenderTargets();
 }
 
-GfxDeviceGLES20::~GfxDeviceGLES20() = default;
+GfxDeviceGLES20::~GfxDeviceGLES20() { ShutdownRenderTargets(); }
 
 void GfxDeviceGLES20::AcquireThreadOwnership() { GLES20AcquireContext(); }
 void GfxDeviceGLES20::ReleaseThreadOwnership() { GLES20ReleaseContext(); }
 
 void GfxDeviceGLES20::ReloadResources()
 {
+    ForgetRenderTargetObjectsGLES2(*this);
     RecreateAllVBOs();
     ReloadGfxResources(kGfxReloadAll);
     InvalidateState();
@@ -557,10 +560,12 @@ GfxDeviceGLES30::GfxDeviceGLES30()
     : GfxDeviceGLES(true)
 {
     ConstructCommon("Creating OpenGL ES 3.0 graphics device\n", kGfxRendererOpenGLES30);
+    InitRenderTargets();
 }
 
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
+    ShutdownRenderTargets();
     m_State.constantBuffers.Clear();
     // The pool's names belong to this device's context, which ends with it.
     GetBufferManagerGLES30().DeleteAll();
@@ -569,17 +574,12 @@ GfxDeviceGLES30::~GfxDeviceGLES30()
 
 void GfxDeviceGLES30::SetConstantBufferInfo(int32_t id, int32_t size) { m_State.constantBuffers.Create(id, size); }
 
-void GfxDeviceGLES30::EndFrame()
-{
-    m_InsideFrame = false;
-    GetBufferManagerGLES30().AdvanceFrame();
-}
-
 void GfxDeviceGLES30::AcquireThreadOwnership() { GLES30AcquireContext(); }
 void GfxDeviceGLES30::ReleaseThreadOwnership() { GLES30ReleaseContext(); }
 
 void GfxDeviceGLES30::ReloadResources()
 {
+    ForgetRenderTargetObjectsGLES30(*this);
     GetBufferManagerGLES30().Clear();
     m_State.constantBuffers.ForgetGLNames();
     m_State.constantBuffers.Clear();

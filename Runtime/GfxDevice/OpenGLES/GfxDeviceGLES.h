@@ -5,6 +5,9 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/OpenGLES/ConstantBuffersGLES.h"
 
+class RenderTargetsGLES2;
+struct RenderTargetStateGLES30;
+
 // State objects of the GLES devices: the description, then the GL values
 // translated once when the object is made.
 struct CachedBlendStateGLES : DeviceBlendState
@@ -108,9 +111,8 @@ public:
     void GetScissorRect(int32_t outValues[4]) const override;
 
     bool ShouldPresentAtEndOfFrame() const override { return true; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
     void PresentFrame() override;
+    void FinishRendering() override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
     void EndExternalRendering() override { InvalidateState(); }
@@ -125,6 +127,12 @@ public:
     // render-target code set it.
     void SetActiveTargetHasColor(bool hasColor) { m_ActiveTargetHasColor = hasColor; }
     void SetActiveTargetSamples(int32_t samples) { m_ActiveTargetSamples = samples; }
+    // Render targets (RenderTargetsGLES.cpp). Binds a texture on unit 0 for
+    // the render-surface code, keeping the unit cache right.
+    void BindTextureUnit0GLES(GLenum target, GLuint name);
+    // Binds the active target where its binding was deferred (ES 2.0); every
+    // clear, draw and read-back calls it first.
+    virtual void EnsureRenderTargetBound() {}
 
 protected:
     explicit GfxDeviceGLES(bool es3);
@@ -169,9 +177,8 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     void ReloadResources() override;
-    // Binds the active target when its binding was deferred; the display
-    // target is bound at all times here, so there is nothing to do.
-    void BeginExternalRendering() override {}
+    // Binds the active target, whose binding may have been deferred.
+    void BeginExternalRendering() override { EnsureRenderTargetBound(); }
     void UploadTexture2D(TextureID texture, TextureDimension dimension, const UInt8* srcData, int32_t srcSize, int32_t width,
         int32_t height, int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t skipMipLevels, int32_t usageMode,
         int32_t colorSpace) override;
@@ -183,6 +190,31 @@ public:
         int32_t format, int32_t mipCount, UInt32 uploadFlags) override;
     bool ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
         int32_t destY) override;
+    // Render targets, frames and read-backs (RenderTargetsGLES.cpp).
+    void BeginFrame() override;
+    void EndFrame() override;
+    void EnsureRenderTargetBound() override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples, int32_t depth,
+        TextureDimension dim, int32_t format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+        TextureDimension dim, int32_t depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(int32_t count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int32_t mipLevel,
+        int32_t face) override;
+    void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
+    void DiscardContents(RenderSurfaceHandle& rs) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, UInt8* rgba32) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
+        int32_t height) override;
+    RenderTargetsGLES2& GetRenderTargets() { return *m_Targets; }
+
+private:
+    void InitRenderTargets();
+    void ShutdownRenderTargets();
+    void UpdateActiveTargetFlags();
+    RenderTargetsGLES2* m_Targets = nullptr;
 };
 
 class GfxDeviceGLES30 final : public GfxDeviceGLES
@@ -191,7 +223,6 @@ public:
     GfxDeviceGLES30();
     ~GfxDeviceGLES30() override;
     void SetConstantBufferInfo(int32_t id, int32_t size) override;
-    void EndFrame() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     void ReloadResources() override;
@@ -205,12 +236,49 @@ public:
         int32_t format, int32_t mipCount, UInt32 uploadFlags, int32_t colorSpace) override;
     void UploadTexture3D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t width, int32_t height, int32_t depth,
         int32_t format, int32_t mipCount, UInt32 uploadFlags) override;
+    // Render targets, frames and read-backs (RenderTargetsGLES.cpp).
+    void BeginFrame() override;
+    void EndFrame() override;
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples, int32_t depth,
+        TextureDimension dim, int32_t format, UInt32 createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples,
+        TextureDimension dim, int32_t depthFormat, UInt32 createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& rs) override;
+    void SetRenderTargets(int32_t count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int32_t mipLevel,
+        int32_t face) override;
+    void ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
+    void DiscardContents(RenderSurfaceHandle& rs) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, UInt8* rgba32) override;
+    bool ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+        int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
+        int32_t height) override;
+    RenderTargetStateGLES30& GetRenderTargets() { return *m_Targets; }
+    // Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp).
+    GPUSkinningInfo* CreateGPUSkinningInfo() override;
+    void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
+    void SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame) override;
+    void UpdateSkinSourceData(GPUSkinningInfo* info, const void* vertData, const BoneInfluence* skinData, bool dirty) override;
+    void UpdateSkinBonePoses(GPUSkinningInfo* info, int32_t boneCount, const float poses[][16]) override;
+
+private:
+    void InitRenderTargets();
+    void ShutdownRenderTargets();
+    void MakeCurrent(struct FramebufferGLES30* record);
+    bool CaptureRegion(int x, int y, int width, int height, UInt8* dest, int64_t rowBytes);
+    RenderTargetStateGLES30* m_Targets = nullptr;
 };
 
 // Bind the shell's context, fill gGraphicsCaps and make the device; the
 // caller owns it.
 GfxDevice* CreateGfxDeviceGLES20();
 GfxDevice* CreateGfxDeviceGLES30();
+// After a context loss: forget the render-target GL objects without GL calls.
+void ForgetRenderTargetObjectsGLES2(GfxDeviceGLES20& device);
+void ForgetRenderTargetObjectsGLES30(GfxDeviceGLES30& device);
 // Installs both creators in the device selection, and the host queries the
 // capability detection reads.
 void RegisterGLESDeviceCreators();

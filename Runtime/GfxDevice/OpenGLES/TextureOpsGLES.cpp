@@ -40,12 +40,6 @@ void GfxDeviceGLES20::UploadTexture3D(TextureID, const UInt8*, int32_t, int32_t,
     ErrorString("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
-    int32_t destY)
-{
-    return ReadbackImageGLES2(image, left, bottom, width, height, destX, destY);
-}
-
 void GfxDeviceGLES30::UploadTexture2D(TextureID texture, TextureDimension dimension, const UInt8* srcData, int32_t srcSize, int32_t width,
     int32_t height, int32_t format, int32_t mipCount, UInt32, int32_t skipMipLevels, int32_t, int32_t colorSpace)
 {

@@ -390,6 +390,8 @@ uint64_t SourceLevelSize(int width, int height, int format, int level)
 }
 } // namespace
 
+GLuint EnsureGLTextureNameGLES(TextureID texture) { return EnsureGLTextureName(texture); }
+
 GLuint GetGLTextureNameGLES(TextureID texture)
 {
     TextureIDMap& map = GetTextureIDMap();

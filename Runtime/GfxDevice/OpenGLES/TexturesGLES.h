@@ -11,6 +11,8 @@ class ImageRef;
 
 // The GL name of a texture ID, 0 when it has none yet.
 GLuint GetGLTextureNameGLES(TextureID texture);
+// The GL name of a texture ID, made and entered in the map when it has none.
+GLuint EnsureGLTextureNameGLES(TextureID texture);
 // Deletes the GL texture of the ID and forgets it; nothing happens twice.
 void DeleteGLTextureGLES(TextureID texture);
 

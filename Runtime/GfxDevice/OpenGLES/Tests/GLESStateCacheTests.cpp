@@ -122,6 +122,7 @@ TEST(GLESStateCache, ClearOnADepthOnlyTargetClearsDepthAndStencil)
 {
     FakeDevice fake(2, FakeDriver(2));
     GfxDeviceGLES& d = *fake.device;
+    d.BeginExternalRendering(); // binds the deferred target before the traced clear
     d.SetActiveTargetHasColor(false);
     const float color[4] = {1, 0, 0, 1};
     EXPECT_EQ(fake.Calls([&] { d.Clear(kGfxClearAll, color, 1.0f, 3); }),

@@ -784,6 +784,9 @@ TEST_P(RealReadback, ReadsTheBoundFramebufferIntoTheImage)
     // A framebuffer holding a known 4x4 picture.
     const Pixels picture = Pattern(4, 4);
     const TextureID source = Upload2D(picture, 4, 4, kTexFormatRGBA32);
+    // The device binds its deferred target first; the test's framebuffer
+    // is bound behind it afterwards.
+    device->BeginExternalRendering();
     sampler->BindTarget(GetGLTextureNameGLES(source), 4, 4);
 
     for (int format : {kTexFormatRGBA32, kTexFormatRGB24, kTexFormatAlpha8, kTexFormatARGB32, kTexFormatRGB565})
