@@ -110,7 +110,9 @@ void CollisionListener2D::BeginPair(b2Fixture& fixtureA, b2Fixture& fixtureB)
     const uint8_t old = record.state;
     const bool keepReported = old == kContact2DRebuilt && record.colliderA != nullptr;
     const uint8_t reported = keepReported ? record.reported : 0;
+    const uint64_t sequence = keepReported ? record.sequence : ++m_NextSequence;
     record = ContactRecord2D();
+    record.sequence = sequence;
     record.rigidbodyA = a->GetAttachedRigidbody();
     record.rigidbodyB = b->GetAttachedRigidbody();
     record.colliderA = a;
@@ -237,6 +239,7 @@ void CollisionListener2D::ForgetFixture(const b2Fixture& fixture)
 
 void CollisionListener2D::Clear()
 {
+    m_NextSequence = 0;
     m_Records.clear();
     m_Queue.clear();
     m_SensorPairs.clear();
@@ -338,23 +341,28 @@ void CollisionListener2D::UpdateSensorOverlaps(b2World& world)
 void CollisionListener2D::ReportCollisions()
 {
     m_Queue.clear();
-    for (auto it = m_Records.begin(); it != m_Records.end();)
+    std::vector<std::map<Key, ContactRecord2D>::iterator> order;
+    order.reserve(m_Records.size());
+    for (auto it = m_Records.begin(); it != m_Records.end(); ++it)
+        order.push_back(it);
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x->second.sequence < y->second.sequence; });
+    for (auto it : order)
     {
         ContactRecord2D& r = it->second;
         switch (r.state)
         {
             case kContact2DDropped:
-                it = m_Records.erase(it);
-                continue;
+                m_Records.erase(it);
+                break;
             case kContact2DExited:
                 m_Queue.push_back(r);
-                it = m_Records.erase(it);
-                continue;
+                m_Records.erase(it);
+                break;
             case kContact2DRebuilt:
                 r.state = kContact2DExited;
                 m_Queue.push_back(r);
-                it = m_Records.erase(it);
-                continue;
+                m_Records.erase(it);
+                break;
             case kContact2DEntered:
                 r.reported = 1;
                 m_Queue.push_back(r);
@@ -370,7 +378,6 @@ void CollisionListener2D::ReportCollisions()
                 break;
             }
         }
-        ++it;
     }
     for (size_t i = 0; i < m_Queue.size(); ++i)
         Deliver(i);

@@ -33,6 +33,9 @@ struct ContactRecord2D
     uint8_t swapped = 0;
     uint8_t trigger = 0;
     uint8_t reported = 0;
+    // When the pair first touched: records are reported in this order, which
+    // follows the simulation alone and so is the same in every run.
+    uint64_t sequence = 0;
 };
 
 // Which fixture pairs may touch. The library's category and mask bits are
@@ -44,8 +47,9 @@ public:
 };
 
 // Folds fixture contacts into collider-pair records and sends the messages
-// after each step. Records are kept in the order of their colliders'
-// instance IDs, so every run queues and sends them in the same order.
+// after each step. Records are found by their colliders' instance IDs and
+// reported in the order the pairs first touched, so every run queues and
+// sends them in the same order (never in an order of addresses).
 class CollisionListener2D : public b2ContactListener
 {
 public:
@@ -88,6 +92,7 @@ private:
     std::map<Key, ContactRecord2D> m_Records;
     std::vector<ContactRecord2D> m_Queue;
     std::vector<SensorPair> m_SensorPairs;
+    uint64_t m_NextSequence = 0;
 };
 
 CollisionListener2D& GetCollisionListener2D();
