@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/MathAssembly.h"
+#include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -84,6 +85,7 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
+    RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterMathClasses(image);
 }
 

@@ -4,6 +4,7 @@
 #include "ScriptApi/TimeBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
@@ -73,4 +74,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
+    AddInternalCallGroup(&GetPhysics2DBindings);
 }
