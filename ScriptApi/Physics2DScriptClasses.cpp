@@ -1,9 +1,17 @@
 #include "ScriptApi/Physics2DScriptClasses.h"
 
+#include <algorithm>
 #include <limits>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Rigidbody2D.h"
 #include "ScriptApi/Physics2DBindings.h"
 
 namespace TevloEngine
@@ -106,6 +114,26 @@ int32_t Physics2D::GetRayIntersectionNonAllocDefault(Ray ray, ScriptArrayOf<Rayc
     return GetRayIntersectionNonAlloc(ray, results, kInfinity, kDefaultRaycastLayers);
 }
 
+Transform* Collision2D::get_transform()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_transform();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_transform() : nullptr;
+}
+
+GameObject* Collision2D::get_gameObject()
+{
+    if (Object::op_Implicit(m_Rigidbody))
+        return m_Rigidbody->get_gameObject();
+    return Object::op_Implicit(m_Collider) ? m_Collider->get_gameObject() : nullptr;
+}
+
+namespace
+{
+ScriptClass* g_Collision2DClass = nullptr;
+ScriptClass* g_ContactPoint2DClass = nullptr;
+} // namespace
+
 void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, ScriptClass* behaviour)
 {
     const char* const ns = "TevloEngine";
@@ -140,6 +168,31 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
         .Method<&Physics2D::RaycastAll>("RaycastAll")
         .Method<&Physics2D::GetRayIntersectionNonAlloc>("GetRayIntersectionNonAlloc")
         .Method<&Physics2D::GetRayIntersectionNonAllocDefault>("GetRayIntersectionNonAlloc");
+    g_ContactPoint2DClass = ScriptClassBuilder<ContactPoint2D>(image, ns, "ContactPoint2D", nullptr)
+        .Field("m_Point", &ContactPoint2D::m_Point, kScriptFieldPrivate)
+        .Field("m_Normal", &ContactPoint2D::m_Normal, kScriptFieldPrivate)
+        .Field("m_Collider", &ContactPoint2D::m_Collider, kScriptFieldPrivate)
+        .Field("m_OtherCollider", &ContactPoint2D::m_OtherCollider, kScriptFieldPrivate)
+        .Method<&ContactPoint2D::get_point>("get_point")
+        .Method<&ContactPoint2D::get_normal>("get_normal")
+        .Method<&ContactPoint2D::get_collider>("get_collider")
+        .Method<&ContactPoint2D::get_otherCollider>("get_otherCollider");
+    g_Collision2DClass = ScriptClassBuilder<Collision2D>(image, ns, "Collision2D", ScriptGetCorlib().objectClass)
+        .Field("m_Rigidbody", &Collision2D::m_Rigidbody, kScriptFieldPrivate)
+        .Field("m_Collider", &Collision2D::m_Collider, kScriptFieldPrivate)
+        .Field("m_Contacts", &Collision2D::m_Contacts, kScriptFieldPrivate)
+        .Field("m_RelativeVelocity", &Collision2D::m_RelativeVelocity, kScriptFieldPrivate)
+        .Method<&Collision2D::get_rigidbody>("get_rigidbody")
+        .Method<&Collision2D::get_collider>("get_collider")
+        .Method<&Collision2D::get_contacts>("get_contacts")
+        .Method<&Collision2D::get_relativeVelocity>("get_relativeVelocity")
+        .Method<&Collision2D::get_transform>("get_transform")
+        .Method<&Collision2D::get_gameObject>("get_gameObject");
+    // Script handlers of 2D collision messages get their record from here;
+    // the 3D maker, when installed, stays.
+    MonoBehaviourCollisionHooks hooks = GetMonoBehaviourCollisionHooks();
+    hooks.createCollision2D = &CreateScriptingCollision2D;
+    SetMonoBehaviourCollisionHooks(hooks);
 }
 
 ScriptInternalCallSlot* const* GetPhysics2DInternalCallSlots(size_t& count)
@@ -148,3 +201,36 @@ ScriptInternalCallSlot* const* GetPhysics2DInternalCallSlots(size_t& count)
     return kSlots;
 }
 } // namespace TevloEngine
+
+ScriptObject* CreateScriptingCollision2D(const MessageData& data)
+{
+    using namespace TevloEngine;
+    const ContactRecord2D* record = reinterpret_cast<const ContactRecord2D*>(data.data);
+    if (record == nullptr || TevloEngine::g_Collision2DClass == nullptr || TevloEngine::g_ContactPoint2DClass == nullptr)
+        return nullptr;
+    // Served to A's side the record is swapped: A sees B's body and collider.
+    const bool swapped = record->swapped != 0;
+    ::Rigidbody2D* body = swapped ? record->rigidbodyB : record->rigidbodyA;
+    ::Collider2D* collider = swapped ? record->colliderB : record->colliderA;
+    ::Collider2D* other = swapped ? record->colliderA : record->colliderB;
+    const float sign = swapped ? -1.0f : 1.0f;
+    auto* collision = reinterpret_cast<Collision2D*>(ScriptingObjectNew(TevloEngine::g_Collision2DClass));
+    if (collision == nullptr)
+        return nullptr;
+    collision->m_Rigidbody = reinterpret_cast<TevloEngine::Rigidbody2D*>(ObjectToScriptingObject(body));
+    collision->m_Collider = reinterpret_cast<TevloEngine::Collider2D*>(ObjectToScriptingObject(collider));
+    auto* otherWrapper = reinterpret_cast<TevloEngine::Collider2D*>(ObjectToScriptingObject(other));
+    collision->m_RelativeVelocity = Vector2{sign * record->relativeVelocity.x, sign * record->relativeVelocity.y};
+    const int count = std::clamp(record->pointCount, 0, int(b2_maxManifoldPoints));
+    ScriptingArrayPtr contacts = ScriptingArrayNew(TevloEngine::g_ContactPoint2DClass, int(sizeof(ContactPoint2D)), count);
+    collision->m_Contacts = static_cast<ScriptArrayOf<ContactPoint2D>*>(contacts);
+    for (int i = 0; contacts != nullptr && i < count; ++i)
+    {
+        auto* point = static_cast<ContactPoint2D*>(ScriptingArrayGetElementAddress(contacts, i, int(sizeof(ContactPoint2D))));
+        point->m_Point = Vector2{record->worldManifold.points[i].x, record->worldManifold.points[i].y};
+        point->m_Normal = Vector2{sign * record->worldManifold.normal.x, sign * record->worldManifold.normal.y};
+        point->m_Collider = collision->m_Collider;
+        point->m_OtherCollider = otherWrapper;
+    }
+    return collision;
+}

@@ -54,6 +54,37 @@ struct RaycastHit2D
     Transform* get_transform();
 };
 
+struct ContactPoint2D
+{
+    Vector2 m_Point;
+    Vector2 m_Normal;
+    Collider2D* m_Collider;
+    Collider2D* m_OtherCollider;
+
+    Vector2 get_point() { return m_Point; }
+    Vector2 get_normal() { return m_Normal; }
+    Collider2D* get_collider() { return m_Collider; }
+    Collider2D* get_otherCollider() { return m_OtherCollider; }
+};
+
+// What a 2D collision message hands a script: the other party's body and
+// collider, the contact points and the relative velocity, as the receiver
+// sees them.
+struct Collision2D : ScriptObject
+{
+    Rigidbody2D* m_Rigidbody;
+    Collider2D* m_Collider;
+    ScriptArrayOf<ContactPoint2D>* m_Contacts;
+    Vector2 m_RelativeVelocity;
+
+    Rigidbody2D* get_rigidbody() { return m_Rigidbody; }
+    Collider2D* get_collider() { return m_Collider; }
+    ScriptArrayOf<ContactPoint2D>* get_contacts() { return m_Contacts; }
+    Vector2 get_relativeVelocity() { return m_RelativeVelocity; }
+    Transform* get_transform();
+    GameObject* get_gameObject();
+};
+
 // Static queries of the 2D world.
 struct Physics2D : ScriptObject
 {
@@ -74,3 +105,8 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
 // The internal-call slots of these classes (tests check that each resolves).
 ScriptInternalCallSlot* const* GetPhysics2DInternalCallSlots(size_t& count);
 } // namespace TevloEngine
+
+struct MessageData;
+// The managed Collision2D of a queued 2D contact record (the data of a 2D
+// collision message); a new object for every receiving script method.
+ScriptObject* CreateScriptingCollision2D(const MessageData& data);

@@ -5,7 +5,10 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -93,4 +96,43 @@ TEST_F(Physics2DBindingTest, RayCastsHandBackRecordsWithManagedColliders)
     EXPECT_EQ(TevloEngine::Physics2D::GetRayIntersectionNonAllocDefault(ray, nullptr), 0);
     auto* managedBox = reinterpret_cast<TevloEngine::Collider2D*>(ObjectToScriptingObject(&box));
     EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(managedBox->get_attachedRigidbody()), ObjectToScriptingObject(&rb));
+}
+
+TEST_F(Physics2DBindingTest, CollisionRecordShowsEachReceiverTheOtherParty)
+{
+    GameObject& floor = Make("floor");
+    floor.QueryTransform()->SetPosition(Vector3f(0, -0.5f, 0));
+    ::BoxCollider2D& ground = Add<::BoxCollider2D>(floor, "BoxCollider2D");
+    ground.m_Size = b2Vec2(10, 1);
+    ground.Recreate(false, nullptr);
+    GameObject& faller = Make("faller");
+    faller.QueryTransform()->SetPosition(Vector3f(0, 0.6f, 0));
+    ::Rigidbody2D& rb = Add<::Rigidbody2D>(faller, "Rigidbody2D");
+    ::BoxCollider2D& box = Add<::BoxCollider2D>(faller, "BoxCollider2D");
+    Steps(10);
+    const ContactRecord2D* found = GetCollisionListener2D().FindRecord(box, ground);
+    ASSERT_NE(found, nullptr);
+    ASSERT_GT(found->pointCount, 0);
+    ContactRecord2D record = *found;
+    const bool boxIsA = record.colliderA == &box;
+    auto make = GetMonoBehaviourCollisionHooks().createCollision2D;
+    ASSERT_NE(make, nullptr);
+
+    // The faller's side is served swapped when it is A: it sees the floor.
+    record.swapped = boxIsA ? 1 : 0;
+    auto* seenByFaller = reinterpret_cast<TevloEngine::Collision2D*>(make(MessageData(kMessageParameterCollision2D, intptr_t(&record))));
+    ASSERT_NE(seenByFaller, nullptr);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(seenByFaller->get_collider()), ObjectToScriptingObject(&ground));
+    EXPECT_EQ(seenByFaller->get_rigidbody(), nullptr);
+    ASSERT_EQ(seenByFaller->get_contacts()->length, size_t(record.pointCount));
+    record.swapped = boxIsA ? 0 : 1;
+    auto* seenByFloor = reinterpret_cast<TevloEngine::Collision2D*>(make(MessageData(kMessageParameterCollision2D, intptr_t(&record))));
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(seenByFloor->get_collider()), ObjectToScriptingObject(&box));
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(seenByFloor->get_rigidbody()), ObjectToScriptingObject(&rb));
+    // The two views see opposite normals and relative velocities.
+    TevloEngine::ContactPoint2D* a = seenByFaller->get_contacts()->Data();
+    TevloEngine::ContactPoint2D* b = seenByFloor->get_contacts()->Data();
+    EXPECT_EQ(a[0].m_Normal.y, -b[0].m_Normal.y);
+    EXPECT_EQ(seenByFaller->get_relativeVelocity().y, -seenByFloor->get_relativeVelocity().y);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(b[0].get_otherCollider()), ObjectToScriptingObject(&ground));
 }
