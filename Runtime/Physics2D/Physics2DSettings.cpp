@@ -26,6 +26,12 @@ constexpr int kLayerCount = 32;
 Physics2DTuning g_Tuning;
 Physics2DSettingsValues* g_Settings = nullptr;
 bool g_LimitsWarned = false;
+bool g_SolverTuningWarned = false;
+
+bool SameTuning(float value, float compiled)
+{
+    return std::fabs(value - compiled) <= 1e-6f * std::max(1.0f, std::fabs(compiled));
+}
 
 // NaN goes to the low end so a corrupt value can never reach the solver.
 float ClampTuning(float v, float hi)
@@ -145,6 +151,20 @@ void Physics2DSettingsValues::ApplySolverSettings()
         WarningString("2D physics: the maximum translation and rotation per step are fixed by the physics library (" +
                       std::to_string(GetCompiledMaxTranslation2D()) + " units, " + std::to_string(GetCompiledMaxRotation2D()) +
                       " radians); the settings' values are kept but not applied");
+    }
+    // The solver's other tuning values are compiled in as well; the velocity
+    // threshold (per fixture) and the skin radius (per shape) are applied.
+    const bool solverDiffers = !SameTuning(g_Tuning.maxLinearCorrection, b2_maxLinearCorrection) ||
+                               !SameTuning(g_Tuning.maxAngularCorrection, b2_maxAngularCorrection) ||
+                               !SameTuning(g_Tuning.baumgarte, b2_baumgarte) || !SameTuning(g_Tuning.toiBaumgarte, b2_toiBaumgarte) ||
+                               !SameTuning(g_Tuning.timeToSleep, b2_timeToSleep) ||
+                               !SameTuning(g_Tuning.linearSleepTolerance, b2_linearSleepTolerance) ||
+                               !SameTuning(g_Tuning.angularSleepTolerance, b2_angularSleepTolerance);
+    if (!g_SolverTuningWarned && solverDiffers)
+    {
+        g_SolverTuningWarned = true;
+        WarningString("2D physics: the correction limits, Baumgarte factors and sleep values are fixed by the physics library; the "
+                      "settings' values are kept but not applied");
     }
 }
 
