@@ -199,3 +199,28 @@ TEST_F(ContactMessageTest, MessageLogIsTheSameInEveryRun)
     EXPECT_GE(Count(first, "zone:OnTriggerEnter2D:box0"), 1);
     EXPECT_GE(Count(first, "box4:OnCollisionEnter2D:-"), 1);
 }
+
+TEST_F(ContactMessageTest, AChangeInACallbackStopsTheContactsLaterDeliveriesOnlyWhenSet)
+{
+    for (const bool stops : {true, false})
+    {
+        Physics2DSettingsValues settings;
+        settings.m_ChangeStopsCallbacks = stops;
+        SetPhysics2DSettings(&settings);
+        GameObject& floor = Floor();
+        GameObject& box = Box("box", 0, 0.5f);
+        // Whoever hears of the contact first disables the other's collider.
+        Probe2DHandler() = [&](const std::string& entry) {
+            if (entry.find("OnCollisionEnter2D") == std::string::npos)
+                return;
+            GameObject& other = entry.rfind("box:", 0) == 0 ? floor : box;
+            static_cast<Collider2D*>(other.QueryComponent(Collider2D::kClassID))->SetEnabled(false);
+        };
+        const Log log = StepAndTake(5);
+        const int enters = Count(log, "box:OnCollisionEnter2D:-") + Count(log, "floor:OnCollisionEnter2D:-");
+        EXPECT_EQ(enters, stops ? 1 : 2) << (stops ? "on" : "off");
+        Probe2DHandler() = nullptr;
+        Destroy(box);
+        Destroy(floor);
+    }
+}

@@ -26,6 +26,8 @@ void Record(Object* receiver, int messageIndex, MessageData& data)
     else
         entry += "-";
     Probe2DMessages().push_back(entry);
+    if (Probe2DHandler())
+        Probe2DHandler()(entry);
 }
 
 class Physics2DEngineEnvironment : public testing::Environment
@@ -41,6 +43,12 @@ std::vector<std::string>& Probe2DMessages()
 {
     static std::vector<std::string> messages;
     return messages;
+}
+
+std::function<void(const std::string&)>& Probe2DHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
 }
 
 void EnsurePhysics2DEngine()
@@ -74,6 +82,7 @@ void Physics2DSceneTest::TearDown()
             DestroyObjectChecked(object, true);
     m_Objects.clear();
     Probe2DMessages().clear();
+    Probe2DHandler() = nullptr;
 }
 
 GameObject& Physics2DSceneTest::Make(const char* name, const Vector3f& position, GameObject* parent)

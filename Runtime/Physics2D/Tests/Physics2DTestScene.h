@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 void EnsurePhysics2DEngine();
 // "<receiver>:<message>:<other collider's object or '-'>", in arrival order.
 std::vector<std::string>& Probe2DMessages();
+// Called with each entry after it is recorded (a test's script handler).
+std::function<void(const std::string&)>& Probe2DHandler();
 
 // Game objects made for one test and destroyed after it.
 class Physics2DSceneTest : public ::testing::Test
