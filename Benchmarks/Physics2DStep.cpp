@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Body2D.h"
 
 #include <memory>
 #include <vector>
@@ -23,10 +23,10 @@ void BM_ModuleStep(benchmark::State& state)
 {
     InitializePhysics2D();
     CreateBoxFixture(*GetPhysics2DGroundBody(), b2Vec2(100.0f, 1.0f), b2Vec2(0.0f, -0.5f), 0.0f, Fixture2DSetup());
-    std::vector<std::unique_ptr<Rigidbody2D>> bodies;
+    std::vector<std::unique_ptr<Body2D>> bodies;
     for (int i = 0; i < kBodies; ++i)
     {
-        auto rb = std::make_unique<Rigidbody2D>();
+        auto rb = std::make_unique<Body2D>();
         const b2Vec2 p = StartPosition(i);
         rb->m_TransformPose.position = Vector3f(p.x, p.y, 0.0f);
         rb->m_SleepingMode = 0; // keep every body in the work of each step

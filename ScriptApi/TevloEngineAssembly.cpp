@@ -6,6 +6,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/MathAssembly.h"
+#include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -206,6 +207,7 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
+    RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterMathClasses(image);
 }
 

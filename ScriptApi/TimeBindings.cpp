@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
@@ -92,4 +93,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
+    AddInternalCallGroup(&GetPhysics2DBindings);
 }

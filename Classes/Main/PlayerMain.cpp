@@ -17,6 +17,7 @@
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/PlayerBindings.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
     InstallScriptingStartup();
+    InstallPhysics2DModule();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they

@@ -8,6 +8,7 @@ struct TESSalloc;
 
 enum
 {
+    kTess2WindingOdd = 0,       // the odd winding rule
     kTess2WindingNonzero = 1,   // the nonzero winding rule
     kTess2Polygons = 0,         // element type: polygons of at most polySize vertices
 };

@@ -28,7 +28,18 @@ bool Tessellator::Tessellate()
     m_Tessellated = false;
     if (m_Handle == nullptr)
         return false;
+    m_PolygonSize = 3;
     m_Tessellated = tessTesselate(Tess(m_Handle), kTess2WindingNonzero, kTess2Polygons, 3, 2, nullptr) != 0;
+    return m_Tessellated;
+}
+
+bool Tessellator::TessellatePolygons(int maxVertices)
+{
+    m_Tessellated = false;
+    if (m_Handle == nullptr || maxVertices < 3)
+        return false;
+    m_PolygonSize = maxVertices;
+    m_Tessellated = tessTesselate(Tess(m_Handle), kTess2WindingOdd, kTess2Polygons, maxVertices, 2, nullptr) != 0;
     return m_Tessellated;
 }
 

@@ -17,6 +17,9 @@ public:
     void AddContour(const void* points, int stride, int count);
     // Nonzero winding rule, triangles out. False on failure (no triangles).
     bool Tessellate();
+    // Odd winding rule (overlapping contours cut holes), convex polygons of
+    // at most `maxVertices` corners out. False on failure (no polygons).
+    bool TessellatePolygons(int maxVertices);
 
     // Results of the last successful Tessellate.
     int GetVertexCount() const;
@@ -25,8 +28,12 @@ public:
     int GetTriangleCount() const;
     // Three vertex indices per triangle; a negative index marks an unused corner.
     const int* GetTriangles() const;
+    // After TessellatePolygons: GetTriangleCount() polygons of
+    // GetPolygonSize() indices each in GetTriangles(), unused corners negative.
+    int GetPolygonSize() const { return m_PolygonSize; }
 
 private:
     void* m_Handle;
     bool m_Tessellated;
+    int m_PolygonSize = 3;
 };

@@ -209,6 +209,8 @@ void SetMonoBehaviourCollisionHooks(const MonoBehaviourCollisionHooks& hooks)
     g_CollisionHooks = hooks;
 }
 
+const MonoBehaviourCollisionHooks& GetMonoBehaviourCollisionHooks() { return g_CollisionHooks; }
+
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_Script(0)

@@ -203,3 +203,5 @@ struct MonoBehaviourCollisionHooks
     ScriptingObjectPtr (*createCollision2D)(const MessageData& data) = nullptr;
 };
 void SetMonoBehaviourCollisionHooks(const MonoBehaviourCollisionHooks& hooks);
+// The hooks in force, so that a module can set its own maker and keep the other.
+const MonoBehaviourCollisionHooks& GetMonoBehaviourCollisionHooks();

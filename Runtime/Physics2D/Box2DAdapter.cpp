@@ -58,6 +58,11 @@ uintptr_t GetFixtureUserData(const b2Fixture& fixture)
 
 namespace
 {
+float SkinRadius(const Fixture2DSetup& setup)
+{
+    return IsFinite2D(setup.polygonRadius) && setup.polygonRadius > 0.0f ? std::min(setup.polygonRadius, 1.0f) : b2_polygonRadius;
+}
+
 b2FixtureDef MakeFixtureDef(const b2Shape& shape, const Fixture2DSetup& setup)
 {
     b2FixtureDef def;
@@ -127,6 +132,7 @@ int CreateEdgeFixtures(b2Body& body, const b2Vec2* points, int count, const Fixt
         b2EdgeShape shape;
         // Open chains collide from both sides, which only two-sided edges do.
         shape.SetTwoSided(points[i], points[i + 1]);
+        shape.m_radius = SkinRadius(setup);
         const b2FixtureDef def = MakeFixtureDef(shape, setup);
         b2Fixture* fixture = body.CreateFixture(&def);
         if (out != nullptr)
@@ -208,6 +214,7 @@ b2Fixture* CreatePolygonFixture(b2Body& body, const b2Vec2* points, int count, c
     }
     b2PolygonShape shape;
     shape.Set(kept.data(), static_cast<int32>(kept.size()));
+    shape.m_radius = SkinRadius(setup);
     const b2FixtureDef def = MakeFixtureDef(shape, setup);
     return body.CreateFixture(&def);
 }

@@ -31,6 +31,8 @@ struct Fixture2DSetup
     float restitution = 0.0f;
     float restitutionThreshold = 1.0f;
     bool isSensor = false;
+    // Skin radius of polygons and edges.
+    float polygonRadius = b2_polygonRadius;
     uint16_t categoryBits = 1;
     uint16_t maskBits = 0xFFFF;
     uintptr_t userData = 0;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-void ApplyMaterial2D(Fixture2DSetup& setup, const PhysicsMaterial2D* own, const PhysicsMaterial2D* fallback)
+void ApplyMaterial2D(Fixture2DSetup& setup, const Material2DValues* own, const Material2DValues* fallback)
 {
-    PhysicsMaterial2D material;
+    Material2DValues material;
     if (own != nullptr)
         material = *own;
     else if (fallback != nullptr)

@@ -23,7 +23,7 @@ struct ShapeMatrix2D
 
 // Friction and restitution: the collider's material, else the settings'
 // default material, else 0.4 and 0.
-void ApplyMaterial2D(Fixture2DSetup& setup, const PhysicsMaterial2D* own, const PhysicsMaterial2D* fallback);
+void ApplyMaterial2D(Fixture2DSetup& setup, const Material2DValues* own, const Material2DValues* fallback);
 
 // Consistency of the serialized shape values.
 void CheckBoxCollider2D(b2Vec2& size, b2Vec2& center);

@@ -2,8 +2,13 @@
 
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Body2D.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -32,11 +37,13 @@ void AfterStepsHook()
         manager->Interpolate();
 }
 
-void WritePose(Rigidbody2D& body, const Pose2D& pose)
+void WritePose(Body2D& body, const Pose2D& pose)
 {
     body.m_Writing = true;
     body.m_TransformPose = pose;
     body.m_SyncedPose = pose;
+    if (body.m_Component != nullptr)
+        body.m_Component->ApplyPoseToTransform(pose);
     body.m_Writing = false;
 }
 
@@ -87,9 +94,9 @@ void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr)
         return;
-    for (Rigidbody2DNode& node : m_Interpolated)
+    for (Body2DNode& node : m_Interpolated)
     {
-        Rigidbody2D& body = *node.GetData();
+        Body2D& body = *node.GetData();
         if (!body.IsBodyActive())
             continue;
         if (body.m_Interpolate == 0)
@@ -97,18 +104,25 @@ void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
         else
             body.RecordPreviousPose();
     }
-    const Physics2DSettings& settings = GetPhysics2DSettings();
+    const Physics2DSettingsValues& settings = GetPhysics2DSettings();
+    // Springs are set from the bodies' effective mass as it is now.
+    for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (Joint2D* owner = GetJoint2DOfJoint(joint))
+            owner->UpdateSpring();
     if (IsFinite2D(fixedDeltaTime) && fixedDeltaTime > 0.0f)
+    {
         world->Step(fixedDeltaTime, std::max(settings.m_VelocityIterations, 1), std::max(settings.m_PositionIterations, 1));
+        GetCollisionListener2D().UpdateSensorOverlaps(*world);
+    }
     SetTransformMessageEnabled(false);
     const bool stale = m_InterpolationStale;
     if (stale)
         m_Interpolated.Clear();
     for (auto& list : m_WriteBack)
     {
-        for (Rigidbody2DNode& node : list)
+        for (Body2DNode& node : list)
         {
-            Rigidbody2D& rb = *node.GetData();
+            Body2D& rb = *node.GetData();
             if (!rb.IsBodyActive())
                 continue;
             rb.EndMoveRotation();
@@ -119,6 +133,8 @@ void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
                 continue;
             if (!IsFinite2D(body->GetPosition()) || !IsFinite2D(body->GetAngle()))
                 rb.ResetInvalidPose();
+            if (rb.m_Component != nullptr)
+                rb.m_Component->ReadTransformPose();
             const b2Vec2 p = body->GetPosition();
             Pose2D pose;
             pose.position = Vector3f(p.x, p.y, rb.m_TransformPose.position.z);
@@ -129,6 +145,11 @@ void Physics2DManager::FixedUpdateWith(float fixedDeltaTime)
     }
     m_InterpolationStale = false;
     SetTransformMessageEnabled(true);
+
+    const bool forbidden = GetImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    GetCollisionListener2D().ReportCollisions();
+    SetImmediateDestroyForbidden(forbidden);
 }
 
 void Physics2DManager::InterpolateWith(float elapsed, float fixedDeltaTime)
@@ -136,10 +157,11 @@ void Physics2DManager::InterpolateWith(float elapsed, float fixedDeltaTime)
     if (m_Interpolated.empty())
         return;
     SetTransformMessageEnabled(false);
+    m_Interpolating = true;
     const float t = fixedDeltaTime > 0.0f ? std::clamp(elapsed / fixedDeltaTime, 0.0f, 1.0f) : 1.0f;
-    for (Rigidbody2DNode& node : m_Interpolated)
+    for (Body2DNode& node : m_Interpolated)
     {
-        Rigidbody2D& rb = *node.GetData();
+        Body2D& rb = *node.GetData();
         if (!rb.IsBodyActive() || rb.m_Interpolate == 0 || !rb.m_PreviousPoseValid || rb.IsSleeping())
             continue;
         Pose2D pose;
@@ -166,17 +188,18 @@ void Physics2DManager::InterpolateWith(float elapsed, float fixedDeltaTime)
         }
         WritePose(rb, pose);
     }
+    m_Interpolating = false;
     SetTransformMessageEnabled(true);
 }
 
-void Physics2DManager::UpdateRigidbodyDepth(Rigidbody2D& body)
+void Physics2DManager::UpdateRigidbodyDepth(Body2D& body)
 {
     const int depth = std::clamp(body.m_Depth, 0, kDepthLists - 1);
     m_WriteBack[depth].push_back(body.m_WriteBackNode);
     m_InterpolationStale = true;
 }
 
-void Physics2DManager::RemoveRigidbody(Rigidbody2D& body)
+void Physics2DManager::RemoveRigidbody(Body2D& body)
 {
     body.m_WriteBackNode.RemoveFromList();
     body.m_InterpolationNode.RemoveFromList();
@@ -187,7 +210,7 @@ void CreatePhysics2DWorld(const b2Vec2& gravity)
 {
     if (g_State.world != nullptr)
         return;
-    g_State.world = CreateBox2DWorld(gravity, nullptr, nullptr);
+    g_State.world = CreateBox2DWorld(gravity, &GetCollisionListener2D(), &GetContactFilter2D());
     Body2DSetup ground;
     ground.type = b2_staticBody;
     g_State.groundBody = CreateBox2DBody(*g_State.world, ground);
@@ -197,9 +220,23 @@ void DestroyPhysics2DWorld()
 {
     if (g_State.world == nullptr)
         return;
+    // Components that still hold parts of the world let go of them first.
+    for (b2Joint* joint = g_State.world->GetJointList(); joint != nullptr; joint = joint->GetNext())
+        if (Joint2D* owner = GetJoint2DOfJoint(joint))
+            owner->ForgetJoint();
+    for (b2Body* body = g_State.world->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            if (Collider2D* collider = reinterpret_cast<Collider2D*>(GetFixtureUserData(*f)))
+                collider->ForgetFixtures();
+        if (body != g_State.groundBody)
+            if (Body2D* owner = reinterpret_cast<Body2D*>(GetBodyUserData(*body)))
+                owner->ForgetBody();
+    }
     if (g_State.groundBody != nullptr)
         g_State.world->DestroyBody(g_State.groundBody);
     DestroyBox2DWorld(g_State.world);
+    GetCollisionListener2D().Clear();
     g_State.world = nullptr;
     g_State.groundBody = nullptr;
 }

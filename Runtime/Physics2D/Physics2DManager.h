@@ -2,8 +2,24 @@
 #include "Runtime/Core/LinkedList.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
-class Rigidbody2D;
-using Rigidbody2DNode = ListNode<Rigidbody2D>;
+#include "Runtime/Core/Vector3.h"
+
+#include <vector>
+
+class Body2D;
+class Collider2D;
+using Body2DNode = ListNode<Body2D>;
+
+// One hit of a 2D query; the layout is shared with the scripts' record.
+struct RaycastHit2D
+{
+    b2Vec2 m_Centroid{0.0f, 0.0f};
+    b2Vec2 m_Point{0.0f, 0.0f};
+    b2Vec2 m_Normal{0.0f, 0.0f};
+    float m_Distance = 0.0f;
+    float m_Fraction = 0.0f;
+    Collider2D* m_Collider = nullptr;
+};
 
 // The engine's view of the 2D module; null in the module slot when the module
 // is not linked.
@@ -35,16 +51,29 @@ public:
     // in double precision by the caller.
     void InterpolateWith(float elapsed, float fixedDeltaTime);
 
-    void UpdateRigidbodyDepth(Rigidbody2D& body);
-    void RemoveRigidbody(Rigidbody2D& body);
+    void UpdateRigidbodyDepth(Body2D& body);
+    void RemoveRigidbody(Body2D& body);
     void SetTransformMessageEnabled(bool enabled) { m_TransformMessagesEnabled = enabled; }
     bool IsTransformMessageEnabled() const { return m_TransformMessagesEnabled; }
+    // While poses are smoothed no Rigidbody2D follows its transform.
+    bool IsInterpolating() const { return m_Interpolating; }
+
+    // Queries (main thread). Hits nearest first, at most one per collider.
+    int Raycast(const b2Vec2& origin, const b2Vec2& direction, float distance, int layerMask, float minDepth, float maxDepth,
+        RaycastHit2D* results, int size);
+    int RaycastAll(const b2Vec2& origin, const b2Vec2& direction, float distance, int layerMask, float minDepth, float maxDepth,
+        std::vector<RaycastHit2D>& results);
+    int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, RaycastHit2D* results, int size);
+    int GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask, std::vector<RaycastHit2D>& results);
+    void RaycastSegment(const b2Vec2& start, const b2Vec2& end, int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& results);
+    void OverlapPoint(const b2Vec2& point, int layerMask, float minDepth, float maxDepth, std::vector<Collider2D*>& results);
 
 private:
-    List<Rigidbody2DNode> m_WriteBack[kDepthLists];
-    List<Rigidbody2DNode> m_Interpolated;
+    List<Body2DNode> m_WriteBack[kDepthLists];
+    List<Body2DNode> m_Interpolated;
     bool m_TransformMessagesEnabled = true;
     bool m_InterpolationStale = true;
+    bool m_Interpolating = false;
 };
 
 void InitializePhysics2D();

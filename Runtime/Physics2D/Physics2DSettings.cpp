@@ -2,19 +2,36 @@
 
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
+#include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Physics2DTransfer.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 namespace
 {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kLayerCount = 32;
 Physics2DTuning g_Tuning;
-Physics2DSettings* g_Settings = nullptr;
+Physics2DSettingsValues* g_Settings = nullptr;
 bool g_LimitsWarned = false;
+bool g_SolverTuningWarned = false;
+
+bool SameTuning(float value, float compiled)
+{
+    return std::fabs(value - compiled) <= 1e-6f * std::max(1.0f, std::fabs(compiled));
+}
 
 // NaN goes to the low end so a corrupt value can never reach the solver.
 float ClampTuning(float v, float hi)
@@ -32,24 +49,24 @@ float ClampMaterial(float v)
 }
 }
 
-void PhysicsMaterial2D::Reset()
+void Material2DValues::Reset()
 {
     friction = 0.4f;
     bounciness = 0.0f;
 }
 
-void PhysicsMaterial2D::CheckConsistency()
+void Material2DValues::CheckConsistency()
 {
     friction = ClampMaterial(friction);
     bounciness = ClampMaterial(bounciness);
 }
 
-Physics2DSettings::Physics2DSettings()
+Physics2DSettingsValues::Physics2DSettingsValues()
 {
     Reset();
 }
 
-void Physics2DSettings::Reset()
+void Physics2DSettingsValues::Reset()
 {
     m_Gravity = b2Vec2(0.0f, -9.81f);
     m_VelocityIterations = 8;
@@ -72,7 +89,7 @@ void Physics2DSettings::Reset()
     m_LayerCollisionMatrix.assign(kLayerCount, 0xFFFFFFFFu);
 }
 
-void Physics2DSettings::CheckConsistency()
+void Physics2DSettingsValues::CheckConsistency()
 {
     m_VelocityIterations = std::max(m_VelocityIterations, 1);
     m_PositionIterations = std::max(m_PositionIterations, 1);
@@ -91,13 +108,13 @@ void Physics2DSettings::CheckConsistency()
         m_Gravity = b2Vec2(0.0f, -9.81f);
 }
 
-void Physics2DSettings::AwakeFromLoad()
+void Physics2DSettingsValues::AwakeFromLoad()
 {
     ApplyGravity();
     ApplySolverSettings();
 }
 
-void Physics2DSettings::ApplyGravity()
+void Physics2DSettingsValues::ApplyGravity()
 {
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr)
@@ -111,7 +128,7 @@ void Physics2DSettings::ApplyGravity()
             body->SetAwake(true);
 }
 
-void Physics2DSettings::ApplySolverSettings()
+void Physics2DSettingsValues::ApplySolverSettings()
 {
     g_Tuning.velocityThreshold = m_VelocityThreshold;
     g_Tuning.maxLinearCorrection = m_MaxLinearCorrection;
@@ -135,9 +152,23 @@ void Physics2DSettings::ApplySolverSettings()
                       std::to_string(GetCompiledMaxTranslation2D()) + " units, " + std::to_string(GetCompiledMaxRotation2D()) +
                       " radians); the settings' values are kept but not applied");
     }
+    // The solver's other tuning values are compiled in as well; the velocity
+    // threshold (per fixture) and the skin radius (per shape) are applied.
+    const bool solverDiffers = !SameTuning(g_Tuning.maxLinearCorrection, b2_maxLinearCorrection) ||
+                               !SameTuning(g_Tuning.maxAngularCorrection, b2_maxAngularCorrection) ||
+                               !SameTuning(g_Tuning.baumgarte, b2_baumgarte) || !SameTuning(g_Tuning.toiBaumgarte, b2_toiBaumgarte) ||
+                               !SameTuning(g_Tuning.timeToSleep, b2_timeToSleep) ||
+                               !SameTuning(g_Tuning.linearSleepTolerance, b2_linearSleepTolerance) ||
+                               !SameTuning(g_Tuning.angularSleepTolerance, b2_angularSleepTolerance);
+    if (!g_SolverTuningWarned && solverDiffers)
+    {
+        g_SolverTuningWarned = true;
+        WarningString("2D physics: the correction limits, Baumgarte factors and sleep values are fixed by the physics library; the "
+                      "settings' values are kept but not applied");
+    }
 }
 
-bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
+bool Physics2DSettingsValues::GetIgnoreLayerCollision(int layer1, int layer2) const
 {
     if (layer1 < 0 || layer1 >= kLayerCount || layer2 < 0 || layer2 >= kLayerCount)
     {
@@ -149,7 +180,7 @@ bool Physics2DSettings::GetIgnoreLayerCollision(int layer1, int layer2) const
     return (m_LayerCollisionMatrix[static_cast<size_t>(layer1)] & (1u << layer2)) == 0;
 }
 
-void Physics2DSettings::SetLayerCollisionMask(int layer, uint32_t mask)
+void Physics2DSettingsValues::SetLayerCollisionMask(int layer, uint32_t mask)
 {
     if (layer < 0 || layer >= kLayerCount)
         return;
@@ -163,13 +194,110 @@ const Physics2DTuning& GetPhysics2DTuning()
     return g_Tuning;
 }
 
-Physics2DSettings& GetPhysics2DSettings()
+Physics2DSettingsValues& GetPhysics2DSettings()
 {
-    static Physics2DSettings defaults;
-    return g_Settings != nullptr ? *g_Settings : defaults;
+    static Physics2DSettingsValues defaults;
+    if (g_Settings != nullptr)
+        return *g_Settings;
+    if (Physics2DSettings* manager = GetPhysics2DSettingsPtr())
+        return *manager;
+    return defaults;
 }
 
-void SetPhysics2DSettings(Physics2DSettings* settings)
+Physics2DSettings* GetPhysics2DSettingsPtr()
+{
+    return dynamic_cast<Physics2DSettings*>(GetManagerTable().GetManagerIfExists(kPhysics2DSettingsSlot));
+}
+
+const Material2DValues* GetPhysics2DDefaultMaterial()
+{
+    Physics2DSettings* manager = GetPhysics2DSettingsPtr();
+    return manager != nullptr ? manager->m_DefaultMaterial.Get() : nullptr;
+}
+
+// ---- The manager
+
+Physics2DSettings::Physics2DSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+}
+
+void Physics2DSettings::AwakeFromLoad(int awakeMode)
+{
+    GlobalGameManager::AwakeFromLoad(awakeMode);
+    // A loaded file may hold anything: the clamps guard the solver.
+    Physics2DSettingsValues::CheckConsistency();
+    Physics2DSettingsValues::AwakeFromLoad();
+}
+
+template<class TransferFunction>
+void Physics2DSettings::TransferFields(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    else
+    {
+        transfer.Transfer(m_Gravity, "m_Gravity", kVector2MetaFlag);
+        transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+        transfer.Transfer(m_VelocityIterations, "m_VelocityIterations");
+        transfer.Transfer(m_PositionIterations, "m_PositionIterations");
+        transfer.Transfer(m_VelocityThreshold, "m_VelocityThreshold");
+        transfer.Transfer(m_MaxLinearCorrection, "m_MaxLinearCorrection");
+        transfer.Transfer(m_MaxAngularCorrection, "m_MaxAngularCorrection");
+        transfer.Transfer(m_MaxTranslationSpeed, "m_MaxTranslationSpeed");
+        transfer.Transfer(m_MaxRotationSpeed, "m_MaxRotationSpeed");
+        transfer.Transfer(m_MinPenetrationForPenalty, "m_MinPenetrationForPenalty");
+        transfer.Transfer(m_BaumgarteScale, "m_BaumgarteScale");
+        transfer.Transfer(m_BaumgarteTimeOfImpactScale, "m_BaumgarteTimeOfImpactScale");
+        transfer.Transfer(m_TimeToSleep, "m_TimeToSleep");
+        transfer.Transfer(m_LinearSleepTolerance, "m_LinearSleepTolerance");
+        transfer.Transfer(m_AngularSleepTolerance, "m_AngularSleepTolerance");
+        transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+        transfer.Transfer(m_RaycastsStartInColliders, "m_RaycastsStartInColliders");
+        transfer.Transfer(m_ChangeStopsCallbacks, "m_ChangeStopsCallbacks");
+        transfer.Align();
+        transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", 1);
+    }
+}
+
+void Physics2DSettings::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void Physics2DSettings::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void Physics2DSettings::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void Physics2DSettings::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+void Physics2DSettings::InitializeClass()
+{
+    RegisterFieldNameConversion("Physics2DSettings", "m_DeleteStopsCallbacks", "m_ChangeStopsCallbacks");
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Register(&RecreatePhysics2DWorldIfEmpty);
+    InitializePhysics2D();
+}
+
+void Physics2DSettings::CleanupClass()
+{
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Unregister(&RecreatePhysics2DWorldIfEmpty);
+    CleanupPhysics2D();
+}
+
+// ---- The material
+
+PhysicsMaterial2D::PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
+
+template<class TransferFunction>
+void PhysicsMaterial2D::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(friction, "friction", kSimpleEditorValueMask);
+    transfer.Transfer(bounciness, "bounciness", kSimpleEditorValueMask);
+}
+
+void PhysicsMaterial2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void PhysicsMaterial2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void PhysicsMaterial2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void PhysicsMaterial2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+void SetPhysics2DSettings(Physics2DSettingsValues* settings)
 {
     g_Settings = settings;
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include <box2d/box2d.h>
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
 
 #include <cstdint>
 #include <vector>
 
 // Friction and bounciness given to the fixtures of a collider when they are
 // created; existing fixtures keep what they were made with.
-struct PhysicsMaterial2D
+struct Material2DValues
 {
     float friction = 0.4f;
     float bounciness = 0.0f;
@@ -15,11 +17,11 @@ struct PhysicsMaterial2D
     void CheckConsistency();
 };
 
-// The project-wide 2D physics settings.
-class Physics2DSettings
+// The values of the project-wide 2D physics settings.
+class Physics2DSettingsValues
 {
 public:
-    Physics2DSettings();
+    Physics2DSettingsValues();
 
     void Reset();
     void CheckConsistency();
@@ -75,6 +77,38 @@ struct Physics2DTuning
 };
 const Physics2DTuning& GetPhysics2DTuning();
 
-// The settings in use: the installed object, else built-in defaults.
-Physics2DSettings& GetPhysics2DSettings();
-void SetPhysics2DSettings(Physics2DSettings* settings);
+class PhysicsMaterial2D;
+
+// The global manager of 2D physics (manager-table slot 16). Its class
+// initialiser brings the 2D world into being.
+class Physics2DSettings : public GlobalGameManager, public Physics2DSettingsValues
+{
+public:
+    static constexpr int kClassID = 19;
+    Physics2DSettings(MemoryLabel label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+    void CheckConsistency() override { Physics2DSettingsValues::CheckConsistency(); }
+    void Reset() override { Physics2DSettingsValues::Reset(); }
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+    static void InitializeClass();
+    static void CleanupClass();
+
+    PPtr<PhysicsMaterial2D> m_DefaultMaterial;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+};
+
+// The manager in the table, or null.
+Physics2DSettings* GetPhysics2DSettingsPtr();
+// The settings in use: the values installed by SetPhysics2DSettings, else
+// the manager in the table, else built-in defaults.
+Physics2DSettingsValues& GetPhysics2DSettings();
+void SetPhysics2DSettings(Physics2DSettingsValues* settings);
+// The default material of the manager, or null.
+const Material2DValues* GetPhysics2DDefaultMaterial();

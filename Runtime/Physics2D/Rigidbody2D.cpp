@@ -1,342 +1,265 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
-#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <type_traits>
 
 namespace
 {
-constexpr float kRadToDeg = 57.29578f;
-
-float ClampOrDefault(float v, float lo, float hi, float fallback)
+void HandleTransformChanged(Object* receiver, int, MessageData& data)
 {
-    if (!IsFinite2D(v))
-        return fallback;
-    return std::clamp(v, lo, hi);
+    static_cast<Rigidbody2D*>(receiver)->OnTransformChanged(static_cast<int>(data.data));
 }
 
-Quaternionf ZRotation(float angle)
+// Every enabled collider of the object and of its active descendants.
+void CollectColliders(GameObject& gameObject, std::vector<Collider2D*>& out)
 {
-    return Quaternionf(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->IsDerivedFromClassID(Collider2D::kClassID))
+            out.push_back(static_cast<Collider2D*>(component));
+    }
+    Transform* transform = gameObject.QueryTransform();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        GameObject* child = transform->GetChild(i).GetGameObjectPtr();
+        if (child != nullptr && child->IsActive())
+            CollectColliders(*child, out);
+    }
 }
 }
 
-float ZAngleOfRotation(const Quaternionf& q)
+Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode)
 {
-    return 2.0f * std::atan2(q.z, q.w);
-}
-
-Quaternionf ReplaceZAngle(const Quaternionf& q, float angle)
-{
-    return ZRotation(angle) * ZRotation(-ZAngleOfRotation(q)) * q;
-}
-
-Rigidbody2D::Rigidbody2D() : m_WriteBackNode(this), m_InterpolationNode(this)
-{
+    m_Body2D.m_Component = this;
 }
 
 Rigidbody2D::~Rigidbody2D()
 {
-    ReleaseBody();
-    m_WriteBackNode.RemoveFromList();
-    m_InterpolationNode.RemoveFromList();
+    ReleaseBody(3);
+    m_Body2D.m_Component = nullptr;
 }
+
+void Rigidbody2D::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+            dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+}
+
+template<class TransferFunction>
+void Rigidbody2D::TransferFields(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+        return;
+    else
+    {
+        Body2D& b = m_Body2D;
+        transfer.Transfer(b.m_Mass, "m_Mass");
+        transfer.Transfer(b.m_LinearDrag, "m_LinearDrag");
+        transfer.Transfer(b.m_AngularDrag, "m_AngularDrag");
+        transfer.Transfer(b.m_GravityScale, "m_GravityScale");
+        transfer.Transfer(b.m_FixedAngle, "m_FixedAngle");
+        transfer.Transfer(b.m_IsKinematic, "m_IsKinematic");
+        transfer.Transfer(b.m_Interpolate, "m_Interpolate");
+        transfer.Transfer(b.m_SleepingMode, "m_SleepingMode");
+        transfer.Transfer(b.m_CollisionDetection, "m_CollisionDetection");
+        transfer.Align();
+    }
+}
+
+void Rigidbody2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
+void Rigidbody2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
+void Rigidbody2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
+void Rigidbody2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void Rigidbody2D::Reset()
 {
-    m_Mass = 1.0f;
-    m_LinearDrag = 0.0f;
-    m_AngularDrag = 0.05f;
-    m_GravityScale = 1.0f;
-    m_FixedAngle = false;
-    m_IsKinematic = false;
-    m_Interpolate = 0;
-    m_SleepingMode = 1;
-    m_CollisionDetection = 0;
+    Component::Reset();
+    m_Body2D.Reset();
 }
 
 void Rigidbody2D::CheckConsistency()
 {
-    m_Mass = ClampOrDefault(m_Mass, 0.0001f, 1000000.0f, 1.0f);
-    m_LinearDrag = ClampOrDefault(m_LinearDrag, 0.0f, 1000000.0f, 0.0f);
-    m_AngularDrag = ClampOrDefault(m_AngularDrag, 0.0f, 1000000.0f, 0.05f);
-    m_GravityScale = ClampOrDefault(m_GravityScale, -1000000.0f, 1000000.0f, 1.0f);
-    if (m_Interpolate > 2)
-        m_Interpolate = 0;
-    if (m_SleepingMode > 2)
-        m_SleepingMode = 1;
-    if (m_CollisionDetection > 1)
-        m_CollisionDetection = 0;
+    Component::CheckConsistency();
+    m_Body2D.CheckConsistency();
+}
+
+void Rigidbody2D::SyncOwnerState()
+{
+    GameObject* go = GetGameObjectPtr();
+    m_Body2D.m_Active = go != nullptr && go->IsActive();
+    ReadTransformPose();
+}
+
+void Rigidbody2D::ReadTransformPose()
+{
+    GameObject* go = GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    transform->GetPositionAndRotation(m_Body2D.m_TransformPose.position, m_Body2D.m_TransformPose.rotation);
+    m_Body2D.m_Depth = transform->GetHierarchyDepth();
+}
+
+void Rigidbody2D::ApplyPoseToTransform(const Pose2D& pose)
+{
+    GameObject* go = GetGameObjectPtr();
+    Transform* transform = go != nullptr ? go->QueryTransform() : nullptr;
+    if (transform != nullptr)
+        transform->SetPositionAndRotation(pose.position, pose.rotation);
+}
+
+void Rigidbody2D::AwakeFromLoad(int awakeMode)
+{
+    Component::AwakeFromLoad(awakeMode);
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->IsActive() && GetBody() == nullptr)
+        CreateBody();
+    if ((awakeMode & 5) == 0)
+        m_Body2D.ApplyFields();
+    if ((awakeMode & kInstantiateOrCreateFromCodeAwakeFromLoad) != 0)
+        RecreateColliders();
 }
 
 void Rigidbody2D::CreateBody()
 {
-    b2World* world = GetPhysics2DWorld();
-    if (m_Body != nullptr || world == nullptr)
+    if (GetBody() != nullptr)
         return;
-    CheckConsistency();
-    Body2DSetup setup;
-    setup.type = m_IsKinematic ? b2_kinematicBody : b2_dynamicBody;
-    setup.linearDamping = m_LinearDrag;
-    setup.angularDamping = m_AngularDrag;
-    setup.allowSleep = m_SleepingMode != 0;
-    setup.awake = m_SleepingMode != 2;
-    setup.fixedRotation = m_FixedAngle;
-    setup.bullet = m_CollisionDetection == 1;
-    setup.gravityScale = m_GravityScale;
-    setup.userData = reinterpret_cast<uintptr_t>(this);
-    if (m_Active)
+    SyncOwnerState();
+    m_Body2D.CreateBody();
+}
+
+b2Body* Rigidbody2D::GetOrCreateBody()
+{
+    if (GetBody() == nullptr)
+        CreateBody();
+    return GetBody();
+}
+
+void Rigidbody2D::ReleaseBody(int operation)
+{
+    b2Body* body = GetBody();
+    if (body == nullptr)
+        return;
+    // Colliders first: their fixtures move to another body (or go), so none
+    // is destroyed behind its collider's back with the body.
+    std::vector<Collider2D*> colliders;
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
     {
-        setup.position = b2Vec2(m_TransformPose.position.x, m_TransformPose.position.y);
-        setup.angle = ZAngleOfRotation(m_TransformPose.rotation);
-        // A transform that is not finite starts the body at the origin.
-        if (!IsFinite2D(setup.position) || !IsFinite2D(setup.angle))
-        {
-            setup.position = b2Vec2(0.0f, 0.0f);
-            setup.angle = 0.0f;
-        }
-        m_SyncedPose = m_TransformPose;
+        Collider2D* collider = reinterpret_cast<Collider2D*>(GetFixtureUserData(*f));
+        if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+            colliders.push_back(collider);
     }
-    m_Body = CreateBox2DBody(*world, setup);
-    if (m_Body == nullptr)
-        return;
-    m_CurrentPose = m_TransformPose;
-    ApplyMass();
-    m_PreviousPoseValid = false;
-    if (Physics2DManager* manager = GetPhysics2DManager())
-        manager->UpdateRigidbodyDepth(*this);
-}
-
-void Rigidbody2D::ReleaseBody()
-{
-    if (m_Body == nullptr)
-        return;
-    if (b2World* world = GetPhysics2DWorld())
-        world->DestroyBody(m_Body);
-    m_Body = nullptr;
-    m_RotationMovePending = false;
-    if (Physics2DManager* manager = GetPhysics2DManager())
-        manager->RemoveRigidbody(*this);
-}
-
-void Rigidbody2D::ApplyFields()
-{
-    CheckConsistency();
-    if (m_Body == nullptr)
-        return;
-    ApplyMass();
-    m_Body->SetLinearDamping(m_LinearDrag);
-    if (!m_RotationMovePending)
-        m_Body->SetAngularDamping(m_AngularDrag);
-    SetGravityScale(m_GravityScale);
-    SetIsKinematic(m_IsKinematic);
-    SetFixedAngle(m_FixedAngle);
-    m_Body->SetBullet(m_CollisionDetection == 1);
-    m_PreviousPoseValid = false;
-    SetSleepingMode(m_SleepingMode);
-}
-
-void Rigidbody2D::SetMass(float mass)
-{
-    m_Mass = ClampOrDefault(mass, 0.0001f, 1000000.0f, m_Mass);
-    ApplyMass();
-}
-
-void Rigidbody2D::ApplyMass()
-{
-    if (m_Body != nullptr)
-        ApplyMassRule2D(*m_Body, m_Mass);
-}
-
-void Rigidbody2D::SetGravityScale(float scale)
-{
-    m_GravityScale = ClampOrDefault(scale, -1000000.0f, 1000000.0f, m_GravityScale);
-    if (m_Body == nullptr)
-        return;
-    m_Body->SetGravityScale(m_GravityScale);
-    if (m_GravityScale != 0.0f)
-        m_Body->SetAwake(true);
-}
-
-void Rigidbody2D::SetIsKinematic(bool kinematic)
-{
-    m_IsKinematic = kinematic;
-    if (m_Body == nullptr)
-        return;
-    const b2BodyType type = kinematic ? b2_kinematicBody : b2_dynamicBody;
-    if (m_Body->GetType() != type)
+    // The library lists fixtures newest first; rebuild in creation order.
+    std::reverse(colliders.begin(), colliders.end());
+    GameObject* go = GetGameObjectPtr();
+    const bool keepColliders = go != nullptr && go->IsActive() && !go->IsBeingDestroyed();
+    for (Collider2D* collider : colliders)
     {
-        m_Body->SetType(type);
-        // Changing the type resets the library's mass data.
-        ApplyMass();
-    }
-    m_Body->SetAwake(true);
-    if (kinematic)
-    {
-        if (m_RotationMovePending)
-            m_SavedAngularVelocity = 0.0f;
+        if (keepColliders)
+            collider->Recreate(false, this);
         else
-        {
-            m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-            m_Body->SetAngularVelocity(0.0f);
-        }
+            collider->DestroyFixtures(false);
     }
+    GetCollisionListener2D().RemoveRigidbody(*this);
+    // Joints are collected before any is destroyed: destroying unlinks them
+    // from the list being walked.
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = GetJoint2DOfJoint(edge->joint))
+            joints.push_back(joint);
+    const bool forget = (operation & ~1) == 2;
+    for (Joint2D* joint : joints)
+        joint->DestroyJoint(forget);
+    // Whatever the library still holds (fixtures of colliders that were not
+    // found) goes with the body; say so to the colliders.
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+        GetCollisionListener2D().ForgetFixture(*f);
+    m_Body2D.ReleaseBody();
 }
 
-void Rigidbody2D::SetSleepingMode(int mode)
+void Rigidbody2D::Deactivate(int deactivateMode)
 {
-    m_SleepingMode = static_cast<uint8_t>(mode >= 0 && mode <= 2 ? mode : 1);
-    if (m_Body == nullptr)
+    ReleaseBody(deactivateMode);
+    Component::Deactivate(deactivateMode);
+}
+
+void Rigidbody2D::RecreateColliders()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go == nullptr)
         return;
-    m_Body->SetSleepingAllowed(m_SleepingMode != 0);
-    if (m_SleepingMode == 0)
-        m_Body->SetAwake(true);
+    std::vector<Collider2D*> colliders;
+    CollectColliders(*go, colliders);
+    for (Collider2D* collider : colliders)
+        if (collider->GetEnabled())
+            collider->Recreate(false, nullptr);
 }
 
-void Rigidbody2D::SetFixedAngle(bool fixed)
+void Rigidbody2D::RecreateJoints()
 {
-    m_FixedAngle = fixed;
-    if (m_Body == nullptr)
+    b2Body* body = GetBody();
+    if (body == nullptr)
         return;
-    m_Body->SetFixedRotation(fixed);
-    ApplyMass();
-}
-
-b2Vec2 Rigidbody2D::GetVelocity() const
-{
-    return m_Body != nullptr ? m_Body->GetLinearVelocity() : b2Vec2(0.0f, 0.0f);
-}
-
-void Rigidbody2D::SetVelocity(const b2Vec2& velocity)
-{
-    if (m_Body == nullptr || m_Body->GetType() == b2_staticBody || !IsFinite2D(velocity))
-        return;
-    if (velocity.LengthSquared() > 0.0f)
-        m_Body->SetAwake(true);
-    m_Body->SetLinearVelocity(velocity);
-}
-
-void Rigidbody2D::AddForce(const b2Vec2& force, int mode)
-{
-    if (m_Body == nullptr || m_Body->GetType() != b2_dynamicBody || !IsFinite2D(force))
-        return;
-    m_Body->SetAwake(true);
-    if (mode == kForceMode2DForce)
-        m_Body->ApplyForceToCenter(force, true);
-    else
-    {
-        const b2Body& body = *m_Body;
-        const float inverseMass = body.GetMass() > 0.0f ? 1.0f / body.GetMass() : 0.0f;
-        m_Body->SetLinearVelocity(body.GetLinearVelocity() + inverseMass * force);
-    }
-}
-
-float Rigidbody2D::GetAngularVelocityDegrees() const
-{
-    if (m_Body == nullptr)
-        return 0.0f;
-    return (m_RotationMovePending ? m_SavedAngularVelocity : m_Body->GetAngularVelocity()) * kRadToDeg;
-}
-
-bool Rigidbody2D::IsSleeping() const
-{
-    return m_Body != nullptr && !m_Body->IsAwake();
-}
-
-bool Rigidbody2D::IsBodyActive() const
-{
-    return m_Body != nullptr && m_Body->IsEnabled();
-}
-
-void Rigidbody2D::RecordPreviousPose()
-{
-    m_PreviousPose = m_CurrentPose;
-    m_PreviousPoseValid = true;
-}
-
-void Rigidbody2D::MoveRotation(float angle, float fixedDeltaTime)
-{
-    if (m_Body == nullptr || !IsFinite2D(angle))
-        return;
-    const float current = m_Body->GetAngle();
-    const float delta = std::atan2(std::sin(angle - current), std::cos(angle - current));
-    if (!m_RotationMovePending)
-        m_SavedAngularVelocity = m_Body->GetAngularVelocity();
-    if (m_Body->GetType() != b2_staticBody && fixedDeltaTime > 0.0f)
-    {
-        const float w = delta / fixedDeltaTime;
-        if (w != 0.0f)
-            m_Body->SetAwake(true);
-        m_Body->SetAngularVelocity(w);
-    }
-    m_Body->SetAngularDamping(0.0f);
-    m_RotationMovePending = true;
-}
-
-void Rigidbody2D::EndMoveRotation()
-{
-    if (!m_RotationMovePending || m_Body == nullptr)
-        return;
-    m_RotationMovePending = false;
-    if (m_Body->GetType() != b2_staticBody)
-    {
-        if (m_SavedAngularVelocity != 0.0f)
-            m_Body->SetAwake(true);
-        m_Body->SetAngularVelocity(m_SavedAngularVelocity);
-    }
-    m_Body->SetAngularDamping(m_AngularDrag);
-}
-
-void Rigidbody2D::ResetInvalidPose()
-{
-    if (m_Body == nullptr)
-        return;
-    m_Body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
-    if (m_Body->GetType() != b2_staticBody)
-    {
-        m_Body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        m_Body->SetAngularVelocity(0.0f);
-    }
-    RecreateJoints();
+    std::vector<Joint2D*> joints;
+    for (b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+        if (Joint2D* joint = GetJoint2DOfJoint(edge->joint))
+            if (std::find(joints.begin(), joints.end(), joint) == joints.end())
+                joints.push_back(joint);
+    for (Joint2D* joint : joints)
+        joint->ReCreate(false);
 }
 
 void Rigidbody2D::OnTransformChanged(int flags)
 {
-    if (m_Body == nullptr)
+    if (GetBody() == nullptr)
         return;
-    Physics2DManager* manager = GetPhysics2DManager();
-    const bool messagesOn = manager == nullptr || manager->IsTransformMessageEnabled();
-    if (!messagesOn && (m_Writing || (m_Body->GetType() == b2_dynamicBody && m_Body->IsAwake())))
+    if (Physics2DManager* manager = GetPhysics2DManager(); manager != nullptr && manager->IsInterpolating())
         return;
-    if ((flags & 0x20) != 0 && manager != nullptr)
-        manager->UpdateRigidbodyDepth(*this);
-    const bool positionFlag = (flags & 1) != 0;
-    const bool rotationFlag = (flags & 2) != 0;
-    bool realMove = positionFlag;
-    if (realMove && m_Interpolate == 1 && m_PreviousPoseValid &&
-        std::fabs(m_TransformPose.position.x - m_SyncedPose.position.x) < 0.0001f &&
-        std::fabs(m_TransformPose.position.y - m_SyncedPose.position.y) < 0.0001f)
-        realMove = false;
-    if (positionFlag || rotationFlag)
+    ReadTransformPose();
+    m_Body2D.OnTransformChanged(flags);
+}
+
+Rigidbody2D* FindRigidbody2D(GameObject& gameObject, const Rigidbody2D* excluded)
+{
+    for (Transform* t = gameObject.QueryTransform(); t != nullptr; t = t->GetParent())
     {
-        m_SyncedPose = m_TransformPose;
-        b2Vec2 target = positionFlag ? b2Vec2(m_TransformPose.position.x, m_TransformPose.position.y) : m_Body->GetPosition();
-        float angle = rotationFlag ? ZAngleOfRotation(m_TransformPose.rotation) : m_Body->GetAngle();
-        if ((rotationFlag || realMove) && IsFinite2D(target) && IsFinite2D(angle))
-        {
-            m_Body->SetTransform(target, angle);
-            m_Body->SetAwake(true);
-            m_CurrentPose = m_TransformPose;
-        }
-        if (messagesOn)
-        {
-            if (realMove)
-                m_PreviousPoseValid = false;
-            if (rotationFlag)
-                EndMoveRotation();
-        }
+        GameObject* go = t->GetGameObjectPtr();
+        if (go == nullptr)
+            continue;
+        Rigidbody2D* rb = static_cast<Rigidbody2D*>(go->QueryComponentExactType(Rigidbody2D::kClassID));
+        if (rb != nullptr && rb != excluded && go->IsActive())
+            return rb;
     }
-    if ((flags & (1 | 2 | 8)) != 0)
-        RecreateJoints();
+    if (gameObject.QueryTransform() == nullptr)
+    {
+        Rigidbody2D* rb = static_cast<Rigidbody2D*>(gameObject.QueryComponentExactType(Rigidbody2D::kClassID));
+        if (rb != nullptr && rb != excluded && gameObject.IsActive())
+            return rb;
+    }
+    return nullptr;
+}
+
+Rigidbody2D* GetRigidbody2DOfBody(const b2Body* body)
+{
+    if (body == nullptr)
+        return nullptr;
+    const Body2D* core = reinterpret_cast<const Body2D*>(GetBodyUserData(*body));
+    return core != nullptr ? core->m_Component : nullptr;
 }

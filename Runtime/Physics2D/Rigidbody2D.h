@@ -1,99 +1,65 @@
 #pragma once
-#include "Runtime/Core/Quaternion.h"
-#include "Runtime/Core/Vector3.h"
-#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Physics2D/Body2D.h"
 
-#include <cstdint>
+class GameObject;
+class Transform;
 
-struct Pose2D
-{
-    Vector3f position;
-    Quaternionf rotation;
-};
-
-enum ForceMode2D : int
-{
-    kForceMode2DForce = 0,
-    kForceMode2DImpulse = 1,
-};
-
-// Z angle of a rotation: the part of it about the world Z axis.
-float ZAngleOfRotation(const Quaternionf& q);
-// The rotation with its Z part replaced by `angle`; tilt about X and Y stays.
-Quaternionf ReplaceZAngle(const Quaternionf& q, float angle);
-
-// One body of the 2D world. The owner's transform is reached through
-// `m_TransformPose` and `m_Depth` (world pose and number of ancestors).
-class Rigidbody2D
+// The component that gives its game object one body in the 2D world. The
+// body's rules live in Body2D; this class ties them to the object model:
+// the transform in both directions, the colliders that put fixtures on the
+// body and the joints that hold it.
+class Rigidbody2D : public Component
 {
 public:
-    Rigidbody2D();
-    ~Rigidbody2D();
-    Rigidbody2D(const Rigidbody2D&) = delete;
-    Rigidbody2D& operator=(const Rigidbody2D&) = delete;
+    static constexpr int kClassID = 50;
+    Rigidbody2D(MemoryLabel label, ObjectCreationMode mode);
+    ~Rigidbody2D() override;
+    int GetClassID() const override { return kClassID; }
 
-    void Reset();
-    // Clamps the serialized values; non-finite values go to their defaults,
-    // so nothing non-finite reaches the library's mass or damping.
-    void CheckConsistency();
+    void AwakeFromLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void Deactivate(int deactivateMode) override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+    static void InitializeClass();
 
+    Body2D& GetBody2D() { return m_Body2D; }
+    const Body2D& GetBody2D() const { return m_Body2D; }
+    b2Body* GetBody() const { return m_Body2D.GetBody(); }
+    // Creates the body when there is none (joints ask for one on demand).
+    b2Body* GetOrCreateBody();
     void CreateBody();
-    void ReleaseBody();
-    b2Body* GetBody() const { return m_Body; }
+    // Operation: the deactivation mode; 2 and 3 are on the way to destruction.
+    void ReleaseBody(int operation);
+    void RecreateColliders();
+    // Joints attached to the body are collected first, then each destroys
+    // and re-creates its own joint.
+    void RecreateJoints();
+    void ApplyMass() { m_Body2D.ApplyMass(); }
 
-    // Re-applies every field to the body, as after loading.
-    void ApplyFields();
-    void SetMass(float mass);
-    void ApplyMass();
-    void SetGravityScale(float scale);
-    void SetIsKinematic(bool kinematic);
-    void SetSleepingMode(int mode);
-    void SetFixedAngle(bool fixed);
+    b2Vec2 GetVelocity() const { return m_Body2D.GetVelocity(); }
+    void SetVelocity(const b2Vec2& v) { m_Body2D.SetVelocity(v); }
+    void AddForce(const b2Vec2& force, int mode) { m_Body2D.AddForce(force, mode); }
 
-    b2Vec2 GetVelocity() const;
-    void SetVelocity(const b2Vec2& velocity);
-    void AddForce(const b2Vec2& force, int mode);
-    float GetAngularVelocityDegrees() const;
-    bool IsSleeping() const;
-    bool IsBodyActive() const;
-
-    void RecordPreviousPose();
-    void MoveRotation(float angle, float fixedDeltaTime);
-    void EndMoveRotation();
-    void ResetInvalidPose();
-    void RecreateJoints() {}
-
-    // The owner's transform moved (flags: 1 position, 2 rotation, 8 scale,
-    // 32 parent).
+    // The transform's world pose into the body's record, and back.
+    void ReadTransformPose();
+    void ApplyPoseToTransform(const Pose2D& pose);
     void OnTransformChanged(int flags);
 
-    // Serialized fields.
-    float m_Mass = 1.0f;
-    float m_LinearDrag = 0.0f;
-    float m_AngularDrag = 0.05f;
-    float m_GravityScale = 1.0f;
-    bool m_FixedAngle = false;
-    bool m_IsKinematic = false;
-    uint8_t m_Interpolate = 0;
-    uint8_t m_SleepingMode = 1;
-    uint8_t m_CollisionDetection = 0;
-
-    // The owner's transform.
-    Pose2D m_TransformPose;
-    int m_Depth = 0;
-    bool m_Active = true;
-
-    // Run-time state read and written by the manager.
-    Rigidbody2DNode m_WriteBackNode;
-    Rigidbody2DNode m_InterpolationNode;
-    Pose2D m_PreviousPose;
-    Pose2D m_CurrentPose;
-    Pose2D m_SyncedPose;
-    bool m_PreviousPoseValid = false;
-    bool m_Writing = false;
-
 private:
-    b2Body* m_Body = nullptr;
-    bool m_RotationMovePending = false;
-    float m_SavedAngularVelocity = 0.0f;
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    void SyncOwnerState();
+
+    Body2D m_Body2D;
 };
+
+// The game object's Rigidbody2D when it is not `excluded` and its object is
+// active, else the same of the nearest ancestor; null without one.
+Rigidbody2D* FindRigidbody2D(GameObject& gameObject, const Rigidbody2D* excluded);
+// The Rigidbody2D whose body this is, or null (the ground body has none).
+Rigidbody2D* GetRigidbody2DOfBody(const b2Body* body);

@@ -103,6 +103,9 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         build->SetVersion(kSerializedFileEngineVersion);
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();
+    // The 2D physics settings (19) with their defaults; without the 2D
+    // module a stand-in keeps the class identity.
+    builder.CreateObject("mainData", 19);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

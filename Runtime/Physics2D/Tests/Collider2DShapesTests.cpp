@@ -81,7 +81,7 @@ TEST(Collider2DConsistency, BoxAndCircleValues)
 
 TEST(Collider2DMaterial, OwnThenDefaultThenBuiltIn)
 {
-    PhysicsMaterial2D own{0.1f, 0.2f}, fallback{0.7f, -3.0f};
+    Material2DValues own{0.1f, 0.2f}, fallback{0.7f, -3.0f};
     Fixture2DSetup setup;
     ApplyMaterial2D(setup, &own, &fallback);
     EXPECT_FLOAT_EQ(setup.friction, 0.1f);

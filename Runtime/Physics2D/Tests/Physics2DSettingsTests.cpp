@@ -13,7 +13,7 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Physics2DSettings, ConsistencyClampsIterationsAndTuning)
 {
-    Physics2DSettings s;
+    Physics2DSettingsValues s;
     s.m_VelocityIterations = 0;
     s.m_PositionIterations = -4;
     s.m_MinPenetrationForPenalty = 5.0f;
@@ -37,7 +37,7 @@ TEST(Physics2DSettings, ConsistencyClampsIterationsAndTuning)
 
 TEST(Physics2DSettings, ResetGivesDefaultsAndTuningInRadians)
 {
-    Physics2DSettings s;
+    Physics2DSettingsValues s;
     s.m_LayerCollisionMatrix.clear();
     s.m_MaxRotationSpeed = 10.0f;
     s.Reset();
@@ -53,7 +53,7 @@ TEST(Physics2DSettings, ResetGivesDefaultsAndTuningInRadians)
 
 TEST(Physics2DSettings, LayerMatrixIsAskedRowFirstAndNotMadeSymmetric)
 {
-    Physics2DSettings s;
+    Physics2DSettingsValues s;
     s.SetLayerCollisionMask(9, 0xFFFFFFFFu & ~(1u << 8));
     EXPECT_TRUE(s.GetIgnoreLayerCollision(9, 8));
     EXPECT_FALSE(s.GetIgnoreLayerCollision(8, 9));
@@ -81,7 +81,7 @@ TEST(Physics2DSettings, GravityWakesDynamicBodiesUnlessZero)
     b2Body* sleeper = CreateBox2DBody(*GetPhysics2DWorld(), setup);
     setup.gravityScale = 0.0f;
     b2Body* weightless = CreateBox2DBody(*GetPhysics2DWorld(), setup);
-    Physics2DSettings s;
+    Physics2DSettingsValues s;
     s.m_Gravity = b2Vec2(0, 0);
     s.ApplyGravity();
     EXPECT_FALSE(sleeper->IsAwake());
@@ -98,14 +98,14 @@ TEST(PhysicsMaterial2D, ClampsFrictionAndBounciness)
     const float cases[][2] = {{-1.0f, 0.0f}, {0.3f, 0.3f}, {2e5f, 1e5f}, {kNaN, 0.0f}};
     for (const auto& c : cases)
     {
-        PhysicsMaterial2D m;
+        Material2DValues m;
         m.friction = c[0];
         m.bounciness = c[0];
         m.CheckConsistency();
         EXPECT_FLOAT_EQ(m.friction, c[1]) << c[0];
         EXPECT_FLOAT_EQ(m.bounciness, c[1]) << c[0];
     }
-    PhysicsMaterial2D m;
+    Material2DValues m;
     m.friction = 9.0f;
     m.Reset();
     EXPECT_FLOAT_EQ(m.friction, 0.4f);

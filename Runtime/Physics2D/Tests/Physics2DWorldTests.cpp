@@ -1,6 +1,6 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Body2D.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -24,17 +24,17 @@ protected:
         CleanupPhysics2D();
     }
 
-    Rigidbody2D& AddBody(float x, float y, int depth = 0)
+    Body2D& AddBody(float x, float y, int depth = 0)
     {
-        bodies.push_back(std::make_unique<Rigidbody2D>());
-        Rigidbody2D& rb = *bodies.back();
+        bodies.push_back(std::make_unique<Body2D>());
+        Body2D& rb = *bodies.back();
         rb.m_TransformPose.position = Vector3f(x, y, 0.0f);
         rb.m_Depth = depth;
         rb.CreateBody();
         return rb;
     }
 
-    void AddBox(Rigidbody2D& rb, float size)
+    void AddBox(Body2D& rb, float size)
     {
         ASSERT_NE(CreateBoxFixture(*rb.GetBody(), b2Vec2(size, size), b2Vec2(0, 0), 0.0f, Fixture2DSetup()), nullptr);
         rb.ApplyMass();
@@ -79,7 +79,7 @@ protected:
             ground->DestroyFixture(ground->GetFixtureList());
     }
 
-    std::vector<std::unique_ptr<Rigidbody2D>> bodies;
+    std::vector<std::unique_ptr<Body2D>> bodies;
 };
 
 TEST_F(Physics2DWorldTest, InitialisationRegistersModuleAndHooksAndCleanupRemovesThem)
@@ -116,7 +116,7 @@ TEST_F(Physics2DWorldTest, DroppedBoxesGiveTheSameHashInFreshAndRecreatedWorlds)
 
 TEST_F(Physics2DWorldTest, WorldWithABodyOrGroundFixtureIsNotRecreated)
 {
-    Rigidbody2D& rb = AddBody(0, 0);
+    Body2D& rb = AddBody(0, 0);
     b2Body* body = rb.GetBody();
     RecreatePhysics2DWorldIfEmpty();
     EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 2);
@@ -130,7 +130,7 @@ TEST_F(Physics2DWorldTest, WorldWithABodyOrGroundFixtureIsNotRecreated)
 
 TEST_F(Physics2DWorldTest, RecreatedWorldTakesTheSettingsGravity)
 {
-    Physics2DSettings settings;
+    Physics2DSettingsValues settings;
     settings.m_Gravity = b2Vec2(1.0f, -2.0f);
     SetPhysics2DSettings(&settings);
     RecreatePhysics2DWorldIfEmpty();
@@ -141,7 +141,7 @@ TEST_F(Physics2DWorldTest, RecreatedWorldTakesTheSettingsGravity)
 
 TEST_F(Physics2DWorldTest, WriteBackKeepsTiltAndZAndSkipsSleepingBodies)
 {
-    Rigidbody2D& rb = AddBody(0, 5);
+    Body2D& rb = AddBody(0, 5);
     AddBox(rb, 1.0f);
     // 30 degrees about X, then the body angle 90 degrees about Z.
     const Quaternionf tilt(std::sin(0.2617994f), 0, 0, std::cos(0.2617994f));
@@ -164,7 +164,7 @@ TEST_F(Physics2DWorldTest, WriteBackKeepsTiltAndZAndSkipsSleepingBodies)
 
 TEST_F(Physics2DWorldTest, NonFinitePoseAfterAStepIsReset)
 {
-    Rigidbody2D& rb = AddBody(0, 0);
+    Body2D& rb = AddBody(0, 0);
     AddBox(rb, 1.0f);
     GetPhysics2DWorld()->SetGravity(b2Vec2(0, 0));
     rb.GetBody()->SetLinearVelocity(b2Vec2(NAN, 0.0f));
@@ -177,15 +177,15 @@ TEST_F(Physics2DWorldTest, NonFinitePoseAfterAStepIsReset)
 TEST_F(Physics2DWorldTest, InterpolationAndExtrapolationBetweenSteps)
 {
     GetPhysics2DWorld()->SetGravity(b2Vec2(0, 0));
-    Rigidbody2D& lerp = AddBody(0, 0);
+    Body2D& lerp = AddBody(0, 0);
     lerp.m_Interpolate = 1;
-    Rigidbody2D& extra = AddBody(0, 10);
+    Body2D& extra = AddBody(0, 10);
     extra.m_Interpolate = 2;
-    Rigidbody2D& none = AddBody(0, 20);
+    Body2D& none = AddBody(0, 20);
     AddBox(lerp, 1.0f);
     AddBox(extra, 1.0f);
     AddBox(none, 1.0f);
-    for (Rigidbody2D* rb : {&lerp, &extra, &none})
+    for (Body2D* rb : {&lerp, &extra, &none})
     {
         rb->SetVelocity(b2Vec2(1.0f, 0.0f));
         rb->GetBody()->SetAngularDamping(0.0f);
@@ -220,11 +220,11 @@ TEST_F(Physics2DWorldTest, InterpolationAndExtrapolationBetweenSteps)
 TEST_F(Physics2DWorldTest, ChildDepthIsWrittenAfterParentDepth)
 {
     // Filed in the wrong order on purpose: the depth lists put it right.
-    Rigidbody2D& child = AddBody(0, 0, 1);
-    Rigidbody2D& parent = AddBody(0, 0, 0);
+    Body2D& child = AddBody(0, 0, 1);
+    Body2D& parent = AddBody(0, 0, 0);
     AddBox(child, 1.0f);
     AddBox(parent, 1.0f);
-    std::vector<const Rigidbody2D*> order;
+    std::vector<const Body2D*> order;
     // The write-back order is observable through the interpolation list,
     // which is rebuilt in write order.
     child.m_Interpolate = 1;

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     // through the bridge's own classes.
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
+    InstallPhysics2DModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

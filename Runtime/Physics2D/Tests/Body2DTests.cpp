@@ -1,5 +1,5 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Body2D.h"
 #include "Tools/TestMain/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@
 
 namespace
 {
-class Rigidbody2DTest : public ::testing::Test
+class Body2DTest : public ::testing::Test
 {
 protected:
     void SetUp() override { InitializePhysics2D(); }
     void TearDown() override { CleanupPhysics2D(); }
 };
 
-TEST_F(Rigidbody2DTest, MassRuleScalesCentreInertiaByTheBodyMass)
+TEST_F(Body2DTest, MassRuleScalesCentreInertiaByTheBodyMass)
 {
-    Rigidbody2D rb;
+    Body2D rb;
     rb.m_Mass = 2.0f;
     rb.CreateBody();
     ASSERT_NE(CreateBoxFixture(*rb.GetBody(), b2Vec2(1, 1), b2Vec2(1, 0), 0.0f, Fixture2DSetup()), nullptr);
@@ -41,9 +41,9 @@ TEST_F(Rigidbody2DTest, MassRuleScalesCentreInertiaByTheBodyMass)
     EXPECT_FLOAT_EQ(rb.GetBody()->GetInertia(), 2.0f);
 }
 
-TEST_F(Rigidbody2DTest, TriggerOnlyAndShapelessBodiesGetTheirMassAndInertiaOne)
+TEST_F(Body2DTest, TriggerOnlyAndShapelessBodiesGetTheirMassAndInertiaOne)
 {
-    Rigidbody2D trigger;
+    Body2D trigger;
     trigger.m_Mass = 3.0f;
     trigger.CreateBody();
     Fixture2DSetup sensor;
@@ -54,14 +54,14 @@ TEST_F(Rigidbody2DTest, TriggerOnlyAndShapelessBodiesGetTheirMassAndInertiaOne)
     EXPECT_FLOAT_EQ(trigger.GetBody()->GetInertia(), 1.0f);
     EXPECT_FLOAT_EQ(trigger.GetBody()->GetLocalCenter().x, 0.0f);
 
-    Rigidbody2D bare;
+    Body2D bare;
     bare.m_Mass = 5.0f;
     bare.CreateBody();
     EXPECT_FLOAT_EQ(bare.GetBody()->GetMass(), 5.0f);
     EXPECT_FLOAT_EQ(bare.GetBody()->GetInertia(), 1.0f);
 }
 
-TEST(Rigidbody2DConsistency, ClampsAndReplacesNonFiniteValues)
+TEST(Body2DConsistency, ClampsAndReplacesNonFiniteValues)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -79,7 +79,7 @@ TEST(Rigidbody2DConsistency, ClampsAndReplacesNonFiniteValues)
     };
     for (const Case& c : cases)
     {
-        Rigidbody2D rb;
+        Body2D rb;
         rb.m_Mass = c.mass;
         rb.m_LinearDrag = c.linearDrag;
         rb.m_AngularDrag = c.angularDrag;
@@ -98,9 +98,9 @@ TEST(Rigidbody2DConsistency, ClampsAndReplacesNonFiniteValues)
     }
 }
 
-TEST_F(Rigidbody2DTest, NonFiniteMassNeverReachesTheBody)
+TEST_F(Body2DTest, NonFiniteMassNeverReachesTheBody)
 {
-    Rigidbody2D rb;
+    Body2D rb;
     rb.m_Mass = std::numeric_limits<float>::quiet_NaN();
     rb.CreateBody();
     EXPECT_FLOAT_EQ(rb.GetBody()->GetMass(), 1.0f);
@@ -110,10 +110,10 @@ TEST_F(Rigidbody2DTest, NonFiniteMassNeverReachesTheBody)
     EXPECT_FLOAT_EQ(rb.GetBody()->GetMass(), 0.0001f);
 }
 
-TEST_F(Rigidbody2DTest, ForceWaitsForTheStepWhileImpulseActsAtOnce)
+TEST_F(Body2DTest, ForceWaitsForTheStepWhileImpulseActsAtOnce)
 {
     GetPhysics2DWorld()->SetGravity(b2Vec2(0, 0));
-    Rigidbody2D rb;
+    Body2D rb;
     rb.m_Mass = 2.0f;
     rb.CreateBody();
     rb.GetBody()->SetAwake(false);
@@ -128,9 +128,9 @@ TEST_F(Rigidbody2DTest, ForceWaitsForTheStepWhileImpulseActsAtOnce)
     EXPECT_FLOAT_EQ(rb.GetBody()->GetAngularVelocity(), 0.0f);
 }
 
-TEST_F(Rigidbody2DTest, KinematicBodiesStopIgnoreForcesAndMoveAtTheirVelocity)
+TEST_F(Body2DTest, KinematicBodiesStopIgnoreForcesAndMoveAtTheirVelocity)
 {
-    Rigidbody2D rb;
+    Body2D rb;
     rb.CreateBody();
     rb.SetVelocity(b2Vec2(3, 1));
     rb.GetBody()->SetAngularVelocity(2.0f);
@@ -152,9 +152,9 @@ TEST_F(Rigidbody2DTest, KinematicBodiesStopIgnoreForcesAndMoveAtTheirVelocity)
     EXPECT_FLOAT_EQ(rb.GetVelocity().x, 1.0f);
 }
 
-TEST_F(Rigidbody2DTest, CreationFollowsTransformAndSleepingMode)
+TEST_F(Body2DTest, CreationFollowsTransformAndSleepingMode)
 {
-    Rigidbody2D rb;
+    Body2D rb;
     rb.m_TransformPose.position = Vector3f(2, 3, 0);
     rb.m_TransformPose.rotation = Quaternionf(0, 0, std::sin(0.7853982f), std::cos(0.7853982f));
     rb.m_SleepingMode = 2;
@@ -170,9 +170,9 @@ TEST_F(Rigidbody2DTest, CreationFollowsTransformAndSleepingMode)
     EXPECT_FALSE(rb.GetBody()->IsSleepingAllowed());
 }
 
-TEST_F(Rigidbody2DTest, TransformMovesTeleportExceptTinyMovesUnderInterpolation)
+TEST_F(Body2DTest, TransformMovesTeleportExceptTinyMovesUnderInterpolation)
 {
-    Rigidbody2D rb;
+    Body2D rb;
     rb.m_Interpolate = 1;
     rb.CreateBody();
     rb.GetBody()->SetAwake(false);
@@ -189,10 +189,10 @@ TEST_F(Rigidbody2DTest, TransformMovesTeleportExceptTinyMovesUnderInterpolation)
     EXPECT_TRUE(rb.m_PreviousPoseValid);
 }
 
-TEST_F(Rigidbody2DTest, MoveRotationTurnsForOneStepThenRestoresSpin)
+TEST_F(Body2DTest, MoveRotationTurnsForOneStepThenRestoresSpin)
 {
     GetPhysics2DWorld()->SetGravity(b2Vec2(0, 0));
-    Rigidbody2D rb;
+    Body2D rb;
     rb.CreateBody();
     rb.GetBody()->SetAngularVelocity(0.5f);
     rb.MoveRotation(0.2f, 0.02f);

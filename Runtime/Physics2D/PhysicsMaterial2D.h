@@ -1,0 +1,23 @@
+#pragma once
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+
+// The asset that gives colliders their friction and bounciness; fixtures
+// keep the values they were created with.
+class PhysicsMaterial2D : public NamedObject, public Material2DValues
+{
+public:
+    static constexpr int kClassID = 62;
+    PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void Reset() override { Material2DValues::Reset(); }
+    void CheckConsistency() override { Material2DValues::CheckConsistency(); }
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+};
