@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 struct Ray;
 

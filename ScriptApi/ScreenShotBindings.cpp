@@ -1,7 +1,7 @@
 #include "ScriptApi/ScreenShotBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingBackendApi.h"
-#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Player/ScreenShot.h"
 
 void Application_CUSTOM_CaptureScreenshot(ScriptingStringPtr filename, int superSize)

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The internal call behind TevloEngine.Application.CaptureScreenshot: queues
 // a screenshot of the next presented frame (see Runtime/Player/ScreenShot.h).
