@@ -43,6 +43,10 @@ std::string Operand(int stage, int target, int modifier, int source)
     default: s += "v_color"; break;
     }
     s += ")";
+    // A bare source is whole: an rgb or alpha target still takes its part,
+    // or the statement does not compile.
+    if (modifier > 3 && target != kTargetRGBA)
+        s += target == kTargetRGB ? ".rgb" : ".a";
     if (modifier <= 3)
     {
         const bool alpha = modifier == 1 || modifier == 3;
@@ -492,7 +496,10 @@ void GenerateFixedFunctionFragmentText(std::string& out, const FixedFunctionKey&
         else
         {
             WriteCombiner(out, i, k.colorCombiners[i], kTargetRGB);
-            WriteCombiner(out, i, k.alphaCombiners[i], kTargetAlpha);
+            // A dot3 colour statement already wrote all four channels.
+            const UInt32 op = (k.colorCombiners[i] >> 8) & 0xFF;
+            if ((k.colorCombiners[i] & 0x8000) != 0 || (op != 6 && op != 7))
+                WriteCombiner(out, i, k.alphaCombiners[i], kTargetAlpha);
         }
         out += "    }\n";
     }
