@@ -644,7 +644,7 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
                     std::memcpy(value, *cursor, sizeof(value));
                     *cursor += sizeof(value);
                 }
-                else if (builtins != nullptr && (p.name & kBuiltinMatrixNameTag) == kBuiltinVectorNameTag)
+                else if (builtins != nullptr && (p.name & kBuiltinTexEnvNameTag) == kBuiltinVectorNameTag)
                 {
                     const int index = p.name & ~kBuiltinTexEnvNameTag;
                     if (index >= 0 && index < kShaderVecCount)

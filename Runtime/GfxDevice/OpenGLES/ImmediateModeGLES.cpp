@@ -132,6 +132,11 @@ void GfxDeviceGLES::ImmediateEnd()
     // vertices that were never written.
     if (kind == kPrimitiveQuads)
         n -= n % 4;
+    if (n == 0)
+    {
+        im.vertices.clear();
+        return;
+    }
     const int quadLimit = m_IsES3 ? kQuadsES3 : kQuadsES2;
     ResetVertexAttribStateGLES(*this);
     const size_t bytes = n * sizeof(ImmediateModeGLES::Vertex);

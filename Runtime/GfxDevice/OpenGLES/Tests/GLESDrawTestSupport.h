@@ -84,6 +84,15 @@ protected:
         device->SetProjectionMatrix(kIdentity);
         device->SetWorldMatrix(kIdentity);
         ClearScreen();
+        log.Take();
+    }
+    // Text of the errors logged since the set-up.
+    std::string Errors() const
+    {
+        std::string text;
+        for (const std::string& m : log.Messages())
+            text += m + "\n";
+        return text;
     }
     void TearDown() override
     {
