@@ -106,9 +106,15 @@ void GfxDeviceGLES::DestroyDrawState()
         m_Draw->immediate.quadBufferES3->Release();
     // The programs' GL names belong to this device's context, which ends
     // with it: a later device on another context must not meet them.
-    GetFixedFunctionCacheGLES(m_IsES3).Clear();
+    ClearFixedFunctionPrograms();
     TEVLO_DELETE(m_Draw, kMemGfxDevice);
     m_Draw = nullptr;
+}
+
+void GfxDeviceGLES::ClearFixedFunctionPrograms()
+{
+    GetFixedFunctionCacheGLES(m_IsES3).Clear();
+    m_Draw->lastProgram = nullptr;
 }
 
 void GfxDeviceGLES::SetVertexColorBound(bool bound) { m_Draw->ff.vertexColorBound = bound; }
@@ -511,7 +517,13 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
             CopyColor(b.vectors[kShaderVecFFTextureEnvColor0 + i], ff.units[i].color);
         FixedFunctionKey key;
         BuildFixedFunctionKey(ff, fogMode, m_State.alphaFunc, key);
-        FixedFunctionProgramGLES* program = GetFixedFunctionCacheGLES(m_IsES3).Get(key, m_IsES3 ? 300 : 200, this);
+        FixedFunctionProgramGLES* program = d.lastProgram;
+        if (program == nullptr || std::memcmp(&key, &d.lastKey, sizeof(key)) != 0)
+        {
+            program = GetFixedFunctionCacheGLES(m_IsES3).Get(key, m_IsES3 ? 300 : 200, this);
+            d.lastKey = key;
+            d.lastProgram = program;
+        }
         ApplyFixedFunctionProgram(*program, b, m_IsES3 ? &m_State.constantBuffers : nullptr);
         cache = &program->GetUniformCache();
         params = &program->GetParams();

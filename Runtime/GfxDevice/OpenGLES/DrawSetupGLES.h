@@ -50,6 +50,10 @@ struct GLESDrawState
     ImmediateModeGLES immediate;
     // Attribute arrays enabled by the vertex-buffer code (bit n: array n).
     UInt32 enabledAttribs = 0;
+    // The last fixed-function key and its program: consecutive draws of the
+    // same state skip the cache lookup.
+    FixedFunctionKey lastKey;
+    FixedFunctionProgramGLES* lastProgram = nullptr;
 };
 
 // Multiplies column-major 4x4 matrices: out = a x b.

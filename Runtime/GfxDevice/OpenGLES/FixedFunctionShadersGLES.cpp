@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -198,7 +199,7 @@ FixedFunctionKey::FixedFunctionKey()
 
 void BuildFixedFunctionKey(const FixedFunctionStateGLES& s, int32_t fogMode, int32_t alphaFunc, FixedFunctionKey& k)
 {
-    k = FixedFunctionKey();
+    new (&k) FixedFunctionKey(); // every byte, padding included, for comparisons by bytes
     if (s.lighting)
     {
         const int count = std::clamp(s.lightCount, 0, int(kFixedFunctionLightLimit));

@@ -552,6 +552,7 @@ void GfxDeviceGLES20::ReleaseThreadOwnership() { GLES20ReleaseContext(); }
 
 void GfxDeviceGLES20::ReloadResources()
 {
+    ClearFixedFunctionPrograms();
     RecreateAllVBOs();
     ReloadGfxResources(kGfxReloadAll);
     InvalidateState();
@@ -591,6 +592,7 @@ void GfxDeviceGLES30::ReloadResources()
     GetBufferManagerGLES30().Clear();
     m_State.constantBuffers.ForgetGLNames();
     m_State.constantBuffers.Clear();
+    ClearFixedFunctionPrograms();
     RecreateAllVBOs();
     ReloadGfxResources(kGfxReloadAll);
     InvalidateState();

@@ -128,6 +128,8 @@ public:
     void SetDrawPrimitiveType(int32_t type);
     // Unit 0 was rebound behind the cache (texture uploads).
     void ForgetTextureUnitBinding(int32_t unit);
+    // Empties the generated-program caches (resource reloads, destruction).
+    void ClearFixedFunctionPrograms();
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil) override;
