@@ -49,7 +49,7 @@ void ChunkSources(UInt32 mask, UInt32 stride, GLuint buffer, const UInt8* base, 
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
         out[c].buffer = buffer;
-        out[c].pointer = base + offsets[c];
+        out[c].pointer = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offsets[c]);
         out[c].stride = GLsizei(stride);
         out[c].components = VBO::GetDefaultChannelDimension(c);
         out[c].type = c == kShaderChannelColor ? GL_UNSIGNED_BYTE : GL_FLOAT;

@@ -204,7 +204,8 @@ void GfxDeviceGLES::ImmediateEnd()
         BeforeDrawCall(true);
     const int limit = std::min(gGraphicsCaps.vertexAttribLimit, 11);
     const int coords = std::min(int(ImmediateModeGLES::kCoords), m_IsES3 ? 8 : gGraphicsCaps.textureImageUnitLimit);
-    auto pointer = [&](size_t offset) { return static_cast<const void*>(base + offset); };
+    // An offset into the bound buffer, or an address in client memory.
+    auto pointer = [&](size_t offset) { return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset); };
     UInt32& enabled = m_Draw->enabledAttribs;
     auto feed = [&](GLuint attribute, GLint components, GLenum type, bool normalized, size_t offset) {
         if (int(attribute) >= limit)
