@@ -39,3 +39,10 @@ void ReleaseBuiltinTexEnvs(BuiltinShaderParamValues& values)
         texEnv = nullptr;
     }
 }
+
+namespace
+{
+const TextureCombinerStageReader* g_StageReader = nullptr;
+}
+void SetTextureCombinerStageReader(const TextureCombinerStageReader* reader) { g_StageReader = reader; }
+const TextureCombinerStageReader* GetTextureCombinerStageReader() { return g_StageReader; }

@@ -35,3 +35,17 @@ bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlo
 using BuiltinTexEnvReleaseFunction = void (*)(Prismcode::TexEnv* texEnv);
 void SetBuiltinTexEnvReleaseFunction(BuiltinTexEnvReleaseFunction function);
 void ReleaseBuiltinTexEnvs(BuiltinShaderParamValues& values);
+
+// Reads fixed-function texture stages, whose record belongs to the shader
+// system: the two combiner words of stage `index`, and (with a sheet) the
+// stage's texture binding and constant colour. Installed by the shader
+// runtime; without it stages replace the colour by the texture and bind
+// nothing.
+struct TextureCombinerStageReader
+{
+    void (*readWords)(const TextureCombinerDesc* stages, int32_t index, UInt32& outColor, UInt32& outAlpha);
+    void (*resolve)(const TextureCombinerDesc* stages, int32_t index, const Prismcode::PropertySheet* props,
+        Prismcode::TextureBinding& outBinding, float outColor[4]);
+};
+void SetTextureCombinerStageReader(const TextureCombinerStageReader* reader);
+const TextureCombinerStageReader* GetTextureCombinerStageReader();

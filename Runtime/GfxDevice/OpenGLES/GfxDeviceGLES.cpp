@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/OpenGLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GLESEnumTables.h"
+#include "Runtime/GfxDevice/OpenGLES/DrawSetupGLES.h"
 
 namespace
 {
@@ -90,11 +91,15 @@ GfxDeviceGLES::GfxDeviceGLES(bool es3)
 {
     std::memcpy(m_World, kIdentity, sizeof(m_World));
     std::memcpy(m_DeviceProjection, kIdentity, sizeof(m_DeviceProjection));
+    m_Draw = TEVLO_NEW(GLESDrawState, kMemGfxDevice)();
 }
 
 void GfxDeviceGLES::ConstructCommon(const char* message, GfxDeviceRenderer renderer)
 {
     ConsolePrintf("%s", message);
+    // Binaries are used only where the cache folder can be prepared.
+    if (gGraphicsCaps.hasProgramBinary && !InitGlslProgramBinaryCache())
+        gGraphicsCaps.hasProgramBinary = false;
     ResetBaseState();
     InvalidateState();
     m_Renderer = renderer;
@@ -122,7 +127,7 @@ void GfxDeviceGLES::ConstructCommon(const char* message, GfxDeviceRenderer rende
         SetViewport(0, 0, width, height);
 }
 
-GfxDeviceGLES::~GfxDeviceGLES() = default;
+GfxDeviceGLES::~GfxDeviceGLES() { DestroyDrawState(); }
 
 // ---- state objects
 
@@ -392,6 +397,7 @@ void GfxDeviceGLES::InvalidateState()
         gGL.DisableVertexAttribArray(static_cast<GLuint>(i));
     s.dirtyMatrices = kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
     InstallDepthState(false);
+    InvalidateDrawState();
 }
 
 void GfxDeviceGLES::Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil)
@@ -549,6 +555,7 @@ void GfxDeviceGLES20::ReleaseThreadOwnership() { GLES20ReleaseContext(); }
 void GfxDeviceGLES20::ReloadResources()
 {
     ForgetRenderTargetObjectsGLES2(*this);
+    ClearFixedFunctionPrograms();
     RecreateAllVBOs();
     ReloadGfxResources(kGfxReloadAll);
     InvalidateState();
@@ -566,6 +573,8 @@ GfxDeviceGLES30::GfxDeviceGLES30()
 GfxDeviceGLES30::~GfxDeviceGLES30()
 {
     ShutdownRenderTargets();
+    // Its pooled buffers go back before the pool is emptied.
+    DestroyDrawState();
     m_State.constantBuffers.Clear();
     // The pool's names belong to this device's context, which ends with it.
     GetBufferManagerGLES30().DeleteAll();
@@ -583,6 +592,7 @@ void GfxDeviceGLES30::ReloadResources()
     GetBufferManagerGLES30().Clear();
     m_State.constantBuffers.ForgetGLNames();
     m_State.constantBuffers.Clear();
+    ClearFixedFunctionPrograms();
     RecreateAllVBOs();
     ReloadGfxResources(kGfxReloadAll);
     InvalidateState();

@@ -75,11 +75,64 @@ enum
     kGLESDirtyProjection = 4,
 };
 
+struct GLESDrawState;
+
 // What the ES 2.0 and ES 3.0 devices share; each twin adds its differences.
 class GfxDeviceGLES : public GfxDeviceNullDefaults
 {
 public:
     ~GfxDeviceGLES() override;
+
+    // Draw set-up and fixed-function state (DrawSetupGLES.cpp).
+    void SetFFLighting(bool on, bool separateSpecular, int32_t colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+    void SetAmbient(const float ambient[4]) override;
+    void DisableLights(int32_t startLight) override;
+    void SetLight(int32_t light, const GfxVertexLight& data) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    void SetTexture(ShaderType shaderType, int32_t unit, int32_t samplerUnit, TextureID texture, TextureDimension dim, float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension texDim, TextureFilterMode filter, TextureWrapMode wrap, int32_t anisoLevel,
+        bool hasMipMap, int32_t colorSpace) override;
+    void SetTextureTransform(int32_t unit, TextureDimension dim, int32_t texGen, bool identity, const float matrix[16]) override;
+    TextureCombinersHandle CreateTextureCombiners(int32_t count, const TextureCombinerDesc* texEnvs, const Prismcode::PropertySheet* props,
+        bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& textureCombiners) override;
+    void SetTextureCombiners(TextureCombinersHandle textureCombiners, const Prismcode::PropertySheet* props) override;
+    void SetTextureCombinersThreadable(const TextureCombinersHandle& textureCombiners, const Prismcode::TextureBinding* texEnvData,
+        const float texColors[][4]) override;
+    void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
+        const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType type) const override;
+    bool IsPositionRequiredForTexGen(int32_t unit) const override;
+    bool IsNormalRequiredForTexGen(int32_t unit) const override;
+    bool IsPositionRequiredForTexGenAny() const override;
+    bool IsNormalRequiredForTexGenAny() const override;
+    void BeforeDrawCall(bool immediateMode) override;
+    void* GetNativeTexturePointer(TextureID id) override;
+    // Vertex buffers (VertexBufferGLES.cpp, DynamicVBOGLES.cpp).
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+    // Immediate mode (ImmediateModeGLES.cpp).
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+
+    GLESDrawState& GetDrawState() { return *m_Draw; }
+    const GLESDrawState& GetDrawState() const { return *m_Draw; }
+    // What the vertex buffers report before a draw.
+    void SetVertexColorBound(bool bound);
+    void SetDrawPrimitiveType(int32_t type);
+    // Unit 0 was rebound behind the cache (texture uploads).
+    void ForgetTextureUnitBinding(int32_t unit);
+    // Empties the generated-program caches (resource reloads, destruction).
+    void ClearFixedFunctionPrograms();
 
     void InvalidateState() override;
     void Clear(UInt32 clearFlags, const float color[4], float depth, int32_t stencil) override;
@@ -167,6 +220,10 @@ protected:
     int32_t m_Scissor[4] = {0, 0, 0, 0};
     RenderSurfaceBase m_DisplayColor;
     RenderSurfaceBase m_DisplayDepth;
+    GLESDrawState* m_Draw = nullptr;
+    // The draw set-up's part of InvalidateState and of the destructor.
+    void InvalidateDrawState();
+    void DestroyDrawState();
 };
 
 class GfxDeviceGLES20 final : public GfxDeviceGLES

@@ -66,6 +66,8 @@ size_t CountOccurrences(const std::string& text, const char* needle)
 
 void LogGLSLError(const std::string& text) { LogMessage(text.c_str(), 0, "", 0, kLogModeError, 0, 0); }
 
+} // namespace
+
 // kind 0 vertex shader, 1 fragment shader, 2 program.
 bool LogGlslInfoLog(GLuint object, int kind, const std::string* text)
 {
@@ -103,6 +105,8 @@ bool CompileGlslShader(GLuint shader, int kind, const std::string& text)
     return status != 0;
 }
 
+namespace
+{
 void CopyVertexAttributeBindings(GLuint from, GLuint to)
 {
     GLint count = 0;
@@ -640,7 +644,7 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
                     std::memcpy(value, *cursor, sizeof(value));
                     *cursor += sizeof(value);
                 }
-                else if (builtins != nullptr && (p.name & kBuiltinMatrixNameTag) == kBuiltinVectorNameTag)
+                else if (builtins != nullptr && (p.name & kBuiltinTexEnvNameTag) == kBuiltinVectorNameTag)
                 {
                     const int index = p.name & ~kBuiltinTexEnvNameTag;
                     if (index >= 0 && index < kShaderVecCount)

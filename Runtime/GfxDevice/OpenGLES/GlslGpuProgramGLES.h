@@ -84,6 +84,10 @@ bool ReadGlslProgramBinary(const std::string& path, uint32_t& outFormat, std::ve
 // old entry or the new one, never a part.
 bool WriteGlslProgramBinary(const std::string& path, uint32_t format, const uint8_t* binary, size_t size);
 
+// Compile and log helpers; kind 0 vertex shader, 1 fragment shader, 2 program.
+bool CompileGlslShader(GLuint shader, int kind, const std::string& text);
+bool LogGlslInfoLog(GLuint object, int kind, const std::string* text);
+
 void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, PropertyNamesSet* outNames, bool assignSamplers);
 // Sends the list's vector and matrix values: from the value buffer at cursor
 // (advanced past them), or, without a cursor, the device's built-in values.
@@ -122,6 +126,7 @@ public:
 
     GLuint GetGLProgram(int32_t fogMode) const { return fogMode >= 0 && fogMode < 4 ? m_Programs[fogMode] : 0; }
     const UniformCache& GetUniformCache(int32_t fogMode) const { return m_UniformCaches[fogMode]; }
+    UniformCache& GetUniformCache(int32_t fogMode) { return m_UniformCaches[fogMode]; }
     bool HasFogFailed(int32_t fogMode) const { return m_FogFailed[fogMode]; }
     const std::string& GetVertexText() const { return m_VertexText; }
     // The shader name used in messages (the shader system sets the current one).

@@ -50,6 +50,8 @@ void GfxDeviceGLES::BindTextureUnit0GLES(GLenum target, GLuint name)
     gGL.ActiveTexture(GL_TEXTURE0);
     gGL.BindTexture(target, name);
     m_State.activeTextureUnit = 0;
+    // The draw path's record of unit 0 no longer holds.
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES::FinishRendering() { gGL.Finish(); }

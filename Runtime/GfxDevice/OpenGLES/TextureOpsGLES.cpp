@@ -19,6 +19,7 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimens
 {
     UploadTexture2DGLES2(texture, dimension, srcData, SourceBytes(srcSize), width, height, format, mipCount, skipMipLevels, colorSpace);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t mipLevel, int32_t x,
@@ -26,6 +27,7 @@ void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const UInt8* src
 {
     UploadTextureSubData2DGLES2(texture, srcData, SourceBytes(srcSize), mipLevel, x, y, width, height, format, colorSpace);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t faceDataSize, int32_t size,
@@ -33,6 +35,7 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const UInt8* srcData,
 {
     UploadTextureCubeGLES2(texture, srcData, SourceBytes(srcSize), faceDataSize, size, format, mipCount, colorSpace);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const UInt8*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, UInt32)
@@ -45,6 +48,7 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, TextureDimension dimens
 {
     UploadTexture2DGLES3(texture, dimension, srcData, SourceBytes(srcSize), width, height, format, mipCount, skipMipLevels, colorSpace);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t mipLevel, int32_t x,
@@ -52,6 +56,7 @@ void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const UInt8* src
 {
     UploadTextureSubData2DGLES3(texture, srcData, SourceBytes(srcSize), mipLevel, x, y, width, height, format);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t faceDataSize, int32_t size,
@@ -59,6 +64,7 @@ void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const UInt8* srcData,
 {
     UploadTextureCubeGLES3(texture, srcData, SourceBytes(srcSize), faceDataSize, size, format, mipCount, colorSpace);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }
 
 void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const UInt8* srcData, int32_t srcSize, int32_t width, int32_t height,
@@ -66,4 +72,5 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const UInt8* srcData, i
 {
     UploadTexture3DGLES3(texture, srcData, SourceBytes(srcSize), width, height, depth, format, mipCount);
     m_State.activeTextureUnit = 0;
+    ForgetTextureUnitBinding(0);
 }

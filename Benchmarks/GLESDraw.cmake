@@ -1,0 +1,1 @@
+tevlo_benchmark(GLESDraw DEPS tevlo_gfxdevice_gles)
