@@ -247,6 +247,7 @@ public:
     const MetalFixedFunctionKey& GetLastFixedFunctionKey() const { return m_LastFFKey; }
     const MTLRef<MTLBuffer>& GetFogBuffer() const { return m_FogBuffer; }
     int32_t GetFogWriteOffset() const { return m_FogWriteOffset; }
+    const MTLRenderPipelineState* GetLastPipelineState() const { return m_LastPipeline; }
     size_t GetPipelineCacheSize() const { return m_PipelineCache.size(); }
     size_t GetDepthStencilCacheSize() const { return m_DepthStencilCache.size(); }
     GpuProgramMetal* GetBoundProgram(ShaderType kind) const { return m_Programs[kind]; }
