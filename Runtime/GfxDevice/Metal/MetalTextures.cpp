@@ -478,7 +478,7 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension, const 
     if (std::max(w, h) > gGraphicsCaps.textureSizeLimit)
     {
         static const UInt8 kFallback[4] = {0xFF, 0x80, 0x80, 0xFF};
-        UploadTexture2D(texture, kTexDim2D, kFallback, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        UploadTexture2D(texture, kTexDim2D, kFallback, 4, 1, 1, kTexFormatARGB32, 1, 0, 0, 0, 0);
         return;
     }
     // Levels are uploaded while the data holds them; the first level that
