@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Core/Half.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -1007,7 +1008,8 @@ bool GfxDeviceMetal::PrepareDraw(const MetalVertexDescriptorEntry* entry, const 
         dk.depth = m_CurrentDepth;
         dk.stencil = m_CurrentStencil;
         dk.invertProjection = m_InvertProjectionMatrix ? 1 : 0;
-        encoder->setDepthStencilState(GetDepthStencilState(dk));
+        m_LastDepthStencil = GetDepthStencilState(dk);
+        encoder->setDepthStencilState(m_LastDepthStencil);
         encoder->setStencilReferenceValue(uint32_t(std::max(m_StencilRef, 0)));
     }
     if (m_RasterDirty && m_CurrentRaster != nullptr)
@@ -1156,8 +1158,100 @@ void GfxDeviceMetal::BeforeDrawCall(bool)
         if (encoder != nullptr)
             m_ConstantRing.Bind(k, *encoder);
     }
+    ApplyMaterialProperties();
     ClearMaterialProperties();
     m_ConstantRing.CarryForward();
+}
+
+namespace
+{
+// Writes count values of a parameter's type; false when they do not fit.
+bool WriteConverted(UInt8* block, int32_t size, int32_t offset, int32_t type, const float* values, int count)
+{
+    const int unit = type == kMetalParamBool ? 1 : (type == kMetalParamHalf || type == kMetalParamShort) ? 2 : 4;
+    if (block == nullptr || offset < 0 || int64_t(offset) + int64_t(count) * unit > size)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        UInt8* dst = block + offset + i * unit;
+        const float v = values[i];
+        if (type == kMetalParamInt || type == kMetalParamBool)
+        {
+            const int32_t x = MetalFloatToInt(v);
+            if (type == kMetalParamBool)
+                *dst = x != 0 ? 1 : 0;
+            else
+                std::memcpy(dst, &x, 4);
+        }
+        else if (type == kMetalParamHalf)
+        {
+            uint16_t h;
+            ConvertFloatsToHalves(&v, &h, 1);
+            std::memcpy(dst, &h, 2);
+        }
+        else if (type == kMetalParamShort)
+        {
+            const int16_t x = MetalFloatToShort(v);
+            std::memcpy(dst, &x, 2);
+        }
+        else
+            std::memcpy(dst, &v, 4);
+    }
+    return true;
+}
+}
+
+// The per-draw property block (16-byte entries: name id, rows, columns,
+// texture dimension, array size, offset of the first float) reaches the
+// programs that read its names.
+void GfxDeviceMetal::ApplyMaterialProperties()
+{
+    const GfxPropertyBlockView view = GetMaterialProperties();
+    if (view.descriptions == nullptr || view.values == nullptr)
+        return;
+    for (size_t at = 0; at + 16 <= view.descriptionBytes; at += 16)
+    {
+        const UInt8* e = view.descriptions + at;
+        int32_t name, arraySize, offset;
+        std::memcpy(&name, e, 4);
+        std::memcpy(&arraySize, e + 8, 4);
+        std::memcpy(&offset, e + 12, 4);
+        const int rows = e[4], cols = e[5], dim = e[6];
+        const int64_t count = int64_t(rows) * cols * std::max(arraySize, 1);
+        if (offset < 0 || count <= 0 || uint64_t(offset) + uint64_t(count) > view.valueCount)
+            continue;
+        const float* values = view.values + offset;
+        for (int k = kShaderVertex; k < kShaderTypeCount; ++k)
+        {
+            if (m_Programs[k] == nullptr || m_Params[k] == nullptr)
+                continue;
+            if (dim != 0)
+            {
+                if (const GpuProgramParameters::TextureParameter* t = m_Params[k]->FindTextureParam(name, TextureDimension(dim)))
+                {
+                    TextureID id;
+                    std::memcpy(&id, values, sizeof(id));
+                    SetTexture(ShaderType(k), t->index, t->samplerIndex, id, TextureDimension(dim), INFINITY);
+                }
+                continue;
+            }
+            int32_t cb = -1;
+            const GpuProgramParameters::ValueParameter* p = m_Params[k]->FindValueParam(name, &cb);
+            if (p == nullptr || cb != 0)
+                continue;
+            int32_t size = 0;
+            UInt8* block = m_ConstantRing.StageData(k, size);
+            if (rows == 4 && cols == 4 && count >= 16)
+                WriteConverted(block, size, p->index, p->type == kMetalParamHalf ? kMetalParamHalf : kMetalParamFloat, values, 16);
+            else if (rows == 1)
+            {
+                float v[4] = {values[0], 0, 0, 0};
+                if (count >= 4)
+                    std::memcpy(v, values, sizeof(v));
+                WriteConverted(block, size, p->index, p->type, v, std::clamp<int>(p->colCount, 1, 4));
+            }
+        }
+    }
 }
 
 MetalFixedFunctionKey GfxDeviceMetal::BuildFixedFunctionKey(const ChannelBindings& channels) const

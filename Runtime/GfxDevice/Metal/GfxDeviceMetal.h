@@ -248,6 +248,7 @@ public:
     const MTLRef<MTLBuffer>& GetFogBuffer() const { return m_FogBuffer; }
     int32_t GetFogWriteOffset() const { return m_FogWriteOffset; }
     const MTLRenderPipelineState* GetLastPipelineState() const { return m_LastPipeline; }
+    const MTLDepthStencilState* GetLastDepthStencilState() const { return m_LastDepthStencil.get(); }
     size_t GetPipelineCacheSize() const { return m_PipelineCache.size(); }
     size_t GetDepthStencilCacheSize() const { return m_DepthStencilCache.size(); }
     GpuProgramMetal* GetBoundProgram(ShaderType kind) const { return m_Programs[kind]; }
@@ -287,6 +288,7 @@ private:
         int32_t levels, bool srgb, double memoryScale);
     void ClearWithQuad(UInt32 clearFlags, const float color[4], float depth);
     void ResetEncoderBindings();
+    void ApplyMaterialProperties();
     MetalFixedFunctionKey BuildFixedFunctionKey(const ChannelBindings& channels) const;
     // The input slots the vertex program of the next draw declares: all for
     // a bound program, those the generated program declares otherwise.
@@ -327,6 +329,7 @@ private:
     int32_t m_BoundVertexOffsets[kMaxVertexStreams];
     const MTLRenderPipelineState* m_LastPipeline = nullptr;
     bool m_LastPipelineSet = false;
+    MTLRef<MTLDepthStencilState> m_LastDepthStencil;
 
     // Caches.
     template<class Desc, class State>

@@ -167,7 +167,7 @@ const UInt8* GpuProgramMetal::WriteConstants(const GpuProgramParameters& params,
     GfxDeviceMetal* device = GetMetalDeviceInstance();
     int32_t blockSize = 0;
     UInt8* block = device != nullptr ? device->GetConstantRing().StageData(m_Kind, blockSize) : nullptr;
-    const BuiltinShaderParamValues& builtins = device != nullptr ? device->GetBuiltinParamValues() : BuiltinShaderParamValues();
+    const BuiltinShaderParamValues* builtins = device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
 
     auto write = [&](const GpuProgramParameters::ValueParameter& p, const float* values, int count) {
         const int32_t type = p.type;
@@ -233,10 +233,10 @@ const UInt8* GpuProgramMetal::WriteConstants(const GpuProgramParameters& params,
             else
             {
                 const int32_t index = p.name & 0x3FFFFFFF;
-                if (!matrix && (p.name & 0xC0000000) == kBuiltinVectorNameTag && index < kShaderVecCount)
-                    std::memcpy(values, builtins.vectors[index], 16);
-                else if (matrix && (p.name & 0xC0000000) == kBuiltinMatrixNameTag && index < kShaderMatCount)
-                    std::memcpy(values, builtins.matrices[index], 64);
+                if (builtins != nullptr && !matrix && int32_t(uint32_t(p.name) & 0xC0000000u) == kBuiltinVectorNameTag && index < kShaderVecCount)
+                    std::memcpy(values, builtins->vectors[index], 16);
+                else if (builtins != nullptr && matrix && int32_t(uint32_t(p.name) & 0xC0000000u) == kBuiltinMatrixNameTag && index < kShaderMatCount)
+                    std::memcpy(values, builtins->matrices[index], 64);
             }
             if (cb == 0)
                 write(p, values, matrix ? 16 : std::clamp<int>(p.colCount, 1, 4));

@@ -42,6 +42,7 @@ public:
     // Lets the "GPU" finish the oldest committed frames (all when negative).
     int CompleteFrames(int count = -1) { return m_MTLDevice->completeCommittedBuffers(count); }
 
+    void SetSystemVersion81OrLater(bool later) { m_Shell.systemVersion81OrLater = later; }
     MTLDevice& GetMTLDevice() { return *m_MTLDevice; }
     const MTLRef<MTLTexture>& GetDrawableTexture() const { return m_DrawableTexture; }
     int32_t GetFrameCounter() const { return m_FrameCounter.load(); }

@@ -43,7 +43,7 @@ const MetalVertexDescriptorEntry* GfxDeviceMetal::GetVertexDescriptor(const Chan
     const ChannelInfo layout[kShaderChannelCount], UInt32 strideMask)
 {
     MetalVertexDescriptorKey key;
-    std::memset(&key, 0, sizeof(key));
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
     key.channels = channels;
     std::memcpy(key.layout, layout, sizeof(key.layout));
     key.strideMask = strideMask;
@@ -136,7 +136,7 @@ const MetalVertexDescriptorEntry* GfxDeviceMetal::GetImmediateVertexDescriptor(i
     // Immediate vertices hold four texture coordinates.
     texCoordCount = std::clamp(texCoordCount, 0, int32_t(kMetalImmediateTexCoords));
     MetalImmediateDescriptorKey key;
-    std::memset(&key, 0, sizeof(key));
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
     key.texCoordCount = texCoordCount;
     key.sourceMask = int32_t(sourceMask);
     key.texGenPositionMask = int32_t(m_TexGenPositionMask);

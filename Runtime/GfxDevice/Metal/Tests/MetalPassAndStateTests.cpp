@@ -240,4 +240,26 @@ TEST_F(MetalDeviceTest, MaterialAndViewportFollowTheirRules)
     device->SetRenderTargets(1, &back, device->GetBackBufferDepthSurface(), 0, 0);
     device->DestroyRenderSurface(depth);
 }
+
+TEST_F(MetalDeviceTest, StencilFacesSwapWithAnInvertedProjectionOnOlderSystems)
+{
+    VBO* mesh = MakeMesh(false);
+    StencilStateDesc s;
+    s.stencilEnable = true;
+    s.stencilFuncFront = kFuncLess;
+    s.stencilFuncBack = kFuncGreater;
+    device->SetStencilState(device->CreateStencilState(s), 1);
+    for (bool later : {true, false})
+    {
+        shell.SetSystemVersion81OrLater(later);
+        device->SetInvertProjectionMatrix(!later); // a new key each time
+        mesh->DrawVBO(PositionOnly(), 0, 3, kPrimitiveTriangles, 0, 3);
+        const MTLDepthStencilDescriptor& d = device->GetLastDepthStencilState()->descriptor;
+        ASSERT_TRUE(d.frontFaceStencil && d.backFaceStencil);
+        EXPECT_EQ(d.frontFaceStencil->stencilCompareFunction, later ? MTLCompareFunctionLess : MTLCompareFunctionGreater);
+        EXPECT_EQ(d.label, std::string("DepthState_#") + (later ? "0" : "1"));
+    }
+    device->SetInvertProjectionMatrix(false);
+    device->DeleteVBO(mesh);
+}
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include "Runtime/Core/Half.h"
 #include "Runtime/GfxDevice/Metal/Tests/MetalDeviceTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/Image/TextureFormat.h"
 
@@ -166,7 +167,9 @@ TEST_F(MetalPrograms, ConstantsAreConvertedByTypeAndKeptInsideTheirBlock)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::vector<UInt8>(block, block + c.bytes.size()), c.bytes) << c.type;
         if (c.bytes.size() < 16)
+        {
             EXPECT_EQ(block[c.bytes.size()], 0) << "wrote past its components, type " << c.type;
+        }
     }
 
     // A parameter whose offset lies outside the block is refused.
@@ -214,6 +217,51 @@ TEST_F(MetalPrograms, TextureItemsSetTheStageAndBuiltInMatricesFollowTheNormaliz
     float projected[16];
     std::memcpy(projected, device->GetDeviceProjectionMatrix(), sizeof(projected));
     EXPECT_FLOAT_EQ(mvp[12], projected[0] * 1 + projected[12]);
+    device->DeleteVBO(mesh);
+}
+
+// A stand-in for the shader system's property block: one 16-byte entry and
+// its floats.
+struct FakePropertyBlock
+{
+    UInt8 entry[16];
+    float values[4];
+};
+bool FakeBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& out)
+{
+    const FakePropertyBlock& b = reinterpret_cast<const FakePropertyBlock&>(block);
+    out.descriptions = b.entry;
+    out.descriptionBytes = sizeof(b.entry);
+    out.values = b.values;
+    out.valueCount = 4;
+    return true;
+}
+
+TEST_F(MetalPrograms, PerDrawPropertiesReachTheProgramsThatReadThem)
+{
+    GpuProgramParameters fparams;
+    FragmentParams(fparams, kMetalParamFloat, 4);
+    const float color[4] = {1, 1, 1, 1};
+    Bind(fparams, color);
+    SetShaderPropertyBlockViewFunction(&FakeBlockView);
+    FakePropertyBlock block{};
+    const int32_t name = 1234, arraySize = 1, offset = 0;
+    std::memcpy(block.entry, &name, 4);
+    block.entry[4] = 1;
+    block.entry[5] = 4;
+    std::memcpy(block.entry + 8, &arraySize, 4);
+    std::memcpy(block.entry + 12, &offset, 4);
+    const float override[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    std::memcpy(block.values, override, sizeof(override));
+    device->SetMaterialProperties(reinterpret_cast<const ShaderPropertyBlock&>(block));
+    VBO* mesh = MakeMesh(false);
+    mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompAttrib0}}), 0, 3, kPrimitiveTriangles, 0, 3);
+    int32_t size;
+    const UInt8* constants = device->GetConstantRing().StageData(kShaderFragment, size);
+    ASSERT_NE(constants, nullptr);
+    EXPECT_EQ(std::memcmp(constants, override, 16), 0);
+    EXPECT_EQ(device->GetMaterialProperties().descriptionBytes, 0u); // consumed by the draw
+    SetShaderPropertyBlockViewFunction(nullptr);
     device->DeleteVBO(mesh);
 }
 
