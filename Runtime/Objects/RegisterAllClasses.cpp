@@ -198,7 +198,7 @@ const BuiltinClass kBuiltinClasses[] = {
 
 // Few classes live above the object model; a fixed table needs no allocation
 // before the runtime starts.
-constexpr int kMaxClassImplementations = 32;
+constexpr int kMaxClassImplementations = 64;
 ClassImplementation g_Implementations[kMaxClassImplementations];
 int g_ImplementationCount = 0;
 
