@@ -212,8 +212,16 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
         return false;
     // The library skips pairs of static and kinematic objects; a trigger
     // that follows a body must still see static shapes.
-    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() && !IsFollower(a) && !IsFollower(b))
-        return false;
+    // Triggers still meet kinematic bodies and follow bodies onto static shapes.
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
+    {
+        const ActorImpl* actorA = ActorOfObject(a);
+        const ActorImpl* actorB = ActorOfObject(b);
+        const bool oneMoves = (actorA != nullptr && actorA->dynamic) || (actorB != nullptr && actorB->dynamic);
+        const bool trigger = IsTriggerObject(a) || IsTriggerObject(b);
+        if (!oneMoves || !trigger)
+            return false;
+    }
     if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
         return false;
     return true;
