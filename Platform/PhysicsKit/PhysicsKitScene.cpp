@@ -1787,7 +1787,11 @@ void SceneImpl::ApplyWheelForces(float dt)
             shape->wheelNormal = cb.best.normal;
             shape->wheelSuspension = std::max(0.0f, cb.best.distance - w.radius);
             const float rest = w.suspensionTravel * std::clamp(w.targetValue, 0.0f, 1.0f);
-            const float load = std::max(0.0f, w.spring * (compression - rest) + w.damper * rate);
+            // The damper removes at most the compression speed in one step:
+            // a stiff damper stepped explicitly would otherwise pump energy in.
+            const float massShare = a->mass / float(wheelCount);
+            const float damping = std::clamp(w.damper * rate, -massShare * std::fabs(rate) / dt, massShare * std::fabs(rate) / dt);
+            const float load = std::max(0.0f, w.spring * (compression - rest) + damping);
             const btVector3 at = ToBt(cb.best.point) - a->body->getCenterOfMassPosition();
             a->body->applyForce(ToBt(up * load), at);
 
@@ -1802,7 +1806,6 @@ void SceneImpl::ApplyWheelForces(float dt)
             const float vf = Dot(v, forward);
             const float vs = Dot(v, side);
             const float slip = std::atan2(vs, std::max(std::fabs(vf), 0.1f));
-            const float massShare = a->mass / float(wheelCount);
             const float lateralCap = massShare * std::fabs(vs) / dt;
             const float lateral = std::min(TireCurve(w.lateral, slip), lateralCap);
             Vector3f tyre = side * (vs > 0.0f ? -lateral : lateral);
