@@ -189,6 +189,7 @@ struct SceneImpl : public KitScene
 
     void AddObject(btCollisionObject* object);
     void RemoveObject(btCollisionObject* object);
+    void PlaceStaticObject(btCollisionObject* object, const btTransform& transform);
     void AddBody(ActorImpl& actor);
     void RemoveBody(ActorImpl& actor);
     void ForgetPairsOf(btCollisionObject* object);

@@ -303,6 +303,16 @@ void SceneImpl::ForgetPairsOf(btCollisionObject* object)
 
 void SceneImpl::RemoveObject(btCollisionObject* object) { world->removeCollisionObject(object); }
 
+void SceneImpl::PlaceStaticObject(btCollisionObject* object, const btTransform& transform)
+{
+    // A moved static object enters the broadphase afresh: updating it in
+    // place would fatten its bounds by the move, as for a moving body, and
+    // every later query would test it needlessly.
+    RemoveObject(object);
+    object->setWorldTransform(transform);
+    AddObject(object);
+}
+
 void SceneImpl::AddBody(ActorImpl& actor) { world->addRigidBody(actor.body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter); }
 
 void SceneImpl::RemoveBody(ActorImpl& actor) { world->removeRigidBody(actor.body); }
@@ -821,11 +831,9 @@ void KitActor::SetGlobalPose(const KitPose& pose)
     if (!a->dynamic)
     {
         a->staticPose = pose;
+        std::lock_guard<std::mutex> lock(a->scene->queryLock);
         for (ShapeImpl* shape : a->shapes)
-        {
-            shape->object->setWorldTransform(ToBt(pose * shape->desc.localPose));
-            a->scene->world->updateSingleAabb(shape->object);
-        }
+            a->scene->PlaceStaticObject(shape->object, ToBt(pose * shape->desc.localPose));
         return;
     }
     const btTransform t = ToBt(pose * a->massLocal);
@@ -1288,8 +1296,8 @@ void KitShape::SetLocalPose(const KitPose& pose)
     ActorImpl* a = s->actor;
     if (!a->dynamic)
     {
-        s->object->setWorldTransform(ToBt(a->staticPose * pose));
-        a->scene->world->updateSingleAabb(s->object);
+        std::lock_guard<std::mutex> lock(a->scene->queryLock);
+        a->scene->PlaceStaticObject(s->object, ToBt(a->staticPose * pose));
         return;
     }
     if (s->object != nullptr)
