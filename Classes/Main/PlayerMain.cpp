@@ -16,6 +16,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/ScriptingBackendApi.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/PlayerBindings.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
     InstallScriptingStartup();
+    InstallPhysicsModule();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they

@@ -5,6 +5,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/Transform.h"
@@ -136,6 +137,7 @@ void PhysicsManager::InitializeClass()
     hooks->entries[kHookPhysicsPosesToTransforms] = &PosesToTransformsHook;
     hooks->entries[kHookPhysicsFixedStep] = &FixedStepHook;
     hooks->entries[kHookPhysicsInterpolate] = &InterpolateHook;
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
 void PhysicsManager::CleanupClass()
@@ -145,11 +147,15 @@ void PhysicsManager::CleanupClass()
     g_ClassInitialized = false;
     CleanupPhysicsRaycast();
     CleanupPhysicsModule();
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Unregister(&PhysicsManager::RecreateSceneIfEmpty);
     PlayerLoopHooks* hooks = GetPlayerLoopHooks();
     for (int hook : {int(kHookPhysicsTimeStandsStill), int(kHookPhysicsPosesToTransforms), int(kHookPhysicsFixedStep), int(kHookPhysicsInterpolate)})
         hooks->entries[hook] = nullptr;
-    KitScene::Release(g_MainScene);
-    KitScene::Release(g_InactiveScene);
+    // Components that outlive the class clean-up still point into a scene
+    // that holds their actors: such a scene is left to the process exit.
+    for (KitScene* scene : {g_MainScene, g_InactiveScene})
+        if (scene != nullptr && scene->GetActorCount() == 0)
+            KitScene::Release(scene);
     g_MainScene = nullptr;
     g_InactiveScene = nullptr;
     g_KitAvailable = false;

@@ -4,6 +4,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics/JointSerializeTraits.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -24,20 +25,6 @@ struct SerializeTraits<WheelFrictionCurve>
         transfer.Transfer(c.asymptoteSlip, "asymptoteSlip", 0x800);
         transfer.Transfer(c.asymptoteValue, "asymptoteValue", 0x800);
         transfer.Transfer(c.stiffnessFactor, "stiffnessFactor", 0x800);
-    }
-};
-
-template<>
-struct SerializeTraits<JointSpring>
-{
-    static constexpr bool kIsBasicType = false;
-    static const char* GetTypeString() { return "JointSpring"; }
-    template<class T>
-    static void Transfer(JointSpring& d, T& transfer)
-    {
-        transfer.Transfer(d.spring, "spring", 0x800);
-        transfer.Transfer(d.damper, "damper", 0x800);
-        transfer.Transfer(d.targetPosition, "targetPosition", 0x800);
     }
 };
 
