@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
@@ -44,7 +45,8 @@ void OnAnimatorMoveHandler(Object* receiver, int, MessageData& data)
     Rigidbody* body = static_cast<Rigidbody*>(receiver);
     if (body->GetActor() == nullptr)
         return;
-    body->AnimatorMove(record->deltaPosition, record->targetRotation, record->gravityWeight, 0.0f);
+    const TimeManager* time = GetTimeManagerPtr();
+    body->AnimatorMove(record->deltaPosition, record->targetRotation, record->gravityWeight, time != nullptr ? time->GetDeltaTime() : 0.0f);
     record->handled = true;
 }
 
