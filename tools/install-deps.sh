@@ -27,6 +27,7 @@ packages=(
   libtess2-tulip-5.4
   # 2D physics
   libbox2d-dev
+  libbullet-dev
   # script runtime
   libgc-dev
   # save-data ciphers

@@ -16,8 +16,9 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
-#include "Runtime/Player/InputManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "ScriptApi/PlayerBindings.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         return -1;
     InstallScriptingStartup();
     InstallPhysics2DModule();
+    InstallPhysicsModule();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they

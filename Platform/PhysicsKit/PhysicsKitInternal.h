@@ -1,0 +1,215 @@
+#pragma once
+// The kit's own records over the simulation library. Only the kit's .cpp
+// files include this.
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+
+namespace kit
+{
+struct SceneImpl;
+struct ActorImpl;
+struct ShapeImpl;
+struct JointImpl;
+struct ControllerImpl;
+
+// What a collision object's user index says its user pointer is.
+enum ObjectTag : int
+{
+    kTagShape = 1,
+    kTagBody = 2,
+};
+
+inline btVector3 ToBt(const Vector3f& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3f FromBt(const btVector3& v) { return Vector3f(float(v.x()), float(v.y()), float(v.z())); }
+inline btQuaternion ToBt(const Quaternionf& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternionf FromBt(const btQuaternion& q) { return Quaternionf(float(q.x()), float(q.y()), float(q.z()), float(q.w())); }
+inline btTransform ToBt(const KitPose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+inline KitPose FromBt(const btTransform& t)
+{
+    KitPose p;
+    p.position = FromBt(t.getOrigin());
+    p.rotation = FromBt(t.getRotation());
+    return p;
+}
+inline bool IsFiniteFloat(float v) { return v - v == 0.0f; }
+inline bool IsFiniteVector(const Vector3f& v) { return IsFiniteFloat(v.x) && IsFiniteFloat(v.y) && IsFiniteFloat(v.z); }
+bool IsFinitePose(const KitPose& p);
+
+// The motion state of a body: the target a kinematic body is moved to over
+// the next step.
+struct KinematicMotionState : public btMotionState
+{
+    btTransform target = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = target; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct ShapeImpl : public KitShape
+{
+    ActorImpl* actor = nullptr;
+    KitShapeDesc desc;
+    btCollisionShape* collision = nullptr;
+    // Own collision object: shapes of static actors, triggers on bodies
+    // (which follow the body) and the controller's capsule.
+    btCollisionObject* object = nullptr;
+    int childIndex = -1;
+    uint64_t serial = 0;
+    // Wheel state of the last step.
+    bool wheelContact = false;
+    Vector3f wheelPoint;
+    Vector3f wheelNormal;
+    float wheelSuspension = 0.0f;
+    float wheelPreviousCompression = 0.0f;
+
+    bool IsTrigger() const { return (desc.flags & kKitTriggerFlags) != 0; }
+    bool IsSolid() const { return !IsTrigger() && desc.kind != kKitShapeWheel; }
+    // Shapes that count toward the body's mass.
+    bool CountsForMass() const { return !IsTrigger() && !desc.swept; }
+};
+
+struct ActorImpl : public KitActor
+{
+    SceneImpl* scene = nullptr;
+    bool dynamic = false;
+    void* userData = nullptr;
+    uint64_t serial = 0;
+    std::vector<ShapeImpl*> shapes;
+    // Static actors: the actor frame their shapes sit in.
+    KitPose staticPose;
+    // Dynamic actors.
+    btRigidBody* body = nullptr;
+    btCompoundShape* compound = nullptr;
+    btEmptyShape* emptyShape = nullptr;
+    KinematicMotionState* motionState = nullptr;
+    std::vector<ShapeImpl*> children;
+    KitPose massLocal;
+    float mass = 1.0f;
+    Vector3f inertia{1.0f, 1.0f, 1.0f};
+    uint32_t flags = 0;
+    int reportGroup = 0;
+    int group = 0;
+    bool ccd = false;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    ControllerImpl* controller = nullptr;
+
+    btTransform BodyTransform() const;
+    void SyncFollowers();
+    void RebuildCollision();
+    void ApplyMassToBody();
+    void ApplyFlags();
+    void UpdateGroup();
+};
+
+struct JointImpl : public KitJoint
+{
+    SceneImpl* scene = nullptr;
+    KitJointDesc desc;
+    btTypedConstraint* constraint = nullptr;
+    btJointFeedback feedback;
+    int state = kKitJointSimulating;
+    uint64_t serial = 0;
+    // Our own distance joint's last force.
+    Vector3f ownForce;
+};
+
+struct ControllerImpl : public KitController
+{
+    SceneImpl* scene = nullptr;
+    KitControllerDesc desc;
+    ActorImpl* actor = nullptr;
+    ShapeImpl* shape = nullptr;
+    btVector3 position;
+    bool collision = true;
+    int moveDepth = 0;
+
+    void RebuildShape();
+};
+
+struct ContactKey
+{
+    uint64_t first;
+    uint64_t second;
+    bool operator<(const ContactKey& o) const { return first != o.first ? first < o.first : second < o.second; }
+    bool operator==(const ContactKey& o) const { return first == o.first && second == o.second; }
+};
+
+// Filters pairs by the group collision flags and the kinds of the two
+// objects, before any narrow-phase work.
+struct OverlapFilter : public btOverlapFilterCallback
+{
+    SceneImpl* scene = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+struct Dispatcher : public btCollisionDispatcher
+{
+    explicit Dispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+};
+
+struct SceneImpl : public KitScene
+{
+    btDefaultCollisionConfiguration* configuration = nullptr;
+    Dispatcher* dispatcher = nullptr;
+    btDbvtBroadphase* broadphase = nullptr;
+    btSequentialImpulseConstraintSolver* solver = nullptr;
+    btDiscreteDynamicsWorld* world = nullptr;
+    OverlapFilter filter;
+    std::mutex queryLock;
+
+    uint32_t groupMatrix[32];
+    uint32_t pairFlags[3][3] = {};
+    std::vector<KitMaterialDesc> materials;
+    std::vector<bool> materialUsed;
+    uint64_t nextSerial = 1;
+    std::vector<ActorImpl*> actors;
+    std::vector<JointImpl*> joints;
+    std::vector<JointImpl*> brokenJoints;
+    std::vector<ControllerImpl*> controllers;
+    int staticShapeCount = 0;
+    float lastStep = 0.0f;
+
+    std::vector<KitContactReport> contactReports;
+    std::vector<KitTriggerReport> triggerReports;
+    std::vector<KitBrokenJointReport> brokenReports;
+    // Touching pairs of the last step.
+    std::set<ContactKey> touchingActors;
+    std::set<ContactKey> touchingTriggers;
+    std::map<uint64_t, ShapeImpl*> shapeBySerial;
+    std::map<uint64_t, ActorImpl*> actorBySerial;
+
+    void AddObject(btCollisionObject* object);
+    void RemoveObject(btCollisionObject* object);
+    void PlaceStaticObject(btCollisionObject* object, const btTransform& transform);
+    void AddBody(ActorImpl& actor);
+    void RemoveBody(ActorImpl& actor);
+    void ForgetPairsOf(btCollisionObject* object);
+    void CollectReports();
+    void CheckJointBreaks(float dt);
+    void ApplyOwnJointForces(float dt);
+    void ApplyWheelForces(float dt);
+    void ReleaseJointNow(JointImpl* joint);
+    int GroupOf(const btCollisionObject* object) const;
+};
+
+// Resolves what a library object stands for: its shape (for compounds the
+// child given by `childIndex`), or null.
+ShapeImpl* ShapeOfObject(const btCollisionObject* object, int childIndex);
+ActorImpl* ActorOfObject(const btCollisionObject* object);
+btCollisionShape* CreateCollisionShape(const KitShapeDesc& desc);
+void DestroyCollisionShape(btCollisionShape* shape);
+float ShapeVolume(const KitShapeDesc& desc);
+
+// Joints.
+bool BuildConstraint(SceneImpl& scene, JointImpl& joint);
+void DestroyConstraint(SceneImpl& scene, JointImpl& joint);
+} // namespace kit

@@ -1,0 +1,67 @@
+#pragma once
+#include "Runtime/Physics/Collider.h"
+
+class BoxCollider : public Collider
+{
+public:
+    static constexpr int kClassID = 65;
+    BoxCollider(MemoryLabel label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+    void Reset() override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
+    void Create(Rigidbody* ignore) override;
+    void ScaleChanged() override;
+    bool GetRelativeToParentPose(Transform& self, Transform& body, KitPose& pose) override;
+    void TransformChanged(int changeMask) override;
+    void SetStaticPose() override;
+
+    Vector3f GetGlobalExtents() const;
+    void SetSize(const Vector3f& size);
+    void SetCenter(const Vector3f& center);
+    const Vector3f& GetSize() const { return m_Size; }
+    const Vector3f& GetCenter() const { return m_Center; }
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    Vector3f m_Center;
+    Vector3f m_Size{1.0f, 1.0f, 1.0f};
+};
+
+class SphereCollider : public Collider
+{
+public:
+    static constexpr int kClassID = 135;
+    SphereCollider(MemoryLabel label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+    void Reset() override;
+    void Transfer(BinaryWriteTransfer& transfer) override;
+    void Transfer(BinaryReadTransfer& transfer) override;
+    void Transfer(ReferenceRemapTransfer& transfer) override;
+    void Transfer(TypeTreeTransfer& transfer) override;
+
+    ColliderBounds GetBounds() override;
+    void Create(Rigidbody* ignore) override;
+    void ScaleChanged() override;
+    bool GetRelativeToParentPose(Transform& self, Transform& body, KitPose& pose) override;
+    void TransformChanged(int changeMask) override;
+    void SetStaticPose() override;
+
+    float GetScaledRadius() const;
+    void SetRadius(float radius);
+    void SetCenter(const Vector3f& center);
+    float GetRadius() const { return m_Radius; }
+    const Vector3f& GetCenter() const { return m_Center; }
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    float m_Radius = 0.5f;
+    Vector3f m_Center;
+};
