@@ -196,9 +196,10 @@ const BuiltinClass kBuiltinClasses[] = {
     {235, 229, "WheelJoint2D", false, &ProduceStandInComponent<235>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<235>, nullptr, nullptr},
 };
 
-// Few classes live above the object model; a fixed table needs no allocation
+// Every module above the object model supplies classes here (the physics
+// modules alone some thirty); a fixed table needs no allocation
 // before the runtime starts.
-constexpr int kMaxClassImplementations = 64;
+constexpr int kMaxClassImplementations = 256;
 ClassImplementation g_Implementations[kMaxClassImplementations];
 int g_ImplementationCount = 0;
 
