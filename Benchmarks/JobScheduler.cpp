@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "BenchmarkPair.h"
 
 namespace
 {
@@ -91,6 +92,8 @@ BENCHMARK(BM_EmptyJobsDirect);
 
 static void BM_EmptyJobsScheduled(benchmark::State& state)
 {
+    // The goal is the time per job (engine/item), not the ratio to a direct call.
+    NameBaseline(state, "BM_EmptyJobsDirect");
     JobScheduler& scheduler = Scheduler();
     std::vector<WorkItem> items(kJobCount);
     for (auto _ : state)
@@ -137,8 +140,13 @@ static void BM_ThousandJobsScheduled(benchmark::State& state)
         state.SetIterationTime(scheduled);
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
-    state.counters["speedup"] = scheduledSeconds > 0.0 ? serialSeconds / scheduledSeconds : 0.0;
-    state.counters["threads"] = scheduler.GetWorkerCount() + 1;
+    const double threads = double(scheduler.GetWorkerCount() + 1);
+    const double speedup = scheduledSeconds > 0.0 ? serialSeconds / scheduledSeconds : 0.0;
+    state.counters["speedup"] = speedup;
+    state.counters["threads"] = threads;
+    state.counters["per_thread"] = speedup / threads;
+    // A speed-up of 0.9 per thread is a scheduled time of 1 / (0.9 * threads) of the serial one.
+    NameBaseline(state, "BM_ThousandJobsSerial", 1.0 / (0.9 * threads));
 }
 BENCHMARK(BM_ThousandJobsScheduled)->UseManualTime()->Unit(benchmark::kMillisecond);
 
