@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include "Runtime/Core/SpinLock.h"
 
 namespace
 {
@@ -68,6 +69,20 @@ Child* GetOrCreate(std::atomic<void*>& slot, size_t& nodeBytes)
     return static_cast<Child*>(expected);
 }
 
+// Serialised by the caller: plain updates, no read-modify-write.
+void SetSerialised(Leaf* leaf, uintptr_t address)
+{
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    const uint64_t before = word.load(std::memory_order_relaxed);
+    if ((before & mask) == 0)
+    {
+        word.store(before | mask, std::memory_order_relaxed);
+        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+}
+
 template<class Node>
 void DeleteNode(void* node)
 {
@@ -120,6 +135,12 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
         return false;
 
+    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey)
+    {
+        SetSerialised(static_cast<Leaf*>(m_CachedLeaf), address);
+        return true;
+    }
+
     Level1* root = GetOrCreate<Level1>(m_Root, nodeBytes);
     if (root == nullptr)
         return false;
@@ -145,21 +166,23 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if (leaf == nullptr)
         return false;
 
+    if (m_Serialised)
+    {
+        m_CachedLeafKey = address >> kLevel3Shift;
+        m_CachedLeaf = leaf;
+        SetSerialised(leaf, address);
+        return true;
+    }
     const size_t bit = Index(address, kLeafShift, kLeafBits);
     const uint64_t mask = uint64_t(1) << (bit & 63);
     std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
-    if (!m_Serialised)
+    if (!SpinLock::ProcessIsSingleThreaded())
     {
         word.fetch_or(mask, std::memory_order_acq_rel);
         return true;
     }
-    // Serialised by the caller: plain updates, no read-modify-write.
-    const uint64_t before = word.load(std::memory_order_relaxed);
-    if ((before & mask) == 0)
-    {
-        word.store(before | mask, std::memory_order_relaxed);
-        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    // One thread only: no other writer, so no read-modify-write.
+    word.store(word.load(std::memory_order_relaxed) | mask, std::memory_order_release);
     return true;
 }
 
@@ -180,31 +203,56 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
     return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
 }
 
-void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
+bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
+        (address & ((1u << kGranularityBits) - 1)) == 0)
+    {
+        Leaf* leaf = static_cast<Leaf*>(m_CachedLeaf);
+        const size_t bit = Index(address, kLeafShift, kLeafBits);
+        const uint64_t mask = uint64_t(1) << (bit & 63);
+        std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+        const uint64_t before = word.load(std::memory_order_relaxed);
+        if ((before & mask) == 0)
+            return false;
+        const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
+        if (remaining != 0)
+        {
+            word.store(before & ~mask, std::memory_order_relaxed);
+            leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
+            return true;
+        }
+        // The leaf empties: the full walk below unlinks it.
+    }
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
-        return;
+        return false;
     Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
     if (leaf == nullptr)
-        return;
+        return false;
     const size_t bit = Index(reinterpret_cast<uintptr_t>(ptr), kLeafShift, kLeafBits);
     const uint64_t mask = uint64_t(1) << (bit & 63);
     std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
     if (!m_Serialised)
     {
-        word.fetch_and(~mask, std::memory_order_acq_rel);
-        return;
+        if (!SpinLock::ProcessIsSingleThreaded())
+            return (word.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
+        const uint64_t before = word.load(std::memory_order_relaxed);
+        word.store(before & ~mask, std::memory_order_release);
+        return (before & mask) != 0;
     }
     const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
-        return;
+        return false;
     word.store(before & ~mask, std::memory_order_relaxed);
     const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
     leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
     if (remaining == 0)
     {
         slot->store(nullptr, std::memory_order_release);
+        if (m_CachedLeaf == leaf)
+            m_CachedLeaf = nullptr;
         // An empty leaf has every bit clear and can serve as a new one.
         if (m_SpareLeaf == nullptr)
             m_SpareLeaf = leaf;
@@ -212,10 +260,18 @@ void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
             DeleteNode<Leaf>(leaf);
         releasedBytes += sizeof(Leaf);
     }
+    return true;
 }
 
 bool BlockRegistry::Contains(const void* ptr) const
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
+        (address & ((1u << kGranularityBits) - 1)) == 0)
+    {
+        const size_t bit = Index(address, kLeafShift, kLeafBits);
+        return (static_cast<const Leaf*>(m_CachedLeaf)->bits[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
+    }
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
         return false;

@@ -34,8 +34,9 @@ public:
     // aligned, or no memory for a node. `nodeBytes` grows by the bytes of the
     // nodes created.
     bool Insert(const void* ptr, size_t& nodeBytes);
-    // `releasedBytes` grows by the size of a leaf released.
-    void Remove(const void* ptr, size_t& releasedBytes);
+    // `releasedBytes` grows by the size of a leaf released. True when the
+    // address was recorded (Contains and Remove in one walk).
+    bool Remove(const void* ptr, size_t& releasedBytes);
     bool Contains(const void* ptr) const;
 
     static size_t GetNodeSize(int level);
@@ -49,4 +50,9 @@ private:
     // every frame does not go back and forth to the C library. Only touched
     // when leaves are released, which the caller serialises.
     void* m_SpareLeaf = nullptr;
+    // The leaf of the last address that a serialised registry touched:
+    // neighbouring blocks share a leaf, so most calls skip the inner levels.
+    // Only used, like the spare leaf, while the caller serialises.
+    uintptr_t m_CachedLeafKey = 0;
+    void* m_CachedLeaf = nullptr;
 };
