@@ -88,7 +88,7 @@ static void BM_EmptyJobsDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
 }
-BENCHMARK(BM_EmptyJobsDirect);
+BENCHMARK(BM_EmptyJobsDirect)->UseRealTime();
 
 static void BM_EmptyJobsScheduled(benchmark::State& state)
 {
@@ -101,7 +101,7 @@ static void BM_EmptyJobsScheduled(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kJobCount);
     state.counters["workers"] = scheduler.GetWorkerCount();
 }
-BENCHMARK(BM_EmptyJobsScheduled);
+BENCHMARK(BM_EmptyJobsScheduled)->UseRealTime();
 
 static void BM_ThousandJobsSerial(benchmark::State& state)
 {
@@ -114,7 +114,7 @@ static void BM_ThousandJobsSerial(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
 }
-BENCHMARK(BM_ThousandJobsSerial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandJobsSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration times the serial run and the scheduled run of the same work
 // back to back, so both see the same machine state; the reported time is the

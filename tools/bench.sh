@@ -59,12 +59,18 @@ for name in sorted(os.listdir(folder)):
         if not m:
             continue
         base = medians.get(m.group(1))
+        if base is None:
+            base = next((v for k, v in medians.items() if k.startswith(m.group(1) + "/")), None)
         goal = re.search(r"goal ([0-9.]+)x", label)
         rows.append((name[:-5], run, b, m.group(1), base, float(goal.group(1)) if goal else None))
 
+# Benchmarks of one thread compare processor time, which other work on a
+# shared machine disturbs less; those that time several threads say so in
+# their name (UseRealTime, UseManualTime) and compare wall time.
 def ns(b):
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-    return b["real_time"] * scale
+    wall = "/real_time" in b["run_name"] or "/manual_time" in b["run_name"]
+    return b["real_time" if wall else "cpu_time"] * scale
 
 def text(t):
     for unit, size in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
@@ -73,6 +79,7 @@ def text(t):
     return "%.3g ns" % t
 
 def per_item(b):
+    # Over the same time as the row's own column (processor or wall time).
     ips = b.get("items_per_second")
     return text(1e9 / ips) if ips else ""
 
