@@ -83,6 +83,15 @@ void SetSerialised(Leaf* leaf, uintptr_t address)
     }
 }
 
+// A lock-free registry while the process has one thread: no other writer, so
+// no read-modify-write.
+void SetAlone(Leaf* leaf, uintptr_t address)
+{
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    word.store(word.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_release);
+}
+
 template<class Node>
 void DeleteNode(void* node)
 {
@@ -91,6 +100,11 @@ void DeleteNode(void* node)
     static_cast<Node*>(node)->~Node();
     free(node);
 }
+}
+
+bool BlockRegistry::UsesLeafCache() const
+{
+    return m_Serialised || SpinLock::ProcessIsSingleThreaded();
 }
 
 size_t BlockRegistry::GetNodeSize(int level)
@@ -135,9 +149,12 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
         return false;
 
-    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey)
+    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey && UsesLeafCache())
     {
-        SetSerialised(static_cast<Leaf*>(m_CachedLeaf), address);
+        if (m_Serialised)
+            SetSerialised(static_cast<Leaf*>(m_CachedLeaf), address);
+        else
+            SetAlone(static_cast<Leaf*>(m_CachedLeaf), address);
         return true;
     }
 
@@ -166,23 +183,18 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if (leaf == nullptr)
         return false;
 
-    if (m_Serialised)
+    if (UsesLeafCache())
     {
         m_CachedLeafKey = address >> kLevel3Shift;
         m_CachedLeaf = leaf;
-        SetSerialised(leaf, address);
+        if (m_Serialised)
+            SetSerialised(leaf, address);
+        else
+            SetAlone(leaf, address);
         return true;
     }
     const size_t bit = Index(address, kLeafShift, kLeafBits);
-    const uint64_t mask = uint64_t(1) << (bit & 63);
-    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
-    if (!SpinLock::ProcessIsSingleThreaded())
-    {
-        word.fetch_or(mask, std::memory_order_acq_rel);
-        return true;
-    }
-    // One thread only: no other writer, so no read-modify-write.
-    word.store(word.load(std::memory_order_relaxed) | mask, std::memory_order_release);
+    leaf->bits[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_acq_rel);
     return true;
 }
 
@@ -206,8 +218,8 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
 bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
-        (address & ((1u << kGranularityBits) - 1)) == 0)
+    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
+        (address & ((1u << kGranularityBits) - 1)) == 0 && UsesLeafCache())
     {
         Leaf* leaf = static_cast<Leaf*>(m_CachedLeaf);
         const size_t bit = Index(address, kLeafShift, kLeafBits);
@@ -216,6 +228,12 @@ bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
         const uint64_t before = word.load(std::memory_order_relaxed);
         if ((before & mask) == 0)
             return false;
+        if (!m_Serialised)
+        {
+            // Lock-free leaves are never released and count nothing.
+            word.store(before & ~mask, std::memory_order_release);
+            return true;
+        }
         const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
         if (remaining != 0)
         {
@@ -266,8 +284,8 @@ bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 bool BlockRegistry::Contains(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (m_Serialised && m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
-        (address & ((1u << kGranularityBits) - 1)) == 0)
+    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
+        (address & ((1u << kGranularityBits) - 1)) == 0 && UsesLeafCache())
     {
         const size_t bit = Index(address, kLeafShift, kLeafBits);
         return (static_cast<const Leaf*>(m_CachedLeaf)->bits[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;

@@ -43,6 +43,9 @@ public:
 
 private:
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
+    // The leaf cache is touched only while nothing else can touch it: the
+    // caller serialises, or the process runs a single thread.
+    bool UsesLeafCache() const;
 
     std::atomic<void*> m_Root{nullptr};
     bool m_Serialised;
@@ -50,9 +53,8 @@ private:
     // every frame does not go back and forth to the C library. Only touched
     // when leaves are released, which the caller serialises.
     void* m_SpareLeaf = nullptr;
-    // The leaf of the last address that a serialised registry touched:
-    // neighbouring blocks share a leaf, so most calls skip the inner levels.
-    // Only used, like the spare leaf, while the caller serialises.
+    // The leaf of the last address touched: neighbouring blocks share a leaf,
+    // so most calls skip the inner levels (see UsesLeafCache).
     uintptr_t m_CachedLeafKey = 0;
     void* m_CachedLeaf = nullptr;
 };

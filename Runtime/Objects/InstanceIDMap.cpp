@@ -282,12 +282,25 @@ int VisitDerivedObjects(int classID, Visit visit)
     Mutex::AutoLock lock(ObjectMutex());
     if (g_IDToObject == nullptr)
         return 0;
-    int found = 0;
+    // The class test reads every object, and the map hands them out in hash
+    // order, scattered over the heap: with a large scene nearly every read is
+    // a miss to memory. The objects are taken from the map first and each is
+    // fetched a few entries ahead of its test, so the misses overlap.
+    std::vector<Object*, StlAllocatorWithLabel<Object*, kMemTempAlloc>> objects;
+    objects.reserve(g_IDToObject->size());
     for (const auto& entry : *g_IDToObject)
+        if (entry.second != nullptr)
+            objects.push_back(entry.second);
+    constexpr size_t kLookAhead = 16;
+    int found = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        if (entry.second != nullptr && IsDerivedFrom(entry.second->GetCachedClassID(), classID))
+        if (i + kLookAhead < objects.size())
+            __builtin_prefetch(objects[i + kLookAhead]);
+        Object* object = objects[i];
+        if (IsDerivedFrom(object->GetCachedClassID(), classID))
         {
-            visit(entry.second);
+            visit(object);
             ++found;
         }
     }
