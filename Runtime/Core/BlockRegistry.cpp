@@ -107,6 +107,36 @@ bool BlockRegistry::UsesLeafCache() const
     return m_Serialised || SpinLock::ProcessIsSingleThreaded();
 }
 
+void* BlockRegistry::CachedLeafFor(uintptr_t address) const
+{
+    if (!UsesLeafCache())
+        return nullptr;
+    const uintptr_t key = address >> kLevel3Shift;
+    if (m_CachedLeaf[0] != nullptr && m_CachedLeafKey[0] == key)
+        return m_CachedLeaf[0];
+    if (m_CachedLeaf[1] != nullptr && m_CachedLeafKey[1] == key)
+        return m_CachedLeaf[1];
+    return nullptr;
+}
+
+void BlockRegistry::RememberLeaf(uintptr_t address, void* leaf)
+{
+    const uintptr_t key = address >> kLevel3Shift;
+    if (m_CachedLeaf[0] == leaf && m_CachedLeafKey[0] == key)
+        return;
+    m_CachedLeafKey[1] = m_CachedLeafKey[0];
+    m_CachedLeaf[1] = m_CachedLeaf[0];
+    m_CachedLeafKey[0] = key;
+    m_CachedLeaf[0] = leaf;
+}
+
+void BlockRegistry::ForgetLeaf(const void* leaf)
+{
+    for (int i = 0; i < 2; ++i)
+        if (m_CachedLeaf[i] == leaf)
+            m_CachedLeaf[i] = nullptr;
+}
+
 size_t BlockRegistry::GetNodeSize(int level)
 {
     switch (level)
@@ -149,12 +179,12 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
         return false;
 
-    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey && UsesLeafCache())
+    if (void* cached = CachedLeafFor(address))
     {
         if (m_Serialised)
-            SetSerialised(static_cast<Leaf*>(m_CachedLeaf), address);
+            SetSerialised(static_cast<Leaf*>(cached), address);
         else
-            SetAlone(static_cast<Leaf*>(m_CachedLeaf), address);
+            SetAlone(static_cast<Leaf*>(cached), address);
         return true;
     }
 
@@ -185,8 +215,7 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
 
     if (UsesLeafCache())
     {
-        m_CachedLeafKey = address >> kLevel3Shift;
-        m_CachedLeaf = leaf;
+        RememberLeaf(address, leaf);
         if (m_Serialised)
             SetSerialised(leaf, address);
         else
@@ -218,10 +247,10 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
 bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
-        (address & ((1u << kGranularityBits) - 1)) == 0 && UsesLeafCache())
+    void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;
+    if (cached != nullptr)
     {
-        Leaf* leaf = static_cast<Leaf*>(m_CachedLeaf);
+        Leaf* leaf = static_cast<Leaf*>(cached);
         const size_t bit = Index(address, kLeafShift, kLeafBits);
         const uint64_t mask = uint64_t(1) << (bit & 63);
         std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
@@ -269,8 +298,7 @@ bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
     if (remaining == 0)
     {
         slot->store(nullptr, std::memory_order_release);
-        if (m_CachedLeaf == leaf)
-            m_CachedLeaf = nullptr;
+        ForgetLeaf(leaf);
         // An empty leaf has every bit clear and can serve as a new one.
         if (m_SpareLeaf == nullptr)
             m_SpareLeaf = leaf;
@@ -284,11 +312,11 @@ bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 bool BlockRegistry::Contains(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    if (m_CachedLeaf != nullptr && (address >> kLevel3Shift) == m_CachedLeafKey &&
-        (address & ((1u << kGranularityBits) - 1)) == 0 && UsesLeafCache())
+    void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;
+    if (cached != nullptr)
     {
         const size_t bit = Index(address, kLeafShift, kLeafBits);
-        return (static_cast<const Leaf*>(m_CachedLeaf)->bits[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
+        return (static_cast<const Leaf*>(cached)->bits[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
     }
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)

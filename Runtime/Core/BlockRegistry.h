@@ -55,6 +55,11 @@ private:
     void* m_SpareLeaf = nullptr;
     // The leaf of the last address touched: neighbouring blocks share a leaf,
     // so most calls skip the inner levels (see UsesLeafCache).
-    uintptr_t m_CachedLeafKey = 0;
-    void* m_CachedLeaf = nullptr;
+    // Two entries, the most recent first: a run of blocks that straddles a
+    // leaf boundary would otherwise evict one entry with every call.
+    void* CachedLeafFor(uintptr_t address) const;
+    void RememberLeaf(uintptr_t address, void* leaf);
+    void ForgetLeaf(const void* leaf);
+    uintptr_t m_CachedLeafKey[2] = {};
+    void* m_CachedLeaf[2] = {};
 };
