@@ -4,6 +4,7 @@
 // positioned one object at a time. The ratio is what the generic
 // write-read-remap copy costs over direct construction.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/CloneObject.h"
@@ -42,6 +43,7 @@ GameObject& BuildByHand()
 
 void BM_InstantiateHierarchy(benchmark::State& state)
 {
+    NameBaseline(state, "BM_BuildHierarchyByHand", 1.5);
     GameObject& source = BuildByHand();
     for (auto _ : state)
     {

@@ -1,6 +1,7 @@
 // The particle collision cache against a standard unordered map holding the
 // same keys and values, and MurmurHash64A against the standard string hash.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,7 @@ struct Value
 
 void BM_CollisionCacheLookup(benchmark::State& state)
 {
+    NameBaseline(state, "BM_UnorderedMapLookup");
     CollisionCache cache;
     const float v[4] = {1, 2, 3, 4};
     float p[3], n[3];

@@ -2,6 +2,7 @@
 // over the default list beside a hash map from name to value, and key-name
 // lookups beside a hash map of the same names.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@ InputManager& Manager()
 
 void BM_GetAxisScan(benchmark::State& state)
 {
+    NameBaseline(state, "BM_GetAxisHashMapBaseline", 1.2);
     InputManager& input = Manager();
     std::vector<std::string> queries(std::begin(kQueries), std::end(kQueries));
     for (auto _ : state)
@@ -51,6 +53,7 @@ BENCHMARK(BM_GetAxisHashMapBaseline);
 
 void BM_StringToKeyCode(benchmark::State& state)
 {
+    NameBaseline(state, "BM_KeyNameHashMapBaseline");
     std::vector<std::string> names(std::begin(kKeyNames), std::end(kKeyNames));
     for (auto _ : state)
         for (const std::string& name : names)

@@ -2,6 +2,7 @@
 // every object reference takes on the main thread) beside a standard
 // unordered map holding the same keys, visited in the same shuffled order.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/EditorExtension.h"
@@ -43,6 +44,7 @@ Population& GetPopulation()
 
 void BM_EngineInstanceIDMap(benchmark::State& state)
 {
+    NameBaseline(state, "BM_StdUnorderedMap", 1.0);
     Population& p = GetPopulation();
     size_t i = 0;
     for (auto _ : state)

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "BenchmarkPair.h"
 
 namespace
 {
@@ -87,10 +88,12 @@ static void BM_EmptyJobsDirect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
 }
-BENCHMARK(BM_EmptyJobsDirect);
+BENCHMARK(BM_EmptyJobsDirect)->UseRealTime();
 
 static void BM_EmptyJobsScheduled(benchmark::State& state)
 {
+    // The goal is the time per job (engine/item), not the ratio to a direct call.
+    NameBaseline(state, "BM_EmptyJobsDirect");
     JobScheduler& scheduler = Scheduler();
     std::vector<WorkItem> items(kJobCount);
     for (auto _ : state)
@@ -98,7 +101,7 @@ static void BM_EmptyJobsScheduled(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kJobCount);
     state.counters["workers"] = scheduler.GetWorkerCount();
 }
-BENCHMARK(BM_EmptyJobsScheduled);
+BENCHMARK(BM_EmptyJobsScheduled)->UseRealTime();
 
 static void BM_ThousandJobsSerial(benchmark::State& state)
 {
@@ -111,7 +114,7 @@ static void BM_ThousandJobsSerial(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
 }
-BENCHMARK(BM_ThousandJobsSerial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThousandJobsSerial)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration times the serial run and the scheduled run of the same work
 // back to back, so both see the same machine state; the reported time is the
@@ -137,8 +140,13 @@ static void BM_ThousandJobsScheduled(benchmark::State& state)
         state.SetIterationTime(scheduled);
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
-    state.counters["speedup"] = scheduledSeconds > 0.0 ? serialSeconds / scheduledSeconds : 0.0;
-    state.counters["threads"] = scheduler.GetWorkerCount() + 1;
+    const double threads = double(scheduler.GetWorkerCount() + 1);
+    const double speedup = scheduledSeconds > 0.0 ? serialSeconds / scheduledSeconds : 0.0;
+    state.counters["speedup"] = speedup;
+    state.counters["threads"] = threads;
+    state.counters["per_thread"] = speedup / threads;
+    // A speed-up of 0.9 per thread is a scheduled time of 1 / (0.9 * threads) of the serial one.
+    NameBaseline(state, "BM_ThousandJobsSerial", 1.0 / (0.9 * threads));
 }
 BENCHMARK(BM_ThousandJobsScheduled)->UseManualTime()->Unit(benchmark::kMillisecond);
 

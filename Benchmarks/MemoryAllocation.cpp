@@ -6,13 +6,17 @@
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "BenchmarkPair.h"
 
 namespace
 {
 constexpr int kBatch = 64;
 
+// kGoal: the ratio to malloc the source should stay within (0: paired, no goal;
+// below 0: the baseline itself).
 struct MallocSource
 {
+    static constexpr double kGoal = -1.0;
     static void* Allocate(size_t size) { return malloc(size); }
     static void Free(void* ptr) { free(ptr); }
 };
@@ -20,20 +24,30 @@ struct MallocSource
 template<MemoryLabel Label>
 struct LabelSource
 {
+    static constexpr double kGoal = Label == kMemDefault ? 1.5 : 0.0;
     static void* Allocate(size_t size) { return TEVLO_MALLOC(Label, size); }
     static void Free(void* ptr) { TEVLO_FREE(Label, ptr); }
 };
 
 struct NewSource
 {
+    static constexpr double kGoal = 1.5;
     static void* Allocate(size_t size) { return ::operator new(size); }
     static void Free(void* ptr) { ::operator delete(ptr); }
 };
 
 // Small blocks: a batch of 32-byte allocations released in order.
 template<class Source>
+void PairWithMalloc(benchmark::State& state, const char* baseline)
+{
+    if (Source::kGoal >= 0.0)
+        NameBaseline(state, baseline, Source::kGoal);
+}
+
+template<class Source>
 void SmallBlocks(benchmark::State& state)
 {
+    PairWithMalloc<Source>(state, "Small/malloc");
     void* blocks[kBatch];
     for (auto _ : state)
     {
@@ -67,6 +81,7 @@ struct MixedPattern
 template<class Source>
 void MixedBlocks(benchmark::State& state)
 {
+    PairWithMalloc<Source>(state, "Mixed/malloc");
     static const MixedPattern pattern;
     void* blocks[kBatch];
     for (auto _ : state)
@@ -84,6 +99,7 @@ void MixedBlocks(benchmark::State& state)
 template<class Source>
 void NestedScratch(benchmark::State& state)
 {
+    PairWithMalloc<Source>(state, "TempStack/malloc");
     static const size_t sizes[8] = {256, 1024, 64, 4096, 128, 2048, 512, 8192};
     void* blocks[8];
     for (auto _ : state)

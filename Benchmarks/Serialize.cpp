@@ -1,6 +1,7 @@
 // Reading a serialized file of 10,000 small objects, beside a plain memcpy of
 // the same bytes: the ratio of the two is the cost of the read transfers.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ Fixture& GetFixture()
 
 void BM_ReadSerializedObjects(benchmark::State& state)
 {
+    NameBaseline(state, "BM_MemcpySameBytes", 20);
     Fixture& fixture = GetFixture();
     CacheReaderBase& storage = *fixture.file.GetStorage();
     SmallObject object;

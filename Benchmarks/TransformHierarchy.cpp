@@ -3,6 +3,7 @@
 // multiplies the same local matrices held in an array in parent-first order.
 // The ratio of the two is the cost of the cached upward walk over the ideal.
 #include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
@@ -67,6 +68,7 @@ Hierarchy& GetHierarchy()
 
 void BM_TransformHierarchyWorldMatrices(benchmark::State& state)
 {
+    NameBaseline(state, "BM_FlatMatrixArrayProduct", 1.3);
     Hierarchy& h = GetHierarchy();
     Transform& root = *h.transforms[0];
     for (auto _ : state)

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include "Runtime/Core/SpinLock.h"
 
 namespace
 {
@@ -68,6 +69,29 @@ Child* GetOrCreate(std::atomic<void*>& slot, size_t& nodeBytes)
     return static_cast<Child*>(expected);
 }
 
+// Serialised by the caller: plain updates, no read-modify-write.
+void SetSerialised(Leaf* leaf, uintptr_t address)
+{
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    const uint64_t before = word.load(std::memory_order_relaxed);
+    if ((before & mask) == 0)
+    {
+        word.store(before | mask, std::memory_order_relaxed);
+        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+}
+
+// A lock-free registry while the process has one thread: no other writer, so
+// no read-modify-write.
+void SetAlone(Leaf* leaf, uintptr_t address)
+{
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+    word.store(word.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_release);
+}
+
 template<class Node>
 void DeleteNode(void* node)
 {
@@ -76,6 +100,41 @@ void DeleteNode(void* node)
     static_cast<Node*>(node)->~Node();
     free(node);
 }
+}
+
+bool BlockRegistry::UsesLeafCache() const
+{
+    return m_Serialised || SpinLock::ProcessIsSingleThreaded();
+}
+
+void* BlockRegistry::CachedLeafFor(uintptr_t address) const
+{
+    if (!UsesLeafCache())
+        return nullptr;
+    const uintptr_t key = address >> kLevel3Shift;
+    if (m_CachedLeaf[0] != nullptr && m_CachedLeafKey[0] == key)
+        return m_CachedLeaf[0];
+    if (m_CachedLeaf[1] != nullptr && m_CachedLeafKey[1] == key)
+        return m_CachedLeaf[1];
+    return nullptr;
+}
+
+void BlockRegistry::RememberLeaf(uintptr_t address, void* leaf)
+{
+    const uintptr_t key = address >> kLevel3Shift;
+    if (m_CachedLeaf[0] == leaf && m_CachedLeafKey[0] == key)
+        return;
+    m_CachedLeafKey[1] = m_CachedLeafKey[0];
+    m_CachedLeaf[1] = m_CachedLeaf[0];
+    m_CachedLeafKey[0] = key;
+    m_CachedLeaf[0] = leaf;
+}
+
+void BlockRegistry::ForgetLeaf(const void* leaf)
+{
+    for (int i = 0; i < 2; ++i)
+        if (m_CachedLeaf[i] == leaf)
+            m_CachedLeaf[i] = nullptr;
 }
 
 size_t BlockRegistry::GetNodeSize(int level)
@@ -120,6 +179,15 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
         return false;
 
+    if (void* cached = CachedLeafFor(address))
+    {
+        if (m_Serialised)
+            SetSerialised(static_cast<Leaf*>(cached), address);
+        else
+            SetAlone(static_cast<Leaf*>(cached), address);
+        return true;
+    }
+
     Level1* root = GetOrCreate<Level1>(m_Root, nodeBytes);
     if (root == nullptr)
         return false;
@@ -145,21 +213,17 @@ bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
     if (leaf == nullptr)
         return false;
 
-    const size_t bit = Index(address, kLeafShift, kLeafBits);
-    const uint64_t mask = uint64_t(1) << (bit & 63);
-    std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
-    if (!m_Serialised)
+    if (UsesLeafCache())
     {
-        word.fetch_or(mask, std::memory_order_acq_rel);
+        RememberLeaf(address, leaf);
+        if (m_Serialised)
+            SetSerialised(leaf, address);
+        else
+            SetAlone(leaf, address);
         return true;
     }
-    // Serialised by the caller: plain updates, no read-modify-write.
-    const uint64_t before = word.load(std::memory_order_relaxed);
-    if ((before & mask) == 0)
-    {
-        word.store(before | mask, std::memory_order_relaxed);
-        leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    leaf->bits[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_acq_rel);
     return true;
 }
 
@@ -180,31 +244,61 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
     return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
 }
 
-void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
+bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;
+    if (cached != nullptr)
+    {
+        Leaf* leaf = static_cast<Leaf*>(cached);
+        const size_t bit = Index(address, kLeafShift, kLeafBits);
+        const uint64_t mask = uint64_t(1) << (bit & 63);
+        std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
+        const uint64_t before = word.load(std::memory_order_relaxed);
+        if ((before & mask) == 0)
+            return false;
+        if (!m_Serialised)
+        {
+            // Lock-free leaves are never released and count nothing.
+            word.store(before & ~mask, std::memory_order_release);
+            return true;
+        }
+        const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
+        if (remaining != 0)
+        {
+            word.store(before & ~mask, std::memory_order_relaxed);
+            leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
+            return true;
+        }
+        // The leaf empties: the full walk below unlinks it.
+    }
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
-        return;
+        return false;
     Leaf* leaf = static_cast<Leaf*>(slot->load(std::memory_order_acquire));
     if (leaf == nullptr)
-        return;
+        return false;
     const size_t bit = Index(reinterpret_cast<uintptr_t>(ptr), kLeafShift, kLeafBits);
     const uint64_t mask = uint64_t(1) << (bit & 63);
     std::atomic<uint64_t>& word = leaf->bits[bit >> 6];
     if (!m_Serialised)
     {
-        word.fetch_and(~mask, std::memory_order_acq_rel);
-        return;
+        if (!SpinLock::ProcessIsSingleThreaded())
+            return (word.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0;
+        const uint64_t before = word.load(std::memory_order_relaxed);
+        word.store(before & ~mask, std::memory_order_release);
+        return (before & mask) != 0;
     }
     const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
-        return;
+        return false;
     word.store(before & ~mask, std::memory_order_relaxed);
     const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
     leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
     if (remaining == 0)
     {
         slot->store(nullptr, std::memory_order_release);
+        ForgetLeaf(leaf);
         // An empty leaf has every bit clear and can serve as a new one.
         if (m_SpareLeaf == nullptr)
             m_SpareLeaf = leaf;
@@ -212,10 +306,18 @@ void BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
             DeleteNode<Leaf>(leaf);
         releasedBytes += sizeof(Leaf);
     }
+    return true;
 }
 
 bool BlockRegistry::Contains(const void* ptr) const
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;
+    if (cached != nullptr)
+    {
+        const size_t bit = Index(address, kLeafShift, kLeafBits);
+        return (static_cast<const Leaf*>(cached)->bits[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
+    }
     std::atomic<void*>* slot = FindLeafSlot(ptr);
     if (slot == nullptr)
         return false;

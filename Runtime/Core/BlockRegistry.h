@@ -34,14 +34,18 @@ public:
     // aligned, or no memory for a node. `nodeBytes` grows by the bytes of the
     // nodes created.
     bool Insert(const void* ptr, size_t& nodeBytes);
-    // `releasedBytes` grows by the size of a leaf released.
-    void Remove(const void* ptr, size_t& releasedBytes);
+    // `releasedBytes` grows by the size of a leaf released. True when the
+    // address was recorded (Contains and Remove in one walk).
+    bool Remove(const void* ptr, size_t& releasedBytes);
     bool Contains(const void* ptr) const;
 
     static size_t GetNodeSize(int level);
 
 private:
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
+    // The leaf cache is touched only while nothing else can touch it: the
+    // caller serialises, or the process runs a single thread.
+    bool UsesLeafCache() const;
 
     std::atomic<void*> m_Root{nullptr};
     bool m_Serialised;
@@ -49,4 +53,13 @@ private:
     // every frame does not go back and forth to the C library. Only touched
     // when leaves are released, which the caller serialises.
     void* m_SpareLeaf = nullptr;
+    // The leaf of the last address touched: neighbouring blocks share a leaf,
+    // so most calls skip the inner levels (see UsesLeafCache).
+    // Two entries, the most recent first: a run of blocks that straddles a
+    // leaf boundary would otherwise evict one entry with every call.
+    void* CachedLeafFor(uintptr_t address) const;
+    void RememberLeaf(uintptr_t address, void* leaf);
+    void ForgetLeaf(const void* leaf);
+    uintptr_t m_CachedLeafKey[2] = {};
+    void* m_CachedLeaf[2] = {};
 };

@@ -98,6 +98,16 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     free(ptr);
 }
 
+bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
+{
+    size_t nodeBytes = 0;
+    // One walk that forgets the address and says whether it was recorded.
+    if (ptr == nullptr || !m_Registry.Remove(ptr, nodeBytes))
+        return false;
+    free(ptr);
+    return true;
+}
+
 bool IphoneNewLabelAllocator::Owns(const void* ptr) const
 {
     return ptr != nullptr && m_Registry.Contains(ptr);

@@ -16,6 +16,7 @@ public:
     void* Reallocate(void* ptr, size_t size, int align) override;
     void Deallocate(void* ptr) override;
     bool Owns(const void* ptr) const override;
+    bool TryDeallocate(void* ptr) override;
     size_t GetBlockSize(const void* ptr) const override;
 
 private:

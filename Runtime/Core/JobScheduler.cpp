@@ -1,5 +1,6 @@
 #include "Runtime/Core/JobScheduler.h"
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <sched.h>
 #include <unistd.h>
@@ -23,12 +24,15 @@ struct JobScheduler::Job
     void** result;
 };
 
+// The counters that different threads write sit on cache lines of their own:
+// the claimers' next index, the submitter's count and the pending count that
+// both change would otherwise bounce one line between every processor.
 struct JobScheduler::JobGroup
 {
-    std::atomic<int32_t> pending{-1};
+    alignas(64) std::atomic<int32_t> pending{-1};
     int32_t activeWorkers = 0; // guarded by the scheduler lock
-    std::atomic<int32_t> nextJob{0};
-    std::atomic<int32_t> jobCount{0};
+    alignas(64) std::atomic<int32_t> nextJob{0};
+    alignas(64) std::atomic<int32_t> jobCount{0};
     // Job records; size is the count given to BeginGroup. Written only in
     // BeginGroup, under the lock, while no worker is in the group.
     Job* jobs = nullptr;
@@ -39,6 +43,34 @@ struct JobScheduler::JobGroup
 
 namespace
 {
+// How long a thread that ran out of jobs keeps looking before it sleeps: a
+// burst of small jobs then costs no wake-up call per job, and a thread left
+// without work gives its processor back soon after.
+constexpr auto kSpinBeforeSleep = std::chrono::microseconds(30);
+
+void CpuPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Calls `done` between pauses until it answers true (then true) or the spin
+// time is over (then false).
+template<class Done>
+bool SpinUntil(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    for (int round = 1;; ++round)
+    {
+        if (done())
+            return true;
+        CpuPause();
+        if ((round & 31) == 0 && std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
 constexpr int kJobCapacityStep = 256;
 constexpr int kMaxWorkers = 128;
 std::atomic<JobScheduler*> g_JobScheduler{nullptr};
@@ -214,7 +246,10 @@ void JobScheduler::WaitForGroup(int groupID)
         Job job;
         while (ClaimJob(group, job))
             ExecuteJob(group, job);
-        // The last job to finish signals, on whichever thread it ran.
+        // The last job to finish signals, on whichever thread it ran; jobs
+        // still running elsewhere are usually about to end, so look for that
+        // a little before sleeping on the semaphore.
+        SpinUntil([&group] { return group.pending.load(std::memory_order_acquire) == 0; });
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1);
@@ -278,6 +313,18 @@ bool JobScheduler::FetchNextJob(int& currentGroup, Job& job)
     return currentGroup != -1;
 }
 
+bool JobScheduler::HasUnclaimedJob() const
+{
+    // A hint only: a group may change under this look, and the claim decides.
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+        const JobGroup& group = m_Groups[i];
+        if (group.nextJob.load(std::memory_order_relaxed) < group.jobCount.load(std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}
+
 void JobScheduler::WakeIdleWorkers(int count)
 {
     for (int i = 0; i < count && m_IdleCount.load() > 0; ++i)
@@ -289,6 +336,17 @@ void JobScheduler::WakeIdleWorkers(int count)
         }
         m_WorkerSemaphore.Signal();
     }
+}
+
+bool JobScheduler::TakeBackIdle()
+{
+    int32_t idle = m_IdleCount.load();
+    while (idle > 0)
+    {
+        if (m_IdleCount.compare_exchange_weak(idle, idle - 1))
+            return true;
+    }
+    return false;
 }
 
 void* JobScheduler::WorkerLoop(void* data)
@@ -303,10 +361,15 @@ void* JobScheduler::WorkerLoop(void* data)
         {
             scheduler->ExecuteJob(scheduler->m_Groups[currentGroup], job);
         }
-        else
+        else if (!SpinUntil([scheduler] { return scheduler->m_Quit.load(std::memory_order_relaxed) || scheduler->HasUnclaimedJob(); }))
         {
             // The waker takes the idle count back down.
             scheduler->m_IdleCount.fetch_add(1);
+            // A job submitted between the last look and the count above saw no
+            // idle worker to wake: take this worker back off the idle count,
+            // unless a waker already did and its signal is on the way.
+            if (scheduler->HasUnclaimedJob() && scheduler->TakeBackIdle())
+                continue;
             scheduler->m_WorkerSemaphore.WaitForSignal();
         }
     }

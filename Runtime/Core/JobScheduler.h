@@ -42,6 +42,8 @@ private:
     bool ClaimJob(JobGroup& group, Job& job);
     void ExecuteJob(JobGroup& group, const Job& job);
     void WakeIdleWorkers(int count);
+    bool HasUnclaimedJob() const;
+    bool TakeBackIdle();
     int TryBeginGroup(int jobCount, bool strict);
 
     JobGroup* m_Groups;

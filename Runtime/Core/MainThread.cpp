@@ -1,26 +1,27 @@
 #include "Runtime/Core/MainThread.h"
 #include <atomic>
-#include <pthread.h>
 
 namespace
 {
-std::atomic<pthread_t> g_MainThread{};
-std::atomic<bool> g_HasMainThread{false};
+// A thread is named by the address of its own copy of this byte: reading it
+// costs one register addition, where asking the C library for the thread's
+// handle is a call. Like a thread handle, an address is unique among live
+// threads and may be reused by a thread started after one that ended.
+constinit thread_local char t_ThreadMarker = 0;
+std::atomic<const char*> g_MainThreadMarker{nullptr};
 }
 
 void SetCurrentThreadAsMainThread()
 {
-    g_MainThread.store(pthread_self(), std::memory_order_release);
-    g_HasMainThread.store(true, std::memory_order_release);
+    g_MainThreadMarker.store(&t_ThreadMarker, std::memory_order_release);
 }
 
 bool CurrentThreadIsMainThread()
 {
-    return g_HasMainThread.load(std::memory_order_acquire) &&
-        pthread_equal(g_MainThread.load(std::memory_order_acquire), pthread_self());
+    return g_MainThreadMarker.load(std::memory_order_acquire) == &t_ThreadMarker;
 }
 
 bool HasMainThread()
 {
-    return g_HasMainThread.load(std::memory_order_acquire);
+    return g_MainThreadMarker.load(std::memory_order_acquire) != nullptr;
 }

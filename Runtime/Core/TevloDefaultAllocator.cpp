@@ -14,7 +14,7 @@ TevloDefaultAllocator::~TevloDefaultAllocator() = default;
 
 bool TevloDefaultAllocator::RegisterBlock(void* ptr, size_t size)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    SpinLock::Guard lock(m_Mutex);
     size_t nodeBytes = 0;
     const bool recorded = m_Registry.Insert(ptr, nodeBytes);
     Add(m_BookKeepingBytes, nodeBytes);
@@ -27,7 +27,7 @@ bool TevloDefaultAllocator::RegisterBlock(void* ptr, size_t size)
 
 void TevloDefaultAllocator::UnregisterBlock(void* ptr, size_t size)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    SpinLock::Guard lock(m_Mutex);
     RegisterDeallocationData(size, kBlockOverhead);
     Sub(m_ReservedBytes, size + kBlockOverhead);
     size_t releasedBytes = 0;
@@ -101,14 +101,14 @@ void TevloDefaultAllocator::Deallocate(void* ptr)
 bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        if (!m_Registry.Contains(ptr))
+        SpinLock::Guard lock(m_Mutex);
+        size_t releasedBytes = 0;
+        if (!m_Registry.Remove(ptr, releasedBytes))
             return false;
+        // Recorded, so the header before it is ours to read.
         const size_t size = AllocationHeader::GetSize(ptr);
         RegisterDeallocationData(size, kBlockOverhead);
         Sub(m_ReservedBytes, size + kBlockOverhead);
-        size_t releasedBytes = 0;
-        m_Registry.Remove(ptr, releasedBytes);
         Sub(m_BookKeepingBytes, releasedBytes);
     }
     LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
@@ -117,7 +117,7 @@ bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 
 bool TevloDefaultAllocator::Owns(const void* ptr) const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    SpinLock::Guard lock(m_Mutex);
     return m_Registry.Contains(ptr);
 }
 

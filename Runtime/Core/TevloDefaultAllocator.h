@@ -1,7 +1,7 @@
 #pragma once
-#include <mutex>
 #include "Runtime/Core/BaseAllocator.h"
 #include "Runtime/Core/BlockRegistry.h"
+#include "Runtime/Core/SpinLock.h"
 
 // The allocator behind most labels: raw blocks from LowLevelAllocator with the
 // one-word size header, and a registry of the live blocks so that Owns answers
@@ -29,5 +29,7 @@ private:
     void UnregisterBlock(void* ptr, size_t size);
 
     BlockRegistry m_Registry{BlockRegistry::Concurrency::kCallerSerialises};
-    mutable std::recursive_mutex m_Mutex;
+    // Guards the statistics and the registry only (the raw malloc and free
+    // run outside it), so each hold is a few dozen instructions.
+    mutable SpinLock m_Mutex;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -32,7 +33,10 @@ Object* ProduceCloneOfObject(Object& source)
 Transform* ProduceCloneOfGameObject(GameObject& gameObject, Transform* transform, TempRemapTable& table)
 {
     GameObject* clone = static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    InsertRemapPair(table, gameObject.GetInstanceID(), clone->GetInstanceID());
+    // Appended here and put in order once the hierarchy is produced (nothing
+    // reads the table before): a sorted insertion per object would move the
+    // whole table each time, since run-time IDs come in descending order.
+    table.emplace_back(gameObject.GetInstanceID(), clone->GetInstanceID());
 
     Transform* cloneTransform = nullptr;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -45,7 +49,7 @@ Transform* ProduceCloneOfGameObject(GameObject& gameObject, Transform* transform
             continue;
         Component& cloneComponent = static_cast<Component&>(*produced);
         clone->AppendComponentNoNotify(cloneComponent);
-        InsertRemapPair(table, component->GetInstanceID(), cloneComponent.GetInstanceID());
+        table.emplace_back(component->GetInstanceID(), cloneComponent.GetInstanceID());
         if (component == transform)
             cloneTransform = static_cast<Transform*>(&cloneComponent);
     }
@@ -117,7 +121,23 @@ void InsertRemapPair(TempRemapTable& table, int sourceInstanceID, int cloneInsta
 
 void SortRemapTable(TempRemapTable& table)
 {
-    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Ascending source ID; of pairs with the same source the one added first
+    // stays, as a sorted insertion would have kept it. Keys are the source ID
+    // (flipped to sort as unsigned) above the pair's position.
+    std::vector<uint64_t, StlAllocatorWithLabel<uint64_t, kMemTempAlloc>> keys;
+    keys.reserve(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        keys.push_back((uint64_t(uint32_t(table[i].first) ^ 0x80000000u) << 32) | uint64_t(i));
+    std::sort(keys.begin(), keys.end());
+    TempRemapTable sorted;
+    sorted.reserve(table.size());
+    for (uint64_t key : keys)
+    {
+        const std::pair<int, int>& pair = table[size_t(key & 0xFFFFFFFFu)];
+        if (sorted.empty() || sorted.back().first != pair.first)
+            sorted.push_back(pair);
+    }
+    table.swap(sorted);
 }
 
 int FindCloneInstanceID(const TempRemapTable& table, int sourceInstanceID)

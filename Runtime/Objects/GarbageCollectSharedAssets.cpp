@@ -82,8 +82,14 @@ public:
         std::vector<Object*> live;
         Object::FindObjectsOfType(Object::kClassID, &live, false);
         m_Objects.reserve(live.size());
-        for (Object* object : live)
+        // The objects lie scattered over the heap: fetch each a few entries
+        // ahead of its read, so the misses of a large scene overlap.
+        constexpr size_t kLookAhead = 16;
+        for (size_t i = 0; i < live.size(); ++i)
         {
+            if (i + kLookAhead < live.size())
+                __builtin_prefetch(live[i + kLookAhead]);
+            Object* object = live[i];
             uint32_t bits = uint32_t(object->GetCachedClassID()) & kClassIDMask;
             if (object->IsPersistent())
                 bits |= kPersistentBit;

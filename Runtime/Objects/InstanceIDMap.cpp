@@ -24,13 +24,42 @@
 #include <thread>
 #include "Runtime/Core/Hash.h"
 #include <linux/membarrier.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
+// The bucket array under label STL, as any container's; a large one is laid
+// on 2 MB pages where the kernel offers them. A lookup touches one bucket at
+// random, and with 4 KB pages over a table of a million objects nearly every
+// lookup also misses the address translation cache.
+template<class T>
+class BucketAllocator : public StlAllocatorWithLabel<T, kMemSTL>
+{
+public:
+    template<class U> struct rebind { using other = BucketAllocator<U>; };
+    BucketAllocator() noexcept = default;
+    template<class U> BucketAllocator(const BucketAllocator<U>&) noexcept {}
+
+    static constexpr size_t kLargePage = size_t(2) << 20;
+
+    T* allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < 2 * kLargePage)
+            return StlAllocatorWithLabel<T, kMemSTL>::allocate(n);
+        void* ptr = AllocateWithLabel(bytes, int(kLargePage), kMemSTL, kAllocateOptionNone, "STL", 0);
+        if (ptr != nullptr)
+            madvise(ptr, bytes & ~(kLargePage - 1), MADV_HUGEPAGE); // a hint: failure changes nothing
+        return static_cast<T*>(ptr);
+    }
+    template<class U> bool operator==(const BucketAllocator<U>&) const noexcept { return true; }
+    template<class U> bool operator!=(const BucketAllocator<U>&) const noexcept { return false; }
+};
+
 using IDToObjectMap = google::dense_hash_map<int, Object*, IntegerHash, std::equal_to<int>,
-    StlAllocatorWithLabel<std::pair<const int, Object*>, kMemSTL>>;
+    BucketAllocator<std::pair<const int, Object*>>>;
 
 constexpr int kEmptyInstanceID = -1;
 constexpr int kDeletedInstanceID = -2;
@@ -253,12 +282,25 @@ int VisitDerivedObjects(int classID, Visit visit)
     Mutex::AutoLock lock(ObjectMutex());
     if (g_IDToObject == nullptr)
         return 0;
-    int found = 0;
+    // The class test reads every object, and the map hands them out in hash
+    // order, scattered over the heap: with a large scene nearly every read is
+    // a miss to memory. The objects are taken from the map first and each is
+    // fetched a few entries ahead of its test, so the misses overlap.
+    std::vector<Object*, StlAllocatorWithLabel<Object*, kMemTempAlloc>> objects;
+    objects.reserve(g_IDToObject->size());
     for (const auto& entry : *g_IDToObject)
+        if (entry.second != nullptr)
+            objects.push_back(entry.second);
+    constexpr size_t kLookAhead = 16;
+    int found = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        if (entry.second != nullptr && IsDerivedFrom(entry.second->GetCachedClassID(), classID))
+        if (i + kLookAhead < objects.size())
+            __builtin_prefetch(objects[i + kLookAhead]);
+        Object* object = objects[i];
+        if (IsDerivedFrom(object->GetCachedClassID(), classID))
         {
-            visit(entry.second);
+            visit(object);
             ++found;
         }
     }

@@ -805,6 +805,56 @@ int Transform::GetLocalMatrix(Matrix4x4f& out) const
     return m_LocalScaleClass;
 }
 
+namespace
+{
+// parent · local for a child whose parent's matrix is cached: the local matrix
+// as GetLocalMatrix builds it (rotation from the quaternion, columns scaled
+// unless the scale class is 0, then the position) multiplied as
+// MultiplyMatrices3x4 does, with the same operations in the same order, so
+// the result is the same to the bit. Done in one pass in registers, without
+// the intermediate matrix, its identity fill and the copies.
+inline void MultiplyParentByLocal(const Matrix4x4f& a, const Quaternionf& q, const Vector3f& p, const Vector3f* scale, Matrix4x4f& out)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    float b[3][4];
+    b[0][0] = 1.0f - 2.0f * (y * y + z * z);
+    b[1][0] = 2.0f * (x * y + w * z);
+    b[2][0] = 2.0f * (x * z - w * y);
+    b[0][1] = 2.0f * (x * y - w * z);
+    b[1][1] = 1.0f - 2.0f * (x * x + z * z);
+    b[2][1] = 2.0f * (y * z + w * x);
+    b[0][2] = 2.0f * (x * z + w * y);
+    b[1][2] = 2.0f * (y * z - w * x);
+    b[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    if (scale != nullptr)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            b[r][0] *= scale->x;
+            b[r][1] *= scale->y;
+            b[r][2] *= scale->z;
+        }
+    }
+    b[0][3] = p.x;
+    b[1][3] = p.y;
+    b[2][3] = p.z;
+    float result[16];
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            float v = a.Get(r, 0) * b[0][c] + a.Get(r, 1) * b[1][c] + a.Get(r, 2) * b[2][c];
+            if (c == 3)
+                v += a.Get(r, 3);
+            result[c * 4 + r] = v;
+        }
+        result[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+    }
+    for (int i = 0; i < 16; ++i)
+        out.m_Data[i] = result[i];
+}
+}
+
 // Fills the cache of `transform` alone from the uncached upward product; the
 // answer is the uncombined chain type.
 int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out)
@@ -863,17 +913,17 @@ int Transform::ComputeLocalToWorldMatrix(Matrix4x4f& out)
     for (int i = count - 1; i >= 0; --i)
     {
         Transform* x = stack[i];
-        Matrix4x4f local;
-        int localClass = x->GetLocalMatrix(local);
+        const int localClass = x->m_LocalScaleClass;
         int type;
         if (parent != nullptr)
         {
-            MultiplyMatrices3x4(parent->m_CachedLocalToWorld, local, x->m_CachedLocalToWorld);
+            MultiplyParentByLocal(parent->m_CachedLocalToWorld, x->m_LocalRotation, x->m_LocalPosition,
+                localClass != kNoScaleTransform ? &x->m_LocalScale : nullptr, x->m_CachedLocalToWorld);
             type = AccumulateTransformType(parent->m_CachedTransformType, localClass);
         }
         else
         {
-            x->m_CachedLocalToWorld = local;
+            x->GetLocalMatrix(x->m_CachedLocalToWorld);
             type = localClass;
         }
         x->m_CachedTransformType = uint8_t(CombineTransformType(type));

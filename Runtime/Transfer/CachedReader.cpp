@@ -26,11 +26,12 @@ void CachedReader::LockBlock(size_t block)
     uint8_t* end = nullptr;
     m_Cacher->LockCacheBlock(block, &begin, &end);
     m_Block = block;
+    m_BlockStart = block * m_CacheSize;
     m_HasBlock = true;
     m_CacheStart = begin;
     // The fast path tests only the block end, so the end never lies past the
     // range: a read beyond the range always takes the checked path.
-    size_t blockStart = block * m_CacheSize;
+    size_t blockStart = m_BlockStart;
     size_t length = size_t(end - begin);
     if (m_RangeEnd <= blockStart)
         length = 0;
@@ -52,6 +53,8 @@ void CachedReader::InitRead(CacheReaderBase& storage, size_t position, size_t si
     UnlockBlock();
     m_Cacher = &storage;
     m_CacheSize = storage.GetCacheSize();
+    m_FileLength = storage.GetFileLength();
+    m_CacheShift = m_CacheSize != 0 && (m_CacheSize & (m_CacheSize - 1)) == 0 ? __builtin_ctzll(m_CacheSize) : -1;
     m_RangeStart = position;
     m_RangeEnd = SaturatingAdd(position, size);
     m_OutOfBounds = false;
@@ -73,13 +76,13 @@ size_t CachedReader::GetPosition() const
 {
     if (!m_HasBlock)
         return m_RangeStart;
-    return size_t(m_Cache - m_CacheStart) + m_Block * m_CacheSize;
+    return size_t(m_Cache - m_CacheStart) + m_BlockStart;
 }
 
 size_t CachedReader::GetBytesLeft() const
 {
     size_t position = GetPosition();
-    size_t end = std::min(m_RangeEnd, m_Cacher != nullptr ? m_Cacher->GetFileLength() : 0);
+    size_t end = std::min(m_RangeEnd, m_Cacher != nullptr ? m_FileLength : 0);
     return position < end ? end - position : 0;
 }
 
@@ -88,7 +91,15 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
     if (m_OutOfBounds)
         return false;
     size_t end = SaturatingAdd(position, size);
-    size_t fileLength = m_Cacher->GetFileLength();
+    if (end <= m_FileLength && end <= m_RangeEnd && position >= m_RangeStart)
+        return true;
+    ReportOutOfRange(position, end);
+    return false;
+}
+
+void CachedReader::ReportOutOfRange(size_t position, size_t end)
+{
+    size_t fileLength = m_FileLength;
     std::string path;
     char text[64];
     auto report = [&](const char* relation, size_t limit) {
@@ -107,14 +118,19 @@ bool CachedReader::CheckReadRange(size_t position, size_t size)
         report(">", m_RangeEnd);
     if (position < m_RangeStart)
         report("<", m_RangeStart);
-    return !m_OutOfBounds;
 }
 
 void CachedReader::MoveTo(size_t position)
 {
-    size_t block = position / m_CacheSize;
+    // Inside the block already held (its end excluded): no division, no lock.
+    if (m_HasBlock && position - m_BlockStart < m_CacheSize && position >= m_BlockStart)
+    {
+        m_Cache = m_CacheStart + (position - m_BlockStart);
+        return;
+    }
+    size_t block = m_CacheShift >= 0 ? position >> m_CacheShift : position / m_CacheSize;
     // The end of a storage that fills its last block stays in that block.
-    if (block != 0 && block * m_CacheSize == position && position >= m_Cacher->GetFileLength())
+    if (block != 0 && block * m_CacheSize == position && position >= m_FileLength)
         --block;
     if (!m_HasBlock || block != m_Block)
     {

@@ -74,13 +74,19 @@ private:
     void LockBlock(size_t block);
     void UnlockBlock();
     void MoveTo(size_t position);
+    void ReportOutOfRange(size_t position, size_t end);
 
     uint8_t* m_Cache = nullptr;
     uint8_t* m_CacheStart = nullptr;
     uint8_t* m_CacheEnd = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
     size_t m_Block = 0;
+    size_t m_BlockStart = 0; // m_Block * m_CacheSize
+    int m_CacheShift = -1;   // log2 of m_CacheSize when that is a power of two
     bool m_HasBlock = false;
+    // The storage's length, taken at InitRead: every storage has a fixed
+    // length while it is read, and the bounds test runs on every object.
+    size_t m_FileLength = 0;
     size_t m_CacheSize = 0;
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
