@@ -161,14 +161,6 @@ ActorImpl* kit::ActorOfObject(const btCollisionObject* object)
 
 namespace
 {
-bool IsFollower(const btCollisionObject* object)
-{
-    if (object->getUserIndex() != kTagShape)
-        return false;
-    const ShapeImpl* shape = static_cast<const ShapeImpl*>(object->getUserPointer());
-    return shape->actor->dynamic && shape->IsTrigger();
-}
-
 bool IsTriggerObject(const btCollisionObject* object)
 {
     return object->getUserIndex() == kTagShape && static_cast<const ShapeImpl*>(object->getUserPointer())->IsTrigger();

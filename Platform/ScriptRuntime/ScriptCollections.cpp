@@ -112,7 +112,6 @@ bool ElementsEqual(const ScriptClass* e, const void* a, const void* b)
 }
 
 int32_t* Ints(ScriptArray* a) { return reinterpret_cast<int32_t*>(ScriptArrayData(a)); }
-const int32_t* Ints(const ScriptArray* a) { return reinterpret_cast<const int32_t*>(ScriptArrayData(const_cast<ScriptArray*>(a))); }
 char* Slot(ScriptArray* a, intptr_t index) { return ScriptArrayData(a) + size_t(index) * ElementSize(ArrayElement(a)); }
 
 // A copy of `from` with `capacity` elements (capacity >= its length).

@@ -77,13 +77,13 @@ struct Vx2ScriptSameLayout
     static Native ToNative(const E& e)
     {
         Native n;
-        std::memcpy(&n, &e, sizeof(n));
+        std::memcpy(static_cast<void*>(&n), &e, sizeof(n));
         return n;
     }
     static E FromNative(const Native& n)
     {
         E e;
-        std::memcpy(&e, &n, sizeof(e));
+        std::memcpy(static_cast<void*>(&e), &n, sizeof(e));
         return e;
     }
     static ScriptClass* Class() { return ScriptTypeOf<E>::Resolve(); }
