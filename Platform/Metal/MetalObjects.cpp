@@ -431,6 +431,8 @@ bool MTLCommandEncoder::CheckOpen(const char* call)
     return false;
 }
 
+MTLCommandEncoder::MTLCommandEncoder(MTLCommandBuffer& buffer) : m_Buffer(buffer), m_RetainedBuffer(buffer.weak_from_this().lock()) {}
+
 MTLDevice& MTLCommandEncoder::Device() { return m_Buffer.device(); }
 
 MTLCommand& MTLCommandEncoder::Log(MTLCommandKind kind)

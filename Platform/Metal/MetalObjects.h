@@ -397,7 +397,9 @@ class MTLCommandBuffer;
 class MTLCommandEncoder : public MTLObject
 {
 public:
-    explicit MTLCommandEncoder(MTLCommandBuffer& buffer) : m_Buffer(buffer) {}
+    // An encoder keeps its command buffer alive, as the real one does: a
+    // caller may drop the buffer and go on encoding.
+    explicit MTLCommandEncoder(MTLCommandBuffer& buffer);
     bool isEnded() const { return m_Ended; }
 
 protected:
@@ -407,6 +409,7 @@ protected:
     MTLDevice& Device();
 
     MTLCommandBuffer& m_Buffer;
+    std::shared_ptr<MTLCommandBuffer> m_RetainedBuffer;
     bool m_Ended = false;
 };
 

@@ -38,6 +38,9 @@ BaseAllocator* StackAllocator::GetOverflowAllocator() const
 
 void* StackAllocator::Allocate(size_t size, int align)
 {
+    // The header in front of each block needs its own alignment.
+    if (align < int(alignof(Header)))
+        align = int(alignof(Header));
     const uintptr_t start = reinterpret_cast<uintptr_t>(m_Block);
     const uintptr_t end = start + m_Size;
     const uintptr_t candidate = AlignUp(reinterpret_cast<uintptr_t>(TopEnd()), size_t(align));

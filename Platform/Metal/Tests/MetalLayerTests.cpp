@@ -213,7 +213,8 @@ TEST_F(MetalLayer, LibrariesFindEntryPointsAndCheckUniformMembers)
 {
     EXPECT_TRUE(library->newFunctionWithName("vmain"));
     EXPECT_FALSE(library->newFunctionWithName("xlatMtlMain"));
-    const MTLFunctionInfo& v = library->newFunctionWithName("vmain")->info;
+    MTLRef<MTLFunction> vertex = library->newFunctionWithName("vmain");
+    const MTLFunctionInfo& v = vertex->info;
     EXPECT_EQ(v.attributes, (std::vector<int>{0, 1}));
     EXPECT_EQ(library->newFunctionWithName("fmain")->info.textures, (std::vector<int>{0}));
 
