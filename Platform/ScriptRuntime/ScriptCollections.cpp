@@ -211,30 +211,33 @@ void StoreOut(const ScriptClass* e, void* address, const void* slot)
         std::memset(address, 0, ElementSize(e));
 }
 
+// Gives a new collection its empty arrays (once; a constructor run twice
+// keeps what the first made).
+bool InitCollection(ScriptObject* o)
+{
+    ScriptClass* k = o->klass;
+    if (ScriptClassIsGenericList(k))
+    {
+        auto* list = static_cast<ScriptList*>(o);
+        if (list->_items == nullptr)
+            list->_items = ScriptArrayNew(k->genericArguments[0], 0);
+        return list->_items != nullptr;
+    }
+    if (ScriptClassIsGenericDictionary(k) || ScriptClassIsGenericHashSet(k))
+    {
+        auto* c = static_cast<ScriptHashedCollection*>(o);
+        return c->_keys != nullptr || InitHashed(c);
+    }
+    ScriptArray*& array = ScriptClassIsGenericQueue(k) ? static_cast<ScriptQueue*>(o)->_array : static_cast<ScriptStack*>(o)->_array;
+    if (array == nullptr)
+        array = ScriptArrayNew(k->genericArguments[0], 0);
+    return array != nullptr;
+}
+
 ScriptObject* CollectionCtor(const ScriptMethod* m, void* self, void**)
 {
     ScriptStackFrame frame(m);
-    auto* o = static_cast<ScriptObject*>(self);
-    bool ok = true;
-    if (ScriptClassIsGenericDictionary(o->klass) || ScriptClassIsGenericHashSet(o->klass))
-    {
-        auto* c = static_cast<ScriptHashedCollection*>(o);
-        if (c->_keys == nullptr)
-            ok = InitHashed(c);
-    }
-    else if (ScriptClassIsGenericQueue(o->klass))
-    {
-        auto* q = static_cast<ScriptQueue*>(o);
-        if (q->_array == nullptr)
-            ok = (q->_array = ScriptArrayNew(o->klass->genericArguments[0], 0)) != nullptr;
-    }
-    else
-    {
-        auto* s = static_cast<ScriptStack*>(o);
-        if (s->_array == nullptr)
-            ok = (s->_array = ScriptArrayNew(o->klass->genericArguments[0], 0)) != nullptr;
-    }
-    if (!ok)
+    if (!InitCollection(static_cast<ScriptObject*>(self)))
         ScriptRaiseCorlib("System", "OutOfMemoryException", "the collection could not be made");
     return nullptr;
 }
@@ -586,24 +589,7 @@ ScriptObject* ScriptCollectionNew(ScriptClass* instanceClass)
     if (!known)
         return nullptr;
     ScriptObject* o = ScriptObjectNew(instanceClass);
-    if (o == nullptr)
-        return nullptr;
-    if (ScriptClassIsGenericList(instanceClass))
-    {
-        auto* list = static_cast<ScriptList*>(o);
-        list->_items = ScriptArrayNew(instanceClass->genericArguments[0], 0);
-        return list->_items != nullptr ? o : nullptr;
-    }
-    if (ScriptClassIsGenericDictionary(instanceClass) || ScriptClassIsGenericHashSet(instanceClass))
-        return InitHashed(static_cast<ScriptHashedCollection*>(o)) ? o : nullptr;
-    ScriptArray* array = ScriptArrayNew(instanceClass->genericArguments[0], 0);
-    if (array == nullptr)
-        return nullptr;
-    if (ScriptClassIsGenericQueue(instanceClass))
-        static_cast<ScriptQueue*>(o)->_array = array;
-    else
-        static_cast<ScriptStack*>(o)->_array = array;
-    return o;
+    return o != nullptr && InitCollection(o) ? o : nullptr;
 }
 
 int32_t ScriptCollectionCount(const ScriptObject* o)

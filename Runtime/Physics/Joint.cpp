@@ -329,11 +329,13 @@ void FixedJoint::TransferFields(TransferFunction& transfer)
 
 void FixedJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void FixedJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void FixedJoint::Transfer(ReferenceRemapTransfer& transfer)
+void Joint::TransferReferences(ReferenceRemapTransfer& transfer)
 {
     Component::Transfer(transfer);
     transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
 }
+
+void FixedJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
 void FixedJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void FixedJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointSixDof, enable); }
@@ -373,11 +375,7 @@ void HingeJoint::TransferFields(TransferFunction& transfer)
 
 void HingeJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void HingeJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void HingeJoint::Transfer(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-}
+void HingeJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
 void HingeJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void HingeJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointRevolute, enable); }
@@ -448,11 +446,7 @@ void SpringJoint::TransferFields(TransferFunction& transfer)
 
 void SpringJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void SpringJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void SpringJoint::Transfer(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-}
+void SpringJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
 void SpringJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void SpringJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointDistance, enable); }
@@ -554,11 +548,7 @@ void CharacterJoint::TransferFields(TransferFunction& transfer)
 
 void CharacterJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void CharacterJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void CharacterJoint::Transfer(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-}
+void CharacterJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
 void CharacterJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void CharacterJoint::GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
@@ -729,11 +719,7 @@ void ConfigurableJoint::TransferFields(TransferFunction& transfer)
 
 void ConfigurableJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
 void ConfigurableJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ConfigurableJoint::Transfer(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-}
+void ConfigurableJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
 void ConfigurableJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
 
 void ConfigurableJoint::GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)

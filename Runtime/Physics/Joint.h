@@ -97,6 +97,8 @@ public:
     void ApplyCollisionFlag(KitJointKind kind, bool enable);
 
 protected:
+    // The only reference a joint holds: every joint's remap transfer.
+    void TransferReferences(ReferenceRemapTransfer& transfer);
     template<class TransferFunction>
     void TransferJointPart(TransferFunction& transfer, bool withAxis);
     template<class TransferFunction>

@@ -429,15 +429,26 @@ void HingeJoint2D::Create()
     FinalizeCreateJoint(def);
 }
 
-void HingeJoint2D::DestroyJoint(bool forget)
+namespace
+{
+// A hinge or slider that is re-created keeps the angle between its bodies;
+// one that is forgotten starts from the bodies' angles again.
+template<class BoxJoint>
+void KeepReferenceAngle(b2Joint* joint, bool forget, bool& hasAngle, float& angle)
 {
     if (forget)
-        m_HasReferenceAngle = false;
-    else if (m_Joint != nullptr)
+        hasAngle = false;
+    else if (joint != nullptr)
     {
-        m_ReferenceAngle = static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasReferenceAngle = true;
+        angle = static_cast<BoxJoint*>(joint)->GetReferenceAngle();
+        hasAngle = true;
     }
+}
+} // namespace
+
+void HingeJoint2D::DestroyJoint(bool forget)
+{
+    KeepReferenceAngle<b2RevoluteJoint>(m_Joint, forget, m_HasReferenceAngle, m_ReferenceAngle);
     Joint2D::DestroyJoint(forget);
 }
 
@@ -522,13 +533,7 @@ void SliderJoint2D::Create()
 
 void SliderJoint2D::DestroyJoint(bool forget)
 {
-    if (forget)
-        m_HasReferenceAngle = false;
-    else if (m_Joint != nullptr)
-    {
-        m_ReferenceAngle = static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle();
-        m_HasReferenceAngle = true;
-    }
+    KeepReferenceAngle<b2PrismaticJoint>(m_Joint, forget, m_HasReferenceAngle, m_ReferenceAngle);
     Joint2D::DestroyJoint(forget);
 }
 

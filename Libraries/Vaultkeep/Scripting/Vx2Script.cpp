@@ -30,7 +30,8 @@ ScriptArrayOf<ScriptString*>* StringsToArray(const std::vector<std::string>& str
     return static_cast<ScriptArrayOf<ScriptString*>*>(Vx2ScriptDetail::ToArray<ScriptString*>(strings));
 }
 
-std::string Utf8(ScriptString* text) { return std::string(ScriptStringToUtf8(ScriptNullCheck(text)).c_str()); }
+// Script text as UTF-8; no text at all raises the null-reference error.
+std::string Utf8(const ScriptString* text) { return std::string(ScriptStringToUtf8(ScriptNullCheck(text)).c_str()); }
 } // namespace
 
 ScriptImage* RegisterVaultkeepAssembly()
@@ -72,10 +73,7 @@ void Vx2RaiseError(Vx2Error error)
     }
 }
 
-std::string Vx2ScriptIdentifier(const ScriptString* identifier)
-{
-    return std::string(ScriptStringToUtf8(ScriptNullCheck(identifier)).c_str());
-}
+std::string Vx2ScriptIdentifier(const ScriptString* identifier) { return Utf8(identifier); }
 
 namespace Vx2
 {
