@@ -18,6 +18,9 @@ template<class Write>
 Vx2Error SaveWith(const std::string& identifier, const Vx2Settings* settings, Write&& write)
 {
     Vx2Writer writer(SettingsFor(identifier, settings));
+    // A writer without a stream (an unknown location) takes no entry.
+    if (writer.Status())
+        return writer.Status();
     write(writer, writer.settings.tag());
     if (writer.Status())
         return writer.Status();

@@ -131,6 +131,9 @@ void Vx2Writer::Write(const Vx2BoneWeight& v)
 
 void Vx2Writer::WriteHeader(const std::string& tag, Vx2Keys::Key collection, const Vx2Type* valueType, const Vx2Type* keyType)
 {
+    // A failed writer may have no stream at all.
+    if (m_Error)
+        return;
     if (!valueType)
     {
         Fail(kVx2UnsupportedType);

@@ -13,6 +13,8 @@ void RegisterClasses(ScriptImage* image)
 {
     ScriptClassBuilder<Vx2InvalidDataExceptionObject>(image, "", "Vx2InvalidDataException", ScriptGetCorlib().exceptionClass,
         kScriptClassPublic | kScriptClassSerializable);
+    RegisterVx2SettingsClasses(image);
+    RegisterVx2DataClasses(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)
@@ -77,71 +79,98 @@ std::string Vx2ScriptIdentifier(const ScriptString* identifier) { return Utf8(id
 
 namespace Vx2
 {
-bool Exists(ScriptString* identifier)
+bool Exists(ScriptString* identifier, Vx2SettingsArg settings)
 {
     bool exists = false;
-    Vx2Check(Exists(Vx2ScriptIdentifier(identifier), exists));
+    Vx2Check(Exists(Vx2ScriptIdentifier(identifier), exists, settings.get()));
     return exists;
 }
 
-void Delete(ScriptString* identifier) { Vx2Check(Delete(Vx2ScriptIdentifier(identifier))); }
+void Delete(ScriptString* identifier, Vx2SettingsArg settings) { Vx2Check(Delete(Vx2ScriptIdentifier(identifier), settings.get())); }
 
-void Rename(ScriptString* identifier, ScriptString* newIdentifier)
+void Rename(ScriptString* identifier, ScriptString* newIdentifier, Vx2SettingsArg settings)
 {
     const std::string from = Vx2ScriptIdentifier(identifier);
-    Vx2Check(Rename(from, Vx2ScriptIdentifier(newIdentifier)));
+    Vx2Check(Rename(from, Vx2ScriptIdentifier(newIdentifier), settings.get()));
 }
 
-void SaveRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier)
+void SaveRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier, Vx2SettingsArg settings)
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     // A null array writes nothing, as an empty one does.
-    Vx2Check(SaveRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id));
+    Vx2Check(SaveRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id, settings.get()));
 }
 
-void SaveRaw(ScriptString* text, ScriptString* identifier)
+void SaveRaw(ScriptString* text, ScriptString* identifier, Vx2SettingsArg settings)
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
-    Vx2Check(SaveRaw(Utf8(text), id));
+    Vx2Check(SaveRaw(Utf8(text), id, settings.get()));
 }
 
-void AppendRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier)
+void SaveRaw(TevloEngine::TextAsset* asset, ScriptString* identifier, Vx2SettingsArg settings)
+{
+    SaveRaw(ScriptNullCheck(asset)->get_bytes(), identifier, settings);
+}
+
+void AppendRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier, Vx2SettingsArg settings)
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
-    Vx2Check(AppendRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id));
+    Vx2Check(AppendRaw(bytes ? bytes->Data() : nullptr, size_t(ScriptArrayLength(bytes)), id, settings.get()));
 }
 
-void AppendRaw(ScriptString* text, ScriptString* identifier)
+void AppendRaw(ScriptString* text, ScriptString* identifier, Vx2SettingsArg settings)
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
-    Vx2Check(AppendRaw(Utf8(text), id));
+    Vx2Check(AppendRaw(Utf8(text), id, settings.get()));
 }
 
-ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* identifier)
+void AppendRaw(TevloEngine::TextAsset* asset, ScriptString* identifier, Vx2SettingsArg settings)
+{
+    AppendRaw(ScriptNullCheck(asset)->get_bytes(), identifier, settings);
+}
+
+ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* identifier, Vx2SettingsArg settings)
 {
     Vx2Bytes bytes;
-    Vx2Check(LoadRaw(Vx2ScriptIdentifier(identifier), bytes));
+    Vx2Check(LoadRaw(Vx2ScriptIdentifier(identifier), bytes, settings.get()));
     return BytesToArray(bytes);
 }
 
-ScriptArrayOf<ScriptString*>* GetTags(ScriptString* identifier)
+Vx2ScriptData* LoadAll(ScriptString* identifier, Vx2SettingsArg settings)
+{
+    Vx2Data native;
+    Vx2Check(LoadAll(Vx2ScriptIdentifier(identifier), native, settings.get()));
+    return Vx2DataNewFromNative(native);
+}
+
+void CacheFile(ScriptString* identifier) { Vx2Check(CacheFile(Vx2ScriptIdentifier(identifier))); }
+
+ScriptArrayOf<ScriptString*>* GetTags(ScriptString* identifier, Vx2SettingsArg settings)
 {
     std::vector<std::string> tags;
-    Vx2Check(GetTags(Vx2ScriptIdentifier(identifier), tags));
+    Vx2Check(GetTags(Vx2ScriptIdentifier(identifier), tags, settings.get()));
     return StringsToArray(tags);
 }
 
-ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier)
+ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier, Vx2SettingsArg settings)
 {
     std::vector<std::string> files;
-    Vx2Check(GetFiles(Vx2ScriptIdentifier(identifier), files));
+    Vx2Check(GetFiles(Vx2ScriptIdentifier(identifier), files, settings.get()));
     return StringsToArray(files);
 }
 
-ScriptArrayOf<ScriptString*>* GetFolders(ScriptString* identifier)
+ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier, ScriptString* extension)
+{
+    const std::string id = Vx2ScriptIdentifier(identifier);
+    std::vector<std::string> files;
+    Vx2Check(GetFiles(id, Utf8(extension), files));
+    return StringsToArray(files);
+}
+
+ScriptArrayOf<ScriptString*>* GetFolders(ScriptString* identifier, Vx2SettingsArg settings)
 {
     std::vector<std::string> folders;
-    Vx2Check(GetFolders(Vx2ScriptIdentifier(identifier), folders));
+    Vx2Check(GetFolders(Vx2ScriptIdentifier(identifier), folders, settings.get()));
     return StringsToArray(folders);
 }
 } // namespace Vx2

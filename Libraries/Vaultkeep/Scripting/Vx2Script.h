@@ -5,11 +5,13 @@
 #include <type_traits>
 #include <vector>
 #include "Libraries/Vaultkeep/Vx2.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptSettings.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MathTypes.h"
+#include "ScriptApi/TevloEngineObjects.h"
 
 // The save-data library as script code calls it: the same entry points as
 // the native `Vx2` functions, over managed values (strings, arrays, lists,
@@ -182,26 +184,28 @@ C* NewCollection(ScriptClass* klass)
 }
 } // namespace Vx2ScriptDetail
 
+struct Vx2ScriptData;
+
 namespace Vx2
 {
 // ---- Saving (each replaces the value under the identifier's tag and keeps
 // every other tag of the target).
 
 template<class E>
-void Save(E value, ScriptString* identifier)
+void Save(E value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Vx2Check(Save(Vx2ScriptElement<E>::ToNative(value), Vx2ScriptIdentifier(identifier)));
+    Vx2Check(Save(Vx2ScriptElement<E>::ToNative(value), Vx2ScriptIdentifier(identifier), settings.get()));
 }
 
 template<class E>
-void Save(ScriptArrayOf<E>* value, ScriptString* identifier)
+void Save(ScriptArrayOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
-    Vx2Check(SaveArray(Vx2ScriptDetail::FromArray<E>(ScriptNullCheck(value)), id));
+    Vx2Check(SaveArray(Vx2ScriptDetail::FromArray<E>(ScriptNullCheck(value)), id, settings.get()));
 }
 
 template<class E>
-void Save2DArray(ScriptArray2DOf<E>* value, ScriptString* identifier)
+void Save2DArray(ScriptArray2DOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
@@ -209,16 +213,16 @@ void Save2DArray(ScriptArray2DOf<E>* value, ScriptString* identifier)
     native.length0 = int32_t(ScriptArrayGetDimensionLength(value, 0));
     native.length1 = int32_t(ScriptArrayGetDimensionLength(value, 1));
     native.elements = Vx2ScriptDetail::FromArray<E>(value);
-    Vx2Check(Save2DArray(native, id));
+    Vx2Check(Save2DArray(native, id, settings.get()));
 }
 template<class E>
-void Save(ScriptArray2DOf<E>* value, ScriptString* identifier)
+void Save(ScriptArray2DOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
-    Save2DArray(value, identifier);
+    Save2DArray(value, identifier, settings);
 }
 
 template<class E>
-void Save(ScriptListOf<E>* value, ScriptString* identifier)
+void Save(ScriptListOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
@@ -226,11 +230,11 @@ void Save(ScriptListOf<E>* value, ScriptString* identifier)
     native.reserve(size_t(value->_size));
     for (int32_t i = 0; i < value->_size; ++i)
         native.push_back(Vx2ScriptElement<E>::ToNative(value->Items()->Data()[i]));
-    Vx2Check(SaveList(native, id));
+    Vx2Check(SaveList(native, id, settings.get()));
 }
 
 template<class E>
-void Save(ScriptHashSetOf<E>* value, ScriptString* identifier)
+void Save(ScriptHashSetOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
@@ -238,33 +242,33 @@ void Save(ScriptHashSetOf<E>* value, ScriptString* identifier)
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
     for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
         native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptHashedKeyAt(value, e))));
-    Vx2Check(SaveHashSet(native, id));
+    Vx2Check(SaveHashSet(native, id, settings.get()));
 }
 
 template<class E>
-void Save(ScriptQueueOf<E>* value, ScriptString* identifier)
+void Save(ScriptQueueOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
     std::deque<Vx2ScriptDetail::NativeOf<E>> native;
     for (int32_t i = 0; i < value->_size; ++i)
         native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptQueueAt(value, i))));
-    Vx2Check(SaveQueue(native, id));
+    Vx2Check(SaveQueue(native, id, settings.get()));
 }
 
 template<class E>
-void Save(ScriptStackOf<E>* value, ScriptString* identifier)
+void Save(ScriptStackOf<E>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
     for (int32_t i = 0; i < value->_size; ++i)
         native.push_back(Vx2ScriptElement<E>::ToNative(Vx2ScriptDetail::ElementAt<E>(ScriptStackAt(value, i))));
-    Vx2Check(SaveStack(native, id));
+    Vx2Check(SaveStack(native, id, settings.get()));
 }
 
 template<class K, class V>
-void Save(ScriptDictionaryOf<K, V>* value, ScriptString* identifier)
+void Save(ScriptDictionaryOf<K, V>* value, ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     const std::string id = Vx2ScriptIdentifier(identifier);
     ScriptNullCheck(value);
@@ -272,32 +276,32 @@ void Save(ScriptDictionaryOf<K, V>* value, ScriptString* identifier)
     for (int32_t e = ScriptHashedNextEntry(value, 0); e >= 0; e = ScriptHashedNextEntry(value, e + 1))
         native.items.emplace_back(Vx2ScriptElement<K>::ToNative(Vx2ScriptDetail::ElementAt<K>(ScriptHashedKeyAt(value, e))),
             Vx2ScriptElement<V>::ToNative(Vx2ScriptDetail::ElementAt<V>(ScriptHashedValueAt(value, e))));
-    Vx2Check(SaveDictionary(native, id));
+    Vx2Check(SaveDictionary(native, id, settings.get()));
 }
 
 // ---- Loading (the value stored under the identifier's tag).
 
 template<class E>
-E Load(ScriptString* identifier)
+E Load(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     Vx2ScriptDetail::NativeOf<E> native{};
-    Vx2Check(Load(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(Load(Vx2ScriptIdentifier(identifier), native, settings.get()));
     return Vx2ScriptElement<E>::FromNative(native);
 }
 
 template<class E>
-ScriptArrayOf<E>* LoadArray(ScriptString* identifier)
+ScriptArrayOf<E>* LoadArray(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadArray(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
     return static_cast<ScriptArrayOf<E>*>(Vx2ScriptDetail::ToArray<E>(native));
 }
 
 template<class E>
-ScriptArray2DOf<E>* Load2DArray(ScriptString* identifier)
+ScriptArray2DOf<E>* Load2DArray(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     Vx2Array2D<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(Load2DArray(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(Load2DArray(Vx2ScriptIdentifier(identifier), native, settings.get()));
     ScriptArray* a = ScriptArrayNew2D(Vx2ScriptElement<E>::Class(), native.length0, native.length1);
     if (a == nullptr || ScriptArrayLength(a) != native.elements.size())
         Vx2RaiseError(kVx2InvalidData);
@@ -308,10 +312,10 @@ ScriptArray2DOf<E>* Load2DArray(ScriptString* identifier)
 }
 
 template<class E>
-ScriptListOf<E>* LoadList(ScriptString* identifier)
+ScriptListOf<E>* LoadList(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadList(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadList(Vx2ScriptIdentifier(identifier), native, settings.get()));
     auto* list = Vx2ScriptDetail::NewCollection<ScriptListOf<E>>(ScriptGetGenericListClass(Vx2ScriptElement<E>::Class()));
     list->_items = Vx2ScriptDetail::ToArray<E>(native);
     list->_size = int32_t(native.size());
@@ -319,10 +323,10 @@ ScriptListOf<E>* LoadList(ScriptString* identifier)
 }
 
 template<class E>
-ScriptHashSetOf<E>* LoadHashSet(ScriptString* identifier)
+ScriptHashSetOf<E>* LoadHashSet(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     Vx2ScriptDetail::OrderedValues<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadHashSet(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadHashSet(Vx2ScriptIdentifier(identifier), native, settings.get()));
     auto* set = Vx2ScriptDetail::NewCollection<ScriptHashSetOf<E>>(ScriptGetGenericHashSetClass(Vx2ScriptElement<E>::Class()));
     for (const auto& n : native.items)
     {
@@ -333,10 +337,10 @@ ScriptHashSetOf<E>* LoadHashSet(ScriptString* identifier)
 }
 
 template<class E>
-ScriptQueueOf<E>* LoadQueue(ScriptString* identifier)
+ScriptQueueOf<E>* LoadQueue(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     std::deque<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadQueue(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadQueue(Vx2ScriptIdentifier(identifier), native, settings.get()));
     auto* q = Vx2ScriptDetail::NewCollection<ScriptQueueOf<E>>(ScriptGetGenericQueueClass(Vx2ScriptElement<E>::Class()));
     for (const auto& n : native)
     {
@@ -348,10 +352,10 @@ ScriptQueueOf<E>* LoadQueue(ScriptString* identifier)
 }
 
 template<class E>
-ScriptStackOf<E>* LoadStack(ScriptString* identifier)
+ScriptStackOf<E>* LoadStack(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     std::vector<Vx2ScriptDetail::NativeOf<E>> native;
-    Vx2Check(LoadStack(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadStack(Vx2ScriptIdentifier(identifier), native, settings.get()));
     auto* s = Vx2ScriptDetail::NewCollection<ScriptStackOf<E>>(ScriptGetGenericStackClass(Vx2ScriptElement<E>::Class()));
     for (const auto& n : native)
     {
@@ -363,10 +367,10 @@ ScriptStackOf<E>* LoadStack(ScriptString* identifier)
 }
 
 template<class K, class V>
-ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* identifier)
+ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* identifier, Vx2SettingsArg settings = {})
 {
     Vx2ScriptDetail::OrderedPairs<Vx2ScriptDetail::NativeOf<K>, Vx2ScriptDetail::NativeOf<V>> native;
-    Vx2Check(LoadDictionary(Vx2ScriptIdentifier(identifier), native));
+    Vx2Check(LoadDictionary(Vx2ScriptIdentifier(identifier), native, settings.get()));
     auto* d = Vx2ScriptDetail::NewCollection<ScriptDictionaryOf<K, V>>(
         ScriptGetGenericDictionaryClass(Vx2ScriptElement<K>::Class(), Vx2ScriptElement<V>::Class()));
     for (const auto& [nk, nv] : native.items)
@@ -380,16 +384,30 @@ ScriptDictionaryOf<K, V>* LoadDictionary(ScriptString* identifier)
     return d;
 }
 
-// ---- Untyped operations.
-bool Exists(ScriptString* identifier);
-void Delete(ScriptString* identifier);
-void Rename(ScriptString* identifier, ScriptString* newIdentifier);
-void SaveRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier);
-void SaveRaw(ScriptString* text, ScriptString* identifier);
-void AppendRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier);
-void AppendRaw(ScriptString* text, ScriptString* identifier);
-ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* identifier);
-ScriptArrayOf<ScriptString*>* GetTags(ScriptString* identifier);
-ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier);
-ScriptArrayOf<ScriptString*>* GetFolders(ScriptString* identifier);
+// ---- Untyped operations. The forms with settings work on a copy of them
+// with the identifier parsed into it.
+bool Exists(ScriptString* identifier, Vx2SettingsArg settings = {});
+void Delete(ScriptString* identifier, Vx2SettingsArg settings = {});
+// DeleteDefaultFolder() takes no arguments, so script code calls the
+// native one: Vx2Check(Vx2::DeleteDefaultFolder()).
+void Rename(ScriptString* identifier, ScriptString* newIdentifier, Vx2SettingsArg settings = {});
+void SaveRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier, Vx2SettingsArg settings = {});
+void SaveRaw(ScriptString* text, ScriptString* identifier, Vx2SettingsArg settings = {});
+void SaveRaw(TevloEngine::TextAsset* asset, ScriptString* identifier, Vx2SettingsArg settings = {});
+void AppendRaw(ScriptArrayOf<uint8_t>* bytes, ScriptString* identifier, Vx2SettingsArg settings = {});
+void AppendRaw(ScriptString* text, ScriptString* identifier, Vx2SettingsArg settings = {});
+void AppendRaw(TevloEngine::TextAsset* asset, ScriptString* identifier, Vx2SettingsArg settings = {});
+ScriptArrayOf<uint8_t>* LoadRaw(ScriptString* identifier, Vx2SettingsArg settings = {});
+// Every tag of the target with its value (Vx2Data.loadedData).
+Vx2ScriptData* LoadAll(ScriptString* identifier, Vx2SettingsArg settings = {});
+// Records where each tag of the file starts, so that later loads jump there.
+void CacheFile(ScriptString* identifier);
+ScriptArrayOf<ScriptString*>* GetTags(ScriptString* identifier, Vx2SettingsArg settings = {});
+ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier, Vx2SettingsArg settings = {});
+// The files of the folder that match the pattern ('*' any run, '?' one
+// character).
+ScriptArrayOf<ScriptString*>* GetFiles(ScriptString* identifier, ScriptString* extension);
+ScriptArrayOf<ScriptString*>* GetFolders(ScriptString* identifier, Vx2SettingsArg settings = {});
 } // namespace Vx2
+
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptData.h"

@@ -5,6 +5,8 @@
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Libraries/Vaultkeep/Vx2Cache.h"
+#include <functional>
 
 namespace
 {
@@ -189,4 +191,282 @@ TEST(Vx2Script, FailuresReachTheScriptAsItsExceptions)
     ScriptArrayOf<uint8_t>* back = Vx2::LoadRaw(S("junk"));
     ASSERT_EQ(ScriptArrayLength(back), 4u);
     EXPECT_EQ(back->Data()[0], 7);
+}
+
+namespace
+{
+Vx2ScriptSettings* Settings(const char* identifier = nullptr)
+{
+    return identifier ? Vx2ScriptSettings::New(S(identifier)) : Vx2ScriptSettings::New();
+}
+
+const ScriptField* FieldNamed(const ScriptClass* klass, const char* name)
+{
+    for (const ScriptField* f : klass->fields)
+        if (f->name == name)
+            return f;
+    return nullptr;
+}
+} // namespace
+
+TEST(Vx2Script, TheSettingsClassesKeepTheirFieldsInOrder)
+{
+    RtString error;
+    ScriptImage* image = RegisterVaultkeepAssembly();
+    EXPECT_TRUE(ScriptImageCheckLayouts(image, &error)) << error.c_str();
+    const ScriptClass* settings = Settings()->klass;
+    const std::vector<std::string> expected = {"filenameData", "saveLocation", "optimizeMode", "format", "encrypt",
+        "encryptionPassword", "encryptionType", "webUsername", "webPassword", "webFilename", "saveNormals", "saveUV", "saveUV2",
+        "saveTangents", "saveSubmeshes", "saveSkinning", "saveColors", "meshSettingsCount", "name", "fileMode", "bufferSize"};
+    std::vector<std::string> names;
+    for (const ScriptField* f : settings->fields)
+        names.push_back(f->name.c_str());
+    EXPECT_EQ(names, expected);
+    const ScriptField* filename = FieldNamed(settings, "filenameData");
+    ASSERT_NE(filename, nullptr);
+    ASSERT_NE(filename->type.klass, nullptr);
+    EXPECT_EQ(filename->type.klass->fields.size(), 10u);
+}
+
+TEST(Vx2Script, ASettingsObjectParsesItsIdentifierAndClonesAsTheLibraryDoes)
+{
+    Vx2Folder folder;
+    Vx2ScriptSettings* s = Settings("saves/game.dat?tag=hero&encrypt=true");
+    EXPECT_EQ(U(s->filenameData.filePath), folder.path + "/saves/game.dat");
+    EXPECT_EQ(U(s->filenameData.playerPrefsPath), "saves/game.dat");
+    EXPECT_EQ(U(s->get_tag()), "hero");
+    EXPECT_TRUE(s->encrypt);
+    EXPECT_EQ(U(s->encryptionPassword), Vx2GlobalSettings::defaultEncryptionPassword);
+    EXPECT_EQ(s->bufferSize, 4098);
+    EXPECT_EQ(U(s->name), "Vx2Settings");
+
+    // A clone keeps the tag unless its identifier sets one; the buffer size
+    // goes back to the default.
+    s->bufferSize = 100;
+    Vx2ScriptSettings* c = s->CloneIdentifier(S("other?encryptiontype=obfuscate"));
+    EXPECT_EQ(U(c->get_tag()), "hero");
+    EXPECT_EQ(U(c->filenameData.filePath), folder.path + "/other");
+    EXPECT_EQ(c->encryptionType, Vx2Settings::Obfuscate);
+    EXPECT_EQ(c->bufferSize, 4098);
+    EXPECT_EQ(s->encryptionType, Vx2Settings::AES128);
+
+    Vx2ScriptSettings* prefs = Vx2ScriptSettings::New(Vx2Settings::PlayerPrefs);
+    EXPECT_EQ(prefs->saveLocation, Vx2Settings::PlayerPrefs);
+    EXPECT_EQ(prefs->filenameData.pathType, Vx2FilenameData::File);
+
+    s->filenameData.extension = S(".PNG");
+    EXPECT_TRUE(s->get_IsImageFile());
+    s->MeshSettingsFromByteArray(static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(ScriptGetCorlib().byteClass, 5)));
+    ScriptArrayOf<uint8_t>* mesh = s->MeshSettingsToByteArray();
+    ASSERT_EQ(ScriptArrayLength(mesh), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(mesh->Data(), mesh->Data() + 8), (std::vector<uint8_t>{7, 0, 0, 0, 0, 0, 1, 1}));
+}
+
+TEST(Vx2Script, SettingsChooseTheCipherAndTheLocationAndGiveTheNativeBytes)
+{
+    Vx2Folder folder;
+    const std::vector<std::string> bag = {"ab", "c", ""};
+    struct Case
+    {
+        Vx2Settings::EncryptionType type;
+        const char* password;
+    };
+    for (Case c : {Case{Vx2Settings::AES128, "our own key"}, Case{Vx2Settings::Obfuscate, "x"}})
+    {
+        SCOPED_TRACE(int(c.type));
+        Vx2ScriptSettings* s = Settings();
+        s->encrypt = true;
+        s->encryptionType = c.type;
+        s->encryptionPassword = S(c.password);
+        Vx2::Save(StringList(bag), S("sealed"), s);
+        // The caller's object is never changed by a call.
+        EXPECT_EQ(U(s->filenameData.filePath), "");
+        EXPECT_EQ(U(s->get_tag()), "");
+
+        Vx2Settings native;
+        native.encrypt = true;
+        native.encryptionType = c.type;
+        native.encryptionPassword = c.password;
+        ASSERT_EQ(Vx2::SaveList(bag, "nativeSealed", &native), kVx2Ok);
+        EXPECT_EQ(folder.Read("sealed"), folder.Read("nativeSealed"));
+        EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("sealed"), s)), bag);
+
+        // The default password does not open it: AES fails its padding, the
+        // obfuscation gives bytes that are no list of strings.
+        auto raised = Raised([] { Vx2::LoadList<ScriptString*>(S("sealed")); });
+        EXPECT_FALSE(raised.first.empty());
+    }
+
+    // A settings object that names the preferences keeps the files alone.
+    Vx2ScriptSettings* prefs = Vx2ScriptSettings::New(Vx2Settings::PlayerPrefs);
+    Vx2::Save(StringList(bag), S("prefsOnly"), prefs);
+    EXPECT_TRUE(folder.Read("prefsOnly").empty());
+    EXPECT_TRUE(Vx2::Exists(S("prefsOnly"), prefs));
+    EXPECT_FALSE(Vx2::Exists(S("prefsOnly")));
+    EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("prefsOnly"), prefs)), bag);
+    Vx2::Delete(S("prefsOnly"), prefs);
+    EXPECT_FALSE(Vx2::Exists(S("prefsOnly"), prefs));
+
+    // Identifier parameters change the call's copy only.
+    Vx2ScriptSettings* plain = Settings();
+    Vx2::Save(int32_t(5), S("mixed?tag=a&encrypt=true"), plain);
+    EXPECT_FALSE(plain->encrypt);
+    EXPECT_EQ(Vx2::Load<int32_t>(S("mixed?tag=a"), plain), 5);
+    // A folder given by the settings' location: a raw save into memory
+    // leaves no file.
+    Vx2::SaveRaw(S("abc"), S("memoryOnly"), Vx2ScriptSettings::New(Vx2Settings::Memory));
+    EXPECT_FALSE(Vx2::Exists(S("memoryOnly")));
+
+    // No settings object at all raises the null-reference error.
+    EXPECT_EQ(Raised([] { Vx2::LoadList<ScriptString*>(S("sealed"), static_cast<Vx2ScriptSettings*>(nullptr)); }).first,
+        "NullReferenceException");
+    // A location the library does not know is refused.
+    Vx2ScriptSettings* unknown = Settings();
+    unknown->saveLocation = Vx2Settings::SaveLocation(9);
+    EXPECT_EQ(Raised([&] { Vx2::Save(StringList(bag), S("nowhere"), unknown); }).first, "ArgumentException");
+}
+
+TEST(Vx2Script, LoadAllHoldsEveryTagDynamicallyTyped)
+{
+    Vx2Folder folder;
+    const ScriptCorlibClasses& c = ScriptGetCorlib();
+    Vx2::Save(int32_t(42), S("all?tag=answer"));
+    Vx2::Save(StringList({"ab", "c"}), S("all?tag=bag"));
+    auto* stack = static_cast<ScriptStackOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericStackClass(c.stringClass)));
+    for (const char* t : {"a", "b", "c"})
+    {
+        ScriptString* s = S(t);
+        ScriptStackPush(stack, &s);
+    }
+    Vx2::Save(stack, S("all?tag=stack"));
+    auto* gold = static_cast<ScriptDictionaryOf<ScriptString*, int32_t>*>(
+        ScriptCollectionNew(ScriptGetGenericDictionaryClass(c.stringClass, c.int32Class)));
+    for (auto [k, v] : {std::pair{"z", 26}, std::pair{"a", 1}})
+    {
+        ScriptString* key = S(k);
+        ScriptHashedAdd(gold, &key, &v, false);
+    }
+    Vx2::Save(gold, S("all?tag=gold"));
+    auto* grid = static_cast<ScriptArray2DOf<float>*>(ScriptArrayNew2D(c.singleClass, 2, 3));
+    Vx2::Save2DArray(grid, S("all?tag=grid"));
+    // Encrypted tags are read with the reader's password.
+    Vx2::Save(TevloEngine::Vector3{1, 2, 3}, S("all?tag=secret&encrypt=true"));
+
+    Vx2ScriptData* data = Vx2::LoadAll(S("all"));
+    EXPECT_EQ(ScriptArrayLength(data->GetTags()), 6u);
+    EXPECT_EQ(data->Load<int32_t>(S("answer")), 42);
+    EXPECT_EQ(Strings(data->LoadList<ScriptString*>(S("bag"))), (std::vector<std::string>{"ab", "c"}));
+    ScriptString* top = nullptr;
+    ASSERT_TRUE(ScriptStackPeek(data->LoadStack<ScriptString*>(S("stack")), &top));
+    EXPECT_EQ(U(top), "c");
+    auto* goldBack = data->LoadDictionary<ScriptString*, int32_t>(S("gold"));
+    const int32_t first = ScriptHashedNextEntry(goldBack, 0);
+    EXPECT_EQ(U(*static_cast<ScriptString**>(ScriptHashedKeyAt(goldBack, first))), "z");
+    EXPECT_EQ(ScriptCollectionCount(goldBack), 2);
+    EXPECT_EQ(data->Load<TevloEngine::Vector3>(S("secret")).z, 3);
+    // Every key-81 entry is read as a one-dimensional array: the rank of the
+    // two-dimensional one is taken as its count.
+    EXPECT_EQ(ScriptArrayLength(data->LoadArray<float>(S("grid"))), 2u);
+
+    {
+        LogCapture log;
+        EXPECT_EQ(data->LoadList<ScriptString*>(S("missing")), nullptr);
+        EXPECT_EQ(data->Load<int32_t>(S("missing")), 0);
+        EXPECT_TRUE(log.Contains("This tag does not exist in this data."));
+    }
+    struct Failure
+    {
+        const char* name;
+        std::function<void()> call;
+        const char* exception;
+    };
+    const Failure failures[] = {
+        {"another kind", [&] { data->LoadList<ScriptString*>(S("stack")); }, "NullReferenceException"},
+        {"two dimensions never stored", [&] { data->Load2DArray<float>(S("grid")); }, "NullReferenceException"},
+        {"another element type", [&] { data->LoadList<int32_t>(S("bag")); }, "InvalidCastException"},
+        {"another value type", [&] { data->Load<float>(S("answer")); }, "InvalidCastException"},
+        {"no file", [] { Vx2::LoadAll(S("neverSaved")); }, "FileNotFoundException"},
+    };
+    for (const Failure& f : failures)
+    {
+        LogCapture quiet;
+        EXPECT_EQ(Raised(f.call).first, f.exception) << f.name;
+    }
+    // An empty file holds no tags.
+    Vx2::SaveRaw(static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(c.byteClass, 0)), S("empty"));
+    EXPECT_EQ(ScriptArrayLength(Vx2::LoadAll(S("empty"))->GetTags()), 0u);
+}
+
+TEST(Vx2Script, Vx2FileWorksOnParsedSettings)
+{
+    Vx2Folder folder;
+    Vx2::Save(StringList({"x"}), S("box?tag=a"));
+    Vx2::Save(int32_t(2), S("box?tag=b"));
+    const std::vector<uint8_t> before = folder.Read("box");
+
+    EXPECT_TRUE(Vx2ScriptFile::Exists(Settings("box?tag=a")));
+    EXPECT_FALSE(Vx2ScriptFile::Exists(Settings("box?tag=c")));
+    EXPECT_FALSE(Vx2ScriptFile::Exists(Settings("missing?tag=a")));
+    ScriptArrayOf<ScriptString*>* tags = Vx2ScriptFile::GetTags(Settings("box"));
+    ASSERT_EQ(ScriptArrayLength(tags), 2u);
+    EXPECT_EQ(U(tags->Data()[0]), "b");
+
+    // Renaming a tag the file does not hold leaves it byte for byte.
+    Vx2ScriptFile::Rename(Settings("box?tag=c"), Settings("box?tag=d"));
+    EXPECT_EQ(folder.Read("box"), before);
+    Vx2ScriptFile::Rename(Settings("box?tag=a"), Settings("box?tag=renamed"));
+    EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("box?tag=renamed"))), std::vector<std::string>{"x"});
+    // A tagged delete keeps the other tags.
+    Vx2ScriptFile::Delete(Settings("box?tag=renamed"));
+    tags = Vx2ScriptFile::GetTags(Settings("box"));
+    ASSERT_EQ(ScriptArrayLength(tags), 1u);
+    EXPECT_EQ(U(tags->Data()[0]), "b");
+
+    EXPECT_TRUE(Vx2ScriptFile::CheckForTagInBytes(S("b"), Vx2::LoadRaw(S("box"))));
+    EXPECT_FALSE(Vx2ScriptFile::CheckForTagInBytes(S("b"), static_cast<ScriptArrayOf<uint8_t>*>(ScriptArrayNew(ScriptGetCorlib().byteClass, 0))));
+
+    // A move creates the target folder and never replaces a file there.
+    Vx2ScriptFile::MoveFile(Settings("box"), Settings("sub/box"));
+    EXPECT_FALSE(Vx2ScriptFile::Exists(Settings("box")));
+    EXPECT_EQ(Vx2::Load<int32_t>(S("sub/box?tag=b")), 2);
+    Vx2::SaveRaw(S("keep"), S("other"));
+    EXPECT_EQ(Raised([] { Vx2ScriptFile::MoveFile(Settings("sub/box"), Settings("other")); }).first, "IOException");
+    EXPECT_EQ(folder.Read("other"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    ScriptArrayOf<ScriptString*>* files = Vx2ScriptFile::GetFiles(Settings("sub/"));
+    ASSERT_EQ(ScriptArrayLength(files), 1u);
+    EXPECT_EQ(U(files->Data()[0]), "box");
+    ScriptArrayOf<ScriptString*>* folders = Vx2ScriptFile::GetFolders(Settings(""));
+    ASSERT_EQ(ScriptArrayLength(folders), 1u);
+    EXPECT_EQ(U(folders->Data()[0]), "sub");
+    // A folder goes with everything in it.
+    Vx2ScriptFile::Delete(S("sub/"));
+    EXPECT_FALSE(Vx2ScriptFile::Exists(Settings("sub/")));
+    EXPECT_EQ(Raised([] { Vx2ScriptFile::Exists(nullptr); }).first, "NullReferenceException");
+}
+
+TEST(Vx2Script, ACachedFileStoredAgainLeavesTheRightFile)
+{
+    Vx2Folder folder;
+    for (const char* prefix : {"cached", "uncached"})
+    {
+        const std::string p = prefix;
+        Vx2::Save(StringList({"one"}), S((p + "?tag=a").c_str()));
+        Vx2::Save(StringList({"two", "three"}), S((p + "?tag=b").c_str()));
+        if (p == "cached")
+        {
+            Vx2::CacheFile(S("cached"));
+            ASSERT_NE(Vx2Cache::GetCachedFile(folder.File("cached")), nullptr);
+            EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("cached?tag=a"))), std::vector<std::string>{"one"});
+        }
+        // The store moves every entry; a cache record would point into the
+        // old content.
+        Vx2::Save(StringList({"a much longer first list", "x"}), S((p + "?tag=a").c_str()));
+    }
+    EXPECT_EQ(Vx2Cache::GetCachedFile(folder.File("cached")), nullptr);
+    EXPECT_EQ(folder.Read("cached"), folder.Read("uncached"));
+    EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("cached?tag=b"))), (std::vector<std::string>{"two", "three"}));
+    EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("cached?tag=a"))), (std::vector<std::string>{"a much longer first list", "x"}));
+    // Caching a file that is not there fails as a load does.
+    LogCapture quiet;
+    EXPECT_EQ(Raised([] { Vx2::CacheFile(S("neverSaved")); }).first, "FileNotFoundException");
 }

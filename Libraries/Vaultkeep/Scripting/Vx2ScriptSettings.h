@@ -1,0 +1,95 @@
+#pragma once
+#include <optional>
+#include "Libraries/Vaultkeep/Vx2Settings.h"
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+// The settings of one save or load as script code holds them: the managed
+// `Vx2Settings` and its parsed identifier. Every call that takes one turns it
+// into the library's native settings (and never changes the caller's object);
+// texts that are not set count as empty.
+
+// `Vx2FilenameData`, a value type copied with the settings that hold it.
+struct Vx2ScriptFilenameData
+{
+    ScriptString* fullString;
+    ScriptString* persistentPath;
+    ScriptString* userFolder;
+    ScriptString* filename;
+    ScriptString* extension;
+    ScriptString* tag;
+    ScriptString* playerPrefsPath;
+    ScriptString* filePath;
+    Vx2FilenameData::PathType pathType;
+    bool isAbsolute;
+};
+
+// `Vx2Settings`.
+struct Vx2ScriptSettings : ScriptObject
+{
+    Vx2ScriptFilenameData filenameData;
+    Vx2Settings::SaveLocation saveLocation;
+    Vx2Settings::OptimizeMode optimizeMode;
+    Vx2Settings::Format format;
+    bool encrypt;
+    ScriptString* encryptionPassword;
+    Vx2Settings::EncryptionType encryptionType;
+    ScriptString* webUsername;
+    ScriptString* webPassword;
+    ScriptString* webFilename;
+    bool saveNormals;
+    bool saveUV;
+    bool saveUV2;
+    bool saveTangents;
+    bool saveSubmeshes;
+    bool saveSkinning;
+    bool saveColors;
+    uint8_t meshSettingsCount;
+    ScriptString* name;
+    Vx2Settings::Vx2FileMode fileMode;
+    int32_t bufferSize;
+
+    // new Vx2Settings(), (identifier) and (saveLocation).
+    static Vx2ScriptSettings* New();
+    static Vx2ScriptSettings* New(ScriptString* identifier);
+    static Vx2ScriptSettings* New(Vx2Settings::SaveLocation location);
+
+    // The constructors as the runtime runs them on a fresh object.
+    void Construct();
+    void ConstructIdentifier(ScriptString* identifier);
+    void ConstructLocation(Vx2Settings::SaveLocation location);
+    // Starts the library on first use, then takes the defaults again.
+    void Init();
+
+    Vx2ScriptSettings* Clone();
+    Vx2ScriptSettings* CloneIdentifier(ScriptString* identifier);
+    ScriptString* get_tag();
+    void set_tag(ScriptString* value);
+    bool get_IsImageFile();
+    ScriptArrayOf<uint8_t>* MeshSettingsToByteArray();
+    void MeshSettingsFromByteArray(ScriptArrayOf<uint8_t>* bytes);
+};
+
+// The native settings of a managed object; none at all raises the runtime's
+// null-reference error.
+Vx2Settings Vx2SettingsFromScript(const Vx2ScriptSettings* settings);
+// Writes every field of `native` into `settings`.
+void Vx2SettingsToScript(const Vx2Settings& native, Vx2ScriptSettings* settings);
+Vx2ScriptSettings* Vx2SettingsNewFromNative(const Vx2Settings& native);
+
+// The optional settings argument of the script entry points: the forms
+// without settings pass none; a form given a settings object passes its
+// native copy (a null object raises the null-reference error at the call).
+class Vx2SettingsArg
+{
+public:
+    Vx2SettingsArg() = default;
+    Vx2SettingsArg(const Vx2ScriptSettings* settings) : m_Settings(Vx2SettingsFromScript(settings)) {}
+    const Vx2Settings* get() const { return m_Settings ? &*m_Settings : nullptr; }
+
+private:
+    std::optional<Vx2Settings> m_Settings;
+};
+
+// Registers the settings classes and their enumerations into "Vaultkeep.dll".
+void RegisterVx2SettingsClasses(ScriptImage* image);
