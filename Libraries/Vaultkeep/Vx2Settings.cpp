@@ -89,6 +89,8 @@ std::string Vx2GlobalSettings::defaultWebUsername = "Vx2";
 std::string Vx2GlobalSettings::defaultWebPassword = kBuiltInWebPassword;
 std::string Vx2GlobalSettings::defaultWebFilename = "file.vx2";
 int32_t Vx2GlobalSettings::defaultBufferSize = 4098;
+std::string Vx2GlobalSettings::defaultPCDataPath;
+std::string Vx2GlobalSettings::defaultMacDataPath;
 std::string Vx2GlobalSettings::defaultEncryptionSalt = kBuiltInSalt;
 std::string Vx2GlobalSettings::persistentDataPath;
 
@@ -104,6 +106,8 @@ void Vx2GlobalSettings::ResetToBuiltInDefaults()
     defaultWebPassword = kBuiltInWebPassword;
     defaultWebFilename = "file.vx2";
     defaultBufferSize = 4098;
+    defaultPCDataPath.clear();
+    defaultMacDataPath.clear();
     defaultEncryptionSalt = kBuiltInSalt;
 }
 

@@ -102,6 +102,9 @@ struct Vx2GlobalSettings
     static std::string defaultWebPassword;
     static std::string defaultWebFilename;
     static int32_t defaultBufferSize;
+    // Data folders of desktop players; this platform never uses them.
+    static std::string defaultPCDataPath;
+    static std::string defaultMacDataPath;
     // The key-derivation salt of AES bodies, as hexadecimal text.
     static std::string defaultEncryptionSalt;
     // The folder relative identifiers resolve against; empty: the engine's

@@ -225,6 +225,31 @@ void Vx2ScriptSettings::MeshSettingsFromByteArray(ScriptArrayOf<uint8_t>* bytes)
     saveColors = n.saveColors;
 }
 
+void Vx2ScriptGlobalSettings::Construct()
+{
+    TevloEngine::MonoBehaviour::Construct();
+    bufferSize = 4098;
+}
+
+void Vx2ScriptGlobalSettings::Awake()
+{
+    // The component's own location is not taken: on this platform files are
+    // the default.
+    Vx2GlobalSettings::defaultSaveLocation = Vx2Settings::File;
+    Vx2GlobalSettings::defaultOptimizeMode = optimizeMode;
+    Vx2GlobalSettings::defaultEncrypt = encrypt;
+    Vx2GlobalSettings::defaultEncryptionPassword = Text(encryptionPassword);
+    Vx2GlobalSettings::defaultEncryptionType = encryptionType;
+    Vx2GlobalSettings::defaultWebUsername = Text(webUsername);
+    Vx2GlobalSettings::defaultWebPassword = Text(webPassword);
+    Vx2GlobalSettings::defaultBufferSize = bufferSize;
+    Vx2GlobalSettings::defaultPCDataPath = Text(PCDataPath);
+    Vx2GlobalSettings::defaultMacDataPath = Text(MacDataPath);
+}
+
+Vx2Settings::SaveLocation Vx2ScriptGlobalSettings::get_defaultSaveLocation() { return Vx2GlobalSettings::defaultSaveLocation; }
+void Vx2ScriptGlobalSettings::set_defaultSaveLocation(Vx2Settings::SaveLocation value) { Vx2GlobalSettings::defaultSaveLocation = value; }
+
 void RegisterVx2SettingsClasses(ScriptImage* image)
 {
     ScriptRegisterEnum<Vx2Settings::SaveLocation>(image, "", "Vx2Settings/SaveLocation");
@@ -279,4 +304,20 @@ void RegisterVx2SettingsClasses(ScriptImage* image)
                           .Method<&Vx2ScriptSettings::get_IsImageFile>("get_IsImageFile")
                           .Method<&Vx2ScriptSettings::MeshSettingsToByteArray>("MeshSettingsToByteArray")
                           .Method<&Vx2ScriptSettings::MeshSettingsFromByteArray>("MeshSettingsFromByteArray");
+
+    ScriptClassBuilder<Vx2ScriptGlobalSettings>(image, "", "Vx2GlobalSettings", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+        .Field("saveLocation", &Vx2ScriptGlobalSettings::saveLocation)
+        .Field("optimizeMode", &Vx2ScriptGlobalSettings::optimizeMode)
+        .Field("PCDataPath", &Vx2ScriptGlobalSettings::PCDataPath)
+        .Field("MacDataPath", &Vx2ScriptGlobalSettings::MacDataPath)
+        .Field("encrypt", &Vx2ScriptGlobalSettings::encrypt)
+        .Field("encryptionPassword", &Vx2ScriptGlobalSettings::encryptionPassword)
+        .Field("encryptionType", &Vx2ScriptGlobalSettings::encryptionType)
+        .Field("webUsername", &Vx2ScriptGlobalSettings::webUsername)
+        .Field("webPassword", &Vx2ScriptGlobalSettings::webPassword)
+        .Field("bufferSize", &Vx2ScriptGlobalSettings::bufferSize)
+        .Method<&Vx2ScriptGlobalSettings::Construct>(".ctor")
+        .Method<&Vx2ScriptGlobalSettings::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&Vx2ScriptGlobalSettings::get_defaultSaveLocation>("get_defaultSaveLocation")
+        .Method<&Vx2ScriptGlobalSettings::set_defaultSaveLocation>("set_defaultSaveLocation");
 }

@@ -3,6 +3,7 @@
 #include "Libraries/Vaultkeep/Vx2Settings.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/TevloEngineObjects.h"
 
 // The settings of one save or load as script code holds them: the managed
 // `Vx2Settings` and its parsed identifier. Every call that takes one turns it
@@ -68,6 +69,28 @@ struct Vx2ScriptSettings : ScriptObject
     bool get_IsImageFile();
     ScriptArrayOf<uint8_t>* MeshSettingsToByteArray();
     void MeshSettingsFromByteArray(ScriptArrayOf<uint8_t>* bytes);
+};
+
+// `Vx2GlobalSettings`: a component whose waking replaces the library-wide
+// defaults that later settings objects start from (the passwords among them;
+// they are never logged).
+struct Vx2ScriptGlobalSettings : TevloEngine::MonoBehaviour
+{
+    Vx2Settings::SaveLocation saveLocation;
+    Vx2Settings::OptimizeMode optimizeMode;
+    ScriptString* PCDataPath;
+    ScriptString* MacDataPath;
+    bool encrypt;
+    ScriptString* encryptionPassword;
+    Vx2Settings::EncryptionType encryptionType;
+    ScriptString* webUsername;
+    ScriptString* webPassword;
+    int32_t bufferSize;
+
+    void Construct();
+    void Awake();
+    static Vx2Settings::SaveLocation get_defaultSaveLocation();
+    static void set_defaultSaveLocation(Vx2Settings::SaveLocation value);
 };
 
 // The native settings of a managed object; none at all raises the runtime's

@@ -470,3 +470,51 @@ TEST(Vx2Script, ACachedFileStoredAgainLeavesTheRightFile)
     LogCapture quiet;
     EXPECT_EQ(Raised([] { Vx2::CacheFile(S("neverSaved")); }).first, "FileNotFoundException");
 }
+
+TEST(Vx2Script, AWakingGlobalSettingsComponentChangesTheDefaultsOfLaterSaves)
+{
+    Vx2Folder folder;
+    ScriptClass* klass = ScriptClassFromName(RegisterVaultkeepAssembly(), "", "Vx2GlobalSettings");
+    ASSERT_NE(klass, nullptr);
+    auto* component = static_cast<Vx2ScriptGlobalSettings*>(ScriptObjectNew(klass));
+    component->saveLocation = Vx2Settings::PlayerPrefs;
+    component->encrypt = true;
+    component->encryptionPassword = S("component key");
+    component->encryptionType = Vx2Settings::Obfuscate;
+    component->webUsername = S("me");
+    component->bufferSize = 64;
+    Vx2ScriptSettings* before = Settings();
+    component->Awake();
+
+    Vx2ScriptSettings* after = Settings();
+    EXPECT_TRUE(after->encrypt);
+    EXPECT_EQ(U(after->encryptionPassword), "component key");
+    EXPECT_EQ(after->encryptionType, Vx2Settings::Obfuscate);
+    EXPECT_EQ(U(after->webUsername), "me");
+    EXPECT_EQ(after->bufferSize, 64);
+    // Files stay the default location whatever the component says, and
+    // objects made before keep their values.
+    EXPECT_EQ(after->saveLocation, Vx2Settings::File);
+    EXPECT_EQ(Vx2ScriptGlobalSettings::get_defaultSaveLocation(), Vx2Settings::File);
+    EXPECT_FALSE(before->encrypt);
+
+    Vx2::Save(StringList({"ab", "c"}), S("fromDefaults"));
+    Vx2Settings native;
+    ASSERT_TRUE(native.encrypt);
+    native.encrypt = true;
+    native.encryptionType = Vx2Settings::Obfuscate;
+    native.encryptionPassword = "component key";
+    ASSERT_EQ(Vx2::SaveList(std::vector<std::string>{"ab", "c"}, "nativeDefaults", &native), kVx2Ok);
+    EXPECT_EQ(folder.Read("fromDefaults"), folder.Read("nativeDefaults"));
+
+    // A wrong password fails without the password reaching the log.
+    LogCapture log;
+    Vx2ScriptSettings* wrong = Settings();
+    wrong->encryptionPassword = S("another key");
+    wrong->encryptionType = Vx2Settings::AES128;
+    Vx2::Save(StringList({"x"}), S("aes"), wrong);
+    after->encryptionType = Vx2Settings::AES128;
+    EXPECT_EQ(Raised([&] { Vx2::LoadList<ScriptString*>(S("aes"), after); }).first, "Vx2InvalidDataException");
+    EXPECT_FALSE(log.Contains("component key"));
+    EXPECT_FALSE(log.Contains("another key"));
+}
