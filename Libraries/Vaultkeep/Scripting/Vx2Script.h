@@ -16,8 +16,10 @@
 // The save-data library as script code calls it: the same entry points as
 // the native `Vx2` functions, over managed values (strings, arrays, lists,
 // sets, queues, stacks, dictionaries and two-dimensional arrays of the
-// element types the library stores). A failure becomes the runtime exception
-// of its kind, raised into the calling script:
+// element types the library stores). Each also takes a managed `Vx2Settings`
+// as its last argument: the call then works on a copy of it with the
+// identifier parsed into it (Vx2ScriptSettings.h). A failure becomes the
+// runtime exception of its kind, raised into the calling script:
 //   invalid data        Vx2InvalidDataException (fixed message)
 //   missing data        System.IO.FileNotFoundException, after the library's
 //                       "does not exist" line in the log

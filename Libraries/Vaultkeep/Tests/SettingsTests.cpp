@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "Libraries/Vaultkeep/Tests/Vx2TestSupport.h"
+#include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Settings.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -114,4 +115,17 @@ TEST(Vx2Settings, MeshFlagsNeedAtLeastFourBytes)
     s.MeshSettingsToByteArray(bytes);
     EXPECT_EQ(7, bytes[0]);
     EXPECT_EQ(1, bytes[6]);
+}
+
+TEST(Vx2Settings, AnUnknownLocationIsRefusedWithoutTouchingAStream)
+{
+    Vx2Folder folder;
+    Vx2Settings nowhere;
+    nowhere.saveLocation = Vx2Settings::SaveLocation(9);
+    const std::vector<std::string> list = {"a"};
+    EXPECT_EQ(Vx2::SaveList(list, "x", &nowhere), kVx2InvalidArgument);
+    EXPECT_EQ(Vx2::Save(int32_t(1), "x?tag=t", &nowhere), kVx2InvalidArgument);
+    std::vector<std::string> back;
+    EXPECT_EQ(Vx2::LoadList("x", back, &nowhere), kVx2InvalidArgument);
+    EXPECT_TRUE(folder.Read("x").empty());
 }
