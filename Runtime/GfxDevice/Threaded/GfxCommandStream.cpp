@@ -67,6 +67,10 @@ const void* ReadBulk(StreamBuffer& stream, size_t size, GfxDynamicArray<UInt8>& 
         scratch.resize(1);
         return scratch.data();
     }
+    // The command's fixed part has been copied out by now. Handing its space
+    // back lets a writer that wrapped the ring place the block: without it a
+    // block of up to half the ring could wait for space the reader holds.
+    stream.ReleaseReadSpace();
     return ReadBytes(stream, size, 4);
 }
 } // namespace gfxstream

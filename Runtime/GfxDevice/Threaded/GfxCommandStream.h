@@ -91,7 +91,9 @@ inline bool ChooseChunked(size_t size, const StreamBuffer& stream, bool recordin
     return !recording && stream.GetMode() == StreamBuffer::kModeThreaded && size > stream.GetBufferSize() / 2;
 }
 void WriteBulk(StreamBuffer& stream, const void* data, size_t size, bool chunked);
-// Reads a block written by WriteBulk of exactly `size` bytes. Answers where
+// Reads a block written by WriteBulk of exactly `size` bytes, after giving
+// back the read space before it (pointers into it are no longer valid).
+// Answers where
 // the bytes are: in the stream itself (valid until read space is released)
 // or in `scratch` (grown to fit). Null when the block is not what was
 // expected: the form word is unknown or the size differs.

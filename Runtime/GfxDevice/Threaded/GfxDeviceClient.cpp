@@ -34,9 +34,15 @@ bool IsPublishedAtOnce(UInt32 id)
     }
 }
 
+// Without a material sheet values come from the global one, through an
+// empty sheet so that they are reported as global: a display list must look
+// them up again when it is played.
 const ShaderValueSource& SheetOrGlobal(const Prismcode::PropertySheet* props)
 {
-    return props != nullptr ? static_cast<const ShaderValueSource&>(*props) : *Prismcode::GetGlobalProperties();
+    if (props != nullptr)
+        return *props;
+    static Prismcode::PropertySheet* empty = TEVLO_NEW(Prismcode::PropertySheet, kMemShader)();
+    return *empty;
 }
 
 GfxFloatRef AsRef(const Prismcode::StateValue& v) { return GfxFloatRef{v.val, v.id}; }
@@ -95,6 +101,12 @@ StreamBuffer& GfxDeviceClientForwarders::BeginQueueCommand(UInt32 command)
     }
     gfxstream::WriteCommand(*s, command);
     return *s;
+}
+
+void GfxDeviceClientForwarders::EndCommand(UInt32 command)
+{
+    if (IsPublishedAtOnce(command))
+        GetCurrentStream().PublishWrites();
 }
 
 bool GfxDeviceClientForwarders::CanWaitForReply(UInt32 command)

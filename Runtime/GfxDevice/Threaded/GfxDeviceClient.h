@@ -52,7 +52,7 @@ protected:
             }
             StreamBuffer& s = client.BeginCommand(Command);
             gfxargs::Encode<Order, false, P...>(s, std::index_sequence_for<P...>{}, args...);
-            client.EndCommand();
+            client.EndCommand(Command);
         }
     };
     template<int Order, UInt32 Command, class... P>
@@ -113,7 +113,8 @@ public:
     StreamBuffer& BeginQueueCommand(UInt32 command);
 
 protected:
-    void EndCommand() {}
+    // Publishes the commands the worker must see at once.
+    void EndCommand(UInt32 command);
     // Publishes and waits for the worker's answer.
     void EndSyncCommand();
     // A synchronous command cannot be answered while a recording is open or

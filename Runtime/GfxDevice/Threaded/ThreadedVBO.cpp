@@ -96,7 +96,11 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
         gfxstream::WriteBulk(s, buffer.indices, size, gfxstream::ChooseChunked(size, s, m_Client.GetRecordDepth() > 0));
     }
     else if (VBO* real = GetDirectBuffer())
-        real->UpdateIndexData(buffer);
+    {
+        IndexBufferData checked = buffer;
+        checked.count = count;
+        real->UpdateIndexData(checked);
+    }
     m_IndexDataSize = count * int32_t(sizeof(UInt16));
     m_IndexBufferLost = false;
 }
