@@ -235,6 +235,8 @@ GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flag
     return CreateGfxDeviceClientOver(threadable, threaded, bufferSize);
 }
 
+void RegisterThreadedGfxClient() { SetGfxClientCreator(&CreateThreadedClientGfxDevice); }
+
 // ---------------------------------------------------------------------------
 // State
 

@@ -356,6 +356,9 @@ private:
 // Creates the client over a real device of the renderer (flag 4: the real
 // device only, no client). Null when the real device cannot be made.
 GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize);
+// Installs CreateThreadedClientGfxDevice as the device layer's client
+// creator, for the start-up setting that runs everything through the client.
+void RegisterThreadedGfxClient();
 // The client over a device the caller made (tests, and hosts that create
 // their device themselves). threaded false: a client that forwards directly.
 GfxDeviceClient* CreateGfxDeviceClientOver(GfxThreadableDevice* real, bool threaded, size_t bufferSize = 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
@@ -567,4 +568,34 @@ TEST(ThreadedVBO, CommandsAreSentOnlyForChanges)
             "CreateVBO 1", "DeleteVBO", "CreateVBO 2", "vbo2 SetVertexStreamMode 1 1", "vbo2 UpdateIndexData 0 sum=00000000", "DeleteVBO"};
         EXPECT_EQ(calls, expected) << WayName(way);
     }
+}
+
+TEST(GfxDeviceClient, TheStartUpSettingPutsTheThreadedClientInFrontOfTheRealDevice)
+{
+    static std::vector<std::string> calls;
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, []() -> GfxDevice* { return TEVLO_NEW(RecordingGfxDevice, kMemGfxDevice)(calls); });
+    RegisterThreadedGfxClient();
+    LogCapture log;
+    // Off by default: the real device itself.
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGLES30, kGfxClientForceReal, 0, nullptr);
+    EXPECT_NE(dynamic_cast<RecordingGfxDevice*>(device), nullptr);
+    TEVLO_DELETE(device, kMemGfxDevice);
+
+    SetUseThreadedGfxClient(true);
+    device = CreateClientGfxDevice(kGfxRendererOpenGLES30, kGfxClientForceReal, 0, nullptr);
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->IsThreaded());
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=1"));
+    client->SetViewport(0, 0, 8, 8);
+    TEVLO_DELETE(device, kMemGfxThread);
+    calls.erase(std::remove_if(calls.begin(), calls.end(), [](const std::string& c) { return c.find("ThreadOwnership") != std::string::npos; }),
+        calls.end());
+    EXPECT_EQ(calls, std::vector<std::string>({"SetViewport 0 0 8 8"}));
+
+    SetUseThreadedGfxClient(false);
+    SetGfxClientCreator(nullptr);
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
