@@ -9,6 +9,8 @@
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -252,6 +254,26 @@ public:
         for (int32_t i = 0; i < width * height * 4; ++i)
             rgba32[i] = UInt8(i);
         return true;
+    }
+    // The programs given and the values of each stage's block.
+    void SetShadersThreadable(const ChannelBindings*, GpuProgram* const programs[kShaderTypeCount],
+        const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const buffers[kShaderTypeCount]) override
+    {
+        std::string s = "SetShadersThreadable";
+        for (int i = 0; i < kShaderTypeCount; ++i)
+        {
+            if (programs[i] == nullptr)
+                continue;
+            s += FormatString(" %d:", i);
+            const int32_t size = params[i] != nullptr ? params[i]->GetValuesSize() : 0;
+            if (buffers[i] != nullptr && size >= 4)
+            {
+                std::vector<float> values(size_t(size) / 4);
+                memcpy(values.data(), buffers[i], values.size() * 4);
+                s += Floats(values.data(), int(values.size()));
+            }
+        }
+        Log(s);
     }
     GfxIntPair GetTexturePresentationSizes(int32_t a, int32_t b, int32_t c, int32_t d, int32_t, int32_t) override
     {

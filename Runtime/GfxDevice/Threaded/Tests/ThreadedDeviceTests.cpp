@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderState.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -598,4 +599,45 @@ TEST(GfxDeviceClient, TheStartUpSettingPutsTheThreadedClientInFrontOfTheRealDevi
     SetGfxClientCreator(nullptr);
     SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
     SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+namespace
+{
+class TestProgram : public GpuProgram
+{
+public:
+    explicit TestProgram(int32_t type) { SetProgramType(type); }
+    void ApplyGpuProgram(const GpuProgramParameters&, const UInt8*) override {}
+};
+} // namespace
+
+TEST(ThreadedDisplayList, ProgramValuesReachTheDeviceAndAPlayRefreshesThem)
+{
+    const int32_t colorID = FastPropertyName("_ThreadedTestProgramColor").index;
+    GpuProgramParameters params;
+    params.AddVectorParam(0, 0, 4, "_ThreadedTestProgramColor", colorID, -1, nullptr);
+    params.MakeReady();
+    GpuProgramSet vertexSet(TEVLO_NEW(TestProgram, kMemShader)(kShaderVertex), &params, nullptr);
+    GpuProgramSet* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertexSet;
+    Prismcode::PropertySheet material; // the value comes from the global sheet
+    Prismcode::PropertySheet& global = *Prismcode::GetGlobalProperties();
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        global.SetVectorXYZW(colorID, 1, 2, 3, 4);
+        run.device->SetShadersMainThread(programs, &material);
+        EXPECT_TRUE(run.device->IsShaderActive(kShaderVertex));
+        EXPECT_FALSE(run.device->IsShaderActive(kShaderFragment));
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->SetShadersMainThread(programs, &material);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&list));
+        global.SetVectorXYZW(colorID, 5, 6, 7, 8);
+        list->Play();
+        list->Release(kMemGfxThread);
+        const std::vector<std::string> expected = {
+            "SetShadersThreadable 1:1,2,3,4", "SetShadersThreadable 1:1,2,3,4", "SetShadersThreadable 1:5,6,7,8"};
+        EXPECT_EQ(run.Finish(), expected) << WayName(way);
+    }
 }
