@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -30,6 +31,7 @@ struct Frame
 {
     Pixels screen;
     Pixels target;
+    std::vector<std::string> glCalls;
 };
 
 class ThreadedES3 : public ::testing::Test
@@ -160,9 +162,18 @@ TEST_F(ThreadedES3, AFrameGivesTheSamePixelsDirectAndThreaded)
         Start(threaded);
         if (HasFatalFailure())
             return;
+        // The GL calls of the first frame. The worker is idle until the
+        // frame's first published command and again after the read-back
+        // that ends it, so the trace switches while no GL call runs.
+        ClearGLESTrace();
+        StartGLESTrace();
+        Frame first = DrawFrame();
+        device->FinishRendering();
+        StopGLESTrace();
+        first.glCalls = GetGLESTrace();
+        ClearGLESTrace();
         // Several frames in a row: the present handshake and the ring are
         // used again and again.
-        Frame first = DrawFrame();
         for (int i = 0; i < 3; ++i)
         {
             Frame again = DrawFrame();
@@ -179,5 +190,7 @@ TEST_F(ThreadedES3, AFrameGivesTheSamePixelsDirectAndThreaded)
     EXPECT_EQ(At(direct.target, 3, 8)[2], 255);
     EXPECT_EQ(frames[1].screen, direct.screen);
     EXPECT_EQ(frames[1].target, direct.target);
+    ASSERT_GT(direct.glCalls.size(), 20u);
+    EXPECT_EQ(frames[1].glCalls, direct.glCalls);
     EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
 }
