@@ -199,6 +199,11 @@ void ThreadedDisplayList::Play()
 {
     if (m_Client.IsSerializing())
     {
+        // A list played into another recording would be released at every
+        // play of the outer list but referenced only once: the outer
+        // recording fails instead (it still takes effect once).
+        if (m_Client.GetRecordDepth() > 0)
+            m_Client.MarkRecordFailed();
         AddRef();
         StreamBuffer& stream = m_Client.GetCurrentStream();
         gfxstream::WriteCommand(stream, kGfxCmdCallDisplayList);

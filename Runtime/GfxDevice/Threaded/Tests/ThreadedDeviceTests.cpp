@@ -641,3 +641,24 @@ TEST(ThreadedDisplayList, ProgramValuesReachTheDeviceAndAPlayRefreshesThem)
         EXPECT_EQ(run.Finish(), expected) << WayName(way);
     }
 }
+
+TEST(ThreadedDisplayList, AListPlayedIntoAnotherRecordingPlaysOnceAndFailsTheOuterOne)
+{
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->SetViewport(1, 2, 3, 4);
+        GfxDisplayList* inner = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&inner));
+        ASSERT_TRUE(run.client->BeginRecording());
+        inner->Play();
+        run.device->SetViewport(5, 6, 7, 8);
+        GfxDisplayList* outer = nullptr;
+        EXPECT_FALSE(run.client->EndRecording(&outer)) << WayName(way);
+        EXPECT_EQ(outer, nullptr);
+        inner->Release(kMemGfxThread);
+        const std::vector<std::string> expected = {"SetViewport 1 2 3 4", "SetViewport 1 2 3 4", "SetViewport 5 6 7 8"};
+        EXPECT_EQ(run.Finish(), expected) << WayName(way);
+    }
+}
