@@ -9,6 +9,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -44,6 +45,7 @@ void TevloInitApplicationNoGraphics(const char* bundlePath)
 
 void TevloInitApplicationGraphics()
 {
+    RegisterThreadedGfxClient();
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())

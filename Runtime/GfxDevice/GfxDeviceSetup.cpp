@@ -13,7 +13,13 @@ GfxDeviceCreator g_CreatorGLES20 = nullptr;
 GfxDeviceCreator g_CreatorGLES30 = nullptr;
 GfxDeviceCreator g_CreatorMetal = nullptr;
 int32_t g_ForcedThreading = 0;
+GfxClientCreator g_ClientCreator = nullptr;
+bool g_UseThreadedClient = false;
 }
+
+void SetGfxClientCreator(GfxClientCreator creator) { g_ClientCreator = creator; }
+void SetUseThreadedGfxClient(bool use) { g_UseThreadedClient = use; }
+bool GetUseThreadedGfxClient() { return g_UseThreadedClient; }
 
 GfxDeviceRenderer GetRendererFromRenderingAPI(int32_t api)
 {
@@ -53,8 +59,10 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
     return creator != nullptr ? creator() : nullptr;
 }
 
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t, void*)
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void*)
 {
+    if (g_UseThreadedClient && g_ClientCreator != nullptr)
+        return g_ClientCreator(renderer, kGfxClientThreaded, bufferSize);
     // Every start-up asks for the real device; the threaded client comes
     // later and until then a request for one also gets the real device.
     SetGfxThreadingMode(kGfxThreadingModeDirect);
@@ -79,6 +87,8 @@ bool InitializeGfxDevice()
     if (IsGfxDevice())
         return true;
     g_ForcedThreading = 0;
+    if (HasCommandLineArgument("threaded-gfx-client"))
+        g_UseThreadedClient = true;
     const unsigned cores = std::thread::hardware_concurrency();
     const bool interactive = IsInteractiveSession();
     const UInt32 flags = kGfxClientForceReal | (g_ForcedThreading == 1 ? kGfxClientThreaded : 0) |

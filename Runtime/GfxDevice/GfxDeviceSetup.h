@@ -23,6 +23,15 @@ enum GfxClientFlags
     kGfxClientForceReal = 4,
 };
 
+// The threaded client in front of a real device: the threaded device layer
+// installs its creator, and a start-up setting of our own asks for it (off
+// unless set, or unless the command line has "-threaded-gfx-client"). With
+// both, CreateClientGfxDevice returns a threaded client over the real device.
+using GfxClientCreator = GfxDevice* (*)(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize);
+void SetGfxClientCreator(GfxClientCreator creator);
+void SetUseThreadedGfxClient(bool use);
+bool GetUseThreadedGfxClient();
+
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool forceRef = false);
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* remote);
 

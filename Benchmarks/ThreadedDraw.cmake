@@ -1,0 +1,1 @@
+tevlo_benchmark(ThreadedDraw DEPS tevlo_gfx_threaded tevlo_gfxdevice_gles)

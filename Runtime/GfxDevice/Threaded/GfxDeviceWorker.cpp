@@ -1,0 +1,183 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+
+GfxDeviceWorker::GfxDeviceWorker(StreamBuffer* queue)
+    : m_Queue(queue)
+    , m_Current(queue)
+{
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    Stop();
+    for (int i = 0; i < kMaxCallDepth; ++i)
+        if (m_PlaybackLists[i] != nullptr)
+            m_PlaybackLists[i]->Release(kMemGfxThread);
+    if (m_Device != nullptr)
+        TEVLO_DELETE(m_Device, kMemGfxDevice);
+}
+
+void GfxDeviceWorker::Start(GfxThreadableDevice* device, bool ownThread)
+{
+    m_Device = device;
+    if (!ownThread || m_Queue == nullptr)
+        return;
+    m_HasThread = true;
+    m_ThreadStopped = false;
+    // The API context moves to the render thread.
+    m_Device->ReleaseThreadOwnership();
+    m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+}
+
+void GfxDeviceWorker::Stop()
+{
+    if (!m_HasThread || m_ThreadStopped)
+        return;
+    m_Thread.WaitForExit(false);
+    m_ThreadStopped = true;
+    if (m_Device != nullptr)
+        m_Device->AcquireThreadOwnership();
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* self)
+{
+    static_cast<GfxDeviceWorker*>(self)->Loop();
+    return nullptr;
+}
+
+void GfxDeviceWorker::Loop()
+{
+    m_Device->AcquireThreadOwnership();
+    SetRenderThreadToCurrent();
+    while (RunCommand(*m_Current))
+    {
+    }
+    m_Device->ReleaseThreadOwnership();
+    // The quit command is answered only now, when the device is free.
+    SignalReply();
+}
+
+bool GfxDeviceWorker::RunCommand(StreamBuffer& stream)
+{
+    const UInt32 id = gfxstream::Read<UInt32>(stream);
+    m_CurrentCommand = id;
+    GfxReplayFunction replay = GetGfxReplayFunction(id);
+    if (replay == nullptr)
+    {
+        Fail(FormatString("GfxDeviceWorker: unhandled command %u (previous command %u); the render thread stops", id, m_PreviousCommand).c_str());
+        return false;
+    }
+    const bool ok = replay(*this, *m_Device, stream);
+    if (!ok && !m_Failed.load(std::memory_order_relaxed) && !m_QuitRequested)
+    {
+        Fail(FormatString("GfxDeviceWorker: command %u does not match its data; the render thread stops", id).c_str());
+        return false;
+    }
+    m_PreviousCommand = id;
+    if (m_QuitRequested)
+        return false;
+    if (!ok)
+        return false;
+    stream.ReleaseReadSpace();
+    return true;
+}
+
+void GfxDeviceWorker::Fail(const char* what)
+{
+    LogMessage(what, 0, "", __LINE__, kLogModeError | kLogModeFatal, 0, 0);
+    m_Failed.store(true, std::memory_order_release);
+    // Whoever waits for an answer, a fence or a present is let go: nothing
+    // will come.
+    m_Reply.Signal();
+    m_PresentEvent.Signal();
+    {
+        std::lock_guard<std::mutex> lock(m_FenceMutex);
+    }
+    m_FenceCondition.notify_all();
+}
+
+void GfxDeviceWorker::WaitForReply()
+{
+    if (!m_HasThread)
+        return;
+    m_Reply.WaitForSignal();
+}
+
+void GfxDeviceWorker::SignalReply() { m_Reply.Signal(); }
+
+void GfxDeviceWorker::WaitForPresent()
+{
+    if (!m_HasThread || HasFailed())
+        return;
+    m_PresentEvent.WaitForSignal();
+}
+
+void GfxDeviceWorker::NotifyFenceExecuted()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_FenceMutex);
+        m_ExecutedFences.fetch_add(1, std::memory_order_acq_rel);
+    }
+    m_FenceCondition.notify_all();
+}
+
+void GfxDeviceWorker::WaitForFence(UInt32 fence)
+{
+    if (!m_HasThread)
+        return;
+    std::unique_lock<std::mutex> lock(m_FenceMutex);
+    // Wrap-safe: a fence is reached when the executed count is not behind it.
+    m_FenceCondition.wait(lock, [&] { return HasFailed() || int32_t(GetExecutedFences() - fence) >= 0; });
+}
+
+bool GfxDeviceWorker::PushDisplayList(ThreadedDisplayList* list)
+{
+    if (m_CallDepth >= kMaxCallDepth)
+    {
+        Fail("GfxDeviceWorker: display lists nest deeper than 4; the render thread stops");
+        return false;
+    }
+    m_PlaybackLists[m_CallDepth] = list;
+    m_ReturnStreams[m_CallDepth] = m_Current;
+    m_PlaybackStreams[m_CallDepth].CreateReadOnly(list->GetBytes(), uint32_t(list->GetSize()));
+    m_Current = &m_PlaybackStreams[m_CallDepth];
+    ++m_CallDepth;
+    return true;
+}
+
+void GfxDeviceWorker::PopDisplayList()
+{
+    if (m_CallDepth <= 0)
+        return;
+    --m_CallDepth;
+    m_Current = m_ReturnStreams[m_CallDepth];
+    m_PlaybackStreams[m_CallDepth].Destroy();
+    if (m_PlaybackLists[m_CallDepth] != nullptr)
+    {
+        m_PlaybackLists[m_CallDepth]->Release(kMemGfxThread);
+        m_PlaybackLists[m_CallDepth] = nullptr;
+    }
+}
+
+void GfxDeviceWorker::PlayDisplayListNow(ThreadedDisplayList& list)
+{
+    if (m_Device == nullptr || HasFailed())
+        return;
+    // The list's reference stays with its owner: this play holds none.
+    StreamBuffer* outer = m_Current;
+    const int depth = m_CallDepth;
+    list.AddRef();
+    if (!PushDisplayList(&list))
+        return;
+    while (m_CallDepth > depth)
+        if (!RunCommand(*m_Current))
+            break;
+    // A failed list leaves its playback streams behind.
+    while (m_CallDepth > depth)
+        PopDisplayList();
+    m_Current = outer;
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include "Runtime/Core/Semaphore.h"
+#include "Runtime/Core/StreamBuffer.h"
+#include "Runtime/Core/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+
+class ThreadedDisplayList;
+
+// The render-thread half: owns the real device, reads commands from the
+// client's queue and performs them (GfxCommandReplay.cpp), answers
+// synchronous commands, counts executed fences and plays display lists.
+// Without a thread of its own it only plays display lists, on the caller's
+// thread.
+class GfxDeviceWorker
+{
+public:
+    static constexpr int kMaxCallDepth = 4;
+
+    // The queue may be null (a client that is not threaded).
+    explicit GfxDeviceWorker(StreamBuffer* queue);
+    ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Takes ownership of the device. With a thread, the calling thread gives
+    // up the device's API context and the worker's thread takes it.
+    void Start(GfxThreadableDevice* device, bool ownThread);
+    // After the thread has left its loop (the quit command, or a fatal
+    // stream error): joins it and takes the API context back, so that the
+    // device can be destroyed on the calling thread.
+    void Stop();
+    bool HasThread() const { return m_HasThread; }
+
+    GfxThreadableDevice* GetRealDevice() const { return m_Device; }
+
+    // Synchronous commands: the writer blocks here until the answer is
+    // stored. Returns at once when the worker has failed.
+    void WaitForReply();
+    void SignalReply();
+    void WaitForPresent();
+    UInt32 GetExecutedFences() const { return m_ExecutedFences.load(std::memory_order_acquire); }
+    void WaitForFence(UInt32 fence);
+    // A command the reader cannot place stops the worker for good.
+    bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
+
+    // Plays a list on the calling thread (a client that is not threaded).
+    void PlayDisplayListNow(ThreadedDisplayList& list);
+
+    // Replays one command from `stream`; false when the worker must stop
+    // reading (quit, or a command it cannot place, which it reports).
+    bool RunCommand(StreamBuffer& stream);
+
+    // Used by the replay functions.
+    StreamBuffer& CurrentStream() { return *m_Current; }
+    GfxDynamicArray<UInt8>& Scratch() { return m_Scratch; }
+    void Fail(const char* what);
+    void NotifyFenceExecuted();
+    void NotifyPresented() { m_PresentEvent.Signal(); }
+    void RequestQuit() { m_QuitRequested = true; }
+    bool PushDisplayList(ThreadedDisplayList* list);
+    void PopDisplayList();
+    int GetCallDepth() const { return m_CallDepth; }
+    UInt32 GetPreviousCommand() const { return m_PreviousCommand; }
+    UInt32 GetCurrentCommand() const { return m_CurrentCommand; }
+
+private:
+    static void* ThreadEntry(void* self);
+    void Loop();
+
+    StreamBuffer* m_Queue;
+    GfxThreadableDevice* m_Device = nullptr;
+    bool m_HasThread = false;
+    bool m_ThreadStopped = true;
+    Thread m_Thread;
+    Semaphore m_Reply;
+    Semaphore m_PresentEvent;
+    std::atomic<UInt32> m_ExecutedFences{0};
+    std::mutex m_FenceMutex;
+    std::condition_variable m_FenceCondition;
+    std::atomic<bool> m_Failed{false};
+    bool m_QuitRequested = false;
+
+    StreamBuffer* m_Current;
+    StreamBuffer m_PlaybackStreams[kMaxCallDepth];
+    StreamBuffer* m_ReturnStreams[kMaxCallDepth] = {};
+    ThreadedDisplayList* m_PlaybackLists[kMaxCallDepth] = {};
+    int m_CallDepth = 0;
+    UInt32 m_PreviousCommand = 0;
+    UInt32 m_CurrentCommand = 0;
+    GfxDynamicArray<UInt8> m_Scratch;
+};
+
+// The replay function of every command id, for tests that walk the list.
+using GfxReplayFunction = bool (*)(GfxDeviceWorker& worker, GfxThreadableDevice& device, StreamBuffer& stream);
+GfxReplayFunction GetGfxReplayFunction(UInt32 commandID);

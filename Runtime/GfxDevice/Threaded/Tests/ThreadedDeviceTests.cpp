@@ -1,0 +1,664 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderState.h"
+#include "Tools/TestMain/LogCapture.h"
+
+using namespace threadedtest;
+
+namespace
+{
+enum class Way
+{
+    Direct,   // the recording device itself
+    Client,   // a client that forwards on the calling thread
+    Threaded, // a client whose worker thread replays the queue
+};
+
+const char* WayName(Way w) { return w == Way::Direct ? "direct" : w == Way::Client ? "client" : "threaded"; }
+
+// One device of a way over a recording device. The log is complete once the
+// run is finished (the worker has left and destroyed the real device).
+struct DeviceRun
+{
+    explicit DeviceRun(Way w, size_t bufferSize = 0)
+        : way(w)
+    {
+        real = TEVLO_NEW(RecordingGfxDevice, kMemGfxDevice)(log);
+        if (w == Way::Direct)
+            device = real;
+        else
+            device = client = CreateGfxDeviceClientOver(real, w == Way::Threaded, bufferSize);
+    }
+    ~DeviceRun() { Finish(); }
+    // The calls the real device saw, thread hand-overs left out.
+    std::vector<std::string> Finish()
+    {
+        if (device != nullptr)
+            TEVLO_DELETE(device, device == real ? kMemGfxDevice : kMemGfxThread);
+        device = nullptr;
+        client = nullptr;
+        std::vector<std::string> out;
+        for (const std::string& c : log)
+            if (c != "AcquireThreadOwnership" && c != "ReleaseThreadOwnership")
+                out.push_back(c);
+        return out;
+    }
+
+    Way way;
+    std::vector<std::string> log;
+    RecordingGfxDevice* real = nullptr;
+    GfxDevice* device = nullptr;
+    GfxDeviceClient* client = nullptr;
+};
+
+struct Vertex
+{
+    float x, y, z;
+    UInt8 color[4];
+};
+
+VertexBufferData Layout(const std::vector<Vertex>& v)
+{
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
+    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    data.streams[0].stride = sizeof(Vertex);
+    data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(v.data()));
+    data.bufferSize = int32_t(v.size() * sizeof(Vertex));
+    data.vertexCount = int32_t(v.size());
+    return data;
+}
+
+ChannelBindings Bindings()
+{
+    ChannelBindings b;
+    b.Bind(kShaderChannelVertex, kVertexCompVertex);
+    b.Bind(kShaderChannelColor, kVertexCompColor);
+    return b;
+}
+
+std::vector<Vertex> Quad(float s, UInt8 r)
+{
+    return {{-s, -s, 0.5f, {r, 10, 20, 255}}, {s, -s, 0.5f, {r, 30, 40, 255}}, {s, s, 0.5f, {r, 50, 60, 255}}, {-s, s, 0.5f, {r, 70, 80, 255}}};
+}
+const std::vector<UInt16> kQuadIndices = {0, 1, 2, 0, 2, 3};
+
+// The state, transforms and draws of one material on a quad.
+void DrawQuad(GfxDevice& d, VBO& vbo, int frame)
+{
+    BlendStateDesc blend;
+    blend.srcBlend = kBlendSrcAlpha;
+    blend.dstBlend = kBlendOneMinusSrcAlpha;
+    d.SetBlendState(d.CreateBlendState(blend), 0.25f);
+    DepthStateDesc depth;
+    depth.depthFunc = kFuncLess;
+    d.SetDepthState(d.CreateDepthState(depth));
+    RasterStateDesc raster;
+    raster.cullMode = kCullOff;
+    d.SetRasterState(d.CreateRasterState(raster));
+    d.SetStencilState(d.CreateStencilState(StencilStateDesc()), 3);
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, float(frame) * 0.01f, 0, 0, 1};
+    d.SetWorldMatrix(world);
+    const float color[4] = {0.5f, 0.25f, float(frame % 7) / 7.0f, 1};
+    d.SetColor(color);
+    const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+    d.SetMaterial(white, color, black, black, 8.0f);
+    d.SetFFLighting(true, false, 1);
+    vbo.DrawVBO(Bindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+}
+
+// A frame: a render-to-texture pass, then the quad on the back buffer,
+// a dynamic chunk and immediate geometry.
+void Frame(GfxDevice& d, int frame, VBO& vbo)
+{
+    d.BeginFrame();
+    d.SetViewport(0, 0, 64, 32);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d.SetViewMatrix(identity);
+    d.SetProjectionMatrix(identity);
+
+    RenderSurfaceHandle rt = d.CreateRenderColorSurface(7, 32, 32, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle rtDepth = d.CreateRenderDepthSurface(8, 32, 32, 1, kTexDim2D, 2, 0);
+    d.SetRenderTargets(1, &rt, rtDepth, 0, 0);
+    const float clearColor[4] = {0.1f, 0.2f, 0.3f, 1};
+    d.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    DrawQuad(d, vbo, frame);
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, 0);
+    d.SetTexture(kShaderFragment, 0, 0, 7, kTexDim2D, 0.0f);
+    d.Clear(kGfxClearColor, clearColor, 1.0f, 0);
+    DrawQuad(d, vbo, frame + 1);
+
+    DynamicVBO& dynamic = d.GetDynamicVBO();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    const UInt32 mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    if (dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vertices, &indices))
+    {
+        std::vector<Vertex> q = Quad(0.25f, UInt8(frame));
+        memcpy(vertices, q.data(), q.size() * sizeof(Vertex));
+        memcpy(indices, kQuadIndices.data(), kQuadIndices.size() * sizeof(UInt16));
+        dynamic.ReleaseChunk(4, 6);
+        dynamic.DrawChunk(Bindings());
+    }
+    d.ImmediateBegin(kPrimitiveTriangles);
+    d.ImmediateVertex(0, 0, float(frame));
+    d.ImmediateEnd();
+    d.SetScissorRect(1, 2, 3, 4);
+    d.DisableScissor();
+    d.DestroyRenderSurface(rt);
+    d.DestroyRenderSurface(rtDepth);
+    d.EndFrame();
+    d.PresentFrame();
+}
+
+VBO* MakeQuad(GfxDevice& d, const std::vector<Vertex>& vertices)
+{
+    VBO* vbo = d.CreateVBO();
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    vbo->UpdateVertexData(Layout(vertices));
+    IndexBufferData ib;
+    ib.indices = const_cast<UInt16*>(kQuadIndices.data());
+    ib.count = int32_t(kQuadIndices.size());
+    vbo->UpdateIndexData(ib);
+    return vbo;
+}
+
+std::vector<std::string> RunFrames(Way way, int frames, size_t bufferSize = 0)
+{
+    DeviceRun run(way, bufferSize);
+    std::vector<Vertex> quad = Quad(0.5f, 200);
+    VBO* vbo = MakeQuad(*run.device, quad);
+    for (int f = 0; f < frames; ++f)
+        Frame(*run.device, f, *vbo);
+    // A stream rewritten through a mapping travels at unmap.
+    VertexStreamData mapped;
+    if (vbo->MapVertexStream(mapped, 0))
+    {
+        mapped.buffer[0] ^= 0x5a;
+        vbo->UnmapVertexStream(0);
+    }
+    run.device->DeleteVBO(vbo);
+    return run.Finish();
+}
+} // namespace
+
+TEST(GfxDeviceClient, EveryEncodedOperationHasAReplayAndReservedIdsHaveNone)
+{
+    size_t count = 0;
+    const GfxOperationInfo* ops = GetGfxOperationTable(count);
+    // Threaded, meshes are skinned by the caller and sprites are not batched:
+    // the client answers these itself and sends nothing.
+    const std::vector<std::string> answeredByTheClient = {"SkinMesh", "DynamicBatchSprite"};
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (ops[i].command == 0 ||
+            std::find(answeredByTheClient.begin(), answeredByTheClient.end(), ops[i].name) != answeredByTheClient.end())
+            continue;
+        EXPECT_NE(GetGfxReplayFunction(UInt32(ops[i].command)), nullptr) << ops[i].name;
+    }
+    for (UInt32 id : {10002u, 10007u, 10096u, 10098u, 10106u, 10109u, 10112u, 10120u, 10125u, 10128u, 10136u, 10156u, 10161u, 10000u, 10164u, 0u})
+        EXPECT_EQ(GetGfxReplayFunction(id), nullptr) << id;
+    // The buffer, list and hand-over commands beside the list.
+    for (UInt32 id : {10099u, 10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u, 10118u,
+             10119u, 10126u, 10127u})
+        EXPECT_NE(GetGfxReplayFunction(id), nullptr) << id;
+}
+
+TEST(GfxDeviceClient, TheSameFramesGiveTheSameCallsDirectThroughTheClientAndThreaded)
+{
+    const std::vector<std::string> direct = RunFrames(Way::Direct, 3);
+    ASSERT_GT(direct.size(), 60u);
+    EXPECT_EQ(RunFrames(Way::Client, 3), direct);
+    EXPECT_EQ(RunFrames(Way::Threaded, 3), direct);
+    // A ring far smaller than the frames: it wraps many times.
+    EXPECT_EQ(RunFrames(Way::Threaded, 3, 1024), direct);
+}
+
+TEST(GfxDeviceClient, AThousandThreadedFramesMatchTheDirectOnes)
+{
+    const std::vector<std::string> direct = RunFrames(Way::Direct, 1000);
+    EXPECT_EQ(RunFrames(Way::Threaded, 1000, 64 * 1024), direct);
+}
+
+TEST(GfxDeviceClient, BulkDataLargerThanTheRingStreamsThroughIt)
+{
+    std::vector<UInt8> pixels(64 * 1024);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = UInt8(i * 7 + (i >> 8));
+    std::vector<std::vector<std::string>> logs;
+    for (Way way : {Way::Direct, Way::Threaded})
+    {
+        DeviceRun run(way, 16384);
+        // Exactly half the ring goes in one piece, one byte more in chunks.
+        for (int32_t size : {2048, 2049, int32_t(pixels.size())})
+            run.device->UploadTexture2D(5, kTexDim2D, pixels.data(), size, 128, 128, 4, 1, 0, 0, 0, 0);
+        run.device->SetTextureName(5, "");
+        run.device->SetTextureName(5, "a name");
+        logs.push_back(run.Finish());
+    }
+    ASSERT_EQ(logs[0].size(), 5u);
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
+TEST(GfxDeviceClient, TheBulkFormDependsOnSizeAndRecording)
+{
+    StreamBuffer ring;
+    ring.Create(StreamBuffer::kModeThreaded, 8192);
+    StreamBuffer recording;
+    recording.Create(StreamBuffer::kModeGrowable, 0);
+    struct Case
+    {
+        size_t size;
+        bool recording;
+        bool chunked;
+    };
+    const Case cases[] = {{0, false, false}, {4096, false, false}, {4097, false, true}, {1u << 20, true, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(gfxstream::ChooseChunked(c.size, c.recording ? recording : ring, c.recording), c.chunked) << c.size;
+}
+
+TEST(GfxDeviceClient, StateObjectsAreMadeOncePerDescription)
+{
+    DeviceRun run(Way::Threaded);
+    BlendStateDesc blend;
+    const DeviceBlendState* a = run.device->CreateBlendState(blend);
+    EXPECT_EQ(run.device->CreateBlendState(blend), a);
+    RasterStateDesc r1, r2;
+    r2.slopeScaledDepthBias = 1.0f;
+    EXPECT_NE(run.device->CreateRasterState(r1), run.device->CreateRasterState(r2));
+    const std::vector<std::string> calls = run.Finish();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateBlendState 1 0"), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("CreateRasterState", 0) == 0; }), 2);
+}
+
+TEST(GfxDeviceClient, ClientSideStateIsAnsweredLocally)
+{
+    DeviceRun run(Way::Threaded);
+    GfxDevice& d = *run.device;
+    EXPECT_FALSE(d.IsScissorEnabled());
+    d.SetScissorRect(1, 2, 3, 4);
+    EXPECT_TRUE(d.IsScissorEnabled());
+    d.DisableScissor();
+    EXPECT_FALSE(d.IsScissorEnabled());
+
+    const float view[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    float wv[16];
+    d.SetViewMatrix(view);
+    d.GetWorldViewMatrix(wv);
+    EXPECT_EQ(Floats(wv, 16), Floats(view, 16));
+    d.SetWorldMatrix(world);
+    d.GetWorldViewMatrix(wv);
+    EXPECT_FLOAT_EQ(wv[12], 6.0f);
+    EXPECT_FLOAT_EQ(wv[14], 10.0f);
+
+    d.SetTextureTransform(3, kTexDim2D, 2, true, view);
+    EXPECT_TRUE(d.IsPositionRequiredForTexGen(3));
+    EXPECT_FALSE(d.IsNormalRequiredForTexGen(3));
+    EXPECT_FALSE(d.IsPositionRequiredForTexGen(2));
+
+    d.FinishRendering();
+    const size_t before = run.log.size();
+    d.SetInvertProjectionMatrix(false); // unchanged: nothing is sent
+    d.FinishRendering();
+    EXPECT_EQ(run.log.size(), before + 1); // only FinishRendering
+}
+
+TEST(GfxDeviceClient, SynchronousAnswersComeBackFromTheWorker)
+{
+    DeviceRun run(Way::Threaded);
+    std::vector<UInt8> pixels(2 * 2 * 4, 0);
+    EXPECT_TRUE(run.device->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
+    EXPECT_EQ(pixels[15], 15);
+    const GfxIntPair sizes = run.device->GetTexturePresentationSizes(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(sizes.first, 3);
+    EXPECT_EQ(sizes.second, 7);
+}
+
+TEST(GfxDeviceClient, FencesAreNumberedAndAWaitReturnsOnceTheWorkerPassedThem)
+{
+    LogCapture log;
+    {
+        DeviceRun run(Way::Threaded);
+        EXPECT_EQ(run.device->InsertCPUFence(), 1u);
+        EXPECT_EQ(run.device->InsertCPUFence(), 2u);
+        EXPECT_EQ(run.device->InsertCPUFence(), 3u);
+        run.device->WaitOnCPUFence(3);
+        run.device->WaitOnCPUFence(1);
+        EXPECT_TRUE(log.Messages().empty());
+        run.device->WaitOnCPUFence(run.device->GetNextCPUFence());
+        EXPECT_TRUE(log.Contains("CPU fence is invalid or very old!"));
+    }
+    DeviceRun direct(Way::Client);
+    EXPECT_EQ(direct.device->InsertCPUFence(), 0u);
+    EXPECT_EQ(direct.device->GetNextCPUFence(), 0u);
+    direct.device->WaitOnCPUFence(5);
+}
+
+TEST(GfxDeviceClient, NestedThreadOwnershipHandsTheDeviceOverOnce)
+{
+    DeviceRun run(Way::Threaded);
+    run.device->FinishRendering();
+    run.log.clear();
+    run.device->AcquireThreadOwnership();
+    run.device->AcquireThreadOwnership();
+    // Owned, the main thread calls the real device itself.
+    run.device->SetViewport(1, 1, 2, 2);
+    run.device->ReleaseThreadOwnership();
+    run.device->ReleaseThreadOwnership();
+    run.device->FinishRendering();
+    const std::vector<std::string> expected = {"ReleaseThreadOwnership", "AcquireThreadOwnership", "SetViewport 1 1 2 2", "ReleaseThreadOwnership",
+        "AcquireThreadOwnership", "FinishRendering"};
+    EXPECT_EQ(run.log, expected);
+}
+
+TEST(GfxDeviceClient, SynchronousCommandsAreRefusedWhenNoWorkerCouldAnswer)
+{
+    LogCapture log;
+    std::vector<std::string> calls;
+    RecordingGfxDevice* real = TEVLO_NEW(RecordingGfxDevice, kMemGfxDevice)(calls);
+    GfxDeviceClient* client = TEVLO_NEW(GfxDeviceClient, kMemGfxThread)(true, 0);
+    client->AdoptRealDevice(real, false);
+    client->FinishRendering();
+    std::vector<UInt8> pixels(4);
+    EXPECT_FALSE(client->CaptureScreenshot(0, 0, 1, 1, pixels.data()));
+    EXPECT_TRUE(log.Contains("there is none; it was refused"));
+    TEVLO_DELETE(client, kMemGfxThread);
+
+    // While a recording is open the answer could only come after the list
+    // is played: refused, and the list fails.
+    log.Clear();
+    DeviceRun run(Way::Threaded);
+    ASSERT_TRUE(run.client->BeginRecording());
+    run.device->FinishRendering();
+    EXPECT_TRUE(log.Contains("cannot be recorded"));
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(run.client->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST(GfxDeviceClient, AnUnknownCommandStopsTheWorkerWithAnError)
+{
+    for (UInt32 id : {10000u, 10164u, 10002u})
+    {
+        LogCapture log;
+        DeviceRun run(Way::Threaded);
+        run.device->SetViewport(0, 0, 1, 1);
+        StreamBuffer& queue = run.client->GetQueue();
+        gfxstream::WriteCommand(queue, id);
+        gfxstream::Write<UInt32>(queue, 12345);
+        queue.PublishWrites();
+        // Nothing waits for ever: the failed worker lets the writer go, and
+        // later commands are dropped.
+        run.device->FinishRendering();
+        run.device->SetViewport(1, 1, 1, 1);
+        run.device->FinishRendering();
+        const std::vector<std::string> calls = run.Finish();
+        EXPECT_TRUE(log.Contains(FormatString("unhandled command %u (previous command 10025)", id))) << id;
+        const std::vector<std::string> expected = {"SetViewport 0 0 1 1"};
+        EXPECT_EQ(calls, expected) << id;
+    }
+}
+
+namespace
+{
+// The pass-dependent part of a draw, in the record forms that refer to
+// material and global properties.
+void RecordedState(GfxDevice& d, VBO& vbo, int32_t tintID)
+{
+    // Values not on the material come from the global sheet.
+    static Prismcode::PropertySheet material;
+    BlendStateDesc blend;
+    blend.srcBlend = kBlendOne;
+    Prismcode::StateValue alphaRef(0.5f);
+    d.RecordSetBlendState(d.CreateBlendState(blend), alphaRef, &material);
+    Prismcode::StateColor tint;
+    tint.id = tintID;
+    d.RecordSetColor(tint, &material);
+    Prismcode::StateColor white(1, 1, 1, 1);
+    Prismcode::StateValue shininess(4);
+    d.RecordSetMaterial(white, tint, white, white, shininess, &material);
+    d.DisableFog();
+    vbo.DrawVBO(Bindings(), 0, 6, kPrimitiveTriangles, 0, 4);
+}
+
+std::vector<std::string> PlayRecorded(Way way, bool asList, int32_t tintID, GfxDeviceClient** outClient = nullptr)
+{
+    DeviceRun run(way);
+    std::vector<Vertex> quad = Quad(0.5f, 9);
+    VBO* vbo = MakeQuad(*run.device, quad);
+    GfxDisplayList* list = nullptr;
+    Prismcode::PropertySheet& global = *Prismcode::GetGlobalProperties();
+    global.SetVectorXYZW(tintID, 0.25f, 0.5f, 0.75f, 1.0f);
+    if (asList)
+    {
+        EXPECT_TRUE(run.client->BeginRecording());
+        RecordedState(*run.device, *vbo, tintID);
+        EXPECT_TRUE(run.client->EndRecording(&list));
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr)
+            return {};
+        // The list saw fog disabled: the client's copy says so.
+        EXPECT_EQ(run.device->GetFogParams().fogMode, kFogDisabled);
+    }
+    else
+        RecordedState(*run.device, *vbo, tintID);
+    global.SetVectorXYZW(tintID, 1.0f, 0.0f, 0.0f, 0.5f);
+    if (asList)
+        list->Play();
+    else
+        RecordedState(*run.device, *vbo, tintID);
+    if (list != nullptr)
+        list->Release(kMemGfxThread);
+    run.device->DeleteVBO(vbo);
+    return run.Finish();
+}
+} // namespace
+
+TEST(ThreadedDisplayList, APlayRefreshesGlobalValuesAndGivesTheDirectCalls)
+{
+    const int32_t tint = FastPropertyName("_ThreadedTestTint").index;
+    // The record forms on a client that forwards resolve the values at once.
+    const std::vector<std::string> direct = PlayRecorded(Way::Client, false, tint);
+    ASSERT_FALSE(direct.empty());
+    EXPECT_NE(std::find(direct.begin(), direct.end(), "SetColor 0.25,0.5,0.75,1"), direct.end());
+    EXPECT_NE(std::find(direct.begin(), direct.end(), "SetColor 1,0,0,0.5"), direct.end());
+    EXPECT_EQ(PlayRecorded(Way::Client, true, tint), direct);
+    EXPECT_EQ(PlayRecorded(Way::Threaded, true, tint), direct);
+}
+
+TEST(ThreadedDisplayList, OnlyTheLastFogParametersAreKeptWithTheirPatches)
+{
+    DeviceRun run(Way::Client);
+    const int32_t start = FastPropertyName("_ThreadedTestFogStart").index;
+    Prismcode::GetGlobalProperties()->SetFloat(start, 3.0f);
+    ASSERT_TRUE(run.client->BeginRecording());
+    GfxFogParams first;
+    first.fogMode = kFogLinear;
+    first.end = 50;
+    run.device->EnableFog(first);
+    run.device->RecordEnableFog(kFogExp, Prismcode::StateValue(0, start), Prismcode::StateValue(9), Prismcode::StateValue(0.5f),
+        Prismcode::StateColor(0, 0, 1, 1), nullptr);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(run.client->EndRecording(&list));
+    ThreadedDisplayList& threaded = *static_cast<ThreadedDisplayList*>(list);
+    EXPECT_EQ(threaded.GetFogPosition(), 0);
+    ASSERT_EQ(threaded.GetFogBlock().bytes.size(), sizeof(GfxFogParams));
+    ASSERT_EQ(threaded.GetFogBlock().patches.floatPatches.size(), 1u);
+    EXPECT_EQ(threaded.GetFogBlock().patches.floatPatches[0].offset, int32_t(offsetof(GfxFogParams, start)));
+
+    run.device->DisableFog();
+    Prismcode::GetGlobalProperties()->SetFloat(start, 7.0f);
+    list->Play();
+    // The client's copy of the fog follows the list, refreshed.
+    EXPECT_EQ(run.device->GetFogParams().fogMode, kFogExp);
+    EXPECT_FLOAT_EQ(run.device->GetFogParams().start, 7.0f);
+    list->Release(kMemGfxThread);
+    const std::vector<std::string> calls = run.Finish();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "EnableFog 2 0,0,1,1 7 9 0.5");
+}
+
+TEST(ThreadedDisplayList, AnUploadFailsTheRecordingAfterOnePlay)
+{
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        const UInt8 pixel[4] = {1, 2, 3, 4};
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->UploadTexture2D(3, kTexDim2D, pixel, 4, 1, 1, 4, 1, 0, 0, 0, 0);
+        GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(1);
+        EXPECT_FALSE(run.client->EndRecording(&list)) << WayName(way);
+        EXPECT_EQ(list, nullptr);
+        const std::vector<std::string> calls = run.Finish();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("UploadTexture2D 3 4", 0) == 0; }), 1)
+            << WayName(way);
+    }
+}
+
+TEST(ThreadedVBO, CommandsAreSentOnlyForChanges)
+{
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        VBO* untouched = run.device->CreateVBO();
+        run.device->DeleteVBO(untouched);
+
+        VBO* vbo = run.device->CreateVBO();
+        vbo->SetVertexStreamMode(0, kStreamModeNoAccess); // the mode it has
+        vbo->SetIndicesDynamic(false);
+        vbo->SetVertexStreamMode(1, kStreamModeDynamic);
+        IndexBufferData noIndices;
+        noIndices.count = 12; // without a pointer no count travels
+        vbo->UpdateIndexData(noIndices);
+        EXPECT_FALSE(vbo->IsVertexBufferLost());
+        vbo->MarkBuffersLost();
+        if (way == Way::Threaded)
+        {
+            EXPECT_TRUE(vbo->IsVertexBufferLost());
+        }
+        run.device->DeleteVBO(vbo);
+
+        if (way == Way::Threaded)
+        {
+            DynamicVBO& dynamic = run.device->GetDynamicVBO();
+            void* v = nullptr;
+            void* i = nullptr;
+            ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 4, 6, kDrawIndexedTriangles, &v, &i));
+            dynamic.ReleaseChunk(0, 0);
+            dynamic.DrawChunk(Bindings());
+            ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 4, 6, kDrawIndexedTriangles, &v, &i));
+            dynamic.ReleaseChunk(4, 0); // indices asked for, none given
+            dynamic.DrawChunk(Bindings());
+        }
+        const std::vector<std::string> calls = run.Finish();
+        const std::vector<std::string> expected = {
+            "CreateVBO 1", "DeleteVBO", "CreateVBO 2", "vbo2 SetVertexStreamMode 1 1", "vbo2 UpdateIndexData 0 sum=00000000", "DeleteVBO"};
+        EXPECT_EQ(calls, expected) << WayName(way);
+    }
+}
+
+TEST(GfxDeviceClient, TheStartUpSettingPutsTheThreadedClientInFrontOfTheRealDevice)
+{
+    static std::vector<std::string> calls;
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, []() -> GfxDevice* { return TEVLO_NEW(RecordingGfxDevice, kMemGfxDevice)(calls); });
+    RegisterThreadedGfxClient();
+    LogCapture log;
+    // Off by default: the real device itself.
+    GfxDevice* device = CreateClientGfxDevice(kGfxRendererOpenGLES30, kGfxClientForceReal, 0, nullptr);
+    EXPECT_NE(dynamic_cast<RecordingGfxDevice*>(device), nullptr);
+    TEVLO_DELETE(device, kMemGfxDevice);
+
+    SetUseThreadedGfxClient(true);
+    device = CreateClientGfxDevice(kGfxRendererOpenGLES30, kGfxClientForceReal, 0, nullptr);
+    GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->IsThreaded());
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
+    EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=1"));
+    client->SetViewport(0, 0, 8, 8);
+    TEVLO_DELETE(device, kMemGfxThread);
+    calls.erase(std::remove_if(calls.begin(), calls.end(), [](const std::string& c) { return c.find("ThreadOwnership") != std::string::npos; }),
+        calls.end());
+    EXPECT_EQ(calls, std::vector<std::string>({"SetViewport 0 0 8 8"}));
+
+    SetUseThreadedGfxClient(false);
+    SetGfxClientCreator(nullptr);
+    SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+
+namespace
+{
+class TestProgram : public GpuProgram
+{
+public:
+    explicit TestProgram(int32_t type) { SetProgramType(type); }
+    void ApplyGpuProgram(const GpuProgramParameters&, const UInt8*) override {}
+};
+} // namespace
+
+TEST(ThreadedDisplayList, ProgramValuesReachTheDeviceAndAPlayRefreshesThem)
+{
+    const int32_t colorID = FastPropertyName("_ThreadedTestProgramColor").index;
+    GpuProgramParameters params;
+    params.AddVectorParam(0, 0, 4, "_ThreadedTestProgramColor", colorID, -1, nullptr);
+    params.MakeReady();
+    GpuProgramSet vertexSet(TEVLO_NEW(TestProgram, kMemShader)(kShaderVertex), &params, nullptr);
+    GpuProgramSet* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vertexSet;
+    Prismcode::PropertySheet material; // the value comes from the global sheet
+    Prismcode::PropertySheet& global = *Prismcode::GetGlobalProperties();
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        global.SetVectorXYZW(colorID, 1, 2, 3, 4);
+        run.device->SetShadersMainThread(programs, &material);
+        EXPECT_TRUE(run.device->IsShaderActive(kShaderVertex));
+        EXPECT_FALSE(run.device->IsShaderActive(kShaderFragment));
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->SetShadersMainThread(programs, &material);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&list));
+        global.SetVectorXYZW(colorID, 5, 6, 7, 8);
+        list->Play();
+        list->Release(kMemGfxThread);
+        const std::vector<std::string> expected = {
+            "SetShadersThreadable 1:1,2,3,4", "SetShadersThreadable 1:1,2,3,4", "SetShadersThreadable 1:5,6,7,8"};
+        EXPECT_EQ(run.Finish(), expected) << WayName(way);
+    }
+}
+
+TEST(ThreadedDisplayList, AListPlayedIntoAnotherRecordingPlaysOnceAndFailsTheOuterOne)
+{
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.device->SetViewport(1, 2, 3, 4);
+        GfxDisplayList* inner = nullptr;
+        ASSERT_TRUE(run.client->EndRecording(&inner));
+        ASSERT_TRUE(run.client->BeginRecording());
+        inner->Play();
+        run.device->SetViewport(5, 6, 7, 8);
+        GfxDisplayList* outer = nullptr;
+        EXPECT_FALSE(run.client->EndRecording(&outer)) << WayName(way);
+        EXPECT_EQ(outer, nullptr);
+        inner->Release(kMemGfxThread);
+        const std::vector<std::string> expected = {"SetViewport 1 2 3 4", "SetViewport 1 2 3 4", "SetViewport 5 6 7 8"};
+        EXPECT_EQ(run.Finish(), expected) << WayName(way);
+    }
+}
