@@ -611,8 +611,14 @@ void MonoBehaviour::CallUpdateMethod(int entry)
     if (!IsInstanceAlive())
         return;
     const int id = GetInstanceID();
+    // Once Start has run, nothing runs before the message: the liveness
+    // look-up (a map probe per component and frame) is only needed when
+    // Start may have deleted objects.
+    const unsigned deleted = Object::GetDeletedObjectSerial();
     CallStart();
-    if (!IsAlive(this, id) || !IsInstanceAlive())
+    if (Object::GetDeletedObjectSerial() != deleted && !IsAlive(this, id))
+        return;
+    if (!IsInstanceAlive())
         return;
     ScriptingMethodPtr method = GetMethod(entry);
     if (method != nullptr && IsGameObjectActive())
@@ -624,8 +630,11 @@ bool MonoBehaviour::CallOnRenderObject()
     if (!IsInstanceAlive())
         return false;
     const int id = GetInstanceID();
+    const unsigned deleted = Object::GetDeletedObjectSerial();
     CallStart();
-    if (!IsAlive(this, id) || !IsInstanceAlive())
+    if (Object::GetDeletedObjectSerial() != deleted && !IsAlive(this, id))
+        return false;
+    if (!IsInstanceAlive())
         return false;
     ScriptingMethodPtr method = GetMethod(kScriptOnRenderObject);
     if (method != nullptr && IsGameObjectActive())

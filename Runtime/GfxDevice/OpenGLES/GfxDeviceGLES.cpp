@@ -396,6 +396,10 @@ void GfxDeviceGLES::InvalidateState()
     for (int32_t i = 0; i < gGraphicsCaps.vertexAttribLimit; ++i)
         gGL.DisableVertexAttribArray(static_cast<GLuint>(i));
     s.dirtyMatrices = kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
+    // ES 2.0 binds its deferred target here, so code that changed the
+    // framebuffer behind the device's back finds the active one bound again.
+    if (IsGfxDevice())
+        EnsureRenderTargetBound();
     InstallDepthState(false);
     InvalidateDrawState();
 }

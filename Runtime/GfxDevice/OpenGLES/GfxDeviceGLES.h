@@ -266,12 +266,21 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
         int32_t height) override;
     RenderTargetsGLES2& GetRenderTargets() { return *m_Targets; }
+    // After a context loss: the surfaces' framebuffers and the auxiliary names.
+    void ForgetRenderTargetObjects();
 
 private:
     void InitRenderTargets();
     void ShutdownRenderTargets();
     void UpdateActiveTargetFlags();
+    // Makes the first `count` auxiliary framebuffer names exist (only with
+    // render-texture support).
+    void EnsureAuxiliaryFramebuffers(int count);
     RenderTargetsGLES2* m_Targets = nullptr;
+    GLuint m_AuxiliaryFramebuffers[2] = {0, 0};
+
+public:
+    GLuint GetAuxiliaryFramebuffer(int index) const { return m_AuxiliaryFramebuffers[index & 1]; }
 };
 
 class GfxDeviceGLES30 final : public GfxDeviceGLES

@@ -73,14 +73,38 @@ void GfxDeviceGLES20::InitRenderTargets()
     UpdateActiveTargetFlags();
 }
 
+void GfxDeviceGLES20::EnsureAuxiliaryFramebuffers(int count)
+{
+    if (!gGraphicsCaps.hasRenderTexture || gGL.GenFramebuffers == nullptr)
+        return;
+    for (int i = 0; i < count && i < 2; ++i)
+    {
+        if (m_AuxiliaryFramebuffers[i] == 0)
+            gGL.GenFramebuffers(1, &m_AuxiliaryFramebuffers[i]);
+    }
+}
+
 void GfxDeviceGLES20::ShutdownRenderTargets()
 {
+    for (GLuint& name : m_AuxiliaryFramebuffers)
+    {
+        if (name != 0 && gGL.DeleteFramebuffers != nullptr)
+            gGL.DeleteFramebuffers(1, &name);
+        name = 0;
+    }
     m_BackBufferColor = m_BackBufferDepth = nullptr;
     TEVLO_DELETE(m_Targets, kMemGfxDevice);
     m_Targets = nullptr;
 }
 
-void ForgetRenderTargetObjectsGLES2(GfxDeviceGLES20& device) { device.GetRenderTargets().ForgetFramebuffers(); }
+void ForgetRenderTargetObjectsGLES2(GfxDeviceGLES20& device) { device.ForgetRenderTargetObjects(); }
+
+void GfxDeviceGLES20::ForgetRenderTargetObjects()
+{
+    // The context's objects are gone: forget the names without GL calls.
+    m_Targets->ForgetFramebuffers();
+    m_AuxiliaryFramebuffers[0] = m_AuxiliaryFramebuffers[1] = 0;
+}
 
 void GfxDeviceGLES20::UpdateActiveTargetFlags()
 {
@@ -88,7 +112,12 @@ void GfxDeviceGLES20::UpdateActiveTargetFlags()
     SetActiveTargetSamples(m_Targets->ActiveSamples());
 }
 
-void GfxDeviceGLES20::EnsureRenderTargetBound() { m_Targets->EnsureBound(); }
+void GfxDeviceGLES20::EnsureRenderTargetBound()
+{
+    // The constructor invalidates the state before the targets exist.
+    if (m_Targets != nullptr)
+        m_Targets->EnsureBound();
+}
 
 void GfxDeviceGLES20::BeginFrame()
 {
@@ -125,6 +154,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
 void GfxDeviceGLES20::SetRenderTargets(int32_t count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
     int32_t mipLevel, int32_t face)
 {
+    EnsureAuxiliaryFramebuffers(1);
     if (!m_Targets->SetRenderTargets(count, colorHandles, depthHandle, mipLevel, face))
         return;
     // The colour mask is derived from the target: the next blend state
@@ -135,6 +165,7 @@ void GfxDeviceGLES20::SetRenderTargets(int32_t count, RenderSurfaceHandle* color
 
 void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
+    EnsureAuxiliaryFramebuffers(2);
     m_Targets->ResolveColorSurface(ToSurfaceGLES2(srcHandle), ToSurfaceGLES2(dstHandle));
 }
 
@@ -150,6 +181,7 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface() const { retur
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int32_t x, int32_t y, int32_t width,
     int32_t height)
 {
+    EnsureAuxiliaryFramebuffers(2);
     if (width <= 0 || height <= 0)
         return;
     m_Targets->GrabIntoRenderTexture(ToSurfaceGLES2(rs), x, y, width, height);
@@ -175,6 +207,7 @@ bool GfxDeviceGLES20::CaptureScreenshot(int32_t left, int32_t bottom, int32_t wi
 bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
     int32_t destY)
 {
+    EnsureAuxiliaryFramebuffers(2);
     if (!image.HasPixels())
         return false;
     EnsureRenderTargetBound();

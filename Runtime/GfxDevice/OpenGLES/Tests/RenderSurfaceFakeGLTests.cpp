@@ -169,6 +169,10 @@ TEST(RenderSurfaceGLES2, TargetsAreBoundLazilyAndClearedOnFirstUse)
     const TextureID texture = d.CreateTextureID();
     RenderSurfaceHandle color = d.CreateRenderColorSurface(texture, 8, 8, 1, 0, kTexDim2D, 0, 0);
     ASSERT_NE(color, nullptr);
+    // The first request makes the device's auxiliary framebuffer name, even
+    // when it changes nothing (the back buffer is already current).
+    RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+    EXPECT_EQ(CountPrefix(fake.Calls([&] { d.SetRenderTargets(1, &back, d.GetBackBufferDepthSurface(), 0, -1); }), "glGenFramebuffers"), 1);
     const int before = d.GetFrameStats().GetDrawStats().renderTargetChanges;
     EXPECT_TRUE(fake.Calls([&] {
                         d.SetRenderTargets(1, &color, nullptr, 0, -1);
@@ -246,3 +250,39 @@ TEST(RenderSurfaceGLES2, ScreenshotsReadTheActiveTargetClipped)
     d.DestroyRenderSurface(color);
 }
 } // namespace
+
+TEST(RenderSurfaceGLES2, InvalidatingTheMainDeviceBindsTheDeferredTargetAndAuxiliaryNamesComeOnNeed)
+{
+    FakeDevice fake(2, FakeDriver(2), &AllFormats);
+    GfxDeviceGLES20& d = *static_cast<GfxDeviceGLES20*>(fake.device);
+    // As the main device, the process owns it from here.
+    SetGfxDevice(&d);
+    fake.device = nullptr;
+
+    RenderSurfaceHandle color = d.CreateRenderColorSurface(d.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    EXPECT_EQ(d.GetAuxiliaryFramebuffer(0), 0u);
+    const Calls set = fake.Calls([&] { d.SetRenderTargets(1, &color, nullptr, 0, -1); });
+    EXPECT_EQ(CountPrefix(set, "glBindFramebuffer"), 0) << ::testing::PrintToString(set); // binding stays deferred
+    EXPECT_NE(d.GetAuxiliaryFramebuffer(0), 0u);
+    EXPECT_EQ(d.GetAuxiliaryFramebuffer(1), 0u); // a target change needs only the first
+
+    // Something outside the device changed GL state: the invalidation binds
+    // the active target that nobody had bound yet, once.
+    const Calls invalidate = fake.Calls([&] { d.InvalidateState(); });
+    EXPECT_GE(CountPrefix(invalidate, "glBindFramebuffer"), 1) << ::testing::PrintToString(invalidate);
+    EXPECT_EQ(CountPrefix(fake.Calls([&] { d.InvalidateState(); }), "glBindFramebuffer"), 0);
+
+    RenderSurfaceHandle other = d.CreateRenderColorSurface(d.CreateTextureID(), 8, 8, 1, 0, kTexDim2D, 0, 0);
+    d.ResolveColorSurface(color, other);
+    EXPECT_NE(d.GetAuxiliaryFramebuffer(1), 0u);
+
+    // After a context loss the names are forgotten without GL calls.
+    const Calls reload = fake.Calls([&] { d.ForgetRenderTargetObjects(); });
+    EXPECT_EQ(CountPrefix(reload, "glDeleteFramebuffers"), 0);
+    EXPECT_EQ(d.GetAuxiliaryFramebuffer(0), 0u);
+    EXPECT_EQ(d.GetAuxiliaryFramebuffer(1), 0u);
+
+    d.DestroyRenderSurface(other);
+    d.DestroyRenderSurface(color);
+    SetGfxDevice(nullptr);
+}

@@ -1,0 +1,1 @@
+tevlo_benchmark(ScriptUpdate DEPS tevlo_scripttestsupport)
