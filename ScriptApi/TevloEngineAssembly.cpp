@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -103,7 +104,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&MonoBehaviour::StopCoroutineRecord>("StopCoroutine")
         .Method<&MonoBehaviour::StopCoroutine_Auto>("StopCoroutine_Auto")
         .Method<&MonoBehaviour::print>("print");
-    ScriptClassBuilder<Transform>(image, kNs, "Transform", component);
+    RegisterTransformClass(image, component);
     ScriptClassBuilder<GameObject>(image, kNs, "GameObject", object, kScriptClassPublic | kScriptClassSealed)
         .Method<&GameObject::Construct>(".ctor")
         .Method<&GameObject::ConstructWithName>(".ctor")
@@ -208,6 +209,7 @@ void RegisterClasses(ScriptImage* image)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
     RegisterPhysics2DScriptClasses(image, component, behaviour);
+    RegisterInputTimePrefsClasses(image);
     RegisterMathClasses(image);
 }
 

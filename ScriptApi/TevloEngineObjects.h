@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/MathTypes.h"
+
+struct ScriptImage;
 
 // The managed base classes of engine objects in "TevloEngine.dll". Each is a
 // plain struct over the runtime's object layout; TevloEngine.Object holds the
@@ -139,9 +142,108 @@ struct MonoBehaviour : Behaviour
     static void print(ScriptObject* message);
 };
 
+// Spaces of Transform.Translate and Transform.Rotate.
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
+// Members in TransformApi.cpp. The members that are not plain forwards
+// (Euler angles, directions, Translate, Rotate, RotateAround, LookAt, the
+// parent setter, the child walk) are computed here in script code, in the
+// order the expressions are written, over the engine's transform.
 struct Transform : Component
 {
+    // The walk over the children: childCount is read again on every step,
+    // so a child removed during the walk shortens it.
+    struct Enumerator : ScriptObject
+    {
+        Transform* outer;
+        int32_t currentIndex;
+
+        bool MoveNext();
+        ScriptObject* get_Current();
+        void Reset() { currentIndex = -1; }
+    };
+
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    void INTERNAL_get_position(Vector3* value);
+    void INTERNAL_set_position(Vector3* value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    void INTERNAL_get_localPosition(Vector3* value);
+    void INTERNAL_set_localPosition(Vector3* value);
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    void INTERNAL_get_localEulerAngles(Vector3* value);
+    void INTERNAL_set_localEulerAngles(Vector3* value);
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
+    void set_forward(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    void INTERNAL_get_rotation(Quaternion* value);
+    void INTERNAL_set_rotation(Quaternion* value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    void INTERNAL_get_localRotation(Quaternion* value);
+    void INTERNAL_set_localRotation(Quaternion* value);
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    void INTERNAL_get_localScale(Vector3* value);
+    void INTERNAL_set_localScale(Vector3* value);
+    Vector3 get_lossyScale();
+    void INTERNAL_get_lossyScale(Vector3* value);
+    Matrix4x4 get_worldToLocalMatrix();
+    void INTERNAL_get_worldToLocalMatrix(Matrix4x4* value);
+    Matrix4x4 get_localToWorldMatrix();
+    void INTERNAL_get_localToWorldMatrix(Matrix4x4* value);
+
+    Transform* get_parent() { return get_parentInternal(); }
+    void set_parent(Transform* value);
+    Transform* get_parentInternal();
+    void set_parentInternal(Transform* value);
+    void SetParent(Transform* parent) { SetParent(parent, true); }
+    void SetParent(Transform* parent, bool worldPositionStays);
+    int32_t get_childCount();
+    Transform* GetChild(int32_t index);
+    void DetachChildren();
+    void SetAsFirstSibling();
+    bool get_hasChanged();
+    void set_hasChanged(bool value);
+    IEnumeratorObject* GetEnumerator();
+
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+    void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space::Self); }
+    void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(Vector3{xAngle, yAngle, zAngle}, Space::Self); }
+    void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo) { Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo); }
+    void Rotate(Vector3 eulerAngles, Space relativeTo);
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    void RotateAroundInternal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundInternal(this, &axis, angle); }
+    static void INTERNAL_CALL_RotateAroundInternal(Transform* self, Vector3* axis, float angle);
+    void LookAt(Transform* target) { LookAt(target, Vector3::get_up()); }
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::get_up()) { INTERNAL_CALL_LookAt(this, &worldPosition, &worldUp); }
+    static void INTERNAL_CALL_LookAt(Transform* self, Vector3* worldPosition, Vector3* worldUp);
+
+    Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, &direction); }
+    Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(Vector3{x, y, z}); }
+    static Vector3 INTERNAL_CALL_TransformDirection(Transform* self, Vector3* direction);
+    Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, &direction); }
+    static Vector3 INTERNAL_CALL_InverseTransformDirection(Transform* self, Vector3* direction);
+    Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, &position); }
+    static Vector3 INTERNAL_CALL_TransformPoint(Transform* self, Vector3* position);
+    Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, &position); }
+    static Vector3 INTERNAL_CALL_InverseTransformPoint(Transform* self, Vector3* position);
 };
+
+// Registers Transform and its enumerator (TransformApi.cpp); `component` is the base.
+ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
 
 struct GameObject : Object
 {

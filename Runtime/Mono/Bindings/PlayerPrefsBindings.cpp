@@ -1,12 +1,20 @@
 // Internal calls of TevloEngine.PlayerPrefs: the managed strings become
 // engine strings (null is the empty string) and go to the host's store.
 #include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
+#include <algorithm>
 #include <string>
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 
-static std::string Key(ScriptingStringPtr key) { return ScriptingStringArgToCpp(key); }
+// The platform's store knows no at-sign in a key: each one becomes an
+// underscore, so keys that differ only there share one value.
+static std::string Key(ScriptingStringPtr key)
+{
+    std::string text = ScriptingStringArgToCpp(key);
+    std::replace(text.begin(), text.end(), '@', '_');
+    return text;
+}
 
 // A false result makes the managed layer raise "Could not store preference value".
 bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value) { return GetPreferenceStore().SetInt(Key(key), value); }
