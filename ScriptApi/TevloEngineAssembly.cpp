@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/ApplicationApi.h"
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
@@ -209,6 +210,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::Construct>(".ctor");
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterMathClasses(image);
+    RegisterApplicationScriptClasses(image);
 }
 
 ScriptImage* g_Image = nullptr;
