@@ -10,6 +10,7 @@
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
+#include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
 
 namespace
@@ -32,6 +33,7 @@ void InitializeScripting()
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();
+    RegisterEventTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

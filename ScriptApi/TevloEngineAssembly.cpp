@@ -6,6 +6,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/ApplicationApi.h"
 #include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/Events.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -211,6 +212,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
+    Events::RegisterEventScriptClasses(image);
 }
 
 ScriptImage* g_Image = nullptr;

@@ -90,6 +90,11 @@ ScriptObject* ScriptDelegateInvoke(ScriptMulticastDelegate* d, void** args)
     return result;
 }
 
+namespace
+{
+constexpr uint32_t kMethodAccessMask = 0x7;
+} // namespace
+
 bool ScriptClassIsPrimitive(const ScriptClass* klass)
 {
     if (klass == nullptr || !klass->valueType || klass->enumType)
@@ -113,11 +118,12 @@ ScriptMethod* ScriptClassFindMethodByTypes(const ScriptClass* klass, const char*
             const bool isStatic = (m->flags & kScriptMethodStatic) != 0;
             if (isStatic ? !(bindingFlags & kScriptBindingStatic) : !(bindingFlags & kScriptBindingInstance))
                 continue;
-            const bool isPublic = (m->flags & kScriptMethodPublic) == kScriptMethodPublic;
+            const uint32_t access = m->flags & kMethodAccessMask;
+            const bool isPublic = access == kScriptMethodPublic;
             if (isPublic ? !(bindingFlags & kScriptBindingPublic) : !(bindingFlags & kScriptBindingNonPublic))
                 continue;
             // Private members of a base class belong to that class alone.
-            if (c != klass && (m->flags & kScriptMethodPublic) == kScriptMethodPrivate)
+            if (c != klass && access == kScriptMethodPrivate)
                 continue;
             bool same = true;
             for (int i = 0; i < count && same; ++i)

@@ -67,6 +67,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddApiTourData(builder, main, *manager);
         if (options.logTour)
             AddLogTourData(builder, main, *manager);
+        if (options.eventTour)
+            AddEventTourData(builder, main, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
