@@ -16,6 +16,7 @@ want="EventTour: ping
 EventTour: count 7
 EventTour: say hello
 EventTour: take Main
+EventTour: take component null
 EventTour: toggle true
 EventTour: runtime
 EventTour: done"

@@ -105,6 +105,8 @@ void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager&
         {target, "Count", 3, nullptr, "", 7, 0.0f, "", false, 2},
         {target, "Speak", 5, nullptr, "", 0, 0.0f, "hello", false, 2},
         {target, "Take", 2, &main, "TevloEngine.Object, TevloEngine", 0, 0.0f, "", false, 2},
+        // The stored object is no component: the call gets null.
+        {target, "TakeComponent", 2, &main, "TevloEngine.Component, TevloEngine", 0, 0.0f, "", false, 2},
         {target, "Count", 3, nullptr, "", 99, 0.0f, "", false, 0},
         {target, "Toggle", 6, nullptr, "", 0, 0.0f, "", true, 2},
     };

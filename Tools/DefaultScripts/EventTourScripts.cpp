@@ -21,6 +21,7 @@ struct EventTourTarget : MonoBehaviour
     void Speak(ScriptString* text) { Say("say " + Text(text)); }
     void Toggle(bool on) { Say(std::string("toggle ") + (on ? "true" : "false")); }
     void Take(Object* o) { Say("take " + (Object::op_Implicit(o) ? Text(o->get_name()) : std::string("null"))); }
+    void TakeComponent(Component* c) { Say("take component " + (Object::op_Implicit(c) ? Text(c->get_name()) : std::string("null"))); }
 };
 
 struct EventTour : MonoBehaviour
@@ -51,7 +52,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&EventTourTarget::Count>("Count")
         .Method<&EventTourTarget::Speak>("Speak")
         .Method<&EventTourTarget::Toggle>("Toggle")
-        .Method<&EventTourTarget::Take>("Take");
+        .Method<&EventTourTarget::Take>("Take")
+        .Method<&EventTourTarget::TakeComponent>("TakeComponent");
     ScriptClassBuilder<EventTour>(image, "", kEventTourClassName, monoBehaviour)
         .Field("onFire", &EventTour::onFire)
         .Method<&EventTour::Runtime>("Runtime", kScriptMethodPrivate)
