@@ -10,6 +10,8 @@
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
+#include "Tools/DefaultScripts/EventTourScripts.h"
+#include "Tools/DefaultScripts/LogTourScripts.h"
 
 namespace
 {
@@ -30,6 +32,8 @@ void InitializeScripting()
     RegisterVaultkeepAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
+    RegisterLogTourScriptsAssembly();
+    RegisterEventTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -4,7 +4,9 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/ApplicationApi.h"
 #include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/Events.h"
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
@@ -211,6 +213,8 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterMathClasses(image);
+    RegisterApplicationScriptClasses(image);
+    Events::RegisterEventScriptClasses(image);
 }
 
 ScriptImage* g_Image = nullptr;

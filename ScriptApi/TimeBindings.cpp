@@ -8,6 +8,7 @@
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/ApplicationBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -94,4 +95,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&GetApplicationBindings);
 }

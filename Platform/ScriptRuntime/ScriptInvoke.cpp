@@ -159,6 +159,16 @@ ScriptStackFrame::~ScriptStackFrame() { --t_Stack.depth; }
 
 int ScriptGetStackDepth() { return t_Stack.depth; }
 
+int ScriptGetStackFrames(const ScriptMethod** out, int capacity, int skip)
+{
+    const ShadowStack& s = t_Stack;
+    int written = 0;
+    const int top = (s.depth < kMaxRecordedFrames ? s.depth : kMaxRecordedFrames) - 1;
+    for (int i = top - (skip > 0 ? skip : 0); i >= 0 && written < capacity && out != nullptr; --i)
+        out[written++] = s.frames[i];
+    return written;
+}
+
 RtString ScriptGetCurrentStackTrace()
 {
     RtString out;

@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -409,7 +410,8 @@ ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass)
 ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass* const* arguments, int count,
     void (*populate)(ScriptClass* instance))
 {
-    if (definition == nullptr || populate == nullptr || count < 1 || count > 2)
+    constexpr int kMaxArguments = 4;
+    if (definition == nullptr || populate == nullptr || count < 1 || count > kMaxArguments)
         return nullptr;
     for (int i = 0; i < count; ++i)
         if (arguments[i] == nullptr)
@@ -417,14 +419,16 @@ ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass*
     struct Instance
     {
         ScriptClass* definition;
-        ScriptClass* arguments[2];
+        ScriptClass* arguments[kMaxArguments];
         ScriptClass* klass;
     };
+    Instance wanted{definition, {}, nullptr};
+    for (int i = 0; i < count; ++i)
+        wanted.arguments[i] = arguments[i];
     std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
     static RtVector<Instance>* instances = ScriptRuntimeNew<RtVector<Instance>>();
     for (const Instance& instance : *instances)
-        if (instance.definition == definition && instance.arguments[0] == arguments[0] &&
-            instance.arguments[1] == (count > 1 ? arguments[1] : nullptr))
+        if (instance.definition == definition && std::equal(instance.arguments, instance.arguments + kMaxArguments, wanted.arguments))
             return instance.klass;
     for (int i = 0; i < count; ++i)
         FinishClass(arguments[i], nullptr);
@@ -437,7 +441,8 @@ ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass*
     k->interfaces = definition->interfaces;
     populate(k);
     FinishClass(k, nullptr);
-    instances->push_back(Instance{definition, {arguments[0], count > 1 ? arguments[1] : nullptr}, k});
+    wanted.klass = k;
+    instances->push_back(wanted);
     return k;
 }
 

@@ -185,7 +185,7 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank);
 // System.Collections.Generic.List`1 of an element class.
 ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass);
 bool ScriptClassIsGenericList(const ScriptClass* klass);
-// The instance of a generic definition class for one or two argument
+// The instance of a generic definition class for one to four argument
 // classes, made on first use by `populate` (which adds its fields and
 // methods) and cached; null for a missing definition or argument.
 ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass* const* arguments, int count,

@@ -227,6 +227,10 @@ struct ScriptStackFrame
 // One line per frame, innermost first: "Namespace.Class:Method (ParamTypes)".
 RtString ScriptGetCurrentStackTrace();
 int ScriptGetStackDepth();
+// The calling thread's frames, innermost first, after skipping the `skip`
+// innermost ones: at most `capacity` methods are written to `out` and their
+// number returned. Frames deeper than the recorded limit are not seen.
+int ScriptGetStackFrames(const ScriptMethod** out, int capacity, int skip);
 
 // ---- Liveness pass used by unloading of unused assets. The collector is
 // paused from begin to end. The callback receives the reachable objects whose

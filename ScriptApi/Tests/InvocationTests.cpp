@@ -48,7 +48,8 @@ TEST_F(Invocation, ThrowingMethodIsLoggedWithItsTraceAgainstTheContextAndTheCall
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(invocation.exception, exception);
     ASSERT_EQ(g_Logged.size(), 1u);
-    EXPECT_NE(g_Logged[0].text.find("System.ArgumentException: probe failed"), std::string::npos);
+    // The exception's simple type name, then its message.
+    EXPECT_EQ(g_Logged[0].text.rfind("ArgumentException: probe failed", 0), 0u) << g_Logged[0].text;
     // The stack trace names the script method that threw.
     EXPECT_NE(g_Logged[0].text.find("Tests.Probe:Throws"), std::string::npos) << g_Logged[0].text;
     EXPECT_EQ(g_Logged[0].instanceID, 4242);

@@ -138,8 +138,10 @@ TEST_F(ScriptObjectLifetimeTest, NewOnAScriptableObjectClassWarnsAndGivesItAComp
     ScriptingObjectRunDefaultConstructor(made, &exception);
     EXPECT_EQ(exception, nullptr);
     ASSERT_EQ(log.Count(), 1);
+    // The warning carries the script frame that made the object.
     EXPECT_EQ(log.LogEntries()[0].text,
-        "Behaviours.ConfigAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new ConfigAsset.");
+        "Behaviours.ConfigAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new ConfigAsset.\n"
+        "TevloEngine.ScriptableObject:.ctor()");
     MonoBehaviour* behaviour = Track(made);
     ExpectScriptableObject(behaviour);
     EXPECT_EQ(behaviour->GetInstance(), made);
@@ -191,9 +193,9 @@ TEST_F(ScriptObjectLifetimeTest, ExceptionLogPutsThePrefixBeforeTheMessage)
     LogScriptingException(exception, 77, "Callback: ");
     LogScriptingException(exception, 0, "");
     ASSERT_EQ(log.Count(), 2);
-    EXPECT_EQ(log.LogEntries()[0].text.rfind("Callback: System.ArgumentException: bad value", 0), 0u) << log.LogEntries()[0].text;
+    EXPECT_EQ(log.LogEntries()[0].text.rfind("Callback: ArgumentException: bad value", 0), 0u) << log.LogEntries()[0].text;
     EXPECT_EQ(log.LogEntries()[0].instanceID, 77);
-    EXPECT_EQ(log.LogEntries()[1].text.rfind("System.ArgumentException: bad value", 0), 0u) << log.LogEntries()[1].text;
+    EXPECT_EQ(log.LogEntries()[1].text.rfind("ArgumentException: bad value", 0), 0u) << log.LogEntries()[1].text;
     EXPECT_EQ(LogModeToLogType(log.LogEntries()[0].mode), kLogTypeException);
 }
 } // namespace

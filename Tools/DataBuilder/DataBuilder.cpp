@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
+#include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
@@ -64,6 +65,10 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         main.AppendComponentNoNotify(*behaviour);
         if (options.apiTour)
             AddApiTourData(builder, main, *manager);
+        if (options.logTour)
+            AddLogTourData(builder, main, *manager);
+        if (options.eventTour)
+            AddEventTourData(builder, main, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }

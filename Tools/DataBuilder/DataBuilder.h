@@ -19,6 +19,10 @@ struct DefaultDataOptions
     // Adds the script-API tour (its driver script on "Main" and the
     // resources folder it loads).
     bool apiTour = false;
+    // Adds the logging tour (its script on "Main").
+    bool logTour = false;
+    // Adds the event tour (a stored event and its listeners on "Main").
+    bool eventTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>: writes the
+// databuilder [-apiTour] [-logTour] [-eventTour] [-targetIOSGraphics <api>] <folder>: writes the
 // files of the project's default Data folder; -targetIOSGraphics caps the
 // rendering API the player settings allow (2: OpenGL ES 2.0 only), -apiTour
 // adds the script-API tour and its resources folder.
@@ -17,10 +17,18 @@ int main(int argc, char** argv)
 {
     DefaultDataOptions options;
     int arg = 1;
-    // -apiTour first: the script-API tour's bundle.
-    if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
+    // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
+    // logging tour; -eventTour, the stored-event tour.
+    for (;;)
     {
-        options.apiTour = true;
+        if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
+            options.apiTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-logTour") == 0)
+            options.logTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-eventTour") == 0)
+            options.eventTour = true;
+        else
+            break;
         ++argv;
         --argc;
     }
@@ -38,7 +46,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -1,0 +1,164 @@
+// Delegates, method lookup by argument types, type lookup by name, frames and
+// generic instances of up to four arguments.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace
+{
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+struct Speaker : ScriptObject
+{
+    int32_t id;
+    void Say(int32_t n) { Calls().push_back("say " + std::to_string(id) + " " + std::to_string(n)); }
+    void Hidden() {}
+    void Overload(float) { Calls().push_back("float"); }
+    void Overload(int32_t) { Calls().push_back("int"); }
+    static void Shout(int32_t n) { Calls().push_back("shout " + std::to_string(n)); }
+    static void Fail(int32_t) { ScriptRaiseCorlib("System", "ArgumentException", "no"); }
+    // Records the frames it runs under.
+    static void Frames()
+    {
+        const ScriptMethod* frames[4];
+        const int n = ScriptGetStackFrames(frames, 4, 0);
+        for (int i = 0; i < n; ++i)
+            Calls().push_back(frames[i] ? frames[i]->name.c_str() : "?");
+        Calls().push_back("skip1:" + std::to_string(ScriptGetStackFrames(frames, 4, 1)));
+    }
+    static void Outer() { ScriptCall<&Speaker::Frames>(); }
+};
+struct LoudSpeaker : Speaker
+{
+    void Say(int32_t n) { Calls().push_back("LOUD " + std::to_string(n)); }
+};
+struct SayDelegate : ScriptMulticastDelegate
+{
+};
+
+ScriptClass* g_Speaker = nullptr;
+ScriptClass* g_Loud = nullptr;
+ScriptClass* g_Delegate = nullptr;
+
+void RegisterDelegateTests(ScriptImage* image)
+{
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+    g_Speaker = ScriptClassBuilder<Speaker>(image, "Tests", "Speaker", corlib.objectClass)
+                    .Field("id", &Speaker::id)
+                    .Method<&Speaker::Say>("Say", kVirtual)
+                    .Method<&Speaker::Hidden>("Hidden", kScriptMethodPrivate)
+                    .Method<static_cast<void (Speaker::*)(float)>(&Speaker::Overload)>("Overload")
+                    .Method<static_cast<void (Speaker::*)(int32_t)>(&Speaker::Overload)>("Overload")
+                    .Method<&Speaker::Shout>("Shout")
+                    .Method<&Speaker::Fail>("Fail")
+                    .Method<&Speaker::Frames>("Frames")
+                    .Method<&Speaker::Outer>("Outer");
+    g_Loud = ScriptClassBuilder<LoudSpeaker>(image, "Tests", "LoudSpeaker", g_Speaker).Method<&LoudSpeaker::Say>("Say", kVirtual);
+    g_Delegate = ScriptClassBuilder<SayDelegate>(image, "Tests", "SayDelegate", corlib.multicastDelegateClass);
+}
+
+class ScriptDelegates : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (g_Speaker == nullptr)
+        {
+            RtString error;
+            ASSERT_NE(ScriptRegisterAssembly("DelegateTests.dll", &RegisterDelegateTests, &error), nullptr) << error;
+        }
+        Calls().clear();
+    }
+    static Speaker* New(ScriptClass* k, int32_t id)
+    {
+        auto* s = static_cast<Speaker*>(ScriptObjectNew(k));
+        s->id = id;
+        return s;
+    }
+    static ScriptMethod* Find(const char* name, ScriptClass* type)
+    {
+        return ScriptClassFindMethodByTypes(g_Speaker, name, &type, 1,
+            kScriptBindingInstance | kScriptBindingStatic | kScriptBindingPublic | kScriptBindingNonPublic);
+    }
+};
+
+TEST_F(ScriptDelegates, CombinedPartsRunInOrderAndCallTheOverride)
+{
+    ScriptMethod* say = Find("Say", ScriptGetCorlib().int32Class);
+    ASSERT_NE(say, nullptr);
+    ScriptMulticastDelegate* first = ScriptDelegateNew(g_Delegate, New(g_Speaker, 1), say);
+    ScriptMulticastDelegate* loud = ScriptDelegateNew(g_Delegate, New(g_Loud, 2), say);
+    ScriptMulticastDelegate* shout = ScriptDelegateNew(g_Delegate, nullptr, Find("Shout", ScriptGetCorlib().int32Class));
+    ScriptMulticastDelegate* both = ScriptDelegateCombine(first, loud);
+    ScriptMulticastDelegate* all = ScriptDelegateCombine(both, ScriptDelegateCombine(shout, first));
+    int32_t n = 7;
+    void* args[] = {&n};
+    ScriptDelegateInvoke(all, args);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"say 1 7", "LOUD 7", "shout 7", "say 1 7"}));
+    // The operands are unchanged.
+    Calls().clear();
+    ScriptDelegateInvoke(both, args);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"say 1 7", "LOUD 7"}));
+
+    // Refused: an instance method without a target, a class that is no delegate.
+    EXPECT_EQ(ScriptDelegateNew(g_Delegate, nullptr, say), nullptr);
+    EXPECT_EQ(ScriptDelegateNew(g_Speaker, New(g_Speaker, 3), say), nullptr);
+    ScriptMulticastDelegate* failing = ScriptDelegateNew(g_Delegate, nullptr, Find("Fail", ScriptGetCorlib().int32Class));
+    Calls().clear();
+    EXPECT_THROW(ScriptDelegateInvoke(ScriptDelegateCombine(failing, first), args), ScriptException);
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ScriptDelegates, LookupByExactArgumentTypesAndByQualifiedName)
+{
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    ScriptMethod* byFloat = Find("Overload", corlib.singleClass);
+    ScriptMethod* byInt = Find("Overload", corlib.int32Class);
+    ASSERT_NE(byFloat, nullptr);
+    ASSERT_NE(byInt, nullptr);
+    EXPECT_NE(byFloat, byInt);
+    EXPECT_EQ(Find("Overload", corlib.doubleClass), nullptr);
+    EXPECT_EQ(ScriptClassFindMethodByTypes(g_Speaker, "Hidden", nullptr, 0, kScriptBindingInstance | kScriptBindingPublic), nullptr);
+    EXPECT_NE(ScriptClassFindMethodByTypes(g_Speaker, "Hidden", nullptr, 0, kScriptBindingInstance | kScriptBindingNonPublic), nullptr);
+    // A base class's private method is not seen from the derived class.
+    EXPECT_EQ(ScriptClassFindMethodByTypes(g_Loud, "Hidden", nullptr, 0, kScriptBindingInstance | kScriptBindingNonPublic), nullptr);
+    EXPECT_TRUE(ScriptClassIsPrimitive(corlib.int32Class));
+    EXPECT_FALSE(ScriptClassIsPrimitive(corlib.stringClass));
+
+    EXPECT_EQ(ScriptTypeFindByQualifiedName("Tests.Speaker, DelegateTests"), g_Speaker);
+    EXPECT_EQ(ScriptTypeFindByQualifiedName(" Tests.Speaker , DelegateTests.dll, Version=1.0"), g_Speaker);
+    EXPECT_EQ(ScriptTypeFindByQualifiedName("System.String"), corlib.stringClass);
+    for (const char* bad : {"", ",", "Tests.Speaker, ", "Tests.Speaker, Nowhere", "Tests.Nobody, DelegateTests", "Tests.Speaker"})
+        EXPECT_EQ(ScriptTypeFindByQualifiedName(bad), nullptr) << bad;
+    EXPECT_EQ(ScriptTypeFindByQualifiedName(nullptr), nullptr);
+    EXPECT_EQ(ScriptClassGetAssemblyQualifiedName(g_Speaker), "Tests.Speaker, DelegateTests");
+}
+
+TEST_F(ScriptDelegates, FramesInnermostFirstAndGenericInstancesOfFourArguments)
+{
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(ScriptClassFindMethod(g_Speaker, "Outer", 0, 0), nullptr, nullptr, &exception);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Frames", "Outer", "skip1:1"}));
+
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    ScriptClass* definition = ScriptClassCreate(ScriptImageFind("DelegateTests"), "Tests", "Quad`4", corlib.objectClass,
+        kScriptClassPublic, kScriptTypeClass, int32_t(kObjectHeaderSize), false, 0, int32_t(alignof(void*)));
+    definition->genericDefinition = true;
+    ScriptClass* four[] = {corlib.int32Class, corlib.singleClass, corlib.stringClass, corlib.objectClass};
+    auto populate = [](ScriptClass*) {};
+    ScriptClass* a = ScriptGetGenericInstanceClass(definition, four, 4, populate);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->genericArguments.size(), 4u);
+    EXPECT_EQ(ScriptGetGenericInstanceClass(definition, four, 4, populate), a);
+    EXPECT_NE(ScriptGetGenericInstanceClass(definition, four, 3, populate), a);
+    EXPECT_EQ(ScriptGetGenericInstanceClass(definition, four, 5, populate), nullptr);
+}
+} // namespace

@@ -1,0 +1,119 @@
+#include "Tools/DataBuilder/ScriptTourBuilder.h"
+#include <cstring>
+#include <string>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DefaultScripts/EventTourScripts.h"
+#include "Tools/DefaultScripts/LogTourScripts.h"
+
+namespace
+{
+MonoBehaviour* AddScriptComponent(DataFolderBuilder& builder, GameObject& owner, const char* className, const char* assembly)
+{
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+    if (script == nullptr || behaviour == nullptr)
+        return nullptr;
+    script->Init(className, className, "", assembly, false);
+    behaviour->SetScriptReference(script->GetInstanceID());
+    owner.AppendComponentNoNotify(*behaviour);
+    return behaviour;
+}
+template<class T>
+void Append(ByteVector& bytes, T value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
+}
+
+void Align(ByteVector& bytes)
+{
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+}
+
+void AppendString(ByteVector& bytes, const std::string& text)
+{
+    Append<int32_t>(bytes, int32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    Align(bytes);
+}
+
+// A reference into the same file: file 0 and the object's local identifier.
+void AppendReference(ByteVector& bytes, const DataFolderBuilder& builder, const Object* object)
+{
+    std::string file;
+    int32_t local = 0;
+    if (object == nullptr || !builder.GetLocation(object->GetInstanceID(), file, local))
+        local = 0;
+    Append<int32_t>(bytes, 0);
+    Append<int32_t>(bytes, local);
+}
+
+// One stored listener, field by field as the event's records hold them.
+struct StoredListener
+{
+    const Object* target;
+    const char* method;
+    int32_t mode;
+    const Object* objectArgument;
+    const char* objectArgumentTypeName;
+    int32_t intArgument;
+    float floatArgument;
+    const char* stringArgument;
+    bool boolArgument;
+    int32_t callState;
+};
+
+void AppendListener(ByteVector& bytes, const DataFolderBuilder& builder, const StoredListener& l)
+{
+    AppendReference(bytes, builder, l.target);
+    AppendString(bytes, l.method);
+    Append<int32_t>(bytes, l.mode);
+    AppendReference(bytes, builder, l.objectArgument);
+    AppendString(bytes, l.objectArgumentTypeName);
+    Append<int32_t>(bytes, l.intArgument);
+    Append<float>(bytes, l.floatArgument);
+    AppendString(bytes, l.stringArgument);
+    bytes.push_back(l.boolArgument ? 1 : 0);
+    Align(bytes);
+    Append<int32_t>(bytes, l.callState);
+}
+} // namespace
+
+void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kLogTourScriptsAssembly);
+    AddScriptComponent(builder, main, kLogTourClassName, kLogTourScriptsAssembly);
+}
+
+void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kEventTourScriptsAssembly);
+    MonoBehaviour* target = AddScriptComponent(builder, main, kEventTourTargetClassName, kEventTourScriptsAssembly);
+    MonoBehaviour* tour = AddScriptComponent(builder, main, kEventTourClassName, kEventTourScriptsAssembly);
+    if (target == nullptr || tour == nullptr)
+        return;
+    // Modes: 1 void, 2 object, 3 int, 5 string, 6 bool; call state 0 is off,
+    // 2 runtime only.
+    const StoredListener listeners[] = {
+        {target, "Ping", 1, nullptr, "", 0, 0.0f, "", false, 2},
+        {target, "Count", 3, nullptr, "", 7, 0.0f, "", false, 2},
+        {target, "Speak", 5, nullptr, "", 0, 0.0f, "hello", false, 2},
+        {target, "Take", 2, &main, "TevloEngine.Object, TevloEngine", 0, 0.0f, "", false, 2},
+        // The stored object is no component: the call gets null.
+        {target, "TakeComponent", 2, &main, "TevloEngine.Component, TevloEngine", 0, 0.0f, "", false, 2},
+        {target, "Count", 3, nullptr, "", 99, 0.0f, "", false, 0},
+        {target, "Toggle", 6, nullptr, "", 0, 0.0f, "", true, 2},
+    };
+    ByteVector fields;
+    Append<int32_t>(fields, int32_t(sizeof(listeners) / sizeof(listeners[0])));
+    for (const StoredListener& l : listeners)
+        AppendListener(fields, builder, l);
+    AppendString(fields, "TevloEngine.Events.TevloEvent, TevloEngine");
+    builder.SetTrailingBytes(*tour, fields);
+}

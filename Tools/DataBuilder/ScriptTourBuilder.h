@@ -1,0 +1,14 @@
+#pragma once
+
+class DataFolderBuilder;
+class GameObject;
+class MonoManager;
+
+// The logging tour: the assembly "LogTourScripts.dll" in the script manager,
+// the script asset of `LogTour` and its component on "Main".
+void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
+
+// The event tour: "EventTourScripts.dll", an `EventTourTarget` and an
+// `EventTour` on "Main", whose event field holds stored listeners (target,
+// method name, argument mode and cached argument) in one record each.
+void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
