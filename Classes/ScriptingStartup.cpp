@@ -10,6 +10,7 @@
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
+#include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ void InitializeScripting()
     RegisterVaultkeepAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
+    RegisterPhysicsTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -7,6 +7,7 @@
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -208,6 +209,7 @@ void RegisterClasses(ScriptImage* image)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
     RegisterPhysics2DScriptClasses(image, component, behaviour);
+    RegisterPhysicsScriptClasses(image, object, component);
     RegisterMathClasses(image);
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Physics2DBindings.h"
+#include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
@@ -94,4 +95,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&GetPhysicsBindings);
 }

@@ -19,6 +19,8 @@ struct DefaultDataOptions
     // Adds the script-API tour (its driver script on "Main" and the
     // resources folder it loads).
     bool apiTour = false;
+    // Adds the physics tour (a 2D and a 3D body pushed by a script).
+    bool physicsTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

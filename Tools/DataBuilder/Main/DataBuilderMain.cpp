@@ -1,7 +1,8 @@
-// databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>: writes the
-// files of the project's default Data folder; -targetIOSGraphics caps the
-// rendering API the player settings allow (2: OpenGL ES 2.0 only), -apiTour
-// adds the script-API tour and its resources folder.
+// databuilder [-apiTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>:
+// writes the files of the project's default Data folder; -targetIOSGraphics
+// caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
+// -apiTour adds the script-API tour and its resources folder, -physicsTour
+// the physics tour's pushed bodies.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -17,10 +19,10 @@ int main(int argc, char** argv)
 {
     DefaultDataOptions options;
     int arg = 1;
-    // -apiTour first: the script-API tour's bundle.
-    if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
+    // The tours first: the script-API tour's and the physics tour's bundles.
+    while (argc >= 3 && (std::strcmp(argv[1], "-apiTour") == 0 || std::strcmp(argv[1], "-physicsTour") == 0))
     {
-        options.apiTour = true;
+        (std::strcmp(argv[1], "-apiTour") == 0 ? options.apiTour : options.physicsTour) = true;
         ++argv;
         --argc;
     }
@@ -38,7 +40,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
+    InstallPhysicsModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
