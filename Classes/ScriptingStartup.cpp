@@ -12,6 +12,7 @@
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
+#include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
 namespace
 {
@@ -34,6 +35,7 @@ void InitializeScripting()
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();
     RegisterEventTourScriptsAssembly();
+    RegisterPhysicsTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -10,6 +10,7 @@
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -212,6 +213,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::Construct>(".ctor");
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
+    RegisterPhysicsScriptClasses(image, object, component);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
     Events::RegisterEventScriptClasses(image);

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Physics2DBindings.h"
+#include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
@@ -96,4 +97,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&GetPhysics2DBindings);
     AddInternalCallGroup(&GetApplicationBindings);
+    AddInternalCallGroup(&GetPhysicsBindings);
 }

@@ -97,7 +97,6 @@ void RegisterTests(ScriptImage* image)
         .Method<&StandInGUIUtility::BeginGUI>("BeginGUI")
         .Method<&StandInGUIUtility::EndGUI>("EndGUI")
         .Method<&StandInGUIUtility::EndGUIFromException>("EndGUIFromException");
-    ScriptClassBuilder<StandInCollision>(image, "TevloEngine", "Collision", nullptr).Field("contact", &StandInCollision::contact);
     RegisterScriptApiCoreTestScripts(image);
 }
 

@@ -33,12 +33,7 @@ struct ProbeRecord
 ProbeRecord& GetProbeRecord();
 
 // Stand-ins for managed classes of later subsystems that the script component
-// tests reach: GUIUtility's frame around OnGUI (namespace "TevloEngine") and
-// the physics module's Collision record.
-struct StandInCollision : ScriptObject
-{
-    int32_t contact;
-};
+// tests reach: GUIUtility's frame around OnGUI (namespace "TevloEngine").
 // What the stand-in GUIUtility saw: "BeginGUI:skin,id,layout", "EndGUI:layout",
 // "EndGUIFromException:message".
 std::vector<std::string>& GUIFrameEvents();

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 // The audio module's unit as the tests stand in for it.
@@ -318,8 +319,9 @@ MessageData FloatData(float value)
 
 ScriptingObjectPtr MakeCollision(const MessageData& data)
 {
-    auto* collision = static_cast<StandInCollision*>(ScriptingObjectNew(GetCommonScriptingClasses().collision));
-    collision->contact = int32_t(data.data);
+    // The message's data stands for the record: it travels in the velocity.
+    auto* collision = static_cast<TevloEngine::Collision*>(ScriptingObjectNew(GetCommonScriptingClasses().collision));
+    collision->m_RelativeVelocity.x = float(data.data);
     return collision;
 }
 ScriptingObjectPtr MakeCollision2D(const MessageData&)
@@ -359,7 +361,10 @@ TEST_F(ScriptComponentHooksTest, MessageArgumentsFollowTheParameterType)
     EXPECT_TRUE(log.Contains("OnControllerColliderHit couldn't be called because the expected parameter Transform doesn't match String."));
 
     // Without the physics modules a handler that takes the record is
-    // skipped; a parameterless one is still called.
+    // skipped; a parameterless one is still called. (The modules' makers,
+    // installed with the engine classes, are put back afterwards.)
+    const MonoBehaviourCollisionHooks installed = GetMonoBehaviourCollisionHooks();
+    SetMonoBehaviourCollisionHooks(MonoBehaviourCollisionHooks{});
     MessageData contact(kMessageParameterCollision, 7);
     MessageData contact2D(kMessageParameterCollision2D, 0);
     SendMessageToObject(*b, kOnCollisionEnter, contact);
@@ -374,5 +379,6 @@ TEST_F(ScriptComponentHooksTest, MessageArgumentsFollowTheParameterType)
     SendMessageToObject(*b, kOnCollisionEnter2D, contact2D);
     EXPECT_EQ(Take(), (Events{"OnCollisionEnter:7", "OnCollisionEnter2D"}));
     EXPECT_EQ(Hooks(), (Events{"collision2D"}));
+    SetMonoBehaviourCollisionHooks(installed);
 }
 } // namespace

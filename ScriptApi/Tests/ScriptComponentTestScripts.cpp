@@ -15,6 +15,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
@@ -202,7 +203,10 @@ struct MessagesScript : ScriptMonoBehaviour
 {
     void OnApplicationPause(bool paused) { Rec(std::string("OnApplicationPause:") + (paused ? "true" : "false")); }
     void OnJointBreak(float force) { Rec("OnJointBreak:" + std::to_string(int(force * 100))); }
-    void OnCollisionEnter(StandInCollision* collision) { Rec("OnCollisionEnter:" + std::to_string(collision ? collision->contact : -1)); }
+    void OnCollisionEnter(TevloEngine::Collision* collision)
+    {
+        Rec("OnCollisionEnter:" + std::to_string(collision ? int(collision->m_RelativeVelocity.x) : -1));
+    }
     void OnCollisionEnter2D() { Rec("OnCollisionEnter2D"); }
     void OnControllerColliderHit(TevloEngine::Transform* hit) { Rec("OnControllerColliderHit:" + NameOf(hit)); }
 };

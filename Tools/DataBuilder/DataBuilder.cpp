@@ -8,6 +8,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
@@ -69,6 +70,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddLogTourData(builder, main, *manager);
         if (options.eventTour)
             AddEventTourData(builder, main, *manager);
+        if (options.physicsTour)
+            AddPhysicsTourData(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
@@ -111,6 +114,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // The 2D physics settings (19) with their defaults; without the 2D
     // module a stand-in keeps the class identity.
     builder.CreateObject("mainData", 19);
+    // The 3D physics manager (55) with its defaults, the same way.
+    builder.CreateObject("mainData", 55);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

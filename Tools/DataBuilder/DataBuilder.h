@@ -23,6 +23,8 @@ struct DefaultDataOptions
     bool logTour = false;
     // Adds the event tour (a stored event and its listeners on "Main").
     bool eventTour = false;
+    // Adds the physics tour (a 2D and a 3D body pushed by a script).
+    bool physicsTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

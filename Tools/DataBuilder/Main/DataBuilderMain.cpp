@@ -1,7 +1,8 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-targetIOSGraphics <api>] <folder>: writes the
-// files of the project's default Data folder; -targetIOSGraphics caps the
-// rendering API the player settings allow (2: OpenGL ES 2.0 only), -apiTour
-// adds the script-API tour and its resources folder.
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>:
+// writes the files of the project's default Data folder; -targetIOSGraphics
+// caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
+// -apiTour adds the script-API tour and its resources folder, -physicsTour
+// the physics tour's pushed bodies.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -18,7 +20,8 @@ int main(int argc, char** argv)
     DefaultDataOptions options;
     int arg = 1;
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
-    // logging tour; -eventTour, the stored-event tour.
+    // logging tour; -eventTour, the stored-event tour; -physicsTour, the
+    // physics tour's pushed bodies.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -27,6 +30,8 @@ int main(int argc, char** argv)
             options.logTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-eventTour") == 0)
             options.eventTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-physicsTour") == 0)
+            options.physicsTour = true;
         else
             break;
         ++argv;
@@ -46,7 +51,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
@@ -56,6 +61,7 @@ int main(int argc, char** argv)
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
+    InstallPhysicsModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

@@ -1,0 +1,78 @@
+#include "Tools/DefaultScripts/PhysicsTourScripts.h"
+#include <cstdio>
+#include <string>
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Mono/Bindings/TransformBindings.h"
+#include "Runtime/Player/InputManager.h"
+#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
+#include "ScriptApi/TevloEngineObjects.h"
+
+namespace
+{
+using namespace TevloEngine;
+
+constexpr int32_t kPushedSteps = 50;
+constexpr float kForce = 10.0f;
+
+ScriptInternalCallSlotT<decltype(::Transform_CUSTOM_INTERNAL_get_position)> s_GetPosition{
+    "TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"};
+
+// Pushers still pushing; the last one to report asks the player to quit.
+int g_Pushing = 0;
+
+struct PhysicsTourPusher : MonoBehaviour
+{
+    int32_t m_Steps;
+
+    void Awake() { ++g_Pushing; }
+    void FixedUpdate()
+    {
+        // Each fixed step runs the scripts first, then the physics: in step
+        // 51 the position is the one 50 pushed steps gave.
+        ++m_Steps;
+        if (m_Steps <= kPushedSteps)
+        {
+            if (Rigidbody2D* body2D = GetComponent<Rigidbody2D>(); Object::op_Implicit(body2D))
+                body2D->AddForce(Vector2{kForce, 0.0f});
+            if (Rigidbody* body = GetComponent<Rigidbody>(); Object::op_Implicit(body))
+                body->AddForce(Vector3{kForce, 0.0f, 0.0f});
+            return;
+        }
+        if (m_Steps != kPushedSteps + 1)
+            return;
+        Vector3f position;
+        s_GetPosition(get_transform(), &position);
+        char x[32];
+        std::snprintf(x, sizeof(x), "%.2f", position.x);
+        LogString("PhysicsTour: " + std::string(ScriptStringToUtf8(get_gameObject()->get_name()).c_str()) + " after " +
+                  std::to_string(kPushedSteps) + " steps: x " + x);
+        if (--g_Pushing == 0)
+            if (InputManager* input = GetInputManagerPtr())
+                input->QuitApplication();
+    }
+};
+
+void RegisterClasses(ScriptImage* image)
+{
+    ScriptClassBuilder<PhysicsTourPusher>(image, "", kPhysicsTourPusherClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("m_Steps", &PhysicsTourPusher::m_Steps, kScriptFieldPrivate | kScriptFieldNotSerialized)
+        .Method<&PhysicsTourPusher::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&PhysicsTourPusher::FixedUpdate>("FixedUpdate", kScriptMethodPrivate);
+}
+
+ScriptImage* g_Image = nullptr;
+} // namespace
+
+ScriptImage* RegisterPhysicsTourScriptsAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly(kPhysicsTourScriptsAssembly, &RegisterClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string(kPhysicsTourScriptsAssembly) + " could not be registered: " + error.c_str());
+    return g_Image;
+}
