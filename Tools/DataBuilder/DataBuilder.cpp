@@ -11,6 +11,7 @@
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
@@ -116,6 +117,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     builder.CreateObject("mainData", 19);
     // The 3D physics manager (55) with its defaults, the same way.
     builder.CreateObject("mainData", 55);
+    // The built-in shaders and the shader-name index.
+    AddBuiltinShaderData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

@@ -13,6 +13,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallShaderAssetModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
