@@ -1,9 +1,9 @@
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include <algorithm>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
@@ -645,12 +645,6 @@ void InstallMaterialHooks()
     SetShaderMaterialHooks(hooks);
 }
 
-void InstallMaterialModule()
-{
-    ClassImplementation implementation;
-    implementation.classID = Material::kClassID;
-    implementation.factory = &ProduceObjectOfClass<Material>;
-    implementation.size = int(sizeof(Material));
-    SetClassImplementation(implementation);
-    InstallMaterialHooks();
-}
+Object* ProduceMaterialObject(MemoryLabel label, ObjectCreationMode mode) { return ProduceObjectOfClass<Material>(label, mode); }
+int GetMaterialObjectSize() { return int(sizeof(Material)); }
+int GetMaterialClassID() { return Material::kClassID; }

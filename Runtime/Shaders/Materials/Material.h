@@ -162,10 +162,3 @@ private:
 // materials; until they install it, such a material is copied as a plain one.
 using ProceduralMaterialCloneFunction = Material* (*)(Material& source);
 void SetProceduralMaterialCloneFunction(ProceduralMaterialCloneFunction function);
-
-// Records Material with the class factory and hooks the shader assets'
-// whole-system events to every live material. Call before the class tables
-// are built.
-void InstallMaterialModule();
-// Only the hooks, for tests that register classes themselves.
-void InstallMaterialHooks();

@@ -6,7 +6,6 @@
 #include <vector>
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -30,7 +29,7 @@ Shader "Test/Tint" {
     _DstBlend ("Dst", Float) = 0
   }
   SubShader {
-    Tags { "Queue" = "Transparent" "RenderType" = "Glass" }
+    Tags { "QUEUE" = "Transparent" "RenderType" = "Glass" }
     Pass {
       Blend One [_DstBlend]
       Color [_Color]
@@ -49,16 +48,15 @@ Shader "Test/Plain" {
 
 inline const char* const kErrorShader = R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })";
 
+void RegisterMaterialTestClasses();
+
 inline void EnsureMaterialClasses()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    InstallShaderAssetModule();
-    InstallMaterialModule();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
+    RegisterMaterialTestClasses();
     Prismcode::InitPrismcode();
     InstallShaderAssetSeams();
 }

@@ -208,6 +208,8 @@ TEST_F(MaterialTest, KeywordsAreKeptOnceAndIgnoredPastTheCap)
 
     m->SetShaderKeywords({"MAT_KW_ONE"});
     EXPECT_EQ(m->GetShaderKeywordSet(), ShaderKeywordSet::FromBits(uint64_t(1) << one));
+    // Later tests need room for their own keywords.
+    ShaderKeywordMap::Cleanup();
 }
 
 TEST_F(MaterialTest, SetPassAppliesTheMaterialAndPutsTheKeywordsBack)
