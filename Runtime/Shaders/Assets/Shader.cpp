@@ -504,6 +504,7 @@ void InitShaderRuntime()
 }
 
 Object* LoadDefaultShader() { return Shader::GetDefault(); }
+void ApplyFailedShaderFallbacksOfShaders() { Shader::ApplyFailedShaderFallbacks(); }
 void ResetShaderGrabPassTextures() { Prismcode::ResetGrabPassTextures(); }
 
 void InstallShaderAssetSeams()
@@ -515,7 +516,7 @@ void InstallShaderAssetSeams()
     SetGfxReloadFunction(kGfxReloadShaders, &Shader::ReloadAllShaders);
 }
 
-void CleanupShaderAssets()
+void ReleaseErrorShaderRuntime()
 {
     // Shaders still alive let go of the error runtime shaders first, so that
     // none is left pointing at freed memory.
@@ -537,5 +538,10 @@ void CleanupShaderAssets()
     g_ErrorShaderID = 0;
     g_ClearShaderID = 0;
     FreeFailedList();
+}
+
+void CleanupShaderAssets()
+{
+    ReleaseErrorShaderRuntime();
     CleanupPrismcode();
 }
