@@ -12,6 +12,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
     InstallShaderAssetModule();
+    InstallMaterialModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
