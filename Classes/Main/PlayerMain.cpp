@@ -22,6 +22,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "ScriptApi/PlayerBindings.h"
 
 namespace
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallShaderAssetModule();
+    InstallMaterialModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
