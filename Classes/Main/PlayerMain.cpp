@@ -20,6 +20,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "ScriptApi/PlayerBindings.h"
 
 namespace
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     InstallScriptingStartup();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they
