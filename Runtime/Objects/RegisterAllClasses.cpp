@@ -66,7 +66,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {43, 130, "Mesh", false, nullptr, int(0), &RegisterBuiltinClass<43>, nullptr, nullptr},
     {45, 8, "Skybox", false, &ProduceStandInComponent<45>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<45>, nullptr, nullptr},
     {47, 6, "QualitySettings", false, &ProduceStandInGlobalManager<47>, int(sizeof(StandInGlobalGameManager)), &RegisterBuiltinClass<47>, nullptr, nullptr},
-    {48, 130, "Shader", false, nullptr, int(0), &RegisterBuiltinClass<48>, nullptr, nullptr},
+    {48, 49, "Shader", false, nullptr, int(0), &RegisterBuiltinClass<48>, nullptr, nullptr},
     {49, 130, "TextAsset", false, nullptr, int(0), &RegisterBuiltinClass<49>, nullptr, nullptr},
     {50, 2, "Rigidbody2D", false, &ProduceStandInComponent<50>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<50>, nullptr, nullptr},
     {53, 8, "Collider2D", true, nullptr, int(0), &RegisterBuiltinClass<53>, nullptr, nullptr},

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 
 namespace
 {
@@ -854,6 +855,7 @@ void InitPrismcode()
     }
     g_GlobalMaximumShaderLOD = INT32_MAX;
     SetBuiltinTexEnvReleaseFunction(ReleaseBuiltinTexEnv);
+    InstallShaderPropertyBlockView();
 }
 
 PropertySheet* GetGlobalProperties()
