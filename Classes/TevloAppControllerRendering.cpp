@@ -4,6 +4,7 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/Player/PlayerSettings.h"
@@ -128,6 +129,14 @@ int DisplayLinkIntervalForRateChange(int targetFrameRate)
         return 1;
     const int interval = static_cast<int>(60.0 / targetFrameRate);
     return interval < 1 ? 1 : interval;
+}
+
+void ClearFrameWithoutCameras()
+{
+    if (!IsGfxDevice())
+        return;
+    const float background[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
+    GetGfxDevice().Clear(kGfxClearAll, background, 1.0f, 0);
 }
 
 void RunPlayerFrame(bool noQuitCheck)

@@ -53,6 +53,10 @@ int DisplayLinkIntervalAtCreation(int targetFrameRate);
 // The interval after a script changes the target frame rate.
 int DisplayLinkIntervalForRateChange(int targetFrameRate);
 
+// The render step while no camera module is in the build: clears the screen
+// to the cameras' default background colour, so every frame has an image.
+void ClearFrameWithoutCameras();
+
 // One engine frame: the player loop, with or without the quit check.
 void RunPlayerFrame(bool noQuitCheck);
 void RunFrame();

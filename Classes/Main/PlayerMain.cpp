@@ -19,7 +19,9 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "ScriptApi/PlayerBindings.h"
 
@@ -70,6 +72,13 @@ int main(int argc, char** argv)
     InstallScriptingStartup();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallShaderAssetModule();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    if (steps.applyFailedShaderFallbacks == nullptr)
+        steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
+    // Without a camera module the player still clears every frame.
+    if (steps.renderCameras == nullptr)
+        steps.renderCameras = &ClearFrameWithoutCameras;
     RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the

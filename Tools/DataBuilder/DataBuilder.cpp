@@ -9,6 +9,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
@@ -106,6 +107,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // The 2D physics settings (19) with their defaults; without the 2D
     // module a stand-in keeps the class identity.
     builder.CreateObject("mainData", 19);
+    // The built-in shaders and the shader-name index.
+    AddBuiltinShaderData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

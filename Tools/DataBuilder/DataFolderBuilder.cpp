@@ -69,6 +69,16 @@ Object* DataFolderBuilder::CreateObject(const std::string& fileName, int classID
     return object;
 }
 
+Object* DataFolderBuilder::CreateObjectAt(const std::string& fileName, int classID, int32_t localIdentifier)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    m_Owned.push_back(object);
+    AddObject(fileName, *object, localIdentifier);
+    return object;
+}
+
 int32_t DataFolderBuilder::AddObject(const std::string& fileName, Object& object, int32_t localIdentifier)
 {
     File& file = m_Files[fileName];

@@ -28,6 +28,8 @@ public:
     Object* CreateObject(const std::string& fileName, int classID);
     template<class T>
     T* Create(const std::string& fileName) { return static_cast<T*>(CreateObject(fileName, T::kClassID)); }
+    // The same at a given local identifier (built-in resources have fixed ones).
+    Object* CreateObjectAt(const std::string& fileName, int classID, int32_t localIdentifier);
     // Places an existing object (not owned); local identifiers count from 1 in
     // each file unless one is given.
     int32_t AddObject(const std::string& fileName, Object& object, int32_t localIdentifier = 0);

@@ -504,6 +504,7 @@ void InitShaderRuntime()
 }
 
 Object* LoadDefaultShader() { return Shader::GetDefault(); }
+void ApplyFailedShaderFallbacksOfShaders() { Shader::ApplyFailedShaderFallbacks(); }
 void ResetShaderGrabPassTextures() { Prismcode::ResetGrabPassTextures(); }
 
 void InstallShaderAssetSeams()

@@ -11,6 +11,7 @@ void InitShaderRuntime();
 Object* LoadDefaultShader();
 void ResetShaderGrabPassTextures();
 void CleanupShaderAssets();
+void ApplyFailedShaderFallbacksOfShaders();
 
 namespace
 {
@@ -36,3 +37,5 @@ void InstallShaderAssetModule()
     if (services.resetGrabPassTextures == nullptr)
         services.resetGrabPassTextures = &ResetShaderGrabPassTextures;
 }
+
+void ApplyFailedShaderFallbacks() { ApplyFailedShaderFallbacksOfShaders(); }

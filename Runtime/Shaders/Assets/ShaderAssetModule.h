@@ -5,3 +5,6 @@
 // (which install the shader runtime's seams). Call before the class tables
 // are built.
 void InstallShaderAssetModule();
+
+// The deferred fallback of shaders whose programs failed (once per frame).
+void ApplyFailedShaderFallbacks();

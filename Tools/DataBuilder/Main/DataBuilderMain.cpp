@@ -11,6 +11,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
+    InstallShaderAssetModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

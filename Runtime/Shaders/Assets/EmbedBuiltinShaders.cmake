@@ -1,0 +1,20 @@
+# cmake -DOUTPUT=<file.cpp> -DINPUTS=<a.shader|b.shader> -P EmbedBuiltinShaders.cmake
+# Writes the table of built-in shader texts as byte arrays (any byte of the
+# text survives, and no delimiter can clash with it).
+set(body "// Generated from Runtime/Shaders/Assets/BuiltinShaders; do not edit.\n#include \"Runtime/Shaders/Assets/BuiltinShaders.h\"\n\nnamespace\n{\n")
+set(table "")
+set(index 0)
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+list(SORT INPUTS)
+foreach(input IN LISTS INPUTS)
+  get_filename_component(name ${input} NAME)
+  file(READ ${input} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char kText${index}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", kText${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}\n\nconst BuiltinShaderSource kBuiltinShaderSources[] = {\n${table}};\nconst int kBuiltinShaderSourceCount = ${index};\n")
+file(WRITE ${OUTPUT} "${body}")

@@ -1,0 +1,89 @@
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Shaders/Assets/BuiltinShaders.h"
+#include "Runtime/Shaders/Assets/ScriptMapper.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+
+namespace
+{
+struct BuiltinShaderRow
+{
+    const char* fileName;
+    int localIdentifier; // in the default resources; 0: a project shader
+};
+
+// Local identifiers as the built-in resource table lists them.
+const BuiltinShaderRow kBuiltinShaderRows[] = {
+    {"Internal-ErrorShader.shader", 17},
+    {"Internal-Clear.shader", 68},
+    {"Diffuse.shader", 0},
+};
+
+bool ShaderClassesRegistered()
+{
+    Object* probe = Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool shader = dynamic_cast<Shader*>(probe) != nullptr;
+    Object::DestroyImmediate(probe);
+    probe = Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool mapper = dynamic_cast<ScriptMapper*>(probe) != nullptr;
+    Object::DestroyImmediate(probe);
+    return shader && mapper;
+}
+
+// The name the text gives its shader; false when it does not parse.
+bool ReadShaderName(const std::string& text, std::string& name)
+{
+    ShaderErrors errors;
+    Prismcode::ParserShader* parsed = Prismcode::ParseShaderText(text.data(), text.size(), kGfxRendererNone, errors);
+    const bool ok = parsed != nullptr && !errors.HasErrors();
+    if (ok)
+        name = parsed->name;
+    Prismcode::DestroyParserShader(parsed);
+    return ok;
+}
+} // namespace
+
+Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, const std::string& text, int localIdentifier)
+{
+    std::string name;
+    if (!ReadShaderName(text, name))
+    {
+        ErrorString("The data builder cannot write a shader whose text does not parse: " + text.substr(0, 80));
+        return nullptr;
+    }
+    Object* object = localIdentifier != 0 ? builder.CreateObjectAt(fileName, Shader::kClassID, localIdentifier)
+                                          : builder.CreateObject(fileName, Shader::kClassID);
+    auto* shader = dynamic_cast<Shader*>(object);
+    if (shader == nullptr)
+        return nullptr;
+    // Stored as text: the player parses it on load, for the device it runs on.
+    shader->SetScript(text);
+    shader->SetName(name.c_str());
+    return shader;
+}
+
+void AddBuiltinShaderData(DataFolderBuilder& builder)
+{
+    if (!ShaderClassesRegistered())
+        return;
+    // Building data must not replace the index of a running engine.
+    Object* inForce = GetManagerTable().GetManagerIfExists(kScriptMapperSlot);
+    auto* mapper = dynamic_cast<ScriptMapper*>(builder.CreateObject("mainData", ScriptMapper::kClassID));
+    GetManagerTable().SetManager(kScriptMapperSlot, inForce);
+    for (const BuiltinShaderRow& row : kBuiltinShaderRows)
+    {
+        const std::string text = GetBuiltinShaderText(row.fileName);
+        if (row.localIdentifier != 0)
+        {
+            AddShaderAsset(builder, kDefaultResourcesFileName, text, row.localIdentifier);
+            continue;
+        }
+        Shader* shader = AddShaderAsset(builder, "sharedassets0.assets", text);
+        std::string name;
+        if (shader != nullptr && mapper != nullptr && ReadShaderName(text, name))
+            mapper->AddShader(shader->GetInstanceID(), name);
+    }
+}

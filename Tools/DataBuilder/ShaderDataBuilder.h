@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+class DataFolderBuilder;
+class Shader;
+
+// The file of the default data that holds the engine's built-in resources;
+// the player finds it under "library/tevlo default resources".
+constexpr const char* kDefaultResourcesFileName = "tevlo default resources";
+
+// A shader asset with the text in the file, named after the text's shader
+// name; null when the class cannot be made or the text does not parse.
+Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, const std::string& text, int localIdentifier = 0);
+
+// The built-in shaders: the error and clear shaders in the default
+// resources at their fixed local identifiers, "Diffuse" in the shared assets,
+// and the shader-name index with the project's shaders in "mainData". Does
+// nothing without the shader classes.
+void AddBuiltinShaderData(DataFolderBuilder& builder);
