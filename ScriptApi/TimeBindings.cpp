@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/MaterialBindings.h"
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
@@ -94,4 +95,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&GetMaterialBindings);
 }
