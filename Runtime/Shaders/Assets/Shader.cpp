@@ -516,7 +516,7 @@ void InstallShaderAssetSeams()
     SetGfxReloadFunction(kGfxReloadShaders, &Shader::ReloadAllShaders);
 }
 
-void CleanupShaderAssets()
+void ReleaseErrorShaderRuntime()
 {
     // Shaders still alive let go of the error runtime shaders first, so that
     // none is left pointing at freed memory.
@@ -538,5 +538,10 @@ void CleanupShaderAssets()
     g_ErrorShaderID = 0;
     g_ClearShaderID = 0;
     FreeFailedList();
+}
+
+void CleanupShaderAssets()
+{
+    ReleaseErrorShaderRuntime();
     CleanupPrismcode();
 }

@@ -104,7 +104,7 @@ public:
     static const FailedList& GetFailedList();
 
 private:
-    friend void CleanupShaderAssets();
+    friend void ReleaseErrorShaderRuntime();
     void Parse(const char* text, size_t length);
     void FindShadowPasses();
     void DropRuntimeShader();
@@ -132,5 +132,9 @@ void SetShaderMaterialHooks(const ShaderMaterialHooks& hooks);
 // Only the seams (parser lookup, error shader, failed list, combiner stage
 // reader, device reload); for tests that make shaders directly.
 void InstallShaderAssetSeams();
-// Engine shutdown: frees the error runtime shader and the runtime's globals.
+// Frees the error runtime shaders (shaders still alive that use one are left
+// without a runtime shader), forgets the built-in shaders and empties the
+// failed list.
+void ReleaseErrorShaderRuntime();
+// Engine shutdown: the above, then the shader runtime's globals.
 void CleanupShaderAssets();

@@ -8,7 +8,7 @@ Shader "Diffuse" {
     Tags { "RenderType" = "Opaque" }
     LOD 100
     Pass {
-      Tags { "LightMode" = "Vertex" }
+      Tags { "LIGHTMODE" = "Vertex" }
       Material { Diffuse [_Color] Ambient [_Color] }
       Lighting On
       SetTexture [_MainTex] { combine texture * primary Double, texture * primary }

@@ -1,0 +1,1 @@
+tevlo_benchmark(MaterialDraw DEPS tevlo_materials tevlo_gfxdevice_gles)

@@ -1,0 +1,246 @@
+// 10,000 draws per frame of a small textured mesh with one material on the
+// ES 3.0 device (Mesa): each draw applies the material's pass through
+// Material::SetPass and draws through the device, as a renderer does. Beside
+// it, the GL calls one such draw amounts to, written by hand with everything
+// prepared beforehand. The goal is a ratio of at most 1.3.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Benchmarks/BenchmarkPair.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
+#include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+
+// The class registry's own header cannot sit beside the graphics headers
+// (they name some of the same constants).
+void RegisterAllClasses();
+
+namespace
+{
+constexpr int kDraws = 10000;
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+const char* const kShaderText = R"shader(
+Shader "Bench/Tinted" {
+  Properties { _Color ("Tint", Color) = (1, 1, 1, 1) _MainTex ("Base", 2D) = "white" {} }
+  SubShader { Pass { Cull Off ZTest Always ZWrite Off
+    SetTexture [_MainTex] { ConstantColor [_Color] combine texture * constant } } }
+}
+)shader";
+
+struct Vertex
+{
+    float x, y, z;
+    float u, v;
+};
+
+class BenchTexture : public ShaderTexture
+{
+public:
+    explicit BenchTexture(TextureID id) : m_ID(id) {}
+    ~BenchTexture() override { DetachAllTexEnvUsers(); }
+    TextureID GetTextureID() const override { return m_ID; }
+    TextureDimension GetDimension() const override { return kTexDim2D; }
+    int32_t GetDataWidth() const override { return 2; }
+    int32_t GetDataHeight() const override { return 2; }
+
+private:
+    TextureID m_ID;
+};
+
+struct Scene
+{
+    Scene()
+    {
+        InitializePlayerRuntime();
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        RegisterAllClasses();
+        Object::RegisterClassesAndBuildTables();
+        Prismcode::InitPrismcode();
+        InstallShaderAssetSeams();
+
+        SetGLESMainContext(GLESContext::Create(3));
+        SetGLESMainDisplaySize(64, 64);
+        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
+        SetGfxDevice(device);
+        device->SetViewMatrix(kIdentity);
+        device->SetProjectionMatrix(kIdentity);
+
+        errorShader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        errorShader->SetScriptText("Shader \"Hidden/Bench Error\" { SubShader { Pass { Color (1, 0, 1, 1) } } }");
+        Shader::SetErrorShader(errorShader);
+        shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        shader->SetScriptText(kShaderText);
+
+        const UInt8 texels[16] = {200, 100, 50, 255, 40, 80, 160, 255, 255, 255, 255, 255, 0, 128, 64, 255};
+        textureID = device->CreateTextureID();
+        device->UploadTexture2D(textureID, kTexDim2D, const_cast<UInt8*>(texels), 16, 2, 2, 4 /* RGBA32 */, 1, 0, 0, 0, 0);
+        device->SetTextureParams(textureID, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+        texture = new BenchTexture(textureID);
+        material = Material::CreateMaterial(shader, 0);
+        material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f));
+        material->SetMainTexture(texture);
+
+        const std::vector<Vertex> vertices = {{-0.02f, -0.02f, 0.5f, 0, 0}, {0.02f, -0.02f, 0.5f, 1, 0}, {0.02f, 0.02f, 0.5f, 1, 1},
+            {-0.02f, 0.02f, 0.5f, 0, 1}};
+        const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
+        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
+        data.streams[0].stride = sizeof(Vertex);
+        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(vertices.data()));
+        data.bufferSize = int32_t(sizeof(Vertex) * vertices.size());
+        data.vertexCount = 4;
+        vbo = device->CreateVBO();
+        vbo->UpdateVertexData(data);
+        IndexBufferData ib;
+        ib.indices = const_cast<UInt16*>(indices);
+        ib.count = 6;
+        vbo->UpdateIndexData(ib);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            float m[16];
+            std::memcpy(m, kIdentity, sizeof(m));
+            m[12] = -0.95f + 1.9f * float(i % 100) / 100.0f;
+            m[13] = -0.95f + 1.9f * float(i / 100) / 100.0f;
+            worlds.push_back(std::vector<float>(m, m + 16));
+        }
+
+        // The baseline's GL objects, taken from what one device draw leaves
+        // bound: the program and its uniform block.
+        const ChannelBindings* channels = material->SetPass(0, 0);
+        vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        GLint current = 0;
+        gGL.GetIntegerv(GL_CURRENT_PROGRAM, &current);
+        program = GLuint(current);
+        GLint boundTexture = 0;
+        gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glTexture = GLuint(boundTexture);
+        gGL.GenBuffers(1, &vertexBuffer);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * vertices.size()), vertices.data(), GL_STATIC_DRAW);
+        gGL.GenBuffers(1, &indexBuffer);
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gGL.GenBuffers(1, &uniformBuffer);
+        GLint blocks = 0;
+        gGL.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+        if (blocks > 0)
+            gGL.GetActiveUniformBlockiv(program, 0, GL_UNIFORM_BLOCK_DATA_SIZE, &blockSize);
+        blockData.assign(size_t(blockSize > 0 ? blockSize : 64), 0);
+        if (const char* trace = std::getenv("TEVLO_BENCH_TRACE"))
+        {
+            (void)trace;
+            ClearGLESTrace();
+            StartGLESTrace();
+            for (int i = 0; i < 2; ++i)
+            {
+                device->SetWorldMatrix(worlds[size_t(i)].data());
+                const ChannelBindings* c = material->SetPass(0, 0);
+                vbo->DrawVBO(*c, 0, 6, kPrimitiveTriangles, 0, 4);
+            }
+            StopGLESTrace();
+            for (const std::string& call : GetGLESTrace())
+                std::printf("%s\n", call.c_str());
+        }
+        // One frame of each kind first, so neither side pays for the driver's
+        // first-use work.
+        for (int i = 0; i < kDraws; ++i)
+        {
+            device->SetWorldMatrix(worlds[size_t(i)].data());
+            vbo->DrawVBO(*material->SetPass(0, 0), 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        gGL.Finish();
+    }
+
+    GfxDeviceGLES* device = nullptr;
+    Shader* errorShader = nullptr;
+    Shader* shader = nullptr;
+    Material* material = nullptr;
+    BenchTexture* texture = nullptr;
+    TextureID textureID = 0;
+    VBO* vbo = nullptr;
+    std::vector<std::vector<float>> worlds;
+    GLuint program = 0, glTexture = 0, vertexBuffer = 0, indexBuffer = 0, uniformBuffer = 0;
+    GLint blockSize = 0;
+    std::vector<UInt8> blockData;
+};
+
+// Made once and kept for the process: the benchmarks share one context.
+Scene& GetScene()
+{
+    static Scene* scene = new Scene();
+    return *scene;
+}
+
+void BM_MaterialSetPassDraws(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    for (auto _ : state)
+    {
+        s.device->BeginFrame();
+        for (int i = 0; i < kDraws; ++i)
+        {
+            s.device->SetWorldMatrix(s.worlds[size_t(i)].data());
+            const ChannelBindings* channels = s.material->SetPass(0, 0);
+            s.vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        }
+        s.device->EndFrame();
+        gGL.Finish();
+    }
+    NameBaseline(state, "BM_HandWrittenGLDraws", 1.3);
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+// What one draw of the material amounts to in GL once the pass state is on
+// the device (the device leaves program, texture and attribute arrays bound
+// while nothing changes): the matrix into the uniform block, both attribute
+// pointers, the index buffer and the draw.
+void BM_HandWrittenGLDraws(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    gGL.UseProgram(s.program);
+    gGL.ActiveTexture(GL_TEXTURE0);
+    gGL.BindTexture(GL_TEXTURE_2D, s.glTexture);
+    gGL.EnableVertexAttribArray(0);
+    gGL.EnableVertexAttribArray(3);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDraws; ++i)
+        {
+            std::memcpy(s.blockData.data(), s.worlds[size_t(i)].data(), sizeof(float) * 16);
+            gGL.BindBuffer(GL_UNIFORM_BUFFER, s.uniformBuffer);
+            gGL.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(s.blockData.size()), s.blockData.data(), GL_DYNAMIC_DRAW);
+            gGL.BindBufferBase(GL_UNIFORM_BUFFER, 0, s.uniformBuffer);
+            gGL.BindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
+            gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+            gGL.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(12));
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
+            gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
+        gGL.Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+} // namespace
+
+BENCHMARK(BM_MaterialSetPassDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandWrittenGLDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

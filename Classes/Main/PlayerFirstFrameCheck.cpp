@@ -1,0 +1,164 @@
+// tevlo_player_first_frame <case>: builds the default data with the data
+// builder, runs the player on it headless without -batchmode and checks its
+// output and exit status.
+//   es3: the default settings start the ES 3.0 device;
+//   es2: settings that allow only ES 2.0 start the ES 2.0 device;
+//   missing_resources: without the built-in resources file the missing error
+//     shader is reported (so that the quiet runs above mean something).
+// In every case the player must quit with status 0 after its frames.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Runs a program, collects stdout and stderr together; -1 when it could not
+// be started or did not exit normally.
+int Run(const std::vector<std::string>& args, std::string& output)
+{
+    int pipeFDs[2];
+    if (pipe(pipeFDs) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFDs[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFDs[1]);
+    if (spawned != 0)
+    {
+        close(pipeFDs[0]);
+        return -1;
+    }
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(pipeFDs[0], buffer, sizeof(buffer));
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFDs[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HasLine(const std::string& output, const std::string& line)
+{
+    size_t start = 0;
+    while (start <= output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        if (output.compare(start, end - start, line) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Lines that say a shader could not be loaded or used.
+std::vector<std::string> ShaderProblems(const std::string& output)
+{
+    static const char* const kPatterns[] = {"WARNING: Shader", "Shader '", ".shader could not be loaded", "shader not found",
+        "Unsupported: '"};
+    std::vector<std::string> problems;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const char* pattern : kPatterns)
+            if (line.find(pattern) != std::string::npos)
+            {
+                problems.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return problems;
+}
+
+int Fail(const std::string& what, const std::string& output)
+{
+    std::fprintf(stderr, "%s\n--- player output (last 4000 bytes) ---\n%s\n", what.c_str(),
+        output.substr(output.size() > 4000 ? output.size() - 4000 : 0).c_str());
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s es3|es2|missing_resources\n", argv[0]);
+        return 2;
+    }
+    const std::string which = argv[1];
+    const bool es2 = which == "es2";
+    const bool missing = which == "missing_resources";
+    if (which != "es3" && !es2 && !missing)
+        return 2;
+
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    std::string work = root != nullptr ? root : "/tmp";
+    mkdir(work.c_str(), 0755);
+    work += "/first-frame-" + which + "-" + std::to_string(getpid());
+    mkdir(work.c_str(), 0755);
+    const std::string data = work + "/Data";
+
+    std::string built;
+    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH};
+    if (es2)
+        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
+    builder.push_back(data);
+    if (Run(builder, built) != 0)
+        return Fail("the data builder failed", built);
+    if (missing && std::remove((data + "/tevlo default resources").c_str()) != 0)
+        return Fail("no built-in resources file was written", built);
+
+    std::string output;
+    const int status = Run({TEVLO_PLAYER_PATH, "-bundle", work, "-frames", "30"}, output);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status), output);
+    const std::string device = es2 ? "Creating OpenGLES2.0 graphics device" : "Creating OpenGL ES 3.0 graphics device";
+    if (!HasLine(output, device))
+        return Fail("no line '" + device + "'", output);
+    // The heartbeat of the default scene logs on its 30th update.
+    if (output.find("FrameHeartbeat: update 1 of 'Main'") == std::string::npos)
+        return Fail("the frames did not run", output);
+
+    const std::vector<std::string> problems = ShaderProblems(output);
+    if (missing)
+    {
+        if (output.find("The resource Internal-ErrorShader.shader could not be loaded from the resource file!") == std::string::npos)
+            return Fail("the missing error shader was not reported", output);
+        return 0;
+    }
+    if (!problems.empty())
+        return Fail("shader problems in the log, first: " + problems.front(), output);
+    return 0;
+}

@@ -1,0 +1,1 @@
+tevlo_fuzzer(SavedMaterialProperties DEPS tevlo_shaders tevlo_transfer tevlo_core)
