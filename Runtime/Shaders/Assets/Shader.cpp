@@ -325,7 +325,7 @@ Shader* Shader::Find(const std::string& name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-bool Shader::IsSupported() const { return m_RuntimeShader != nullptr && m_RuntimeShader != g_ErrorRuntime; }
+bool Shader::IsSupported() const { return m_RuntimeShader != nullptr && !IsErrorRuntime(m_RuntimeShader); }
 
 PropertySheet* Shader::GetDefaultProperties() const
 {

@@ -182,7 +182,10 @@ TEST_F(ShaderAssetTest, FallbackCycleEndsWithAnError)
 
     m_Log.Clear();
     Shader::ReloadAllShaders();
-    EXPECT_TRUE(m_Log.Contains("fallback shader 'A' not found")) << m_Log.AllText();
+    // Whichever of the two the reload takes first finds the other one's
+    // lookup of itself refused.
+    EXPECT_TRUE(m_Log.Contains("Shader 'B': fallback shader 'A' not found") || m_Log.Contains("Shader 'A': fallback shader 'B' not found"))
+        << m_Log.AllText();
     EXPECT_TRUE(a->IsSupported());
     EXPECT_TRUE(b->IsSupported());
     EXPECT_FALSE(a->GetNeedsParsing());
