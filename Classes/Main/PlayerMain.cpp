@@ -23,6 +23,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "ScriptApi/PlayerBindings.h"
 
 namespace
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallShaderAssetModule();
+    // Scripts make and change materials through the script API.
+    InstallMaterialModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
