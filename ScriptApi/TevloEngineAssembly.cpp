@@ -8,6 +8,7 @@
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/Events.h"
 #include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
@@ -211,6 +212,7 @@ void RegisterClasses(ScriptImage* image)
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
         .Method<&TevloException::Construct>(".ctor");
+    RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

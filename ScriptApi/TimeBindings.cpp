@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/MaterialBindings.h"
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
@@ -98,4 +99,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetPhysics2DBindings);
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
+    AddInternalCallGroup(&GetMaterialBindings);
 }

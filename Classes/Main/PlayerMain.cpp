@@ -22,6 +22,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "ScriptApi/PlayerBindings.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallShaderAssetModule();
+    // Scripts make and change materials through the script API.
     InstallMaterialModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
     // Without a camera module the player still clears every frame.
     if (steps.renderCameras == nullptr)
         steps.renderCameras = &ClearFrameWithoutCameras;
+    RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they

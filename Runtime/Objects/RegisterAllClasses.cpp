@@ -106,7 +106,7 @@ const BuiltinClass kBuiltinClasses[] = {
     {102, 2, "TextMesh", false, &ProduceStandInComponent<102>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<102>, nullptr, nullptr},
     {104, 3, "RenderSettings", false, &ProduceStandInLevelManager<104>, int(sizeof(StandInLevelGameManager)), &RegisterBuiltinClass<104>, nullptr, nullptr},
     {108, 8, "Light", false, &ProduceStandInComponent<108>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<108>, nullptr, nullptr},
-    {109, 130, "CGProgram", false, nullptr, int(0), &RegisterBuiltinClass<109>, nullptr, nullptr},
+    {109, 49, "CGProgram", false, nullptr, int(0), &RegisterBuiltinClass<109>, nullptr, nullptr},
     {111, 8, "Animation", false, &ProduceStandInComponent<111>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<111>, nullptr, nullptr},
     {114, 8, "MonoBehaviour", false, &ProduceStandInComponent<114>, int(sizeof(StandInComponent)), &RegisterBuiltinClass<114>, nullptr, nullptr},
     {115, 49, "MonoScript", false, nullptr, int(0), &RegisterBuiltinClass<115>, nullptr, nullptr},

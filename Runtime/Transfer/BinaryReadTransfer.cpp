@@ -1,4 +1,5 @@
 #include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Transfer/SerializedReferenceResolver.h"
 
 BinaryReadTransfer::BinaryReadTransfer(uint32_t flags, int32_t userData)
@@ -16,6 +17,19 @@ bool BinaryReadTransfer::CheckCount(int32_t count, size_t elementSize)
     }
     size_t bytes = size_t(count) * (elementSize == 0 ? 1 : elementSize);
     return m_Cache.CheckBytesLeft(bytes);
+}
+
+const uint8_t* BinaryReadTransfer::ResourceImageBytes(int32_t count, int32_t offset)
+{
+    if (count < 0 || offset < 0)
+    {
+        m_Cache.ClearActiveResourceImage();
+        ErrorString("Resource data of a byte array has a negative size or offset");
+        return nullptr;
+    }
+    const uint8_t* bytes = count == 0 ? nullptr : m_Cache.GetResourceImageData(size_t(offset), size_t(count));
+    m_Cache.ClearActiveResourceImage();
+    return bytes;
 }
 
 void BinaryReadTransfer::TransferTypelessSize(int32_t& count)

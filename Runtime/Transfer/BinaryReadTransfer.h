@@ -87,6 +87,38 @@ public:
         }
     }
 
+    // A byte array: its int32 count and the bytes, without alignment of its
+    // own. In resource-image mode the stream holds the count and an offset
+    // into the image instead; the array then borrows those bytes and the mode
+    // ends. False (with an error, the array empty) when the count or range is
+    // invalid.
+    template<class ByteArrayType>
+    bool TransferByteArray(ByteArrayType& data)
+    {
+        int32_t count = 0;
+        m_Cache.Read(count);
+        if (m_Cache.IsInResourceImageMode())
+        {
+            int32_t offset = 0;
+            m_Cache.Read(offset);
+            const uint8_t* bytes = ResourceImageBytes(count, offset);
+            data.clear();
+            if (bytes == nullptr)
+                return count == 0 && offset >= 0;
+            data.AssignExternal(bytes, size_t(count));
+            return true;
+        }
+        if (!CheckCount(count, 1))
+        {
+            data.clear();
+            return false;
+        }
+        data.resize(size_t(count));
+        if (count > 0)
+            m_Cache.ReadDirect(data.GetWritableData(), size_t(count));
+        return !m_Cache.IsOutOfBounds();
+    }
+
     void Align() { m_Cache.Align(); }
     void ReadDirect(void* destination, size_t size) { m_Cache.ReadDirect(destination, size); }
     // A byte blob: its int32 count, then the bytes (skipped when destination
@@ -103,6 +135,10 @@ public:
     bool CheckCount(int32_t count, size_t elementSize);
 
 private:
+    // The image bytes of a (count, offset) pair, ending resource-image mode;
+    // null for an empty, negative or out-of-range pair (the last two reported).
+    const uint8_t* ResourceImageBytes(int32_t count, int32_t offset);
+
     uint32_t m_Flags;
     int32_t m_UserData;
     SerializedReferenceResolver* m_Resolver;

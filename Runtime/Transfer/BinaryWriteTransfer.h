@@ -61,6 +61,16 @@ public:
         }
     }
 
+    // A byte array: its int32 count, then the bytes; the caller aligns.
+    template<class ByteArrayType>
+    void TransferByteArray(ByteArrayType& data)
+    {
+        int32_t count = int32_t(data.size());
+        m_Cache.Write(count);
+        if (count > 0)
+            m_Cache.Write(data.data(), data.size());
+    }
+
     void Align() { m_Cache.Align(); }
     void TransferTypelessSize(int32_t& count) { m_Cache.Write(count); }
     void TransferTypelessData(int32_t count, const void* source);

@@ -63,8 +63,19 @@ public:
 
     void SetResourceImages(const ResourceImageGroup& group) { m_ResourceImages = group; }
     // Class transfers pick the image their bulk data lives in.
-    void SetActiveResourceImage(ResourceImageGroupIndex index) { m_ActiveResourceImage = m_ResourceImages.images[index]; }
-    void ClearActiveResourceImage() { m_ActiveResourceImage = nullptr; }
+    void SetActiveResourceImage(ResourceImageGroupIndex index)
+    {
+        m_ActiveResourceImage = m_ResourceImages.images[index];
+        m_ResourceImageMode = true;
+    }
+    void ClearActiveResourceImage()
+    {
+        m_ActiveResourceImage = nullptr;
+        m_ResourceImageMode = false;
+    }
+    // Set by SetActiveResourceImage even when that image is missing, so array
+    // readers still read (count, offset) pairs and report the missing image.
+    bool IsInResourceImageMode() const { return m_ResourceImageMode; }
     // Data of the active image at offset; null (with an error) when no image
     // is active or the range does not lie inside it.
     const uint8_t* GetResourceImageData(size_t offset, size_t size);
@@ -92,5 +103,6 @@ private:
     size_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
     ResourceImage* m_ActiveResourceImage = nullptr;
+    bool m_ResourceImageMode = false;
     ResourceImageGroup m_ResourceImages;
 };
