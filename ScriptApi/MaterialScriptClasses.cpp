@@ -59,7 +59,6 @@ ScriptInternalCallSlot* const kSlots[] = {
 
 int32_t IDOf(const char* name) { return Shader::PropertyToID(ScriptStringNew(name)); }
 Color ToManaged(const ColorRGBAf& c) { return Color{c.r, c.g, c.b, c.a}; }
-Vector2 ToManaged(const Vector2f& v) { return Vector2{v.x, v.y}; }
 } // namespace
 
 Shader* Shader::Find(ScriptString* name) { return static_cast<Shader*>(s_Find(name)); }

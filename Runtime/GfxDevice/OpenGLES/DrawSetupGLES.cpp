@@ -327,7 +327,7 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle handle, const Pri
     for (int i = 0; i < count; ++i)
     {
         std::memset(&bindings[i], 0, sizeof(bindings[i]));
-        bindings[i].flags = kTexDim2D | Prismcode::TextureBinding::kIdentityMatrixFlag;
+        bindings[i].flags = uint32_t(kTexDim2D) | uint32_t(Prismcode::TextureBinding::kIdentityMatrixFlag);
         std::memcpy(bindings[i].matrix, kIdentity, sizeof(kIdentity));
         for (float& c : colors[i])
             c = 0.0f;

@@ -98,7 +98,7 @@ protected:
         Prismcode::TextureBinding binding;
         std::memset(&binding, 0, sizeof(binding));
         binding.textureID = texture;
-        binding.flags = kTexDim2D | Prismcode::TextureBinding::kIdentityMatrixFlag;
+        binding.flags = uint32_t(kTexDim2D) | uint32_t(Prismcode::TextureBinding::kIdentityMatrixFlag);
         std::memcpy(binding.matrix, kIdentity, sizeof(kIdentity));
         const float colors[1][4] = {{constant[0], constant[1], constant[2], constant[3]}};
         device->SetTextureCombinersThreadable(combiners, &binding, colors);
