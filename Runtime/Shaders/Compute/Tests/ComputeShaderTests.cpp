@@ -264,7 +264,10 @@ TEST(ComputeShader, KernelCodeIsACountAndBytesThenAlignment)
         int32_t count = -1;
         std::memcpy(&count, bytes.data() + 36, 4);
         EXPECT_EQ(count, int32_t(c.code.size()));
-        EXPECT_EQ(0, std::memcmp(bytes.data() + 40, c.code.data(), c.code.size()));
+        if (!c.code.empty())
+        {
+            EXPECT_EQ(0, std::memcmp(bytes.data() + 40, c.code.data(), c.code.size()));
+        }
         // The constant-buffer count follows the padding.
         std::memcpy(&count, bytes.data() + bytes.size() - 4, 4);
         EXPECT_EQ(count, 0);
