@@ -347,6 +347,10 @@ struct KitJointDesc
     Quaternionf driveOrientation;
     Vector3f driveLinearVelocity;
     Vector3f driveAngularVelocity;
+    // Six degrees of freedom only: 0 none, 1 position and rotation, 2
+    // position only. After a step whose joint error exceeds the distance
+    // (or, for rotation, the angle), the kit moves a body back onto the
+    // joint: the first actor when it is a moving body, else the second.
     int projectionMode = 0;
     float projectionDistance = 0.1f;
     float projectionAngle = 0.0872665f;

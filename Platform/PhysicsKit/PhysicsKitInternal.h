@@ -219,6 +219,7 @@ struct SceneImpl : public KitScene
     void CollectReports();
     void CheckJointBreaks(float dt);
     void ApplyAnisotropicFriction();
+    void ProjectJoints();
     const KitMaterialDesc& MaterialOrDefault(int index) const;
     void ApplyOwnJointForces(float dt);
     void ApplyWheelForces(float dt);

@@ -1571,6 +1571,7 @@ void KitScene::Simulate(float dt)
                 a->SyncFollowers();
             }
         s->CheckJointBreaks(step);
+        s->ProjectJoints();
     }
     else
     {
