@@ -630,6 +630,9 @@ public:
     void RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t groupMask, uint32_t queryFlags, std::vector<KitRaycastHit>& hits);
     // Shapes whose world bounds overlap the box.
     void OverlapBounds(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes);
+    // The same for a caller that already holds the query lock (and keeps it
+    // while it uses the shapes).
+    void OverlapBoundsLocked(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes);
 
     // Queries from other threads take this lock; so does every change of the
     // scene and its step.

@@ -1701,6 +1701,8 @@ struct QueryFilter
     uint32_t groupMask;
     uint32_t flags;
     const ActorImpl* exclude = nullptr;
+    // A cast against one named shape sees it even when scene queries do not.
+    bool showInvisible = false;
 
     bool Accepts(const ShapeImpl& shape) const
     {
@@ -1708,7 +1710,7 @@ struct QueryFilter
             return false;
         if ((groupMask & (1u << (shape.desc.group & 31))) == 0)
             return false;
-        if ((shape.desc.flags & kKitShapeRaycastInvisible) != 0)
+        if (!showInvisible && (shape.desc.flags & kKitShapeRaycastInvisible) != 0)
             return false;
         if ((flags & kKitQuerySkipTriggers) != 0 && shape.IsTrigger())
             return false;
@@ -1835,9 +1837,14 @@ void KitScene::RaycastAll(const Vector3f& origin, const Vector3f& direction, flo
 
 void KitScene::OverlapBounds(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes)
 {
+    std::lock_guard<std::mutex> lock(static_cast<SceneImpl*>(this)->queryLock);
+    OverlapBoundsLocked(min, max, groupMask, queryFlags, shapes);
+}
+
+void KitScene::OverlapBoundsLocked(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes)
+{
     SceneImpl* s = static_cast<SceneImpl*>(this);
     QueryFilter filter{groupMask, queryFlags};
-    std::lock_guard<std::mutex> lock(s->queryLock);
     for (ActorImpl* a : s->actors)
         for (ShapeImpl* shape : a->shapes)
         {
@@ -1869,13 +1876,10 @@ bool KitShape::Raycast(const Vector3f& origin, const Vector3f& direction, float 
     btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
     tf.setOrigin(from);
     tt.setOrigin(to);
-    // Flags that hide the shape from scene queries do not hide it here.
-    QueryFilter open{0xFFFFFFFFu, kKitQueryAll};
-    cb.filter = open;
-    KitShapeDesc saved = s->desc;
-    const_cast<ShapeImpl*>(s)->desc.flags &= ~uint32_t(kKitShapeRaycastInvisible);
+    // Flags that hide the shape from scene queries do not hide it here. The
+    // shape itself is left untouched: casts may run on several threads.
+    cb.filter.showInvisible = true;
     btCollisionWorld::rayTestSingle(tf, tt, &probe, s->collision, probe.getWorldTransform(), cb);
-    const_cast<ShapeImpl*>(s)->desc.flags = saved.flags;
     if (cb.bestObject == nullptr)
         return false;
     hit = cb.best;
