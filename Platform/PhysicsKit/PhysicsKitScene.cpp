@@ -1523,6 +1523,8 @@ void SceneImpl::ApplyAnisotropicFriction()
     {
         if (a->dynamic)
         {
+            if (a->body == nullptr)
+                continue;
             // The body is one object: its first solid shape with an
             // anisotropic material decides.
             btVector3 scale(1, 1, 1);
