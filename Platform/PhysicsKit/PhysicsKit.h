@@ -347,6 +347,10 @@ struct KitJointDesc
     Quaternionf driveOrientation;
     Vector3f driveLinearVelocity;
     Vector3f driveAngularVelocity;
+    // Six degrees of freedom only: 0 none, 1 position and rotation, 2
+    // position only. After a step whose joint error exceeds the distance
+    // (or, for rotation, the angle), the kit moves a body back onto the
+    // joint: the first actor when it is a moving body, else the second.
     int projectionMode = 0;
     float projectionDistance = 0.1f;
     float projectionAngle = 0.0872665f;
@@ -626,6 +630,9 @@ public:
     void RaycastAll(const Vector3f& origin, const Vector3f& direction, float distance, uint32_t groupMask, uint32_t queryFlags, std::vector<KitRaycastHit>& hits);
     // Shapes whose world bounds overlap the box.
     void OverlapBounds(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes);
+    // The same for a caller that already holds the query lock (and keeps it
+    // while it uses the shapes).
+    void OverlapBoundsLocked(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes);
 
     // Queries from other threads take this lock; so does every change of the
     // scene and its step.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
@@ -97,6 +98,9 @@ struct ActorImpl : public KitActor
     int reportGroup = 0;
     int group = 0;
     bool ccd = false;
+    // Continuous collision against other moving bodies too (a solid shape
+    // carries the dynamic flag), not only against static shapes.
+    bool SweepsAgainstDynamic() const;
     float linearDamping = 0.0f;
     float angularDamping = 0.05f;
     ControllerImpl* controller = nullptr;
@@ -156,6 +160,23 @@ struct Dispatcher : public btCollisionDispatcher
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
 };
 
+// The library sweeps only bodies made of one convex shape; ours are
+// compounds, so the world sweeps the kit's continuous bodies itself before
+// they move.
+struct World : public btDiscreteDynamicsWorld
+{
+    World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration)
+    {
+    }
+    SceneImpl* scene = nullptr;
+    // Bodies held back this step and their full velocities.
+    std::vector<std::pair<btRigidBody*, btVector3>> heldBack;
+
+protected:
+    void integrateTransforms(btScalar timeStep) override;
+};
+
 struct SceneImpl : public KitScene
 {
     btDefaultCollisionConfiguration* configuration = nullptr;
@@ -165,6 +186,8 @@ struct SceneImpl : public KitScene
     btDiscreteDynamicsWorld* world = nullptr;
     OverlapFilter filter;
     std::mutex queryLock;
+    // Some object carries a friction scale from an anisotropic material.
+    bool anisotropyApplied = false;
 
     uint32_t groupMatrix[32];
     uint32_t pairFlags[3][3] = {};
@@ -195,6 +218,9 @@ struct SceneImpl : public KitScene
     void ForgetPairsOf(btCollisionObject* object);
     void CollectReports();
     void CheckJointBreaks(float dt);
+    void ApplyAnisotropicFriction();
+    void ProjectJoints();
+    const KitMaterialDesc& MaterialOrDefault(int index) const;
     void ApplyOwnJointForces(float dt);
     void ApplyWheelForces(float dt);
     void ReleaseJointNow(JointImpl* joint);

@@ -396,3 +396,107 @@ void SceneImpl::CheckJointBreaks(float dt)
         brokenReports.push_back(KitBrokenJointReport{j, d.userData, std::max(f, t) * dt});
     }
 }
+
+// ---------------------------------------------------------------------------
+// Projection: the constraint solver lets a joint stretch under large forces;
+// past the joint's distance or angle the kit puts the body back.
+
+namespace
+{
+// Rotation = Rx(x) Ry(y) Rz(z), the order the six-degree-of-freedom
+// constraint measures its angles in.
+btVector3 EulerXYZ(const btMatrix3x3& m)
+{
+    const btScalar sy = std::clamp(m[0][2], btScalar(-1), btScalar(1));
+    return btVector3(std::atan2(-m[1][2], m[2][2]), std::asin(sy), std::atan2(-m[0][1], m[0][0]));
+}
+
+btQuaternion FromEulerXYZ(const btVector3& e)
+{
+    return btQuaternion(btVector3(1, 0, 0), e.x()) * btQuaternion(btVector3(0, 1, 0), e.y()) * btQuaternion(btVector3(0, 0, 1), e.z());
+}
+
+// The range a motion allows; false when it is free.
+bool AllowedRange(int motion, float lo, float hi, float& outLo, float& outHi)
+{
+    if (motion == kKitMotionFree)
+        return false;
+    if (motion == kKitMotionLocked)
+        lo = hi = 0.0f;
+    outLo = std::min(lo, hi);
+    outHi = std::max(lo, hi);
+    return true;
+}
+
+bool Movable(const ActorImpl* a) { return a != nullptr && a->dynamic && (a->flags & kKitBodyKinematic) == 0 && a->controller == nullptr; }
+
+btTransform ActorFrame(const ActorImpl* a) { return a != nullptr ? ToBt(a->GetGlobalPose()) : btTransform::getIdentity(); }
+} // namespace
+
+void SceneImpl::ProjectJoints()
+{
+    for (JointImpl* j : joints)
+    {
+        const KitJointDesc& d = j->desc;
+        if (d.kind != kKitJointSixDof || (d.projectionMode != 1 && d.projectionMode != 2) || j->state != kKitJointSimulating)
+            continue;
+        ActorImpl* a0 = static_cast<ActorImpl*>(d.actors[0]);
+        ActorImpl* a1 = static_cast<ActorImpl*>(d.actors[1]);
+        const bool moveFirst = Movable(a0);
+        if (!moveFirst && !Movable(a1))
+            continue;
+        const btTransform local0 = JointFrame(d.localAnchor[0], d.localAxis[0], d.localNormal[0]);
+        const btTransform local1 = JointFrame(d.localAnchor[1], d.localAxis[1], d.localNormal[1]);
+        const btTransform f0 = ActorFrame(a0) * local0;
+        const btTransform f1 = ActorFrame(a1) * local1;
+        // The second frame seen from the first, as the constraint measures.
+        const btTransform rel = f0.inverse() * f1;
+        btTransform wanted = rel;
+
+        const float linear = std::fabs(d.linearLimit.value);
+        btVector3 offset = rel.getOrigin();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            float lo, hi;
+            if (AllowedRange(d.motions[axis], -linear, linear, lo, hi))
+                offset[axis] = std::clamp(offset[axis], btScalar(lo), btScalar(hi));
+        }
+        const float distance = std::max(0.0f, d.projectionDistance);
+        bool project = false;
+        if ((offset - rel.getOrigin()).length() > distance)
+        {
+            wanted.setOrigin(offset);
+            project = true;
+        }
+        if (d.projectionMode == 1)
+        {
+            btVector3 angles = EulerXYZ(rel.getBasis());
+            const float limits[3][2] = {{d.twistLow.value, d.twistHigh.value},
+                {-std::fabs(d.swing1Limit.value), std::fabs(d.swing1Limit.value)},
+                {-std::fabs(d.swing2Limit.value), std::fabs(d.swing2Limit.value)}};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                float lo, hi;
+                if (AllowedRange(d.motions[3 + axis], limits[axis][0], limits[axis][1], lo, hi))
+                    angles[axis] = std::clamp(angles[axis], btScalar(lo), btScalar(hi));
+            }
+            const btQuaternion target = FromEulerXYZ(angles);
+            const btScalar error = rel.getRotation().angleShortestPath(target);
+            if (error > std::max(0.0f, d.projectionAngle))
+            {
+                wanted.setRotation(target);
+                project = true;
+            }
+        }
+        if (!project)
+            continue;
+        KitPose pose;
+        if (moveFirst)
+            pose = FromBt(f1 * wanted.inverse() * local0.inverse());
+        else
+            pose = FromBt(f0 * wanted * local1.inverse());
+        if (!IsFinitePose(pose))
+            continue;
+        (moveFirst ? a0 : a1)->SetGlobalPose(pose);
+    }
+}

@@ -120,8 +120,16 @@ void CombineKitMaterials(const KitMaterialDesc& a, const KitMaterialDesc& b, flo
             default: return (x + y) * 0.5f;
         }
     };
-    const float fa = (a.flags & kKitMaterialDisableFriction) != 0 ? 0.0f : std::max(0.0f, a.dynamicFriction);
-    const float fb = (b.flags & kKitMaterialDisableFriction) != 0 ? 0.0f : std::max(0.0f, b.dynamicFriction);
+    // An anisotropic material enters with the larger of its two values; the
+    // friction scale of its object (at most 1) brings each direction down.
+    auto base = [](const KitMaterialDesc& m) {
+        if ((m.flags & kKitMaterialDisableFriction) != 0)
+            return 0.0f;
+        const float f = std::max(0.0f, m.dynamicFriction);
+        return (m.flags & kKitMaterialAnisotropic) != 0 ? std::max(f, m.dynamicFrictionV) : f;
+    };
+    const float fa = base(a);
+    const float fb = base(b);
     friction = combine(std::max(a.frictionCombine, b.frictionCombine), fa, fb);
     if (!IsFiniteFloat(friction))
         friction = 0.0f;
@@ -198,6 +206,84 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
     return (scene->groupMatrix[ga] & (1u << gb)) != 0;
 }
 
+bool ActorImpl::SweepsAgainstDynamic() const
+{
+    for (const ShapeImpl* shape : shapes)
+        if (shape->IsSolid() && (shape->desc.flags & kKitShapeDynamicCCD) != 0)
+            return true;
+    return false;
+}
+
+namespace
+{
+// The sweep of a continuous body: the first surface it would reach this
+// step. Without the dynamic flag only static shapes stop it.
+struct ContinuousSweep : public btCollisionWorld::ClosestConvexResultCallback
+{
+    ContinuousSweep(SceneImpl& s, ActorImpl& m, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), scene(s), mover(m), againstDynamic(m.SweepsAgainstDynamic())
+    {
+    }
+    SceneImpl& scene;
+    ActorImpl& mover;
+    bool againstDynamic;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == nullptr || other == mover.body || !other->hasContactResponse())
+            return false;
+        const ActorImpl* actor = ActorOfObject(other);
+        if (actor == &mover || (actor != nullptr && actor->dynamic && !againstDynamic))
+            return false;
+        if (!scene.filter.needBroadphaseCollision(proxy, mover.body->getBroadphaseHandle()))
+            return false;
+        return scene.dispatcher->needsCollision(mover.body, other);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Surfaces the body moves away from do not hold it back.
+        if (normal.dot(m_convexToWorld - m_convexFromWorld) >= 0.0f)
+            return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+} // namespace
+
+void World::integrateTransforms(btScalar timeStep)
+{
+    // A body whose sweep hits something moves only up to the hit this step
+    // (its velocity is scaled for the move and restored after); the contact
+    // there stops it in the next step.
+    heldBack.clear();
+    for (ActorImpl* a : scene->actors)
+    {
+        btRigidBody* body = a->body;
+        if (!a->dynamic || !a->ccd || body == nullptr || body->getBroadphaseHandle() == nullptr || !body->isActive() ||
+            body->isStaticOrKinematicObject() || !(body->getCcdMotionThreshold() > 0.0f))
+            continue;
+        btTransform predicted;
+        body->predictIntegratedTransform(timeStep, predicted);
+        const btVector3 from = body->getWorldTransform().getOrigin();
+        const btVector3 to = predicted.getOrigin();
+        if ((to - from).length2() <= body->getCcdSquareMotionThreshold())
+            continue;
+        btSphereShape sphere(body->getCcdSweptSphereRadius());
+        ContinuousSweep sweep(*scene, *a, from, to);
+        convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to), sweep);
+        if (!sweep.hasHit() || !(sweep.m_closestHitFraction < 1.0f))
+            continue;
+        heldBack.emplace_back(body, body->getLinearVelocity());
+        body->setLinearVelocity(body->getLinearVelocity() * sweep.m_closestHitFraction);
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const auto& [body, velocity] : heldBack)
+        body->setLinearVelocity(velocity);
+    heldBack.clear();
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b)
 {
     if (!a->isActive() && !b->isActive())
@@ -230,7 +316,9 @@ KitScene* KitScene::Create(const KitSceneDesc& desc)
     s->dispatcher = NewKit<Dispatcher>(s->configuration);
     s->broadphase = NewKit<btDbvtBroadphase>();
     s->solver = NewKit<btSequentialImpulseConstraintSolver>();
-    s->world = NewKit<btDiscreteDynamicsWorld>(s->dispatcher, s->broadphase, s->solver, s->configuration);
+    World* world = NewKit<World>(s->dispatcher, s->broadphase, s->solver, s->configuration);
+    world->scene = s;
+    s->world = world;
     s->filter.scene = s;
     s->world->getPairCache()->setOverlapFilterCallback(&s->filter);
     s->world->setGravity(ToBt(desc.gravity));
@@ -1391,6 +1479,73 @@ bool KitShape::GetWheelContact(Vector3f& point, Vector3f& normal, float& suspens
 // ---------------------------------------------------------------------------
 // Step and reports
 
+const KitMaterialDesc& SceneImpl::MaterialOrDefault(int index) const
+{
+    if (index < 0 || size_t(index) >= materials.size() || !materialUsed[size_t(index)])
+        return materials[0];
+    return materials[size_t(index)];
+}
+
+namespace
+{
+// The library scales friction per axis of an object's own frame, so the
+// material's direction (in the shape's frame) is spread over those axes: an
+// axis along the direction gets the ratio of the friction along it, an axis
+// across it the ratio of the friction across, both relative to the larger.
+btVector3 AnisotropicScale(const KitMaterialDesc& m, const btQuaternion& shapeInObject)
+{
+    const btVector3 unit(1, 1, 1);
+    if ((m.flags & kKitMaterialAnisotropic) == 0 || (m.flags & kKitMaterialDisableFriction) != 0)
+        return unit;
+    const float across = std::max(0.0f, m.dynamicFriction);
+    const float along = std::max(0.0f, m.dynamicFrictionV);
+    const float top = std::max(across, along);
+    btVector3 d = quatRotate(shapeInObject, ToBt(m.anisotropyDirection));
+    if (!(top > 0.0f) || !IsFiniteFloat(top) || !(d.length2() > 1e-12f))
+        return unit;
+    d.normalize();
+    const float sAcross = across / top;
+    const float sAlong = along / top;
+    return btVector3(sAcross + (sAlong - sAcross) * d.x() * d.x(), sAcross + (sAlong - sAcross) * d.y() * d.y(),
+        sAcross + (sAlong - sAcross) * d.z() * d.z());
+}
+} // namespace
+
+void SceneImpl::ApplyAnisotropicFriction()
+{
+    bool any = false;
+    for (size_t i = 0; i < materials.size() && !any; ++i)
+        any = materialUsed[i] && (materials[i].flags & kKitMaterialAnisotropic) != 0;
+    if (!any && !anisotropyApplied)
+        return;
+    anisotropyApplied = any;
+    for (ActorImpl* a : actors)
+    {
+        if (a->dynamic)
+        {
+            if (a->body == nullptr)
+                continue;
+            // The body is one object: its first solid shape with an
+            // anisotropic material decides.
+            btVector3 scale(1, 1, 1);
+            const KitPose toMass = InversePose(a->massLocal);
+            for (ShapeImpl* shape : a->children)
+            {
+                const KitMaterialDesc& m = MaterialOrDefault(shape->desc.material);
+                if ((m.flags & kKitMaterialAnisotropic) == 0)
+                    continue;
+                scale = AnisotropicScale(m, ToBt((toMass * shape->desc.localPose).rotation));
+                break;
+            }
+            a->body->setAnisotropicFriction(scale);
+            continue;
+        }
+        for (ShapeImpl* shape : a->shapes)
+            if (shape->object != nullptr && shape->IsSolid())
+                shape->object->setAnisotropicFriction(AnisotropicScale(MaterialOrDefault(shape->desc.material), btQuaternion::getIdentity()));
+    }
+}
+
 void KitScene::Simulate(float dt)
 {
     SceneImpl* s = static_cast<SceneImpl*>(this);
@@ -1409,6 +1564,7 @@ void KitScene::Simulate(float dt)
         s->lastStep = step;
         s->ApplyOwnJointForces(step);
         s->ApplyWheelForces(step);
+        s->ApplyAnisotropicFriction();
         s->world->stepSimulation(step, 0, step);
         for (ActorImpl* a : s->actors)
             if (a->dynamic)
@@ -1417,6 +1573,7 @@ void KitScene::Simulate(float dt)
                 a->SyncFollowers();
             }
         s->CheckJointBreaks(step);
+        s->ProjectJoints();
     }
     else
     {
@@ -1546,6 +1703,8 @@ struct QueryFilter
     uint32_t groupMask;
     uint32_t flags;
     const ActorImpl* exclude = nullptr;
+    // A cast against one named shape sees it even when scene queries do not.
+    bool showInvisible = false;
 
     bool Accepts(const ShapeImpl& shape) const
     {
@@ -1553,7 +1712,7 @@ struct QueryFilter
             return false;
         if ((groupMask & (1u << (shape.desc.group & 31))) == 0)
             return false;
-        if ((shape.desc.flags & kKitShapeRaycastInvisible) != 0)
+        if (!showInvisible && (shape.desc.flags & kKitShapeRaycastInvisible) != 0)
             return false;
         if ((flags & kKitQuerySkipTriggers) != 0 && shape.IsTrigger())
             return false;
@@ -1680,9 +1839,14 @@ void KitScene::RaycastAll(const Vector3f& origin, const Vector3f& direction, flo
 
 void KitScene::OverlapBounds(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes)
 {
+    std::lock_guard<std::mutex> lock(static_cast<SceneImpl*>(this)->queryLock);
+    OverlapBoundsLocked(min, max, groupMask, queryFlags, shapes);
+}
+
+void KitScene::OverlapBoundsLocked(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes)
+{
     SceneImpl* s = static_cast<SceneImpl*>(this);
     QueryFilter filter{groupMask, queryFlags};
-    std::lock_guard<std::mutex> lock(s->queryLock);
     for (ActorImpl* a : s->actors)
         for (ShapeImpl* shape : a->shapes)
         {
@@ -1714,13 +1878,10 @@ bool KitShape::Raycast(const Vector3f& origin, const Vector3f& direction, float 
     btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
     tf.setOrigin(from);
     tt.setOrigin(to);
-    // Flags that hide the shape from scene queries do not hide it here.
-    QueryFilter open{0xFFFFFFFFu, kKitQueryAll};
-    cb.filter = open;
-    KitShapeDesc saved = s->desc;
-    const_cast<ShapeImpl*>(s)->desc.flags &= ~uint32_t(kKitShapeRaycastInvisible);
+    // Flags that hide the shape from scene queries do not hide it here. The
+    // shape itself is left untouched: casts may run on several threads.
+    cb.filter.showInvisible = true;
     btCollisionWorld::rayTestSingle(tf, tt, &probe, s->collision, probe.getWorldTransform(), cb);
-    const_cast<ShapeImpl*>(s)->desc.flags = saved.flags;
     if (cb.bestObject == nullptr)
         return false;
     hit = cb.best;

@@ -1,6 +1,9 @@
 #include "Runtime/Physics/PhysicsModule.h"
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/EngineModules.h"
@@ -139,27 +142,124 @@ bool PhysicsRaycast::Raycast(const Ray3& ray, float distance, uint32_t layerMask
     return true;
 }
 
+namespace
+{
+struct Bounds
+{
+    Vector3f min;
+    Vector3f max;
+
+    void Widen(float by)
+    {
+        min -= Vector3f(by, by, by);
+        max += Vector3f(by, by, by);
+    }
+    bool Overlaps(const Bounds& o) const
+    {
+        return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z && max.z >= o.min.z;
+    }
+};
+
+Bounds SegmentBounds(const Vector3f& a, const Vector3f& b)
+{
+    return Bounds{Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)), Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z))};
+}
+
+bool IntersectsAnyAABB(const Bounds& box, const std::vector<Bounds>& boxes)
+{
+    for (const Bounds& b : boxes)
+        if (box.Overlaps(b))
+            return true;
+    return false;
+}
+
+// The closest hit of one ray among the batch's candidates, by the squared
+// distance of the hit point from the start; shapes without a collider and
+// trigger colliders are passed.
+bool RaycastShapes(const Vector3f& start, const Vector3f& direction, float length, const std::vector<KitShape*>& shapes, const std::vector<Bounds>& boxes,
+    KitRaycastHit& out)
+{
+    const Vector3f halfReach = direction * (length * 0.5f);
+    const Vector3f centre = start + halfReach;
+    const Vector3f extent(std::fabs(halfReach.x) + 1e-5f, std::fabs(halfReach.y) + 1e-5f, std::fabs(halfReach.z) + 1e-5f);
+    const Bounds rayBox{centre - extent, centre + extent};
+    bool found = false;
+    float best = 0.0f;
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        if (!rayBox.Overlaps(boxes[i]))
+            continue;
+        const Collider* collider = static_cast<const Collider*>(shapes[i]->GetUserData());
+        if (collider == nullptr || collider->GetIsTrigger())
+            continue;
+        KitRaycastHit hit;
+        if (!shapes[i]->Raycast(start, direction, length, hit))
+            continue;
+        const float d = SqrMagnitude(hit.point - start);
+        if (!found || d < best)
+        {
+            found = true;
+            best = d;
+            out = hit;
+            out.shape = shapes[i];
+        }
+    }
+    return found;
+}
+} // namespace
+
 int PhysicsRaycast::BatchIntersect(const RaycastSegment* segments, int count, RaycastSegmentResult* results, uint32_t layerMask, bool staticOnly)
 {
     KitScene* scene = GetDynamicsScene();
     if (scene == nullptr || segments == nullptr || results == nullptr || count <= 0)
         return 0;
-    // The kit takes its query lock per cast, so scene changes and steps on
-    // the main thread never overlap a cast from a worker.
-    int written = 0;
+    // One query box for every finite segment.
+    bool any = false;
+    Bounds query{};
+    for (int i = 0; i < count; ++i)
+    {
+        const Vector3f& a = segments[i].start;
+        const Vector3f& b = segments[i].end;
+        if (!std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z))
+            continue;
+        const Bounds box = SegmentBounds(a, b);
+        if (!any)
+            query = box;
+        query.min = Vector3f(std::min(query.min.x, box.min.x), std::min(query.min.y, box.min.y), std::min(query.min.z, box.min.z));
+        query.max = Vector3f(std::max(query.max.x, box.max.x), std::max(query.max.y, box.max.y), std::max(query.max.z, box.max.z));
+        any = true;
+    }
+    if (!any)
+        return 0;
+    query.Widen(1e-5f);
+    // The candidates are asked for once for the whole batch, and every one
+    // found is tested (a fixed cap would let segments pass through shapes in
+    // crowded places). The query lock is held for the whole batch, so no
+    // candidate goes away under a cast from a worker thread.
+    std::lock_guard<std::mutex> lock(scene->GetQueryLock());
+    std::vector<KitShape*> shapes;
+    shapes.reserve(256);
     const uint32_t flags = (staticOnly ? uint32_t(kKitQueryStatic) : uint32_t(kKitQueryAll)) | kKitQuerySkipTriggers;
+    scene->OverlapBoundsLocked(query.min, query.max, layerMask, flags, shapes);
+    std::vector<Bounds> boxes(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i)
+    {
+        shapes[i]->GetWorldBounds(boxes[i].min, boxes[i].max);
+        boxes[i].Widen(1e-5f);
+    }
+    int written = 0;
     for (int i = 0; i < count; ++i)
     {
         const Vector3f delta = segments[i].end - segments[i].start;
         const float length = Magnitude(delta);
         if (!(length > 1e-6f) || !std::isfinite(length))
             continue;
+        if (!IntersectsAnyAABB(SegmentBounds(segments[i].start, segments[i].end), boxes))
+            continue;
         KitRaycastHit hit;
-        if (!scene->RaycastClosest(segments[i].start, delta / length, length, layerMask, flags, hit))
+        if (!RaycastShapes(segments[i].start, delta / length, length, shapes, boxes, hit))
             continue;
-        Collider* collider = static_cast<Collider*>(hit.shape->GetUserData());
-        if (collider == nullptr)
-            continue;
+        const Collider* collider = static_cast<const Collider*>(hit.shape->GetUserData());
         RaycastSegmentResult& out = results[written++];
         out.index = uint32_t(i);
         out.point = hit.point;
