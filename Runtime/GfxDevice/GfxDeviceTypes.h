@@ -343,3 +343,12 @@ inline int32_t GetPrimitiveCount(int32_t n, GfxPrimitiveType topology)
     default: return 0;
     }
 }
+
+// Where PresentToTarget sends a frame instead of the device's own surface.
+// Its contents belong to the back end that presents it; the threaded client
+// carries the 40 bytes as they lie.
+struct GfxPresentTarget
+{
+    uint64_t words[5] = {0, 0, 0, 0, 0};
+};
+static_assert(sizeof(GfxPresentTarget) == 40, "a present target travels as 40 bytes");

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
 
 using gfxstream::Read;
@@ -133,26 +134,22 @@ bool ReplaySetTextureName(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer
     return true;
 }
 
-// The block's descriptions and values travel in the stream; the device
-// reads them through the view function, which for a replayed block is
-// this one.
-struct ReplayedPropertyBlock
-{
-    GfxPropertyBlockView view;
-};
+// The stream's bytes are given back after the command, while a device may
+// keep the block it is handed for the next draw: it gets a block of its own.
 bool ReplaySetMaterialProperties(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s)
 {
-    const uint64_t descriptionBytes = Read<uint64_t>(s);
+    const uint64_t propertyCount = Read<uint64_t>(s);
     const uint64_t valueCount = Read<uint64_t>(s);
-    if (descriptionBytes > UINT32_MAX || valueCount > UINT32_MAX / 4)
+    if (propertyCount > UINT32_MAX / sizeof(ShaderPropertyBlockEntry) || valueCount > UINT32_MAX / sizeof(float))
         return false;
-    const UInt8* descriptions = static_cast<const UInt8*>(ReadBytes(s, size_t(descriptionBytes), 4));
-    const float* values = static_cast<const float*>(ReadBytes(s, size_t(valueCount) * 4, 4));
-    if ((descriptionBytes != 0 && descriptions == nullptr) || (valueCount != 0 && values == nullptr))
+    const void* entries = ReadBytes(s, size_t(propertyCount) * sizeof(ShaderPropertyBlockEntry), alignof(ShaderPropertyBlockEntry));
+    const void* values = ReadBytes(s, size_t(valueCount) * sizeof(float), alignof(float));
+    if ((propertyCount != 0 && entries == nullptr) || (valueCount != 0 && values == nullptr))
         return false;
-    (void)d;
-    // Property blocks are applied by their owner on the main thread; the
-    // render thread has no block object to hand the device.
+    const ShaderPropertyBlock received(static_cast<const ShaderPropertyBlockEntry*>(entries), size_t(propertyCount),
+        static_cast<const float*>(values), size_t(valueCount));
+    const ShaderPropertyBlock block(received);
+    d.SetMaterialProperties(block);
     return true;
 }
 
@@ -302,7 +299,15 @@ bool ReplayPresent(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
 {
     const UInt32 flags = Read<UInt32>(s);
     Read<UInt32>(s); // present count
-    d.PresentFrame();
+    if (flags & 0x100)
+    {
+        GfxPresentTarget target;
+        if (!ReadInto(s, target))
+            return false;
+        d.PresentToTarget(&target);
+    }
+    else
+        d.PresentFrame();
     if (flags & 1)
         w.NotifyPresented();
     return true;
@@ -669,6 +674,19 @@ struct ReplayTable
         Set(10072, &ReplayUploadRaw);
         Set(10075, &ReplayPresent);
         Set(10078, &ReplayFence);
+        // The render thread's frame clock and its statistics for the client.
+        Set(10091, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+            w.BeginRenderFrameStats(s);
+            return true;
+        });
+        Set(10092, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+            w.EndRenderFrameStats(s);
+            return true;
+        });
+        Set(10095, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
+            w.PublishFrameStats();
+            return true;
+        });
         Set(kGfxCmdQuit, &ReplayQuit);
         for (UInt32 id : {10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u})
             Set(id, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayVBOCommand(w.GetCurrentCommand(), w, d, s); });

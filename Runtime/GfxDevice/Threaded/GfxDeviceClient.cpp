@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
 
 namespace
@@ -655,11 +656,14 @@ void GfxDeviceClient::SetMaterialProperties(const ShaderPropertyBlock& block)
     GfxPropertyBlockView view;
     if (!GetShaderPropertyBlockView(block, view))
         return;
+    // Whole entries only: the reader counts them, not bytes.
+    const size_t propertyCount = view.descriptions != nullptr ? view.descriptionBytes / sizeof(ShaderPropertyBlockEntry) : 0;
+    const size_t valueCount = view.values != nullptr ? view.valueCount : 0;
     StreamBuffer& s = BeginCommand(10035);
-    gfxstream::Write<uint64_t>(s, view.descriptionBytes);
-    gfxstream::Write<uint64_t>(s, view.valueCount);
-    gfxstream::WriteBytes(s, view.descriptions, view.descriptionBytes, 4);
-    gfxstream::WriteBytes(s, view.values, view.valueCount * sizeof(float), 4);
+    gfxstream::Write<uint64_t>(s, propertyCount);
+    gfxstream::Write<uint64_t>(s, valueCount);
+    gfxstream::WriteBytes(s, view.descriptions, propertyCount * sizeof(ShaderPropertyBlockEntry), alignof(ShaderPropertyBlockEntry));
+    gfxstream::WriteBytes(s, view.values, valueCount * sizeof(float), alignof(float));
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
@@ -1394,14 +1398,12 @@ void GfxDeviceClient::PresentToTarget(const GfxPresentTarget* target)
     m_BackDepth->unresolveState = kUnresolveNothing;
     if (!m_Serializing)
     {
-        m_Real->PresentFrame();
+        // The target goes to the device here as it does from the worker.
+        if (target != nullptr)
+            m_Real->PresentToTarget(target);
+        else
+            m_Real->PresentFrame();
         return;
-    }
-    if (target != nullptr)
-    {
-        // No caller passes a target record, and its layout has no
-        // definition here: it is presented as a plain frame.
-        target = nullptr;
     }
     const bool wasPending = m_PresentPending;
     // Only a present on the main queue is answered by an event.
@@ -1409,8 +1411,12 @@ void GfxDeviceClient::PresentToTarget(const GfxPresentTarget* target)
         m_PresentPending = true;
     ++m_PresentCount;
     StreamBuffer& s = BeginCommand(10075);
-    gfxstream::Write<UInt32>(s, (wasPending || m_RecordDepth > 0) ? 0u : 1u);
+    const UInt32 noneWasPending = (wasPending || m_RecordDepth > 0) ? 0u : 1u;
+    const UInt32 targetFollows = target != nullptr ? 1u : 0u;
+    gfxstream::Write<UInt32>(s, noneWasPending | (targetFollows << 8));
     gfxstream::Write<UInt32>(s, m_PresentCount);
+    if (target != nullptr)
+        gfxstream::WriteBytes(s, target, sizeof(GfxPresentTarget), alignof(GfxPresentTarget));
     s.PublishWrites();
 }
 
@@ -1528,11 +1534,21 @@ void GfxDeviceClient::BeginFrameStats()
     m_BackColor->unresolveState = kUnresolveNothing;
     m_BackDepth->unresolveState = kUnresolveNothing;
     m_Stats.BeginFrameStats();
+    m_FrameStartWriteWait = m_Serializing ? GetCurrentStream().GetWriteWaitTime() : -1.0;
     GfxDeviceClientForwarders::BeginFrameStats();
 }
 void GfxDeviceClient::EndFrameStats()
 {
     m_Stats.EndFrameStats();
+    if (m_Serializing && m_FrameStartWriteWait >= 0.0)
+    {
+        // Time blocked on a full queue is the render thread's, not the
+        // main thread's.
+        const double waited = GetCurrentStream().GetWriteWaitTime() - m_FrameStartWriteWait;
+        float& time = m_Stats.GetClientStats().clientFrameTime;
+        time = float(double(time) - (waited > 0.0 ? waited : 0.0));
+    }
+    m_FrameStartWriteWait = -1.0;
     GfxDeviceClientForwarders::EndFrameStats();
 }
 void GfxDeviceClient::SaveStats()
@@ -1552,6 +1568,12 @@ void GfxDeviceClient::SynchronizeStats()
         GfxDeviceStats::CopyDrawStats(m_Stats, m_Real->GetFrameStats());
         return;
     }
+    // What the render thread had drawn at the previous synchronisation;
+    // this one is copied there when the worker reaches it. Only the draw
+    // part: the client's own frame time and clock stay the main thread's.
+    GfxDeviceStats renderThread;
+    m_Worker->CopyFrameStats(renderThread);
+    GfxDeviceStats::CopyDrawStats(m_Stats, renderThread);
     GfxDeviceClientForwarders::SynchronizeStats();
 }
 

@@ -343,6 +343,9 @@ private:
     int32_t m_OwnershipCount = 0;
     UInt32 m_FenceCounter = 0;
     UInt32 m_PresentCount = 0;
+    // The queue's write wait total when the frame clock started; negative
+    // when the clock was started without a queue.
+    double m_FrameStartWriteWait = -1.0;
     bool m_PresentPending = false;
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;

@@ -181,3 +181,34 @@ void GfxDeviceWorker::PlayDisplayListNow(ThreadedDisplayList& list)
         PopDisplayList();
     m_Current = outer;
 }
+
+void GfxDeviceWorker::BeginRenderFrameStats(StreamBuffer& stream)
+{
+    m_Device->GetFrameStats().BeginFrameStats();
+    m_FrameStatsStream = &stream;
+    m_FrameStartReadWait = stream.GetReadWaitTime();
+}
+
+void GfxDeviceWorker::EndRenderFrameStats(StreamBuffer& stream)
+{
+    GfxDeviceStats& stats = m_Device->GetFrameStats();
+    stats.EndRenderThreadStats();
+    GfxDeviceStats::DrawStats& draw = stats.GetDrawStats();
+    // Only a wait on the stream the clock was started from is known; a
+    // list's own stream never waits.
+    const double waited = &stream == m_FrameStatsStream ? stream.GetReadWaitTime() - m_FrameStartReadWait : 0.0;
+    m_FrameStatsStream = nullptr;
+    draw.renderFrameTime = float(double(draw.renderFrameTime) - (waited > 0.0 ? waited : 0.0));
+}
+
+void GfxDeviceWorker::PublishFrameStats()
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    m_FrameStats = m_Device->GetFrameStats();
+}
+
+void GfxDeviceWorker::CopyFrameStats(GfxDeviceStats& out)
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    out = m_FrameStats;
+}

@@ -44,6 +44,9 @@ public:
     void WaitForPresent();
     UInt32 GetExecutedFences() const { return m_ExecutedFences.load(std::memory_order_acquire); }
     void WaitForFence(UInt32 fence);
+    // The render thread's statistics as of its last synchronisation command
+    // (client side).
+    void CopyFrameStats(GfxDeviceStats& out);
     // A command the reader cannot place stops the worker for good.
     bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
 
@@ -60,6 +63,11 @@ public:
     void Fail(const char* what);
     void NotifyFenceExecuted();
     void NotifyPresented() { m_PresentEvent.Signal(); }
+    // The frame clock of the device's statistics on the render thread; the
+    // time the worker waited for commands meanwhile is not render time.
+    void BeginRenderFrameStats(StreamBuffer& stream);
+    void EndRenderFrameStats(StreamBuffer& stream);
+    void PublishFrameStats();
     void RequestQuit() { m_QuitRequested = true; }
     bool PushDisplayList(ThreadedDisplayList* list);
     void PopDisplayList();
@@ -82,6 +90,10 @@ private:
     std::mutex m_FenceMutex;
     std::condition_variable m_FenceCondition;
     std::atomic<bool> m_Failed{false};
+    std::mutex m_StatsMutex;
+    GfxDeviceStats m_FrameStats;
+    const StreamBuffer* m_FrameStatsStream = nullptr;
+    double m_FrameStartReadWait = 0.0;
     bool m_QuitRequested = false;
 
     StreamBuffer* m_Current;

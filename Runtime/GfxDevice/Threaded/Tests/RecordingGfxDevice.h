@@ -10,10 +10,12 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 
 namespace threadedtest
 {
@@ -184,6 +186,24 @@ public:
     {
         Log(FormatString("SetTexture %d %d %d %d %d %g", type, unit, sampler, tex, dim, bias));
     }
+    // The block's entries and values; the device keeps its own copy, which
+    // a later call reports as well.
+    void SetMaterialProperties(const ShaderPropertyBlock& block) override
+    {
+        const GfxPropertyBlockView previous = GetMaterialProperties();
+        std::string s = FormatString("SetMaterialProperties (kept %zu,%zu)", previous.descriptionBytes, previous.valueCount);
+        GfxPropertyBlockView view;
+        if (GetShaderPropertyBlockView(block, view))
+        {
+            const ShaderPropertyBlockEntry* entries = reinterpret_cast<const ShaderPropertyBlockEntry*>(view.descriptions);
+            for (size_t i = 0; i < view.descriptionBytes / sizeof(ShaderPropertyBlockEntry); ++i)
+                s += FormatString(" n%d:%dx%d:t%d:a%d:o%d", entries[i].nameID, entries[i].rows, entries[i].cols, entries[i].texDim,
+                    entries[i].arraySize, entries[i].offset);
+            s += " = " + Floats(view.values, int(view.valueCount));
+        }
+        Log(s);
+        NullGfxDevice::SetMaterialProperties(block);
+    }
     void SetTextureName(TextureID tex, const char* name) override { Log(FormatString("SetTextureName %d '%s'", tex, name)); }
     void UploadTexture2D(TextureID texture, TextureDimension, const UInt8* data, int32_t size, int32_t w, int32_t h, int32_t format, int32_t mips,
         UInt32, int32_t, int32_t, int32_t) override
@@ -247,6 +267,19 @@ public:
         Log("PresentFrame");
         NullGfxDevice::PresentFrame();
     }
+    void PresentToTarget(const GfxPresentTarget* target) override
+    {
+        if (target == nullptr)
+        {
+            PresentFrame();
+            return;
+        }
+        std::string s = "PresentToTarget";
+        for (uint64_t w : target->words)
+            s += FormatString(" %llx", static_cast<unsigned long long>(w));
+        Log(s);
+        NullGfxDevice::PresentFrame();
+    }
     void FinishRendering() override { Log("FinishRendering"); }
     bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, UInt8* rgba32) override
     {
@@ -306,6 +339,7 @@ inline void RecordingVBO::DrawVBO(const ChannelBindings& c, UInt32 firstIndexByt
 {
     m_Device.Log(FormatString("vbo%d DrawVBO mask=%x %u %u %d %u %u", m_ID, c.GetTargetMask(), firstIndexByte, indexCount, topology, firstVertex,
         vertexCount));
+    m_Device.GetFrameStats().AddDrawCall(int32_t(indexCount), int32_t(vertexCount), topology);
 }
 inline void RecordingVBO::DrawCustomIndexed(const ChannelBindings& c, void* indices, UInt32 indexCount, GfxPrimitiveType topology, UInt32 begin,
     UInt32 end, UInt32 drawCount)

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -661,4 +662,156 @@ TEST(ThreadedDisplayList, AListPlayedIntoAnotherRecordingPlaysOnceAndFailsTheOut
         const std::vector<std::string> expected = {"SetViewport 1 2 3 4", "SetViewport 1 2 3 4", "SetViewport 5 6 7 8"};
         EXPECT_EQ(run.Finish(), expected) << WayName(way);
     }
+}
+
+namespace
+{
+// A block with a property of every shape, freed as soon as the device has
+// been handed it.
+void SetBlock(GfxDevice& d, int variant)
+{
+    ShaderPropertyBlock block;
+    block.AddPropertyFloat(FastPropertyName("_ThreadedTestBlockFloat").index, 0.5f + float(variant));
+    const float vector[4] = {1, 2, 3, float(variant)};
+    block.AddPropertyVector(FastPropertyName("_ThreadedTestBlockVector").index, vector);
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = float(i) * 0.25f + float(variant);
+    block.AddPropertyMatrix(FastPropertyName("_ThreadedTestBlockMatrix").index, matrix);
+    block.AddPropertyTexture(FastPropertyName("_ThreadedTestBlockTexture").index, kTexDim2D, TextureID(7 + variant));
+    d.SetMaterialProperties(block);
+}
+} // namespace
+
+TEST(GfxDeviceClient, MaterialPropertiesReachTheDeviceAsABlockOfItsOwn)
+{
+    InstallShaderPropertyBlockView();
+    std::vector<std::vector<std::string>> logs;
+    for (Way way : {Way::Direct, Way::Client, Way::Threaded})
+    {
+        // A small ring: the blocks wrap it.
+        DeviceRun run(way, 1024);
+        SetBlock(*run.device, 0);
+        run.device->SetMaterialProperties(ShaderPropertyBlock());
+        SetBlock(*run.device, 1);
+        if (run.client != nullptr)
+        {
+            // A recorded block is played from the list's own bytes, each
+            // time; the caller's block is long gone.
+            ASSERT_TRUE(run.client->BeginRecording());
+            SetBlock(*run.device, 2);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(run.client->EndRecording(&list)) << WayName(way);
+            list->Play();
+            list->Release(kMemGfxThread);
+        }
+        else
+        {
+            SetBlock(*run.device, 2);
+            SetBlock(*run.device, 2);
+        }
+        logs.push_back(run.Finish());
+    }
+    ASSERT_EQ(logs[0].size(), 5u);
+    // Four entries and 22 values; the device kept the previous block.
+    EXPECT_EQ(logs[0][0].rfind("SetMaterialProperties (kept 0,0) n", 0), 0u) << logs[0][0];
+    EXPECT_EQ(std::count(logs[0][0].begin(), logs[0][0].end(), ':'), 4 * 4);
+    EXPECT_EQ(logs[0][1], "SetMaterialProperties (kept 64,22) = ");
+    EXPECT_EQ(logs[0][2].rfind("SetMaterialProperties (kept 0,0) n", 0), 0u) << logs[0][2];
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(logs[2], logs[0]);
+}
+
+namespace
+{
+void ExpectSameDrawCounts(const GfxDeviceStats& a, const GfxDeviceStats& b, const char* way)
+{
+    const GfxDeviceStats::DrawStats& x = a.GetDrawStats();
+    const GfxDeviceStats::DrawStats& y = b.GetDrawStats();
+    EXPECT_EQ(x.drawCalls, y.drawCalls) << way;
+    EXPECT_EQ(x.triangles, y.triangles) << way;
+    EXPECT_EQ(x.primitives, y.primitives) << way;
+    EXPECT_EQ(x.vertices, y.vertices) << way;
+    EXPECT_EQ(x.renderTargetChanges, y.renderTargetChanges) << way;
+    EXPECT_EQ(x.batches, y.batches) << way;
+    EXPECT_EQ(x.batchedDrawCalls, y.batchedDrawCalls) << way;
+    EXPECT_EQ(x.batchedTriangles, y.batchedTriangles) << way;
+    EXPECT_EQ(x.batchedVertices, y.batchedVertices) << way;
+}
+
+// Frames of draws between a reset and the frame clock; the device's own
+// statistics afterwards, synchronised as a renderer does once per frame.
+GfxDeviceStats DrawnStats(DeviceRun& run, int frames)
+{
+    GfxDevice& d = *run.device;
+    std::vector<Vertex> quad = Quad(0.5f, 1);
+    VBO* vbo = MakeQuad(d, quad);
+    d.ResetFrameStats();
+    d.BeginFrameStats();
+    for (int f = 0; f < frames; ++f)
+    {
+        Frame(d, f, *vbo);
+        d.AddBatchingStats(6, 4, 2);
+    }
+    d.EndFrameStats();
+    d.SynchronizeStats();
+    const float clientTime = d.GetFrameStats().GetClientStats().clientFrameTime;
+    // The worker has now copied its statistics: the next synchronisation
+    // brings them over.
+    d.FinishRendering();
+    d.SynchronizeStats();
+    // The main thread's own frame time is not the render thread's.
+    EXPECT_EQ(d.GetFrameStats().GetClientStats().clientFrameTime, clientTime) << WayName(run.way);
+    d.DeleteVBO(vbo);
+    return d.GetFrameStats();
+}
+} // namespace
+
+TEST(GfxDeviceClient, FrameStatisticsThroughTheClientAreTheDevicesOwn)
+{
+    DeviceRun direct(Way::Direct);
+    const GfxDeviceStats expected = DrawnStats(direct, 3);
+    ASSERT_EQ(expected.GetDrawStats().drawCalls, 6);
+    ASSERT_EQ(expected.GetDrawStats().batches, 3);
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way);
+        const GfxDeviceStats stats = DrawnStats(run, 3);
+        ExpectSameDrawCounts(stats, expected, WayName(way));
+        EXPECT_EQ(run.Finish(), direct.Finish()) << WayName(way);
+    }
+}
+
+TEST(GfxDeviceClient, APresentTargetTravelsWholeAndEachPresentIsWaitedForOnce)
+{
+    GfxPresentTarget target;
+    for (int i = 0; i < 5; ++i)
+        target.words[i] = 0x1111111111111111ull * uint64_t(i + 1) + 0x80u;
+    std::vector<std::vector<std::string>> logs;
+    for (Way way : {Way::Direct, Way::Client, Way::Threaded})
+    {
+        DeviceRun run(way, 256);
+        GfxDevice& d = *run.device;
+        d.BeginFrame();
+        d.EndFrame();
+        d.PresentToTarget(&target);
+        // The next frame starts once that present was performed.
+        d.BeginFrame();
+        d.EndFrame();
+        d.PresentToTarget(nullptr);
+        d.PresentToTarget(&target);
+        d.BeginFrame();
+        d.SetViewport(0, 0, 4, 4);
+        d.EndFrame();
+        d.PresentFrame();
+        logs.push_back(run.Finish());
+    }
+    std::string presented = "PresentToTarget";
+    for (uint64_t w : target.words)
+        presented += FormatString(" %llx", static_cast<unsigned long long>(w));
+    const std::vector<std::string> expected = {"BeginFrame", "EndFrame", presented, "BeginFrame", "EndFrame", "PresentFrame", presented, "BeginFrame",
+        "SetViewport 0 0 4 4", "EndFrame", "PresentFrame"};
+    EXPECT_EQ(logs[0], expected);
+    EXPECT_EQ(logs[1], expected);
+    EXPECT_EQ(logs[2], expected);
 }
