@@ -8,6 +8,7 @@
 #include <map>
 #include <unistd.h>
 #include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/GfxDevice/OpenGLES/GLESCaps.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -363,6 +364,18 @@ bool PrepareCacheFolder()
         CreateDirectoryRecursive(g_CacheFolder);
     return true;
 }
+// The binary entry points: the core ones on ES 3.0, the extension's on ES
+// 2.0; the device's entry table holds whichever its caps found.
+PFNGLGETPROGRAMBINARYPROC GetProgramBinaryEntry()
+{
+    return gGlesExtensions != nullptr && gGlesExtensions->getProgramBinary != nullptr ? gGlesExtensions->getProgramBinary
+                                                                                      : gGL.GetProgramBinary;
+}
+PFNGLPROGRAMBINARYPROC ProgramBinaryEntry()
+{
+    return gGlesExtensions != nullptr && gGlesExtensions->programBinary != nullptr ? gGlesExtensions->programBinary
+                                                                                   : gGL.ProgramBinary;
+}
 } // namespace
 
 bool InitGlslProgramBinaryCache()
@@ -370,7 +383,7 @@ bool InitGlslProgramBinaryCache()
     const GraphicsCaps& caps = gGraphicsCaps;
     if (caps.rendererName.find("Immersion") != std::string::npos || caps.rendererName.find("GC1000") != std::string::npos)
         return false;
-    if (gGL.GetProgramBinary == nullptr || gGL.ProgramBinary == nullptr)
+    if (GetProgramBinaryEntry() == nullptr || ProgramBinaryEntry() == nullptr)
         return false;
     GLint formats = 0;
     gGL.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
@@ -778,9 +791,9 @@ bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex
                 bound = BindVertexAttributes(vertex, bindings, program);
             else
                 CopyVertexAttributeBindings(m_Programs[0], program);
-            if (bound && gGL.ProgramBinary != nullptr)
+            if (bound && ProgramBinaryEntry() != nullptr)
             {
-                gGL.ProgramBinary(program, format, binary.data(), GLsizei(binary.size()));
+                ProgramBinaryEntry()(program, format, binary.data(), GLsizei(binary.size()));
                 GLint linked = 0;
                 gGL.GetProgramiv(program, GL_LINK_STATUS, &linked);
                 if (linked != 0)
@@ -816,7 +829,7 @@ bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex
         LogGlslInfoLog(program, 2, nullptr);
         return false;
     }
-    if (!cachePath.empty() && gGL.GetProgramBinary != nullptr)
+    if (!cachePath.empty() && GetProgramBinaryEntry() != nullptr)
     {
         GLint length = 0;
         gGL.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
@@ -825,7 +838,7 @@ bool GlslGpuProgramGLES::CompileGlslProgram(int32_t f, const std::string& vertex
             std::vector<uint8_t> binary(static_cast<size_t>(length));
             GLenum format = 0;
             GLsizei written = 0;
-            gGL.GetProgramBinary(program, length, &written, &format, binary.data());
+            GetProgramBinaryEntry()(program, length, &written, &format, binary.data());
             if (written > 0 && written <= length)
                 WriteGlslProgramBinary(cachePath, uint32_t(format), binary.data(), size_t(written));
         }
