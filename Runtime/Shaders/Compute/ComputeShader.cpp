@@ -189,6 +189,12 @@ std::string ComputeShader::FindRefusalReason() const
         if (total > INT32_MAX)
             return "its constant buffers add up to more than " + std::to_string(INT32_MAX) + " bytes";
     }
+    for (const ComputeShaderCB& buffer : m_ConstantBuffers)
+    {
+        if (buffer.byteSize > kMaxComputeConstantBufferSize)
+            return "constant buffer '" + std::string(buffer.name.GetName()) + "' declares " + std::to_string(buffer.byteSize) +
+                " bytes (at most " + std::to_string(kMaxComputeConstantBufferSize) + ")";
+    }
     for (const ComputeShaderKernel& kernel : m_Kernels)
     {
         std::string problem = CheckResourceCount(kernel.cbs, kernel, "constant buffers");

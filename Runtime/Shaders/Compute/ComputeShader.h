@@ -16,6 +16,9 @@ class TypeTreeTransfer;
 // kind per kernel. Assets that need more are refused at load.
 constexpr int kMaxComputeConstantBuffers = 16;
 constexpr int kMaxComputeResources = 16;
+// The largest constant buffer a device binds; a file that declares more would
+// only make the asset reserve memory no kernel can use.
+constexpr int32_t kMaxComputeConstantBufferSize = 65536;
 
 // The device's handle and id types, spelled here so that this header does
 // not bring the device's enumerations to every includer (the .cpp checks

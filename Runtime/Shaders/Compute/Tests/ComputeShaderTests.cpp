@@ -319,6 +319,8 @@ TEST(ComputeShader, AssetsThatOverrunTheTablesAreRefusedAtLoad)
         {"sizes that overflow",
             [](ComputeShader& s) { s.GetConstantBuffers() = {Buffer("A", INT32_MAX), Buffer("B", INT32_MAX)}; },
             "add up to more than"},
+        {"a buffer larger than a device binds", [](ComputeShader& s) { s.GetConstantBuffers()[1].byteSize = 65536 + 16; },
+            "constant buffer 'Params' declares 65552 bytes (at most 65536)"},
     };
     for (const Case& c : cases)
     {
