@@ -14,6 +14,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Tests/PlayerTestDoubles.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -23,48 +24,11 @@ namespace TE = TevloEngine;
 ScriptString* Str(const char* text) { return ScriptStringNew(text); }
 std::string Text(ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : "<null>"; }
 
-template<class T>
-class ScopedManager
+using HostTouches = TestTouches;
+class SteppedClock : public ManualClock
 {
 public:
-    explicit ScopedManager(int slot) : m_Slot(slot), m_Previous(GetManagerTable().GetManagerIfExists(slot))
-    {
-        manager = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        GetManagerTable().SetManager(slot, manager);
-    }
-    ~ScopedManager()
-    {
-        GetManagerTable().SetManager(m_Slot, m_Previous);
-        Object::DestroyImmediate(manager);
-    }
-    T* manager = nullptr;
-
-private:
-    int m_Slot;
-    Object* m_Previous;
-};
-
-class HostTouches : public HostInput
-{
-public:
-    std::vector<HostTouch> touches;
-    bool refuse = false;
-    int GetTouchCount() const override { return int(touches.size()); }
-    bool GetTouch(int index, HostTouch& touch) const override
-    {
-        if (refuse)
-            return false;
-        touch = touches[size_t(index)];
-        return true;
-    }
-};
-
-class SteppedClock : public HostClock
-{
-public:
-    uint64_t ticks = 7'000'000'000ull;
-    uint64_t GetTicks() const override { return ticks; }
-    void GetTimebase(uint32_t& n, uint32_t& d) const override { n = d = 1; }
+    SteppedClock() : ManualClock(7'000'000'000ull) {}
 };
 
 // A store that refuses every write, as a full or read-only disk would.

@@ -18,6 +18,7 @@
 #include "ScriptApi/InputBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Tests/PlayerTestDoubles.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/TimeBindings.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -27,51 +28,6 @@ namespace
 using Str = ScriptingStringPtr;
 Str S(const char* text) { return text ? ScriptingStringNew(text) : nullptr; }
 std::string Text(Str s) { return ScriptingStringToCoreString(s); }
-
-// A manager of the player's put in its table slot for one test.
-template<class T>
-class ScopedManager
-{
-public:
-    explicit ScopedManager(int slot) : m_Slot(slot), m_Previous(GetManagerTable().GetManagerIfExists(slot))
-    {
-        manager = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        GetManagerTable().SetManager(slot, manager);
-    }
-    ~ScopedManager()
-    {
-        GetManagerTable().SetManager(m_Slot, m_Previous);
-        Object::DestroyImmediate(manager);
-    }
-    T* manager = nullptr;
-
-private:
-    int m_Slot;
-    Object* m_Previous;
-};
-
-class TestTouches : public HostInput
-{
-public:
-    std::vector<HostTouch> touches;
-    bool refuse = false;
-    int GetTouchCount() const override { return int(touches.size()); }
-    bool GetTouch(int index, HostTouch& touch) const override
-    {
-        if (refuse)
-            return false;
-        touch = touches[size_t(index)];
-        return true;
-    }
-};
-
-class ManualClock : public HostClock
-{
-public:
-    uint64_t ticks = 5'000'000'000ull;
-    uint64_t GetTicks() const override { return ticks; }
-    void GetTimebase(uint32_t& n, uint32_t& d) const override { n = d = 1; }
-};
 
 const char* const kInvalidKey = "TevloEngine.TevloException: Invalid KeyCode enum.";
 } // namespace
