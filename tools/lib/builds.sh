@@ -13,7 +13,13 @@ ASAN_DIR="$BUILD_DIR-asan"
 
 # Environments of the sanitizer test runs (`env "${tsan_env[@]}" ctest ...`):
 # a report fails the test at once; the first report is the one worth reading.
-tsan_env=("TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}")
+# Mesa's software rasterizer and its shader disk cache run threads of their
+# own in uninstrumented code, whose locking the sanitizer cannot follow (it
+# reported a race on a mutex the driver destroys); under the sanitizer the
+# driver rasterizes on the calling thread and keeps no disk cache, which
+# gives the same pixels.
+tsan_env=("TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+  "LP_NUM_THREADS=${LP_NUM_THREADS:-0}" "MESA_SHADER_CACHE_DISABLE=true")
 # Leak checking is off for now: blocks still live when the memory manager
 # shuts down lose their registry entry, so every object a test leaves behind
 # shows up as a leak; the tests must free what they make first.

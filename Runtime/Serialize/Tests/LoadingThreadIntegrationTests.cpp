@@ -343,9 +343,17 @@ TEST_F(PersistentManagerTest, IncompleteEntriesStallIntegration)
     {
         LogCapture log;
         EXPECT_EQ(IntegrateUntil(*m_Manager, 1, 10.0f), 1u);
-        // The held entry is next: integration stops there.
-        m_Manager->IntegrateThreadedObjects(10.0f);
-        EXPECT_TRUE(log.Contains("Stalling Integration because ThreadAwake for object is not completed"));
+        // The held entry is next: integration stops there. A pass can also
+        // end at once because the loading thread holds the integration lock
+        // while it polls, so try until one pass has reached the entry.
+        const char* const stalled = "Stalling Integration because ThreadAwake for object is not completed";
+        while (!log.Contains(stalled))
+        {
+            m_Manager->IntegrateThreadedObjects(10.0f);
+            if (!log.Contains(stalled))
+                Thread::Sleep(0.001);
+        }
+        EXPECT_EQ(AwakeLog().size(), 1u);
         EXPECT_EQ(m_Manager->ActivateThreadLoadedObject(held), nullptr);
         EXPECT_TRUE(log.Contains("Internal thread activation error. Activating object that has not been fully thread loaded."));
     }

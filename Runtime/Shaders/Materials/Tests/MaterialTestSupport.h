@@ -101,7 +101,12 @@ public:
                 return t;
         return nullptr;
     }
-    static int32_t InstanceIDOf(const ShaderTexture* texture) { return static_cast<const TestTexture*>(texture)->m_InstanceID; }
+    // Pixel tests bind textures of their own, which have no instance ID.
+    static int32_t InstanceIDOf(const ShaderTexture* texture)
+    {
+        const TestTexture* test = dynamic_cast<const TestTexture*>(texture);
+        return test != nullptr ? test->m_InstanceID : 0;
+    }
     static void Install() { SetSavedTextureResolver(SavedTextureResolver{&Resolve, &InstanceIDOf}); }
     static void Uninstall() { SetSavedTextureResolver(SavedTextureResolver{}); }
 
