@@ -17,7 +17,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 source tools/lib/builds.sh
 
 echo "== main build"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "${launcher[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
@@ -37,15 +37,43 @@ fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 cmake -S . -B "$BUILD_DIR-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "${clang[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
+  "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
 cmake --build "$BUILD_DIR-fuzz" -j "$JOBS" --target fuzz_all
-shopt -s nullglob
-for fuzzer in "$BUILD_DIR-fuzz"/Fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
-  corpus="$BUILD_DIR-fuzz/corpus/$(basename "$fuzzer")"
+# One fuzzer per core at a time; each writes its own log, printed in order.
+run_fuzzer() { # <fuzzer>
+  local name corpus
+  name=$(basename "$1")
+  corpus="$BUILD_DIR-fuzz/corpus/$name"
   mkdir -p "$corpus"
-  echo "-- $(basename "$fuzzer")"
-  "$fuzzer" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
-  test "${PIPESTATUS[0]}" -eq 0
+  local status=0
+  "$1" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+    >"$BUILD_DIR-fuzz/$name.log" 2>&1 || status=$?
+  echo "$status" >"$BUILD_DIR-fuzz/$name.status"
+}
+shopt -s nullglob
+fuzzers=()
+for fuzzer in "$BUILD_DIR-fuzz"/Fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] && fuzzers+=("$fuzzer")
 done
+running=0
+for fuzzer in "${fuzzers[@]}"; do
+  run_fuzzer "$fuzzer" &
+  running=$((running + 1))
+  if [ "$running" -ge "$JOBS" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+fuzz_failed=0
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  echo "-- $name"
+  tail -n 12 "$BUILD_DIR-fuzz/$name.log"
+  if [ "$(cat "$BUILD_DIR-fuzz/$name.status")" != 0 ]; then
+    echo "-- $name FAILED (log: $BUILD_DIR-fuzz/$name.log)"
+    fuzz_failed=1
+  fi
+done
+test "$fuzz_failed" -eq 0
 echo "== all tests passed"
