@@ -41,6 +41,8 @@ enum GfxCommandID : UInt32
 constexpr UInt32 kGfxCommandCount = kGfxCommandLast - kGfxCommandFirst + 1;
 constexpr UInt32 kGfxDefaultCommandBufferSize = 0x800000;
 constexpr UInt32 kGfxBulkChunkSize = 4096;
+// A sprite vertex: its position and its texture coordinates, as floats.
+constexpr size_t kGfxSpriteVertexSize = 5 * sizeof(float);
 
 // The form a bulk block takes, written before it so that a reader never has
 // to guess (a playback stream has another size than the ring it was

@@ -1,7 +1,10 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include <algorithm>
+#include <atomic>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
@@ -17,8 +20,35 @@ GfxDeviceWorker::~GfxDeviceWorker()
     for (int i = 0; i < kMaxCallDepth; ++i)
         if (m_PlaybackLists[i] != nullptr)
             m_PlaybackLists[i]->Release(kMemGfxThread);
-    if (m_Device != nullptr)
+    if (m_Device == nullptr)
+        return;
+    if (m_IsProcessRealDevice)
+    {
+        SetRenderThreadToCurrent();
+        DestroyRealGfxDevice();
+    }
+    else
         TEVLO_DELETE(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+}
+
+GfxThreadableDevice* GfxDeviceWorker::StartRealDevice(GfxDeviceRenderer renderer, bool threaded, bool passThrough)
+{
+    GfxDevice* created = CreateRealGfxDevice(renderer, passThrough);
+    GfxThreadableDevice* real = dynamic_cast<GfxThreadableDevice*>(created);
+    if (real == nullptr)
+    {
+        if (created != nullptr)
+        {
+            ErrorString("GfxDeviceWorker: the renderer's device cannot run behind a client");
+            TEVLO_DELETE(created, kMemGfxDevice);
+        }
+        return nullptr;
+    }
+    SetRealGfxDevice(real);
+    m_IsProcessRealDevice = true;
+    Start(real, threaded);
+    return real;
 }
 
 void GfxDeviceWorker::Start(GfxThreadableDevice* device, bool ownThread)
@@ -28,9 +58,11 @@ void GfxDeviceWorker::Start(GfxThreadableDevice* device, bool ownThread)
         return;
     m_HasThread = true;
     m_ThreadStopped = false;
+    m_Thread.SetName("TevloGfxDeviceWorker");
     // The API context moves to the render thread.
     m_Device->ReleaseThreadOwnership();
     m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+    m_Thread.SetPriority(kNormalPriority);
 }
 
 void GfxDeviceWorker::Stop()
@@ -53,6 +85,7 @@ void GfxDeviceWorker::Loop()
 {
     m_Device->AcquireThreadOwnership();
     SetRenderThreadToCurrent();
+    m_Device->OnDeviceCreated(true);
     while (RunCommand(*m_Current))
     {
     }
@@ -211,4 +244,23 @@ void GfxDeviceWorker::CopyFrameStats(GfxDeviceStats& out)
 {
     std::lock_guard<std::mutex> lock(m_StatsMutex);
     out = m_FrameStats;
+}
+
+bool GfxDeviceWorker::WriteReplyIntoStream(StreamBuffer& stream, const void* data, size_t size)
+{
+    const UInt32 capacity = gfxstream::Read<UInt32>(stream);
+    const size_t span = (size_t(capacity) + sizeof(UInt32) + 3) & ~size_t(3);
+    if (span > stream.GetBufferSize())
+        return false;
+    // The writer's reserved space: only this side writes it until the
+    // length word says it is done.
+    UInt8* block = static_cast<UInt8*>(const_cast<void*>(gfxstream::ReadBytes(stream, span, alignof(UInt32))));
+    if (block == nullptr)
+        return false;
+    const UInt32 length = UInt32(std::min<size_t>(capacity, size));
+    if (length > 0)
+        memcpy(block + sizeof(UInt32), data, length);
+    std::atomic_ref<UInt32>(*reinterpret_cast<UInt32*>(block)).store(length, std::memory_order_seq_cst);
+    stream.ReleaseReadSpace();
+    return true;
 }

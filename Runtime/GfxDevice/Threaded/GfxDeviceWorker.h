@@ -7,6 +7,7 @@
 #include "Runtime/Core/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 class ThreadedDisplayList;
 
@@ -26,8 +27,12 @@ public:
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
-    // Takes ownership of the device. With a thread, the calling thread gives
-    // up the device's API context and the worker's thread takes it.
+    // Creates the renderer's real device (passThrough goes to its creation)
+    // and makes it the process's real device; threaded, the calling thread
+    // gives up its API context and the render thread takes it. Null, with no
+    // thread, when the renderer has no device.
+    GfxThreadableDevice* StartRealDevice(GfxDeviceRenderer renderer, bool threaded, bool passThrough);
+    // The same over a device the caller made, which the worker owns from now on.
     void Start(GfxThreadableDevice* device, bool ownThread);
     // After the thread has left its loop (the quit command, or a fatal
     // stream error): joins it and takes the API context back, so that the
@@ -49,6 +54,16 @@ public:
     void CopyFrameStats(GfxDeviceStats& out);
     // A command the reader cannot place stops the worker for good.
     bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
+
+    // A capabilities query is answered from this record: the process's own
+    // unless set (an in-process peer answers for a device of its own).
+    void SetCapabilities(const GraphicsCapsValues* caps) { m_Capabilities = caps; }
+    const GraphicsCapsValues& GetCapabilities() const { return m_Capabilities != nullptr ? *m_Capabilities : gGraphicsCaps; }
+    // Answers a read-back whose space the writer reserved in the stream: the
+    // capacity word, then the block, whose first word (-1 until now) becomes
+    // the length of what follows it, at most the capacity. False when the
+    // stream does not hold the reserved space.
+    static bool WriteReplyIntoStream(StreamBuffer& stream, const void* data, size_t size);
 
     // Plays a list on the calling thread (a client that is not threaded).
     void PlayDisplayListNow(ThreadedDisplayList& list);
@@ -83,6 +98,9 @@ private:
     GfxThreadableDevice* m_Device = nullptr;
     bool m_HasThread = false;
     bool m_ThreadStopped = true;
+    // The device is the process's real device, cleared when it is destroyed.
+    bool m_IsProcessRealDevice = false;
+    const GraphicsCapsValues* m_Capabilities = nullptr;
     Thread m_Thread;
     Semaphore m_Reply;
     Semaphore m_PresentEvent;

@@ -154,6 +154,17 @@ void Frame(GfxDevice& d, int frame, VBO& vbo)
         dynamic.ReleaseChunk(4, 6);
         dynamic.DrawChunk(Bindings());
     }
+    // A sprite batched from caller memory that is rewritten at once: the
+    // worker must see the values of the call.
+    {
+        float sprite[4][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
+        sprite[2][2] = float(frame);
+        UInt16 spriteIndices[6] = {0, 1, 2, 0, 2, UInt16(3 + frame % 2)};
+        const float spriteMatrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, float(frame), 0, 1};
+        d.DynamicBatchSprite(spriteMatrix, reinterpret_cast<const SpriteVertex*>(sprite), 4, spriteIndices, 6, ColorRGBA32(1, 2, 3, UInt8(frame)));
+        memset(sprite, 0, sizeof(sprite));
+        memset(spriteIndices, 0, sizeof(spriteIndices));
+    }
     d.ImmediateBegin(kPrimitiveTriangles);
     d.ImmediateVertex(0, 0, float(frame));
     d.ImmediateEnd();
@@ -200,9 +211,9 @@ TEST(GfxDeviceClient, EveryEncodedOperationHasAReplayAndReservedIdsHaveNone)
 {
     size_t count = 0;
     const GfxOperationInfo* ops = GetGfxOperationTable(count);
-    // Threaded, meshes are skinned by the caller and sprites are not batched:
-    // the client answers these itself and sends nothing.
-    const std::vector<std::string> answeredByTheClient = {"SkinMesh", "DynamicBatchSprite"};
+    // Threaded, meshes are skinned by the caller: the client answers this
+    // itself and sends nothing.
+    const std::vector<std::string> answeredByTheClient = {"SkinMesh"};
     for (size_t i = 0; i < count; ++i)
     {
         if (ops[i].command == 0 ||
@@ -212,8 +223,8 @@ TEST(GfxDeviceClient, EveryEncodedOperationHasAReplayAndReservedIdsHaveNone)
     }
     for (UInt32 id : {10002u, 10007u, 10096u, 10098u, 10106u, 10109u, 10112u, 10120u, 10125u, 10128u, 10136u, 10156u, 10161u, 10000u, 10164u, 0u})
         EXPECT_EQ(GetGfxReplayFunction(id), nullptr) << id;
-    // The buffer, list and hand-over commands beside the list.
-    for (UInt32 id : {10099u, 10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u, 10118u,
+    // The buffer, list, hand-over and capabilities commands beside the list.
+    for (UInt32 id : {10155u, 10099u, 10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u, 10118u,
              10119u, 10126u, 10127u})
         EXPECT_NE(GetGfxReplayFunction(id), nullptr) << id;
 }
@@ -222,6 +233,10 @@ TEST(GfxDeviceClient, TheSameFramesGiveTheSameCallsDirectThroughTheClientAndThre
 {
     const std::vector<std::string> direct = RunFrames(Way::Direct, 3);
     ASSERT_GT(direct.size(), 60u);
+    // The first frame's sprite, with the values of the call.
+    const auto sprite = std::find_if(direct.begin(), direct.end(), [](const std::string& c) { return c.rfind("DynamicBatchSprite", 0) == 0; });
+    ASSERT_NE(sprite, direct.end());
+    EXPECT_EQ(*sprite, "DynamicBatchSprite 2,0,0,0,0,2,0,0,0,0,1,0,0,0,0,1 v4 0,0,0,0,0,1,0,0,1,0,1,1,0,1,1,0,1,0,0,1 i6 0 1 2 0 2 3 c01020300");
     EXPECT_EQ(RunFrames(Way::Client, 3), direct);
     EXPECT_EQ(RunFrames(Way::Threaded, 3), direct);
     // A ring far smaller than the frames: it wraps many times.
