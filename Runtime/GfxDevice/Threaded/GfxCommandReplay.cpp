@@ -454,6 +454,16 @@ bool ReplayDynamicBatchSprite(GfxDeviceWorker& w, GfxThreadableDevice& d, Stream
     return true;
 }
 
+bool ReplaySkinMesh(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s)
+{
+    SkinMeshInfo skin;
+    if (!ReadInto(s, skin))
+        return false;
+    ThreadedVBOCell* cell = Read<ThreadedVBOCell*>(s);
+    w.SkinMesh(skin, cell != nullptr ? cell->vbo.load(std::memory_order_relaxed) : nullptr);
+    return true;
+}
+
 bool ReplayCapabilitiesQuery(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s)
 {
     const GraphicsCapsValues& caps = w.GetCapabilities();
@@ -699,6 +709,16 @@ struct ReplayTable
         Set(10038, &ReplayCreateShaderParameters);
         Set(10050, &ReplayStaticBatchMesh);
         Set(10051, &ReplayEndStaticBatching);
+        // Skinning runs on the render thread's own batch.
+        Set(10046, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+            w.BeginSkinning(Read<int32_t>(s));
+            return true;
+        });
+        Set(10047, &ReplaySkinMesh);
+        Set(10048, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
+            w.EndSkinning();
+            return true;
+        });
         Set(10053, &ReplayDynamicBatchMesh);
         Set(10054, &ReplayDynamicBatchSprite);
         Set(10057, &ReplayCreateColorSurface);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
@@ -947,33 +948,45 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_Real->GetDynamicVBO();
 }
 
+// Threaded, the render thread skins into the real buffers; the commands go
+// to the main queue even while a recording is open, as a list played twice
+// would release its records twice. A record that names its own destination
+// is skinned here by the base queue.
 void GfxDeviceClient::BeginSkinning(int32_t maxSkinCount)
 {
-    if (m_Threaded)
+    if (!m_Threaded)
     {
-        StreamBuffer& s = BeginCommand(10046);
-        gfxstream::Write<int32_t>(s, maxSkinCount);
-    }
-    else
         m_Real->BeginSkinning(maxSkinCount);
+        return;
+    }
+    StreamBuffer& s = BeginQueueCommand(10046);
+    gfxstream::Write<int32_t>(s, maxSkinCount);
+    GfxDevice::BeginSkinning(maxSkinCount);
 }
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    // Skinning jobs point into caller memory the worker would read later;
-    // threaded, meshes are skinned by the caller.
-    if (m_Threaded)
-        return false;
     ThreadedVBO* proxy = static_cast<ThreadedVBO*>(vbo);
-    return m_Real->SkinMesh(skin, proxy != nullptr ? proxy->GetDirectBuffer() : nullptr);
+    if (!m_Threaded)
+        return m_Real->SkinMesh(skin, proxy != nullptr ? proxy->GetDirectBuffer() : nullptr);
+    if (skin.destinationVertices != nullptr || proxy == nullptr)
+        return GfxDevice::SkinMesh(skin, vbo);
+    StreamBuffer& s = BeginQueueCommand(10047);
+    gfxstream::Write<SkinMeshInfo>(s, skin);
+    gfxstream::Write<ThreadedVBOCell*>(s, proxy->GetCell());
+    s.PublishWrites();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
-    if (m_Threaded)
-        BeginCommand(10048);
-    else
+    if (!m_Threaded)
+    {
         m_Real->EndSkinning();
+        return;
+    }
+    BeginQueueCommand(10048);
+    GfxDevice::EndSkinning();
 }
 
 void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)

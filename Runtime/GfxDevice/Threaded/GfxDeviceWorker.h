@@ -1,13 +1,16 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Semaphore.h"
 #include "Runtime/Core/StreamBuffer.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 
 class ThreadedDisplayList;
 
@@ -64,6 +67,13 @@ public:
     // the length of what follows it, at most the capacity. False when the
     // stream does not hold the reserved space.
     static bool WriteReplyIntoStream(StreamBuffer& stream, const void* data, size_t size);
+
+    // The render thread's CPU skinning batch: each record is skinned by a
+    // job straight into stream 0 of its buffer, mapped until EndSkinning,
+    // which waits for the jobs, releases the records and unmaps.
+    void BeginSkinning(int32_t maxSkinCount);
+    void SkinMesh(const SkinMeshInfo& skin, VBO* vbo);
+    void EndSkinning();
 
     // Plays a list on the calling thread (a client that is not threaded).
     void PlayDisplayListNow(ThreadedDisplayList& list);
@@ -122,6 +132,18 @@ private:
     UInt32 m_PreviousCommand = 0;
     UInt32 m_CurrentCommand = 0;
     GfxDynamicArray<UInt8> m_Scratch;
+
+    struct SkinJob
+    {
+        SkinMeshInfo info;
+        VBO* vbo = nullptr; // mapped; null when the mapping failed
+    };
+    // Jobs point at their records while more are added: a deque never moves
+    // the ones it holds.
+    std::deque<SkinJob, StlAllocatorWithLabel<SkinJob, kMemDynamicArray>> m_SkinJobs;
+    int m_SkinGroup = -1;
+    UInt32 m_SkinReserved = 0;
+    UInt32 m_SkinSubmitted = 0;
 };
 
 // The replay function of every command id, for tests that walk the list.

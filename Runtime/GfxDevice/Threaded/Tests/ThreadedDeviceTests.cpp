@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace threadedtest;
@@ -211,13 +213,9 @@ TEST(GfxDeviceClient, EveryEncodedOperationHasAReplayAndReservedIdsHaveNone)
 {
     size_t count = 0;
     const GfxOperationInfo* ops = GetGfxOperationTable(count);
-    // Threaded, meshes are skinned by the caller: the client answers this
-    // itself and sends nothing.
-    const std::vector<std::string> answeredByTheClient = {"SkinMesh"};
     for (size_t i = 0; i < count; ++i)
     {
-        if (ops[i].command == 0 ||
-            std::find(answeredByTheClient.begin(), answeredByTheClient.end(), ops[i].name) != answeredByTheClient.end())
+        if (ops[i].command == 0)
             continue;
         EXPECT_NE(GetGfxReplayFunction(UInt32(ops[i].command)), nullptr) << ops[i].name;
     }
@@ -829,4 +827,93 @@ TEST(GfxDeviceClient, APresentTargetTravelsWholeAndEachPresentIsWaitedForOnce)
     EXPECT_EQ(logs[0], expected);
     EXPECT_EQ(logs[1], expected);
     EXPECT_EQ(logs[2], expected);
+}
+
+namespace
+{
+// One bone moving every position of a 12-byte stream by (offset, 0, 0).
+struct SkinRecord
+{
+    SkinRecord(int count, float offset)
+        : positions(size_t(count) * 3, 1.0f)
+        , influences(size_t(count), 0)
+    {
+        info.bonesPerVertex = 1;
+        info.influences = influences.data();
+        info.boneCount = 1;
+        info.sourceVertices = positions.data();
+        info.sourceStride = info.destinationStride = 12;
+        info.vertexCount = count;
+        EXPECT_TRUE(info.Allocate());
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset, 0, 0, 1};
+        memcpy(info.ownedBlock, m, sizeof(m));
+    }
+    // What the skinned stream holds.
+    std::vector<float> Skinned() const
+    {
+        std::vector<float> out = positions;
+        for (size_t i = 0; i < out.size(); i += 3)
+            out[i] += reinterpret_cast<const float*>(info.ownedBlock)[12];
+        return out;
+    }
+    std::vector<float> positions;
+    std::vector<int32_t> influences;
+    SkinMeshInfo info;
+};
+
+VBO* MakeSkinTarget(GfxDevice& d, int count)
+{
+    std::vector<float> zeros(size_t(count) * 3, 0.0f);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<UInt8*>(zeros.data());
+    data.bufferSize = int32_t(zeros.size() * sizeof(float));
+    data.vertexCount = count;
+    VBO* vbo = d.CreateVBO();
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    vbo->UpdateVertexData(data);
+    return vbo;
+}
+} // namespace
+
+TEST(GfxDeviceClient, ThreadedSkinningWritesTheRealBuffersLikeTheDirectDevice)
+{
+    for (bool scheduler : {false, true})
+    {
+        // With workers the jobs run on their threads; without, inline.
+        if (scheduler)
+            CreateJobScheduler();
+        std::vector<std::vector<std::string>> logs;
+        std::vector<float> expected;
+        for (Way way : {Way::Direct, Way::Client, Way::Threaded})
+        {
+            DeviceRun run(way, way == Way::Threaded ? 1024 : 0);
+            VBO* a = MakeSkinTarget(*run.device, 32);
+            VBO* b = MakeSkinTarget(*run.device, 32);
+            // The records hand their blocks over; their sources must live
+            // until the render thread has ended the batch.
+            SkinRecord ra(32, 1.0f), rb(32, 2.0f), rc(32, 3.0f);
+            expected = rc.Skinned();
+            // One reserved, three skinned: the others run where they are queued.
+            run.device->BeginSkinning(1);
+            EXPECT_TRUE(run.device->SkinMesh(ra.info, a));
+            EXPECT_TRUE(run.device->SkinMesh(rb.info, b));
+            run.device->EndSkinning();
+            run.device->BeginSkinning(1);
+            EXPECT_TRUE(run.device->SkinMesh(rc.info, a));
+            run.device->EndSkinning();
+            run.device->DeleteVBO(a);
+            run.device->DeleteVBO(b);
+            logs.push_back(run.Finish());
+        }
+        const std::string last = FormatString("vbo1 UnmapVertexStream 0 sum=%08x", Checksum(expected.data(), expected.size() * sizeof(float)));
+        ASSERT_EQ(std::count(logs[0].begin(), logs[0].end(), last), 1) << "the last skin of the first buffer";
+        EXPECT_EQ(std::count_if(logs[0].begin(), logs[0].end(), [](const std::string& c) { return c.find("MapVertexStream 0") != std::string::npos; }), 3);
+        EXPECT_EQ(logs[1], logs[0]) << "client";
+        EXPECT_EQ(logs[2], logs[0]) << "threaded";
+        if (scheduler)
+            DestroyJobScheduler();
+    }
 }
