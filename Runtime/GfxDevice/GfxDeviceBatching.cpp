@@ -432,7 +432,9 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
         const ChannelInfo& channel = vertices.channels[c];
         if (!channel.IsValid())
             continue; // written as zeros
-        if (channel.format != VBO::GetDefaultChannelFormat(c) || channel.dimension != VBO::GetDefaultChannelDimension(c))
+        // Colours are four bytes whatever dimension they are described with.
+        if (channel.format != VBO::GetDefaultChannelFormat(c) ||
+            (channel.format != kChannelFormatColor && channel.dimension != VBO::GetDefaultChannelDimension(c)))
         {
             ErrorString("DynamicBatchMesh: a vertex channel is not in the batch's vertex format");
             return;
