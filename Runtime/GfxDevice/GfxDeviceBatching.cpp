@@ -367,6 +367,13 @@ void GfxDevice::BeginDynamicBatching(const ChannelBindings& channels, UInt32 cha
     GfxPrimitiveType topology)
 {
     BatchingState& state = GetBatchingState();
+    if (state.chunkObtained)
+    {
+        // The unfinished batch's chunk goes back undrawn, or the dynamic
+        // buffer would stay lent.
+        ErrorString("BeginDynamicBatching: the previous dynamic batch was not ended; it is dropped");
+        GetDynamicVBO().ReleaseChunk(0, 0);
+    }
     state.chunkObtained = false;
     if (!IsTopology(topology))
     {

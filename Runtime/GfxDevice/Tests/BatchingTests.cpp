@@ -455,6 +455,23 @@ TEST_F(BatchingTest, WithoutAChunkNothingIsWrittenOrDrawn)
     EXPECT_EQ(device.Stats().batches, 0);
 }
 
+TEST_F(BatchingTest, AnUnendedDynamicBatchGivesItsChunkBack)
+{
+    // The null device's dynamic buffer lends one chunk at a time.
+    NullGfxDevice null;
+    LogCapture log;
+    TestMesh mesh(4, false);
+    std::vector<UInt16> quad = {0, 1, 2, 0, 2, 3};
+    null.BeginDynamicBatching(channels, kMeshMask, 16, 16, kPrimitiveTriangles);
+    null.DynamicBatchMesh(kIdentity, mesh.data, 0, 4, Indices(quad), 0, 6);
+    null.BeginDynamicBatching(channels, kMeshMask, 16, 16, kPrimitiveTriangles);
+    null.DynamicBatchMesh(kIdentity, mesh.data, 0, 4, Indices(quad), 0, 6);
+    null.EndDynamicBatching(0);
+    EXPECT_EQ(null.GetFrameStats().GetDrawStats().drawCalls, 1);
+    EXPECT_EQ(null.GetFrameStats().GetDrawStats().batches, 1);
+    EXPECT_EQ(CountMessages(log, "was not ended"), 1);
+}
+
 TEST_F(BatchingTest, SpritesCarryTheColourAndOptionalDirections)
 {
     const SpriteVertex sprite[4] = {{{0, 0, 0}, {0, 0}}, {{1, 0, 0}, {1, 0}}, {{1, 1, 0}, {1, 1}}, {{0, 1, 0}, {0, 1}}};
