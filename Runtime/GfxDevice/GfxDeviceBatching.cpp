@@ -367,6 +367,13 @@ void GfxDevice::BeginDynamicBatching(const ChannelBindings& channels, UInt32 cha
     GfxPrimitiveType topology)
 {
     BatchingState& state = GetBatchingState();
+    if (state.chunkObtained)
+    {
+        // The unfinished batch's chunk goes back undrawn, or the dynamic
+        // buffer would stay lent.
+        ErrorString("BeginDynamicBatching: the previous dynamic batch was not ended; it is dropped");
+        GetDynamicVBO().ReleaseChunk(0, 0);
+    }
     state.chunkObtained = false;
     if (!IsTopology(topology))
     {
@@ -432,7 +439,9 @@ void GfxDevice::DynamicBatchMesh(const float matrix[16], const VertexBufferData&
         const ChannelInfo& channel = vertices.channels[c];
         if (!channel.IsValid())
             continue; // written as zeros
-        if (channel.format != VBO::GetDefaultChannelFormat(c) || channel.dimension != VBO::GetDefaultChannelDimension(c))
+        // Colours are four bytes whatever dimension they are described with.
+        if (channel.format != VBO::GetDefaultChannelFormat(c) ||
+            (channel.format != kChannelFormatColor && channel.dimension != VBO::GetDefaultChannelDimension(c)))
         {
             ErrorString("DynamicBatchMesh: a vertex channel is not in the batch's vertex format");
             return;

@@ -6,6 +6,7 @@
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -455,6 +456,23 @@ TEST_F(BatchingTest, WithoutAChunkNothingIsWrittenOrDrawn)
     EXPECT_EQ(device.Stats().batches, 0);
 }
 
+TEST_F(BatchingTest, AnUnendedDynamicBatchGivesItsChunkBack)
+{
+    // The null device's dynamic buffer lends one chunk at a time.
+    NullGfxDevice null;
+    LogCapture log;
+    TestMesh mesh(4, false);
+    std::vector<UInt16> quad = {0, 1, 2, 0, 2, 3};
+    null.BeginDynamicBatching(channels, kMeshMask, 16, 16, kPrimitiveTriangles);
+    null.DynamicBatchMesh(kIdentity, mesh.data, 0, 4, Indices(quad), 0, 6);
+    null.BeginDynamicBatching(channels, kMeshMask, 16, 16, kPrimitiveTriangles);
+    null.DynamicBatchMesh(kIdentity, mesh.data, 0, 4, Indices(quad), 0, 6);
+    null.EndDynamicBatching(0);
+    EXPECT_EQ(null.GetFrameStats().GetDrawStats().drawCalls, 1);
+    EXPECT_EQ(null.GetFrameStats().GetDrawStats().batches, 1);
+    EXPECT_EQ(CountMessages(log, "was not ended"), 1);
+}
+
 TEST_F(BatchingTest, SpritesCarryTheColourAndOptionalDirections)
 {
     const SpriteVertex sprite[4] = {{{0, 0, 0}, {0, 0}}, {{1, 0, 0}, {1, 0}}, {{1, 1, 0}, {1, 1}}, {{0, 1, 0}, {0, 1}}};
@@ -571,7 +589,11 @@ struct SkinSource
     std::vector<int32_t> influences;
     SkinMeshInfo info;
 
-    SkinSource(int count, float offset) : positions(size_t(count) * 3, 1.0f), influences(size_t(count), 0)
+    BlendShapeData shapes;
+
+    // With `blend`, one blend shape at full weight also lifts vertex 0 by 10
+    // along y before the bone moves it.
+    SkinSource(int count, float offset, bool blend = false) : positions(size_t(count) * 3, 1.0f), influences(size_t(count), 0)
     {
         info.bonesPerVertex = 1;
         info.influences = influences.data();
@@ -579,7 +601,23 @@ struct SkinSource
         info.sourceVertices = positions.data();
         info.sourceStride = info.destinationStride = 12;
         info.vertexCount = count;
+        info.blendShapeCount = blend ? 1 : 0;
         EXPECT_TRUE(info.Allocate());
+        if (blend)
+        {
+            BlendShapeVertex delta;
+            delta.vertex = Vector3f(0, 10, 0);
+            shapes.vertices.push_back(delta);
+            MeshBlendShape shape;
+            shape.vertexCount = 1;
+            shapes.shapes.push_back(shape);
+            MeshBlendShapeChannel channel;
+            channel.frameCount = 1;
+            shapes.channels.push_back(channel);
+            shapes.fullWeights.push_back(100);
+            info.blendShapeWeights[0] = 100;
+            info.blendShapes = &shapes;
+        }
         // The device types and the core matrix header both name the
         // transform kinds: the matrix is written as its 16 floats.
         float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset, 0, 0, 1};
@@ -609,7 +647,7 @@ protected:
 TEST_P(SkinningQueueTest, JobsWriteMappedStreamsThatEndSkinningUnmapsInOrder)
 {
     SkinTarget a("a", &log, 64), b("b", &log, 64), c("c", &log, 64);
-    SkinSource sa(64, 1), sb(64, 2), sc(64, 3);
+    SkinSource sa(64, 1), sb(64, 2), sc(64, 3, true);
     // Two reserved, three queued: the queue grows while jobs run.
     device.BeginSkinning(2);
     EXPECT_TRUE(device.SkinMesh(sa.info, &a.vbo));
@@ -627,6 +665,8 @@ TEST_P(SkinningQueueTest, JobsWriteMappedStreamsThatEndSkinningUnmapsInOrder)
         EXPECT_EQ(t->Positions()[63 * 3], expected);
         EXPECT_EQ(t->Positions()[63 * 3 + 1], 1.0f);
     }
+    EXPECT_EQ(c.Positions()[1], 11.0f);
+    EXPECT_EQ(b.Positions()[1], 1.0f);
     // The queue is empty: a second frame starts afresh.
     log.clear();
     SkinSource again(64, 5);

@@ -1,0 +1,1 @@
+tevlo_benchmark(DynamicBatching DEPS tevlo_gfxdevice_gles)
