@@ -224,8 +224,10 @@ TEST(GfxDeviceClient, TheSameFramesGiveTheSameCallsDirectThroughTheClientAndThre
     ASSERT_GT(direct.size(), 60u);
     EXPECT_EQ(RunFrames(Way::Client, 3), direct);
     EXPECT_EQ(RunFrames(Way::Threaded, 3), direct);
-    // A ring far smaller than the frames: it wraps many times.
-    EXPECT_EQ(RunFrames(Way::Threaded, 3, 1024), direct);
+    // Rings far smaller than the frames: they wrap many times, and in the
+    // smallest a command can be longer than the space left before the end.
+    for (size_t ring : {size_t(1024), size_t(256)})
+        EXPECT_EQ(RunFrames(Way::Threaded, 3, ring), direct) << ring;
 }
 
 TEST(GfxDeviceClient, AThousandThreadedFramesMatchTheDirectOnes)
