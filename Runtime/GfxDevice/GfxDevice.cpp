@@ -133,6 +133,7 @@ GfxDevice::~GfxDevice()
 {
     // Buffers still listed are unlinked, not deleted: their owners delete them.
     m_VBOList.Clear();
+    DestroyBatchingState();
     TEVLO_DELETE(m_MaterialProperties, kMemGfxDevice);
     ReleaseBuiltinTexEnvs(m_BuiltinParamValues);
     if (g_MainDevice == this)
@@ -237,24 +238,6 @@ void GfxDevice::DestroyGpuProgramSetData(GpuProgramSetData* data)
 }
 
 void GfxDevice::SetConstantBufferInfo(int32_t, int32_t) {}
-
-// Skinning and batching: the queue and batch builders come with the
-// renderers; until then nothing is queued and callers skin and draw directly.
-void GfxDevice::BeginSkinning(int32_t) {}
-bool GfxDevice::SkinMesh(const SkinMeshInfo&, VBO*) { return false; }
-void GfxDevice::EndSkinning() {}
-void GfxDevice::BeginStaticBatching(const ChannelBindings&, GfxPrimitiveType) {}
-void GfxDevice::StaticBatchMesh(UInt32, UInt32, const IndexBufferData&, int32_t, int32_t) {}
-void GfxDevice::EndStaticBatching(VBO&, const float[16], int32_t, int32_t) {}
-void GfxDevice::BeginDynamicBatching(const ChannelBindings&, UInt32, UInt32, UInt32, GfxPrimitiveType) {}
-void GfxDevice::DynamicBatchMesh(const float[16], const VertexBufferData&, UInt32, UInt32, const IndexBufferData&, UInt32, UInt32) {}
-void GfxDevice::EndDynamicBatching(int32_t) {}
-void GfxDevice::DynamicBatchSprite(const float[16], const SpriteVertex*, UInt32, const UInt16*, UInt32, ColorRGBA32) {}
-
-void GfxDevice::AddBatchingStats(int32_t batchedTris, int32_t batchedVerts, int32_t batchedCalls)
-{
-    m_Stats.AddBatch(batchedTris, batchedVerts, batchedCalls);
-}
 
 void GfxDevice::SetRenderTargetsWithFlags(
     int32_t count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle, int32_t mipLevel, int32_t face, UInt32)

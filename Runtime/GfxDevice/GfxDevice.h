@@ -100,6 +100,10 @@ public:
     // Adjusts a projection to a back end's clip-space convention in place.
     static void CalculateDeviceProjection(float matrix[16], bool usesGLConventions, bool invertY);
 
+    // The capacity of the shared static-batch index buffer: callers end a
+    // static batch before its indices would pass it.
+    static UInt32 GetStaticBatchMaxIndices();
+
 protected:
     // The reset every constructor performs (back ends call it again while
     // they construct).
@@ -128,6 +132,13 @@ protected:
     // The device's copy of the last SetMaterialProperties block.
     struct MaterialPropertiesCopy;
     MaterialPropertiesCopy* m_MaterialProperties = nullptr;
+
+    // The CPU skinning queue and the static and dynamic batch builders
+    // (GfxDeviceBatching.cpp); made at first use.
+    struct BatchingState;
+    BatchingState* m_Batching = nullptr;
+    BatchingState& GetBatchingState();
+    void DestroyBatchingState();
 };
 
 #define GFX_DEVICE_OP(order, command, kind, impl, ret, name, params, args)

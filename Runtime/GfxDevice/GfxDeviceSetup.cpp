@@ -59,15 +59,15 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool)
     return creator != nullptr ? creator() : nullptr;
 }
 
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void*)
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* externalMemory)
 {
-    if (g_UseThreadedClient && g_ClientCreator != nullptr)
-        return g_ClientCreator(renderer, kGfxClientThreaded, bufferSize);
-    // Every start-up asks for the real device; the threaded client comes
-    // later and until then a request for one also gets the real device.
+    if (g_UseThreadedClient && (flags & kGfxClientForceReal))
+        flags = (flags & ~UInt32(kGfxClientForceReal)) | kGfxClientThreaded;
+    if (g_ClientCreator != nullptr)
+        return g_ClientCreator(renderer, flags, bufferSize, externalMemory);
+    // Without the threaded layer a request for a client gets the real device.
     SetGfxThreadingMode(kGfxThreadingModeDirect);
-    (void)flags;
-    return CreateRealGfxDevice(renderer);
+    return CreateRealGfxDevice(renderer, (flags & kGfxClientPassThrough) != 0);
 }
 
 void PrintGfxDeviceDescription(GfxDevice& device)
@@ -111,6 +111,12 @@ bool InitializeGfxDevice()
 
 void DestroyGfxDevice()
 {
-    DestroyRealGfxDevice();
+    // A client in front of the real device destroys it with its worker
+    // (after the render thread has let go of it); otherwise the real device
+    // goes first, unless it is the main device itself.
+    const bool clientInFront = IsGfxDevice() && &GetRealGfxDevice() != &GetGfxDevice();
+    if (!clientInFront)
+        DestroyRealGfxDevice();
     SetGfxDevice(nullptr);
+    DestroyRealGfxDevice();
 }

@@ -16,24 +16,30 @@ int32_t GetRenderingAPIFromShell();
 using GfxDeviceCreator = GfxDevice* (*)();
 void SetGfxDeviceCreator(GfxDeviceRenderer renderer, GfxDeviceCreator creator);
 
-// Bit 0 asks for a render thread, bit 2 for the real device without a client.
+// The creation flags of CreateClientGfxDevice.
 enum GfxClientFlags
 {
-    kGfxClientThreaded = 1,
-    kGfxClientForceReal = 4,
+    kGfxClientThreaded = 1,    // a render thread replays the commands
+    kGfxClientPassThrough = 2, // handed on to the real device's creation
+    kGfxClientForceReal = 4,   // the real device alone, no client
+    kGfxClientRemote = 8,      // the queue lies in caller memory, read outside this process
+    kGfxClientNoOwnThread = 16, // with kGfxClientThreaded: the worker starts no thread
 };
 
 // The threaded client in front of a real device: the threaded device layer
-// installs its creator, and a start-up setting of our own asks for it (off
-// unless set, or unless the command line has "-threaded-gfx-client"). With
-// both, CreateClientGfxDevice returns a threaded client over the real device.
-using GfxClientCreator = GfxDevice* (*)(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize);
+// installs its creator, which decides by the flags between the real device
+// and a client (external memory: the queue of a remote client). A start-up
+// setting of our own (off unless set, or unless the command line has
+// "-threaded-gfx-client") turns a request for the real device alone into
+// one for a threaded client.
+using GfxClientCreator = GfxDevice* (*)(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* externalMemory);
 void SetGfxClientCreator(GfxClientCreator creator);
 void SetUseThreadedGfxClient(bool use);
 bool GetUseThreadedGfxClient();
 
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool forceRef = false);
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* remote);
+// Without a registered client creator every request gets the real device.
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* externalMemory);
 
 // The renderer, vendor and version lines of the null device at start-up;
 // the GL devices print theirs during capability detection.

@@ -3,7 +3,7 @@
 
 GraphicsCaps gGraphicsCaps;
 
-GraphicsCaps::GraphicsCaps()
+GraphicsCapsValues::GraphicsCapsValues()
 {
     for (int i = 0; i < kTexFormatSupportCount; ++i)
         textureFormatSupported[i] = i <= 14;

@@ -31,9 +31,11 @@ enum RenderTextureFormatCode
     kRTFormatR8 = 16,
 };
 
-struct GraphicsCaps
+// Every field after the description texts: numbers and flags only, so the
+// record copies as bytes (the remote device client receives it that way).
+struct GraphicsCapsValues
 {
-    GraphicsCaps();
+    GraphicsCapsValues();
 
     // Format codes come from data: codes outside the tables count as
     // unsupported instead of indexing past them.
@@ -46,16 +48,6 @@ struct GraphicsCaps
         return format >= 0 && format < kRenderTextureFormatCount && renderTextureFormatSupported[format];
     }
 
-    // Called by device initialisation right after the device is created.
-    void UpdateDerivedFlags();
-    // The start-up support check: empty means the device is accepted.
-    std::string GetUnsupportedReason() const { return std::string(); }
-
-    std::string rendererName;
-    std::string vendorName;
-    std::string versionName;
-    std::string fullVersion;
-    std::string driverVersion;
     int64_t driverVersionNumber = 0;
 
     int32_t shaderLevel = 20; // 20 = level 2.0, 30 = level 3.0
@@ -152,6 +144,20 @@ struct GraphicsCaps
     bool dynamicBufferOrphaning = false;
 
     bool supportsDeferredLighting = false;
+};
+
+struct GraphicsCaps : GraphicsCapsValues
+{
+    // Called by device initialisation right after the device is created.
+    void UpdateDerivedFlags();
+    // The start-up support check: empty means the device is accepted.
+    std::string GetUnsupportedReason() const { return std::string(); }
+
+    std::string rendererName;
+    std::string vendorName;
+    std::string versionName;
+    std::string fullVersion;
+    std::string driverVersion;
 };
 
 extern GraphicsCaps gGraphicsCaps;

@@ -3,6 +3,7 @@
 // ones whose encoding is their own. A replay function returns false when the
 // stream does not hold what the command needs; the worker then stops.
 #include <algorithm>
+#include "Runtime/Core/Color.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -426,6 +427,54 @@ bool ReplayDynamicBatchMesh(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBu
     return true;
 }
 
+bool ReplayDynamicBatchSprite(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
+{
+    float matrix[16];
+    const void* m = ReadBytes(s, sizeof(matrix), alignof(float));
+    if (m == nullptr)
+        return false;
+    memcpy(matrix, m, sizeof(matrix));
+    const UInt32 vertexCount = Read<UInt32>(s);
+    const UInt32 indexCount = Read<UInt32>(s);
+    ColorRGBA32 color;
+    if (!ReadInto(s, color))
+        return false;
+    const size_t vertexBytes = size_t(vertexCount) * kGfxSpriteVertexSize;
+    // The vertices must outlive the index read: they go to a copy.
+    GfxDynamicArray<UInt8> vertices;
+    const void* v = gfxstream::ReadBulk(s, vertexBytes, w.Scratch());
+    if (v == nullptr)
+        return false;
+    vertices.assign(static_cast<const UInt8*>(v), static_cast<const UInt8*>(v) + vertexBytes);
+    const void* indices = gfxstream::ReadBulk(s, size_t(indexCount) * sizeof(UInt16), w.Scratch());
+    if (indices == nullptr)
+        return false;
+    d.DynamicBatchSprite(matrix, vertexBytes != 0 ? reinterpret_cast<const SpriteVertex*>(vertices.data()) : nullptr, vertexCount,
+        indexCount != 0 ? static_cast<const UInt16*>(indices) : nullptr, indexCount, color);
+    return true;
+}
+
+bool ReplaySkinMesh(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s)
+{
+    SkinMeshInfo skin;
+    if (!ReadInto(s, skin))
+        return false;
+    ThreadedVBOCell* cell = Read<ThreadedVBOCell*>(s);
+    w.SkinMesh(skin, cell != nullptr ? cell->vbo.load(std::memory_order_relaxed) : nullptr);
+    return true;
+}
+
+bool ReplayCapabilitiesQuery(GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s)
+{
+    const GraphicsCapsValues& caps = w.GetCapabilities();
+    if (!GfxDeviceWorker::WriteReplyIntoStream(s, &caps, sizeof(caps)))
+        return false;
+    // A client waiting on this side's semaphore reads the answer after the post.
+    if (w.HasThread())
+        w.SignalReply();
+    return true;
+}
+
 bool ReplayDeleteSkinning(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s)
 {
     d.DeleteGPUSkinningInfo(Read<GPUSkinningInfo*>(s));
@@ -660,7 +709,18 @@ struct ReplayTable
         Set(10038, &ReplayCreateShaderParameters);
         Set(10050, &ReplayStaticBatchMesh);
         Set(10051, &ReplayEndStaticBatching);
+        // Skinning runs on the render thread's own batch.
+        Set(10046, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+            w.BeginSkinning(Read<int32_t>(s));
+            return true;
+        });
+        Set(10047, &ReplaySkinMesh);
+        Set(10048, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
+            w.EndSkinning();
+            return true;
+        });
         Set(10053, &ReplayDynamicBatchMesh);
+        Set(10054, &ReplayDynamicBatchSprite);
         Set(10057, &ReplayCreateColorSurface);
         Set(10058, &ReplayCreateDepthSurface);
         Set(10059, &ReplayDestroySurface);
@@ -702,6 +762,7 @@ struct ReplayTable
         Set(10150, &ReplayUpdateConstantBuffers);
         Set(10151, &ReplayUpdateComputeResources);
         Set(10152, &ReplayDispatch);
+        Set(kGfxCmdCapabilitiesQuery, &ReplayCapabilitiesQuery);
         Set(10157, &ReplayDeleteSkinning);
         Set(10158, &ReplaySkinOnGPU);
         Set(10159, &ReplayUpdateSkinSource);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/StreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/SpriteVertex.h"
 
 // The byte format shared by the threaded client (writer) and the worker
 // (reader). Every value is placed at its own type's alignment and size, so
@@ -41,6 +42,7 @@ enum GfxCommandID : UInt32
 constexpr UInt32 kGfxCommandCount = kGfxCommandLast - kGfxCommandFirst + 1;
 constexpr UInt32 kGfxDefaultCommandBufferSize = 0x800000;
 constexpr UInt32 kGfxBulkChunkSize = 4096;
+constexpr size_t kGfxSpriteVertexSize = sizeof(SpriteVertex);
 
 // The form a bulk block takes, written before it so that a reader never has
 // to guess (a playback stream has another size than the ring it was

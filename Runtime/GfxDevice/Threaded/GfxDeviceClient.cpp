@@ -1,11 +1,14 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include <algorithm>
+#include <atomic>
+#include "Runtime/Core/Color.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
@@ -137,21 +140,30 @@ void GfxDeviceClientForwarders::EndSyncCommand()
 // ---------------------------------------------------------------------------
 // Construction
 
-GfxDeviceClient::GfxDeviceClient(bool threaded, size_t bufferSize)
+GfxDeviceClient::GfxDeviceClient(bool threaded, size_t bufferSize, bool remote, void* externalMemory)
 {
+    // A remote client only ever writes its queue.
+    if (remote)
+        threaded = true;
     m_Threaded = threaded;
     m_Serializing = threaded;
+    m_Remote = remote;
     m_Sink.Create(StreamBuffer::kModeGrowable, 0);
     if (threaded)
     {
         const size_t size = bufferSize != 0 ? bufferSize : kGfxDefaultCommandBufferSize;
-        m_Queue.Create(StreamBuffer::kModeThreaded, uint32_t(std::min<size_t>(size, UINT32_MAX & ~size_t(15))));
+        const uint32_t clamped = uint32_t(std::min<size_t>(size, UINT32_MAX & ~size_t(15)));
+        if (remote)
+            m_Queue.CreateWithMemory(StreamBuffer::kModeCallerMemory, clamped, externalMemory);
+        else
+            m_Queue.Create(StreamBuffer::kModeThreaded, clamped);
         m_DynamicVBO = TEVLO_NEW(ThreadedDynamicVBO, kMemGfxThread)(*this);
     }
     memcpy(m_World, kIdentity, sizeof(m_World));
     memcpy(m_Projection, kIdentity, sizeof(m_Projection));
     memcpy(m_WorldView, kIdentity, sizeof(m_WorldView));
-    m_Worker = TEVLO_NEW(GfxDeviceWorker, kMemGfxThread)(threaded ? &m_Queue : nullptr);
+    if (!remote)
+        m_Worker = TEVLO_NEW(GfxDeviceWorker, kMemGfxThread)(threaded ? &m_Queue : nullptr);
 
     m_BackColor = TEVLO_NEW(ClientRenderSurface, kMemGfxThread)();
     m_BackColor->colorSurface = true;
@@ -165,19 +177,34 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t bufferSize)
 
 void GfxDeviceClient::AdoptRealDevice(GfxThreadableDevice* device, bool ownThread)
 {
+    m_Worker->Start(device, m_Threaded && ownThread);
+    AdoptStartedDevice(device);
+}
+
+void GfxDeviceClient::AdoptStartedDevice(GfxThreadableDevice* device)
+{
+    // Read before the render thread draws: from here on only it touches
+    // the device (outside thread ownership).
     m_Real = device;
     m_Renderer = device->GetRenderer();
     m_UsesOpenGLTextureCoords = device->UsesOpenGLTextureCoords();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     m_BackColor->real = device->GetBackBufferColorSurface();
     m_BackDepth->real = device->GetBackBufferDepthSurface();
+    m_BackBufferFormat = m_BackColor->real != nullptr ? m_BackColor->real->format : 0;
+    // With a render thread the main thread borrows the device to say so;
+    // without one it holds the device already.
+    const bool handOver = m_Threaded && m_Worker->HasThread();
+    if (handOver)
+        AcquireThreadOwnership();
     device->OnDeviceCreated(false);
-    m_Worker->Start(device, m_Threaded && ownThread);
+    if (handOver)
+        ReleaseThreadOwnership();
 }
 
 GfxDeviceClient::~GfxDeviceClient()
 {
-    if (m_Threaded && m_Real != nullptr && m_Worker->HasThread())
+    if (m_Threaded && m_Real != nullptr && m_Worker != nullptr && m_Worker->HasThread())
     {
         m_RecordDepth = 0;
         if (!m_Worker->HasFailed())
@@ -217,26 +244,118 @@ GfxDeviceClient* CreateGfxDeviceClientOver(GfxThreadableDevice* real, bool threa
     return client;
 }
 
-GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize)
+GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* externalMemory)
 {
     if (flags & kGfxClientForceReal)
-        return CreateRealGfxDevice(renderer);
-    const bool threaded = (flags & kGfxClientThreaded) != 0;
-    ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
-    GfxDevice* real = CreateRealGfxDevice(renderer);
-    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real);
-    if (threadable == nullptr)
     {
-        if (real != nullptr)
-            TEVLO_DELETE(real, kMemGfxDevice);
         SetGfxThreadingMode(kGfxThreadingModeDirect);
+        return CreateRealGfxDevice(renderer, (flags & kGfxClientPassThrough) != 0);
+    }
+    const bool remote = (flags & kGfxClientRemote) != 0;
+    if (remote && externalMemory == nullptr)
+    {
+        ErrorString("GfxDevice: a remote device client needs the memory of its queue");
         return nullptr;
     }
+    const bool threaded = (flags & kGfxClientThreaded) != 0;
+    ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
-    return CreateGfxDeviceClientOver(threadable, threaded, bufferSize);
+    GfxDeviceClient* client = TEVLO_NEW(GfxDeviceClient, kMemGfxThread)(threaded, bufferSize, remote, externalMemory);
+    if (remote)
+    {
+        client->StartRemote();
+        return client;
+    }
+    // The ES 3.0 device's creation may already draw through the main device.
+    if (renderer == kGfxRendererOpenGLES30)
+        SetGfxDevice(client);
+    GfxThreadableDevice* real = client->GetWorker().StartRealDevice(
+        renderer, threaded && (flags & kGfxClientNoOwnThread) == 0, (flags & kGfxClientPassThrough) != 0);
+    if (real == nullptr)
+    {
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+        // The main device must not be left pointing at it.
+        if (GetGfxDevicePtr() == client)
+            SetGfxDevice(nullptr);
+        else
+            TEVLO_DELETE(client, kMemGfxThread);
+        return nullptr;
+    }
+    client->AdoptStartedDevice(real);
+    return client;
 }
 
 void RegisterThreadedGfxClient() { SetGfxClientCreator(&CreateThreadedClientGfxDevice); }
+
+// ---------------------------------------------------------------------------
+// The remote client
+
+namespace
+{
+constexpr UInt32 kCapabilitiesChunkSize = 16384;
+constexpr UInt32 kReplyPending = 0xFFFFFFFFu;
+// About five seconds of a millisecond apart.
+std::atomic<UInt32> g_RemoteReplyPollLimit{5000};
+} // namespace
+
+void SetGfxRemoteReplyPollLimit(UInt32 polls) { g_RemoteReplyPollLimit.store(polls, std::memory_order_relaxed); }
+
+static_assert(std::is_trivially_copyable_v<GraphicsCapsValues>, "the capabilities travel as bytes");
+
+void GfxDeviceClient::StartRemote()
+{
+    // No back end of this process draws for it.
+    m_Renderer = static_cast<GfxDeviceRenderer>(0);
+    m_UsesOpenGLTextureCoords = true;
+    m_MaxBufferedFrames = 1;
+    BeginCommand(kGfxCmdCapabilitiesQuery);
+    if (!ReadbackFromReader(m_ReplyBytes, kCapabilitiesChunkSize))
+    {
+        ErrorString("GfxDevice: the remote reader did not answer the capabilities query; the capabilities are left as they were");
+        return;
+    }
+    // A reader built with a longer record sends more than this side knows.
+    GraphicsCapsValues& caps = gGraphicsCaps;
+    memcpy(static_cast<void*>(&caps), m_ReplyBytes.data(), std::min(m_ReplyBytes.size(), kGfxRemoteCapabilitiesSize));
+}
+
+bool GfxDeviceClient::ReadbackFromReader(GfxDynamicArray<UInt8>& out, UInt32 chunkSize)
+{
+    out.clear();
+    StreamBuffer& s = GetCurrentStream();
+    if (&s == &m_Sink)
+        return false;
+    gfxstream::Write<UInt32>(s, chunkSize);
+    const size_t span = (size_t(chunkSize) + sizeof(UInt32) + 3) & ~size_t(3);
+    for (;;)
+    {
+        UInt8* block = static_cast<UInt8*>(s.GetWriteDataPointer(uint32_t(span), alignof(UInt32)));
+        if (block == nullptr)
+            return false;
+        std::atomic_ref<UInt32> word(*reinterpret_cast<UInt32*>(block));
+        word.store(kReplyPending, std::memory_order_seq_cst);
+        s.PublishWrites();
+        UInt32 length = kReplyPending;
+        if (m_Worker != nullptr && m_Worker->HasThread())
+        {
+            m_Worker->WaitForReply();
+            length = word.load(std::memory_order_acquire);
+        }
+        else
+        {
+            // The reader is in another process: nothing signals this side,
+            // and the reader may be gone, so the wait has an end.
+            const UInt32 limit = g_RemoteReplyPollLimit.load(std::memory_order_relaxed);
+            for (UInt32 poll = 0; (length = word.load(std::memory_order_acquire)) == kReplyPending && poll < limit; ++poll)
+                Thread::Sleep(0.001);
+        }
+        if (length == kReplyPending || length > chunkSize)
+            return false;
+        out.insert(out.end(), block + sizeof(UInt32), block + sizeof(UInt32) + length);
+        if (length < chunkSize)
+            return true;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // State
@@ -829,38 +948,45 @@ DynamicVBO& GfxDeviceClient::GetDynamicVBO()
     return m_Real->GetDynamicVBO();
 }
 
-void GfxDeviceClient::RefuseUnencoded(const char* operation)
-{
-    ErrorString(FormatString("GfxDeviceClient: %s is not sent to the render thread; the call was dropped", operation));
-}
-
+// Threaded, the render thread skins into the real buffers; the commands go
+// to the main queue even while a recording is open, as a list played twice
+// would release its records twice. A record that names its own destination
+// is skinned here by the base queue.
 void GfxDeviceClient::BeginSkinning(int32_t maxSkinCount)
 {
-    if (m_Threaded)
+    if (!m_Threaded)
     {
-        StreamBuffer& s = BeginCommand(10046);
-        gfxstream::Write<int32_t>(s, maxSkinCount);
-    }
-    else
         m_Real->BeginSkinning(maxSkinCount);
+        return;
+    }
+    StreamBuffer& s = BeginQueueCommand(10046);
+    gfxstream::Write<int32_t>(s, maxSkinCount);
+    GfxDevice::BeginSkinning(maxSkinCount);
 }
 
 bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
 {
-    // Skinning jobs point into caller memory the worker would read later;
-    // threaded, meshes are skinned by the caller.
-    if (m_Threaded)
-        return false;
     ThreadedVBO* proxy = static_cast<ThreadedVBO*>(vbo);
-    return m_Real->SkinMesh(skin, proxy != nullptr ? proxy->GetDirectBuffer() : nullptr);
+    if (!m_Threaded)
+        return m_Real->SkinMesh(skin, proxy != nullptr ? proxy->GetDirectBuffer() : nullptr);
+    if (skin.destinationVertices != nullptr || proxy == nullptr)
+        return GfxDevice::SkinMesh(skin, vbo);
+    StreamBuffer& s = BeginQueueCommand(10047);
+    gfxstream::Write<SkinMeshInfo>(s, skin);
+    gfxstream::Write<ThreadedVBOCell*>(s, proxy->GetCell());
+    s.PublishWrites();
+    return true;
 }
 
 void GfxDeviceClient::EndSkinning()
 {
-    if (m_Threaded)
-        BeginCommand(10048);
-    else
+    if (!m_Threaded)
+    {
         m_Real->EndSkinning();
+        return;
+    }
+    BeginQueueCommand(10048);
+    GfxDevice::EndSkinning();
 }
 
 void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
@@ -976,7 +1102,18 @@ void GfxDeviceClient::DynamicBatchSprite(const float matrix[16], const SpriteVer
         m_Real->DynamicBatchSprite(matrix, vertices, vertexCount, indices, indexCount, color);
         return;
     }
-    RefuseUnencoded("DynamicBatchSprite");
+    // The caller's sprite is copied: the worker reads it after the caller
+    // has moved on.
+    StreamBuffer& s = BeginCommand(10054);
+    gfxstream::WriteBytes(s, matrix, 16 * sizeof(float), alignof(float));
+    const size_t vertexBytes = vertices != nullptr ? size_t(vertexCount) * kGfxSpriteVertexSize : 0;
+    const size_t indexBytes = indices != nullptr ? size_t(indexCount) * sizeof(UInt16) : 0;
+    gfxstream::Write<UInt32>(s, vertexBytes != 0 ? vertexCount : 0);
+    gfxstream::Write<UInt32>(s, indexBytes != 0 ? indexCount : 0);
+    gfxstream::Write<ColorRGBA32>(s, color);
+    gfxstream::WriteBulk(s, vertices, vertexBytes, gfxstream::ChooseChunked(vertexBytes, s, m_RecordDepth > 0));
+    gfxstream::WriteBulk(s, indices, indexBytes, gfxstream::ChooseChunked(indexBytes, s, m_RecordDepth > 0));
+    s.PublishWrites();
 }
 
 void GfxDeviceClient::AddBatchingStats(int32_t batchedTris, int32_t batchedVerts, int32_t batchedCalls)
@@ -994,7 +1131,7 @@ void GfxDeviceClient::AddBatchingStats(int32_t batchedTris, int32_t batchedVerts
 
 GPUSkinningInfo* GfxDeviceClient::CreateGPUSkinningInfo()
 {
-    GPUSkinningInfo* real = m_Real->CreateGPUSkinningInfo();
+    GPUSkinningInfo* real = m_Real != nullptr ? m_Real->CreateGPUSkinningInfo() : nullptr;
     return real != nullptr ? TEVLO_NEW(ClientGPUSkinningInfo, kMemGfxThread)(real) : nullptr;
 }
 
@@ -1246,7 +1383,7 @@ RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int32_t index) 
 
 bool GfxDeviceClient::IsRenderTargetConfigValid(int32_t width, int32_t height, int32_t format) const
 {
-    return m_Real->IsRenderTargetConfigValid(width, height, format);
+    return m_Real != nullptr && m_Real->IsRenderTargetConfigValid(width, height, format);
 }
 
 void GfxDeviceClient::MarkSurfacesRendered()
@@ -1376,7 +1513,7 @@ void GfxDeviceClient::BeginFrame()
         m_Real->BeginFrame();
         return;
     }
-    if (m_PresentPending && m_RecordDepth == 0 && m_Worker->HasThread() && !m_Worker->HasFailed())
+    if (m_PresentPending && m_RecordDepth == 0 && m_Worker != nullptr && m_Worker->HasThread() && !m_Worker->HasFailed())
     {
         m_Worker->WaitForPresent();
         m_PresentPending = false;
@@ -1428,6 +1565,8 @@ bool GfxDeviceClient::HandleInvalidState()
         return true;
     if (m_Renderer == kGfxRendererOpenGLES20 || m_Renderer == kGfxRendererOpenGLES20Desktop)
         MarkAllVBOsLost();
+    // The lost context took every render texture's surfaces with it.
+    ReloadGfxResources(kGfxReloadRenderTextures);
     const bool wasInside = m_InsideFrame;
     if (wasInside)
         EndFrame();
@@ -1439,7 +1578,31 @@ bool GfxDeviceClient::HandleInvalidState()
     return ok;
 }
 
-void GfxDeviceClient::ResetDynamicResources() { m_Real->ResetDynamicResources(); }
+void GfxDeviceClient::ResetDynamicResources()
+{
+    if (m_Real != nullptr)
+        m_Real->ResetDynamicResources();
+}
+
+// Only the ES 2.0 device prefers a format by target. The answer comes from
+// the client's records, which mirror the real surfaces, so that the main
+// thread never reads what the render thread owns.
+int32_t GfxDeviceClient::GetDefaultRenderTextureFormat() const
+{
+    if (m_Real == nullptr || m_Renderer != kGfxRendererOpenGLES20)
+        return kRTFormatARGB32;
+    const ClientRenderSurface* active = static_cast<const ClientRenderSurface*>(m_ActiveColor[0]);
+    if (active == nullptr || active->backBuffer)
+        return m_BackBufferFormat;
+    return active->format;
+}
+
+int32_t GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
+{
+    if (m_Real != nullptr && m_Renderer == kGfxRendererOpenGLES20 && !gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatARGBHalf))
+        return GetDefaultRenderTextureFormat();
+    return kRTFormatARGBHalf;
+}
 
 UInt32 GfxDeviceClient::InsertCPUFence()
 {
@@ -1461,7 +1624,7 @@ void GfxDeviceClient::WaitOnCPUFence(UInt32 fence)
         ErrorString("CPU fence is invalid or very old!");
         return;
     }
-    if (m_RecordDepth > 0 || !m_Worker->HasThread())
+    if (m_RecordDepth > 0 || m_Worker == nullptr || !m_Worker->HasThread())
         return;
     m_Worker->WaitForFence(fence);
 }
@@ -1571,9 +1734,12 @@ void GfxDeviceClient::SynchronizeStats()
     // What the render thread had drawn at the previous synchronisation;
     // this one is copied there when the worker reaches it. Only the draw
     // part: the client's own frame time and clock stay the main thread's.
-    GfxDeviceStats renderThread;
-    m_Worker->CopyFrameStats(renderThread);
-    GfxDeviceStats::CopyDrawStats(m_Stats, renderThread);
+    if (m_Worker != nullptr)
+    {
+        GfxDeviceStats renderThread;
+        m_Worker->CopyFrameStats(renderThread);
+        GfxDeviceStats::CopyDrawStats(m_Stats, renderThread);
+    }
     GfxDeviceClientForwarders::SynchronizeStats();
 }
 
@@ -1581,34 +1747,35 @@ void GfxDeviceClient::SynchronizeStats()
 void* GfxDeviceClient::CreateExternalTextureRecord(void* nativeTexture)
 {
     AcquireThreadOwnership();
-    void* r = m_Real->CreateExternalTextureRecord(nativeTexture);
+    void* r = m_Real != nullptr ? m_Real->CreateExternalTextureRecord(nativeTexture) : nullptr;
     ReleaseThreadOwnership();
     return r;
 }
 void GfxDeviceClient::RegisterNativeTexture(TextureID texture, void* record)
 {
     AcquireThreadOwnership();
-    m_Real->RegisterNativeTexture(texture, record);
+    if (m_Real != nullptr)
+        m_Real->RegisterNativeTexture(texture, record);
     ReleaseThreadOwnership();
 }
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
     AcquireThreadOwnership();
-    void* r = m_Real->GetNativeGfxDevice();
+    void* r = m_Real != nullptr ? m_Real->GetNativeGfxDevice() : nullptr;
     ReleaseThreadOwnership();
     return r;
 }
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
 {
     AcquireThreadOwnership();
-    void* r = m_Real->GetNativeTexturePointer(id);
+    void* r = m_Real != nullptr ? m_Real->GetNativeTexturePointer(id) : nullptr;
     ReleaseThreadOwnership();
     return r;
 }
 void* GfxDeviceClient::GetTextureRecord(TextureID id)
 {
     AcquireThreadOwnership();
-    void* r = m_Real->GetTextureRecord(id);
+    void* r = m_Real != nullptr ? m_Real->GetTextureRecord(id) : nullptr;
     ReleaseThreadOwnership();
     return r;
 }

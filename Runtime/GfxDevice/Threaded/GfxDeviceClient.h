@@ -135,13 +135,29 @@ protected:
 class GfxDeviceClient : public GfxDeviceClientForwarders
 {
 public:
-    // threaded: a worker thread replays the queue; ownThread false keeps the
-    // worker on the calling thread (display lists only).
-    GfxDeviceClient(bool threaded, size_t bufferSize);
+    // threaded: commands go into a ring the worker's thread replays. remote:
+    // the ring lies in externalMemory (bufferSize bytes, the stream's two
+    // cursors first), its reader is outside this process, and there is no
+    // worker and no real device.
+    GfxDeviceClient(bool threaded, size_t bufferSize, bool remote = false, void* externalMemory = nullptr);
     ~GfxDeviceClient() override;
 
-    // Adopts the real device (the worker owns it from now on).
+    // Starts the worker over a device the caller made (the worker owns it
+    // from now on) and adopts it; ownThread false keeps the worker on the
+    // calling thread (display lists only).
     void AdoptRealDevice(GfxThreadableDevice* device, bool ownThread);
+    // Adopts the device the worker started: the client takes its renderer
+    // and back-buffer surfaces and tells it, on the main thread, that it
+    // was created.
+    void AdoptStartedDevice(GfxThreadableDevice* device);
+    // A remote client's set-up: the renderer and clip-space properties of a
+    // device that is not here, and the capabilities its reader answers.
+    void StartRemote();
+    bool IsRemote() const { return m_Remote; }
+    // The reader's answer to a read-back: its chunks in order. False when
+    // the exchange could not be completed (no space, no answer, a length
+    // beyond the chunk).
+    bool ReadbackFromReader(GfxDynamicArray<UInt8>& out, UInt32 chunkSize);
 
     bool BeginRecording();
     // False, with no list, when the recording held an operation a list
@@ -149,6 +165,7 @@ public:
     bool EndRecording(GfxDisplayList** outList);
 
     GfxDeviceWorker& GetWorker() { return *m_Worker; }
+    bool HasWorker() const { return m_Worker != nullptr; }
     int32_t GetRecordDepth() const { return m_RecordDepth; }
     StreamBuffer& GetQueue() { return m_Queue; }
     DisplayListContext& GetCurrentContext() { return m_Contexts[m_RecordDepth]; }
@@ -264,6 +281,8 @@ public:
     void PresentToTarget(const GfxPresentTarget* target) override;
     bool IsValidState() override;
     bool HandleInvalidState() override;
+    int32_t GetDefaultRenderTextureFormat() const override;
+    int32_t GetDefaultHDRRenderTextureFormat() const override;
     void ResetDynamicResources() override;
     UInt32 InsertCPUFence() override;
     UInt32 GetNextCPUFence() override;
@@ -314,9 +333,6 @@ private:
         bool withFlags);
     RenderSurfaceHandle RealColor(RenderSurfaceHandle h) const;
     RenderSurfaceHandle RealDepth(RenderSurfaceHandle h) const;
-    // Sends an operation that has no encoding for the threaded stream; the
-    // caller falls back to not drawing it.
-    void RefuseUnencoded(const char* operation);
 
     template<class Desc>
     struct BytesLess
@@ -329,6 +345,10 @@ private:
     std::map<RasterStateDesc, ClientRasterState*, BytesLess<RasterStateDesc>> m_RasterStates;
 
     ThreadedDynamicVBO* m_DynamicVBO = nullptr;
+    bool m_Remote = false;
+    GfxDynamicArray<UInt8> m_ReplyBytes;
+    // The real back buffer's render-texture format, taken at adoption.
+    int32_t m_BackBufferFormat = 0;
     float m_World[16];
     float m_Projection[16];
     mutable float m_WorldView[16];
@@ -356,9 +376,17 @@ private:
     float m_Ambient[4] = {};
 };
 
-// Creates the client over a real device of the renderer (flag 4: the real
-// device only, no client). Null when the real device cannot be made.
-GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize);
+// The device of a renderer by the creation flags (GfxClientFlags): the real
+// device alone (kGfxClientForceReal), or a client over it, threaded or not,
+// or a remote client whose queue lies in externalMemory (bufferSize bytes).
+// Null when the real device cannot be made.
+GfxDevice* CreateThreadedClientGfxDevice(GfxDeviceRenderer renderer, UInt32 flags, size_t bufferSize, void* externalMemory);
+// Bytes of the capabilities a remote client receives from its reader: the
+// record's fields after its description texts.
+constexpr size_t kGfxRemoteCapabilitiesSize = sizeof(GraphicsCapsValues);
+// How many times a remote client looks for its reader's answer, a
+// millisecond apart, before it gives up (the reader may be gone).
+void SetGfxRemoteReplyPollLimit(UInt32 polls);
 // Installs CreateThreadedClientGfxDevice as the device layer's client
 // creator, for the start-up setting that runs everything through the client.
 void RegisterThreadedGfxClient();

@@ -1,9 +1,14 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include <algorithm>
+#include <atomic>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 GfxDeviceWorker::GfxDeviceWorker(StreamBuffer* queue)
     : m_Queue(queue)
@@ -14,11 +19,44 @@ GfxDeviceWorker::GfxDeviceWorker(StreamBuffer* queue)
 GfxDeviceWorker::~GfxDeviceWorker()
 {
     Stop();
+    // A batch left open: its jobs write into the device's buffers. Those may
+    // be gone by now, so they are not unmapped.
+    if (m_SkinGroup >= 0 && GetJobScheduler() != nullptr)
+        GetJobScheduler()->WaitForGroup(m_SkinGroup);
+    for (SkinJob& job : m_SkinJobs)
+        job.info.Release();
     for (int i = 0; i < kMaxCallDepth; ++i)
         if (m_PlaybackLists[i] != nullptr)
             m_PlaybackLists[i]->Release(kMemGfxThread);
-    if (m_Device != nullptr)
+    if (m_Device == nullptr)
+        return;
+    if (m_IsProcessRealDevice)
+    {
+        SetRenderThreadToCurrent();
+        DestroyRealGfxDevice();
+    }
+    else
         TEVLO_DELETE(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+}
+
+GfxThreadableDevice* GfxDeviceWorker::StartRealDevice(GfxDeviceRenderer renderer, bool threaded, bool passThrough)
+{
+    GfxDevice* created = CreateRealGfxDevice(renderer, passThrough);
+    GfxThreadableDevice* real = dynamic_cast<GfxThreadableDevice*>(created);
+    if (real == nullptr)
+    {
+        if (created != nullptr)
+        {
+            ErrorString("GfxDeviceWorker: the renderer's device cannot run behind a client");
+            TEVLO_DELETE(created, kMemGfxDevice);
+        }
+        return nullptr;
+    }
+    SetRealGfxDevice(real);
+    m_IsProcessRealDevice = true;
+    Start(real, threaded);
+    return real;
 }
 
 void GfxDeviceWorker::Start(GfxThreadableDevice* device, bool ownThread)
@@ -28,9 +66,11 @@ void GfxDeviceWorker::Start(GfxThreadableDevice* device, bool ownThread)
         return;
     m_HasThread = true;
     m_ThreadStopped = false;
+    m_Thread.SetName("TevloGfxDeviceWorker");
     // The API context moves to the render thread.
     m_Device->ReleaseThreadOwnership();
     m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
+    m_Thread.SetPriority(kNormalPriority);
 }
 
 void GfxDeviceWorker::Stop()
@@ -53,6 +93,7 @@ void GfxDeviceWorker::Loop()
 {
     m_Device->AcquireThreadOwnership();
     SetRenderThreadToCurrent();
+    m_Device->OnDeviceCreated(true);
     while (RunCommand(*m_Current))
     {
     }
@@ -211,4 +252,81 @@ void GfxDeviceWorker::CopyFrameStats(GfxDeviceStats& out)
 {
     std::lock_guard<std::mutex> lock(m_StatsMutex);
     out = m_FrameStats;
+}
+
+bool GfxDeviceWorker::WriteReplyIntoStream(StreamBuffer& stream, const void* data, size_t size)
+{
+    const UInt32 capacity = gfxstream::Read<UInt32>(stream);
+    const size_t span = (size_t(capacity) + sizeof(UInt32) + 3) & ~size_t(3);
+    if (span > stream.GetBufferSize())
+        return false;
+    // The writer's reserved space: only this side writes it until the
+    // length word says it is done.
+    UInt8* block = static_cast<UInt8*>(const_cast<void*>(gfxstream::ReadBytes(stream, span, alignof(UInt32))));
+    if (block == nullptr)
+        return false;
+    const UInt32 length = UInt32(std::min<size_t>(capacity, size));
+    if (length > 0)
+        memcpy(block + sizeof(UInt32), data, length);
+    std::atomic_ref<UInt32>(*reinterpret_cast<UInt32*>(block)).store(length, std::memory_order_seq_cst);
+    stream.ReleaseReadSpace();
+    return true;
+}
+
+void GfxDeviceWorker::BeginSkinning(int32_t maxSkinCount)
+{
+    if (!m_SkinJobs.empty() || m_SkinGroup >= 0)
+    {
+        ErrorString("GfxDeviceWorker: the previous skinning was not ended; it is ended now");
+        EndSkinning();
+    }
+    m_SkinReserved = maxSkinCount > 0 ? UInt32(maxSkinCount) : 0;
+    m_SkinSubmitted = 0;
+    JobScheduler* scheduler = GetJobScheduler();
+    if (scheduler != nullptr && m_SkinReserved > 0)
+        m_SkinGroup = scheduler->BeginGroup(int(m_SkinReserved));
+}
+
+void GfxDeviceWorker::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
+{
+    // The record is the worker's now: it is released at EndSkinning, skinned
+    // or not.
+    m_SkinJobs.push_back(SkinJob{skin, nullptr});
+    SkinJob& job = m_SkinJobs.back();
+    VertexStreamData mapped;
+    if (vbo == nullptr || !vbo->MapVertexStream(mapped, 0))
+        return;
+    job.vbo = vbo;
+    job.info.destinationVertices = mapped.buffer;
+    // The job writes vertex count x stride bytes in the record's layout.
+    if (mapped.buffer == nullptr || mapped.stride != job.info.destinationStride || mapped.vertexCount < job.info.vertexCount || !job.info.IsValid())
+    {
+        ErrorString("SkinMesh: the vertex buffer's stream 0 does not match the skin record");
+        return;
+    }
+    JobScheduler* scheduler = GetJobScheduler();
+    // Past the reserved count the job runs here: the group holds only what
+    // BeginSkinning reserved.
+    const bool submitted = scheduler != nullptr && m_SkinGroup >= 0 && m_SkinSubmitted < m_SkinReserved &&
+                           scheduler->SubmitJob(m_SkinGroup, &SkinMeshJob, &job.info, nullptr);
+    if (submitted)
+        ++m_SkinSubmitted;
+    else
+        SkinMeshJob(&job.info);
+}
+
+void GfxDeviceWorker::EndSkinning()
+{
+    if (m_SkinGroup >= 0 && GetJobScheduler() != nullptr)
+        GetJobScheduler()->WaitForGroup(m_SkinGroup);
+    m_SkinGroup = -1;
+    for (SkinJob& job : m_SkinJobs)
+    {
+        job.info.Release();
+        if (job.vbo != nullptr)
+            job.vbo->UnmapVertexStream(0);
+    }
+    m_SkinJobs.clear();
+    m_SkinReserved = 0;
+    m_SkinSubmitted = 0;
 }

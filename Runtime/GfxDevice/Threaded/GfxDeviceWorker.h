@@ -1,12 +1,16 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/Semaphore.h"
 #include "Runtime/Core/StreamBuffer.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 
 class ThreadedDisplayList;
 
@@ -26,8 +30,12 @@ public:
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
-    // Takes ownership of the device. With a thread, the calling thread gives
-    // up the device's API context and the worker's thread takes it.
+    // Creates the renderer's real device (passThrough goes to its creation)
+    // and makes it the process's real device; threaded, the calling thread
+    // gives up its API context and the render thread takes it. Null, with no
+    // thread, when the renderer has no device.
+    GfxThreadableDevice* StartRealDevice(GfxDeviceRenderer renderer, bool threaded, bool passThrough);
+    // The same over a device the caller made, which the worker owns from now on.
     void Start(GfxThreadableDevice* device, bool ownThread);
     // After the thread has left its loop (the quit command, or a fatal
     // stream error): joins it and takes the API context back, so that the
@@ -49,6 +57,23 @@ public:
     void CopyFrameStats(GfxDeviceStats& out);
     // A command the reader cannot place stops the worker for good.
     bool HasFailed() const { return m_Failed.load(std::memory_order_acquire); }
+
+    // A capabilities query is answered from this record: the process's own
+    // unless set (an in-process peer answers for a device of its own).
+    void SetCapabilities(const GraphicsCapsValues* caps) { m_Capabilities = caps; }
+    const GraphicsCapsValues& GetCapabilities() const { return m_Capabilities != nullptr ? *m_Capabilities : gGraphicsCaps; }
+    // Answers a read-back whose space the writer reserved in the stream: the
+    // capacity word, then the block, whose first word (-1 until now) becomes
+    // the length of what follows it, at most the capacity. False when the
+    // stream does not hold the reserved space.
+    static bool WriteReplyIntoStream(StreamBuffer& stream, const void* data, size_t size);
+
+    // The render thread's CPU skinning batch: each record is skinned by a
+    // job straight into stream 0 of its buffer, mapped until EndSkinning,
+    // which waits for the jobs, releases the records and unmaps.
+    void BeginSkinning(int32_t maxSkinCount);
+    void SkinMesh(const SkinMeshInfo& skin, VBO* vbo);
+    void EndSkinning();
 
     // Plays a list on the calling thread (a client that is not threaded).
     void PlayDisplayListNow(ThreadedDisplayList& list);
@@ -83,6 +108,9 @@ private:
     GfxThreadableDevice* m_Device = nullptr;
     bool m_HasThread = false;
     bool m_ThreadStopped = true;
+    // The device is the process's real device, cleared when it is destroyed.
+    bool m_IsProcessRealDevice = false;
+    const GraphicsCapsValues* m_Capabilities = nullptr;
     Thread m_Thread;
     Semaphore m_Reply;
     Semaphore m_PresentEvent;
@@ -104,6 +132,18 @@ private:
     UInt32 m_PreviousCommand = 0;
     UInt32 m_CurrentCommand = 0;
     GfxDynamicArray<UInt8> m_Scratch;
+
+    struct SkinJob
+    {
+        SkinMeshInfo info;
+        VBO* vbo = nullptr; // mapped; null when the mapping failed
+    };
+    // Jobs point at their records while more are added: a deque never moves
+    // the ones it holds.
+    std::deque<SkinJob, StlAllocatorWithLabel<SkinJob, kMemDynamicArray>> m_SkinJobs;
+    int m_SkinGroup = -1;
+    UInt32 m_SkinReserved = 0;
+    UInt32 m_SkinSubmitted = 0;
 };
 
 // The replay function of every command id, for tests that walk the list.

@@ -4,9 +4,11 @@
 // client and from a display list. The log is written by whichever thread
 // runs the device and read by the test only after that thread has finished
 // or answered a synchronous command.
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Color.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -312,6 +314,38 @@ public:
     {
         return GfxIntPair{a + b, c + d};
     }
+    // Sprite vertices are five floats: position, then texture coordinates.
+    void DynamicBatchSprite(const float matrix[16], const SpriteVertex* vertices, UInt32 vertexCount, const UInt16* indices, UInt32 indexCount,
+        ColorRGBA32 color) override
+    {
+        std::string s = FormatString("DynamicBatchSprite %s v%u", Floats(matrix, 16).c_str(), vertexCount);
+        if (vertices != nullptr)
+            s += " " + Floats(reinterpret_cast<const float*>(vertices), int(vertexCount) * 5);
+        s += FormatString(" i%u", indexCount);
+        for (UInt32 i = 0; indices != nullptr && i < indexCount; ++i)
+            s += FormatString(" %u", indices[i]);
+        Log(s + FormatString(" c%02x%02x%02x%02x", color.r, color.g, color.b, color.a));
+    }
+    // Which thread is told (the render thread names itself); logged only
+    // when asked for, as direct use never tells.
+    bool logCreation = false;
+    void OnDeviceCreated(bool fromRenderThread) override
+    {
+        if (!logCreation)
+            return;
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        Log(FormatString("OnDeviceCreated %d on %s", fromRenderThread, name));
+    }
+    // A lost device until HandleInvalidState restores it.
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        Log("HandleInvalidState");
+        valid = true;
+        return true;
+    }
+    bool valid = true;
     void AcquireThreadOwnership() override { Log("AcquireThreadOwnership"); }
     void ReleaseThreadOwnership() override { Log("ReleaseThreadOwnership"); }
     void ImmediateBegin(GfxPrimitiveType type) override { Log(FormatString("ImmediateBegin %d", type)); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace threadedtest;
@@ -154,6 +156,17 @@ void Frame(GfxDevice& d, int frame, VBO& vbo)
         dynamic.ReleaseChunk(4, 6);
         dynamic.DrawChunk(Bindings());
     }
+    // A sprite batched from caller memory that is rewritten at once: the
+    // worker must see the values of the call.
+    {
+        float sprite[4][5] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}};
+        sprite[2][2] = float(frame);
+        UInt16 spriteIndices[6] = {0, 1, 2, 0, 2, UInt16(3 + frame % 2)};
+        const float spriteMatrix[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, float(frame), 0, 1};
+        d.DynamicBatchSprite(spriteMatrix, reinterpret_cast<const SpriteVertex*>(sprite), 4, spriteIndices, 6, ColorRGBA32(1, 2, 3, UInt8(frame)));
+        memset(sprite, 0, sizeof(sprite));
+        memset(spriteIndices, 0, sizeof(spriteIndices));
+    }
     d.ImmediateBegin(kPrimitiveTriangles);
     d.ImmediateVertex(0, 0, float(frame));
     d.ImmediateEnd();
@@ -200,20 +213,16 @@ TEST(GfxDeviceClient, EveryEncodedOperationHasAReplayAndReservedIdsHaveNone)
 {
     size_t count = 0;
     const GfxOperationInfo* ops = GetGfxOperationTable(count);
-    // Threaded, meshes are skinned by the caller and sprites are not batched:
-    // the client answers these itself and sends nothing.
-    const std::vector<std::string> answeredByTheClient = {"SkinMesh", "DynamicBatchSprite"};
     for (size_t i = 0; i < count; ++i)
     {
-        if (ops[i].command == 0 ||
-            std::find(answeredByTheClient.begin(), answeredByTheClient.end(), ops[i].name) != answeredByTheClient.end())
+        if (ops[i].command == 0)
             continue;
         EXPECT_NE(GetGfxReplayFunction(UInt32(ops[i].command)), nullptr) << ops[i].name;
     }
     for (UInt32 id : {10002u, 10007u, 10096u, 10098u, 10106u, 10109u, 10112u, 10120u, 10125u, 10128u, 10136u, 10156u, 10161u, 10000u, 10164u, 0u})
         EXPECT_EQ(GetGfxReplayFunction(id), nullptr) << id;
-    // The buffer, list and hand-over commands beside the list.
-    for (UInt32 id : {10099u, 10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u, 10118u,
+    // The buffer, list, hand-over and capabilities commands beside the list.
+    for (UInt32 id : {10155u, 10099u, 10100u, 10101u, 10102u, 10103u, 10104u, 10105u, 10107u, 10108u, 10113u, 10114u, 10115u, 10116u, 10117u, 10118u,
              10119u, 10126u, 10127u})
         EXPECT_NE(GetGfxReplayFunction(id), nullptr) << id;
 }
@@ -222,6 +231,10 @@ TEST(GfxDeviceClient, TheSameFramesGiveTheSameCallsDirectThroughTheClientAndThre
 {
     const std::vector<std::string> direct = RunFrames(Way::Direct, 3);
     ASSERT_GT(direct.size(), 60u);
+    // The first frame's sprite, with the values of the call.
+    const auto sprite = std::find_if(direct.begin(), direct.end(), [](const std::string& c) { return c.rfind("DynamicBatchSprite", 0) == 0; });
+    ASSERT_NE(sprite, direct.end());
+    EXPECT_EQ(*sprite, "DynamicBatchSprite 2,0,0,0,0,2,0,0,0,0,1,0,0,0,0,1 v4 0,0,0,0,0,1,0,0,1,0,1,1,0,1,1,0,1,0,0,1 i6 0 1 2 0 2 3 c01020300");
     EXPECT_EQ(RunFrames(Way::Client, 3), direct);
     EXPECT_EQ(RunFrames(Way::Threaded, 3), direct);
     // Rings far smaller than the frames: they wrap many times, and in the
@@ -823,4 +836,93 @@ TEST(GfxDeviceClient, APresentTargetTravelsWholeAndEachPresentIsWaitedForOnce)
     EXPECT_EQ(logs[0], expected);
     EXPECT_EQ(logs[1], expected);
     EXPECT_EQ(logs[2], expected);
+}
+
+namespace
+{
+// One bone moving every position of a 12-byte stream by (offset, 0, 0).
+struct SkinRecord
+{
+    SkinRecord(int count, float offset)
+        : positions(size_t(count) * 3, 1.0f)
+        , influences(size_t(count), 0)
+    {
+        info.bonesPerVertex = 1;
+        info.influences = influences.data();
+        info.boneCount = 1;
+        info.sourceVertices = positions.data();
+        info.sourceStride = info.destinationStride = 12;
+        info.vertexCount = count;
+        EXPECT_TRUE(info.Allocate());
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset, 0, 0, 1};
+        memcpy(info.ownedBlock, m, sizeof(m));
+    }
+    // What the skinned stream holds.
+    std::vector<float> Skinned() const
+    {
+        std::vector<float> out = positions;
+        for (size_t i = 0; i < out.size(); i += 3)
+            out[i] += reinterpret_cast<const float*>(info.ownedBlock)[12];
+        return out;
+    }
+    std::vector<float> positions;
+    std::vector<int32_t> influences;
+    SkinMeshInfo info;
+};
+
+VBO* MakeSkinTarget(GfxDevice& d, int count)
+{
+    std::vector<float> zeros(size_t(count) * 3, 0.0f);
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<UInt8*>(zeros.data());
+    data.bufferSize = int32_t(zeros.size() * sizeof(float));
+    data.vertexCount = count;
+    VBO* vbo = d.CreateVBO();
+    vbo->SetVertexStreamMode(0, kStreamModeDynamic);
+    vbo->UpdateVertexData(data);
+    return vbo;
+}
+} // namespace
+
+TEST(GfxDeviceClient, ThreadedSkinningWritesTheRealBuffersLikeTheDirectDevice)
+{
+    for (bool scheduler : {false, true})
+    {
+        // With workers the jobs run on their threads; without, inline.
+        if (scheduler)
+            CreateJobScheduler();
+        std::vector<std::vector<std::string>> logs;
+        std::vector<float> expected;
+        for (Way way : {Way::Direct, Way::Client, Way::Threaded})
+        {
+            DeviceRun run(way, way == Way::Threaded ? 1024 : 0);
+            VBO* a = MakeSkinTarget(*run.device, 32);
+            VBO* b = MakeSkinTarget(*run.device, 32);
+            // The records hand their blocks over; their sources must live
+            // until the render thread has ended the batch.
+            SkinRecord ra(32, 1.0f), rb(32, 2.0f), rc(32, 3.0f);
+            expected = rc.Skinned();
+            // One reserved, three skinned: the others run where they are queued.
+            run.device->BeginSkinning(1);
+            EXPECT_TRUE(run.device->SkinMesh(ra.info, a));
+            EXPECT_TRUE(run.device->SkinMesh(rb.info, b));
+            run.device->EndSkinning();
+            run.device->BeginSkinning(1);
+            EXPECT_TRUE(run.device->SkinMesh(rc.info, a));
+            run.device->EndSkinning();
+            run.device->DeleteVBO(a);
+            run.device->DeleteVBO(b);
+            logs.push_back(run.Finish());
+        }
+        const std::string last = FormatString("vbo1 UnmapVertexStream 0 sum=%08x", Checksum(expected.data(), expected.size() * sizeof(float)));
+        ASSERT_EQ(std::count(logs[0].begin(), logs[0].end(), last), 1) << "the last skin of the first buffer";
+        EXPECT_EQ(std::count_if(logs[0].begin(), logs[0].end(), [](const std::string& c) { return c.find("MapVertexStream 0") != std::string::npos; }), 3);
+        EXPECT_EQ(logs[1], logs[0]) << "client";
+        EXPECT_EQ(logs[2], logs[0]) << "threaded";
+        if (scheduler)
+            DestroyJobScheduler();
+    }
 }

@@ -1,0 +1,9 @@
+#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+
+void BlendShapeData::Clear()
+{
+    vertices.clear();
+    shapes.clear();
+    channels.clear();
+    fullWeights.clear();
+}
