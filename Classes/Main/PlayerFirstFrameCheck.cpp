@@ -3,6 +3,8 @@
 // output and exit status.
 //   es3: the default settings start the ES 3.0 device;
 //   es2: settings that allow only ES 2.0 start the ES 2.0 device;
+//   es3_threaded: as es3, with every device call going through the threaded
+//     client ("-threaded-gfx-client"), which says so on the console;
 //   missing_resources: without the built-in resources file the missing error
 //     shader is reported (so that the quiet runs above mean something).
 // In every case the player must quit with status 0 after its frames.
@@ -114,13 +116,14 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s es3|es2|missing_resources\n", argv[0]);
+        std::fprintf(stderr, "usage: %s es3|es3_threaded|es2|missing_resources\n", argv[0]);
         return 2;
     }
     const std::string which = argv[1];
     const bool es2 = which == "es2";
     const bool missing = which == "missing_resources";
-    if (which != "es3" && !es2 && !missing)
+    const bool threaded = which == "es3_threaded";
+    if (which != "es3" && !es2 && !missing && !threaded)
         return 2;
 
     const char* root = std::getenv("TEVLO_TEST_TMP");
@@ -141,12 +144,18 @@ int main(int argc, char** argv)
         return Fail("no built-in resources file was written", built);
 
     std::string output;
-    const int status = Run({TEVLO_PLAYER_PATH, "-bundle", work, "-frames", "30"}, output);
+    std::vector<std::string> player = {TEVLO_PLAYER_PATH, "-bundle", work, "-frames", "30"};
+    if (threaded)
+        player.push_back("-threaded-gfx-client");
+    const int status = Run(player, output);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status), output);
     const std::string device = es2 ? "Creating OpenGLES2.0 graphics device" : "Creating OpenGL ES 3.0 graphics device";
     if (!HasLine(output, device))
         return Fail("no line '" + device + "'", output);
+    const std::string client = "GfxDevice: creating device client; threaded=1";
+    if (threaded != HasLine(output, client))
+        return Fail(std::string(threaded ? "no line '" : "an unexpected line '") + client + "'", output);
     // The heartbeat of the default scene logs on its 30th update.
     if (output.find("FrameHeartbeat: update 1 of 'Main'") == std::string::npos)
         return Fail("the frames did not run", output);

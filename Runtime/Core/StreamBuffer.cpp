@@ -66,6 +66,9 @@ void StreamBuffer::SetDefaults()
     m_ReaderWaiting.store(0);
     m_ReadWaitTime.store(0.0);
     m_WriteWaitTime.store(0.0);
+    m_ReaderHolds = false;
+    m_HoldPosition = 0;
+    m_HoldWrapCount = 0;
     m_OwnsBuffer = false;
 }
 
@@ -74,6 +77,7 @@ void StreamBuffer::ResetCursors()
     ClearCursor(*m_Reader);
     ClearCursor(*m_Writer);
     m_Writer->limit = m_BufferSize;
+    m_ReaderHolds = false;
 }
 
 void StreamBuffer::CreateSynchronisation()
@@ -131,6 +135,7 @@ void StreamBuffer::CreateReadOnly(const void* data, uint32_t size)
     ClearCursor(*m_Reader);
     ClearCursor(*m_Writer);
     m_Reader->limit = size;
+    m_ReaderHolds = false;
 }
 
 void StreamBuffer::Reset()
@@ -208,7 +213,21 @@ void StreamBuffer::PublishWrites()
 void StreamBuffer::ReleaseReadSpace()
 {
     Publish(*m_Reader);
+    m_ReaderHolds = false;
     WakeWriter();
+}
+
+void StreamBuffer::ReleaseConsumedWhileLocked()
+{
+    // A reader about to wait gives back what it has consumed, up to the
+    // first byte it still points into. Without this, a command longer than
+    // the space the ring has left would wait for its own first fields.
+    Cursor& reader = *m_Reader;
+    const uint32_t position = m_ReaderHolds ? m_HoldPosition : reader.position;
+    const uint32_t wrapCount = m_ReaderHolds ? m_HoldWrapCount : reader.wrapCount;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    reader.publishedPosition.store(position);
+    reader.publishedWrapCount.store(wrapCount);
 }
 
 bool StreamBuffer::WaitForWriteSpace(uint64_t& start, uint64_t& end)
@@ -258,6 +277,10 @@ bool StreamBuffer::WaitForWriteSpace(uint64_t& start, uint64_t& end)
 
     Cursor& writer = *m_Writer;
     Cursor& reader = *m_Reader;
+    // The space this value needs may be held by the reader only because it
+    // waits inside the command being written: what is written of it is
+    // shown first, so the reader can take it and give the space back.
+    Publish(writer);
     m_Mutex->Lock();
     if (end > m_BufferSize)
     {
@@ -333,6 +356,7 @@ bool StreamBuffer::WaitForReadData(uint64_t& start, uint64_t& end)
         if (reader.limit >= end)
             break;
 
+        ReleaseConsumedWhileLocked();
         m_ReaderWaiting.fetch_add(1);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         m_Mutex->Unlock();
@@ -382,45 +406,30 @@ void StreamBuffer::WriteChunked(const void* data, uint32_t size, uint32_t alignm
     PublishWrites();
 }
 
-void StreamBuffer::ReleaseBeforeChunkedRead(uint32_t size, uint32_t alignment)
-{
-    // A piece that does not fit before the end of the ring starts the next
-    // lap, and the writer placing it may be waiting for exactly that space.
-    // Everything before it has been read and the rest of this lap holds
-    // nothing, so the reader moves on and says so before it waits.
-    if (m_Mode == kModeThreaded && m_Mutex != nullptr && size <= m_BufferSize &&
-        AlignOffset(m_Reader->position, alignment) + size > m_BufferSize)
-    {
-        Mutex::AutoLock lock(*m_Mutex);
-        m_Reader->position = 0;
-        m_Reader->wrapCount++;
-        // The old limit belongs to the previous lap.
-        m_Reader->limit = 0;
-    }
-    ReleaseReadSpace();
-}
-
 void StreamBuffer::ReadChunked(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize)
 {
     if (chunkSize == 0)
         chunkSize = std::max<uint32_t>(size, 1);
     uint8_t* bytes = static_cast<uint8_t*>(destination);
     // The reader already knows the size: the word is skipped.
-    GetReadDataPointer(sizeof(uint32_t), alignof(uint32_t));
+    ReadSpan(sizeof(uint32_t), alignof(uint32_t));
     for (uint32_t offset = 0; offset < size; offset += std::min(chunkSize, size - offset))
     {
         const uint32_t length = std::min(size - offset, chunkSize);
         const uint32_t span = uint32_t(AlignOffset(length, alignment));
-        ReleaseBeforeChunkedRead(span, alignment);
-        const void* source = GetReadDataPointer(span, alignment);
+        // A piece that starts the next lap may be waited for by a writer
+        // that needs this space: giving it back first (and again on any
+        // wait) keeps the two from waiting for each other.
+        ReleaseReadSpace();
+        const void* source = ReadSpan(span, alignment);
         // Recorded data that ends early (a size taken from a damaged
         // recording) would otherwise be refused once per chunk, up to 4 GB.
         if (source == nullptr && m_Mode != kModeThreaded)
             return;
         if (source != nullptr && bytes != nullptr)
             memcpy(bytes + offset, source, length);
-        ReleaseBeforeChunkedRead(sizeof(uint32_t), alignof(uint32_t));
-        if (GetReadDataPointer(sizeof(uint32_t), alignof(uint32_t)) == nullptr && m_Mode != kModeThreaded)
+        ReleaseReadSpace();
+        if (ReadSpan(sizeof(uint32_t), alignof(uint32_t)) == nullptr && m_Mode != kModeThreaded)
             return;
         ReleaseReadSpace();
     }

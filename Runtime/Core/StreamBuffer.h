@@ -76,22 +76,28 @@ public:
     void WriteChunked(const void* data, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
     // Reader side. Null when the bytes are not there and cannot come (the
-    // refusal is logged).
+    // refusal is logged). The bytes stay where they are until the reader next
+    // releases read space: a wait for later bytes gives back only what lies
+    // before the first byte handed out here.
     const void* GetReadDataPointer(uint32_t size, uint32_t alignment)
     {
-        uint64_t start = AlignOffset(m_Reader->position, alignment);
-        uint64_t end = start + size;
-        if (end > m_Reader->limit && !WaitForReadData(start, end))
-            return nullptr;
-        m_Reader->position = uint32_t(end);
-        return m_Buffer + start;
+        const void* source = ReadSpan(size, alignment);
+        if (source != nullptr && !m_ReaderHolds)
+        {
+            // The span's own start and lap: a wait may have begun a new lap.
+            m_ReaderHolds = true;
+            m_HoldPosition = uint32_t(static_cast<const uint8_t*>(source) - m_Buffer);
+            m_HoldWrapCount = m_Reader->wrapCount;
+        }
+        return source;
     }
-    // Zero when the value is not there.
+    // Zero when the value is not there. Copied out: its bytes are free for
+    // the writer as soon as the reader waits.
     template<class T> T ReadValue()
     {
         static_assert(std::is_trivially_copyable_v<T>);
         T value{};
-        if (const void* source = GetReadDataPointer(sizeof(T), alignof(T)))
+        if (const void* source = ReadSpan(sizeof(T), alignof(T)))
             memcpy(&value, source, sizeof(T));
         return value;
     }
@@ -114,7 +120,16 @@ private:
     }
     bool WaitForWriteSpace(uint64_t& start, uint64_t& end);
     bool WaitForReadData(uint64_t& start, uint64_t& end);
-    void ReleaseBeforeChunkedRead(uint32_t size, uint32_t alignment);
+    const void* ReadSpan(uint32_t size, uint32_t alignment)
+    {
+        uint64_t start = AlignOffset(m_Reader->position, alignment);
+        uint64_t end = start + size;
+        if (end > m_Reader->limit && !WaitForReadData(start, end))
+            return nullptr;
+        m_Reader->position = uint32_t(end);
+        return m_Buffer + start;
+    }
+    void ReleaseConsumedWhileLocked();
     void Publish(Cursor& cursor);
     void WakeReader();
     void WakeWriter();
@@ -136,5 +151,10 @@ private:
     std::atomic<int32_t> m_ReaderWaiting;
     std::atomic<double> m_ReadWaitTime;
     std::atomic<double> m_WriteWaitTime;
+    // The reader's first byte still pointed into since its last release;
+    // only the reader thread touches these.
+    bool m_ReaderHolds;
+    uint32_t m_HoldPosition;
+    uint32_t m_HoldWrapCount;
     bool m_OwnsBuffer;
 };

@@ -352,3 +352,211 @@ TEST(StreamBuffer, ValueLargerThanTheRingIsRefusedInsteadOfWaitingForever)
     EXPECT_EQ(stream.GetBuffer(), nullptr);
     EXPECT_EQ(stream.GetMode(), StreamBuffer::kModeReadOnly);
 }
+
+namespace
+{
+// Commands above half a small ring, shifted through every 4-byte offset by a
+// filler command before each, so that each kind wraps at every place it can.
+constexpr uint32_t kSmallRing = 256;
+constexpr uint32_t kShifts = kSmallRing / 4;
+constexpr int kRounds = 2;
+
+struct Record160
+{
+    uint32_t words[40];
+};
+
+enum class BigCommand
+{
+    // id, a 160-byte record copied out, a 64-bit tail: 172 bytes.
+    Record,
+    // id and 42 words read one at a time: 172 bytes.
+    Words,
+    // id, form and size published, then a 128-byte block read in place after
+    // the fixed part is given back, then a word behind it.
+    InlineBlock,
+    // id, 32 bytes read in place, then 34 words that wrap while those bytes
+    // must stay as they were.
+    InPlaceThenWords,
+};
+constexpr BigCommand kBigCommands[] = { BigCommand::Record, BigCommand::Words, BigCommand::InlineBlock, BigCommand::InPlaceThenWords };
+
+uint32_t Word(uint32_t command, uint32_t index)
+{
+    return command * 2654435761u + index * 40503u + 1;
+}
+
+struct SmallRing
+{
+    alignas(16) uint8_t memory[StreamBuffer::kCallerMemoryHeaderSize + kSmallRing] = {};
+    StreamBuffer stream;
+    BigCommand kind = BigCommand::Record;
+    std::atomic<int> mismatches{0};
+    std::atomic<int> releasedHeldBytes{0};
+    std::atomic<uint32_t> commandsRead{0};
+
+    const StreamBuffer::Cursor& ReaderCursor() const { return *reinterpret_cast<const StreamBuffer::Cursor*>(memory); }
+    const StreamBuffer::Cursor& WriterCursor() const { return *reinterpret_cast<const StreamBuffer::Cursor*>(memory + sizeof(StreamBuffer::Cursor)); }
+};
+
+void WriteBig(StreamBuffer& s, BigCommand kind, uint32_t command)
+{
+    s.WriteValue<uint32_t>(command);
+    switch (kind)
+    {
+    case BigCommand::Record:
+    {
+        Record160 record;
+        for (uint32_t i = 0; i < 40; ++i)
+            record.words[i] = Word(command, i);
+        s.WriteValue(record);
+        s.WriteValue<uint64_t>(uint64_t(Word(command, 99)) << 32 | command);
+        break;
+    }
+    case BigCommand::Words:
+        for (uint32_t i = 0; i < 42; ++i)
+            s.WriteValue<uint32_t>(Word(command, i));
+        break;
+    case BigCommand::InlineBlock:
+    {
+        s.WriteValue<uint32_t>(0);
+        s.WriteValue<uint32_t>(128);
+        s.PublishWrites();
+        uint32_t* block = static_cast<uint32_t*>(s.GetWriteDataPointer(128, 4));
+        for (uint32_t i = 0; i < 32; ++i)
+            block[i] = Word(command, i);
+        s.PublishWrites();
+        s.WriteValue<uint32_t>(Word(command, 99));
+        break;
+    }
+    case BigCommand::InPlaceThenWords:
+    {
+        uint32_t* held = static_cast<uint32_t*>(s.GetWriteDataPointer(32, 4));
+        for (uint32_t i = 0; i < 8; ++i)
+            held[i] = Word(command, i);
+        for (uint32_t i = 0; i < 34; ++i)
+            s.WriteValue<uint32_t>(Word(command, 100 + i));
+        break;
+    }
+    }
+    s.PublishWrites();
+}
+
+void* WriteShiftedCommands(void* data)
+{
+    SmallRing* ring = static_cast<SmallRing*>(data);
+    StreamBuffer& s = ring->stream;
+    uint32_t command = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (uint32_t shift = 0; shift < kShifts; ++shift)
+        {
+            // The filler's length puts the big command's first byte at
+            // offset 4 * shift (words never leave a gap before a wrap).
+            const uint32_t position = ring->WriterCursor().position;
+            const uint32_t fillerWords = (4 * shift + 2 * kSmallRing - position - 8) % kSmallRing / 4;
+            s.WriteValue<uint32_t>(command++);
+            s.WriteValue<uint32_t>(fillerWords);
+            for (uint32_t i = 0; i < fillerWords; ++i)
+                s.WriteValue<uint32_t>(i);
+            s.PublishWrites();
+            WriteBig(s, ring->kind, command++);
+        }
+    return nullptr;
+}
+
+bool ReadBig(SmallRing& ring, uint32_t command)
+{
+    StreamBuffer& s = ring.stream;
+    bool ok = s.ReadValue<uint32_t>() == command;
+    switch (ring.kind)
+    {
+    case BigCommand::Record:
+    {
+        const Record160 record = s.ReadValue<Record160>();
+        for (uint32_t i = 0; i < 40; ++i)
+            ok = ok && record.words[i] == Word(command, i);
+        ok = ok && s.ReadValue<uint64_t>() == (uint64_t(Word(command, 99)) << 32 | command);
+        break;
+    }
+    case BigCommand::Words:
+        for (uint32_t i = 0; i < 42; ++i)
+            ok = s.ReadValue<uint32_t>() == Word(command, i) && ok;
+        break;
+    case BigCommand::InlineBlock:
+    {
+        ok = s.ReadValue<uint32_t>() == 0 && ok;
+        ok = s.ReadValue<uint32_t>() == 128 && ok;
+        s.ReleaseReadSpace();
+        const uint32_t* block = static_cast<const uint32_t*>(s.GetReadDataPointer(128, 4));
+        ok = s.ReadValue<uint32_t>() == Word(command, 99) && ok;
+        for (uint32_t i = 0; i < 32; ++i)
+            ok = ok && block[i] == Word(command, i);
+        break;
+    }
+    case BigCommand::InPlaceThenWords:
+    {
+        const uint32_t* held = static_cast<const uint32_t*>(s.GetReadDataPointer(32, 4));
+        const uint32_t heldPosition = uint32_t(reinterpret_cast<const uint8_t*>(held) - s.GetBuffer());
+        const uint32_t heldWrap = ring.ReaderCursor().wrapCount;
+        for (uint32_t i = 0; i < 34; ++i)
+            ok = s.ReadValue<uint32_t>() == Word(command, 100 + i) && ok;
+        // Waiting for the words may give back what was copied out, never
+        // the bytes still pointed into.
+        const uint32_t publishedWrap = ring.ReaderCursor().publishedWrapCount.load();
+        const uint32_t publishedPosition = ring.ReaderCursor().publishedPosition.load();
+        if (publishedWrap > heldWrap || (publishedWrap == heldWrap && publishedPosition > heldPosition))
+            ring.releasedHeldBytes.fetch_add(1);
+        for (uint32_t i = 0; i < 8; ++i)
+            ok = ok && held[i] == Word(command, i);
+        break;
+    }
+    }
+    return ok;
+}
+
+void* ReadShiftedCommands(void* data)
+{
+    SmallRing* ring = static_cast<SmallRing*>(data);
+    StreamBuffer& s = ring->stream;
+    uint32_t command = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (uint32_t shift = 0; shift < kShifts; ++shift)
+        {
+            bool ok = s.ReadValue<uint32_t>() == command++;
+            const uint32_t fillerWords = s.ReadValue<uint32_t>();
+            ok = fillerWords < kSmallRing / 4 && ok;
+            for (uint32_t i = 0; i < fillerWords && i < kSmallRing / 4; ++i)
+                ok = s.ReadValue<uint32_t>() == i && ok;
+            s.ReleaseReadSpace();
+            ok = ReadBig(*ring, command++) && ok;
+            s.ReleaseReadSpace();
+            if (!ok)
+                ring->mismatches.fetch_add(1);
+            ring->commandsRead.fetch_add(2);
+        }
+    return nullptr;
+}
+}
+
+// A command longer than half the ring that wraps needs, at the start of the
+// ring, space that the same command's own first fields occupy at its end. The
+// writer shows what it has and the reader gives back what it copied out, so
+// the two never wait for each other; bytes read in place stay untouched.
+TEST(StreamBuffer, CommandsAboveHalfASmallRingWrapAtEveryOffset)
+{
+    for (BigCommand kind : kBigCommands)
+    {
+        SmallRing ring;
+        ring.kind = kind;
+        ring.stream.CreateWithMemory(StreamBuffer::kModeThreaded, sizeof(ring.memory), ring.memory);
+        ASSERT_EQ(ring.stream.GetBufferSize(), kSmallRing);
+        Thread writer, reader;
+        reader.Run(&ReadShiftedCommands, &ring);
+        writer.Run(&WriteShiftedCommands, &ring);
+        writer.WaitForExit(false);
+        reader.WaitForExit(false);
+        EXPECT_EQ(ring.commandsRead.load(), 2u * kRounds * kShifts) << int(kind);
+        EXPECT_EQ(ring.mismatches.load(), 0) << int(kind);
+        EXPECT_EQ(ring.releasedHeldBytes.load(), 0) << int(kind);
+    }
+}

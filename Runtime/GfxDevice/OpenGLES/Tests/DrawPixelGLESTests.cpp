@@ -86,13 +86,14 @@ protected:
         return id;
     }
     // One fixed-function stage sampling `texture` with combiner words and a
-    // constant colour.
+    // constant colour. Set on the GLES device itself, through the call the
+    // render thread makes.
     void SetStage(TextureID texture, UInt32 colorWord, UInt32 alphaWord, const float constant[4])
     {
         g_Words[0] = colorWord;
         g_Words[1] = alphaWord;
         SetTextureCombinerStageReader(&kReader);
-        TextureCombinersHandle combiners = device->CreateTextureCombiners(1, reinterpret_cast<const TextureCombinerDesc*>(this), nullptr, true, false);
+        TextureCombinersHandle combiners = gles->CreateTextureCombiners(1, reinterpret_cast<const TextureCombinerDesc*>(this), nullptr, true, false);
         SetTextureCombinerStageReader(nullptr);
         ASSERT_NE(combiners, nullptr);
         Prismcode::TextureBinding binding;
@@ -101,8 +102,8 @@ protected:
         binding.flags = uint32_t(kTexDim2D) | uint32_t(Prismcode::TextureBinding::kIdentityMatrixFlag);
         std::memcpy(binding.matrix, kIdentity, sizeof(kIdentity));
         const float colors[1][4] = {{constant[0], constant[1], constant[2], constant[3]}};
-        device->SetTextureCombinersThreadable(combiners, &binding, colors);
-        device->DeleteTextureCombiners(combiners);
+        gles->SetTextureCombinersThreadable(combiners, &binding, colors);
+        gles->DeleteTextureCombiners(combiners);
     }
     static inline UInt32 g_Words[2];
     static void ReadWords(const TextureCombinerDesc*, int32_t, UInt32& color, UInt32& alpha)
@@ -123,8 +124,8 @@ TEST_P(RealDraw, FixedFunctionQuadThroughTheMatrices)
     EXPECT_TRUE(Near(Read(11, 8), {40, 200, 90, 255}));
     EXPECT_TRUE(Near(Read(4, 8), {0, 0, 0, 255}));
     EXPECT_TRUE(Near(Read(11, 13), {0, 0, 0, 255}));
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().drawCalls, 1);
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().triangles, 2);
+    EXPECT_EQ(Stats().GetDrawStats().drawCalls, 1);
+    EXPECT_EQ(Stats().GetDrawStats().triangles, 2);
     EXPECT_EQ(Errors(), "");
 }
 
@@ -218,7 +219,7 @@ TEST_P(RealDraw, StaticDynamicAndQuadMeshes)
     EXPECT_TRUE(Near(Read(2, 8), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(Read(8, 8), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(Read(14, 8), {0, 0, 255, 255}));
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().triangles, 6);
+    EXPECT_EQ(Stats().GetDrawStats().triangles, 6);
     for (VBO* vbo : {a, b, c})
         device->DeleteVBO(vbo);
     EXPECT_EQ(Errors(), "");
@@ -302,7 +303,7 @@ TEST_P(RealDraw, DynamicChunksOfEachKind)
     EXPECT_TRUE(Near(Read(6, 8), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(Read(10, 8), {0, 0, 255, 255}));
     EXPECT_TRUE(Near(Read(14, 8), {255, 255, 0, 255}));
-    const auto& stats = device->GetFrameStats().GetDrawStats();
+    const auto& stats = Stats().GetDrawStats();
     EXPECT_EQ(stats.drawCalls, 3);
     EXPECT_EQ(stats.triangles, 4 + 2 + 2);
     EXPECT_EQ(Errors(), "");
@@ -334,8 +335,8 @@ TEST_P(RealDraw, ImmediateModeOfEachKind)
     EXPECT_TRUE(Near(Read(10, 8), {0, 0, 255, 255}));
     EXPECT_TRUE(Near(Read(14, 8), {0, 0, 0, 255}));
     EXPECT_TRUE(Near(Read(14, 12), {255, 255, 255, 255}));
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().drawCalls, 4);
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().triangles, 2 + 2 + 2 + 1);
+    EXPECT_EQ(Stats().GetDrawStats().drawCalls, 4);
+    EXPECT_EQ(Stats().GetDrawStats().triangles, 2 + 2 + 2 + 1);
     EXPECT_EQ(Errors(), "");
 }
 
@@ -350,7 +351,7 @@ TEST_P(RealDraw, ImmediateStripCutKeepsItsTriangles)
     for (int i = 0; i < 10; ++i)
         device->ImmediateVertex(-1 + 0.25f * float(i / 2), i % 2 == 0 ? -1.0f : 1.0f, 0.5f);
     device->ImmediateEnd();
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().drawCalls, 2);
+    EXPECT_EQ(Stats().GetDrawStats().drawCalls, 2);
     for (int x = 0; x < 7; ++x)
         EXPECT_TRUE(Near(Read(x, 8), {255, 255, 255, 255})) << x;
     // Quads cut at the same point: 600 quads, each a full-screen colour; the

@@ -267,7 +267,7 @@ TEST_P(FixedFunctionCompile, EveryKeyVariantCompilesAndLinks)
     log.Take();
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        FixedFunctionProgramGLES* program = cache.Get(keys[i], es3() ? 300 : 200, device);
+        FixedFunctionProgramGLES* program = cache.Get(keys[i], es3() ? 300 : 200, gles);
         ASSERT_NE(program, nullptr);
         if (program->GetGLProgram() == 0)
         {

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/OpenGLES/GLESCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/Tests/GLESTestDevice.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace drawtest
@@ -67,9 +68,10 @@ protected:
         SetGLESMainDisplaySize(kSize, kSize);
         g_ClientMemory = GetParam().clientMemory;
         SetGLESCapsOverride(&OverrideCaps);
-        device = static_cast<GfxDeviceGLES*>(GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
+        gles = static_cast<GfxDeviceGLES*>(GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
         SetGLESCapsOverride(nullptr);
-        ASSERT_NE(device, nullptr);
+        ASSERT_NE(gles, nullptr);
+        device = WrapGLESTestDevice(gles);
         ResetGLProgramCache();
         // Plain state: no depth, no culling, no blending, identity matrices.
         RasterStateDesc raster;
@@ -96,9 +98,9 @@ protected:
     }
     void TearDown() override
     {
-        if (device != nullptr)
-            TEVLO_DELETE(device, kMemGfxDevice);
+        DestroyGLESTestDevice(device);
         device = nullptr;
+        gles = nullptr;
         SetGLESMainContext(nullptr);
         gGraphicsCaps = GraphicsCaps();
     }
@@ -109,12 +111,14 @@ protected:
         device->Clear(kGfxClearColor, color, 1.0f, 0);
     }
     // The display pixel at (x, y), row 0 at the bottom.
-    static Pixel Read(int x, int y)
+    Pixel Read(int x, int y)
     {
+        GLESTestDirectScope direct(*device);
         unsigned char p[4] = {0, 0, 0, 0};
         gGL.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return Pixel{p[0], p[1], p[2], p[3]};
     }
+    const GfxDeviceStats& Stats() { return GetGLESTestFrameStats(*device); }
     void SetAlphaTest(int func, float reference)
     {
         BlendStateDesc blend;
@@ -122,7 +126,10 @@ protected:
         device->SetBlendState(device->CreateBlendState(blend), reference);
     }
 
-    GfxDeviceGLES* device = nullptr;
+    // The real device, and the one the test draws through (the same unless a
+    // second run puts another in front of it).
+    GfxDeviceGLES* gles = nullptr;
+    GfxDevice* device = nullptr;
     LogCapture log;
 };
 } // namespace drawtest

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/RenderSurfaceGLES30.h"
+#include "Runtime/GfxDevice/OpenGLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/OpenGLES/TexturesGLES.h"
 #include "Runtime/Image/Image.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -84,8 +85,8 @@ protected:
         ASSERT_NE(context, nullptr);
         SetGLESMainContext(context);
         SetGLESMainDisplaySize(kSize, kSize);
-        device = static_cast<GfxDeviceGLES*>(es3() ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
-        ASSERT_NE(device, nullptr);
+        gles = static_cast<GfxDeviceGLES*>(es3() ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
+        ASSERT_NE(gles, nullptr);
         gradient = Link(kVS, kGradientFS);
         sample = Link(kVS, kSampleFS);
         white = Link(kVS, kWhiteFS);
@@ -93,6 +94,7 @@ protected:
         gGL.GenBuffers(1, &quadBuffer);
         gGL.BindBuffer(GL_ARRAY_BUFFER, quadBuffer);
         gGL.BufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        device = WrapGLESTestDevice(gles);
         device->SetViewport(0, 0, kSize, kSize);
         log.Take();
     }
@@ -100,8 +102,11 @@ protected:
     {
         if (device != nullptr)
         {
-            gGL.DeleteBuffers(1, &quadBuffer);
-            TEVLO_DELETE(device, kMemGfxDevice);
+            {
+                GLESTestDirectScope direct(*device);
+                gGL.DeleteBuffers(1, &quadBuffer);
+            }
+            DestroyGLESTestDevice(device);
         }
         SetGLESMainContext(nullptr);
         gGraphicsCaps = GraphicsCaps();
@@ -112,6 +117,7 @@ protected:
     // binds its deferred target first).
     void Draw(GLuint program, const float* vertices = nullptr, int count = 4, GLenum mode = GL_TRIANGLE_STRIP)
     {
+        GLESTestDirectScope direct(*device);
         device->BeginExternalRendering();
         gGL.Disable(GL_BLEND);
         gGL.Disable(GL_DEPTH_TEST);
@@ -136,6 +142,7 @@ protected:
     }
     void DrawTexture(TextureID texture)
     {
+        GLESTestDirectScope direct(*device);
         device->BeginExternalRendering();
         gGL.ActiveTexture(GL_TEXTURE0);
         gGL.BindTexture(GL_TEXTURE_2D, GetGLTextureNameGLES(texture));
@@ -159,8 +166,17 @@ protected:
         return out;
     }
 
+    GLenum GLError()
+    {
+        GLESTestDirectScope direct(*device);
+        return gGL.GetError();
+    }
+
     LogCapture log;
-    GfxDeviceGLES* device = nullptr;
+    // The real device, and the one the test draws through (the same unless a
+    // second run puts another in front of it).
+    GfxDeviceGLES* gles = nullptr;
+    GfxDevice* device = nullptr;
     GLuint gradient = 0, sample = 0, white = 0, quadBuffer = 0;
 };
 
@@ -202,7 +218,7 @@ TEST_P(RealRenderTargets, RendersToATextureSamplesItInASecondPassAndReadsItBack)
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
     EXPECT_EQ(color, nullptr);
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(log.Take().empty());
 }
 
@@ -281,7 +297,7 @@ TEST_P(RealRenderTargets, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
     Draw(gradient);
     const Pixels screen = Capture();
     EXPECT_TRUE(IsGradient(&screen[size_t(9 * kSize + 2) * 4], 2, 9));
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLError(), GLenum(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, RealRenderTargets, ::testing::Values(2, 3), VersionName);
@@ -333,7 +349,7 @@ TEST_P(RealRenderTargetsES3, MultisampledTargetsResolveForScreenshotsAndIntoText
     device->DestroyRenderSurface(msaa);
     device->DestroyRenderSurface(resolved);
     device->DestroyRenderSurface(grabbed);
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(log.Take().empty());
 }
 
@@ -369,7 +385,7 @@ TEST_P(RealRenderTargetsES2, AReadFromAnIncompleteTargetFails)
     SetBackBuffer();
     device->DestroyRenderSurface(color);
     device->DestroyRenderSurface(depth);
-    gGL.GetError();
+    GLError();
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, RealRenderTargetsES2, ::testing::Values(2), VersionName);

@@ -237,8 +237,10 @@ TEST(GfxDeviceClient, TheSameFramesGiveTheSameCallsDirectThroughTheClientAndThre
     EXPECT_EQ(*sprite, "DynamicBatchSprite 2,0,0,0,0,2,0,0,0,0,1,0,0,0,0,1 v4 0,0,0,0,0,1,0,0,1,0,1,1,0,1,1,0,1,0,0,1 i6 0 1 2 0 2 3 c01020300");
     EXPECT_EQ(RunFrames(Way::Client, 3), direct);
     EXPECT_EQ(RunFrames(Way::Threaded, 3), direct);
-    // A ring far smaller than the frames: it wraps many times.
-    EXPECT_EQ(RunFrames(Way::Threaded, 3, 1024), direct);
+    // Rings far smaller than the frames: they wrap many times, and in the
+    // smallest a command can be longer than the space left before the end.
+    for (size_t ring : {size_t(1024), size_t(256)})
+        EXPECT_EQ(RunFrames(Way::Threaded, 3, ring), direct) << ring;
 }
 
 TEST(GfxDeviceClient, AThousandThreadedFramesMatchTheDirectOnes)
@@ -699,11 +701,8 @@ void SetBlock(GfxDevice& d, int variant)
 TEST(GfxDeviceClient, MaterialPropertiesReachTheDeviceAsABlockOfItsOwn)
 {
     InstallShaderPropertyBlockView();
-    std::vector<std::vector<std::string>> logs;
-    for (Way way : {Way::Direct, Way::Client, Way::Threaded})
-    {
-        // A small ring: the blocks wrap it.
-        DeviceRun run(way, 1024);
+    auto sequence = [](Way way, size_t ring) {
+        DeviceRun run(way, ring);
         SetBlock(*run.device, 0);
         run.device->SetMaterialProperties(ShaderPropertyBlock());
         SetBlock(*run.device, 1);
@@ -711,20 +710,29 @@ TEST(GfxDeviceClient, MaterialPropertiesReachTheDeviceAsABlockOfItsOwn)
         {
             // A recorded block is played from the list's own bytes, each
             // time; the caller's block is long gone.
-            ASSERT_TRUE(run.client->BeginRecording());
+            EXPECT_TRUE(run.client->BeginRecording());
             SetBlock(*run.device, 2);
             GfxDisplayList* list = nullptr;
-            ASSERT_TRUE(run.client->EndRecording(&list)) << WayName(way);
-            list->Play();
-            list->Release(kMemGfxThread);
+            EXPECT_TRUE(run.client->EndRecording(&list)) << WayName(way);
+            if (list != nullptr)
+            {
+                list->Play();
+                list->Release(kMemGfxThread);
+            }
         }
         else
         {
             SetBlock(*run.device, 2);
             SetBlock(*run.device, 2);
         }
-        logs.push_back(run.Finish());
-    }
+        return run.Finish();
+    };
+    std::vector<std::vector<std::string>> logs;
+    // Small rings: the blocks wrap them, and in the smallest a block command
+    // (about 170 bytes, read in place) is longer than half the ring.
+    for (Way way : {Way::Direct, Way::Client, Way::Threaded})
+        logs.push_back(sequence(way, 1024));
+    logs.push_back(sequence(Way::Threaded, 256));
     ASSERT_EQ(logs[0].size(), 5u);
     // Four entries and 22 values; the device kept the previous block.
     EXPECT_EQ(logs[0][0].rfind("SetMaterialProperties (kept 0,0) n", 0), 0u) << logs[0][0];
@@ -733,6 +741,7 @@ TEST(GfxDeviceClient, MaterialPropertiesReachTheDeviceAsABlockOfItsOwn)
     EXPECT_EQ(logs[0][2].rfind("SetMaterialProperties (kept 0,0) n", 0), 0u) << logs[0][2];
     EXPECT_EQ(logs[1], logs[0]);
     EXPECT_EQ(logs[2], logs[0]);
+    EXPECT_EQ(logs[3], logs[0]);
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/Tests/GLESTestDevice.h"
 #include "Runtime/Shaders/Assets/BuiltinShaders.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -47,7 +48,7 @@ protected:
         ASSERT_NE(context, nullptr);
         SetGLESMainContext(context);
         SetGLESMainDisplaySize(kSize, kSize);
-        GfxDevice* device = GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+        GfxDevice* device = WrapGLESTestDevice(GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20());
         ASSERT_NE(device, nullptr);
         SetGfxDevice(device);
         Prismcode::InitPrismcode();
@@ -69,6 +70,11 @@ protected:
         SetGfxDevice(nullptr);
         SetGLESMainContext(nullptr);
         gGraphicsCaps = GraphicsCaps();
+    }
+    static GLenum GLError()
+    {
+        GLESTestDirectScope direct(GetGfxDevice());
+        return gGL.GetError();
     }
     static Shader* Make(const char* fileName)
     {
@@ -121,6 +127,7 @@ protected:
     }
     static Pixel Read(int x, int y)
     {
+        GLESTestDirectScope direct(GetGfxDevice());
         unsigned char p[4] = {0, 0, 0, 0};
         gGL.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return Pixel{p[0], p[1], p[2]};
@@ -141,7 +148,7 @@ TEST_P(BuiltinShadersOnGLES, ErrorShaderDrawsMagenta)
     ASSERT_NE(bindings, nullptr);
     DrawScreenMesh(*bindings);
     EXPECT_TRUE(Near(Read(8, 8), {255, 0, 255}));
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLError(), GLenum(GL_NO_ERROR));
     // A shader whose text is broken draws the same.
     Shader* broken = Make("Diffuse.shader");
     EXPECT_TRUE(broken->IsSupported()) << m_Log.AllText();
@@ -176,7 +183,7 @@ TEST_P(BuiltinShadersOnGLES, ClearShaderPassesFollowTheClearFlags)
         DrawScreenQuad(0.25f, 0.5f, 0.75f);
         EXPECT_TRUE(Near(Read(8, 8), c.expected)) << "pass " << c.pass;
     }
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLError(), GLenum(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BuiltinShadersOnGLES, ::testing::Values(2, 3),

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/OpenGLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
@@ -94,9 +95,10 @@ struct GLESDeviceScope
             return;
         SetGLESMainContext(context);
         SetGLESMainDisplaySize(kSize, kSize);
-        device = version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
-        SetGfxDevice(device);
+        GfxDevice* real = version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
         ResetGLProgramCache();
+        device = WrapGLESTestDevice(real);
+        SetGfxDevice(device);
     }
     ~GLESDeviceScope()
     {
@@ -221,7 +223,11 @@ TEST_P(MaterialPixels, AMaterialsColourAndTextureReachTheScreen)
     Draw(*channels);
 
     std::vector<UInt8> actual(size_t(kSize * kSize * 4));
-    gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, actual.data());
+    {
+        GLESTestDirectScope direct(device);
+        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, actual.data());
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    }
     // Each quarter of the screen shows one texel times the tint.
     std::vector<UInt8> expected(actual.size());
     const float tint[4] = {kTint.r, kTint.g, kTint.b, kTint.a};
@@ -233,7 +239,6 @@ TEST_P(MaterialPixels, AMaterialsColourAndTextureReachTheScreen)
                 expected[size_t((y * kSize + x) * 4 + c)] = UInt8(std::lround(float(texel[c]) * tint[c]));
         }
     EXPECT_TRUE(MatchesExpected(actual, expected, 2));
-    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(m_Log.Count(), 0u) << (m_Log.Count() ? m_Log.Messages().front() : "");
 }
 
