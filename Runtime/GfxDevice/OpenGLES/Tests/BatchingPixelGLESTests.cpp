@@ -68,7 +68,7 @@ protected:
         vbo->UpdateIndexData(ib);
         return vbo;
     }
-    static std::vector<Pixel> Screen()
+    std::vector<Pixel> Screen()
     {
         std::vector<Pixel> pixels;
         for (int y = 0; y < kSize; ++y)
