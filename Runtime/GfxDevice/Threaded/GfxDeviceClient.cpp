@@ -1207,6 +1207,18 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int32_t boneCou
 // ---------------------------------------------------------------------------
 // Render surfaces
 
+namespace
+{
+// What the device makes of a requested sample count, known before the render
+// thread has made the surface: at least one, and no more than the device
+// allows where it states a limit.
+int32_t ExpectedSurfaceSamples(int32_t requested)
+{
+    const int32_t limit = gGraphicsCaps.sampleLimit;
+    return std::max(1, limit > 0 ? std::min(requested, limit) : requested);
+}
+} // namespace
+
 RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureID, int32_t width, int32_t height, int32_t samples, int32_t depth,
     TextureDimension dim, int32_t format, UInt32 createFlags)
 {
@@ -1214,7 +1226,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
     rs->textureID = textureID;
     rs->width = width;
     rs->height = height;
-    rs->samples = 1;
+    rs->samples = ExpectedSurfaceSamples(samples);
     rs->dim = dim;
     rs->format = format;
     rs->flags = createFlags;
@@ -1222,6 +1234,8 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
     if (!m_Serializing)
     {
         rs->real = m_Real->CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format, createFlags);
+        if (rs->real != nullptr)
+            rs->samples = rs->real->samples;
         return rs;
     }
     StreamBuffer& s = BeginCommand(10057);
@@ -1239,7 +1253,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
     rs->textureID = textureID;
     rs->width = width;
     rs->height = height;
-    rs->samples = 1;
+    rs->samples = ExpectedSurfaceSamples(samples);
     rs->dim = dim;
     rs->depthFormat = depthFormat;
     rs->flags = createFlags;
@@ -1247,6 +1261,8 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
     if (!m_Serializing)
     {
         rs->real = m_Real->CreateRenderDepthSurface(textureID, width, height, samples, dim, depthFormat, createFlags);
+        if (rs->real != nullptr)
+            rs->samples = rs->real->samples;
         return rs;
     }
     StreamBuffer& s = BeginCommand(10058);
@@ -1260,18 +1276,32 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
 void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& handle)
 {
     ClientRenderSurface* rs = static_cast<ClientRenderSurface*>(handle);
+    // The back-buffer records live as long as the client, as the device's
+    // own stand-ins for the display do.
+    if (rs == m_BackColor || rs == m_BackDepth)
+        return;
     handle = nullptr;
     if (rs == nullptr)
         return;
-    for (RenderSurfaceHandle& h : m_ActiveColor)
-        if (h == rs)
-            h = nullptr;
-    if (m_ActiveDepth == rs)
-        m_ActiveDepth = nullptr;
+    // The device falls back to the back buffer when the active target loses
+    // a surface (and says so); the client's copy of the targets follows it.
+    // Only the bookkeeping changes here: the device must still find the
+    // surface active when it destroys it.
+    const bool active = m_ActiveDepth == rs || std::find(std::begin(m_ActiveColor), std::end(m_ActiveColor), rs) != std::end(m_ActiveColor);
+    if (active)
+    {
+        std::fill(std::begin(m_ActiveColor), std::end(m_ActiveColor), nullptr);
+        m_ActiveColor[0] = m_BackColor;
+        m_ActiveDepth = m_BackDepth;
+    }
     if (m_Serializing)
     {
         StreamBuffer& s = BeginCommand(10059);
         gfxstream::Write<ClientRenderSurface*>(s, rs);
+        // Its warning reaches the log before the call returns, as it does
+        // without a render thread: a rare path, worth the wait.
+        if (active && m_RecordDepth == 0 && m_Worker != nullptr && m_Worker->HasThread() && !m_Worker->HasFailed())
+            WaitOnCPUFence(InsertCPUFence());
         return;
     }
     m_Real->DestroyRenderSurface(rs->real);

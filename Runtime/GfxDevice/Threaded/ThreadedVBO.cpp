@@ -241,28 +241,29 @@ bool ThreadedDynamicVBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32
     m_LendedChunk = true;
     m_LastChunkChannels = channelMask;
     m_LastChunkVertices = maxVertices;
-    m_LastChunkIndices = maxIndices;
     m_LastRenderMode = renderMode;
     m_LastChunkStride = UInt32(VBO::GetDefaultVertexStride(channelMask));
+    // Indices count only where the mode draws through them, and only when
+    // the caller was given somewhere to write them: strips and quads keep
+    // none, as on the device itself.
+    m_ChunkWithIndices = DynamicVBO::RenderModeNeedsIndices(renderMode);
+    m_LastChunkIndices = m_ChunkWithIndices && outIndices != nullptr ? maxIndices : 0;
     m_Vertices.resize(std::max<size_t>(size_t(maxVertices) * m_LastChunkStride, 1));
     m_Indices.resize(std::max<size_t>(maxIndices, 1));
-    m_ChunkWithIndices = outIndices != nullptr;
     if (outVertices != nullptr)
         *outVertices = m_Vertices.data();
     if (outIndices != nullptr)
-        *outIndices = m_Indices.data();
+        *outIndices = maxIndices != 0 ? m_Indices.data() : nullptr;
     return true;
 }
 
 void ThreadedDynamicVBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
 {
     m_LendedChunk = false;
-    if (actualVertices > m_LastChunkVertices || actualIndices > (m_ChunkWithIndices ? m_LastChunkIndices : 0))
-    {
-        ErrorString("ThreadedDynamicVBO: a chunk was released with more vertices or indices than it was asked for; it is not drawn");
-        m_ChunkToDraw = false;
-        return;
-    }
+    // Counts above the reservation are cut to it, as the device does: the
+    // staging arrays end there, so nothing past it is ever copied.
+    actualVertices = std::min(actualVertices, m_LastChunkVertices);
+    actualIndices = std::min(actualIndices, m_LastChunkIndices);
     if (actualVertices == 0)
     {
         m_ChunkToDraw = false;

@@ -74,6 +74,8 @@ private:
     GfxDeviceClient& m_Client;
     GfxDynamicArray<UInt8> m_Vertices;
     GfxDynamicArray<UInt16> m_Indices;
+    // The chunk's mode draws through indices: released without any it
+    // draws nothing.
     bool m_ChunkWithIndices = false;
     bool m_ChunkToDraw = false;
 };

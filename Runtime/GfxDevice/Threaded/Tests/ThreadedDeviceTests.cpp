@@ -5,6 +5,7 @@
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
@@ -333,6 +334,66 @@ TEST(GfxDeviceClient, ClientSideStateIsAnsweredLocally)
     EXPECT_EQ(run.log.size(), before + 1); // only FinishRendering
 }
 
+TEST(GfxDeviceClient, SurfacesReportTheirSamplesAndLosingAnActiveOneFallsBackToTheBackBuffer)
+{
+    struct SavedLimit
+    {
+        int32_t limit = gGraphicsCaps.sampleLimit;
+        ~SavedLimit() { gGraphicsCaps.sampleLimit = limit; }
+    } saved;
+    for (Way way : {Way::Client, Way::Threaded})
+    {
+        gGraphicsCaps.sampleLimit = 8;
+        DeviceRun run(way);
+        GfxDevice& d = *run.device;
+        RenderSurfaceHandle color = d.CreateRenderColorSurface(7, 16, 16, 4, 0, kTexDim2D, 0, 0);
+        RenderSurfaceHandle depth = d.CreateRenderDepthSurface(8, 16, 16, 4, kTexDim2D, 2, 0);
+        EXPECT_EQ(color->samples, 4) << WayName(way);
+        EXPECT_EQ(depth->samples, 4) << WayName(way);
+        RenderSurfaceHandle other = d.CreateRenderColorSurface(9, 16, 16, 2, 0, kTexDim2D, 0, 0);
+        EXPECT_EQ(other->samples, 2) << WayName(way);
+
+        // The back-buffer surfaces are the client's for its whole life.
+        RenderSurfaceHandle back = d.GetBackBufferColorSurface();
+        d.DestroyRenderSurface(back);
+        EXPECT_EQ(back, d.GetBackBufferColorSurface()) << WayName(way);
+
+        // Losing the depth surface of the active target makes the whole
+        // target the back buffer's.
+        RenderSurfaceHandle both[2] = {color, other};
+        d.SetRenderTargets(2, both, depth, 0, 0);
+        d.DestroyRenderSurface(depth);
+        EXPECT_EQ(depth, nullptr);
+        EXPECT_EQ(d.GetActiveRenderColorSurface(0), d.GetBackBufferColorSurface()) << WayName(way);
+        EXPECT_EQ(d.GetActiveRenderColorSurface(1), nullptr) << WayName(way);
+        EXPECT_EQ(d.GetActiveRenderDepthSurface(), d.GetBackBufferDepthSurface()) << WayName(way);
+        // One that is not active leaves the targets alone.
+        d.SetRenderTargets(1, &color, nullptr, 0, 0);
+        d.DestroyRenderSurface(other);
+        EXPECT_EQ(d.GetActiveRenderColorSurface(0), color) << WayName(way);
+        d.DestroyRenderSurface(color);
+        EXPECT_EQ(d.GetActiveRenderColorSurface(0), d.GetBackBufferColorSurface()) << WayName(way);
+
+        // The device is asked to destroy each surface while it is still
+        // active there, so it can fall back (and say so) itself. (rt0 is
+        // its back-buffer depth.)
+        std::vector<std::string> calls;
+        for (const std::string& c : run.Finish())
+            if (c.rfind("DestroyRenderSurface", 0) == 0 || c.rfind("SetRenderTargets", 0) == 0)
+                calls.push_back(c);
+        const std::vector<std::string> expected = {"SetRenderTargets 2 rt7 rt9 depth=rt8 0 0", "DestroyRenderSurface rt8",
+            "SetRenderTargets 1 rt7 depth=rt0 0 0", "DestroyRenderSurface rt9", "DestroyRenderSurface rt7"};
+        EXPECT_EQ(calls, expected) << WayName(way);
+    }
+    // Threaded, the count is known before the surface is made: the device's
+    // limit cuts it.
+    gGraphicsCaps.sampleLimit = 2;
+    DeviceRun run(Way::Threaded);
+    RenderSurfaceHandle color = run.device->CreateRenderColorSurface(7, 16, 16, 4, 0, kTexDim2D, 0, 0);
+    EXPECT_EQ(color->samples, 2);
+    run.device->DestroyRenderSurface(color);
+}
+
 TEST(GfxDeviceClient, SynchronousAnswersComeBackFromTheWorker)
 {
     DeviceRun run(Way::Threaded);
@@ -587,9 +648,64 @@ TEST(ThreadedVBO, CommandsAreSentOnlyForChanges)
     }
 }
 
+TEST(ThreadedDynamicVBO, ReleasedCountsAreCutToTheChunkAndIndicesCountOnlyWhereTheModeDrawsThem)
+{
+    struct Case
+    {
+        const char* name;
+        DynamicVBORenderMode mode;
+        UInt32 maxVertices, maxIndices;
+        bool askForIndices;
+        UInt32 vertices, indices;
+        std::vector<std::string> expected; // the real buffer's calls
+    };
+    const std::vector<Case> cases = {
+        {"quads given an index pointer", kDrawQuads, 9, 0, true, 9, 0, {"dynamic ReleaseChunk 9 0", "dynamic DrawChunk"}},
+        {"a strip drops its indices", kDrawTriangleStrip, 4, 6, true, 4, 6, {"dynamic ReleaseChunk 4 0", "dynamic DrawChunk"}},
+        {"indices above the chunk", kDrawIndexedTriangles, 4, 6, true, 4, 600, {"dynamic ReleaseChunk 4 6", "dynamic DrawChunk"}},
+        {"vertices above the chunk", kDrawIndexedLines, 4, 6, true, 40, 6, {"dynamic ReleaseChunk 4 6", "dynamic DrawChunk"}},
+        {"indexed without an index pointer", kDrawIndexedTriangles, 4, 6, false, 4, 6, {}},
+    };
+    for (const Case& c : cases)
+    {
+        DeviceRun run(Way::Threaded);
+        DynamicVBO& dynamic = run.device->GetDynamicVBO();
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const UInt32 mask = 1u << kShaderChannelVertex;
+        ASSERT_TRUE(dynamic.GetChunk(mask, c.maxVertices, c.maxIndices, c.mode, &vertices, c.askForIndices ? &indices : nullptr)) << c.name;
+        memset(vertices, 0x11, size_t(c.maxVertices) * 12);
+        if (indices != nullptr)
+            memset(indices, 0, size_t(c.maxIndices) * sizeof(UInt16));
+        dynamic.ReleaseChunk(c.vertices, c.indices);
+        dynamic.DrawChunk(Bindings());
+        std::vector<std::string> calls;
+        for (const std::string& call : run.Finish())
+            if (call.rfind("dynamic ", 0) == 0)
+                calls.push_back(call.substr(0, call.find(" m")));
+        EXPECT_EQ(calls, c.expected) << c.name;
+    }
+}
+
 TEST(GfxDeviceClient, TheStartUpSettingPutsTheThreadedClientInFrontOfTheRealDevice)
 {
     static std::vector<std::string> calls;
+    calls.clear();
+    // The process-wide settings this test changes go back as they were, also
+    // when it stops early.
+    struct Restore
+    {
+        bool useThreaded = GetUseThreadedGfxClient();
+        GfxThreadingMode mode = GetGfxThreadingMode();
+        ~Restore()
+        {
+            SetUseThreadedGfxClient(useThreaded);
+            SetGfxClientCreator(nullptr);
+            SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
+            SetGfxThreadingMode(mode);
+        }
+    } restore;
+    ASSERT_EQ(GetGfxDevicePtr(), nullptr) << "no main device is left from before";
     SetGfxDeviceCreator(kGfxRendererOpenGLES30, []() -> GfxDevice* { return TEVLO_NEW(RecordingGfxDevice, kMemGfxDevice)(calls); });
     RegisterThreadedGfxClient();
     LogCapture log;
@@ -601,20 +717,23 @@ TEST(GfxDeviceClient, TheStartUpSettingPutsTheThreadedClientInFrontOfTheRealDevi
     SetUseThreadedGfxClient(true);
     device = CreateClientGfxDevice(kGfxRendererOpenGLES30, kGfxClientForceReal, 0, nullptr);
     GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(device);
+    // An ES 3.0 client is the main device from its creation: it goes through
+    // the main device's own destruction, which leaves none behind.
+    struct DestroyMain
+    {
+        ~DestroyMain() { DestroyGfxDevice(); }
+    } destroyMain;
     ASSERT_NE(client, nullptr);
+    EXPECT_EQ(GetGfxDevicePtr(), device);
     EXPECT_TRUE(client->IsThreaded());
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
     EXPECT_TRUE(log.Contains("GfxDevice: creating device client; threaded=1"));
     client->SetViewport(0, 0, 8, 8);
-    TEVLO_DELETE(device, kMemGfxThread);
+    DestroyGfxDevice();
+    EXPECT_FALSE(IsGfxDevice());
     calls.erase(std::remove_if(calls.begin(), calls.end(), [](const std::string& c) { return c.find("ThreadOwnership") != std::string::npos; }),
         calls.end());
     EXPECT_EQ(calls, std::vector<std::string>({"SetViewport 0 0 8 8"}));
-
-    SetUseThreadedGfxClient(false);
-    SetGfxClientCreator(nullptr);
-    SetGfxDeviceCreator(kGfxRendererOpenGLES30, nullptr);
-    SetGfxThreadingMode(kGfxThreadingModeDirect);
 }
 
 namespace
