@@ -274,7 +274,8 @@ bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
     }
     m_IndexRing = nullptr;
     m_MaxIndices = 0;
-    if (maxIndices != 0 && DynamicVBO::RenderModeNeedsIndices(renderMode))
+    // A caller that asks for no index pointer gets a chunk without indices.
+    if (maxIndices != 0 && outIndices != nullptr && DynamicVBO::RenderModeNeedsIndices(renderMode))
     {
         m_MaxIndices = maxIndices;
         const size_t indexBytes = RoundUp(size_t(maxIndices) * 2, 1024);
@@ -468,9 +469,10 @@ bool DynamicGLES3VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
         return false;
     }
     m_MaxVertices = maxVertices;
-    m_MaxIndices = maxIndices;
+    // A caller that asks for no index pointer gets a chunk without indices.
+    m_MaxIndices = outIndices != nullptr ? maxIndices : 0;
     const size_t vertexBytes = RoundUp(size_t(maxVertices) * stride, 64);
-    const size_t indexBytes = RoundUp(size_t(maxIndices) * 2, 64);
+    const size_t indexBytes = RoundUp(size_t(m_MaxIndices) * 2, 64);
     const bool mapping = gGraphicsCaps.useMappedDynamicBuffers && !gGraphicsCaps.dynamicBufferOrphaning;
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     auto place = [&](size_t bytes, int32_t binding, DataBufferGLES30*& buffer, bool& mapped, auto& array) -> void* {
@@ -493,7 +495,7 @@ bool DynamicGLES3VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
     };
     *outVertices = place(vertexBytes, kDataBufferDynamicVertex, m_VertexBuffer, m_VertexMapped, m_Vertices);
     if (outIndices != nullptr)
-        *outIndices = maxIndices != 0 ? place(indexBytes, kDataBufferDynamicIndex, m_IndexBuffer, m_IndexMapped, m_Indices) : nullptr;
+        *outIndices = m_MaxIndices != 0 ? place(indexBytes, kDataBufferDynamicIndex, m_IndexBuffer, m_IndexMapped, m_Indices) : nullptr;
     m_LastRenderMode = renderMode;
     m_LastChunkChannels = channelMask & 0x3F;
     m_LastChunkStride = stride;

@@ -298,6 +298,11 @@ TEST_P(RealDraw, DynamicChunksOfEachKind)
     fill(vertices, Rect(-1, -1, 1, 1, 9, 9, 9));
     dynamic.ReleaseChunk(4, 0);
     dynamic.DrawChunk(Bindings());
+    // Nor does one whose caller took no index pointer.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vertices, nullptr));
+    fill(vertices, Rect(-1, -1, 1, 1, 9, 9, 9));
+    dynamic.ReleaseChunk(4, 6);
+    dynamic.DrawChunk(Bindings());
 
     EXPECT_TRUE(Near(Read(2, 8), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(Read(6, 8), {0, 255, 0, 255}));
