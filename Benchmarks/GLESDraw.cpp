@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
+#include "Benchmarks/GLESBenchScene.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -18,7 +19,7 @@
 namespace
 {
 constexpr int kDraws = 10000;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using benchscene::kIdentity;
 
 struct Vertex
 {
@@ -31,18 +32,7 @@ struct Scene
     Scene()
     {
         InitializePlayerRuntime();
-        SetGLESMainContext(GLESContext::Create(3));
-        SetGLESMainDisplaySize(64, 64);
-        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
-        RasterStateDesc raster;
-        raster.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(raster));
-        DepthStateDesc depth;
-        depth.depthFunc = kFuncDisabled;
-        device->SetDepthState(device->CreateDepthState(depth));
-        device->SetBlendState(device->CreateBlendState(BlendStateDesc()), 0.0f);
-        device->SetViewMatrix(kIdentity);
-        device->SetProjectionMatrix(kIdentity);
+        device = benchscene::CreateDeviceGLES30(true);
 
         const std::vector<Vertex> vertices = {{-0.02f, -0.02f, 0.5f, {255, 0, 0, 255}}, {0.02f, -0.02f, 0.5f, {0, 255, 0, 255}},
             {0.02f, 0.02f, 0.5f, {0, 0, 255, 255}}, {-0.02f, 0.02f, 0.5f, {255, 255, 255, 255}}};
@@ -63,14 +53,7 @@ struct Scene
         vbo->UpdateIndexData(ib);
         bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
         bindings.Bind(kShaderChannelColor, kVertexCompColor);
-        for (int i = 0; i < kDraws; ++i)
-        {
-            float m[16];
-            std::memcpy(m, kIdentity, sizeof(m));
-            m[12] = -0.95f + 1.9f * float(i % 100) / 100.0f;
-            m[13] = -0.95f + 1.9f * float(i / 100) / 100.0f;
-            worlds.push_back(std::vector<float>(m, m + 16));
-        }
+        worlds = benchscene::GridWorldMatrices(kDraws);
 
         // The baseline: the same program, buffers and uniform block, made
         // once.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/GLESBenchScene.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -31,7 +32,7 @@ void RegisterAllClasses();
 namespace
 {
 constexpr int kDraws = 10000;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+using benchscene::kIdentity;
 
 const char* const kShaderText = R"shader(
 Shader "Bench/Tinted" {
@@ -73,12 +74,8 @@ struct Scene
         Prismcode::InitPrismcode();
         InstallShaderAssetSeams();
 
-        SetGLESMainContext(GLESContext::Create(3));
-        SetGLESMainDisplaySize(64, 64);
-        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
+        device = benchscene::CreateDeviceGLES30(false);
         SetGfxDevice(device);
-        device->SetViewMatrix(kIdentity);
-        device->SetProjectionMatrix(kIdentity);
 
         errorShader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         errorShader->SetScriptText("Shader \"Hidden/Bench Error\" { SubShader { Pass { Color (1, 0, 1, 1) } } }");
@@ -112,14 +109,7 @@ struct Scene
         ib.indices = const_cast<UInt16*>(indices);
         ib.count = 6;
         vbo->UpdateIndexData(ib);
-        for (int i = 0; i < kDraws; ++i)
-        {
-            float m[16];
-            std::memcpy(m, kIdentity, sizeof(m));
-            m[12] = -0.95f + 1.9f * float(i % 100) / 100.0f;
-            m[13] = -0.95f + 1.9f * float(i / 100) / 100.0f;
-            worlds.push_back(std::vector<float>(m, m + 16));
-        }
+        worlds = benchscene::GridWorldMatrices(kDraws);
 
         // The baseline's GL objects, taken from what one device draw leaves
         // bound: the program and its uniform block.

@@ -394,13 +394,35 @@ bool ReplayEndStaticBatching(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuf
     return true;
 }
 
+// A matrix, the head of a batched draw.
+bool ReadMatrix(StreamBuffer& s, float matrix[16])
+{
+    const void* m = ReadBytes(s, sizeof(float) * 16, alignof(float));
+    if (m == nullptr)
+        return false;
+    memcpy(matrix, m, sizeof(float) * 16);
+    return true;
+}
+
+// A batched draw's vertex bytes, then its 16-bit indices. The vertices must
+// outlive the index read, so they go to a copy; the indices stay where the
+// stream keeps them until the next read.
+bool ReadVerticesAndIndices(GfxDeviceWorker& w, StreamBuffer& s, size_t vertexBytes, UInt32 indexCount, GfxDynamicArray<UInt8>& vertices,
+    const void*& indices)
+{
+    const void* v = gfxstream::ReadBulk(s, vertexBytes, w.Scratch());
+    if (v == nullptr)
+        return false;
+    vertices.assign(static_cast<const UInt8*>(v), static_cast<const UInt8*>(v) + vertexBytes);
+    indices = gfxstream::ReadBulk(s, size_t(indexCount) * sizeof(UInt16), w.Scratch());
+    return indices != nullptr;
+}
+
 bool ReplayDynamicBatchMesh(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
 {
     float matrix[16];
-    const void* m = ReadBytes(s, sizeof(matrix), alignof(float));
-    if (m == nullptr)
+    if (!ReadMatrix(s, matrix))
         return false;
-    memcpy(matrix, m, sizeof(matrix));
     VertexBufferData record;
     if (!ReadInto(s, record))
         return false;
@@ -411,14 +433,9 @@ bool ReplayDynamicBatchMesh(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBu
     IndexBufferData ib;
     ib.hasTopologies = Read<UInt32>(s);
     const size_t vertexBytes = record.bufferSize > 0 ? size_t(record.bufferSize) : 0;
-    // The vertices must outlive the index read: they go to a copy.
     GfxDynamicArray<UInt8> vertices;
-    const void* v = gfxstream::ReadBulk(s, vertexBytes, w.Scratch());
-    if (v == nullptr)
-        return false;
-    vertices.assign(static_cast<const UInt8*>(v), static_cast<const UInt8*>(v) + vertexBytes);
-    const void* indices = gfxstream::ReadBulk(s, size_t(indexCount) * sizeof(UInt16), w.Scratch());
-    if (indices == nullptr)
+    const void* indices = nullptr;
+    if (!ReadVerticesAndIndices(w, s, vertexBytes, indexCount, vertices, indices))
         return false;
     record.buffer = vertexBytes != 0 ? vertices.data() : nullptr;
     ib.indices = const_cast<void*>(indices);
@@ -430,24 +447,17 @@ bool ReplayDynamicBatchMesh(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBu
 bool ReplayDynamicBatchSprite(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
 {
     float matrix[16];
-    const void* m = ReadBytes(s, sizeof(matrix), alignof(float));
-    if (m == nullptr)
+    if (!ReadMatrix(s, matrix))
         return false;
-    memcpy(matrix, m, sizeof(matrix));
     const UInt32 vertexCount = Read<UInt32>(s);
     const UInt32 indexCount = Read<UInt32>(s);
     ColorRGBA32 color;
     if (!ReadInto(s, color))
         return false;
     const size_t vertexBytes = size_t(vertexCount) * kGfxSpriteVertexSize;
-    // The vertices must outlive the index read: they go to a copy.
     GfxDynamicArray<UInt8> vertices;
-    const void* v = gfxstream::ReadBulk(s, vertexBytes, w.Scratch());
-    if (v == nullptr)
-        return false;
-    vertices.assign(static_cast<const UInt8*>(v), static_cast<const UInt8*>(v) + vertexBytes);
-    const void* indices = gfxstream::ReadBulk(s, size_t(indexCount) * sizeof(UInt16), w.Scratch());
-    if (indices == nullptr)
+    const void* indices = nullptr;
+    if (!ReadVerticesAndIndices(w, s, vertexBytes, indexCount, vertices, indices))
         return false;
     d.DynamicBatchSprite(matrix, vertexBytes != 0 ? reinterpret_cast<const SpriteVertex*>(vertices.data()) : nullptr, vertexCount,
         indexCount != 0 ? static_cast<const UInt16*>(indices) : nullptr, indexCount, color);

@@ -3,6 +3,7 @@
 // through one shared buffer and a merged index list.
 #include <gtest/gtest.h>
 #include <vector>
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/OpenGLES/Tests/GLESDrawTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -11,32 +12,9 @@ namespace
 {
 using namespace drawtest;
 
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
-
-VertexBufferData Layout(const std::vector<Vertex>& vertices)
-{
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(Vertex);
-    data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(vertices.data()));
-    data.bufferSize = int32_t(vertices.size() * sizeof(Vertex));
-    data.vertexCount = int32_t(vertices.size());
-    return data;
-}
-
-ChannelBindings Bindings()
-{
-    ChannelBindings b;
-    b.Bind(kShaderChannelVertex, kVertexCompVertex);
-    b.Bind(kShaderChannelColor, kVertexCompColor);
-    return b;
-}
+using Vertex = devicetest::ColorVertex;
+inline VertexBufferData Layout(const std::vector<Vertex>& vertices) { return devicetest::ColorVertexLayout(vertices); }
+inline ChannelBindings Bindings() { return devicetest::ColorVertexBindings(); }
 
 // The unit square [0, 1]^2 in one colour, corners in strip order.
 std::vector<Vertex> Square(UInt8 r, UInt8 g, UInt8 b)

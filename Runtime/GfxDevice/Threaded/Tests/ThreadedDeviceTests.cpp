@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -66,32 +67,9 @@ struct DeviceRun
     GfxDeviceClient* client = nullptr;
 };
 
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
-
-VertexBufferData Layout(const std::vector<Vertex>& v)
-{
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-    data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    data.streams[0].stride = sizeof(Vertex);
-    data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(v.data()));
-    data.bufferSize = int32_t(v.size() * sizeof(Vertex));
-    data.vertexCount = int32_t(v.size());
-    return data;
-}
-
-ChannelBindings Bindings()
-{
-    ChannelBindings b;
-    b.Bind(kShaderChannelVertex, kVertexCompVertex);
-    b.Bind(kShaderChannelColor, kVertexCompColor);
-    return b;
-}
+using Vertex = devicetest::ColorVertex;
+inline VertexBufferData Layout(const std::vector<Vertex>& vertices) { return devicetest::ColorVertexLayout(vertices); }
+inline ChannelBindings Bindings() { return devicetest::ColorVertexBindings(); }
 
 std::vector<Vertex> Quad(float s, UInt8 r)
 {
