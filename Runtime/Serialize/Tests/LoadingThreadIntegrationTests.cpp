@@ -1,3 +1,4 @@
+#include <thread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -350,8 +351,7 @@ TEST_F(PersistentManagerTest, IncompleteEntriesStallIntegration)
         while (!log.Contains(stalled))
         {
             m_Manager->IntegrateThreadedObjects(10.0f);
-            if (!log.Contains(stalled))
-                Thread::Sleep(0.001);
+            std::this_thread::yield();
         }
         EXPECT_EQ(AwakeLog().size(), 1u);
         EXPECT_EQ(m_Manager->ActivateThreadLoadedObject(held), nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -19,11 +20,7 @@ namespace
 constexpr int kSize = 16;
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
+using Vertex = devicetest::ColorVertex;
 
 using Pixels = std::vector<UInt8>;
 
@@ -66,16 +63,8 @@ protected:
     {
         const std::vector<Vertex> v = {
             {x0, y0, 0.5f, {r, g, b, 255}}, {x1, y0, 0.5f, {r, g, b, 255}}, {x1, y1, 0.5f, {r, g, b, 255}}, {x0, y1, 0.5f, {r, g, b, 255}}};
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(v.data()));
-        data.bufferSize = int32_t(v.size() * sizeof(Vertex));
-        data.vertexCount = 4;
         VBO* vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
+        vbo->UpdateVertexData(devicetest::ColorVertexLayout(v));
         static const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
         IndexBufferData ib;
         ib.indices = const_cast<UInt16*>(indices);
@@ -85,10 +74,7 @@ protected:
     }
     void Draw(VBO* vbo)
     {
-        ChannelBindings b;
-        b.Bind(kShaderChannelVertex, kVertexCompVertex);
-        b.Bind(kShaderChannelColor, kVertexCompColor);
-        vbo->DrawVBO(b, 0, 6, kPrimitiveTriangles, 0, 4);
+        vbo->DrawVBO(devicetest::ColorVertexBindings(), 0, 6, kPrimitiveTriangles, 0, 4);
     }
     Pixels Capture()
     {
