@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/Thread.h"
 
 // How the pieces cooperate without a lock on the hot path:
@@ -72,6 +73,9 @@ bool SpinUntil(Done done)
 }
 
 constexpr int kJobCapacityStep = 256;
+// The most jobs one group's array can hold: its capacity, a whole number of
+// steps, has to stay an int32_t.
+constexpr int kMaxJobsPerGroup = INT32_MAX / kJobCapacityStep * kJobCapacityStep;
 constexpr int kMaxWorkers = 128;
 std::atomic<JobScheduler*> g_JobScheduler{nullptr};
 
@@ -193,6 +197,11 @@ int JobScheduler::TryBeginGroup(int jobCount, bool strict)
 
 int JobScheduler::BeginGroup(int jobCount)
 {
+    if (jobCount > kMaxJobsPerGroup)
+    {
+        ErrorString(FormatString("JobScheduler: %d jobs do not fit in one group", jobCount));
+        return -1;
+    }
     int groupID = TryBeginGroup(jobCount, true);
     if (groupID == -1)
         groupID = TryBeginGroup(jobCount, false);

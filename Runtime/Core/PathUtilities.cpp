@@ -213,9 +213,12 @@ std::string CollapsePathDots(const std::string& input, bool makeRelative)
 
 bool CreateDirectoryRecursive(const std::string& path)
 {
+    // A folder directly under the root has the root as its parent, not the
+    // empty path (which would mean the base directory).
+    const std::string parent = path.rfind('/') == 0 ? std::string("/") : GetPathDirectory(path);
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        if (DirectoryExists(GetPathDirectory(path)))
+        if (DirectoryExists(parent))
         {
             if (DirectoryExists(path))
                 return true;

@@ -1,11 +1,14 @@
 #include "Runtime/Core/StringUtilities.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -235,21 +238,68 @@ std::vector<std::string> SplitString(const char* begin, size_t length, char sepa
     return pieces;
 }
 
+namespace
+{
+long SystemRandomBytes(void* buffer, size_t size)
+{
+    return long(getrandom(buffer, size, 0));
+}
+
+std::atomic<GUIDRandomSource> g_GUIDRandomSource{&SystemRandomBytes};
+
+uint64_t MixBits(uint64_t value)
+{
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+// Bytes for when the system's source fails: a counter, different for every
+// call in this process, spread by a bijective mix, over a seed of the clock,
+// the process and an address, so runs differ too.
+void FillFromProcessGenerator(unsigned char* bytes, size_t size)
+{
+    static std::atomic<uint64_t> s_Calls{0};
+    static const uint64_t s_Seed = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return MixBits(uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec)) ^
+            MixBits(uint64_t(getpid()) << 32 | uint64_t(reinterpret_cast<uintptr_t>(&s_Calls) & 0xFFFFFFFFu));
+    }();
+    const uint64_t call = s_Calls.fetch_add(1, std::memory_order_relaxed);
+    for (size_t i = 0; i < size; i += 8)
+    {
+        const uint64_t word = MixBits(s_Seed + call * 0x9E3779B97F4A7C15ull + i);
+        for (size_t b = 0; b < 8 && i + b < size; ++b)
+            bytes[i + b] ^= (unsigned char)(word >> (8 * b));
+    }
+}
+} // namespace
+
+void SetGUIDRandomSourceForTests(GUIDRandomSource source)
+{
+    g_GUIDRandomSource.store(source != nullptr ? source : &SystemRandomBytes);
+}
+
 GUID GenerateGUID()
 {
     unsigned char bytes[16] = {};
     size_t filled = 0;
+    const GUIDRandomSource source = g_GUIDRandomSource.load();
     while (filled < sizeof(bytes))
     {
-        ssize_t got = getrandom(bytes + filled, sizeof(bytes) - filled, 0);
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
+        const long got = source(bytes + filled, sizeof(bytes) - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
             break;
-        }
         filled += size_t(got);
     }
+    // What the system gave stays; the process generator is mixed over all
+    // sixteen bytes, so two identifiers differ even where the system's part
+    // was the same.
+    if (filled < sizeof(bytes))
+        FillFromProcessGenerator(bytes, sizeof(bytes));
     // Version 4 / variant 1 marks, as a platform UUID carries them.
     bytes[6] = (unsigned char)((bytes[6] & 0x0F) | 0x40);
     bytes[8] = (unsigned char)((bytes[8] & 0x3F) | 0x80);

@@ -66,7 +66,15 @@ struct GUID
     bool operator!=(const GUID& o) const { return !(*this == o); }
 };
 
+// A new random identifier from the system's random source. When that source
+// fails, a generator of this process, seeded from the clock and the process
+// and moved on by every call, is mixed over the bytes, so identifiers still
+// differ.
 GUID GenerateGUID();
+// Replaces the system's random source of GenerateGUID (getrandom's contract:
+// bytes written, or -1 with errno set); null restores it. For tests.
+using GUIDRandomSource = long (*)(void* buffer, size_t size);
+void SetGUIDRandomSourceForTests(GUIDRandomSource source);
 // 32 lower-case digits; each word's nibbles from least to most significant.
 std::string GUIDToString(const GUID& guid);
 

@@ -1,4 +1,5 @@
 #include "Runtime/Core/UTF8.h"
+#include <climits>
 
 namespace
 {
@@ -207,6 +208,13 @@ bool Utf8ToUtf16Buffer(const char* source, int length, uint16_t* target, int* ou
 
 bool Utf8ToUtf16String(const std::string& source, std::vector<uint16_t>& out)
 {
+    // The buffer conversion counts in int; a longer text is refused, not
+    // converted as a cut-off (or empty) one that looks like success.
+    if (source.size() > size_t(INT_MAX))
+    {
+        out.clear();
+        return false;
+    }
     out.resize(source.size());
     int length = 0;
     bool ok = Utf8ToUtf16Buffer(source.data(), int(source.size()), out.data(), &length);

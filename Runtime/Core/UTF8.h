@@ -26,5 +26,6 @@ UTFConversionResult Utf16ToUtf8(const uint16_t*& source, const uint16_t* sourceE
 // source byte, or four bytes per source unit. False with length 0 when the
 // source is illegal; a sequence cut off at the end of the source is dropped.
 bool Utf8ToUtf16Buffer(const char* source, int length, uint16_t* target, int* outLength);
+// False with an empty result for an illegal text or one over INT_MAX bytes.
 bool Utf8ToUtf16String(const std::string& source, std::vector<uint16_t>& out);
 bool Utf16ToUtf8Buffer(const uint16_t* source, int count, char* target, int* outLength);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <mutex>
 #include <pthread.h>
@@ -95,6 +96,26 @@ TEST(JobScheduler, GroupLimitAndInvalidIDs)
         scheduler.WaitForGroup(id);
     for (int i = 0; i < 16; ++i)
         EXPECT_GE(scheduler.BeginGroup(0), 0);
+    EXPECT_TRUE(capture.Take().empty());
+}
+
+TEST(JobScheduler, CountsPastWhatAGroupCanHoldAreRefused)
+{
+    LogCapture capture;
+    JobScheduler scheduler(1, 2, -1);
+    for (int count : { INT_MAX, INT_MAX - 100 })
+    {
+        EXPECT_EQ(scheduler.BeginGroup(count), -1);
+        EXPECT_EQ(capture.Take(),
+            std::vector<std::string>{ "JobScheduler: " + std::to_string(count) + " jobs do not fit in one group" });
+    }
+    // A refused count takes no group.
+    const int first = scheduler.BeginGroup(1);
+    const int second = scheduler.BeginGroup(1);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    scheduler.WaitForGroup(first);
+    scheduler.WaitForGroup(second);
     EXPECT_TRUE(capture.Take().empty());
 }
 

@@ -97,6 +97,10 @@ TEST_F(PathFileTest, CreateDirectoryRecursive)
     EXPECT_FALSE(CreateDirectoryRecursive(m_Dir + "/s/q/r"));
     EXPECT_FALSE(CreateDirectoryRecursive(m_Dir + "/s/q"));
     EXPECT_FALSE(CreateDirectoryRecursive("no-slash-and-no-base"));
+
+    // Folders at the root: their parent is "/", which always exists.
+    EXPECT_TRUE(CreateDirectoryRecursive("/"));
+    EXPECT_TRUE(CreateDirectoryRecursive("/tmp"));
 }
 
 TEST_F(PathFileTest, UserFoldersAreCreatedOnDemand)

@@ -1,5 +1,6 @@
 #include "Runtime/Core/StringUtilities.h"
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -114,6 +115,105 @@ TEST(StringUtilities, GUIDText)
         seen.insert(text);
     }
     EXPECT_EQ(seen.size(), 64u);
+}
+
+namespace
+{
+// Sources standing in for the system's: they count their calls and hand out
+// the bytes 0, 1, 2, ... in the sizes their test asks for.
+int g_SourceCalls = 0;
+unsigned char g_NextByte = 0;
+
+long HandOut(void* buffer, size_t size, size_t most)
+{
+    ++g_SourceCalls;
+    const size_t count = size < most ? size : most;
+    for (size_t i = 0; i < count; ++i)
+        static_cast<unsigned char*>(buffer)[i] = g_NextByte++;
+    return long(count);
+}
+long AlwaysFails(void*, size_t)
+{
+    ++g_SourceCalls;
+    errno = ENOSYS;
+    return -1;
+}
+long ThreeBytesAtATime(void* buffer, size_t size)
+{
+    return HandOut(buffer, size, 3);
+}
+long InterruptedEveryOtherCall(void* buffer, size_t size)
+{
+    if (g_SourceCalls % 2 == 0)
+    {
+        ++g_SourceCalls;
+        errno = EINTR;
+        return -1;
+    }
+    return HandOut(buffer, size, size);
+}
+long FailsAfterFiveBytes(void* buffer, size_t size)
+{
+    if (g_NextByte >= 5)
+    {
+        ++g_SourceCalls;
+        errno = EIO;
+        return -1;
+    }
+    return HandOut(buffer, size, 5);
+}
+
+struct GUIDSourceScope
+{
+    explicit GUIDSourceScope(GUIDRandomSource source)
+    {
+        g_SourceCalls = 0;
+        g_NextByte = 0;
+        SetGUIDRandomSourceForTests(source);
+    }
+    ~GUIDSourceScope() { SetGUIDRandomSourceForTests(nullptr); }
+};
+
+std::set<std::string> DistinctGUIDs(int count)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < count; ++i)
+    {
+        const GUID guid = GenerateGUID();
+        EXPECT_TRUE(guid.IsValid());
+        EXPECT_EQ((guid.data[1] >> 20) & 0xF, 4u) << "version nibble";
+        EXPECT_EQ((guid.data[2] >> 6) & 0x3, 2u) << "variant bits";
+        seen.insert(GUIDToString(guid));
+    }
+    return seen;
+}
+} // namespace
+
+TEST(StringUtilities, GUIDBytesAreReadWholeThroughShortAndInterruptedReads)
+{
+    for (GUIDRandomSource source : { &ThreeBytesAtATime, &InterruptedEveryOtherCall })
+    {
+        GUIDSourceScope scope(source);
+        const GUID guid = GenerateGUID();
+        // Bytes 0..15 in order, with the version and variant marks set.
+        EXPECT_EQ(guid.data[0], 0x03020100u);
+        EXPECT_EQ(guid.data[1], 0x07460504u);
+        EXPECT_EQ(guid.data[2], 0x0B0A0988u);
+        EXPECT_EQ(guid.data[3], 0x0F0E0D0Cu);
+        EXPECT_GE(g_SourceCalls, source == &ThreeBytesAtATime ? 6 : 2);
+    }
+}
+
+TEST(StringUtilities, GUIDsStayDistinctWhenTheSystemSourceFails)
+{
+    for (GUIDRandomSource source : { &AlwaysFails, &FailsAfterFiveBytes })
+    {
+        GUIDSourceScope scope(source);
+        EXPECT_EQ(DistinctGUIDs(256).size(), 256u);
+        EXPECT_GT(g_SourceCalls, 0);
+    }
+    // The system's source again.
+    EXPECT_EQ(DistinctGUIDs(64).size(), 64u);
 }
 
 TEST(StringUtilities, VersionStringToNumber)

@@ -139,7 +139,9 @@ TEST(AssetCacheInfo, EntryInfoFilesParseOnlyWhenWellFormed)
         EXPECT_EQ(ok, c.expectOk);
         EXPECT_EQ(time, c.expectTime);
         if (ok && c.askNames)
+        {
             EXPECT_EQ(names, c.expectNames);
+        }
     }
 }
 
