@@ -19,13 +19,6 @@ namespace
 {
 constexpr int kMeshes = 10000;
 constexpr int kMeshesPerBatch = 64;
-using benchscene::kIdentity;
-
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
 
 struct Scene
 {
@@ -34,23 +27,10 @@ struct Scene
         InitializePlayerRuntime();
         device = benchscene::CreateDeviceGLES30(true);
 
-        vertices = {{-0.02f, -0.02f, 0.5f, {255, 0, 0, 255}}, {0.02f, -0.02f, 0.5f, {0, 255, 0, 255}},
-            {0.02f, 0.02f, 0.5f, {0, 0, 255, 255}}, {-0.02f, 0.02f, 0.5f, {255, 255, 255, 255}}};
-        indices = {0, 1, 2, 0, 2, 3};
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-        data.streams[0].channelMask = 1u | 4u;
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(vertices.data());
-        data.bufferSize = int32_t(sizeof(Vertex) * vertices.size());
-        data.vertexCount = 4;
-        vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
-        ib.indices = indices.data();
-        ib.count = 6;
-        vbo->UpdateIndexData(ib);
-        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
-        bindings.Bind(kShaderChannelColor, kVertexCompColor);
+        data = devicetest::ColorVertexLayout(benchscene::kColorQuad);
+        ib = benchscene::QuadIndexData();
+        vbo = benchscene::CreateColorQuadVBO(*device);
+        bindings = devicetest::ColorVertexBindings();
         worlds = benchscene::GridWorldMatrices(kMeshes);
         gGL.Finish();
     }
@@ -63,8 +43,6 @@ struct Scene
 
     GfxDeviceGLES* device = nullptr;
     VBO* vbo = nullptr;
-    std::vector<Vertex> vertices;
-    std::vector<UInt16> indices;
     VertexBufferData data;
     IndexBufferData ib;
     ChannelBindings bindings;

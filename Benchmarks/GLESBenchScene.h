@@ -1,37 +1,69 @@
 #pragma once
 // What the ES 3.0 draw benchmarks share: the device on a fresh 64x64 headless
-// context looking through identity matrices, and the world matrices that
-// spread their small meshes over a 100 x 100 grid.
+// context looking through identity matrices, the small coloured quad they
+// draw, and the world matrices that spread it over a 100 x 100 grid.
 #include <cstring>
 #include <vector>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
 
 namespace benchscene
 {
 inline constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// `plainState` also turns culling and depth testing off and sets default
-// blending, for benchmarks that draw without a material.
+// Culling and depth testing off, default blending: for draws without a
+// material.
+inline void SetPlainState(GfxDevice& device)
+{
+    RasterStateDesc raster;
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    DepthStateDesc depth;
+    depth.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetBlendState(device.CreateBlendState(BlendStateDesc()), 0.0f);
+}
+
+inline void LookThroughIdentity(GfxDevice& device)
+{
+    device.SetViewMatrix(kIdentity);
+    device.SetProjectionMatrix(kIdentity);
+}
+
+// `plainState` also sets the plain state above.
 inline GfxDeviceGLES* CreateDeviceGLES30(bool plainState)
 {
     SetGLESMainContext(GLESContext::Create(3));
     SetGLESMainDisplaySize(64, 64);
     GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
     if (plainState)
-    {
-        RasterStateDesc raster;
-        raster.cullMode = kCullOff;
-        device->SetRasterState(device->CreateRasterState(raster));
-        DepthStateDesc depth;
-        depth.depthFunc = kFuncDisabled;
-        device->SetDepthState(device->CreateDepthState(depth));
-        device->SetBlendState(device->CreateBlendState(BlendStateDesc()), 0.0f);
-    }
-    device->SetViewMatrix(kIdentity);
-    device->SetProjectionMatrix(kIdentity);
+        SetPlainState(*device);
+    LookThroughIdentity(*device);
     return device;
+}
+
+// The quad, 0.04 across, with a colour at each corner, as two triangles.
+inline const std::vector<devicetest::ColorVertex> kColorQuad = {{-0.02f, -0.02f, 0.5f, {255, 0, 0, 255}},
+    {0.02f, -0.02f, 0.5f, {0, 255, 0, 255}}, {0.02f, 0.02f, 0.5f, {0, 0, 255, 255}},
+    {-0.02f, 0.02f, 0.5f, {255, 255, 255, 255}}};
+inline constexpr UInt16 kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+inline IndexBufferData QuadIndexData()
+{
+    IndexBufferData ib;
+    ib.indices = const_cast<UInt16*>(kQuadIndices);
+    ib.count = 6;
+    return ib;
+}
+
+inline VBO* CreateColorQuadVBO(GfxDevice& device)
+{
+    VBO* vbo = device.CreateVBO();
+    vbo->UpdateVertexData(devicetest::ColorVertexLayout(kColorQuad));
+    vbo->UpdateIndexData(QuadIndexData());
+    return vbo;
 }
 
 inline std::vector<std::vector<float>> GridWorldMatrices(int count)

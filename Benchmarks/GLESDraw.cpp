@@ -19,13 +19,8 @@
 namespace
 {
 constexpr int kDraws = 10000;
-using benchscene::kIdentity;
 
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
+using devicetest::ColorVertex;
 
 struct Scene
 {
@@ -34,25 +29,8 @@ struct Scene
         InitializePlayerRuntime();
         device = benchscene::CreateDeviceGLES30(true);
 
-        const std::vector<Vertex> vertices = {{-0.02f, -0.02f, 0.5f, {255, 0, 0, 255}}, {0.02f, -0.02f, 0.5f, {0, 255, 0, 255}},
-            {0.02f, 0.02f, 0.5f, {0, 0, 255, 255}}, {-0.02f, 0.02f, 0.5f, {255, 255, 255, 255}}};
-        const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-        data.streams[0].channelMask = 1u | 4u;
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(vertices.data()));
-        data.bufferSize = int32_t(sizeof(Vertex) * vertices.size());
-        data.vertexCount = 4;
-        vbo = device->CreateVBO();
-        vbo->UpdateVertexData(data);
-        IndexBufferData ib;
-        ib.indices = const_cast<UInt16*>(indices);
-        ib.count = 6;
-        vbo->UpdateIndexData(ib);
-        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
-        bindings.Bind(kShaderChannelColor, kVertexCompColor);
+        vbo = benchscene::CreateColorQuadVBO(*device);
+        bindings = devicetest::ColorVertexBindings();
         worlds = benchscene::GridWorldMatrices(kDraws);
 
         // The baseline: the same program, buffers and uniform block, made
@@ -63,10 +41,11 @@ struct Scene
         program = GLuint(current);
         gGL.GenBuffers(1, &vertexBuffer);
         gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(Vertex) * vertices.size()), vertices.data(), GL_STATIC_DRAW);
+        gGL.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ColorVertex) * benchscene::kColorQuad.size()), benchscene::kColorQuad.data(),
+            GL_STATIC_DRAW);
         gGL.GenBuffers(1, &indexBuffer);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(benchscene::kQuadIndices), benchscene::kQuadIndices, GL_STATIC_DRAW);
         gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         gGL.GenBuffers(1, &uniformBuffer);
         blockSize = 0;
@@ -136,9 +115,9 @@ void BM_DirectGLDraws(benchmark::State& state)
             gGL.BindBufferBase(GL_UNIFORM_BUFFER, 0, s.uniformBuffer);
             gGL.BindBuffer(GL_ARRAY_BUFFER, s.vertexBuffer);
             gGL.EnableVertexAttribArray(0);
-            gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+            gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), nullptr);
             gGL.EnableVertexAttribArray(1);
-            gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(12));
+            gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex), reinterpret_cast<const void*>(12));
             gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
             gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
             gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

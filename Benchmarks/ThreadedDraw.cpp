@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/GLESBenchScene.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/PlayerRuntime.h"
@@ -18,47 +19,11 @@
 namespace
 {
 constexpr int kDraws = 10000;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-struct Vertex
-{
-    float x, y, z;
-    UInt8 color[4];
-};
-
-VBO* MakeQuad(GfxDevice& device)
-{
-    static const Vertex vertices[4] = {{-0.02f, -0.02f, 0.5f, {255, 0, 0, 255}}, {0.02f, -0.02f, 0.5f, {0, 255, 0, 255}},
-        {0.02f, 0.02f, 0.5f, {0, 0, 255, 255}}, {-0.02f, 0.02f, 0.5f, {255, 255, 255, 255}}};
-    static const UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-    VertexBufferData data;
-    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-    data.channels[kShaderChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 4};
-    data.streams[0].channelMask = 1u | 4u;
-    data.streams[0].stride = sizeof(Vertex);
-    data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(vertices));
-    data.bufferSize = int32_t(sizeof(vertices));
-    data.vertexCount = 4;
-    VBO* vbo = device.CreateVBO();
-    vbo->UpdateVertexData(data);
-    IndexBufferData ib;
-    ib.indices = const_cast<UInt16*>(indices);
-    ib.count = 6;
-    vbo->UpdateIndexData(ib);
-    return vbo;
-}
 
 void SetUpState(GfxDevice& device)
 {
-    RasterStateDesc raster;
-    raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
-    DepthStateDesc depth;
-    depth.depthFunc = kFuncDisabled;
-    device.SetDepthState(device.CreateDepthState(depth));
-    device.SetBlendState(device.CreateBlendState(BlendStateDesc()), 0.0f);
-    device.SetViewMatrix(kIdentity);
-    device.SetProjectionMatrix(kIdentity);
+    benchscene::SetPlainState(device);
+    benchscene::LookThroughIdentity(device);
 }
 
 struct Scene
@@ -66,28 +31,18 @@ struct Scene
     Scene()
     {
         InitializePlayerRuntime();
-        SetGLESMainContext(GLESContext::Create(3));
-        SetGLESMainDisplaySize(64, 64);
-        GfxThreadableDevice* real = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
+        GfxThreadableDevice* real = benchscene::CreateDeviceGLES30(false);
         client = CreateGfxDeviceClientOver(real, true);
         SetUpState(*client);
-        proxy = MakeQuad(*client);
+        proxy = benchscene::CreateColorQuadVBO(*client);
         // The direct side draws on the real device from this thread, while
         // the client holds the render thread off.
         client->AcquireThreadOwnership();
         SetUpState(*client->GetRealDevice());
-        direct = MakeQuad(*client->GetRealDevice());
+        direct = benchscene::CreateColorQuadVBO(*client->GetRealDevice());
         client->ReleaseThreadOwnership();
-        bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
-        bindings.Bind(kShaderChannelColor, kVertexCompColor);
-        for (int i = 0; i < kDraws; ++i)
-        {
-            float m[16];
-            std::memcpy(m, kIdentity, sizeof(m));
-            m[12] = -0.95f + 1.9f * float(i % 100) / 100.0f;
-            m[13] = -0.95f + 1.9f * float(i / 100) / 100.0f;
-            worlds.push_back(std::vector<float>(m, m + 16));
-        }
+        bindings = devicetest::ColorVertexBindings();
+        worlds = benchscene::GridWorldMatrices(kDraws);
     }
 
     ~Scene()

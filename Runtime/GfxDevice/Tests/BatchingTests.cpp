@@ -6,8 +6,7 @@
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
-#include "Runtime/Meshes/Skinning/BlendShapeData.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -582,48 +581,7 @@ struct SkinTarget
     const float* Positions() const { return reinterpret_cast<const float*>(vbo.GetVertexStreamData(0)); }
 };
 
-// One bone moving every position by (offset, 0, 0).
-struct SkinSource
-{
-    std::vector<float> positions;
-    std::vector<int32_t> influences;
-    SkinMeshInfo info;
-
-    BlendShapeData shapes;
-
-    // With `blend`, one blend shape at full weight also lifts vertex 0 by 10
-    // along y before the bone moves it.
-    SkinSource(int count, float offset, bool blend = false) : positions(size_t(count) * 3, 1.0f), influences(size_t(count), 0)
-    {
-        info.bonesPerVertex = 1;
-        info.influences = influences.data();
-        info.boneCount = 1;
-        info.sourceVertices = positions.data();
-        info.sourceStride = info.destinationStride = 12;
-        info.vertexCount = count;
-        info.blendShapeCount = blend ? 1 : 0;
-        EXPECT_TRUE(info.Allocate());
-        if (blend)
-        {
-            BlendShapeVertex delta;
-            delta.vertex = Vector3f(0, 10, 0);
-            shapes.vertices.push_back(delta);
-            MeshBlendShape shape;
-            shape.vertexCount = 1;
-            shapes.shapes.push_back(shape);
-            MeshBlendShapeChannel channel;
-            channel.frameCount = 1;
-            shapes.channels.push_back(channel);
-            shapes.fullWeights.push_back(100);
-            info.blendShapeWeights[0] = 100;
-            info.blendShapes = &shapes;
-        }
-        // The device types and the core matrix header both name the
-        // transform kinds: the matrix is written as its 16 floats.
-        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset, 0, 0, 1};
-        std::memcpy(info.ownedBlock, m, sizeof(m));
-    }
-};
+using devicetest::SkinSource;
 
 class SkinningQueueTest : public ::testing::TestWithParam<bool>
 {

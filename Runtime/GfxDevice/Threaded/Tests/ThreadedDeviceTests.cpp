@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
+#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/ShaderState.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace threadedtest;
@@ -937,36 +937,6 @@ TEST(GfxDeviceClient, APresentTargetTravelsWholeAndEachPresentIsWaitedForOnce)
 
 namespace
 {
-// One bone moving every position of a 12-byte stream by (offset, 0, 0).
-struct SkinRecord
-{
-    SkinRecord(int count, float offset)
-        : positions(size_t(count) * 3, 1.0f)
-        , influences(size_t(count), 0)
-    {
-        info.bonesPerVertex = 1;
-        info.influences = influences.data();
-        info.boneCount = 1;
-        info.sourceVertices = positions.data();
-        info.sourceStride = info.destinationStride = 12;
-        info.vertexCount = count;
-        EXPECT_TRUE(info.Allocate());
-        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset, 0, 0, 1};
-        memcpy(info.ownedBlock, m, sizeof(m));
-    }
-    // What the skinned stream holds.
-    std::vector<float> Skinned() const
-    {
-        std::vector<float> out = positions;
-        for (size_t i = 0; i < out.size(); i += 3)
-            out[i] += reinterpret_cast<const float*>(info.ownedBlock)[12];
-        return out;
-    }
-    std::vector<float> positions;
-    std::vector<int32_t> influences;
-    SkinMeshInfo info;
-};
-
 VBO* MakeSkinTarget(GfxDevice& d, int count)
 {
     std::vector<float> zeros(size_t(count) * 3, 0.0f);
@@ -1000,7 +970,7 @@ TEST(GfxDeviceClient, ThreadedSkinningWritesTheRealBuffersLikeTheDirectDevice)
             VBO* b = MakeSkinTarget(*run.device, 32);
             // The records hand their blocks over; their sources must live
             // until the render thread has ended the batch.
-            SkinRecord ra(32, 1.0f), rb(32, 2.0f), rc(32, 3.0f);
+            devicetest::SkinSource ra(32, 1.0f), rb(32, 2.0f), rc(32, 3.0f);
             expected = rc.Skinned();
             // One reserved, three skinned: the others run where they are queued.
             run.device->BeginSkinning(1);
