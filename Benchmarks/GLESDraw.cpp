@@ -12,8 +12,8 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/OpenGLES/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 namespace

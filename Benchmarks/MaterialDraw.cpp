@@ -16,7 +16,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/OpenGLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Shaders/Assets/Shader.h"

@@ -1,7 +1,7 @@
 // Linked into the second run of the GL pixel suites: every device they make
 // is put behind a threaded client, so that each draw is encoded, replayed on
 // the render thread and read back through the client.
-#include "Runtime/GfxDevice/OpenGLES/Tests/GLESTestDevice.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
 namespace

@@ -1,0 +1,278 @@
+// The draw set-up, the buffers' checks of mesh data and immediate-mode cut
+// points on the fake ES tables: the values and calls they make.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
+#include "Runtime/GfxDevice/GLES/VertexBufferGLES.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+namespace
+{
+using Calls = std::vector<std::string>;
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+size_t CountPrefix(const Calls& calls, const std::string& prefix)
+{
+    return size_t(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+TEST(GLESDrawSetup, FogParametersFromTheFogRecord)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    GfxDeviceGLES& d = *fake.device;
+    struct Case
+    {
+        int mode;
+        float density, start, end;
+        float x, y, z, w;
+    };
+    const Case cases[] = {{kFogExp, 0.5f, 0, 0, 0.6005612f, 0.7213475f, 0, 0}, {kFogLinear, 0, 10, 10, 0, 0, -0.0f, 0},
+        {kFogLinear, 1, 0, 4, 1.2011224f, 1.442695f, -0.25f, 1}};
+    for (const Case& c : cases)
+    {
+        GfxFogParams fog;
+        fog.fogMode = c.mode;
+        fog.density = c.density;
+        fog.start = c.start;
+        fog.end = c.end;
+        d.EnableFog(fog);
+        d.BeforeDrawCall(false);
+        const float* p = d.GetBuiltinParamValues().vectors[kShaderVecFFFogParams];
+        EXPECT_FLOAT_EQ(p[0], c.x);
+        EXPECT_FLOAT_EQ(p[1], c.y);
+        EXPECT_FLOAT_EQ(p[2], c.z);
+        EXPECT_FLOAT_EQ(p[3], c.w);
+    }
+}
+
+TEST(GLESDrawSetup, ViewProjectionFollowsTheViewMatrix)
+{
+    FakeDevice fake(3, FakeDriver(3));
+    GfxDeviceGLES& d = *fake.device;
+    float projection[16];
+    std::memcpy(projection, kIdentity, sizeof(projection));
+    projection[0] = 2;
+    d.SetProjectionMatrix(projection);
+    d.SetViewMatrix(kIdentity);
+    EXPECT_EQ(d.GetBuiltinParamValues().matrices[kShaderMatViewProj][0], 2);
+    projection[0] = 3;
+    d.SetProjectionMatrix(projection);
+    EXPECT_EQ(d.GetBuiltinParamValues().matrices[kShaderMatViewProj][0], 2) << "until the next view matrix";
+    d.SetViewMatrix(kIdentity);
+    EXPECT_EQ(d.GetBuiltinParamValues().matrices[kShaderMatViewProj][0], 3);
+}
+
+TEST(GLESDrawSetup, TextureParametersAndTransforms)
+{
+    FakeDevice fake(3, FakeDriver(3));
+    GfxDeviceGLES& d = *fake.device;
+    const TextureID id = d.CreateTextureID();
+    const Calls calls = fake.Calls([&] { d.SetTextureParams(id, kTexDim2D, kTexFilterTrilinear, kTexWrapClamp, 1, false, 0); });
+    const std::string linear = std::to_string(GL_LINEAR);
+    EXPECT_EQ(CountPrefix(calls, GLESCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR)), 1u);
+    EXPECT_EQ(CountPrefix(calls, GLESCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)), 1u);
+    EXPECT_EQ(CountPrefix(calls, GLESCall("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)), 1u);
+    // A second bind of the same texture on the unit is skipped.
+    EXPECT_EQ(fake.Calls([&] { d.SetTexture(kShaderFragment, 0, 0, id, kTexDim2D, 0); }), Calls{});
+
+    float m[16];
+    std::memcpy(m, kIdentity, sizeof(m));
+    m[15] = 2;
+    d.SetTextureTransform(1, kTexDim2D, 0, false, m);
+    EXPECT_TRUE(d.GetDrawState().ff.units[1].projected);
+    d.SetTextureTransform(1, kTexDimCUBE, 0, false, m);
+    EXPECT_FALSE(d.GetDrawState().ff.units[1].projected);
+    d.SetTextureTransform(2, kTexDim2D, 3, true, nullptr);
+    EXPECT_TRUE(d.GetDrawState().ff.units[2].usesPosition);
+    d.DeleteTexture(id);
+}
+
+TEST(GLESDrawSetup, CombinersNeedAnAttributePerStage)
+{
+    GLESOverrides o = FakeDriver(2);
+    o.integers[GL_MAX_VERTEX_ATTRIBS] = {8};
+    FakeDevice fake(2, o);
+    TextureCombinersHandle h = fake.device->CreateTextureCombiners(5, reinterpret_cast<const TextureCombinerDesc*>(&o), nullptr, false, false);
+    EXPECT_EQ(h, nullptr);
+    h = fake.device->CreateTextureCombiners(4, reinterpret_cast<const TextureCombinerDesc*>(&o), nullptr, false, false);
+    EXPECT_NE(h, nullptr);
+    fake.device->DeleteTextureCombiners(h);
+    EXPECT_EQ(h, nullptr);
+}
+
+TEST(GLESDrawSetup, ImmediateColorBytesAndCutPoints)
+{
+    for (int major : {2, 3})
+    {
+        FakeDevice fake(major, FakeDriver(major));
+        GfxDeviceGLES& d = *fake.device;
+        d.ImmediateColor(1.5f, -0.2f, 0.5f, 1);
+        const UInt8* c = d.GetDrawState().immediate.current.color;
+        EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{255, 0, 127, 255}));
+        d.ImmediateColor(std::nanf(""), 1, 1, 1);
+        EXPECT_EQ(c[0], 0);
+        // An empty list makes no GL call.
+        EXPECT_EQ(fake.Calls([&] {
+            d.ImmediateBegin(kPrimitiveTriangles);
+            d.ImmediateEnd();
+        }),
+            Calls{});
+        struct Case
+        {
+            GfxPrimitiveType kind;
+            int vertices;
+            Calls draws;
+        };
+        const Case cases[] = {
+            {kPrimitiveTriangles, 2100, {"glDrawArrays(4, 0, 2046)", "glDrawArrays(4, 0, 54)"}},
+            {kPrimitiveLines, 2100, {"glDrawArrays(1, 0, 2044)", "glDrawArrays(1, 0, 56)"}},
+            // The strip goes on from its last two vertices.
+            {kPrimitiveTriangleStrip, 2100, {"glDrawArrays(5, 0, 2044)", "glDrawArrays(5, 0, 58)"}},
+            // Two quads give 12 indices; a stray third vertex is left out.
+            {kPrimitiveQuads, 11, {"glDrawElements(4, 12, 5123, 0)"}},
+            {kPrimitiveQuads, 2047, {"glDrawElements(4, 3066, 5123, 0)"}},
+            {kPrimitiveLineStrip, 4, {}},
+        };
+        for (const Case& k : cases)
+        {
+            const Calls calls = fake.Calls([&] {
+                d.ImmediateBegin(k.kind);
+                for (int i = 0; i < k.vertices; ++i)
+                    d.ImmediateVertex(float(i), 0, 0);
+                d.ImmediateEnd();
+            });
+            Calls draws;
+            for (const std::string& call : calls)
+                if (call.rfind("glDraw", 0) == 0)
+                    draws.push_back(call);
+            EXPECT_EQ(draws, k.draws) << major << " kind " << k.kind;
+            EXPECT_TRUE(d.GetDrawState().immediate.vertices.empty());
+        }
+        d.ImmediateTexCoord(8, 0, 0, 0);
+        EXPECT_TRUE(fake.log.Contains("Invalid unit for texcoord"));
+    }
+}
+
+// ---- mesh data that does not describe a drawable mesh
+
+struct LayoutCase
+{
+    const char* name;
+    int channelOffset = 0;   // of the colour channel
+    int stride = 16;
+    int dataBytes = 64;      // 4 vertices of 16 bytes
+    int stream = 0;          // of the colour channel
+    int format = kChannelFormatColor;
+    std::vector<UInt16> indices = {0, 1, 2, 0, 2, 3};
+    UInt32 firstIndexByte = 0;
+    UInt32 indexCount = 6;
+    bool custom = false;
+    bool draws = false;
+};
+
+TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
+{
+    std::vector<LayoutCase> cases(10);
+    cases[0].name = "valid";
+    cases[0].draws = true;
+    cases[1].name = "index past the vertices";
+    cases[1].indices = {0, 1, 2, 0, 2, 4};
+    cases[2].name = "range past the indices";
+    cases[2].firstIndexByte = 4;
+    cases[3].name = "odd index offset";
+    cases[3].firstIndexByte = 1;
+    cases[3].indexCount = 3;
+    cases[4].name = "stride below the channels";
+    cases[4].stride = 8;
+    cases[4].dataBytes = 32;
+    cases[5].name = "channel past the stride";
+    cases[5].channelOffset = 14;
+    cases[6].name = "stream past the data";
+    cases[6].dataBytes = 60;
+    cases[7].name = "channel in a stream that does not hold it";
+    cases[7].stream = 2;
+    cases[8].name = "invalid format";
+    cases[8].format = 9;
+    cases[9].name = "custom index past the vertices";
+    cases[9].custom = true;
+    cases[9].indices = {0, 1, 7};
+    cases[9].indexCount = 3;
+    for (int major : {2, 3})
+        for (const LayoutCase& c : cases)
+        {
+            FakeDevice fake(major, FakeDriver(major));
+            std::vector<UInt8> bytes(size_t(std::max(c.dataBytes, 0)), 0);
+            VertexBufferData data;
+            data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+            data.channels[kShaderChannelColor] = ChannelInfo{UInt8(c.stream), UInt8(c.channelOffset + 12), UInt8(c.format), 4};
+            if (c.channelOffset != 0)
+                data.channels[kShaderChannelColor].offset = UInt8(c.channelOffset);
+            data.streams[0].channelMask = 1u | 4u;
+            data.streams[0].stride = UInt8(c.stride);
+            data.buffer = bytes.data();
+            data.bufferSize = c.dataBytes;
+            data.vertexCount = 4;
+            VBO* vbo = fake.device->CreateVBO();
+            vbo->UpdateVertexData(data);
+            std::vector<UInt16> indices = c.indices;
+            IndexBufferData ib;
+            ib.indices = indices.data();
+            ib.count = int32_t(indices.size());
+            vbo->UpdateIndexData(ib);
+            ChannelBindings bindings;
+            bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
+            bindings.Bind(kShaderChannelColor, kVertexCompColor);
+            const Calls calls = fake.Calls([&] {
+                if (c.custom)
+                    vbo->DrawCustomIndexed(bindings, indices.data(), c.indexCount, kPrimitiveTriangles, 0, 4, 4);
+                else
+                    vbo->DrawVBO(bindings, c.firstIndexByte, c.indexCount, kPrimitiveTriangles, 0, 4);
+            });
+            EXPECT_EQ(CountPrefix(calls, "glDrawElements"), c.draws ? 1u : 0u) << major << ": " << c.name;
+            if (!c.draws)
+                EXPECT_FALSE(fake.log.Messages().empty()) << major << ": " << c.name;
+            fake.device->DeleteVBO(vbo);
+        }
+}
+
+TEST(GLESVertexBuffers, DynamicStreamsUseClientMemoryUpTo1024Bytes)
+{
+    static bool client;
+    client = true;
+    FakeDevice fake(2, FakeDriver(2), [](GraphicsCaps& caps) { caps.useClientArraysForDynamic = client; });
+    for (int vertices : {64, 65})
+    {
+        std::vector<UInt8> bytes(size_t(vertices) * 16, 0);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.streams[0].channelMask = 1;
+        data.streams[0].stride = 16;
+        data.buffer = bytes.data();
+        data.bufferSize = int32_t(bytes.size());
+        data.vertexCount = vertices;
+        VBO* vbo = fake.device->CreateVBO();
+        vbo->SetVertexStreamMode(0, kStreamModeWritePersist);
+        vbo->UpdateVertexData(data);
+        auto* gles2 = static_cast<GLES2VBO*>(static_cast<BufferedVBO*>(vbo));
+        EXPECT_EQ(gles2->AreVerticesInBuffers(), vertices == 65) << vertices;
+        EXPECT_EQ(gles2->GetVertexBufferName(2) != 0, vertices == 65) << vertices;
+        if (vertices == 65)
+        {
+            // Each map writes the next of the three buffers.
+            VertexStreamData out;
+            for (int expected : {1, 2, 0})
+            {
+                ASSERT_TRUE(vbo->MapVertexStream(out, 0));
+                vbo->UnmapVertexStream(0);
+                EXPECT_EQ(gles2->GetCurrentBufferIndex(), expected);
+            }
+        }
+        fake.device->DeleteVBO(vbo);
+    }
+}
+} // namespace
