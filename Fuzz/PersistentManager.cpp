@@ -47,10 +47,9 @@ public:
         transfer.Transfer(m_Second, "m_Second");
         transfer.Transfer(m_Name, "m_Name");
     }
-    void Transfer(BinaryWriteTransfer& t) override { TransferFields(t); }
-    void Transfer(BinaryReadTransfer& t) override { TransferFields(t); }
-    void Transfer(ReferenceRemapTransfer& t) override { TransferFields(t); }
-    void Transfer(TypeTreeTransfer&) override {}
+    // No type tree: the class describes nothing.
+    void TransferFields(TypeTreeTransfer&) {}
+    TEVLO_INLINE_TRANSFERS();
 
     int32_t m_Value = 0;
     FuzzRef m_First;

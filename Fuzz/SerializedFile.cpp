@@ -70,10 +70,9 @@ public:
             transfer.TransferTypelessData(blobSize, m_Blob.data());
         transfer.Transfer(m_Wide, "m_Wide");
     }
-    void Transfer(BinaryWriteTransfer& t) override { TransferFields(t); }
-    void Transfer(BinaryReadTransfer& t) override { TransferFields(t); }
-    void Transfer(ReferenceRemapTransfer& t) override { TransferFields(t); }
-    void Transfer(TypeTreeTransfer&) override {}
+    // No type tree: the class describes nothing.
+    void TransferFields(TypeTreeTransfer&) {}
+    TEVLO_INLINE_TRANSFERS();
 
     std::string m_Name;
     bool m_Flag = false;

@@ -922,7 +922,7 @@ void* MonoBehaviour::GetCustomFilter()
 // ---- Transfers
 
 template<class T>
-void MonoBehaviour::TransferOwnFields(T& transfer)
+void MonoBehaviour::TransferFields(T& transfer)
 {
     Behaviour::Transfer(transfer);
     PPtr<MonoScript> script;
@@ -943,10 +943,7 @@ void MonoBehaviour::TransferOwnFields(T& transfer)
         TransferScriptFields(transfer, instance, GetClass(), &m_ScriptCache->serializationCommands);
 }
 
-void MonoBehaviour::Transfer(BinaryWriteTransfer& transfer) { TransferOwnFields(transfer); }
-void MonoBehaviour::Transfer(BinaryReadTransfer& transfer) { TransferOwnFields(transfer); }
-void MonoBehaviour::Transfer(ReferenceRemapTransfer& transfer) { TransferOwnFields(transfer); }
-void MonoBehaviour::Transfer(TypeTreeTransfer& transfer) { TransferOwnFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(MonoBehaviour);
 
 // ---- Registration
 

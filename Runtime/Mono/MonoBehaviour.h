@@ -33,10 +33,7 @@ public:
     void Reset() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     int GetSupportedMessages() override;
     void WillDestroyComponent() override;
     void Deactivate(int deactivateMode) override;
@@ -117,7 +114,7 @@ public:
     static void CleanupClass();
 
 private:
-    template<class T> void TransferOwnFields(T& transfer);
+    template<class T> void TransferFields(T& transfer);
     bool CallAwakeChecked();
     bool IsGameObjectActive() const;
     int GetExecutionOrder() const;

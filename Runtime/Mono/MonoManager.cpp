@@ -240,10 +240,7 @@ void MonoManager::TransferFields(T& transfer)
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
-void MonoManager::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void MonoManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void MonoManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void MonoManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(MonoManager);
 
 // ---- Access
 

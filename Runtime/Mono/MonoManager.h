@@ -47,10 +47,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // The core library first, then each assembly in list order; the assembly
     // name is not used.

@@ -51,10 +51,7 @@ void MonoScript::TransferFields(T& transfer)
     transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kHideInEditorMask);
 }
 
-void MonoScript::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void MonoScript::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void MonoScript::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
-void MonoScript::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(MonoScript);
 
 void MonoScript::Init(const std::string& name, const std::string& className, const std::string& nameSpace,
     const std::string& assemblyName, bool isEditorScript)

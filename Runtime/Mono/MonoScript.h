@@ -18,10 +18,7 @@ public:
     void AwakeOnLoadingThread() override;
     bool IsCollectorLeaf() const override { return true; }
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     const std::string& GetScriptClassName() const override { return m_ClassName; }
 

@@ -30,8 +30,5 @@ void TextAsset::TransferFields(T& transfer)
     transfer.Transfer(m_PathName, "m_PathName", kHideInEditorMask);
 }
 
-void TextAsset::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void TextAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void TextAsset::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
-void TextAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(TextAsset);
 

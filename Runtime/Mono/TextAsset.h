@@ -12,10 +12,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // The flag is not used; always true.
     virtual bool SetScriptText(const std::string& text, bool flag);

@@ -74,10 +74,10 @@ bool Object::IsCollectorLeaf() const { return false; }
 int Object::GetMemoryUsage() const { return 0; }
 int Object::GetClassID() const { return kClassID; }
 bool Object::HasInstanceSpecificLayout() const { return false; }
-void Object::Transfer(BinaryWriteTransfer&) {}
-void Object::Transfer(BinaryReadTransfer&) {}
-void Object::Transfer(ReferenceRemapTransfer&) {}
-void Object::Transfer(TypeTreeTransfer&) {}
+#define TEVLO_OBJECT_TRANSFER_(Kind, ...) \
+    void Object::Transfer(Kind&) {}
+TEVLO_TRANSFER_KINDS(TEVLO_OBJECT_TRANSFER_)
+#undef TEVLO_OBJECT_TRANSFER_
 
 void Object::SetHideFlags(int flags)
 {

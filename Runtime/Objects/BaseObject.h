@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Transfer/TransferKinds.h"
 
-class BinaryWriteTransfer;
-class BinaryReadTransfer;
-class ReferenceRemapTransfer;
-class TypeTreeTransfer;
 class Object;
 
 // How an object is being created. The loading thread produces objects that the
@@ -110,11 +107,11 @@ public:
     virtual int GetMemoryUsage() const;
     virtual int GetClassID() const;
     virtual bool HasInstanceSpecificLayout() const;
-    // Field visits; each class calls its base first, then its own fields.
-    virtual void Transfer(BinaryWriteTransfer& transfer);
-    virtual void Transfer(BinaryReadTransfer& transfer);
-    virtual void Transfer(ReferenceRemapTransfer& transfer);
-    virtual void Transfer(TypeTreeTransfer& transfer);
+    // Field visits, one per transfer kind; each class calls its base first,
+    // then its own fields.
+#define TEVLO_OBJECT_TRANSFER_(Kind, ...) virtual void Transfer(Kind& transfer);
+    TEVLO_TRANSFER_KINDS(TEVLO_OBJECT_TRANSFER_)
+#undef TEVLO_OBJECT_TRANSFER_
 
     int GetInstanceID() const { return m_InstanceID; }
     MemoryLabel GetMemoryLabel() const { return MemoryLabel(m_Bits & kMemLabelMask); }

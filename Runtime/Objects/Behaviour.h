@@ -20,10 +20,7 @@ public:
     void Deactivate(int deactivateMode) override;
 
     // The component's fields, then the enabled flag (one byte, aligned after).
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     virtual void Update() {}
     virtual void FixedUpdate() {}

@@ -19,10 +19,7 @@ public:
     void CheckConsistency() override;
     const char* GetName() const override;
     void SetName(const char* name) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     virtual int GetSupportedMessages();
     virtual void SupportedMessagesDidChange(int newMask);

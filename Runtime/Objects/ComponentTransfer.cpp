@@ -20,10 +20,7 @@ void Component::TransferFields(TransferFunction& transfer)
         transfer.Transfer(m_GameObject, "m_GameObject", kHideInEditorMask | kStrongPPtrMask | kIgnoreInUndoMask);
 }
 
-void Component::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Component::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Component::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Component::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Component);
 
 template<class TransferFunction>
 void Behaviour::TransferFields(TransferFunction& transfer)
@@ -32,17 +29,12 @@ void Behaviour::TransferFields(TransferFunction& transfer)
     // Hidden as a field: the inspector shows it as the component's check box.
     transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask | 0x100);
     transfer.Align();
+    // Any non-zero byte a file holds means enabled.
+    if (transfer.IsReading())
+        SetEnabledFlag(m_Enabled != 0);
 }
 
-void Behaviour::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Behaviour::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    // Any non-zero byte a file holds means enabled.
-    SetEnabledFlag(m_Enabled != 0);
-}
-void Behaviour::Transfer(ReferenceRemapTransfer& transfer) { Component::Transfer(transfer); }
-void Behaviour::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Behaviour);
 
 template<class TransferFunction>
 void NamedObject::TransferFields(TransferFunction& transfer)
@@ -51,7 +43,4 @@ void NamedObject::TransferFields(TransferFunction& transfer)
     TransferName(transfer, m_Name, "m_Name", GetMemoryLabel());
 }
 
-void NamedObject::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void NamedObject::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void NamedObject::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void NamedObject::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(NamedObject);

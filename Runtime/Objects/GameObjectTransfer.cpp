@@ -1,5 +1,6 @@
 // Serialized form of a game object: its component list, layer, name, tag and
 // own active flag.
+#include <type_traits>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NameTransfer.h"
@@ -25,6 +26,8 @@ void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void GameObject::TransferFields(TransferFunction& transfer)
 {
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(kGameObjectTransferVersion);
     EditorExtension::Transfer(transfer);
     if ((transfer.GetFlags() & kOmitHierarchyLinks) == 0)
         transfer.Transfer(m_Components, "m_Component", kHideInEditorMask | kStrongPPtrMask | kIgnoreInUndoMask);
@@ -33,15 +36,8 @@ void GameObject::TransferFields(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
-}
-
-void GameObject::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-
-void GameObject::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
     // Layers index 32-bit masks everywhere; a corrupt layer must not reach them.
-    if (m_Layer >= kLayerCount)
+    if (transfer.IsReading() && m_Layer >= kLayerCount)
     {
         LogMessage("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0, "", __LINE__,
             kLogModeError, GetInstanceID(), 0);
@@ -49,10 +45,4 @@ void GameObject::Transfer(BinaryReadTransfer& transfer)
     }
 }
 
-void GameObject::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-
-void GameObject::Transfer(TypeTreeTransfer& transfer)
-{
-    transfer.SetVersion(kGameObjectTransferVersion);
-    TransferFields(transfer);
-}
+TEVLO_IMPLEMENT_TRANSFERS(GameObject);

@@ -12,10 +12,7 @@ public:
     int GetClassID() const override { return kClassID; }
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
 protected:
     template<class TransferFunction>

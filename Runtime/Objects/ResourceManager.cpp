@@ -81,10 +81,7 @@ void ResourceManager::TransferFields(TransferFunction& transfer)
         SortDependencies();
 }
 
-void ResourceManager::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void ResourceManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ResourceManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void ResourceManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(ResourceManager);
 
 ResourceManager::range ResourceManager::GetPathRange(const std::string& path) const
 {

@@ -29,10 +29,7 @@ public:
     ResourceManager(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Entries whose key equals the path in lower case, in insertion order.
     range GetPathRange(const std::string& path) const;

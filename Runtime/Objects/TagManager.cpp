@@ -8,6 +8,7 @@
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 #include <cstdint>
 #include <map>
+#include <type_traits>
 
 namespace
 {
@@ -306,23 +307,10 @@ void TransferTagsAndLayersOut(T& transfer, std::vector<SortingLayerEntry>& sorti
     }
     transfer.Transfer(sortingLayers, "m_SortingLayers");
 }
-}
 
-void TagManager::Transfer(BinaryWriteTransfer& transfer)
+// Read: the names go into the process-wide tables.
+void TransferTagsAndLayersIn(BinaryReadTransfer& transfer, TagManager& manager)
 {
-    GlobalGameManager::Transfer(transfer);
-    TransferTagsAndLayersOut(transfer, m_SortingLayers, GetUserTagsForWrite());
-}
-
-void TagManager::Transfer(TypeTreeTransfer& transfer)
-{
-    GlobalGameManager::Transfer(transfer);
-    TransferTagsAndLayersOut(transfer, m_SortingLayers, GetUserTagsForWrite());
-}
-
-void TagManager::Transfer(BinaryReadTransfer& transfer)
-{
-    GlobalGameManager::Transfer(transfer);
     std::vector<std::string> tags;
     transfer.Transfer(tags, "tags", kSimpleEditorValueMask);
     std::vector<std::string> layerNames(kLayerCount);
@@ -334,8 +322,20 @@ void TagManager::Transfer(BinaryReadTransfer& transfer)
     }
     std::vector<SortingLayerEntry> sortingLayers;
     transfer.Transfer(sortingLayers, "m_SortingLayers");
-    ReadTagsLayersAndSortingLayers(tags, layerNames, sortingLayers);
+    manager.ReadTagsLayersAndSortingLayers(tags, layerNames, sortingLayers);
+}
 }
 
-// Tags, layers and sorting layers hold no object references.
-void TagManager::Transfer(ReferenceRemapTransfer& transfer) { GlobalGameManager::Transfer(transfer); }
+template<class TransferFunction>
+void TagManager::TransferFields(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    // Tags, layers and sorting layers hold no object references: a remap
+    // stops at the base part.
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        TransferTagsAndLayersIn(transfer, *this);
+    else if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+        TransferTagsAndLayersOut(transfer, m_SortingLayers, GetUserTagsForWrite());
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(TagManager);

@@ -39,10 +39,7 @@ public:
     void ReadTagsLayersAndSortingLayers(const std::vector<std::string>& tags, const std::vector<std::string>& layerNames,
         const std::vector<SortingLayerEntry>& sortingLayers);
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     std::vector<SortingLayerEntry>& GetSortingLayers() { return m_SortingLayers; }
     int GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayerIndex; }
@@ -54,6 +51,8 @@ public:
     static int GetSortingLayerIndexFromName(const std::string& name);
 
 private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
     std::vector<SortingLayerEntry> m_SortingLayers;
     int m_DefaultSortingLayerIndex;
 };

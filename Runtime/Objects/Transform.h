@@ -55,10 +55,7 @@ public:
     void Reset() override;
     int GetSupportedMessages() override;
     void SupportedMessagesDidChange(int newMask) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father.Get(); }

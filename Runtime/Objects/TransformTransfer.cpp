@@ -24,7 +24,4 @@ void Transform::TransferFields(TransferFunction& transfer)
     }
 }
 
-void Transform::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Transform::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Transform::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Transform::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Transform);

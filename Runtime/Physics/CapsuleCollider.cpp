@@ -26,7 +26,7 @@ CapsuleCollider::CapsuleCollider(MemoryLabel label, ObjectCreationMode mode)
 template<class TransferFunction>
 void CapsuleCollider::TransferFields(TransferFunction& transfer)
 {
-    TransferColliderFields(transfer);
+    Collider::Transfer(transfer);
     transfer.Align();
     transfer.Transfer(m_Radius, "m_Radius", 0x800);
     transfer.Transfer(m_Height, "m_Height", 0x800);
@@ -34,15 +34,7 @@ void CapsuleCollider::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_Center, "m_Center");
 }
 
-void CapsuleCollider::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void CapsuleCollider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void CapsuleCollider::Transfer(ReferenceRemapTransfer& transfer) { Collider::Transfer(transfer); }
-void CapsuleCollider::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(CapsuleCollider);
 
 void CapsuleCollider::Reset()
 {
@@ -186,21 +178,13 @@ RaycastCollider::RaycastCollider(MemoryLabel label, ObjectCreationMode mode)
 template<class TransferFunction>
 void RaycastCollider::TransferFields(TransferFunction& transfer)
 {
-    TransferColliderFields(transfer);
+    Collider::Transfer(transfer);
     transfer.Align();
     transfer.Transfer(m_Center, "m_Center", 0x800);
     transfer.Transfer(m_Length, "m_Length", 0x800);
 }
 
-void RaycastCollider::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void RaycastCollider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void RaycastCollider::Transfer(ReferenceRemapTransfer& transfer) { Collider::Transfer(transfer); }
-void RaycastCollider::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(RaycastCollider);
 
 void RaycastCollider::Reset()
 {

@@ -102,10 +102,7 @@ void CharacterController::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_Center, "m_Center");
 }
 
-void CharacterController::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void CharacterController::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void CharacterController::Transfer(ReferenceRemapTransfer& transfer) { Component::Transfer(transfer); }
-void CharacterController::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(CharacterController);
 
 void CharacterController::Reset()
 {

@@ -75,7 +75,7 @@ Collider::~Collider()
 }
 
 template<class TransferFunction>
-void Collider::TransferColliderFields(TransferFunction& transfer)
+void Collider::TransferFields(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
     if (SupportsMaterial())
@@ -83,22 +83,14 @@ void Collider::TransferColliderFields(TransferFunction& transfer)
     transfer.Transfer(m_IsTrigger, "m_IsTrigger", 0x800);
     transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
     transfer.Align();
+    if (transfer.IsReading())
+    {
+        m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
+        m_Enabled = m_Enabled != 0 ? 1 : 0;
+    }
 }
 
-void Collider::Transfer(BinaryWriteTransfer& transfer) { TransferColliderFields(transfer); }
-void Collider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferColliderFields(transfer);
-    m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void Collider::Transfer(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    if (SupportsMaterial())
-        transfer.Transfer(m_Material, "m_Material", 0x800);
-}
-void Collider::Transfer(TypeTreeTransfer& transfer) { TransferColliderFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Collider);
 
 void Collider::AwakeFromLoad(int awakeMode)
 {
@@ -413,21 +405,13 @@ BoxCollider::BoxCollider(MemoryLabel label, ObjectCreationMode mode)
 template<class TransferFunction>
 void BoxCollider::TransferFields(TransferFunction& transfer)
 {
-    TransferColliderFields(transfer);
+    Collider::Transfer(transfer);
     transfer.Align();
     transfer.Transfer(m_Size, "m_Size", 0x800);
     transfer.Transfer(m_Center, "m_Center");
 }
 
-void BoxCollider::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void BoxCollider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void BoxCollider::Transfer(ReferenceRemapTransfer& transfer) { Collider::Transfer(transfer); }
-void BoxCollider::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(BoxCollider);
 
 void BoxCollider::Reset()
 {
@@ -509,21 +493,13 @@ SphereCollider::SphereCollider(MemoryLabel label, ObjectCreationMode mode)
 template<class TransferFunction>
 void SphereCollider::TransferFields(TransferFunction& transfer)
 {
-    TransferColliderFields(transfer);
+    Collider::Transfer(transfer);
     transfer.Align();
     transfer.Transfer(m_Radius, "m_Radius", 0x800);
     transfer.Transfer(m_Center, "m_Center");
 }
 
-void SphereCollider::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void SphereCollider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_IsTrigger = m_IsTrigger != 0 ? 1 : 0;
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void SphereCollider::Transfer(ReferenceRemapTransfer& transfer) { Collider::Transfer(transfer); }
-void SphereCollider::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(SphereCollider);
 
 void SphereCollider::Reset()
 {

@@ -29,10 +29,7 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void SupportedMessagesDidChange(int newMask) override;
     void Deactivate(int deactivateMode) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     virtual void SetEnabled(bool enabled);
     virtual bool SupportsMaterial() const { return true; }
@@ -74,7 +71,7 @@ protected:
     // Shape on a body: local pose (and mass); static: global pose.
     void ApplyPoseChange(int changeMask, bool updateMass);
     template<class TransferFunction>
-    void TransferColliderFields(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 
     PPtr<PhysicMaterial> m_Material;
     KitShape* m_Shape = nullptr;

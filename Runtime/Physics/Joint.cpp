@@ -327,16 +327,7 @@ void FixedJoint::TransferFields(TransferFunction& transfer)
     TransferClosingFields(transfer);
 }
 
-void FixedJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void FixedJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Joint::TransferReferences(ReferenceRemapTransfer& transfer)
-{
-    Component::Transfer(transfer);
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 0x800);
-}
-
-void FixedJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
-void FixedJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(FixedJoint);
 
 void FixedJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointSixDof, enable); }
 
@@ -373,10 +364,7 @@ void HingeJoint::TransferFields(TransferFunction& transfer)
     TransferClosingFields(transfer);
 }
 
-void HingeJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void HingeJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void HingeJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
-void HingeJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(HingeJoint);
 
 void HingeJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointRevolute, enable); }
 
@@ -444,10 +432,7 @@ void SpringJoint::TransferFields(TransferFunction& transfer)
     TransferClosingFields(transfer);
 }
 
-void SpringJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void SpringJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void SpringJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
-void SpringJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(SpringJoint);
 
 void SpringJoint::SetEnableCollision(bool enable) { ApplyCollisionFlag(kKitJointDistance, enable); }
 
@@ -546,10 +531,7 @@ void CharacterJoint::TransferFields(TransferFunction& transfer)
     TransferClosingFields(transfer);
 }
 
-void CharacterJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void CharacterJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void CharacterJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
-void CharacterJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(CharacterJoint);
 
 void CharacterJoint::GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
@@ -717,10 +699,7 @@ void ConfigurableJoint::TransferFields(TransferFunction& transfer)
     TransferClosingFields(transfer);
 }
 
-void ConfigurableJoint::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void ConfigurableJoint::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ConfigurableJoint::Transfer(ReferenceRemapTransfer& transfer) { TransferReferences(transfer); }
-void ConfigurableJoint::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(ConfigurableJoint);
 
 void ConfigurableJoint::GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {

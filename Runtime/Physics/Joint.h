@@ -97,8 +97,6 @@ public:
     void ApplyCollisionFlag(KitJointKind kind, bool enable);
 
 protected:
-    // The only reference a joint holds: every joint's remap transfer.
-    void TransferReferences(ReferenceRemapTransfer& transfer);
     template<class TransferFunction>
     void TransferJointPart(TransferFunction& transfer, bool withAxis);
     template<class TransferFunction>
@@ -122,10 +120,7 @@ public:
     static constexpr int kClassID = 138;
     FixedJoint(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void Create() override;
 
@@ -140,10 +135,7 @@ public:
     static constexpr int kClassID = 59;
     HingeJoint(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void Create() override;
     // The revolute part of the descriptor (limits, motor, spring, flags).
@@ -168,10 +160,7 @@ public:
     SpringJoint(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void Create() override;
 
@@ -199,10 +188,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) override;
     void Create() override;
@@ -237,10 +223,7 @@ public:
     ConfigurableJoint(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void GetWorldFrame(Vector3f& anchor, Vector3f& axis, Vector3f& normal) override;
     void Create() override;

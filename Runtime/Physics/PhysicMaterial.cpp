@@ -51,10 +51,7 @@ void PhysicMaterial::TransferFields(TransferFunction& transfer)
     transfer.Transfer(staticFriction2, "staticFriction2");
 }
 
-void PhysicMaterial::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void PhysicMaterial::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void PhysicMaterial::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
-void PhysicMaterial::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PhysicMaterial);
 
 KitMaterialDesc PhysicMaterial::MakeDescriptor() const
 {

@@ -16,10 +16,7 @@ public:
     bool ReleaseMainThreadResources() override;
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // The kit descriptor of the serialized values.
     KitMaterialDesc MakeDescriptor() const;

@@ -251,14 +251,7 @@ void PhysicsManager::TransferFields(TransferFunction& transfer)
     }
 }
 
-void PhysicsManager::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void PhysicsManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void PhysicsManager::Transfer(ReferenceRemapTransfer& transfer)
-{
-    GlobalGameManager::Transfer(transfer);
-    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
-}
-void PhysicsManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PhysicsManager);
 
 void PhysicsManager::AwakeFromLoad(int awakeMode)
 {

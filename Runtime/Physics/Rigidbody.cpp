@@ -105,16 +105,11 @@ void Rigidbody::TransferFields(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_Constraints, "m_Constraints", 0x400001);
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+    if (transfer.IsReading())
+        m_Interpolate = m_Interpolate > 2 ? 0 : m_Interpolate;
 }
 
-void Rigidbody::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Rigidbody::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_Interpolate = m_Interpolate > 2 ? 0 : m_Interpolate;
-}
-void Rigidbody::Transfer(ReferenceRemapTransfer& transfer) { Component::Transfer(transfer); }
-void Rigidbody::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Rigidbody);
 
 void Rigidbody::CheckConsistency()
 {
@@ -635,7 +630,4 @@ void ConstantForce::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_RelativeTorque, "m_RelativeTorque");
 }
 
-void ConstantForce::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void ConstantForce::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ConstantForce::Transfer(ReferenceRemapTransfer& transfer) { Behaviour::Transfer(transfer); }
-void ConstantForce::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(ConstantForce);

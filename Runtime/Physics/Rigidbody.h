@@ -39,10 +39,7 @@ public:
     void Reset() override;
     void SupportedMessagesDidChange(int newMask) override;
     void Deactivate(int deactivateMode) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     void CreateActor(bool inMainScene);
     void ReleaseActor(bool recreateColliders);
@@ -134,10 +131,7 @@ public:
     void FixedUpdate() override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     Vector3f m_Force;
     Vector3f m_RelativeForce;

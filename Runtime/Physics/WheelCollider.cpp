@@ -63,16 +63,11 @@ void WheelCollider::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_SidewaysFriction, "m_SidewaysFriction");
     transfer.Transfer(m_Enabled, "m_Enabled", 0x101);
     transfer.Align();
+    if (transfer.IsReading())
+        m_Enabled = m_Enabled != 0 ? 1 : 0;
 }
 
-void WheelCollider::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void WheelCollider::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
-    m_Enabled = m_Enabled != 0 ? 1 : 0;
-}
-void WheelCollider::Transfer(ReferenceRemapTransfer& transfer) { Component::Transfer(transfer); }
-void WheelCollider::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(WheelCollider);
 
 void WheelCollider::Reset()
 {

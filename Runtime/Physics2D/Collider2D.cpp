@@ -82,10 +82,7 @@ void Collider2D::TransferFields(TransferFunction& transfer)
     }
 }
 
-void Collider2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Collider2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Collider2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Collider2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Collider2D);
 
 void Collider2D::Reset()
 {
@@ -302,9 +299,9 @@ void BoxCollider2D::CheckConsistency()
 }
 
 template<class TransferFunction>
-void BoxCollider2D::TransferOwn(TransferFunction& transfer)
+void BoxCollider2D::TransferFields(TransferFunction& transfer)
 {
-    TransferFields(transfer);
+    Collider2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
     {
         transfer.Transfer(m_Size, "m_Size", kVector2MetaFlag);
@@ -312,10 +309,7 @@ void BoxCollider2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void BoxCollider2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void BoxCollider2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void BoxCollider2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void BoxCollider2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(BoxCollider2D);
 
 void BoxCollider2D::Create(const Rigidbody2D* excluded)
 {
@@ -355,9 +349,9 @@ void CircleCollider2D::CheckConsistency()
 }
 
 template<class TransferFunction>
-void CircleCollider2D::TransferOwn(TransferFunction& transfer)
+void CircleCollider2D::TransferFields(TransferFunction& transfer)
 {
-    TransferFields(transfer);
+    Collider2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
     {
         transfer.Transfer(m_Radius, "m_Radius");
@@ -365,10 +359,7 @@ void CircleCollider2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void CircleCollider2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void CircleCollider2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void CircleCollider2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void CircleCollider2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(CircleCollider2D);
 
 void CircleCollider2D::Create(const Rigidbody2D* excluded)
 {
@@ -403,17 +394,14 @@ void EdgeCollider2D::Reset()
 }
 
 template<class TransferFunction>
-void EdgeCollider2D::TransferOwn(TransferFunction& transfer)
+void EdgeCollider2D::TransferFields(TransferFunction& transfer)
 {
-    TransferFields(transfer);
+    Collider2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
         transfer.Transfer(m_Points, "m_Points");
 }
 
-void EdgeCollider2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void EdgeCollider2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void EdgeCollider2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void EdgeCollider2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(EdgeCollider2D);
 
 bool EdgeCollider2D::SetPoints(const b2Vec2* points, int count)
 {
@@ -547,14 +535,11 @@ void PolygonCollider2D::CreateRegularPolygon(int n, float radiusX, float radiusY
 }
 
 template<class TransferFunction>
-void PolygonCollider2D::TransferOwn(TransferFunction& transfer)
+void PolygonCollider2D::TransferFields(TransferFunction& transfer)
 {
-    TransferFields(transfer);
+    Collider2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
         transfer.Transfer(m_Poly, "m_Poly");
 }
 
-void PolygonCollider2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void PolygonCollider2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void PolygonCollider2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void PolygonCollider2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PolygonCollider2D);

@@ -26,10 +26,7 @@ public:
     void Deactivate(int deactivateMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Builds the fixtures on the body that FindAttachedBody picks.
     virtual void Create(const Rigidbody2D* excluded) = 0;
@@ -74,10 +71,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
 
     b2Vec2 m_Size{1.0f, 1.0f};
@@ -85,7 +79,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 class CircleCollider2D : public Collider2D
@@ -96,10 +90,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
 
     float m_Radius = 0.5f;
@@ -107,7 +98,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 class EdgeCollider2D : public Collider2D
@@ -117,10 +108,7 @@ public:
     EdgeCollider2D(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
     // Fewer than 2 points change nothing (false).
     bool SetPoints(const b2Vec2* points, int count);
@@ -129,7 +117,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 // The paths of a polygon collider; overlapping paths cut holes (odd winding).
@@ -161,10 +149,7 @@ public:
     PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     const Polygon2D& GetPolygon() const override { return m_Poly; }
     void CreateRegularPolygon(int n, float radiusX, float radiusY, float centerX, float centerY);
 
@@ -172,7 +157,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 // Convex pieces of the paths mapped into body space: odd winding, at most

@@ -141,10 +141,7 @@ void Joint2D::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_ConnectedRigidBody, "m_ConnectedRigidBody");
 }
 
-void Joint2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Joint2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Joint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Joint2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Joint2D);
 
 void Joint2D::AwakeFromLoad(int awakeMode)
 {
@@ -257,10 +254,7 @@ void AnchoredJoint2D::TransferFields(TransferFunction& transfer)
     }
 }
 
-void AnchoredJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void AnchoredJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void AnchoredJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void AnchoredJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(AnchoredJoint2D);
 
 void AnchoredJoint2D::Reset()
 {
@@ -312,7 +306,7 @@ DistanceJoint2D::DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode) : A
 }
 
 template<class TransferFunction>
-void DistanceJoint2D::TransferOwn(TransferFunction& transfer)
+void DistanceJoint2D::TransferFields(TransferFunction& transfer)
 {
     AnchoredJoint2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
@@ -323,10 +317,7 @@ void DistanceJoint2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void DistanceJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void DistanceJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void DistanceJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void DistanceJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(DistanceJoint2D);
 
 void DistanceJoint2D::Reset()
 {
@@ -367,7 +358,7 @@ HingeJoint2D::HingeJoint2D(MemoryLabel label, ObjectCreationMode mode) : Anchore
 }
 
 template<class TransferFunction>
-void HingeJoint2D::TransferOwn(TransferFunction& transfer)
+void HingeJoint2D::TransferFields(TransferFunction& transfer)
 {
     AnchoredJoint2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
@@ -381,10 +372,7 @@ void HingeJoint2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void HingeJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void HingeJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void HingeJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void HingeJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(HingeJoint2D);
 
 void HingeJoint2D::Reset()
 {
@@ -459,7 +447,7 @@ SliderJoint2D::SliderJoint2D(MemoryLabel label, ObjectCreationMode mode) : Ancho
 }
 
 template<class TransferFunction>
-void SliderJoint2D::TransferOwn(TransferFunction& transfer)
+void SliderJoint2D::TransferFields(TransferFunction& transfer)
 {
     if constexpr (kIsTypeTree<TransferFunction>)
         transfer.SetVersion(2);
@@ -476,10 +464,7 @@ void SliderJoint2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void SliderJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void SliderJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void SliderJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void SliderJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(SliderJoint2D);
 
 void SliderJoint2D::Reset()
 {
@@ -544,7 +529,7 @@ SpringJoint2D::SpringJoint2D(MemoryLabel label, ObjectCreationMode mode) : Ancho
 }
 
 template<class TransferFunction>
-void SpringJoint2D::TransferOwn(TransferFunction& transfer)
+void SpringJoint2D::TransferFields(TransferFunction& transfer)
 {
     AnchoredJoint2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
@@ -555,10 +540,7 @@ void SpringJoint2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void SpringJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void SpringJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void SpringJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void SpringJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(SpringJoint2D);
 
 void SpringJoint2D::Reset()
 {
@@ -633,7 +615,7 @@ WheelJoint2D::WheelJoint2D(MemoryLabel label, ObjectCreationMode mode) : Anchore
 }
 
 template<class TransferFunction>
-void WheelJoint2D::TransferOwn(TransferFunction& transfer)
+void WheelJoint2D::TransferFields(TransferFunction& transfer)
 {
     AnchoredJoint2D::TransferFields(transfer);
     if constexpr (!kIsRemap<TransferFunction>)
@@ -645,10 +627,7 @@ void WheelJoint2D::TransferOwn(TransferFunction& transfer)
     }
 }
 
-void WheelJoint2D::Transfer(BinaryWriteTransfer& transfer) { TransferOwn(transfer); }
-void WheelJoint2D::Transfer(BinaryReadTransfer& transfer) { TransferOwn(transfer); }
-void WheelJoint2D::Transfer(ReferenceRemapTransfer& transfer) { TransferOwn(transfer); }
-void WheelJoint2D::Transfer(TypeTreeTransfer& transfer) { TransferOwn(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(WheelJoint2D);
 
 void WheelJoint2D::Reset()
 {

@@ -56,10 +56,7 @@ public:
     void Deactivate(int deactivateMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     virtual void Create() = 0;
     // `forget` drops what a re-creation would keep (the hinge's and the
@@ -97,10 +94,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     virtual void SetAnchor(const b2Vec2& anchor);
     virtual void SetConnectedAnchor(const b2Vec2& anchor);
@@ -123,10 +117,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create() override;
 
     float m_Distance = 1.0f;
@@ -134,7 +125,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 class HingeJoint2D : public AnchoredJoint2D
@@ -145,10 +136,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create() override;
     void DestroyJoint(bool forget) override;
 
@@ -162,7 +150,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
     bool m_HasReferenceAngle = false;
     float m_ReferenceAngle = 0.0f;
 };
@@ -175,10 +163,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create() override;
     void DestroyJoint(bool forget) override;
 
@@ -190,7 +175,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
     bool m_HasReferenceAngle = false;
     float m_ReferenceAngle = 0.0f;
 };
@@ -203,10 +188,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create() override;
     void UpdateSpring() override;
 
@@ -216,7 +198,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 class WheelJoint2D : public AnchoredJoint2D
@@ -227,10 +209,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     void Create() override;
     void UpdateSpring() override;
 
@@ -240,7 +219,7 @@ public:
 
 private:
     template<class TransferFunction>
-    void TransferOwn(TransferFunction& transfer);
+    void TransferFields(TransferFunction& transfer);
 };
 
 // The joint behind a library joint (its user data), or null.

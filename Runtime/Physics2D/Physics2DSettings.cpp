@@ -260,10 +260,7 @@ void Physics2DSettings::TransferFields(TransferFunction& transfer)
     }
 }
 
-void Physics2DSettings::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Physics2DSettings::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Physics2DSettings::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Physics2DSettings::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Physics2DSettings);
 
 void Physics2DSettings::InitializeClass()
 {
@@ -292,10 +289,7 @@ void PhysicsMaterial2D::TransferFields(TransferFunction& transfer)
     transfer.Transfer(bounciness, "bounciness", kSimpleEditorValueMask);
 }
 
-void PhysicsMaterial2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void PhysicsMaterial2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void PhysicsMaterial2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void PhysicsMaterial2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PhysicsMaterial2D);
 
 void SetPhysics2DSettings(Physics2DSettingsValues* settings)
 {

@@ -90,10 +90,7 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override { Physics2DSettingsValues::CheckConsistency(); }
     void Reset() override { Physics2DSettingsValues::Reset(); }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     static void InitializeClass();
     static void CleanupClass();
 

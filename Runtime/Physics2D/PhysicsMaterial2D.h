@@ -12,10 +12,7 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override { Material2DValues::Reset(); }
     void CheckConsistency() override { Material2DValues::CheckConsistency(); }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
 private:
     template<class TransferFunction>

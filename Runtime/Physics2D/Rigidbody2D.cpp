@@ -83,10 +83,7 @@ void Rigidbody2D::TransferFields(TransferFunction& transfer)
     }
 }
 
-void Rigidbody2D::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Rigidbody2D::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Rigidbody2D::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Rigidbody2D::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Rigidbody2D);
 
 void Rigidbody2D::Reset()
 {

@@ -21,10 +21,7 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     void Deactivate(int deactivateMode) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     static void InitializeClass();
 
     Body2D& GetBody2D() { return m_Body2D; }

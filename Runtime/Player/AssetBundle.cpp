@@ -136,10 +136,7 @@ void AssetBundle::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_RuntimeCompatibility, "m_RuntimeCompatibility");
 }
 
-void AssetBundle::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void AssetBundle::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void AssetBundle::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void AssetBundle::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(AssetBundle);
 
 AssetBundle::Range AssetBundle::GetPathRange(const std::string& name) const
 {

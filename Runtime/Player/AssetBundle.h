@@ -59,10 +59,7 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Entries of the name folded to lower case (A to Z only).
     Range GetPathRange(const std::string& name) const;

@@ -48,10 +48,7 @@ void BuildSettings::TransferFields(T& transfer)
     transfer.Transfer(runtimeClassHashes, "runtimeClassHashes");
 }
 
-void BuildSettings::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void BuildSettings::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void BuildSettings::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void BuildSettings::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(BuildSettings);
 
 void BuildSettings::AwakeFromLoad(int awakeMode)
 {

@@ -15,10 +15,7 @@ public:
     int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     // The data file of a scene: "mainData" for scene 0, "level<n>" with the

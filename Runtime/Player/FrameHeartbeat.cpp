@@ -23,18 +23,12 @@ void FrameHeartbeat::TransferFields(T& transfer)
 {
     Behaviour::Transfer(transfer);
     transfer.Transfer(m_Interval, "m_Interval");
-}
-
-void FrameHeartbeat::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void FrameHeartbeat::Transfer(BinaryReadTransfer& transfer)
-{
-    TransferFields(transfer);
     // A count read from a file that would never log (or divide by zero).
-    if (m_Interval < 1)
+    if (transfer.IsReading() && m_Interval < 1)
         m_Interval = 1;
 }
-void FrameHeartbeat::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void FrameHeartbeat::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+
+TEVLO_IMPLEMENT_TRANSFERS(FrameHeartbeat);
 
 void FrameHeartbeat::Update()
 {

@@ -16,10 +16,7 @@ public:
     void Update() override;
     void AddToManager() override;
     void RemoveFromManager() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     int GetInterval() const { return m_Interval; }

@@ -368,10 +368,7 @@ void InputManager::TransferFields(T& transfer)
     transfer.Transfer(m_Axes, "m_Axes", kSimpleEditorMask);
 }
 
-void InputManager::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void InputManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void InputManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void InputManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(InputManager);
 
 void InputManager::CheckConsistency()
 {

@@ -86,10 +86,7 @@ public:
 
     void CheckConsistency() override;
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     void MakeDefault();

@@ -166,10 +166,7 @@ void PlayerSettings::TransferFields(T& transfer)
     }
 }
 
-void PlayerSettings::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void PlayerSettings::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void PlayerSettings::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void PlayerSettings::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PlayerSettings);
 
 void PlayerSettings::AwakeFromLoad(int awakeMode)
 {

@@ -16,10 +16,7 @@ void PreloadData::TransferFields(T& transfer)
     transfer.Transfer(m_Assets, "m_Assets");
 }
 
-void PreloadData::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void PreloadData::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void PreloadData::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void PreloadData::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(PreloadData);
 
 void RegisterPreloadDataClass()
 {

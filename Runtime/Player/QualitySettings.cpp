@@ -169,10 +169,7 @@ void QualitySettings::TransferFields(T& transfer)
     }
 }
 
-void QualitySettings::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void QualitySettings::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void QualitySettings::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void QualitySettings::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(QualitySettings);
 
 void QualitySettings::Reset()
 {

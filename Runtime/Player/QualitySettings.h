@@ -48,10 +48,7 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     // Pushes the current level's texture and level-of-detail values into

@@ -47,10 +47,7 @@ void TimeManager::TransferFields(T& transfer)
     transfer.Transfer(timeScale, "m_TimeScale", kSimpleEditorMask);
 }
 
-void TimeManager::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void TimeManager::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void TimeManager::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void TimeManager::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(TimeManager);
 
 void TimeManager::AwakeFromLoad(int awakeMode)
 {

@@ -28,10 +28,7 @@ public:
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     // The per-frame step of the frame clock, first thing in a frame.

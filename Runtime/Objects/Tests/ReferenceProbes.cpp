@@ -11,19 +11,6 @@
 
 namespace
 {
-template<class TransferFunction>
-void TransferProbe(ReferenceProbe& probe, TransferFunction& transfer)
-{
-    transfer.Transfer(probe.target, "m_Target");
-    transfer.Transfer(probe.value, "m_Value");
-}
-
-template<class TransferFunction>
-void TransferAsset(ReferenceAsset& asset, TransferFunction& transfer)
-{
-    transfer.Transfer(asset.reference, "m_Reference");
-}
-
 void RecordClasses()
 {
     ClassID(
@@ -56,12 +43,21 @@ void ReferenceProbe::AwakeFromLoad(int mode)
     ReferenceProbeEvents().push_back(text);
 }
 
-void ReferenceProbe::Transfer(BinaryWriteTransfer& t) { Component::Transfer(t); TransferProbe(*this, t); }
-void ReferenceProbe::Transfer(BinaryReadTransfer& t) { Component::Transfer(t); TransferProbe(*this, t); }
-void ReferenceProbe::Transfer(ReferenceRemapTransfer& t) { Component::Transfer(t); TransferProbe(*this, t); }
-void ReferenceProbe::Transfer(TypeTreeTransfer& t) { Component::Transfer(t); TransferProbe(*this, t); }
+template<class TransferFunction>
+void ReferenceProbe::TransferFields(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(target, "m_Target");
+    transfer.Transfer(value, "m_Value");
+}
 
-void ReferenceAsset::Transfer(BinaryWriteTransfer& t) { NamedObject::Transfer(t); TransferAsset(*this, t); }
-void ReferenceAsset::Transfer(BinaryReadTransfer& t) { NamedObject::Transfer(t); TransferAsset(*this, t); }
-void ReferenceAsset::Transfer(ReferenceRemapTransfer& t) { NamedObject::Transfer(t); TransferAsset(*this, t); }
-void ReferenceAsset::Transfer(TypeTreeTransfer& t) { NamedObject::Transfer(t); TransferAsset(*this, t); }
+TEVLO_IMPLEMENT_TRANSFERS(ReferenceProbe);
+
+template<class TransferFunction>
+void ReferenceAsset::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(reference, "m_Reference");
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(ReferenceAsset);

@@ -16,13 +16,14 @@ public:
     ReferenceProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int mode) override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     PPtr<Object> target;
     int value = 0;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
 };
 
 // A test asset (class ID 24, "ReferenceAsset"): a named object with one
@@ -34,12 +35,13 @@ public:
     static constexpr int kClassID = kReferenceAssetClassID;
     ReferenceAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     int GetClassID() const override { return kClassID; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     PPtr<Object> reference;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
 };
 
 std::vector<std::string>& ReferenceProbeEvents();

@@ -17,10 +17,7 @@ void AwakeProbe::TransferFields(T& transfer)
     transfer.Transfer(m_Ref, "m_Ref");
 }
 
-void AwakeProbe::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void AwakeProbe::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void AwakeProbe::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void AwakeProbe::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(AwakeProbe);
 
 namespace
 {

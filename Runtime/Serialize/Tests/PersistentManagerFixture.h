@@ -18,10 +18,7 @@ public:
     AwakeProbe(MemoryLabel label, ObjectCreationMode mode) : Object(label) {}
     void AwakeFromLoad(int mode) override;
     void AwakeOnLoadingThread() override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     int32_t m_Value = 0;

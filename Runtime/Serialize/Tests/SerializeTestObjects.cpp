@@ -19,10 +19,7 @@ void SerializeTestAsset::TransferFields(T& transfer)
         transfer.Transfer(m_Extra, "m_Extra");
 }
 
-void SerializeTestAsset::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void SerializeTestAsset::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void SerializeTestAsset::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void SerializeTestAsset::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(SerializeTestAsset);
 
 namespace
 {

@@ -22,10 +22,7 @@ public:
     bool HasInstanceSpecificLayout() const override { return m_InstanceLayout; }
     void AwakeFromLoad(int mode) override { m_LastAwakeMode = mode; }
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
 
     std::string m_Text;

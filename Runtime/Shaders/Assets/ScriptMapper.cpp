@@ -124,10 +124,7 @@ void ScriptMapper::TransferFields(T& transfer)
     }
 }
 
-void ScriptMapper::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void ScriptMapper::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ScriptMapper::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void ScriptMapper::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(ScriptMapper);
 
 void ScriptMapper::RebuildNameToObject()
 {

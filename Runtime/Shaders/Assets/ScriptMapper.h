@@ -20,10 +20,7 @@ public:
     ScriptMapper(MemoryLabel label, ObjectCreationMode mode);
     int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // The shader of that name, else of the current name when it is an old
     // one; null when neither is known.

@@ -259,7 +259,7 @@ bool Shader::SetScriptText(const std::string& text, bool)
 }
 
 template<class T>
-void Shader::TransferShaderFields(T& transfer)
+void Shader::TransferFields(T& transfer)
 {
     TextAsset::Transfer(transfer);
     transfer.Transfer(m_Dependencies, "m_Dependencies");
@@ -274,14 +274,7 @@ void Shader::TransferShaderFields(T& transfer)
     transfer.Align();
 }
 
-void Shader::Transfer(BinaryWriteTransfer& transfer) { TransferShaderFields(transfer); }
-void Shader::Transfer(BinaryReadTransfer& transfer) { TransferShaderFields(transfer); }
-void Shader::Transfer(TypeTreeTransfer& transfer) { TransferShaderFields(transfer); }
-void Shader::Transfer(ReferenceRemapTransfer& transfer)
-{
-    TextAsset::Transfer(transfer);
-    transfer.Transfer(m_Dependencies, "m_Dependencies");
-}
+TEVLO_IMPLEMENT_TRANSFERS(Shader);
 
 Shader* Shader::GetDefault()
 {

@@ -31,10 +31,7 @@ public:
     // The name written in the shader text.
     const char* GetName() const override { return m_ShaderName.c_str(); }
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Replaces the text and parses it; true when the result is supported.
     bool SetScriptText(const std::string& text, bool flag) override;
@@ -108,7 +105,7 @@ private:
     void Parse(const char* text, size_t length);
     void FindShadowPasses();
     void DropRuntimeShader();
-    template<class T> void TransferShaderFields(T& transfer);
+    template<class T> void TransferFields(T& transfer);
 
     Prismcode::RuntimeShader* m_RuntimeShader = nullptr;
     Prismcode::Pass* m_ShadowCasterPass = nullptr;

@@ -136,10 +136,7 @@ void ComputeShader::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_ConstantBuffers, "constantBuffers");
 }
 
-void ComputeShader::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void ComputeShader::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void ComputeShader::Transfer(ReferenceRemapTransfer& transfer) { NamedObject::Transfer(transfer); }
-void ComputeShader::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(ComputeShader);
 
 const ComputeKernelBindings* ComputeShader::GetKernelBindings(int kernel) const
 {

@@ -133,10 +133,7 @@ public:
     // error, the lists emptied, nothing prepared) when they do not fit.
     void AwakeFromLoad(int awakeMode) override;
 
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     ComputeShaderVector<ComputeShaderKernel>& GetKernels() { return m_Kernels; }
     const ComputeShaderVector<ComputeShaderKernel>& GetKernels() const { return m_Kernels; }

@@ -630,10 +630,7 @@ void Material::TransferFields(T& transfer)
     transfer.Transfer(m_SavedProperties, "m_SavedProperties");
 }
 
-void Material::Transfer(BinaryWriteTransfer& transfer) { TransferFields(transfer); }
-void Material::Transfer(BinaryReadTransfer& transfer) { TransferFields(transfer); }
-void Material::Transfer(ReferenceRemapTransfer& transfer) { TransferFields(transfer); }
-void Material::Transfer(TypeTreeTransfer& transfer) { TransferFields(transfer); }
+TEVLO_IMPLEMENT_TRANSFERS(Material);
 
 // --- module ---------------------------------------------------------------
 

@@ -36,10 +36,7 @@ public:
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     int GetMemoryUsage() const override;
-    void Transfer(BinaryWriteTransfer& transfer) override;
-    void Transfer(BinaryReadTransfer& transfer) override;
-    void Transfer(ReferenceRemapTransfer& transfer) override;
-    void Transfer(TypeTreeTransfer& transfer) override;
+    TEVLO_DECLARE_TRANSFERS();
 
     // Creation (main thread). Produce runs Reset and AwakeFromLoad.
     static Material* Produce(int awakeMode = kInstantiateOrCreateFromCodeAwakeFromLoad, MemoryLabel label = kMemBaseObject);
