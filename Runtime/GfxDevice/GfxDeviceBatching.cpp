@@ -9,9 +9,9 @@
 #include "Runtime/GfxDevice/BatchVertexTransform.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/SpriteVertex.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 
 // The CPU skinning queue and geometry batching of the base device. Skinning
 // jobs write straight into the mapped stream 0 of each mesh's buffer and are

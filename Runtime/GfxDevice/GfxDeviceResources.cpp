@@ -1,5 +1,9 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include <algorithm>
+#include <cstring>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/TextureBinding.h"
 
 namespace
 {
@@ -42,7 +46,66 @@ void ReleaseBuiltinTexEnvs(BuiltinShaderParamValues& values)
 
 namespace
 {
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// No sheets without the shader runtime: every value is the one an unset
+// property has.
+class NoShaderValues : public ShaderValueSource
+{
+public:
+    float FindFloat(int32_t, const void*& outSource, PropertySource& outKind) const override
+    {
+        outSource = nullptr;
+        outKind = kPropertySourceDefault;
+        return 0.0f;
+    }
+    void FindVector(int32_t, float out[4], const void*& outSource, PropertySource& outKind) const override
+    {
+        std::fill(out, out + 4, 0.0f);
+        outSource = nullptr;
+        outKind = kPropertySourceDefault;
+    }
+    int32_t FindMatrix(int32_t, float* out, int32_t capacity, const void*& outSource, PropertySource& outKind) const override
+    {
+        const int32_t count = std::clamp(capacity, 0, 16);
+        std::memcpy(out, kIdentity, sizeof(float) * size_t(count));
+        outSource = nullptr;
+        outKind = kPropertySourceDefault;
+        return count;
+    }
+    int32_t FindInt(int32_t, const void*& outSource, PropertySource& outKind) const override
+    {
+        outSource = nullptr;
+        outKind = kPropertySourceDefault;
+        return 0;
+    }
+    void FindTextureBinding(int32_t, int32_t, TextureDimension dim, Prismcode::TextureBinding& out, const Prismcode::TexEnv*& outTexEnv,
+        PropertySource& outTextureKind, PropertySource& outMatrixKind) const override
+    {
+        out = Prismcode::TextureBinding{};
+        out.flags = (UInt32(dim) & Prismcode::TextureBinding::kDimensionMask) | Prismcode::TextureBinding::kIdentityMatrixFlag;
+        std::memcpy(out.matrix, kIdentity, sizeof(kIdentity));
+        outTexEnv = nullptr;
+        outTextureKind = kPropertySourceDefault;
+        outMatrixKind = kPropertySourceNoName;
+    }
+};
+
+const NoShaderValues g_NoShaderValues;
+const ShaderValueSources* g_ShaderValueSources = nullptr;
 const TextureCombinerStageReader* g_StageReader = nullptr;
+}
+
+void SetShaderValueSources(const ShaderValueSources* sources) { g_ShaderValueSources = sources; }
+
+const ShaderValueSource& GetSheetValues(const Prismcode::PropertySheet* sheet)
+{
+    return g_ShaderValueSources != nullptr ? g_ShaderValueSources->ofSheet(sheet) : g_NoShaderValues;
+}
+
+const ShaderValueSource& GetGlobalSheetValues()
+{
+    return g_ShaderValueSources != nullptr ? g_ShaderValueSources->global() : g_NoShaderValues;
 }
 void SetTextureCombinerStageReader(const TextureCombinerStageReader* reader) { g_StageReader = reader; }
 const TextureCombinerStageReader* GetTextureCombinerStageReader() { return g_StageReader; }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct BuiltinShaderParamValues;
+class ShaderValueSource;
 
 // The map from TextureID to a back end's native texture record (for OpenGL
 // ES the GL texture name). Made once, at the first device reset, and shared by
@@ -29,6 +30,22 @@ struct GfxPropertyBlockView
 using ShaderPropertyBlockViewFunction = bool (*)(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
 void SetShaderPropertyBlockViewFunction(ShaderPropertyBlockViewFunction function);
 bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
+
+// The values of the shader system's property sheets, which the threaded
+// client resolves state and program values against. `ofSheet` answers a
+// material's sheet, or for none an empty sheet whose values come from the
+// global one and are reported as global (a display list looks them up again
+// when it is played); `global` answers the global sheet. Installed by the
+// shader runtime, which owns the sheets; without it every value is a
+// default.
+struct ShaderValueSources
+{
+    const ShaderValueSource& (*ofSheet)(const Prismcode::PropertySheet* sheet);
+    const ShaderValueSource& (*global)();
+};
+void SetShaderValueSources(const ShaderValueSources* sources);
+const ShaderValueSource& GetSheetValues(const Prismcode::PropertySheet* sheet);
+const ShaderValueSource& GetGlobalSheetValues();
 
 // Releases a device's built-in texture environments when it is destroyed;
 // installed by the shader runtime that creates them.

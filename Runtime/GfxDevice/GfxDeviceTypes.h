@@ -11,7 +11,9 @@ typedef uint16_t UInt16;
 typedef uint32_t UInt32;
 typedef int32_t SInt32;
 
-// Types that later subsystems define; the device only passes them through.
+// Types the interface names: the shader system's sheets and texture
+// environments, which the device only passes on, and this layer's records
+// that have headers of their own.
 namespace Prismcode
 {
 class PropertySheet;

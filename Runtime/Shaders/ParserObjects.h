@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/GfxDevice/ShaderState.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderState.h"
 
 namespace Prismcode
 {

@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
 
 namespace
 {
@@ -86,15 +86,21 @@ TexEnv* g_DefaultTexEnvs = nullptr; // six, one per dimension
 bool g_Initialized = false;
 
 void ReleaseBuiltinTexEnv(TexEnv* env) { TEVLO_DELETE(env, kMemShader); }
+
+// Without a material sheet values come from the global one, through an
+// empty sheet so that they are reported as global: a display list must look
+// them up again when it is played.
+const ShaderValueSource& SheetOrGlobal(const PropertySheet* props)
+{
+    if (props != nullptr)
+        return *props;
+    static PropertySheet* empty = TEVLO_NEW(PropertySheet, kMemShader)();
+    return *empty;
 }
 
-void ThreadSharedObject::Release(MemoryLabel label)
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    void* storage = dynamic_cast<void*>(this);
-    this->~ThreadSharedObject();
-    FreeWithLabel(storage, label);
+const ShaderValueSource& GlobalValues() { return *GetGlobalProperties(); }
+
+const ShaderValueSources kValueSources = {&SheetOrGlobal, &GlobalValues};
 }
 
 // ---------------------------------------------------------------------------
@@ -856,6 +862,7 @@ void InitPrismcode()
     g_GlobalMaximumShaderLOD = INT32_MAX;
     SetBuiltinTexEnvReleaseFunction(ReleaseBuiltinTexEnv);
     InstallShaderPropertyBlockView();
+    SetShaderValueSources(&kValueSources);
 }
 
 PropertySheet* GetGlobalProperties()

@@ -7,6 +7,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
+#include "Runtime/GfxDevice/ThreadSharedObject.h"
 
 namespace Prismcode
 {
@@ -63,25 +64,6 @@ public:
 
 namespace Prismcode
 {
-// Reference-counted base shared with the render thread: the count starts at 1
-// and the release that brings it to 0 destroys the object.
-class ThreadSharedObject
-{
-public:
-    ThreadSharedObject() = default;
-    virtual ~ThreadSharedObject() = default;
-    ThreadSharedObject(const ThreadSharedObject&) = delete;
-    ThreadSharedObject& operator=(const ThreadSharedObject&) = delete;
-
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_acq_rel); }
-    // The label the object was allocated under.
-    void Release(MemoryLabel label = kMemShader);
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<int32_t> m_RefCount{1};
-};
-
 // A texture property's binding and sampling set-up.
 class TexEnv
 {

@@ -8,9 +8,9 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderState.h"
 
 class Shader; // the shader asset; the runtime only passes it on
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-#include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/Meshes/Skinning/BlendShapeData.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/Skinning/BlendShapeData.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 
 namespace devicetest
 {

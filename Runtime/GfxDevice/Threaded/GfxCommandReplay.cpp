@@ -7,14 +7,14 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderState.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandArgs.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
-#include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Shaders/ShaderState.h"
 
 using gfxstream::Read;
 using gfxstream::ReadBytes;

@@ -7,16 +7,15 @@
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderState.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Shaders/ShaderState.h"
 
 namespace
 {
@@ -38,16 +37,9 @@ bool IsPublishedAtOnce(UInt32 id)
     }
 }
 
-// Without a material sheet values come from the global one, through an
-// empty sheet so that they are reported as global: a display list must look
-// them up again when it is played.
-const ShaderValueSource& SheetOrGlobal(const Prismcode::PropertySheet* props)
-{
-    if (props != nullptr)
-        return *props;
-    static Prismcode::PropertySheet* empty = TEVLO_NEW(Prismcode::PropertySheet, kMemShader)();
-    return *empty;
-}
+// Without a material sheet values come from the global one, reported as
+// global: a display list must look them up again when it is played.
+const ShaderValueSource& SheetOrGlobal(const Prismcode::PropertySheet* props) { return GetSheetValues(props); }
 
 GfxFloatRef AsRef(const Prismcode::StateValue& v) { return GfxFloatRef{v.val, v.id}; }
 GfxVectorRef AsRef(const Prismcode::StateColor& c)

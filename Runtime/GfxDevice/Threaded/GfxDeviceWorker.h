@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 
 class ThreadedDisplayList;
 

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
@@ -11,7 +12,7 @@ constexpr size_t kMatrixSize = 64;
 constexpr size_t kTextureSize = 16;
 constexpr size_t kBindingMatrixOffset = offsetof(Prismcode::TextureBinding, matrix);
 
-const ShaderValueSource& Global() { return *Prismcode::GetGlobalProperties(); }
+const ShaderValueSource& Global() { return GetGlobalSheetValues(); }
 
 void CurrentFloat(const ValuePatch& p, void* out)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
-#include "Runtime/Shaders/PropertySheet.h"
 
 class GfxDeviceClient;
 

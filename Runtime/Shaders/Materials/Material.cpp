@@ -2,11 +2,11 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include <algorithm>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
-#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/RuntimeShader.h"

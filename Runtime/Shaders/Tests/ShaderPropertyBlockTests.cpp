@@ -4,8 +4,8 @@
 #include <vector>
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

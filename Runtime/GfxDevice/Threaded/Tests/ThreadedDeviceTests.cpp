@@ -2,21 +2,21 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
-#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderState.h"
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
+#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
-#include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderProgram.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
-#include "Runtime/Shaders/ShaderState.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace threadedtest;

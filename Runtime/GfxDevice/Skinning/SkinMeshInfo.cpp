@@ -1,11 +1,11 @@
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 #include <algorithm>
 #include <cstring>
 #include <xmmintrin.h>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/VectorKernels.h"
-#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+#include "Runtime/GfxDevice/Skinning/BlendShapeData.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Meshes/Skinning/BlendShapeData.h"
+#include "Runtime/GfxDevice/Skinning/BlendShapeData.h"
 
 void BlendShapeData::Clear()
 {

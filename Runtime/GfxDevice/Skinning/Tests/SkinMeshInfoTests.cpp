@@ -4,8 +4,8 @@
 #include <vector>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/VectorKernels.h"
-#include "Runtime/Meshes/Skinning/BlendShapeData.h"
-#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/Skinning/BlendShapeData.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 
 namespace
 {

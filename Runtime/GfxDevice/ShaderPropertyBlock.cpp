@@ -1,10 +1,10 @@
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
-#include "Runtime/Shaders/ColorSpaceConversion.h"
 
 namespace
 {
