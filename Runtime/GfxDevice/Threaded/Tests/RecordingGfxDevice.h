@@ -11,13 +11,13 @@
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
-#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 namespace threadedtest
 {

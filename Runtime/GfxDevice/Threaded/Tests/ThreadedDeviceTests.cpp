@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
+#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/GfxDevice/GfxDeviceOperationTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -9,12 +11,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderState.h"
-#include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
-#include "Runtime/GfxDevice/Tests/OneBoneSkin.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedVBO.h"
+#include "Runtime/GfxDevice/Threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Tools/TestMain/LogCapture.h"
