@@ -1,6 +1,7 @@
 #pragma once
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -189,6 +190,13 @@ ScriptField* ScriptClassAddField(ScriptClass* klass, const char* name, uint32_t 
 ScriptMethod* ScriptClassAddMethod(ScriptClass* klass, const char* name, uint32_t flags, const ScriptType* parameters,
     int parameterCount, const ScriptType& returnType, ScriptInvokeThunk thunk);
 void ScriptClassSetEnumBase(ScriptClass* klass, const ScriptType& baseType);
+// A generic method definition (ScriptMetadata.h); `thunk` serves every
+// instance and reads the instance's genericArguments.
+ScriptMethod* ScriptClassAddGenericMethod(ScriptClass* klass, const char* name, uint32_t flags, int genericParameterCount,
+    const ScriptType* parameters, int parameterCount, const ScriptType& returnType, ScriptInvokeThunk thunk,
+    void (*closeSignature)(ScriptMethod* instance));
+// Type parameter `index` of a generic method definition.
+ScriptType ScriptMakeGenericParameterType(int index);
 
 // ---- Argument and result conversion of the thunks
 template<class A>
@@ -383,6 +391,17 @@ public:
         Traits::Parameters(params);
         ScriptMethodSlot<F>::method = ScriptClassAddMethod(m_Class, name, flags & ~uint32_t(kScriptMethodStatic), params,
             Traits::kCount, ScriptMakeType<typename Traits::Return>(), &Traits::Invoke);
+        return *this;
+    }
+
+    // A generic method definition (ScriptClassAddGenericMethod): the types
+    // may name its type parameters (ScriptMakeGenericParameterType).
+    ScriptClassBuilder& GenericMethod(const char* name, uint32_t flags, int genericParameterCount,
+        std::initializer_list<ScriptType> parameters, const ScriptType& returnType, ScriptInvokeThunk thunk,
+        void (*closeSignature)(ScriptMethod* instance) = nullptr)
+    {
+        ScriptClassAddGenericMethod(m_Class, name, flags, genericParameterCount, parameters.begin(), int(parameters.size()),
+            returnType, thunk, closeSignature);
         return *this;
     }
 
