@@ -19,6 +19,7 @@ namespace
 using namespace TevloEngine;
 const char* const kNs = "TevloEngine";
 constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+int32_t s_TevloExceptionResult = TevloException::Result;
 
 void RegisterClasses(ScriptImage* image)
 {
@@ -35,6 +36,7 @@ void RegisterClasses(ScriptImage* image)
 
     ScriptClass* object = ScriptClassBuilder<Object>(image, kNs, "Object", corlib.objectClass)
         .Field("m_TevloRuntimeReferenceData", &ScriptEngineObject::m_TevloRuntimeReferenceData, kScriptFieldPrivate)
+        .Method<&Object::Construct>(".ctor")
         .Method<&Object::get_name>("get_name")
         .Method<&Object::set_name>("set_name")
         .Method<&Object::set_hideFlags>("set_hideFlags")
@@ -58,7 +60,23 @@ void RegisterClasses(ScriptImage* image)
         .Method<&Object::DestroyImmediate>("DestroyImmediate")
         .MethodRecord(DefaultValueRecord("false"), 1)
         .Method<&Object::DestroyImmediateNow>("DestroyImmediate")
-        .MethodRecord(ExcludeFromDocsRecord());
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::DestroyObject>("DestroyObject")
+        .MethodRecord(DefaultValueRecord("0.0F"), 1)
+        .Method<&Object::DestroyObjectNow>("DestroyObject")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::Instantiate>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::InstantiateAt>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::Internal_CloneSingle>("Internal_CloneSingle", kScriptMethodPrivate)
+        .Method<&Object::Internal_InstantiateSingle>("Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::INTERNAL_CALL_Internal_InstantiateSingle>("INTERNAL_CALL_Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::FindObjectsOfType>("FindObjectsOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::ArrayOfTypeReferencedByFirstArgument))
+        .Method<&Object::FindObjectOfType>("FindObjectOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
     ScriptClass* component = ScriptClassBuilder<Component>(image, kNs, "Component", object)
         .Method<&Component::get_transform>("get_transform")
         .Method<&Component::get_gameObject>("get_gameObject")
@@ -210,8 +228,12 @@ void RegisterClasses(ScriptImage* image)
         .Method<&SetupCoroutine::InvokeMember>("InvokeMember")
         .Method<&SetupCoroutine::InvokeStatic>("InvokeStatic");
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
+        .StaticField("Result", &s_TevloExceptionResult, kScriptFieldPrivate | kScriptFieldLiteral)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
-        .Method<&TevloException::Construct>(".ctor");
+        .Method<&TevloException::Construct>(".ctor")
+        .Method<&TevloException::ConstructWithMessage>(".ctor")
+        .Method<&TevloException::ConstructWithInner>(".ctor")
+        .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
