@@ -2,6 +2,7 @@
 // Gizmos, and their registration.
 #include "ScriptApi/ApplicationApi.h"
 #include <atomic>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -73,17 +74,28 @@ ScriptString* TextOrNull(ScriptObject* message) { return message != nullptr ? Te
 
 std::string Utf8(const ScriptString* s) { return ScriptStringToUtf8(s).c_str(); }
 
+std::string FormattedFrames(ScriptStackTraceObject* trace)
+{
+    std::vector<const ScriptMethod*> methods;
+    const int32_t count = ScriptStackTraceGetFrameCount(trace);
+    methods.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (ScriptStackFrameObject* frame = ScriptStackTraceGetFrame(trace, i))
+            methods.push_back(ScriptMethodInfoGetMethod(frame->method));
+    return FormatScriptStackFrames(methods.data(), int(methods.size()));
+}
+
 // The frames of the calling script code: the utility's own frame (present
 // when it was invoked as a method) is not part of it.
 std::string CallerStackTrace(const ScriptMethod* self)
 {
     constexpr int kCapacity = 256;
     const ScriptMethod* frames[kCapacity];
-    int count = ScriptGetStackFrames(frames, kCapacity, 0);
-    int first = 0;
-    while (first < count && frames[first] == self)
-        ++first;
-    return FormatScriptStackFrames(frames + first, count - first);
+    const int count = ScriptGetStackFrames(frames, kCapacity, 0);
+    int own = 0;
+    while (own < count && frames[own] == self)
+        ++own;
+    return FormattedFrames(ScriptNullCheck(ScriptStackTraceNew(own)));
 }
 
 bool IsBlank(const ScriptString* s)
@@ -166,6 +178,11 @@ void StackTraceUtility::SetProjectFolder(ScriptString* folder) { projectFolder =
 ScriptString* StackTraceUtility::ExtractStackTrace()
 {
     return ScriptStringNew(CallerStackTrace(ScriptMethodSlot<&StackTraceUtility::ExtractStackTrace>::method).c_str());
+}
+
+ScriptString* StackTraceUtility::ExtractFormattedStackTrace(ScriptStackTraceObject* stackTrace)
+{
+    return ScriptStringNew(FormattedFrames(ScriptNullCheck(stackTrace)).c_str());
 }
 
 bool StackTraceUtility::IsSystemStacktraceType(ScriptObject* name)
@@ -284,6 +301,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .StaticField("projectFolder", &StackTraceUtility::projectFolder, kPrivateStatic)
         .Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder")
         .Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace")
+        .Method<&StackTraceUtility::ExtractFormattedStackTrace>("ExtractFormattedStackTrace")
         .Method<&StackTraceUtility::IsSystemStacktraceType>("IsSystemStacktraceType", kScriptMethodPrivate)
         .Method<&StackTraceUtility::ExtractStringFromException>("ExtractStringFromException")
         .Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")
