@@ -198,6 +198,7 @@ void RegisterInputTimePrefsClasses(ScriptImage* image)
         .Method<&Touch::get_tapCount>("get_tapCount")
         .Method<&Touch::get_phase>("get_phase");
     ScriptClassBuilder<Input>(image, ns, "Input", corlib.objectClass, kSealed)
+        .Method<&Input::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<static_cast<bool (*)(KeyCode)>(&Input::GetKey)>("GetKey")
         .Method<&Input::GetKeyInt>("GetKeyInt", kPrivate)
         .Method<static_cast<bool (*)(KeyCode)>(&Input::GetKeyDown)>("GetKeyDown")
