@@ -254,9 +254,22 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     constexpr uint32_t kPrivateStatic = kScriptFieldPrivate | kScriptFieldStatic;
-    ScriptRegisterEnum<LogType>(image, ns, "LogType");
-    ScriptRegisterEnum<RuntimePlatform>(image, ns, "RuntimePlatform");
-    ScriptRegisterEnum<NetworkReachability>(image, ns, "NetworkReachability");
+    ScriptRegisterEnum<LogType>(image, ns, "LogType",
+        {{"Error", LogType::Error}, {"Assert", LogType::Assert}, {"Warning", LogType::Warning}, {"Log", LogType::Log},
+            {"Exception", LogType::Exception}});
+    using P = RuntimePlatform;
+    ScriptRegisterEnum<P>(image, ns, "RuntimePlatform",
+        {{"OSXEditor", P::OSXEditor}, {"OSXPlayer", P::OSXPlayer}, {"WindowsPlayer", P::WindowsPlayer}, {"OSXWebPlayer", P::OSXWebPlayer},
+            {"OSXDashboardPlayer", P::OSXDashboardPlayer}, {"WindowsWebPlayer", P::WindowsWebPlayer}, {"WindowsEditor", P::WindowsEditor},
+            {"IPhonePlayer", P::IPhonePlayer}, {"PS3", P::PS3}, {"XBOX360", P::XBOX360}, {"Android", P::Android}, {"NaCl", P::NaCl},
+            {"LinuxPlayer", P::LinuxPlayer}, {"FlashPlayer", P::FlashPlayer}, {"MetroPlayerX86", P::MetroPlayerX86},
+            {"MetroPlayerX64", P::MetroPlayerX64}, {"MetroPlayerARM", P::MetroPlayerARM}, {"WP8Player", P::WP8Player},
+            {"BB10Player", P::BB10Player}, {"BlackBerryPlayer", P::BlackBerryPlayer}, {"TizenPlayer", P::TizenPlayer}, {"PSP2", P::PSP2},
+            {"PS4", P::PS4}, {"PSMPlayer", P::PSMPlayer}, {"XboxOne", P::XboxOne}, {"SamsungTVPlayer", P::SamsungTVPlayer}});
+    ScriptRegisterEnum<NetworkReachability>(image, ns, "NetworkReachability",
+        {{"NotReachable", NetworkReachability::NotReachable},
+            {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
+            {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork}});
     ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
         .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed)

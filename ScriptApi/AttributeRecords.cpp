@@ -385,7 +385,11 @@ void RegisterAttributeClasses(ScriptImage* image)
         .Method<&Internal::DefaultValueAttribute::Equals>("Equals", kVirtual)
         .Method<&Internal::DefaultValueAttribute::GetHashCode>("GetHashCode", kVirtual);
     Plain<Internal::ExcludeFromDocsAttribute>(image, "TevloEngine.Internal", "ExcludeFromDocsAttribute");
-    ScriptRegisterEnum<TypeInferenceRules>(image, "TevloEngineInternal", "TypeInferenceRules");
+    ScriptRegisterEnum<TypeInferenceRules>(image, "TevloEngineInternal", "TypeInferenceRules",
+        {{"TypeReferencedByFirstArgument", TypeInferenceRules::TypeReferencedByFirstArgument},
+            {"TypeReferencedBySecondArgument", TypeInferenceRules::TypeReferencedBySecondArgument},
+            {"ArrayOfTypeReferencedByFirstArgument", TypeInferenceRules::ArrayOfTypeReferencedByFirstArgument},
+            {"TypeOfFirstArgument", TypeInferenceRules::TypeOfFirstArgument}});
     ScriptClassBuilder<TypeInferenceRuleAttribute>(image, "TevloEngineInternal", "TypeInferenceRuleAttribute", ScriptGetCorlib().attributeClass)
         .Field("_rule", &TypeInferenceRuleAttribute::_rule, kScriptFieldPrivate | kScriptFieldInitOnly)
         .Method<&TypeInferenceRuleAttribute::Construct>(".ctor")

@@ -776,8 +776,13 @@ void RegisterEventScriptClasses(ScriptImage* image)
     constexpr uint32_t kSerializable = kScriptClassPublic | kScriptClassSerializable;
     constexpr uint32_t kPrivate = kScriptFieldPrivate;
     constexpr uint32_t kTransient = kScriptFieldPrivate | kScriptFieldNotSerialized;
-    ScriptRegisterEnum<PersistentListenerMode>(image, kNs, "PersistentListenerMode");
-    ScriptRegisterEnum<TevloEventCallState>(image, kNs, "TevloEventCallState");
+    using Mode = PersistentListenerMode;
+    ScriptRegisterEnum<Mode>(image, kNs, "PersistentListenerMode",
+        {{"EventDefined", Mode::EventDefined}, {"Void", Mode::Void}, {"Object", Mode::Object}, {"Int", Mode::Int}, {"Float", Mode::Float},
+            {"String", Mode::String}, {"Bool", Mode::Bool}});
+    using State = TevloEventCallState;
+    ScriptRegisterEnum<State>(image, kNs, "TevloEventCallState",
+        {{"Off", State::Off}, {"EditorAndRuntime", State::EditorAndRuntime}, {"RuntimeOnly", State::RuntimeOnly}});
 
     ScriptClassBuilder<ArgumentCache>(image, kNs, "ArgumentCache", corlib.objectClass, kSerializable)
         .Field("m_ObjectArgument", &ArgumentCache::m_ObjectArgument, kPrivate)

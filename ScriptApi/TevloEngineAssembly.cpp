@@ -126,7 +126,9 @@ void LastParameterListOfT0(ScriptMethod* instance)
 void RegisterClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
-    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags");
+    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags",
+        {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy}, {"HideInInspector", HideFlags::HideInInspector},
+            {"DontSave", HideFlags::DontSave}, {"NotEditable", HideFlags::NotEditable}, {"HideAndDontSave", HideFlags::HideAndDontSave}});
     ScriptClassBuilder<ScriptReferenceData>(image, kNs, "ReferenceData", nullptr)
         .Field("instanceID", &ScriptReferenceData::instanceID)
         .Field("cachedPtr", &ScriptReferenceData::cachedPtr);

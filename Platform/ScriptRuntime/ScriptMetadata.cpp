@@ -310,6 +310,19 @@ ScriptType ScriptMakeGenericParameterType(int index)
     return t;
 }
 
+ScriptField* ScriptClassAddEnumValue(ScriptClass* enumClass, const char* name, const void* value)
+{
+    if (enumClass == nullptr || !enumClass->enumType || name == nullptr || value == nullptr)
+        return nullptr;
+    const size_t size = size_t(enumClass->valueSize);
+    void* storage = ScriptRuntimeAllocate(size);
+    if (storage == nullptr)
+        return nullptr;
+    std::memcpy(storage, value, size);
+    return ScriptClassAddField(enumClass, name, kScriptFieldPublic | kScriptFieldStatic | kScriptFieldLiteral, enumClass->byValType, 0,
+        enumClass->valueSize, enumClass->valueAlign, storage);
+}
+
 void ScriptClassSetEnumBase(ScriptClass* klass, const ScriptType& baseType)
 {
     klass->enumType = true;

@@ -482,9 +482,14 @@ private:
     ScriptClass* m_Class;
 };
 
-// An enumeration with its underlying integer type.
+// A named value of an enumeration: a constant (static literal) field of the
+// enumeration's own type, whose storage lives as long as the runtime.
+ScriptField* ScriptClassAddEnumValue(ScriptClass* enumClass, const char* name, const void* value);
+
+// An enumeration with its underlying integer type and its named values.
 template<class E>
-ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const char* name)
+ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const char* name,
+    std::initializer_list<std::pair<const char*, E>> values = {})
 {
     static_assert(std::is_enum_v<E>);
     using U = std::underlying_type_t<E>;
@@ -492,5 +497,7 @@ ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const
         kScriptTypeValueType, int32_t(kObjectHeaderSize + sizeof(E)), true, int32_t(sizeof(E)), int32_t(alignof(E)));
     ScriptClassSetEnumBase(k, ScriptMakeType<U>());
     ScriptClassSlot<E>::klass = k;
+    for (const auto& [valueName, value] : values)
+        ScriptClassAddEnumValue(k, valueName, &value);
     return k;
 }

@@ -16,8 +16,9 @@
 
 namespace
 {
-// `member` is a method name, "field NAME" for a field, "parent" for the
-// class's base (its full name in `type`), or "NAME<T,...>" for a generic
+// `member` is a method name, "field NAME" for a field, "value NAME" for a
+// named value of an enumeration (the number in `parameters`), "parent" for
+// the class's base (its full name in `type`), or "NAME<T,...>" for a generic
 // method's instance for those type arguments. `parameters` lists the full
 // type names, comma-separated; `type`, when given, is the method's result or
 // the field's type. A class name "Def`n[A,B]" is the generic instance.
@@ -958,6 +959,83 @@ const Member kMembers[] = {
     {TE "Material", "set_color", TE "Color", nullptr},
     {TE "Material", "get_mainTexture", "", TE "Texture"},
     {TE "Material", "set_mainTextureOffset", V2, nullptr},
+    // ---- Named values of the enumerations
+    {TE "HideFlags", "value None", "0", nullptr},
+    {TE "HideFlags", "value HideInHierarchy", "1", nullptr},
+    {TE "HideFlags", "value HideInInspector", "2", nullptr},
+    {TE "HideFlags", "value DontSave", "4", nullptr},
+    {TE "HideFlags", "value NotEditable", "8", nullptr},
+    {TE "HideFlags", "value HideAndDontSave", "13", nullptr},
+    {TE "SendMessageOptions", "value RequireReceiver", "0", nullptr},
+    {TE "SendMessageOptions", "value DontRequireReceiver", "1", nullptr},
+    {TE "Space", "value World", "0", nullptr},
+    {TE "Space", "value Self", "1", nullptr},
+    {TE "KeyCode", "value None", "0", nullptr},
+    {TE "KeyCode", "value Mouse0", "323", nullptr},
+    {TE "KeyCode", "value Mouse1", "324", nullptr},
+    {TE "KeyCode", "value Mouse2", "325", nullptr},
+    {TE "KeyCode", "value Mouse3", "326", nullptr},
+    {TE "KeyCode", "value Mouse4", "327", nullptr},
+    {TE "KeyCode", "value Mouse5", "328", nullptr},
+    {TE "KeyCode", "value Mouse6", "329", nullptr},
+    {TE "TouchPhase", "value Began", "0", nullptr},
+    {TE "TouchPhase", "value Moved", "1", nullptr},
+    {TE "TouchPhase", "value Stationary", "2", nullptr},
+    {TE "TouchPhase", "value Ended", "3", nullptr},
+    {TE "TouchPhase", "value Canceled", "4", nullptr},
+    {TE "IMECompositionMode", "value Auto", "0", nullptr},
+    {TE "IMECompositionMode", "value On", "1", nullptr},
+    {TE "IMECompositionMode", "value Off", "2", nullptr},
+    {"TevloEngineInternal.TypeInferenceRules", "value TypeReferencedByFirstArgument", "0", nullptr},
+    {"TevloEngineInternal.TypeInferenceRules", "value TypeReferencedBySecondArgument", "1", nullptr},
+    {"TevloEngineInternal.TypeInferenceRules", "value ArrayOfTypeReferencedByFirstArgument", "2", nullptr},
+    {"TevloEngineInternal.TypeInferenceRules", "value TypeOfFirstArgument", "3", nullptr},
+    {EV "PersistentListenerMode", "value EventDefined", "0", nullptr},
+    {EV "PersistentListenerMode", "value Void", "1", nullptr},
+    {EV "PersistentListenerMode", "value Object", "2", nullptr},
+    {EV "PersistentListenerMode", "value Int", "3", nullptr},
+    {EV "PersistentListenerMode", "value Float", "4", nullptr},
+    {EV "PersistentListenerMode", "value String", "5", nullptr},
+    {EV "PersistentListenerMode", "value Bool", "6", nullptr},
+    {EV "TevloEventCallState", "value Off", "0", nullptr},
+    {EV "TevloEventCallState", "value EditorAndRuntime", "1", nullptr},
+    {EV "TevloEventCallState", "value RuntimeOnly", "2", nullptr},
+    {TE "LogType", "value Error", "0", nullptr},
+    {TE "LogType", "value Assert", "1", nullptr},
+    {TE "LogType", "value Warning", "2", nullptr},
+    {TE "LogType", "value Log", "3", nullptr},
+    {TE "LogType", "value Exception", "4", nullptr},
+    {TE "RuntimePlatform", "value OSXEditor", "0", nullptr},
+    {TE "RuntimePlatform", "value OSXPlayer", "1", nullptr},
+    {TE "RuntimePlatform", "value WindowsPlayer", "2", nullptr},
+    {TE "RuntimePlatform", "value OSXWebPlayer", "3", nullptr},
+    {TE "RuntimePlatform", "value OSXDashboardPlayer", "4", nullptr},
+    {TE "RuntimePlatform", "value WindowsWebPlayer", "5", nullptr},
+    {TE "RuntimePlatform", "value WindowsEditor", "7", nullptr},
+    {TE "RuntimePlatform", "value IPhonePlayer", "8", nullptr},
+    {TE "RuntimePlatform", "value PS3", "9", nullptr},
+    {TE "RuntimePlatform", "value XBOX360", "10", nullptr},
+    {TE "RuntimePlatform", "value Android", "11", nullptr},
+    {TE "RuntimePlatform", "value NaCl", "12", nullptr},
+    {TE "RuntimePlatform", "value LinuxPlayer", "13", nullptr},
+    {TE "RuntimePlatform", "value FlashPlayer", "15", nullptr},
+    {TE "RuntimePlatform", "value MetroPlayerX86", "18", nullptr},
+    {TE "RuntimePlatform", "value MetroPlayerX64", "19", nullptr},
+    {TE "RuntimePlatform", "value MetroPlayerARM", "20", nullptr},
+    {TE "RuntimePlatform", "value WP8Player", "21", nullptr},
+    {TE "RuntimePlatform", "value BB10Player", "22", nullptr},
+    {TE "RuntimePlatform", "value BlackBerryPlayer", "22", nullptr},
+    {TE "RuntimePlatform", "value TizenPlayer", "23", nullptr},
+    {TE "RuntimePlatform", "value PSP2", "24", nullptr},
+    {TE "RuntimePlatform", "value PS4", "25", nullptr},
+    {TE "RuntimePlatform", "value PSMPlayer", "26", nullptr},
+    {TE "RuntimePlatform", "value XboxOne", "27", nullptr},
+    {TE "RuntimePlatform", "value SamsungTVPlayer", "28", nullptr},
+    {TE "NetworkReachability", "value NotReachable", "0", nullptr},
+    {TE "NetworkReachability", "value ReachableViaCarrierDataNetwork", "1", nullptr},
+    {TE "NetworkReachability", "value ReachableViaLocalAreaNetwork", "2", nullptr},
+    {TE "UserAuthorization", "value WebCam", "1", nullptr},
+    {TE "UserAuthorization", "value Microphone", "2", nullptr},
 };
 
 // Members the library leaves out, each with its reason; the test also fails
@@ -1114,6 +1192,19 @@ std::string Check(const Member& entry)
     {
         const std::string parent = klass->parent ? ScriptTypeGetName(klass->parent->byValType).c_str() : "";
         return parent == entry.type ? "" : "parent is " + parent;
+    }
+    if (member.rfind("value ", 0) == 0)
+    {
+        for (const ScriptField* f : klass->fields)
+            if (f->name == member.substr(6).c_str())
+            {
+                if (!klass->enumType || (f->flags & kScriptFieldLiteral) == 0 || f->staticAddress == nullptr || f->type.klass != klass ||
+                    klass->valueSize != int32_t(sizeof(int32_t)))
+                    return "not a named value of the enumeration";
+                const int32_t value = *static_cast<const int32_t*>(f->staticAddress);
+                return std::to_string(value) == entry.parameters ? "" : "value is " + std::to_string(value);
+            }
+        return "missing";
     }
     if (member.rfind("field ", 0) == 0)
     {
