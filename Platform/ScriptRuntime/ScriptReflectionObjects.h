@@ -67,5 +67,5 @@ int32_t ScriptStackTraceGetFrameCount(const ScriptStackTraceObject* trace);
 // Frame `index` (0 is the innermost), null outside the trace.
 ScriptStackFrameObject* ScriptStackTraceGetFrame(ScriptStackTraceObject* trace, int32_t index);
 
-// Part of the core library's registration.
+// Called once by the core library's registration.
 void ScriptRegisterReflectionClasses(ScriptImage* corlib);

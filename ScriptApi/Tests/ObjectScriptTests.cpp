@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptApi/MathTypes.h"
@@ -224,6 +225,94 @@ TEST_F(ObjectScripts, FindObjectsOfTypeAnswersInInstanceIDOrderNewestFirst)
     LogCapture log;
     EXPECT_EQ(RaisedBy([&] { Call(findOne, nullptr, {nullptr}); }), "System.NullReferenceException: ");
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
+}
+
+TEST_F(ObjectScripts, TevloExceptionsCarryTheirMessageInnerExceptionAndResult)
+{
+    ScriptClass* klass = EngineClass("TevloEngine", "TevloException");
+    auto make = [&](const char* parameters, std::initializer_list<void*> args) {
+        ScriptObject* e = ScriptObjectNew(klass);
+        Call(Find(klass, ".ctor", parameters), e, args);
+        return static_cast<ScriptExceptionObject*>(e);
+    };
+    ScriptExceptionObject* plain = make("", {});
+    EXPECT_EQ(Text(plain->_message), "A Tevlo Runtime error occurred!");
+    EXPECT_EQ(uint32_t(plain->_HResult), 0x80004003u);
+    ScriptExceptionObject* named = make("System.String", {ScriptStringNew("no bundle")});
+    EXPECT_EQ(Text(named->_message), "no bundle");
+    EXPECT_EQ(uint32_t(named->_HResult), 0x80004003u);
+    ScriptExceptionObject* outer = make("System.String,System.Exception", {ScriptStringNew("outer"), named});
+    EXPECT_EQ(outer->_innerException, named);
+    EXPECT_EQ(uint32_t(outer->_HResult), 0x80004003u);
+    const char* serialized = "System.Runtime.Serialization.SerializationInfo,System.Runtime.Serialization.StreamingContext";
+    ScriptStreamingContext context{};
+    EXPECT_EQ(RaisedBy([&] { make(serialized, {nullptr, &context}); }).rfind("System.ArgumentNullException", 0), 0u);
+    ScriptExceptionObject* read = make(serialized, {ScriptObjectNew(ScriptGetCorlib().serializationInfoClass), &context});
+    EXPECT_EQ(read->_message, nullptr) << "only the base constructor runs";
+}
+
+TEST_F(ObjectScripts, RigidbodyShortcutsAnswerTheBodyAsItsOwnClass)
+{
+    ScriptObject* go = NewGameObject("Body");
+    ScriptClass* rigidbody = EngineClass("TevloEngine", "Rigidbody");
+    const ScriptMethod* ofObject = Find(gameObject, "get_rigidbody", "");
+    const ScriptMethod* ofComponent = Find(component, "get_rigidbody", "");
+    EXPECT_EQ(Call(ofObject, go, {}), nullptr);
+    EXPECT_EQ(Call(Find(gameObject, "get_rigidbody2D", ""), go, {}), nullptr);
+    ScriptObject* added = Call(Find(gameObject, "AddComponent", "System.Type"), go, {ScriptClassGetTypeObject(rigidbody)});
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->klass, rigidbody);
+    EXPECT_EQ(Call(ofObject, go, {}), added);
+    EXPECT_EQ(Call(ofComponent, TransformOf(go), {}), added);
+    EXPECT_EQ(ScriptTypeGetName(ofComponent->returnType), "TevloEngine.Rigidbody");
+}
+
+TEST_F(ObjectScripts, GenericMembersTakeTheirTypeFromTheInstance)
+{
+    auto generic = [](ScriptClass* k, const char* name, int parameters, ScriptClass* t) {
+        ScriptMethod* definition = ScriptClassFindGenericMethod(k, name, 1, parameters);
+        EXPECT_NE(definition, nullptr) << name;
+        return ScriptMethodMakeGeneric(definition, &t, 1);
+    };
+    ScriptObject* go = NewGameObject("Generic");
+    ScriptClass* rigidbody = EngineClass("TevloEngine", "Rigidbody");
+    EXPECT_EQ(Call(generic(gameObject, "GetComponent", 0, transform), go, {}), TransformOf(go));
+    EXPECT_EQ(Call(generic(gameObject, "GetComponent", 0, rigidbody), go, {}), nullptr);
+    ScriptObject* body = Call(generic(gameObject, "AddComponent", 0, rigidbody), go, {});
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->klass, rigidbody);
+    EXPECT_EQ(Call(generic(component, "GetComponent", 0, rigidbody), TransformOf(go), {}), body);
+    auto* all = static_cast<ScriptArray*>(Call(generic(component, "GetComponents", 0, transform), body, {}));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->klass, ScriptClassGetArrayClass(transform, 1)) << "an array of T";
+    EXPECT_EQ(ScriptArrayLength(all), 1u);
+    ScriptObject* list = ScriptCollectionNew(ScriptGetGenericListClass(transform));
+    bool includeInactive = false;
+    Call(generic(gameObject, "GetComponentsInChildren", 2, transform), go, {&includeInactive, list});
+    EXPECT_EQ(static_cast<ScriptList*>(list)->_size, 1);
+    EXPECT_EQ(RaisedBy([&] { Call(generic(gameObject, "GetComponents", 1, transform), go, {nullptr}); }),
+        "System.ArgumentException: The results list cannot be null");
+
+    // ThrowOnInvalidArg<T>: null and a T pass, anything else names both types.
+    ScriptMethod* check = generic(EngineClass("TevloEngine.Events", "BaseInvokableCall"), "ThrowOnInvalidArg", 1, ScriptGetCorlib().singleClass);
+    float f = 1;
+    int32_t i = 1;
+    EXPECT_EQ(RaisedBy([&] { Call(check, nullptr, {nullptr}); }), "");
+    EXPECT_EQ(RaisedBy([&] { Call(check, nullptr, {ScriptValueBox(ScriptGetCorlib().singleClass, &f)}); }), "");
+    EXPECT_EQ(RaisedBy([&] { Call(check, nullptr, {ScriptValueBox(ScriptGetCorlib().int32Class, &i)}); }),
+        "System.ArgumentException: Passed argument 'args[0]' is of the wrong type. Type:System.Int32 Expected:System.Single");
+}
+
+TEST_F(ObjectScripts, BundleCreationRequestsHaveNoBundleWithoutTheLoader)
+{
+    ScriptClass* klass = EngineClass("TevloEngine", "AssetBundleCreateRequest");
+    ScriptObject* request = ScriptObjectNew(klass);
+    ScriptObject* exception = nullptr;
+    ASSERT_TRUE(ScriptObjectRunDefaultConstructor(request, &exception));
+    LogCapture quiet;
+    EXPECT_EQ(Call(Find(klass, "get_assetBundle", ""), request, {}), nullptr);
+    Call(Find(klass, "DisableCompatibilityChecks", ""), request, {});
+    EXPECT_EQ(quiet.Count(), 0u);
 }
 
 // ---- Generic events
