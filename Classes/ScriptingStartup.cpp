@@ -11,6 +11,7 @@
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
+#include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
@@ -36,6 +37,7 @@ void InitializeScripting()
     RegisterLogTourScriptsAssembly();
     RegisterEventTourScriptsAssembly();
     RegisterPhysicsTourScriptsAssembly();
+    RegisterLevelTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

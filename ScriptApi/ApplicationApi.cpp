@@ -2,6 +2,7 @@
 // Gizmos, and their registration.
 #include "ScriptApi/ApplicationApi.h"
 #include <atomic>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -73,17 +74,28 @@ ScriptString* TextOrNull(ScriptObject* message) { return message != nullptr ? Te
 
 std::string Utf8(const ScriptString* s) { return ScriptStringToUtf8(s).c_str(); }
 
+std::string FormattedFrames(ScriptStackTraceObject* trace)
+{
+    std::vector<const ScriptMethod*> methods;
+    const int32_t count = ScriptStackTraceGetFrameCount(trace);
+    methods.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        if (ScriptStackFrameObject* frame = ScriptStackTraceGetFrame(trace, i))
+            methods.push_back(ScriptMethodInfoGetMethod(frame->method));
+    return FormatScriptStackFrames(methods.data(), int(methods.size()));
+}
+
 // The frames of the calling script code: the utility's own frame (present
 // when it was invoked as a method) is not part of it.
 std::string CallerStackTrace(const ScriptMethod* self)
 {
     constexpr int kCapacity = 256;
     const ScriptMethod* frames[kCapacity];
-    int count = ScriptGetStackFrames(frames, kCapacity, 0);
-    int first = 0;
-    while (first < count && frames[first] == self)
-        ++first;
-    return FormatScriptStackFrames(frames + first, count - first);
+    const int count = ScriptGetStackFrames(frames, kCapacity, 0);
+    int own = 0;
+    while (own < count && frames[own] == self)
+        ++own;
+    return FormattedFrames(ScriptNullCheck(ScriptStackTraceNew(own)));
 }
 
 bool IsBlank(const ScriptString* s)
@@ -168,6 +180,11 @@ ScriptString* StackTraceUtility::ExtractStackTrace()
     return ScriptStringNew(CallerStackTrace(ScriptMethodSlot<&StackTraceUtility::ExtractStackTrace>::method).c_str());
 }
 
+ScriptString* StackTraceUtility::ExtractFormattedStackTrace(ScriptStackTraceObject* stackTrace)
+{
+    return ScriptStringNew(FormattedFrames(ScriptNullCheck(stackTrace)).c_str());
+}
+
 bool StackTraceUtility::IsSystemStacktraceType(ScriptObject* name)
 {
     auto* text = static_cast<ScriptString*>(ScriptCastChecked(name, ScriptGetCorlib().stringClass));
@@ -237,9 +254,22 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     constexpr uint32_t kPrivateStatic = kScriptFieldPrivate | kScriptFieldStatic;
-    ScriptRegisterEnum<LogType>(image, ns, "LogType");
-    ScriptRegisterEnum<RuntimePlatform>(image, ns, "RuntimePlatform");
-    ScriptRegisterEnum<NetworkReachability>(image, ns, "NetworkReachability");
+    ScriptRegisterEnum<LogType>(image, ns, "LogType",
+        {{"Error", LogType::Error}, {"Assert", LogType::Assert}, {"Warning", LogType::Warning}, {"Log", LogType::Log},
+            {"Exception", LogType::Exception}});
+    using P = RuntimePlatform;
+    ScriptRegisterEnum<P>(image, ns, "RuntimePlatform",
+        {{"OSXEditor", P::OSXEditor}, {"OSXPlayer", P::OSXPlayer}, {"WindowsPlayer", P::WindowsPlayer}, {"OSXWebPlayer", P::OSXWebPlayer},
+            {"OSXDashboardPlayer", P::OSXDashboardPlayer}, {"WindowsWebPlayer", P::WindowsWebPlayer}, {"WindowsEditor", P::WindowsEditor},
+            {"IPhonePlayer", P::IPhonePlayer}, {"PS3", P::PS3}, {"XBOX360", P::XBOX360}, {"Android", P::Android}, {"NaCl", P::NaCl},
+            {"LinuxPlayer", P::LinuxPlayer}, {"FlashPlayer", P::FlashPlayer}, {"MetroPlayerX86", P::MetroPlayerX86},
+            {"MetroPlayerX64", P::MetroPlayerX64}, {"MetroPlayerARM", P::MetroPlayerARM}, {"WP8Player", P::WP8Player},
+            {"BB10Player", P::BB10Player}, {"BlackBerryPlayer", P::BlackBerryPlayer}, {"TizenPlayer", P::TizenPlayer}, {"PSP2", P::PSP2},
+            {"PS4", P::PS4}, {"PSMPlayer", P::PSMPlayer}, {"XboxOne", P::XboxOne}, {"SamsungTVPlayer", P::SamsungTVPlayer}});
+    ScriptRegisterEnum<NetworkReachability>(image, ns, "NetworkReachability",
+        {{"NotReachable", NetworkReachability::NotReachable},
+            {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
+            {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork}});
     ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
         .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed)
@@ -284,6 +314,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .StaticField("projectFolder", &StackTraceUtility::projectFolder, kPrivateStatic)
         .Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder")
         .Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace")
+        .Method<&StackTraceUtility::ExtractFormattedStackTrace>("ExtractFormattedStackTrace")
         .Method<&StackTraceUtility::IsSystemStacktraceType>("IsSystemStacktraceType", kScriptMethodPrivate)
         .Method<&StackTraceUtility::ExtractStringFromException>("ExtractStringFromException")
         .Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")

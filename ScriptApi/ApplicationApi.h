@@ -119,6 +119,8 @@ struct StackTraceUtility : ScriptObject
 
     static void SetProjectFolder(ScriptString* folder);
     static ScriptString* ExtractStackTrace();
+    // One line per frame of the trace (StackTraceText.h).
+    static ScriptString* ExtractFormattedStackTrace(ScriptStackTraceObject* stackTrace);
     static bool IsSystemStacktraceType(ScriptObject* name);
     static ScriptString* ExtractStringFromException(ScriptObject* exception);
     static void ExtractStringFromExceptionInternal(ScriptObject* exceptiono, ScriptString** message, ScriptString** stackTrace);

@@ -1,5 +1,5 @@
-// Internal calls of TevloEngine.AssetBundle, QualitySettings,
-// AsyncOperation and Event.
+// Internal calls of TevloEngine.AssetBundle, AssetBundleCreateRequest,
+// QualitySettings, AsyncOperation and Event.
 #include "ScriptApi/AssetBindings.h"
 #include <cstring>
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
@@ -80,6 +80,21 @@ bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent)
     return queue != nullptr && queue->Pop(event);
 }
 
+// The immediate-mode GUI is not in this build: nothing blocks its input, so
+// the type it would see is the stored one, and there is no current GUI event
+// to repoint.
+int Event_Get_Custom_PropType(ScriptingObjectPtr self) { return EventOf(self).type; }
+void Event_CUSTOM_Internal_SetNativeEvent(void*) {}
+
+// No engine operation creates bundles from memory in this build, so a
+// request has no bundle to hand out and no check to switch off.
+ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+{
+    ScriptingNullCheck(self);
+    return ScriptingNullObject();
+}
+void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self) { ScriptingNullCheck(self); }
+
 static const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.AssetBundle::Load", &AssetBundle_CUSTOM_Load),
     BindInternalCall("TevloEngine.QualitySettings::get_vSyncCount", &QualitySettings_Get_Custom_PropVSyncCount),
@@ -93,6 +108,11 @@ static const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Event::get_keyCode", &Event_Get_Custom_PropKeyCode),
     BindInternalCall("TevloEngine.Event::get_commandName", &Event_Get_Custom_PropCommandName),
     BindInternalCall("TevloEngine.Event::PopEvent", &Event_CUSTOM_PopEvent),
+    BindInternalCall("TevloEngine.Event::get_type", &Event_Get_Custom_PropType),
+    BindInternalCall("TevloEngine.Event::Internal_SetNativeEvent", &Event_CUSTOM_Internal_SetNativeEvent),
+    BindInternalCall("TevloEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
+    BindInternalCall("TevloEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+        &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
 };
 
 InternalCallGroup GetAssetBindings()

@@ -21,6 +21,10 @@ uint16_t Event_Get_Custom_PropCharacter(ScriptingObjectPtr self);
 int Event_Get_Custom_PropKeyCode(ScriptingObjectPtr self);
 ScriptingStringPtr Event_Get_Custom_PropCommandName(ScriptingObjectPtr self);
 bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent);
+int Event_Get_Custom_PropType(ScriptingObjectPtr self);
+void Event_CUSTOM_Internal_SetNativeEvent(void* ptr);
+ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self);
+void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self);
 
 struct InternalCallGroup;
 InternalCallGroup GetAssetBindings();

@@ -237,11 +237,15 @@ void BuildTypeInferenceRule(ScriptObject* o, const ScriptAttributeRecord& r)
     static_cast<TevloEngineInternal::TypeInferenceRuleAttribute*>(o)->Construct(TevloEngineInternal::TypeInferenceRules(int32_t(r.numbers[0])));
 }
 
+// The constructor of an attribute without arguments: the base's only.
+void ConstructNothing(ScriptObject*) {}
+
 template<class A>
 ScriptClass* Plain(ScriptImage* image, const char* nameSpace, const char* name, ScriptClass* parent = nullptr,
     uint32_t flags = kScriptClassPublic | kScriptClassSealed)
 {
-    return ScriptClassBuilder<A>(image, nameSpace, name, parent != nullptr ? parent : ScriptGetCorlib().attributeClass, flags);
+    return ScriptClassBuilder<A>(image, nameSpace, name, parent != nullptr ? parent : ScriptGetCorlib().attributeClass, flags)
+        .template SelfMethod<&ConstructNothing>(".ctor");
 }
 } // namespace
 
@@ -367,7 +371,8 @@ void RegisterAttributeClasses(ScriptImage* image)
     Plain<HideInInspector>(image, kNs, "HideInInspector");
     Plain<SerializeField>(image, kNs, "SerializeField");
     ScriptClassBuilder<SerializePrivateVariables>(image, kNs, "SerializePrivateVariables", ScriptGetCorlib().attributeClass,
-        kScriptClassPublic | kScriptClassSealed);
+        kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<Serialization::FormerlySerializedAsAttribute>(image, "TevloEngine.Serialization", "FormerlySerializedAsAttribute",
         ScriptGetCorlib().attributeClass, kScriptClassPublic | kScriptClassSealed)
         .Field("m_oldName", &Serialization::FormerlySerializedAsAttribute::m_oldName, kScriptFieldPrivate)
@@ -380,7 +385,11 @@ void RegisterAttributeClasses(ScriptImage* image)
         .Method<&Internal::DefaultValueAttribute::Equals>("Equals", kVirtual)
         .Method<&Internal::DefaultValueAttribute::GetHashCode>("GetHashCode", kVirtual);
     Plain<Internal::ExcludeFromDocsAttribute>(image, "TevloEngine.Internal", "ExcludeFromDocsAttribute");
-    ScriptRegisterEnum<TypeInferenceRules>(image, "TevloEngineInternal", "TypeInferenceRules");
+    ScriptRegisterEnum<TypeInferenceRules>(image, "TevloEngineInternal", "TypeInferenceRules",
+        {{"TypeReferencedByFirstArgument", TypeInferenceRules::TypeReferencedByFirstArgument},
+            {"TypeReferencedBySecondArgument", TypeInferenceRules::TypeReferencedBySecondArgument},
+            {"ArrayOfTypeReferencedByFirstArgument", TypeInferenceRules::ArrayOfTypeReferencedByFirstArgument},
+            {"TypeOfFirstArgument", TypeInferenceRules::TypeOfFirstArgument}});
     ScriptClassBuilder<TypeInferenceRuleAttribute>(image, "TevloEngineInternal", "TypeInferenceRuleAttribute", ScriptGetCorlib().attributeClass)
         .Field("_rule", &TypeInferenceRuleAttribute::_rule, kScriptFieldPrivate | kScriptFieldInitOnly)
         .Method<&TypeInferenceRuleAttribute::Construct>(".ctor")
@@ -391,6 +400,7 @@ void RegisterAttributeClasses(ScriptImage* image)
     Plain<NotConvertedAttribute>(image, kNs, "NotConvertedAttribute");
     ScriptClassBuilder<NotRenamedAttribute>(image, kNs, "NotRenamedAttribute", ScriptGetCorlib().attributeClass,
         kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Record(NewRecord<NotConvertedAttribute>());
     Plain<AssemblyIsEditorAssembly>(image, kNs, "AssemblyIsEditorAssembly");
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 struct ScriptClass;
@@ -14,8 +15,10 @@ struct ScriptMethod;
 // persistent listeners in stored order, then the runtime ones in the order
 // they were added. Main thread only.
 //
-// Methods are passed as the runtime's method records (`const ScriptMethod*`)
-// where reflection would pass a MethodInfo.
+// The generic forms (TevloEvent`1..`4, TevloAction`1..`4, InvokableCall`1..`4,
+// CachedInvokableCall`1) are classes of the runtime, made for their argument
+// classes on first use; each shares the C++ body of its non-generic form,
+// which takes the argument types from the object's class.
 namespace TevloEngine::Events
 {
 enum class PersistentListenerMode : int32_t
@@ -56,6 +59,16 @@ struct ArgumentCache : ScriptObject
 struct BaseInvokableCall;
 struct InvokableCallList;
 struct TevloEventBase;
+using MethodInfo = ScriptMethodInfoObject;
+// The argument arrays of events and calls: System.Object[].
+using ObjectArray = ScriptArrayOf<ScriptObject*>;
+
+// TevloAction: a delegate without arguments (the generic forms take one to
+// four).
+struct TevloAction : ScriptMulticastDelegate
+{
+    void Invoke();
+};
 
 struct PersistentCall : ScriptObject
 {
@@ -72,7 +85,7 @@ struct PersistentCall : ScriptObject
     ArgumentCache* get_arguments() { return m_Arguments; }
     bool IsValid();
     BaseInvokableCall* GetRuntimeCall(TevloEventBase* theEvent);
-    static BaseInvokableCall* GetObjectCall(TevloEngine::Object* target, const ScriptMethod* method, ArgumentCache* arguments);
+    static BaseInvokableCall* GetObjectCall(TevloEngine::Object* target, MethodInfo* method, ArgumentCache* arguments);
 };
 
 struct PersistentCallGroup : ScriptObject
@@ -83,22 +96,40 @@ struct PersistentCallGroup : ScriptObject
     void Initialize(InvokableCallList* invokableList, TevloEventBase* tevloEventBase);
 };
 
-// Every callable: the delegate it calls. The typed forms take their argument
-// types from their generic instance class.
+// The abstract base of every callable. Invoke and Find reach the object's
+// own class's implementation (a script may derive its own calls).
 struct BaseInvokableCall : ScriptObject
+{
+    void Construct() {}
+    // The checks of the constructor that takes a target and a method.
+    void ConstructWithTarget(ScriptObject* target, MethodInfo* function);
+    void Invoke(ObjectArray* args);
+    bool Find(ScriptObject* targetObj, MethodInfo* method);
+    static bool AllowInvoke(ScriptDelegate* d);
+    // ThrowOnInvalidArg<T> with T given as its class.
+    static void ThrowOnInvalidArg(ScriptObject* arg, ScriptClass* type);
+};
+
+// InvokableCall and InvokableCall<T0..T3>: `Delegate` is of the matching
+// TevloAction type; the typed forms check and convert the arguments for
+// their types before the delegate runs.
+struct InvokableCall : BaseInvokableCall
 {
     ScriptMulticastDelegate* Delegate;
 
-    // Checks and converts the arguments for the call's types, then calls
-    // the delegate when AllowInvoke admits it.
-    void Invoke(ScriptArray* args);
-    bool Find(ScriptObject* targetObj, const ScriptMethod* method);
-    static bool AllowInvoke(ScriptDelegate* d);
-    static void ThrowOnInvalidArg(ScriptObject* arg, ScriptClass* type);
+    // A method that does not fit the call's argument types or target raises
+    // ArgumentException, as binding a delegate to it would.
+    void Construct(ScriptObject* target, MethodInfo* theFunction);
+    // A delegate of another TevloAction type raises ArgumentException.
+    void ConstructWithAction(ScriptMulticastDelegate* action);
+    void InvokeCall(ObjectArray* args);
+    bool FindCall(ScriptObject* targetObj, MethodInfo* method);
 };
-struct CachedInvokableCall : BaseInvokableCall
+// CachedInvokableCall<T>: runs with its stored argument, whatever the event
+// passes.
+struct CachedInvokableCall : InvokableCall
 {
-    ScriptArray* m_Arg1;
+    ObjectArray* m_Arg1;
 };
 
 struct InvokableCallList : ScriptObject
@@ -112,9 +143,9 @@ struct InvokableCallList : ScriptObject
     void Construct();
     void AddPersistentInvokableCall(BaseInvokableCall* call);
     void AddListener(BaseInvokableCall* call);
-    void RemoveListener(ScriptObject* targetObj, const ScriptMethod* method);
+    void RemoveListener(ScriptObject* targetObj, MethodInfo* method);
     void ClearPersistent();
-    void Invoke(ScriptArray* parameters);
+    void Invoke(ObjectArray* parameters);
 };
 
 struct TevloEventBase : ScriptObject
@@ -131,37 +162,45 @@ struct TevloEventBase : ScriptObject
     void DirtyPersistentCalls();
     void RebuildPersistentCallsIfNeeded();
     void AddCall(BaseInvokableCall* call);
-    void RemoveListener(ScriptObject* targetObj, const ScriptMethod* method);
-    void Invoke(ScriptArray* parameters);
-    const ScriptMethod* FindMethod(PersistentCall* call);
-    const ScriptMethod* FindMethodForMode(ScriptString* name, ScriptObject* listener, PersistentListenerMode mode,
-        ScriptClass* argumentType);
-    // The event's own argument types come from its generic base (none for
+    void RemoveListener(ScriptObject* targetObj, MethodInfo* method);
+    void Invoke(ObjectArray* parameters);
+    MethodInfo* FindMethod(PersistentCall* call);
+    MethodInfo* FindMethodForMode(ScriptString* name, ScriptObject* listener, PersistentListenerMode mode, ScriptTypeObject* argumentType);
+    // Both reach the object's own class's implementation; the events of this
+    // library share the bodies below.
+    MethodInfo* FindMethod_Impl(ScriptString* name, ScriptObject* targetObj);
+    BaseInvokableCall* GetDelegate(ScriptObject* target, MethodInfo* theFunction);
+    // The event's own argument types come from its generic form (none for
     // TevloEvent).
-    const ScriptMethod* FindMethod_Impl(ScriptString* name, ScriptObject* targetObj);
-    BaseInvokableCall* GetDelegate(ScriptObject* target, const ScriptMethod* theFunction);
-    static const ScriptMethod* GetValidMethodInfo(ScriptObject* obj, ScriptString* functionName, ScriptClass* const* argumentTypes,
+    MethodInfo* FindEventMethod(ScriptString* name, ScriptObject* targetObj);
+    BaseInvokableCall* GetEventDelegate(ScriptObject* target, MethodInfo* theFunction);
+    static MethodInfo* GetValidMethodInfo(ScriptObject* obj, ScriptString* functionName, ScriptArrayOf<ScriptTypeObject*>* argumentTypes);
+    static MethodInfo* GetValidMethodInfoForClasses(ScriptObject* obj, ScriptString* functionName, ScriptClass* const* argumentTypes,
         int count);
 };
 
 // TevloEvent and TevloEvent<T0..T3>: the argument array made once.
 struct TevloEvent : TevloEventBase
 {
-    ScriptArray* m_InvokeArray;
+    ObjectArray* m_InvokeArray;
 
     void Construct();
-    // Runtime listeners: a delegate of TevloAction (or of TevloAction<T0>
-    // for the one-argument form, whose value is given boxed when T0 is a
-    // value type).
-    void AddListener(ScriptMulticastDelegate* call);
-    void RemoveListener(ScriptMulticastDelegate* call);
+    // Runtime listeners: a delegate of the event's TevloAction type (another
+    // type raises ArgumentException).
+    void AddListener(TevloAction* call) { AddAction(call); }
+    void RemoveListener(TevloAction* call) { RemoveAction(call); }
+    void AddAction(ScriptMulticastDelegate* call);
+    void RemoveAction(ScriptMulticastDelegate* call);
     void Invoke0();
-    void Invoke1(ScriptObject* boxedValue);
+    // The arguments as objects (value types boxed), one per type argument of
+    // the event; another count raises ArgumentException.
+    void InvokeWith(ScriptObject* const* arguments, int count);
+    void Invoke1(ScriptObject* boxedValue) { InvokeWith(&boxedValue, 1); }
 };
 
 // The classes of the generic forms for their argument classes (made on first
 // use): TevloEvent`1..`4, TevloAction`1..`4, InvokableCall`1..`4 and
-// CachedInvokableCall`1.
+// CachedInvokableCall`1; a count of 0 gives TevloAction and InvokableCall.
 ScriptClass* GetTevloEventClass(ScriptClass* const* arguments, int count);
 ScriptClass* GetTevloActionClass(ScriptClass* const* arguments, int count);
 ScriptClass* GetInvokableCallClass(ScriptClass* const* arguments, int count);
@@ -170,7 +209,7 @@ ScriptClass* GetCachedInvokableCallClass(ScriptClass* argument);
 // A new callable over target and method of the class given (InvokableCall
 // or one of its generic forms); raises ArgumentNullException for a null
 // target or method.
-BaseInvokableCall* NewInvokableCall(ScriptClass* callClass, ScriptObject* target, const ScriptMethod* method);
+BaseInvokableCall* NewInvokableCall(ScriptClass* callClass, ScriptObject* target, MethodInfo* method);
 // A callable over an existing delegate (TevloEvent<T0>.GetDelegate(action)).
 BaseInvokableCall* NewInvokableCallForAction(ScriptClass* callClass, ScriptMulticastDelegate* action);
 // A new event of `eventClass` (TevloEvent, a generic form or a class derived

@@ -7,6 +7,8 @@
 #include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "ScriptApi/CoreApiSlots.h"
+#include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace TevloEngine
@@ -79,6 +81,12 @@ Component* AsComponent(ScriptObject* o) { return static_cast<Component*>(o); }
 
 ScriptTypeObject* TypeObjectOfClass(ScriptClass* klass) { return static_cast<ScriptTypeObject*>(ScriptClassGetTypeObject(klass)); }
 ScriptObject* AsClassOrNull(ScriptObject* o, ScriptClass* klass) { return ScriptCastOrNull(o, klass); }
+
+namespace
+{
+Rigidbody* AsBody(ScriptObject* o) { return static_cast<Rigidbody*>(ScriptCastOrNull(o, ScriptClassSlot<Rigidbody>::klass)); }
+Rigidbody2D* AsBody2D(ScriptObject* o) { return static_cast<Rigidbody2D*>(ScriptCastOrNull(o, ScriptClassSlot<Rigidbody2D>::klass)); }
+} // namespace
 ScriptObject* AsClassChecked(ScriptObject* o, ScriptClass* klass) { return ScriptCastChecked(o, klass); }
 ScriptClass* ClassOfTypeObject(ScriptTypeObject* type) { return ScriptTypeObjectGetClass(type); }
 ScriptClass* ArrayClassOf(ScriptClass* elementClass) { return ScriptClassGetArrayClass(elementClass, 1); }
@@ -110,8 +118,9 @@ void GameObject::GetComponentsForListInternal(ScriptTypeObject* searchType, Scri
 {
     s_GO_GetComponentsForListInternal(this, searchType, listElementType, recursive, includeInactive, reverse, resultList);
 }
-Component* GameObject::get_rigidbody() { return AsComponent(s_GO_rigidbody(this)); }
-Component* GameObject::get_rigidbody2D() { return AsComponent(s_GO_rigidbody2D(this)); }
+// The engine answers with the body's wrapper; anything else reads as none.
+Rigidbody* GameObject::get_rigidbody() { return AsBody(s_GO_rigidbody(this)); }
+Rigidbody2D* GameObject::get_rigidbody2D() { return AsBody2D(s_GO_rigidbody2D(this)); }
 Component* GameObject::get_light() { return AsComponent(s_GO_light(this)); }
 Component* GameObject::get_renderer() { return AsComponent(s_GO_renderer(this)); }
 Component* GameObject::get_audio() { return AsComponent(s_GO_audio(this)); }
@@ -141,8 +150,8 @@ void GameObject::BroadcastMessage(ScriptString* methodName, ScriptObject* parame
 
 // ---- Component
 
-Component* Component::get_rigidbody() { return AsComponent(s_CO_rigidbody(this)); }
-Component* Component::get_rigidbody2D() { return AsComponent(s_CO_rigidbody2D(this)); }
+Rigidbody* Component::get_rigidbody() { return AsBody(s_CO_rigidbody(this)); }
+Rigidbody2D* Component::get_rigidbody2D() { return AsBody2D(s_CO_rigidbody2D(this)); }
 Component* Component::get_camera() { return AsComponent(s_CO_camera(this)); }
 Component* Component::get_light() { return AsComponent(s_CO_light(this)); }
 Component* Component::get_renderer() { return AsComponent(s_CO_renderer(this)); }

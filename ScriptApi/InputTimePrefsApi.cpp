@@ -181,9 +181,14 @@ void RegisterInputTimePrefsClasses(ScriptImage* image)
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     constexpr uint32_t kPrivate = kScriptMethodPrivate;
-    ScriptRegisterEnum<KeyCode>(image, ns, "KeyCode");
-    ScriptRegisterEnum<TouchPhase>(image, ns, "TouchPhase");
-    ScriptRegisterEnum<IMECompositionMode>(image, ns, "IMECompositionMode");
+    ScriptRegisterEnum<KeyCode>(image, ns, "KeyCode",
+        {{"None", KeyCode::None}, {"Mouse0", KeyCode::Mouse0}, {"Mouse1", KeyCode::Mouse1}, {"Mouse2", KeyCode::Mouse2},
+            {"Mouse3", KeyCode::Mouse3}, {"Mouse4", KeyCode::Mouse4}, {"Mouse5", KeyCode::Mouse5}, {"Mouse6", KeyCode::Mouse6}});
+    ScriptRegisterEnum<TouchPhase>(image, ns, "TouchPhase",
+        {{"Began", TouchPhase::Began}, {"Moved", TouchPhase::Moved}, {"Stationary", TouchPhase::Stationary}, {"Ended", TouchPhase::Ended},
+            {"Canceled", TouchPhase::Canceled}});
+    ScriptRegisterEnum<IMECompositionMode>(image, ns, "IMECompositionMode",
+        {{"Auto", IMECompositionMode::Auto}, {"On", IMECompositionMode::On}, {"Off", IMECompositionMode::Off}});
     ScriptClassBuilder<Touch>(image, ns, "Touch", nullptr)
         .Field("m_FingerId", &Touch::m_FingerId, kScriptFieldPrivate)
         .Field("m_Position", &Touch::m_Position, kScriptFieldPrivate)
@@ -198,6 +203,7 @@ void RegisterInputTimePrefsClasses(ScriptImage* image)
         .Method<&Touch::get_tapCount>("get_tapCount")
         .Method<&Touch::get_phase>("get_phase");
     ScriptClassBuilder<Input>(image, ns, "Input", corlib.objectClass, kSealed)
+        .Method<&Input::StaticConstruct>(".cctor", kScriptMethodPrivate)
         .Method<static_cast<bool (*)(KeyCode)>(&Input::GetKey)>("GetKey")
         .Method<&Input::GetKeyInt>("GetKeyInt", kPrivate)
         .Method<static_cast<bool (*)(KeyCode)>(&Input::GetKeyDown)>("GetKeyDown")

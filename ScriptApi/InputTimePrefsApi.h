@@ -65,6 +65,8 @@ struct Touch
 
 struct Input : ScriptObject
 {
+    // The class's static constructor: Input keeps no state of its own.
+    static void StaticConstruct() {}
     static bool GetKey(KeyCode key) { return GetKeyInt(int32_t(key)); }
     static bool GetKeyInt(int32_t key);
     static bool GetKeyDown(KeyCode key) { return GetKeyDownInt(int32_t(key)); }

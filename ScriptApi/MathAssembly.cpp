@@ -438,7 +438,8 @@ void RegisterNativeWrappers(ScriptImage* image)
     ScriptClassBuilder<RectOffset>(image, kNs, "RectOffset", corlib.objectClass, kSealed)
         .Field("m_Ptr", &RectOffset::m_Ptr, kScriptFieldPrivate);
 
-    ScriptRegisterEnum<SendMessageOptions>(image, kNs, "SendMessageOptions");
+    ScriptRegisterEnum<SendMessageOptions>(image, kNs, "SendMessageOptions",
+        {{"RequireReceiver", SendMessageOptions::RequireReceiver}, {"DontRequireReceiver", SendMessageOptions::DontRequireReceiver}});
     ScriptClassBuilder<AnimationEvent>(image, kNs, "AnimationEvent", corlib.objectClass, kSealed)
         .Field("m_Ptr", &AnimationEvent::m_Ptr, kScriptFieldPrivate)
         .Field("m_OwnsData", &AnimationEvent::m_OwnsData, kScriptFieldPrivate)

@@ -8,11 +8,6 @@
 #include "ScriptApi/CoreApiSlots.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
-// The bundle-creation request of the asset-bundle loader; no engine
-// operation creates one yet, so nothing registers these two calls.
-ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self);
-void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self);
-
 namespace TevloEngine
 {
 namespace
@@ -28,7 +23,8 @@ ScriptInternalCallSlotT<decltype(::AssetBundleCreateRequest_Get_Custom_PropAsset
 ScriptInternalCallSlotT<decltype(::AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks)> s_CreateRequest_DisableChecks{
     "TevloEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()"};
 
-ScriptInternalCallSlot* const kSlots[] = {&s_Load, &s_GetBuiltinResource, &s_InternalDestroy, &s_BundleLoad};
+ScriptInternalCallSlot* const kSlots[] = {
+    &s_Load, &s_GetBuiltinResource, &s_InternalDestroy, &s_BundleLoad, &s_CreateRequest_assetBundle, &s_CreateRequest_DisableChecks};
 
 Object* AsObject(ScriptObject* o) { return static_cast<Object*>(o); }
 } // namespace

@@ -1,6 +1,7 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
 #include "ScriptApi/TevloEngineAssembly.h"
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -19,11 +20,115 @@ namespace
 using namespace TevloEngine;
 const char* const kNs = "TevloEngine";
 constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+int32_t s_TevloExceptionResult = TevloException::Result;
+
+// The constructor of classes whose objects hold nothing until the engine
+// fills them: the base's only.
+void ConstructNothing(ScriptObject*) {}
+
+// ---- The generic members' one body each: T comes from the method's
+// instance, as the templates take it from their argument.
+ScriptClass* T0(const ScriptMethod* m) { return m->genericArguments[0]; }
+ScriptTypeObject* TypeOfT0(const ScriptMethod* m) { return TypeObjectOfClass(T0(m)); }
+template<class C>
+C* Self(void* self)
+{
+    return ScriptNullCheck(static_cast<C*>(static_cast<ScriptObject*>(self)));
+}
+bool BoolArgument(void* arg)
+{
+    unsigned char byte = 0;
+    std::memcpy(&byte, ScriptNullCheck(arg), 1);
+    return byte != 0;
+}
+
+ScriptObject* GameObjectGetComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<GameObject>(self)->GetComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* GameObjectAddComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<GameObject>(self)->AddComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* GameObjectGetComponentsT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(Self<GameObject>(self)->GetComponentsInternal(TypeOfT0(m), true, false, true, false), ArrayClassOf(T0(m)));
+}
+ScriptObject* GameObjectGetComponentsListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), false, true, false, static_cast<ScriptObject*>(args[0]));
+    return nullptr;
+}
+ScriptObject* GameObjectGetComponentsInChildrenT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, BoolArgument(args[0]), false,
+        static_cast<ScriptObject*>(args[1]));
+    return nullptr;
+}
+ScriptObject* GameObjectGetComponentsInParentT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, BoolArgument(args[0]), true,
+        static_cast<ScriptObject*>(args[1]));
+    return nullptr;
+}
+ScriptObject* ComponentGetComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<Component>(self)->GetComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* ComponentGetComponentsT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(Self<Component>(self)->GetComponentsWithCorrectReturnType(TypeOfT0(m)), ArrayClassOf(T0(m)));
+}
+ScriptObject* ComponentGetComponentsListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<Component>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), false, true, static_cast<ScriptObject*>(args[0]));
+    return nullptr;
+}
+void ComponentsInChildren(const ScriptMethod* m, void* self, bool includeInactive, void* list)
+{
+    ScriptNullCheckObject(Self<Component>(self)->get_gameObject())
+        ->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, includeInactive, false, static_cast<ScriptObject*>(list));
+}
+ScriptObject* ComponentGetComponentsInChildrenListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ComponentsInChildren(m, self, false, args[0]);
+    return nullptr;
+}
+ScriptObject* ComponentGetComponentsInChildrenT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ComponentsInChildren(m, self, BoolArgument(args[0]), args[1]);
+    return nullptr;
+}
+ScriptObject* ScriptableObjectCreateInstanceT(const ScriptMethod* m, void*, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(ScriptableObject::CreateInstanceFromType(TypeOfT0(m)), T0(m));
+}
+
+// Types of the instances built from T: T[] results and List<T> parameters.
+void ReturnsArrayOfT0(ScriptMethod* instance) { instance->returnType = ArrayClassOf(instance->genericArguments[0])->byValType; }
+void LastParameterListOfT0(ScriptMethod* instance)
+{
+    instance->parameters.back() = ScriptGetGenericListClass(instance->genericArguments[0])->byValType;
+}
 
 void RegisterClasses(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
-    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags");
+    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags",
+        {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy}, {"HideInInspector", HideFlags::HideInInspector},
+            {"DontSave", HideFlags::DontSave}, {"NotEditable", HideFlags::NotEditable}, {"HideAndDontSave", HideFlags::HideAndDontSave}});
     ScriptClassBuilder<ScriptReferenceData>(image, kNs, "ReferenceData", nullptr)
         .Field("instanceID", &ScriptReferenceData::instanceID)
         .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
@@ -32,9 +137,14 @@ void RegisterClasses(ScriptImage* image)
     RegisterAttributeClasses(image);
     ScriptClassSlot<IEnumeratorObject>::klass = corlib.enumeratorInterface;
     using Rule = TevloEngineInternal::TypeInferenceRules;
+    // The type parameter of the generic members, and their other types.
+    const ScriptType T = ScriptMakeGenericParameterType(0);
+    const ScriptType none = ScriptMakeType<void>();
+    const ScriptType boolean = ScriptMakeType<bool>();
 
     ScriptClass* object = ScriptClassBuilder<Object>(image, kNs, "Object", corlib.objectClass)
         .Field("m_TevloRuntimeReferenceData", &ScriptEngineObject::m_TevloRuntimeReferenceData, kScriptFieldPrivate)
+        .Method<&Object::Construct>(".ctor")
         .Method<&Object::get_name>("get_name")
         .Method<&Object::set_name>("set_name")
         .Method<&Object::set_hideFlags>("set_hideFlags")
@@ -58,7 +168,23 @@ void RegisterClasses(ScriptImage* image)
         .Method<&Object::DestroyImmediate>("DestroyImmediate")
         .MethodRecord(DefaultValueRecord("false"), 1)
         .Method<&Object::DestroyImmediateNow>("DestroyImmediate")
-        .MethodRecord(ExcludeFromDocsRecord());
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::DestroyObject>("DestroyObject")
+        .MethodRecord(DefaultValueRecord("0.0F"), 1)
+        .Method<&Object::DestroyObjectNow>("DestroyObject")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::Instantiate>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::InstantiateAt>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::Internal_CloneSingle>("Internal_CloneSingle", kScriptMethodPrivate)
+        .Method<&Object::Internal_InstantiateSingle>("Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::INTERNAL_CALL_Internal_InstantiateSingle>("INTERNAL_CALL_Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::FindObjectsOfType>("FindObjectsOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::ArrayOfTypeReferencedByFirstArgument))
+        .Method<&Object::FindObjectOfType>("FindObjectOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
     ScriptClass* component = ScriptClassBuilder<Component>(image, kNs, "Component", object)
         .Method<&Component::get_transform>("get_transform")
         .Method<&Component::get_gameObject>("get_gameObject")
@@ -87,7 +213,14 @@ void RegisterClasses(ScriptImage* image)
         .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Component::SendMessageName>("SendMessage")
         .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&Component::SendMessageOptionsOnly>("SendMessage");
+        .Method<&Component::SendMessageOptionsOnly>("SendMessage")
+        .GenericMethod("GetComponent", kScriptMethodPublic, 1, {}, T, &ComponentGetComponentT)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {}, T, &ComponentGetComponentsT, &ReturnsArrayOfT0)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {T}, none, &ComponentGetComponentsListT, &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {T}, none, &ComponentGetComponentsInChildrenListT,
+            &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {boolean, T}, none, &ComponentGetComponentsInChildrenT,
+            &LastParameterListOfT0);
     ScriptClass* behaviour = ScriptClassBuilder<Behaviour>(image, kNs, "Behaviour", component)
         .Method<&Behaviour::get_enabled>("get_enabled")
         .Method<&Behaviour::set_enabled>("set_enabled")
@@ -149,14 +282,23 @@ void RegisterClasses(ScriptImage* image)
         .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
         .Method<&GameObject::BroadcastMessageName>("BroadcastMessage")
         .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&GameObject::get_gameObject>("get_gameObject");
+        .Method<&GameObject::get_gameObject>("get_gameObject")
+        .GenericMethod("GetComponent", kScriptMethodPublic, 1, {}, T, &GameObjectGetComponentT)
+        .GenericMethod("AddComponent", kScriptMethodPublic, 1, {}, T, &GameObjectAddComponentT)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {}, T, &GameObjectGetComponentsT, &ReturnsArrayOfT0)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {T}, none, &GameObjectGetComponentsListT, &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {boolean, T}, none, &GameObjectGetComponentsInChildrenT,
+            &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInParent", kScriptMethodPublic, 1, {boolean, T}, none, &GameObjectGetComponentsInParentT,
+            &LastParameterListOfT0);
     ScriptClassBuilder<ScriptableObject>(image, kNs, "ScriptableObject", object)
         .Method<&ScriptableObject::Construct>(".ctor")
         .Method<&ScriptableObject::Internal_CreateScriptableObject>("Internal_CreateScriptableObject", kScriptMethodPrivate)
         .MethodRecord(WritableRecord(), 0)
         .Method<static_cast<ScriptableObject* (*)(ScriptString*)>(&ScriptableObject::CreateInstance)>("CreateInstance")
         .Method<&ScriptableObject::CreateInstanceOfType>("CreateInstance")
-        .Method<&ScriptableObject::CreateInstanceFromType>("CreateInstanceFromType", kScriptMethodPrivate);
+        .Method<&ScriptableObject::CreateInstanceFromType>("CreateInstanceFromType", kScriptMethodPrivate)
+        .GenericMethod("CreateInstance", kScriptMethodPublic | kScriptMethodStatic, 1, {}, T, &ScriptableObjectCreateInstanceT);
     ScriptClassBuilder<TextAsset>(image, kNs, "TextAsset", object)
         .Method<&TextAsset::get_text>("get_text")
         .Method<&TextAsset::ToString>("ToString", kVirtual)
@@ -178,30 +320,38 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
     ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate);
-    ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass);
+    ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass)
+        .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate)
         .Method<&WaitForSeconds::Construct>(".ctor");
-    ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed);
-    ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClass* operation = ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield)
         .Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate)
         .FieldRecord(NotRenamedRecord())
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Method<&AsyncOperation::InternalDestroy>("InternalDestroy", kScriptMethodPrivate)
         .Method<&AsyncOperation::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
     ScriptClassBuilder<ResourceRequest>(image, kNs, "ResourceRequest", operation, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Path", &ResourceRequest::m_Path, kScriptFieldFamily)
         .Field("m_Type", &ResourceRequest::m_Type, kScriptFieldFamily)
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Method<&ResourceRequest::get_asset>("get_asset");
     ScriptClassBuilder<AssetBundleCreateRequest>(image, kNs, "AssetBundleCreateRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Method<&AssetBundleCreateRequest::get_assetBundle>("get_assetBundle")
         .Method<&AssetBundleCreateRequest::DisableCompatibilityChecks>("DisableCompatibilityChecks");
     ScriptClassBuilder<AssetBundleRequest>(image, kNs, "AssetBundleRequest", operation, kScriptClassPublic | kScriptClassSealed)
         .Field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, kScriptFieldFamily)
         .Field("m_Path", &AssetBundleRequest::m_Path, kScriptFieldFamily)
         .Field("m_Type", &AssetBundleRequest::m_Type, kScriptFieldFamily)
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Method<&AssetBundleRequest::get_asset>("get_asset");
     ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor")
         .Method<&Coroutine::ReleaseCoroutine>("ReleaseCoroutine", kScriptMethodPrivate)
         .Method<&Coroutine::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual)
         .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
@@ -210,8 +360,12 @@ void RegisterClasses(ScriptImage* image)
         .Method<&SetupCoroutine::InvokeMember>("InvokeMember")
         .Method<&SetupCoroutine::InvokeStatic>("InvokeStatic");
     ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
+        .StaticField("Result", &s_TevloExceptionResult, kScriptFieldPrivate | kScriptFieldLiteral)
         .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
-        .Method<&TevloException::Construct>(".ctor");
+        .Method<&TevloException::Construct>(".ctor")
+        .Method<&TevloException::ConstructWithMessage>(".ctor")
+        .Method<&TevloException::ConstructWithInner>(".ctor")
+        .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Bindings/EngineObjectBindings.h"
 #include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
 #include "Runtime/Mono/Bindings/ObjectBindings.h"
+#include "ScriptApi/LevelBindings.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 
 namespace TevloEngine
@@ -36,6 +37,15 @@ ScriptInternalCallSlotT<decltype(::Coroutine_CUSTOM_ReleaseCoroutine)> s_Corouti
 ScriptInternalCallSlotT<decltype(::Object_CUSTOM_Destroy)> s_Object_Destroy{"TevloEngine.Object::Destroy(TevloEngine.Object,System.Single)"};
 ScriptInternalCallSlotT<decltype(::Object_CUSTOM_DestroyImmediate)> s_Object_DestroyImmediate{
     "TevloEngine.Object::DestroyImmediate(TevloEngine.Object,System.Boolean)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_Destroy)> s_Object_DestroyObject{"TevloEngine.Object::DestroyObject(TevloEngine.Object,System.Single)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_Internal_CloneSingle)> s_Object_Internal_CloneSingle{
+    "TevloEngine.Object::Internal_CloneSingle(TevloEngine.Object)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle)> s_Object_InstantiateSingle{
+    "TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(TevloEngine.Object,TevloEngine.Vector3&,TevloEngine.Quaternion&)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_FindObjectsOfType)> s_Object_FindObjectsOfType{
+    "TevloEngine.Object::FindObjectsOfType(System.Type)"};
+ScriptInternalCallSlotT<decltype(::Object_CUSTOM_DontDestroyOnLoad)> s_Object_DontDestroyOnLoad{
+    "TevloEngine.Object::DontDestroyOnLoad(TevloEngine.Object)"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_get_name,
@@ -56,6 +66,11 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_Coroutine_ReleaseCoroutine,
     &s_Object_Destroy,
     &s_Object_DestroyImmediate,
+    &s_Object_DestroyObject,
+    &s_Object_Internal_CloneSingle,
+    &s_Object_InstantiateSingle,
+    &s_Object_FindObjectsOfType,
+    &s_Object_DontDestroyOnLoad,
 };
 } // namespace
 
@@ -103,6 +118,50 @@ void Object::CheckNullArgument(ScriptObject* argument, ScriptString* message)
 void Object::Destroy(Object* obj, float t) { s_Object_Destroy(obj, t); }
 
 void Object::DestroyImmediate(Object* obj, bool allowDestroyingAssets) { s_Object_DestroyImmediate(obj, allowDestroyingAssets); }
+
+void Object::DestroyObject(Object* obj, float t) { s_Object_DestroyObject(obj, t); }
+
+namespace
+{
+void CheckNull(Object* original, const char* message)
+{
+    if (original == nullptr)
+        Object::CheckNullArgument(original, ScriptStringNew(message));
+}
+} // namespace
+
+Object* Object::Instantiate(Object* original)
+{
+    CheckNull(original, "The thing you want to instantiate is null.");
+    return Internal_CloneSingle(original);
+}
+
+Object* Object::InstantiateAt(Object* original, Vector3 position, Quaternion rotation)
+{
+    CheckNull(original, "The prefab you want to instantiate is null.");
+    return Internal_InstantiateSingle(original, position, rotation);
+}
+
+Object* Object::Internal_CloneSingle(Object* data) { return static_cast<Object*>(s_Object_Internal_CloneSingle(data)); }
+
+Object* Object::INTERNAL_CALL_Internal_InstantiateSingle(Object* data, Vector3* pos, Quaternion* rot)
+{
+    return static_cast<Object*>(
+        s_Object_InstantiateSingle(data, reinterpret_cast<const Vector3f*>(pos), reinterpret_cast<const Quaternionf*>(rot)));
+}
+
+ScriptArrayOf<Object*>* Object::FindObjectsOfType(ScriptTypeObject* type)
+{
+    return static_cast<ScriptArrayOf<Object*>*>(s_Object_FindObjectsOfType(type));
+}
+
+Object* Object::FindObjectOfType(ScriptTypeObject* type)
+{
+    ScriptArrayOf<Object*>* found = ScriptNullCheck(FindObjectsOfType(type));
+    return ScriptArrayLength(found) > 0 ? found->Data()[0] : nullptr;
+}
+
+void Object::DontDestroyOnLoad(Object* target) { s_Object_DontDestroyOnLoad(target); }
 
 Transform* Component::InternalGetTransform()
 {
@@ -209,7 +268,28 @@ ScriptObject* SetupCoroutine::InvokeStatic(ScriptTypeObject* klass, ScriptString
 void TevloException::Construct()
 {
     _message = ScriptStringNew("A Tevlo Runtime error occurred!");
-    _HResult = int32_t(0x80004003u);
+    _HResult = Result;
+}
+
+void TevloException::ConstructWithMessage(ScriptString* message)
+{
+    _message = message;
+    _HResult = Result;
+}
+
+void TevloException::ConstructWithInner(ScriptString* message, ScriptExceptionObject* innerException)
+{
+    _message = message;
+    _innerException = innerException;
+    _HResult = Result;
+}
+
+void TevloException::ConstructSerialized(ScriptSerializationInfoObject* info, ScriptStreamingContext)
+{
+    // The base constructor's check; nothing here writes serialized exceptions
+    // to read back.
+    if (info == nullptr)
+        ScriptRaiseCorlib("System", "ArgumentNullException", "Value cannot be null.\nParameter name: info");
 }
 } // namespace TevloEngine
 

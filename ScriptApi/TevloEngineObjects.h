@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "ScriptApi/MathTypes.h"
 
 struct ScriptImage;
@@ -22,9 +23,13 @@ enum class HideFlags : int32_t
 
 struct Transform;
 struct GameObject;
+struct Rigidbody;
+struct Rigidbody2D;
 
 struct Object : ScriptEngineObject
 {
+    // The wrapper stays unbound until an engine call binds it.
+    void Construct() {}
     ScriptString* get_name();
     void set_name(ScriptString* value);
     void set_hideFlags(HideFlags value);
@@ -48,6 +53,24 @@ struct Object : ScriptEngineObject
     static void DestroyNow(Object* obj) { Destroy(obj, 0.0f); }
     static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
     static void DestroyImmediateNow(Object* obj) { DestroyImmediate(obj, false); }
+    static void DestroyObject(Object* obj, float t);
+    static void DestroyObjectNow(Object* obj) { DestroyObject(obj, 0.0f); }
+
+    // A copy of the object (of a game object: its whole hierarchy); a null
+    // original raises System.ArgumentException before any engine call.
+    static Object* Instantiate(Object* original);
+    static Object* InstantiateAt(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Internal_CloneSingle(Object* data);
+    static Object* Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot)
+    {
+        return INTERNAL_CALL_Internal_InstantiateSingle(data, &pos, &rot);
+    }
+    static Object* INTERNAL_CALL_Internal_InstantiateSingle(Object* data, Vector3* pos, Quaternion* rot);
+    // The loaded objects of the type; the first of them or null.
+    static ScriptArrayOf<Object*>* FindObjectsOfType(ScriptTypeObject* type);
+    static Object* FindObjectOfType(ScriptTypeObject* type);
+    // The object survives the next level load.
+    static void DontDestroyOnLoad(Object* target);
 };
 
 enum class SendMessageOptions : int32_t
@@ -78,8 +101,8 @@ struct Component : Object
     GameObject* get_gameObject() { return InternalGetGameObject(); }
     Transform* InternalGetTransform();
     GameObject* InternalGetGameObject();
-    Component* get_rigidbody();
-    Component* get_rigidbody2D();
+    Rigidbody* get_rigidbody();
+    Rigidbody2D* get_rigidbody2D();
     Component* get_camera();
     Component* get_light();
     Component* get_renderer();
@@ -262,8 +285,8 @@ struct GameObject : Object
         bool reverse);
     void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
         bool includeInactive, bool reverse, ScriptObject* resultList);
-    Component* get_rigidbody();
-    Component* get_rigidbody2D();
+    Rigidbody* get_rigidbody();
+    Rigidbody2D* get_rigidbody2D();
     Component* get_light();
     Component* get_renderer();
     Component* get_audio();
@@ -414,8 +437,13 @@ struct SetupCoroutine : ScriptObject
 
 struct TevloException : ScriptExceptionObject
 {
+    // The HResult every engine-raised TevloException carries.
+    static constexpr int32_t Result = int32_t(0x80004003u);
     ScriptString* tevloStackTrace;
     void Construct();
+    void ConstructWithMessage(ScriptString* message);
+    void ConstructWithInner(ScriptString* message, ScriptExceptionObject* innerException);
+    void ConstructSerialized(ScriptSerializationInfoObject* info, ScriptStreamingContext context);
 };
 } // namespace TevloEngine
 

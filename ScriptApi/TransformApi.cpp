@@ -298,7 +298,7 @@ ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component)
 {
     const char* const ns = "TevloEngine";
     using T = Transform;
-    ScriptRegisterEnum<Space>(image, ns, "Space");
+    ScriptRegisterEnum<Space>(image, ns, "Space", {{"World", Space::World}, {"Self", Space::Self}});
     constexpr uint32_t kPrivate = kScriptMethodPrivate;
     // Members scripts of other assemblies do not see (the access value
     // between private and family).

@@ -579,6 +579,10 @@ void ScriptRegisterCollectionDefinitions(ScriptClass* objectClass)
     g_HashSetDefinition = definition("HashSet`1", sizeof(ScriptHashedCollection));
     g_QueueDefinition = definition("Queue`1", sizeof(ScriptQueue));
     g_StackDefinition = definition("Stack`1", sizeof(ScriptStack));
+    g_DictionaryDefinition->genericPopulate = PopulateHashed;
+    g_HashSetDefinition->genericPopulate = PopulateHashed;
+    g_QueueDefinition->genericPopulate = PopulateQueue;
+    g_StackDefinition->genericPopulate = PopulateStack;
 }
 
 ScriptObject* ScriptCollectionNew(ScriptClass* instanceClass)

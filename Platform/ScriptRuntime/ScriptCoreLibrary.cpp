@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace
@@ -40,11 +41,40 @@ int32_t ObjectGetHashCode(ScriptObject* self)
 void ObjectFinalize(ScriptObject*) {}
 
 int32_t StringGetLength(ScriptString* self) { return self->length; }
+
+ScriptClass* ClassOfType(ScriptTypeObject* self) { return static_cast<ScriptClass*>(ScriptNullCheck(self)->_impl); }
+ScriptString* TypeGetName(ScriptTypeObject* self)
+{
+    const ScriptClass* k = ClassOfType(self);
+    return ScriptStringNew(k != nullptr ? k->name.c_str() : "");
+}
+ScriptString* TypeGetNamespace(ScriptTypeObject* self)
+{
+    const ScriptClass* k = ClassOfType(self);
+    return ScriptStringNew(k != nullptr ? k->nameSpace.c_str() : "");
+}
+ScriptString* TypeGetFullName(ScriptTypeObject* self)
+{
+    const ScriptClass* k = ClassOfType(self);
+    return ScriptStringNew(k != nullptr ? ScriptTypeGetName(k->byValType).c_str() : "");
+}
 int32_t ArrayGetLength(ScriptArray* self) { return int32_t(self->length); }
 
 // System.Exception
 void ExceptionCtor(ScriptExceptionObject*) {}
 void ExceptionCtorMessage(ScriptExceptionObject* self, ScriptString* message) { self->_message = message; }
+void ExceptionCtorInner(ScriptExceptionObject* self, ScriptString* message, ScriptExceptionObject* innerException)
+{
+    self->_message = message;
+    self->_innerException = innerException;
+}
+// What a serialized exception held is not read back: nothing writes one here.
+void ExceptionCtorSerialized(ScriptExceptionObject* self, ScriptSerializationInfoObject* info, ScriptStreamingContext)
+{
+    if (info == nullptr)
+        ScriptRaiseCorlib("System", "ArgumentNullException", "Value cannot be null.\nParameter name: info");
+    (void)self;
+}
 ScriptString* ExceptionGetMessage(ScriptExceptionObject* self)
 {
     if (self->_message)
@@ -239,7 +269,10 @@ void ScriptRegisterCoreLibrary()
         int32_t(kObjectHeaderSize + sizeof(void*)), int32_t(sizeof(uintptr_t)), int32_t(alignof(uintptr_t)), nullptr);
 
     g_Corlib.typeClass = ScriptClassBuilder<ScriptTypeObject>(img, "System", "Type", g_Corlib.objectClass, pub)
-                             .Field("_impl", &ScriptTypeObject::_impl, kScriptFieldPrivate);
+                             .Field("_impl", &ScriptTypeObject::_impl, kScriptFieldPrivate)
+                             .SelfMethod<&TypeGetName>("get_Name", virt)
+                             .SelfMethod<&TypeGetNamespace>("get_Namespace", virt)
+                             .SelfMethod<&TypeGetFullName>("get_FullName", virt);
     g_Corlib.attributeClass = PlainClass(img, "System", "Attribute", g_Corlib.objectClass, pub | kScriptClassAbstract,
         int32_t(kObjectHeaderSize));
     ScriptType none = ScriptMakeType<void>();
@@ -253,6 +286,8 @@ void ScriptRegisterCoreLibrary()
                                   .Field("_HResult", &ScriptExceptionObject::_HResult, kScriptFieldPrivate)
                                   .SelfMethod<&ExceptionCtor>(".ctor")
                                   .SelfMethod<&ExceptionCtorMessage>(".ctor")
+                                  .SelfMethod<&ExceptionCtorInner>(".ctor")
+                                  .SelfMethod<&ExceptionCtorSerialized>(".ctor", kScriptMethodFamily)
                                   .SelfMethod<&ExceptionGetMessage>("get_Message", virt)
                                   .SelfMethod<&ExceptionGetStackTrace>("get_StackTrace", virt)
                                   .SelfMethod<&ExceptionToString>("ToString", virt);
@@ -295,6 +330,7 @@ void ScriptRegisterCoreLibrary()
         int32_t(sizeof(ScriptList)));
     g_Corlib.listDefinitionClass->genericDefinition = true;
     ScriptRegisterCollectionDefinitions(g_Corlib.objectClass);
+    ScriptRegisterReflectionClasses(img);
 
     RtString error;
     if (!ScriptImageFinish(img, &error))

@@ -40,6 +40,15 @@ struct ScriptCorlibClasses
     ScriptClass* delegateClass;
     ScriptClass* multicastDelegateClass;
     ScriptClass* listDefinitionClass;
+    // System.Reflection, System.Diagnostics and System.Runtime.Serialization
+    // (ScriptReflectionObjects.h).
+    ScriptClass* methodBaseClass;
+    ScriptClass* methodInfoClass;
+    ScriptClass* parameterInfoClass;
+    ScriptClass* stackFrameClass;
+    ScriptClass* stackTraceClass;
+    ScriptClass* serializationInfoClass;
+    ScriptClass* streamingContextClass;
 };
 const ScriptCorlibClasses& ScriptGetCorlib();
 

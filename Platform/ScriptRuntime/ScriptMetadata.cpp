@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -44,7 +45,7 @@ bool ResolveType(ScriptType& type, RtString* error, const ScriptClass* owner, co
 {
     if (type.klass == nullptr && type.resolve != nullptr)
         type.klass = type.resolve();
-    if (type.klass == nullptr && type.code != kScriptTypeVoid)
+    if (type.klass == nullptr && type.code != kScriptTypeVoid && type.code != kScriptTypeMVar)
     {
         if (error)
             *error += RtString("class ") + owner->fullName.c_str() + ": the type of " + what + " is not a registered class\n";
@@ -290,6 +291,38 @@ ScriptMethod* ScriptClassAddMethod(ScriptClass* klass, const char* name, uint32_
     return m;
 }
 
+ScriptMethod* ScriptClassAddGenericMethod(ScriptClass* klass, const char* name, uint32_t flags, int genericParameterCount,
+    const ScriptType* parameters, int parameterCount, const ScriptType& returnType, ScriptInvokeThunk thunk,
+    void (*closeSignature)(ScriptMethod* instance))
+{
+    ScriptMethod* m = ScriptClassAddMethod(klass, name, flags, parameters, parameterCount, returnType, thunk);
+    m->genericDefinition = true;
+    m->genericParameterCount = genericParameterCount;
+    m->closeSignature = closeSignature;
+    return m;
+}
+
+ScriptType ScriptMakeGenericParameterType(int index)
+{
+    ScriptType t;
+    t.code = kScriptTypeMVar;
+    t.genericIndex = uint8_t(index);
+    return t;
+}
+
+ScriptField* ScriptClassAddEnumValue(ScriptClass* enumClass, const char* name, const void* value)
+{
+    if (enumClass == nullptr || !enumClass->enumType || name == nullptr || value == nullptr)
+        return nullptr;
+    const size_t size = size_t(enumClass->valueSize);
+    void* storage = ScriptRuntimeAllocate(size);
+    if (storage == nullptr)
+        return nullptr;
+    std::memcpy(storage, value, size);
+    return ScriptClassAddField(enumClass, name, kScriptFieldPublic | kScriptFieldStatic | kScriptFieldLiteral, enumClass->byValType, 0,
+        enumClass->valueSize, enumClass->valueAlign, storage);
+}
+
 void ScriptClassSetEnumBase(ScriptClass* klass, const ScriptType& baseType)
 {
     klass->enumType = true;
@@ -446,6 +479,17 @@ ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass*
     return k;
 }
 
+ScriptClass* ScriptClassMakeGenericInstance(ScriptClass* definition, ScriptClass* const* arguments, int count)
+{
+    if (definition == nullptr || arguments == nullptr)
+        return nullptr;
+    if (definition == ScriptGetCorlib().listDefinitionClass)
+        return count == 1 ? ScriptGetGenericListClass(arguments[0]) : nullptr;
+    if (definition->genericPopulate == nullptr)
+        return nullptr;
+    return ScriptGetGenericInstanceClass(definition, arguments, count, definition->genericPopulate);
+}
+
 bool ScriptClassIsGenericList(const ScriptClass* klass)
 {
     return klass && klass->name == "List`1" && klass->image == ScriptGetCorlibImage();
@@ -538,7 +582,9 @@ RtString ScriptTypeGetName(const ScriptType& type)
 {
     RtString name;
     const ScriptClass* k = type.klass;
-    if (k == nullptr)
+    if (k == nullptr && type.code == kScriptTypeMVar)
+        name = "!!" + RtString(std::to_string(int(type.genericIndex)).c_str());
+    else if (k == nullptr)
         name = type.code == kScriptTypeVoid ? "System.Void" : "<unknown>";
     else if (k->elementClass)
     {
@@ -592,6 +638,78 @@ ScriptMethod* ScriptClassFindMethod(const ScriptClass* klass, const char* name, 
 }
 
 bool ScriptMethodIsInstance(const ScriptMethod* method) { return method && !(method->flags & kScriptMethodStatic); }
+
+ScriptMethod* ScriptClassFindGenericMethod(const ScriptClass* klass, const char* name, int genericParameterCount,
+    int parameterCount)
+{
+    if (klass == nullptr || name == nullptr)
+        return nullptr;
+    for (ScriptMethod* m : klass->methods)
+        if (m->genericDefinition && m->name == name && m->genericParameterCount == genericParameterCount &&
+            (parameterCount == -1 || int(m->parameters.size()) == parameterCount))
+            return m;
+    return nullptr;
+}
+
+namespace
+{
+void Substitute(ScriptType& type, const ScriptMethod* instance)
+{
+    if (type.code != kScriptTypeMVar || type.genericIndex >= instance->genericArguments.size())
+        return;
+    const bool byRef = type.byRef;
+    type = instance->genericArguments[type.genericIndex]->byValType;
+    type.byRef = byRef;
+}
+} // namespace
+
+ScriptMethod* ScriptMethodMakeGeneric(const ScriptMethod* definition, ScriptClass* const* arguments, int count)
+{
+    constexpr int kMaxArguments = 4;
+    if (definition == nullptr || !definition->genericDefinition || count != definition->genericParameterCount || count < 1 ||
+        count > kMaxArguments || arguments == nullptr)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (arguments[i] == nullptr)
+            return nullptr;
+    struct Instance
+    {
+        const ScriptMethod* definition;
+        ScriptClass* arguments[kMaxArguments];
+        ScriptMethod* method;
+    };
+    Instance wanted{definition, {}, nullptr};
+    for (int i = 0; i < count; ++i)
+        wanted.arguments[i] = arguments[i];
+    std::lock_guard<std::recursive_mutex> lock(MetadataMutex());
+    static RtVector<Instance>* instances = ScriptRuntimeNew<RtVector<Instance>>();
+    for (const Instance& instance : *instances)
+        if (instance.definition == definition && std::equal(instance.arguments, instance.arguments + kMaxArguments, wanted.arguments))
+            return instance.method;
+    for (int i = 0; i < count; ++i)
+        FinishClass(arguments[i], nullptr);
+    FinishClass(definition->klass, nullptr);
+    // Not listed among the class's methods: lookups by name see the definition.
+    ScriptMethod* m = ScriptRuntimeNew<ScriptMethod>();
+    m->name = definition->name;
+    m->flags = definition->flags;
+    m->klass = definition->klass;
+    m->thunk = definition->thunk;
+    m->genericMethodDefinition = definition;
+    m->genericArguments.assign(arguments, arguments + count);
+    m->parameters = definition->parameters;
+    m->returnType = definition->returnType;
+    m->attributes = definition->attributes;
+    m->records = definition->records;
+    for (ScriptType& p : m->parameters)
+        Substitute(p, m);
+    Substitute(m->returnType, m);
+    if (definition->closeSignature != nullptr)
+        definition->closeSignature(m);
+    wanted.method = m;
+    instances->push_back(wanted);
+    return m;
+}
 
 bool ScriptMethodHasAttribute(const ScriptMethod* method, const ScriptClass* attribute)
 {

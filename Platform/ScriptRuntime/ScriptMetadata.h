@@ -39,6 +39,9 @@ enum ScriptTypeCode : uint8_t
     kScriptTypeU = 0x19,
     kScriptTypeObject = 0x1c,
     kScriptTypeSzArray = 0x1d,
+    // A type parameter of a generic method definition (its index in
+    // ScriptType::genericIndex); instances substitute their arguments.
+    kScriptTypeMVar = 0x1e,
 };
 
 // Type attributes of classes.
@@ -84,6 +87,8 @@ struct ScriptType
     ScriptClass* klass = nullptr;
     // Finds the class once every class of the assembly is registered.
     ScriptClass* (*resolve)() = nullptr;
+    // Which type parameter a kScriptTypeMVar stands for.
+    uint8_t genericIndex = 0;
 };
 
 struct ScriptField
@@ -116,9 +121,20 @@ struct ScriptMethod
     RtVector<ScriptType> parameters;
     ScriptType returnType;
     ScriptInvokeThunk thunk = nullptr;
+    // A generic method definition is never called itself: its instances
+    // (ScriptMethodMakeGeneric) are, with the definition's thunk, which reads
+    // the instance's genericArguments.
     bool genericDefinition = false;
+    int32_t genericParameterCount = 0;
+    const ScriptMethod* genericMethodDefinition = nullptr;
+    RtVector<ScriptClass*> genericArguments;
+    // Builds the types of an instance that are made from the arguments
+    // (arrays, lists of them); plain type parameters are substituted first.
+    void (*closeSignature)(ScriptMethod* instance) = nullptr;
     RtVector<ScriptClass*> attributes;
     RtVector<ScriptAttributeRecord*> records;
+    // The reflection object (System.Reflection.MethodInfo), made on first use.
+    std::atomic<uint32_t> infoHandle{0};
 };
 
 struct ScriptClass
@@ -143,6 +159,9 @@ struct ScriptClass
     ScriptType byValType;
     RtVector<ScriptClass*> genericArguments;
     ScriptClass* genericDefinitionClass = nullptr;
+    // Adds the fields and methods of a new instance of this generic
+    // definition (ScriptClassMakeGenericInstance).
+    void (*genericPopulate)(ScriptClass* instance) = nullptr;
     // Arrays: element class, rank and element size.
     ScriptClass* elementClass = nullptr;
     int32_t rank = 0;
@@ -190,6 +209,11 @@ bool ScriptClassIsGenericList(const ScriptClass* klass);
 // methods) and cached; null for a missing definition or argument.
 ScriptClass* ScriptGetGenericInstanceClass(ScriptClass* definition, ScriptClass* const* arguments, int count,
     void (*populate)(ScriptClass* instance));
+// The instance of a generic definition for its argument classes, made by the
+// definition's own populate function (List`1 and the other collections, and
+// every definition that set genericPopulate); null when the definition has
+// none or an argument is missing.
+ScriptClass* ScriptClassMakeGenericInstance(ScriptClass* definition, ScriptClass* const* arguments, int count);
 bool ScriptClassHasAttribute(const ScriptClass* klass, const ScriptClass* attribute);
 // The reflection object of a class, and back.
 ScriptObject* ScriptClassGetTypeObject(ScriptClass* klass);
@@ -214,6 +238,14 @@ enum ScriptFindMethodFlags
 };
 ScriptMethod* ScriptClassFindMethod(const ScriptClass* klass, const char* name, int parameterCount, int flags);
 bool ScriptMethodIsInstance(const ScriptMethod* method);
+// The generic method definition named `name` that the class itself declares
+// with that many type parameters and parameters (-1: any count).
+ScriptMethod* ScriptClassFindGenericMethod(const ScriptClass* klass, const char* name, int genericParameterCount,
+    int parameterCount);
+// The instance of a generic method definition for its type arguments, made
+// on first use and kept; null for a method that is no generic definition, a
+// wrong number of arguments or a missing one.
+ScriptMethod* ScriptMethodMakeGeneric(const ScriptMethod* definition, ScriptClass* const* arguments, int count);
 bool ScriptMethodHasAttribute(const ScriptMethod* method, const ScriptClass* attribute);
 // The implementation that the object's class uses for a virtual or
 // interface method; the method itself when nothing overrides it.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -189,6 +190,13 @@ ScriptField* ScriptClassAddField(ScriptClass* klass, const char* name, uint32_t 
 ScriptMethod* ScriptClassAddMethod(ScriptClass* klass, const char* name, uint32_t flags, const ScriptType* parameters,
     int parameterCount, const ScriptType& returnType, ScriptInvokeThunk thunk);
 void ScriptClassSetEnumBase(ScriptClass* klass, const ScriptType& baseType);
+// A generic method definition (ScriptMetadata.h); `thunk` serves every
+// instance and reads the instance's genericArguments.
+ScriptMethod* ScriptClassAddGenericMethod(ScriptClass* klass, const char* name, uint32_t flags, int genericParameterCount,
+    const ScriptType* parameters, int parameterCount, const ScriptType& returnType, ScriptInvokeThunk thunk,
+    void (*closeSignature)(ScriptMethod* instance));
+// Type parameter `index` of a generic method definition.
+ScriptType ScriptMakeGenericParameterType(int index);
 
 // ---- Argument and result conversion of the thunks
 template<class A>
@@ -386,6 +394,17 @@ public:
         return *this;
     }
 
+    // A generic method definition (ScriptClassAddGenericMethod): the types
+    // may name its type parameters (ScriptMakeGenericParameterType).
+    ScriptClassBuilder& GenericMethod(const char* name, uint32_t flags, int genericParameterCount,
+        std::initializer_list<ScriptType> parameters, const ScriptType& returnType, ScriptInvokeThunk thunk,
+        void (*closeSignature)(ScriptMethod* instance) = nullptr)
+    {
+        ScriptClassAddGenericMethod(m_Class, name, flags, genericParameterCount, parameters.begin(), int(parameters.size()),
+            returnType, thunk, closeSignature);
+        return *this;
+    }
+
     // A method without a body (interfaces, abstract methods).
     template<class R, class... A>
     ScriptClassBuilder& AbstractMethod(const char* name, uint32_t flags = kScriptMethodPublic)
@@ -463,9 +482,14 @@ private:
     ScriptClass* m_Class;
 };
 
-// An enumeration with its underlying integer type.
+// A named value of an enumeration: a constant (static literal) field of the
+// enumeration's own type, whose storage lives as long as the runtime.
+ScriptField* ScriptClassAddEnumValue(ScriptClass* enumClass, const char* name, const void* value);
+
+// An enumeration with its underlying integer type and its named values.
 template<class E>
-ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const char* name)
+ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const char* name,
+    std::initializer_list<std::pair<const char*, E>> values = {})
 {
     static_assert(std::is_enum_v<E>);
     using U = std::underlying_type_t<E>;
@@ -473,5 +497,7 @@ ScriptClass* ScriptRegisterEnum(ScriptImage* image, const char* nameSpace, const
         kScriptTypeValueType, int32_t(kObjectHeaderSize + sizeof(E)), true, int32_t(sizeof(E)), int32_t(alignof(E)));
     ScriptClassSetEnumBase(k, ScriptMakeType<U>());
     ScriptClassSlot<E>::klass = k;
+    for (const auto& [valueName, value] : values)
+        ScriptClassAddEnumValue(k, valueName, &value);
     return k;
 }

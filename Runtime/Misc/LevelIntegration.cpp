@@ -57,8 +57,9 @@ void CollectUnloadableGameObjectIDs(std::vector<int>& output)
 {
     std::vector<Object*> gameObjects;
     Object::FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    // A replace load marks what its kept objects reach; that survives.
     for (Object* object : gameObjects)
-        if (!object->IsPersistent() && (object->GetHideFlags() & kDontSave) == 0)
+        if (!object->IsPersistent() && (object->GetHideFlags() & kDontSave) == 0 && !object->GetTemporaryMark())
             output.push_back(object->GetInstanceID());
 }
 

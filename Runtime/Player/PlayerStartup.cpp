@@ -107,8 +107,8 @@ void SendToAllActive(const MessageDescriptor& message, MessageData data)
 
 void InstallPlayerEngineServices()
 {
-    // What another module installed first stays; the cursor manager and the
-    // screenshot writer are not in this build, so their steps stay empty.
+    // What another module installed first stays; the cursor manager is not
+    // in this build, so its step stays empty.
     EngineServices& services = GetEngineServices();
     if (services.initializeScreenManager == nullptr)
         services.initializeScreenManager = &InitializeScreenManager;
@@ -118,6 +118,9 @@ void InstallPlayerEngineServices()
         services.applyQualitySettings = &ApplyQualitySettings;
     if (services.scriptingGarbageCollect == nullptr)
         services.scriptingGarbageCollect = &CollectScriptHeap;
+    // The engine's clean-up waits for the last screenshot file.
+    if (services.waitForScreenShotWriter == nullptr)
+        services.waitForScreenShotWriter = &ScreenShot::WaitForWriterThread;
 }
 
 void SetPlayerEngineHooks(const PlayerEngineHooks& hooks) { g_EngineHooks = hooks; }

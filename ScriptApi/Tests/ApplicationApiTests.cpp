@@ -46,6 +46,20 @@ struct LogProbe : ScriptObject
         Seen().push_back("echo|" + Text(condition));
         TE::Debug::Log(Str("from inside the callback"));
     }
+    // A stack trace made as script code makes one, formatted by the utility;
+    // both reached through the runtime.
+    static void Trace(float)
+    {
+        const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+        ScriptObject* trace = ScriptObjectNew(corlib.stackTraceClass);
+        ScriptObject* exception = nullptr;
+        ScriptObjectRunDefaultConstructor(trace, &exception);
+        ScriptClass* utility = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "StackTraceUtility");
+        void* args[] = {trace};
+        auto* text = static_cast<ScriptString*>(
+            ScriptRuntimeInvoke(ScriptClassFindMethod(utility, "ExtractFormattedStackTrace", 1, 0), nullptr, args, &exception));
+        Seen().push_back(exception != nullptr ? "raised" : Text(text));
+    }
     static void Throw(ScriptString* condition, ScriptString*, TE::LogType)
     {
         Seen().push_back("throw|" + Text(condition));
@@ -64,7 +78,8 @@ void RegisterLogTests(ScriptImage* image)
                   .Method<&LogProbe::Record>("Record")
                   .Method<&LogProbe::RecordOther>("RecordOther")
                   .Method<&LogProbe::Echo>("Echo")
-                  .Method<&LogProbe::Throw>("Throw");
+                  .Method<&LogProbe::Throw>("Throw")
+                  .Method<&LogProbe::Trace>("Trace");
 }
 
 class ApplicationApi : public testing::Test
@@ -156,6 +171,17 @@ TEST(StackTraceText, FramesShowNamespaceTypeMethodAndParameterTypes)
 }
 
 // ---- The managed utility
+
+TEST_F(ApplicationApi, FormattedStackTracesListTheScriptsFrames)
+{
+    float speed = 1.5f;
+    void* args[] = {&speed};
+    ASSERT_EQ(Call("Trace", args), nullptr);
+    ASSERT_EQ(LogProbe::Seen().size(), 1u);
+    // The trace starts at the script's own frame: its constructor's is left out.
+    EXPECT_EQ(LogProbe::Seen()[0], "Game.LogProbe:Trace(Single)\n");
+    EXPECT_EQ(RaisedBy([] { TE::StackTraceUtility::ExtractFormattedStackTrace(nullptr); }), "System.NullReferenceException: ");
+}
 
 TEST_F(ApplicationApi, ExceptionChainGivesTheInnermostMessageAndOneRethrowLinePerOuterException)
 {

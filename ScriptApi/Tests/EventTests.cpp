@@ -54,10 +54,10 @@ struct EventProbe : ScriptObject
     }
     static void Number(float value) { Log().push_back("number " + std::to_string(value)); }
 
-    static ScriptMulticastDelegate* Action(const char* method)
+    static TevloAction* Action(const char* method)
     {
-        return ScriptDelegateNew(ScriptClassFromName(ScriptClassSlot<BaseInvokableCall>::klass->image, "TevloEngine.Events", "TevloAction"),
-            nullptr, ScriptClassFindMethod(ScriptClassSlot<EventProbe>::klass, method, -1, 0));
+        return static_cast<TevloAction*>(
+            ScriptDelegateNew(GetTevloActionClass(nullptr, 0), nullptr, ScriptClassFindMethod(ScriptClassSlot<EventProbe>::klass, method, -1, 0)));
     }
 };
 
@@ -168,7 +168,7 @@ TEST_F(Events, NestedInvokeAndThrowingListenersLeaveNoCallsBehind)
 
 TEST_F(Events, ListenersAddedOrRemovedDuringAPassAndRemovalOfDuplicates)
 {
-    ScriptMulticastDelegate* first = EventProbe::Action("First");
+    TevloAction* first = EventProbe::Action("First");
     m_Event->AddListener(EventProbe::Action("AddDuring"));
     m_Event->AddListener(first);
     m_Event->AddListener(first);
@@ -182,7 +182,7 @@ TEST_F(Events, ListenersAddedOrRemovedDuringAPassAndRemovalOfDuplicates)
     // A stored listener is not removed through the runtime list.
     Store(m_Target, "set_layer", PersistentListenerMode::Int)->m_Arguments->m_IntArgument = 3;
     const ScriptMethod* setLayer = ScriptClassFindMethod(ScriptClassSlot<TE::GameObject>::klass, "set_layer", 1, 0);
-    m_Event->TevloEventBase::RemoveListener(m_Target, setLayer);
+    m_Event->TevloEventBase::RemoveListener(m_Target, ScriptMethodGetInfoObject(setLayer));
     m_Target->set_layer(0);
     m_Event->Invoke0();
     EXPECT_EQ(m_Target->get_layer(), 3);
@@ -210,7 +210,7 @@ TEST_F(Events, TypedCallsCheckTheirArguments)
     ScriptClass* single = ScriptGetCorlib().singleClass;
     BaseInvokableCall* call = NewInvokableCallForAction(GetInvokableCallClass(&single, 1),
         ScriptDelegateNew(GetTevloActionClass(&single, 1), nullptr, ScriptClassFindMethod(ScriptClassSlot<EventProbe>::klass, "Number", 1, 0)));
-    ScriptArray* args = ScriptArrayNew(ScriptGetCorlib().objectClass, 1);
+    auto* args = static_cast<ObjectArray*>(ScriptArrayNew(ScriptGetCorlib().objectClass, 1));
     float f = 1.5f;
     ScriptArraySetReference(args, 0, ScriptValueBox(single, &f));
     call->Invoke(args);
@@ -221,7 +221,7 @@ TEST_F(Events, TypedCallsCheckTheirArguments)
         "System.ArgumentException: Passed argument 'args[0]' is of the wrong type. Type:System.Int32 Expected:System.Single");
     ScriptArraySetReference(args, 0, nullptr);
     EXPECT_EQ(RaisedBy([&] { call->Invoke(args); }), "System.NullReferenceException: ");
-    EXPECT_EQ(RaisedBy([&] { call->Invoke(ScriptArrayNew(ScriptGetCorlib().objectClass, 2)); }),
+    EXPECT_EQ(RaisedBy([&] { call->Invoke(static_cast<ObjectArray*>(ScriptArrayNew(ScriptGetCorlib().objectClass, 2))); }),
         "System.ArgumentException: Passed argument 'args' is invalid size. Expected size is 1");
     EXPECT_EQ(RaisedBy([&] { NewInvokableCall(GetInvokableCallClass(nullptr, 0), nullptr, nullptr); }).rfind(
                   "System.ArgumentNullException", 0),

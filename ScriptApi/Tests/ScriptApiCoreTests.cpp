@@ -343,6 +343,15 @@ TEST(ScriptApiRequests, EventsReadTheInputQueue)
         queue->Add(event);
         EXPECT_TRUE(pop(holder));
         EXPECT_EQ(rawType(holder), int(InputEvent::kMouseDown));
+        // No GUI in this build blocks input: it would see the stored type,
+        // and has no current event to repoint.
+        auto type = InternalCall<&Event_Get_Custom_PropType>("TevloEngine.Event::get_type");
+        EXPECT_EQ(type(holder), int(InputEvent::kMouseDown));
+        auto setNative = InternalCall<&Event_CUSTOM_Internal_SetNativeEvent>("TevloEngine.Event::Internal_SetNativeEvent");
+        LogCapture quiet;
+        setNative(GetScriptingPointerField(holder));
+        setNative(nullptr);
+        EXPECT_EQ(quiet.Count(), 0u);
         Vector2f position;
         InternalCall<&Event_CUSTOM_Internal_GetMousePosition>("TevloEngine.Event::Internal_GetMousePosition")(holder, &position);
         EXPECT_EQ(position.x, 3.0f);
@@ -354,6 +363,8 @@ TEST(ScriptApiRequests, EventsReadTheInputQueue)
     cleanup(holder);
     cleanup(holder);
     EXPECT_EQ(RaisedBy([&] { rawType(holder); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(RaisedBy([&] { InternalCall<&Event_Get_Custom_PropType>("TevloEngine.Event::get_type")(holder); }),
+        "System.NullReferenceException: GetRef");
     EXPECT_EQ(RaisedBy([&] { pop(holder); }), "System.NullReferenceException: GetRef");
 }
 

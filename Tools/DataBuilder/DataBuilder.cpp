@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include <algorithm>
+#include <iterator>
+#include <vector>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -73,6 +75,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddEventTourData(builder, main, *manager);
         if (options.physicsTour)
             AddPhysicsTourData(builder, *manager);
+        if (options.levelTour)
+            AddLevelTourData(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
@@ -87,6 +91,42 @@ void AddDefaultTagManager(DataFolderBuilder& builder)
     if (auto* tags = dynamic_cast<TagManager*>(builder.CreateObject("mainData", TagManager::kClassID)))
         tags->EnsureDefaultSortingLayer();
     GetManagerTable().SetManager(kTagManagerSlot, inForce);
+}
+bool HasObjectOfClassInMainData(const DataFolderBuilder& builder, int classID)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(classID, &objects, false);
+    for (Object* object : objects)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(object->GetInstanceID(), file, local) && file == "mainData")
+            return true;
+    }
+    return false;
+}
+
+// A real build's "mainData" holds every global manager the engine has; a
+// manager whose class is only a stand-in until its subsystem lands is left
+// to that subsystem. Building data must not replace a running engine's
+// managers, so each slot keeps what it held.
+void AddRemainingGlobalManagers(DataFolderBuilder& builder)
+{
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        const int classID = Object::StringToClassID(GetManagerSlotClassName(slot));
+        if (classID < 0 || HasObjectOfClassInMainData(builder, classID))
+            continue;
+        Object* probe = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        const bool real = probe != nullptr && dynamic_cast<StandInGlobalGameManager*>(probe) == nullptr;
+        Object::DestroyImmediate(probe);
+        if (!real)
+            continue;
+        Object* inForce = GetManagerTable().GetManagerIfExists(slot);
+        if (Object* manager = builder.CreateObject("mainData", classID))
+            manager->Reset();
+        GetManagerTable().SetManager(slot, inForce);
+    }
 }
 } // namespace
 
@@ -109,7 +149,11 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // built the factory makes a stand-in that keeps the class identity.
     builder.CreateObject("mainData", 30);
     if (auto* build = dynamic_cast<BuildSettings*>(builder.CreateObject("mainData", BuildSettings::kClassID)))
+    {
         build->SetVersion(kSerializedFileEngineVersion);
+        if (options.levelTour)
+            build->levels.assign(std::begin(kLevelTourSceneNames), std::end(kLevelTourSceneNames));
+    }
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();
     // The 2D physics settings (19) with their defaults; without the 2D
@@ -136,6 +180,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     }
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
+    AddRemainingGlobalManagers(builder);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions& options)
@@ -147,7 +192,10 @@ bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions&
     // Files no subsystem filled are still written, empty, so that the player
     // finds its start-up files.
     const std::vector<std::string> names = builder.GetFileNames();
-    for (const char* name : {"mainData", "sharedassets0.assets"})
+    std::vector<const char*> required = {"mainData", "sharedassets0.assets"};
+    if (options.levelTour)
+        required.push_back("sharedassets1.assets");
+    for (const char* name : required)
     {
         if (std::find(names.begin(), names.end(), name) != names.end())
             continue;

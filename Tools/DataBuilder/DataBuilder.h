@@ -25,6 +25,9 @@ struct DefaultDataOptions
     bool eventTour = false;
     // Adds the physics tour (a 2D and a 3D body pushed by a script).
     bool physicsTour = false;
+    // Adds the level tour (a second scene, and a script that keeps its
+    // object across the load of it).
+    bool levelTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

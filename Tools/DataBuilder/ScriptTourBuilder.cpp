@@ -5,8 +5,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
+#include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
 
 namespace
@@ -116,4 +119,18 @@ void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager&
         AppendListener(fields, builder, l);
     AppendString(fields, "TevloEngine.Events.TevloEvent, TevloEngine");
     builder.SetTrailingBytes(*tour, fields);
+}
+
+const char* const kLevelTourSceneNames[2] = {"Assets/Main.scene", "Assets/Second.scene"};
+
+void AddLevelTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kLevelTourScriptsAssembly);
+    Transform* keeper = AddSceneGameObject(builder, "mainData", "Keeper", nullptr);
+    if (keeper == nullptr)
+        return;
+    AddSceneGameObject(builder, "mainData", "Cargo", keeper);
+    AddScriptComponent(builder, keeper->GetGameObject(), kLevelTourClassName, kLevelTourScriptsAssembly);
+    AddSceneGameObject(builder, "mainData", "Dropped", nullptr);
+    AddSceneGameObject(builder, "level0", "Arrived", nullptr);
 }

@@ -12,3 +12,10 @@ void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& m
 // `EventTour` on "Main", whose event field holds stored listeners (target,
 // method name, argument mode and cached argument) in one record each.
 void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
+
+// The level tour: "LevelTourScripts.dll" and a `LevelTour` on the scene's
+// "Keeper" (with a child "Cargo"), a "Dropped" object beside it, and the
+// second scene "Second" in "level0" with its object "Arrived". The build
+// settings list both scenes (kLevelTourSceneNames).
+void AddLevelTourData(DataFolderBuilder& builder, MonoManager& manager);
+extern const char* const kLevelTourSceneNames[2];

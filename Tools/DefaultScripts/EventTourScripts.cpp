@@ -37,8 +37,8 @@ struct EventTour : MonoBehaviour
             Say("no event");
             return;
         }
-        ScriptClass* action = ScriptClassFromName(ScriptClassSlot<Events::TevloEvent>::klass->image, "TevloEngine.Events", "TevloAction");
-        onFire->AddListener(ScriptDelegateNew(action, nullptr, ScriptMethodSlot<&EventTour::Runtime>::method));
+        ScriptClass* action = Events::GetTevloActionClass(nullptr, 0);
+        onFire->AddAction(ScriptDelegateNew(action, nullptr, ScriptMethodSlot<&EventTour::Runtime>::method));
         onFire->Invoke0();
         Say("done");
     }

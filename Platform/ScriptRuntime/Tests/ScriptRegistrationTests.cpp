@@ -95,7 +95,7 @@ const TestAssembly& RegisterTestAssembly()
         TestAssembly a;
         a.image = ScriptImageCreate("RegistrationTests.dll");
         ScriptRegisterEnum<TestMode>(a.image, "Tests", "TestMode");
-        ScriptRegisterEnum<TestSmallMode>(a.image, "Tests", "TestSmallMode");
+        ScriptRegisterEnum<TestSmallMode>(a.image, "Tests", "TestSmallMode", {{"A", TestSmallMode::A}, {"B", TestSmallMode::B}});
         ScriptClassBuilder<TestPoint>(a.image, "Tests", "TestPoint", nullptr, kScriptClassPublic | kScriptClassSerializable)
             .Field("x", &TestPoint::x)
             .Field("y", &TestPoint::y);
@@ -224,6 +224,14 @@ TEST_F(ScriptRegistration, ValueTypesEnumsArraysAndListsCarryTheirFacts)
     EXPECT_EQ(small->enumBaseType.code, kScriptTypeU1);
     EXPECT_EQ(small->enumBaseType.klass, ScriptGetCorlib().byteClass);
     EXPECT_EQ(small->parent, ScriptGetCorlib().enumClass);
+    // Named values are constants of the enumeration's own type, in its width.
+    ScriptField* b = ScriptClassGetFieldFromName(small, "B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->flags & (kScriptFieldStatic | kScriptFieldLiteral), uint32_t(kScriptFieldStatic | kScriptFieldLiteral));
+    EXPECT_EQ(b->type.klass, small);
+    EXPECT_EQ(*static_cast<const uint8_t*>(b->staticAddress), uint8_t(TestSmallMode::B));
+    const uint8_t one = 1;
+    EXPECT_EQ(ScriptClassAddEnumValue(point, "NotAnEnum", &one), nullptr);
 
     ScriptClass* holders = ScriptClassGetArrayClass(ScriptClassSlot<TestHolder>::klass, 1);
     EXPECT_EQ(holders, ScriptClassGetArrayClass(ScriptClassSlot<TestHolder>::klass, 1)); // made once

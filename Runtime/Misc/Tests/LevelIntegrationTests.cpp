@@ -261,11 +261,15 @@ TEST_F(LevelIntegrationTest, UnloadableGameObjectsAreSceneObjectsOnly)
     GameObject& kept = MakeLabelledObject("kept", kDontSave);
     GameObject& asset = MakeLabelledObject("asset");
     asset.SetIsPersistent(true);
+    GameObject& marked = MakeLabelledObject("marked");
+    marked.SetTemporaryMark(true);
     std::vector<int> ids;
     CollectUnloadableGameObjectIDs(ids);
     EXPECT_NE(std::find(ids.begin(), ids.end(), scene.GetInstanceID()), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), kept.GetInstanceID()), ids.end());
     EXPECT_EQ(std::find(ids.begin(), ids.end(), asset.GetInstanceID()), ids.end());
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), marked.GetInstanceID()), ids.end()) << "kept across a load";
     kept.SetHideFlags(0);
     asset.SetIsPersistent(false);
+    marked.SetTemporaryMark(false);
 }

@@ -7,8 +7,10 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelIntegration.h"
+#include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Player/Tests/PlayerTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -92,6 +95,27 @@ TEST_F(PlayerStartupTest, WithoutMainDataNothingStarts)
     EXPECT_FALSE(PlayerInitEngineNoGraphics(folder + "/Data", folder));
     EXPECT_EQ(log.AllText(), "No mainData file was found, quitting player!\n");
     EXPECT_EQ(GetPersistentManager(), nullptr);
+}
+
+// Every global manager the engine has is read from the default data; only
+// those whose subsystem has not landed (stand-ins) are made from code.
+TEST_F(PlayerStartupTest, TheDefaultDataHoldsEveryRealGlobalManager)
+{
+    ASSERT_TRUE(BuildDefaultDataFolder(folder + "/Data"));
+    LogCapture log;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(folder + "/Data", folder)) << log.AllText();
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << log.AllText();
+    for (int classID : {DelayedCallManager::kClassID, ResourceManager::kClassID})
+        EXPECT_FALSE(log.Contains("Loading manager failed, creating from code " + std::to_string(classID) + "\n")) << log.AllText();
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        Object* manager = GetManagerTable().GetManagerPtr(slot);
+        if (manager == nullptr || dynamic_cast<StandInGlobalGameManager*>(manager) != nullptr)
+            continue;
+        EXPECT_TRUE(manager->IsPersistent()) << GetManagerSlotClassName(slot) << " was made from code";
+    }
+    ASSERT_NE(GetResourceManagerPtr(), nullptr);
+    EXPECT_TRUE(GetResourceManagerPtr()->GetContainer().empty()) << "the default data has no resources folder";
 }
 
 TEST_F(PlayerStartupTest, MissingBuildSettingsFailTheFirstStage)
@@ -373,6 +397,7 @@ TEST_F(PlayerStartupTest, EngineServicesOfThePlayerAreInstalledAndTheHeadlessScr
     EXPECT_EQ(services.releaseScreenManager, &ReleaseScreenManager);
     EXPECT_NE(services.applyQualitySettings, nullptr);
     EXPECT_NE(services.scriptingGarbageCollect, nullptr);
+    EXPECT_EQ(services.waitForScreenShotWriter, &ScreenShot::WaitForWriterThread);
     ScreenManager* screen = GetScreenManagerPtr();
     ASSERT_NE(screen, nullptr) << "the engine start made no screen manager";
     EXPECT_EQ(screen->GetWidth(), 800);

@@ -1,8 +1,9 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
-// the physics tour's pushed bodies.
+// the physics tour's pushed bodies, -levelTour a second scene and the script
+// that keeps its object across the load.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     int arg = 1;
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies.
+    // physics tour's pushed bodies; -levelTour, the level tour.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
             options.eventTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-physicsTour") == 0)
             options.physicsTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-levelTour") == 0)
+            options.levelTour = true;
         else
             break;
         ++argv;
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
