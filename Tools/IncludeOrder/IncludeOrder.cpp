@@ -65,9 +65,12 @@ const LayerRule kLayers[] = {
     {"Runtime/Camera", {"Runtime/Meshes"}},
     {"Runtime/Physics", {"Runtime/Player"}},
     {"Runtime/Physics2D", {"Runtime/Player"}},
+    {"Runtime/Audio", {"Runtime/Player"}},
+    {"Runtime/Animation", {"Runtime/Camera"}},
 
     // The script-facing API over every module, then what builds on it.
-    {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute"}},
+    {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
+                     "Runtime/Audio", "Runtime/Animation"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

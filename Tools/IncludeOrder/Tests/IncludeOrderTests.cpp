@@ -157,9 +157,9 @@ TEST(IncludeOrder, AFolderWithoutAPlaceIsRefused)
         const char* included;
         int line;
     } cases[] = {
-        {"Runtime/Animation/Animator.cpp", "Runtime/Core/LogAssert.h", 0},
+        {"Runtime/Unplaced/Thing.cpp", "Runtime/Core/LogAssert.h", 0},
         {"Extras/Tool.cpp", "Runtime/Core/LogAssert.h", 0},
-        {"Runtime/Objects/GameObject.cpp", "Runtime/Animation/Animator.h", 1},
+        {"Runtime/Objects/GameObject.cpp", "Runtime/Unplaced/Thing.h", 1},
     };
     for (const auto& c : cases)
     {
