@@ -8,6 +8,15 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/UTF8.h"
+#include "Runtime/Core/PlayerRuntime.h"
+
+// The memory manager starts once for the process; without it every input
+// would set up and tear down the fallback pools again.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializePlayerRuntime();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,6 +7,15 @@
 #include <vector>
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Core/PlayerRuntime.h"
+
+// The memory manager starts once for the process; without it every input
+// would set up and tear down the fallback pools again.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializePlayerRuntime();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

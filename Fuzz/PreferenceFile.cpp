@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Runtime/Core/PlayerRuntime.h"
 
 namespace
 {
@@ -21,6 +22,14 @@ bool SameValue(const FilePreferenceStore::Value& a, const FilePreferenceStore::V
     }
     return false;
 }
+}
+
+// The memory manager starts once for the process; without it every input
+// would set up and tear down the fallback pools again.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializePlayerRuntime();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

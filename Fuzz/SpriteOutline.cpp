@@ -5,6 +5,15 @@
 #include <cstdlib>
 #include <vector>
 #include "Runtime/Core/SpriteOutline.h"
+#include "Runtime/Core/PlayerRuntime.h"
+
+// The memory manager starts once for the process; without it every input
+// would set up and tear down the fallback pools again.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    InitializePlayerRuntime();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
