@@ -227,6 +227,8 @@ pid_t TemporaryOwner(const char* name, const std::string& prefix)
     if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
         return 0;
     const char* p = name + prefix.size();
+    if (*p == '0')
+        return 0;
     long long pid = 0;
     size_t digits = 0;
     for (; *p >= '0' && *p <= '9'; ++p, ++digits)
@@ -283,6 +285,7 @@ int CreateTemporaryBeside(const std::string& folder, const std::string& fileName
             continue;
         if (fd < 0)
             return -1;
+        ::fchmod(fd, 0644);
         // Held until the commit closes the file, also by the kernel's own
         // release when the process dies. A file system without locks still
         // has the process id in the name.

@@ -1781,13 +1781,39 @@ Double3 Rotate(const btMatrix3x3& b, const Double3& v)
         double(b[2].x()) * v.x + double(b[2].y()) * v.y + double(b[2].z()) * v.z};
 }
 
-// Sphere or capsule (axis along its own Y, cylinder of the given height
-// between the caps): the distance along the ray to the first entry within
-// `length`, and the outward normal there in the shape's frame.
-bool RayRoundedShape(const KitShapeDesc& desc, const LocalRay& ray, double length, double& distance, Double3& normal)
+// The size of a sphere or capsule, read from the library's shape, which is
+// replaced under the query lock whenever the shape's size changes.
+struct RoundedShape
 {
-    const double r = desc.radius;
-    const double halfHeight = desc.kind == kKitShapeCapsule ? 0.5 * double(desc.height) : 0.0;
+    double radius = 0.0;
+    double halfHeight = 0.0; // of the cylinder between the caps; 0 for a sphere
+};
+
+bool GetRoundedShape(const btCollisionShape* shape, RoundedShape& out)
+{
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    {
+        out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        out.halfHeight = 0.0;
+        return true;
+    }
+    // Only the capsule along Y: the kit makes no other.
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1)
+    {
+        out.radius = static_cast<const btCapsuleShape*>(shape)->getRadius();
+        out.halfHeight = static_cast<const btCapsuleShape*>(shape)->getHalfHeight();
+        return true;
+    }
+    return false;
+}
+
+// Sphere or capsule (axis along its own Y): the distance along the ray to the
+// first entry within `length`, and the outward normal there in the shape's
+// frame.
+bool RayRoundedShape(const RoundedShape& shape, const LocalRay& ray, double length, double& distance, Double3& normal)
+{
+    const double r = shape.radius;
+    const double halfHeight = shape.halfHeight;
     const Double3& o = ray.origin;
     const Double3& d = ray.direction;
     // Inside (or on) the shape: no hit.
@@ -1840,11 +1866,6 @@ bool RayRoundedShape(const KitShapeDesc& desc, const LocalRay& ray, double lengt
     return true;
 }
 
-bool IsRoundedShape(const ShapeImpl& shape)
-{
-    return shape.desc.kind == kKitShapeSphere || shape.desc.kind == kKitShapeCapsule;
-}
-
 // One ray against the scene, a body or a single shape. The broadphase finds
 // the candidate objects; each shape is then tested on its own, so a body's
 // child shapes are known without the library's child indices.
@@ -1888,7 +1909,8 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
         const double length = std::sqrt(Dot(span, span));
         if (!(length > 0.0))
             return;
-        if (!IsRoundedShape(*shape))
+        RoundedShape rounded;
+        if (!GetRoundedShape(shape->collision, rounded))
         {
             btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
             tf.setOrigin(from);
@@ -1909,7 +1931,7 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
         const double reach = all ? length : std::min(length, double(m_closestHitFraction) * length);
         double distance = 0.0;
         Double3 localNormal;
-        if (!RayRoundedShape(shape->desc, ray, reach, distance, localNormal))
+        if (!RayRoundedShape(rounded, ray, reach, distance, localNormal))
             return;
         Double3 normal = Rotate(basis, localNormal);
         normal = normal * (1.0 / std::sqrt(Dot(normal, normal)));
