@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Runtime/Player/AssetCache.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Player/AssetCache.h"
 
 // The memory manager starts once for the process; without it every input
 // would set up and tear down the fallback pools again.

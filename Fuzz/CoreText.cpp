@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/UTF8.h"
-#include "Runtime/Core/PlayerRuntime.h"
 
 // The memory manager starts once for the process; without it every input
 // would set up and tear down the fallback pools again.

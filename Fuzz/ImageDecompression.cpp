@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Core/PlayerRuntime.h"
 
 // The memory manager starts once for the process; without it every input
 // would set up and tear down the fallback pools again.
