@@ -5,14 +5,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Player/AssetCache.h"
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 

@@ -5,16 +5,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/UTF8.h"
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 

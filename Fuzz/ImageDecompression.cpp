@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 

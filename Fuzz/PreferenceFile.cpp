@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include "Fuzz/FuzzRuntime.h"
 #include "Platform/Host/FilePreferenceStore.h"
-#include "Runtime/Core/PlayerRuntime.h"
 
 namespace
 {
@@ -24,11 +24,9 @@ bool SameValue(const FilePreferenceStore::Value& a, const FilePreferenceStore::V
 }
 }
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/SpriteOutline.h"
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 

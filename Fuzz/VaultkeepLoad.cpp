@@ -4,14 +4,12 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Libraries/Vaultkeep/Vx2.h"
-#include "Runtime/Core/PlayerRuntime.h"
 
-// The memory manager starts once for the process; without it every input
-// would set up and tear down the fallback pools again.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
+    StartRuntimeForFuzzing();
     return 0;
 }
 
