@@ -5,7 +5,14 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Player/AssetCache.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

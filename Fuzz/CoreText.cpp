@@ -5,9 +5,16 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Core/UTF8.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,8 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

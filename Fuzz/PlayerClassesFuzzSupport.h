@@ -1,22 +1,14 @@
 #pragma once
 // Start-up shared by the fuzzers that read the player's manager classes: the
 // runtime, a silent console and the class tables with the player's classes.
-#include <cstdarg>
-#include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
 
-inline int SilenceConsoleForFuzzing(int, const char*, va_list)
-{
-    return 0;
-}
-
 inline void StartPlayerClassesForFuzzing()
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(SilenceConsoleForFuzzing);
+    StartRuntimeForFuzzing();
     RegisterPlayerClasses();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();

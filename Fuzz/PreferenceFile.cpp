@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include "Fuzz/FuzzRuntime.h"
 #include "Platform/Host/FilePreferenceStore.h"
 
 namespace
@@ -21,6 +22,12 @@ bool SameValue(const FilePreferenceStore::Value& a, const FilePreferenceStore::V
     }
     return false;
 }
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

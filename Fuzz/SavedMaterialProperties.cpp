@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -24,14 +24,14 @@ bool Read(TevloPropertySheet& sheet, const ByteVector& bytes)
 }
 }
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool started = false;
-    if (!started)
-    {
-        InitializePlayerRuntime();
-        started = true;
-    }
     const ByteVector input(data, data + size);
     TevloPropertySheet sheet;
     if (!Read(sheet, input))

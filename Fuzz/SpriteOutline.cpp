@@ -4,14 +4,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/SpriteOutline.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5)
         return 0;
-    int width = data[0] % 48;
-    int height = data[1] % 48;
+    // Up to 32 x 32: the same edges are reached as with larger sprites, at
+    // twice the inputs a second (tracing and simplifying grow faster than the
+    // pixel count).
+    int width = data[0] % 33;
+    int height = data[1] % 33;
     float simplification = data[2] >= 200 ? -1.0f : float(data[2]) / 199.0f;
     bool detectHoles = (data[3] & 1) != 0;
     int extrude = (data[3] >> 1) % 5;

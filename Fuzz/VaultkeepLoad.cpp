@@ -4,7 +4,14 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Libraries/Vaultkeep/Vx2.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartRuntimeForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

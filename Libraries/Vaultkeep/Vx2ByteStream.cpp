@@ -1,9 +1,14 @@
 #include "Libraries/Vaultkeep/Vx2ByteStream.h"
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,39 +187,171 @@ bool CreateFolder(const std::string& path)
     return IsFolder(path);
 }
 
+namespace
+{
+std::atomic<CommitHook> g_CommitHook{nullptr};
+
+void ReachStage(CommitStage stage)
+{
+    if (CommitHook hook = g_CommitHook.load(std::memory_order_acquire))
+        hook(stage);
+}
+
+// Temporaries are named ".<file>.vx2tmp-<process id>-<16 hex digits>".
+const char kTemporaryMarker[] = ".vx2tmp-";
+constexpr size_t kTemporaryIdDigits = 16;
+
+std::string TemporaryPrefix(const std::string& fileName)
+{
+    return "." + fileName + kTemporaryMarker;
+}
+
+// A different id for every temporary of this process; a forked child shares
+// the sequence but not the process id.
+uint64_t NextTemporaryId()
+{
+    static std::atomic<uint64_t> s_Next{0};
+    static const uint64_t s_Base = [] {
+        uint64_t base = 0;
+        if (::getrandom(&base, sizeof base, GRND_NONBLOCK) != ssize_t(sizeof base))
+            base = uint64_t(::getpid()) << 32;
+        return base;
+    }();
+    return s_Base + s_Next.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull;
+}
+
+// The process id of a temporary name of the file, or 0 when the name is not
+// one (an old-style or foreign name is never taken for a temporary).
+pid_t TemporaryOwner(const char* name, const std::string& prefix)
+{
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* p = name + prefix.size();
+    if (*p == '0')
+        return 0;
+    long long pid = 0;
+    size_t digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+    {
+        pid = pid * 10 + (*p - '0');
+        if (pid > INT_MAX)
+            return 0;
+    }
+    if (digits == 0 || pid <= 0 || *p != '-')
+        return 0;
+    ++p;
+    for (size_t i = 0; i < kTemporaryIdDigits; ++i, ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f')))
+            return 0;
+    return *p == '\0' ? pid_t(pid) : 0;
+}
+
+bool ProcessIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes one temporary when its lock is free and it is still the same file.
+void RemoveIfUnlocked(int folder, const char* name)
+{
+    int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+} // namespace
+
+void SetCommitHookForTesting(CommitHook hook)
+{
+    g_CommitHook.store(hook, std::memory_order_release);
+}
+
 int CreateTemporaryBeside(const std::string& folder, const std::string& fileName, std::string& outPath)
 {
     // Hidden, unique and made with O_EXCL: no save, whatever its name, can be
     // the temporary file of another.
-    std::string pattern = folder + "/." + fileName + ".vx2tmp-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ::fchmod(fd, 0644);
-    outPath = buffer.data();
-    return fd;
+    const std::string base = folder + "/" + TemporaryPrefix(fileName) + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        char id[kTemporaryIdDigits + 1];
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(NextTemporaryId()));
+        const std::string path = base + id;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        ::fchmod(fd, 0644);
+        // Held until the commit closes the file, also by the kernel's own
+        // release when the process dies. A file system without locks still
+        // has the process id in the name.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        outPath = path;
+        ReachStage(CommitStage::TemporaryCreated);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool CommitTemporary(int fd, const std::string& temporaryPath, const std::string& destination)
 {
+    ReachStage(CommitStage::TemporaryWritten);
     bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ReachStage(CommitStage::TemporarySynced);
+    // The descriptor, and with it the lock, stays open until the rename is
+    // done: an unlocked temporary of a live process is still never removed,
+    // but this way no other process has to rely on the process id alone.
     if (ok && ::rename(temporaryPath.c_str(), destination.c_str()) == 0)
     {
+        ReachStage(CommitStage::Renamed);
         int dir = ::open(FolderOf(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0)
         {
             ok = ::fsync(dir) == 0;
             ::close(dir);
         }
+        ok = ::close(fd) == 0 && ok;
+        RemoveStaleTemporaries(FolderOf(destination), NameOf(destination));
         return ok;
     }
     int error = errno;
     ::unlink(temporaryPath.c_str());
+    ::close(fd);
     errno = error;
     return false;
+}
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        ::close(dirFd);
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(fileName);
+    const pid_t self = ::getpid();
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir))
+    {
+        // This process's own temporaries belong to commits still running on
+        // other threads: a commit that fails removes its own.
+        const pid_t owner = TemporaryOwner(entry->d_name, prefix);
+        if (owner != 0 && owner != self && ProcessIsGone(owner))
+            stale.push_back(entry->d_name);
+    }
+    for (const std::string& name : stale)
+        RemoveIfUnlocked(::dirfd(dir), name.c_str());
+    ::closedir(dir);
 }
 
 bool ReplaceFileContents(const std::string& path, const uint8_t* data, size_t length)
@@ -232,8 +369,8 @@ bool ReplaceFileContents(const std::string& path, const uint8_t* data, size_t le
         if (n <= 0)
         {
             int error = errno;
-            ::close(fd);
             ::unlink(temporary.c_str());
+            ::close(fd);
             errno = error;
             return false;
         }

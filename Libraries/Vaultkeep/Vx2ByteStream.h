@@ -76,11 +76,18 @@ namespace Vx2FileSystem
 // Creates the folder and its missing parents.
 bool CreateFolder(const std::string& path);
 // Creates a new, uniquely named hidden file in `folder`, next to `fileName`;
-// -1 on failure.
+// -1 on failure. The name carries the creating process's id, and the open
+// file holds a lock until it is committed or closed, so that a later commit
+// can tell a temporary whose writer died from one still being written.
 int CreateTemporaryBeside(const std::string& folder, const std::string& fileName, std::string& outPath);
 // Syncs the open file, renames it over `destination` and syncs the folder, so
-// that after a crash the destination holds either its old or its new bytes.
+// that after a crash the destination holds either its old or its new bytes;
+// then removes what dead commits of the same file left behind.
 bool CommitTemporary(int fd, const std::string& temporaryPath, const std::string& destination);
+// Removes the temporaries of `fileName` in `folder` that no live commit owns:
+// made by another process that no longer exists, and not locked by anyone.
+// Anything it cannot be sure of stays.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName);
 // Writes `data` through a temporary file and CommitTemporary.
 bool ReplaceFileContents(const std::string& path, const uint8_t* data, size_t length);
 bool ReadWholeFile(const std::string& path, Vx2Bytes& out, int& errorNumber);
@@ -93,4 +100,15 @@ bool DeleteRecursively(const std::string& path);
 bool MoveNoReplace(const std::string& from, const std::string& to);
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+
+// The points of a commit where a test may stop or kill the process.
+enum class CommitStage
+{
+    TemporaryCreated, // the temporary exists and is locked, nothing written
+    TemporaryWritten, // every byte written, not yet synced
+    TemporarySynced,  // synced, not yet renamed over the file
+    Renamed,          // the file holds the new bytes; folder not yet synced
+};
+using CommitHook = void (*)(CommitStage stage);
+void SetCommitHookForTesting(CommitHook hook);
 }

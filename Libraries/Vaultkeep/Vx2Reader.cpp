@@ -53,8 +53,9 @@ bool Vx2Reader::CheckCount(int64_t count, uint32_t minSize)
 {
     if (count <= 0)
         return true;
-    // 64-bit: the product of a count and a size cannot wrap here.
-    if (count * int64_t(std::max<uint32_t>(minSize, 1)) > Remaining())
+    // Divided, not multiplied: a two-dimensional count reaches 2^62, and
+    // times an element size that would overflow.
+    if (count > Remaining() / int64_t(std::max<uint32_t>(minSize, 1)))
     {
         Fail(kVx2EndOfStream);
         return false;

@@ -1730,6 +1730,145 @@ struct QueryFilter
     }
 };
 
+// Spheres and capsules are solved in closed form (in double precision): the
+// library's convex cast stops short of a rounded surface and tilts its normal
+// by up to a few degrees, worst on glancing rays. A ray that starts inside
+// one of them does not hit it, as the library's cast does for every convex
+// shape.
+struct Double3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+Double3 operator+(const Double3& a, const Double3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Double3 operator-(const Double3& a, const Double3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Double3 operator*(const Double3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(const Double3& a, const Double3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Double3 ToDouble(const btVector3& v) { return {double(v.x()), double(v.y()), double(v.z())}; }
+Vector3f ToFloat(const Double3& v) { return Vector3f(float(v.x), float(v.y), float(v.z)); }
+
+// The first entry of the ray o + t d (d of unit length) into the sphere at c
+// of radius r, for an origin outside it.
+bool EnterSphere(const Double3& o, const Double3& d, const Double3& c, double r, double& t)
+{
+    const Double3 oc = o - c;
+    const double b = Dot(oc, d);
+    const double q = Dot(oc, oc) - r * r;
+    const double disc = b * b - q;
+    if (disc < 0.0)
+        return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0.0;
+}
+
+// The ray in the shape's frame: the pose's rotation is orthonormal, so a unit
+// direction stays of unit length and distances are the same in both frames.
+struct LocalRay
+{
+    Double3 origin, direction;
+};
+
+Double3 RotateInverse(const btMatrix3x3& b, const Double3& v)
+{
+    return {double(b[0].x()) * v.x + double(b[1].x()) * v.y + double(b[2].x()) * v.z,
+        double(b[0].y()) * v.x + double(b[1].y()) * v.y + double(b[2].y()) * v.z,
+        double(b[0].z()) * v.x + double(b[1].z()) * v.y + double(b[2].z()) * v.z};
+}
+
+Double3 Rotate(const btMatrix3x3& b, const Double3& v)
+{
+    return {double(b[0].x()) * v.x + double(b[0].y()) * v.y + double(b[0].z()) * v.z,
+        double(b[1].x()) * v.x + double(b[1].y()) * v.y + double(b[1].z()) * v.z,
+        double(b[2].x()) * v.x + double(b[2].y()) * v.y + double(b[2].z()) * v.z};
+}
+
+// The size of a sphere or capsule, read from the library's shape, which is
+// replaced under the query lock whenever the shape's size changes.
+struct RoundedShape
+{
+    double radius = 0.0;
+    double halfHeight = 0.0; // of the cylinder between the caps; 0 for a sphere
+};
+
+bool GetRoundedShape(const btCollisionShape* shape, RoundedShape& out)
+{
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    {
+        out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        out.halfHeight = 0.0;
+        return true;
+    }
+    // Only the capsule along Y: the kit makes no other.
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 1)
+    {
+        out.radius = static_cast<const btCapsuleShape*>(shape)->getRadius();
+        out.halfHeight = static_cast<const btCapsuleShape*>(shape)->getHalfHeight();
+        return true;
+    }
+    return false;
+}
+
+// Sphere or capsule (axis along its own Y): the distance along the ray to the
+// first entry within `length`, and the outward normal there in the shape's
+// frame.
+bool RayRoundedShape(const RoundedShape& shape, const LocalRay& ray, double length, double& distance, Double3& normal)
+{
+    const double r = shape.radius;
+    const double halfHeight = shape.halfHeight;
+    const Double3& o = ray.origin;
+    const Double3& d = ray.direction;
+    // Inside (or on) the shape: no hit.
+    const Double3 nearestOnAxis{0.0, std::clamp(o.y, -halfHeight, halfHeight), 0.0};
+    const Double3 fromAxis = o - nearestOnAxis;
+    if (Dot(fromAxis, fromAxis) <= r * r)
+        return false;
+
+    bool found = false;
+    double best = length;
+    Double3 bestNormal;
+    // The cylinder's side, between the caps.
+    const double a = d.x * d.x + d.z * d.z;
+    if (halfHeight > 0.0 && a > 0.0)
+    {
+        const double b = o.x * d.x + o.z * d.z;
+        const double q = o.x * o.x + o.z * o.z - r * r;
+        const double disc = b * b - a * q;
+        if (disc >= 0.0)
+        {
+            const double t = (-b - std::sqrt(disc)) / a;
+            const double y = o.y + t * d.y;
+            if (t >= 0.0 && t <= best && y >= -halfHeight && y <= halfHeight)
+            {
+                found = true;
+                best = t;
+                const Double3 p = o + d * t;
+                bestNormal = Double3{p.x, 0.0, p.z} * (1.0 / r);
+            }
+        }
+    }
+    // The caps (one sphere when there is no cylinder). The first entry into
+    // the union is the nearest entry into any of its parts.
+    const int caps = halfHeight > 0.0 ? 2 : 1;
+    for (int i = 0; i < caps; ++i)
+    {
+        const Double3 centre{0.0, i == 0 ? halfHeight : -halfHeight, 0.0};
+        double t = 0.0;
+        if (EnterSphere(o, d, centre, r, t) && t <= best)
+        {
+            found = true;
+            best = t;
+            bestNormal = (o + d * t - centre) * (1.0 / r);
+        }
+    }
+    if (!found)
+        return false;
+    distance = best;
+    normal = bestNormal;
+    return true;
+}
+
+// One ray against the scene, a body or a single shape. The broadphase finds
+// the candidate objects; each shape is then tested on its own, so a body's
+// child shapes are known without the library's child indices.
 struct RayCallback : public btCollisionWorld::RayResultCallback
 {
     QueryFilter filter;
@@ -1738,35 +1877,127 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
     std::vector<KitRaycastHit>* hits = nullptr;
     KitRaycastHit best;
     const btCollisionObject* bestObject = nullptr;
+    ShapeImpl* bestShape = nullptr;
+    btTransform bestPose;
+    // The shape under test, and its pose, while the library's ray test runs.
+    ShapeImpl* current = nullptr;
+    btTransform currentPose;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+    void Report(ShapeImpl* shape, const btCollisionObject* object, const btTransform& pose, btScalar fraction, const KitRaycastHit& hit)
     {
-        return filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
-    {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        const btCollisionObject* object = r.m_collisionObject;
-        ShapeImpl* shape = object->getUserIndex() == kTagShape ? static_cast<ShapeImpl*>(object->getUserPointer()) : ShapeOfObject(object, child);
-        if (shape == nullptr || !filter.Accepts(*shape))
-            return m_closestHitFraction;
-        KitRaycastHit hit;
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : object->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-        hit.normal = FromBt(normal.safeNormalize());
-        hit.distance = float(r.m_hitFraction * (to - from).length());
-        hit.shape = shape;
         if (all)
         {
             hits->push_back(hit);
-            return m_closestHitFraction;
+            return;
         }
-        m_closestHitFraction = r.m_hitFraction;
+        if (bestObject != nullptr && fraction >= m_closestHitFraction)
+            return;
+        m_closestHitFraction = fraction;
         m_collisionObject = object;
         bestObject = object;
+        bestShape = shape;
+        bestPose = pose;
         best = hit;
-        return r.m_hitFraction;
+    }
+
+    void TestShape(ShapeImpl* shape, const btCollisionObject* object, const btTransform& pose)
+    {
+        if (shape == nullptr || shape->collision == nullptr || !filter.Accepts(*shape))
+            return;
+        const Double3 origin = ToDouble(from);
+        const Double3 span = ToDouble(to) - origin;
+        const double length = std::sqrt(Dot(span, span));
+        if (!(length > 0.0))
+            return;
+        RoundedShape rounded;
+        if (!GetRoundedShape(shape->collision, rounded))
+        {
+            btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
+            tf.setOrigin(from);
+            tt.setOrigin(to);
+            current = shape;
+            currentPose = pose;
+            btCollisionWorld::rayTestSingle(tf, tt, const_cast<btCollisionObject*>(object), shape->collision, pose, *this);
+            current = nullptr;
+            return;
+        }
+        const Double3 direction = span * (1.0 / length);
+        const btMatrix3x3& basis = pose.getBasis();
+        LocalRay ray;
+        ray.origin = RotateInverse(basis, origin - ToDouble(pose.getOrigin()));
+        ray.direction = RotateInverse(basis, direction);
+        const double dl = std::sqrt(Dot(ray.direction, ray.direction));
+        ray.direction = ray.direction * (1.0 / dl);
+        const double reach = all ? length : std::min(length, double(m_closestHitFraction) * length);
+        double distance = 0.0;
+        Double3 localNormal;
+        if (!RayRoundedShape(rounded, ray, reach, distance, localNormal))
+            return;
+        Double3 normal = Rotate(basis, localNormal);
+        normal = normal * (1.0 / std::sqrt(Dot(normal, normal)));
+        KitRaycastHit hit;
+        hit.point = ToFloat(origin + direction * distance);
+        hit.normal = ToFloat(normal);
+        hit.distance = float(distance);
+        hit.shape = shape;
+        Report(shape, object, pose, btScalar(distance / length), hit);
+    }
+
+    void TestObject(const btCollisionObject* object)
+    {
+        if (!filter.MayAccept(object))
+            return;
+        if (object->getUserIndex() == kTagShape)
+        {
+            TestShape(static_cast<ShapeImpl*>(object->getUserPointer()), object, object->getWorldTransform());
+            return;
+        }
+        const ActorImpl* actor = static_cast<const ActorImpl*>(object->getUserPointer());
+        if (object->getCollisionShape() != actor->compound)
+            return;
+        for (int i = 0; i < actor->compound->getNumChildShapes() && size_t(i) < actor->children.size(); ++i)
+            TestShape(actor->children[size_t(i)], object, object->getWorldTransform() * actor->compound->getChildTransform(i));
+    }
+
+    // Every object of the world whose bounds the ray crosses.
+    void Run(btCollisionWorld& world)
+    {
+        struct Walker : public btBroadphaseRayCallback
+        {
+            RayCallback* ray = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                if (ray->m_closestHitFraction == btScalar(0))
+                    return false;
+                ray->TestObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                return true;
+            }
+        } walker;
+        walker.ray = this;
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int i = 0; i < 3; ++i)
+        {
+            walker.m_rayDirectionInverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+            walker.m_signs[i] = walker.m_rayDirectionInverse[i] < btScalar(0);
+        }
+        walker.m_lambda_max = direction.dot(to - from);
+        world.getBroadphase()->rayTest(from, to, walker);
+    }
+
+    // Results of the library's ray test on the shape under test.
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        if (current == nullptr)
+            return m_closestHitFraction;
+        KitRaycastHit hit;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : currentPose.getBasis() * r.m_hitNormalLocal;
+        hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+        hit.normal = FromBt(normal.safeNormalize());
+        hit.distance = float(r.m_hitFraction * (to - from).length());
+        hit.shape = current;
+        Report(current, r.m_collisionObject, currentPose, r.m_hitFraction, hit);
+        return m_closestHitFraction;
     }
 };
 
@@ -1796,7 +2027,7 @@ bool KitScene::RaycastClosest(const Vector3f& origin, const Vector3f& direction,
     cb.from = from;
     cb.to = to;
     std::lock_guard<std::mutex> lock(s->queryLock);
-    s->world->rayTest(from, to, cb);
+    cb.Run(*s->world);
     if (cb.bestObject == nullptr)
         return false;
     if (length > 1000.0f)
@@ -1808,11 +2039,7 @@ bool KitScene::RaycastClosest(const Vector3f& origin, const Vector3f& direction,
         refine.filter = cb.filter;
         refine.from = from;
         refine.to = from + (to - from).normalized() * near;
-        btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
-        tf.setOrigin(refine.from);
-        tt.setOrigin(refine.to);
-        btCollisionWorld::rayTestSingle(tf, tt, const_cast<btCollisionObject*>(cb.bestObject), cb.bestObject->getCollisionShape(),
-            cb.bestObject->getWorldTransform(), refine);
+        refine.TestShape(cb.bestShape, cb.bestObject, cb.bestPose);
         if (refine.bestObject != nullptr)
             cb.best = refine.best;
     }
@@ -1834,7 +2061,7 @@ void KitScene::RaycastAll(const Vector3f& origin, const Vector3f& direction, flo
     cb.all = true;
     cb.hits = &hits;
     std::lock_guard<std::mutex> lock(s->queryLock);
-    s->world->rayTest(from, to, cb);
+    cb.Run(*s->world);
 }
 
 void KitScene::OverlapBounds(const Vector3f& min, const Vector3f& max, uint32_t groupMask, uint32_t queryFlags, std::vector<KitShape*>& shapes)
@@ -1875,13 +2102,10 @@ bool KitShape::Raycast(const Vector3f& origin, const Vector3f& direction, float 
     probe.setUserPointer(const_cast<ShapeImpl*>(s));
     probe.setUserIndex(kTagShape);
     probe.setWorldTransform(ToBt(ShapeWorldPose(*s)));
-    btTransform tf = btTransform::getIdentity(), tt = btTransform::getIdentity();
-    tf.setOrigin(from);
-    tt.setOrigin(to);
     // Flags that hide the shape from scene queries do not hide it here. The
     // shape itself is left untouched: casts may run on several threads.
     cb.filter.showInvisible = true;
-    btCollisionWorld::rayTestSingle(tf, tt, &probe, s->collision, probe.getWorldTransform(), cb);
+    cb.TestShape(const_cast<ShapeImpl*>(s), &probe, probe.getWorldTransform());
     if (cb.bestObject == nullptr)
         return false;
     hit = cb.best;
@@ -1933,7 +2157,7 @@ void SceneImpl::ApplyWheelForces(float dt)
             cb.filter = QueryFilter{groupMatrix[shape->desc.group & 31], kKitQueryAll | kKitQuerySkipTriggers, a};
             cb.from = ToBt(pose.position);
             cb.to = ToBt(pose.position - up * reach);
-            world->rayTest(cb.from, cb.to, cb);
+            cb.Run(*world);
             shape->wheelContact = cb.bestObject != nullptr;
             if (!shape->wheelContact)
             {

@@ -213,28 +213,24 @@ std::string CollapsePathDots(const std::string& input, bool makeRelative)
 
 bool CreateDirectoryRecursive(const std::string& path)
 {
-    // A folder directly under the root has the root as its parent, not the
-    // empty path (which would mean the base directory).
-    const std::string parent = path.rfind('/') == 0 ? std::string("/") : GetPathDirectory(path);
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        if (DirectoryExists(parent))
-        {
-            if (DirectoryExists(path))
-                return true;
-            if (FileExists(path))
-                return false;
-            return CreateDirectory(path);
-        }
-        if (attempt != 0)
-            break;
-        size_t slash = path.rfind('/');
-        if (slash == std::string::npos)
-            return false;
-        if (!CreateDirectoryRecursive(path.substr(0, slash)))
-            return false;
-    }
-    return false;
+    if (path.empty())
+        return false;
+    // Trailing slashes name the same folder.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (DirectoryExists(folder))
+        return true;
+    if (FileExists(folder))
+        return false;
+    const size_t slash = folder.rfind('/');
+    // A relative name without a slash sits in the directory relative paths
+    // start from, which exists; a folder directly under the root has the
+    // root as its parent.
+    if (slash != std::string::npos && !CreateDirectoryRecursive(slash == 0 ? std::string("/") : folder.substr(0, slash)))
+        return false;
+    // Another process may create it at the same moment.
+    return CreateDirectory(folder) || DirectoryExists(folder);
 }
 
 bool GetUserDocumentsFolder(std::string& out)

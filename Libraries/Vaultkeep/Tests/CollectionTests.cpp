@@ -180,6 +180,13 @@ TEST(Vx2CollectionBodies, CorruptCollectionsAreRefused)
         Vx2Array2D<uint8_t> out;
         EXPECT_EQ(c.expected, patchAndLoad("g", bounds, c.patch, out, [](auto& o) { return Vx2::Load2DArray("g?tag=t", o); }));
     }
+    // The largest bounds of four-byte elements: the element count times the
+    // element size passes 2^63 and must still be refused, not wrap.
+    Vx2Array2D<int32_t> wide{2, 3, {1, 2, 3, 4, 5, 6}};
+    ASSERT_EQ(kVx2Ok, Vx2::Save2DArray(wide, "w?tag=t"));
+    Vx2Array2D<int32_t> wideBack;
+    EXPECT_EQ(kVx2EndOfStream, patchAndLoad("w", bounds, Bytes{0xFD, 0xFF, 0xFF, 0x7F, 0xFD, 0xFF, 0xFF, 0x7F}, wideBack,
+                                   [](auto& o) { return Vx2::Load2DArray("w?tag=t", o); }));
     // A dictionary that repeats a key.
     ASSERT_EQ(kVx2Ok, Vx2::SaveDictionary(std::map<std::string, uint8_t>{{"a", 1}, {"b", 2}}, "d?tag=t"));
     std::map<std::string, uint8_t> dict;

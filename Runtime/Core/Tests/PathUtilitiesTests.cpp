@@ -96,11 +96,67 @@ TEST_F(PathFileTest, CreateDirectoryRecursive)
     ASSERT_TRUE(WriteWholeFile("x", 1, m_Dir + "/s/q"));
     EXPECT_FALSE(CreateDirectoryRecursive(m_Dir + "/s/q/r"));
     EXPECT_FALSE(CreateDirectoryRecursive(m_Dir + "/s/q"));
-    EXPECT_FALSE(CreateDirectoryRecursive("no-slash-and-no-base"));
+    EXPECT_FALSE(CreateDirectoryRecursive(""));
 
     // Folders at the root: their parent is "/", which always exists.
     EXPECT_TRUE(CreateDirectoryRecursive("/"));
     EXPECT_TRUE(CreateDirectoryRecursive("/tmp"));
+}
+
+// Relative names start from the current directory (or the base directory
+// when one is set); a name without a slash has that directory as its parent.
+TEST_F(PathFileTest, CreateDirectoryRecursiveAcceptsEveryFormOfName)
+{
+    struct InFolder
+    {
+        char previous[4096] = {};
+        bool entered = false;
+        explicit InFolder(const std::string& folder)
+        {
+            entered = getcwd(previous, sizeof previous) != nullptr && chdir(folder.c_str()) == 0;
+        }
+        ~InFolder()
+        {
+            if (entered && chdir(previous) != 0)
+                ADD_FAILURE() << "could not return to " << previous;
+        }
+    } inFolder(m_Dir);
+    ASSERT_TRUE(inFolder.entered);
+    const struct
+    {
+        std::string name;
+        std::string created; // relative to the test folder
+    } cases[] = {
+        {"Data", "Data"},
+        {"rel/Data", "rel/Data"},
+        {"./Dot", "Dot"},
+        {"./dot/deep/er", "dot/deep/er"},
+        {"Slash/", "Slash"},
+        {"slash/deep//", "slash/deep"},
+        {"a//b", "a/b"},
+        {"../" + GetFileNameFromPath(m_Dir) + "/up", "up"},
+        {m_Dir + "/abs/x", "abs/x"},
+        {m_Dir + "/abs/y/", "abs/y"},
+        {"Data", "Data"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(CreateDirectoryRecursive(c.name)) << c.name;
+        struct stat st;
+        EXPECT_TRUE(stat((m_Dir + "/" + c.created).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.name;
+    }
+    ASSERT_TRUE(WriteWholeFile("x", 1, m_Dir + "/plain"));
+    EXPECT_FALSE(CreateDirectoryRecursive("plain"));
+    EXPECT_FALSE(CreateDirectoryRecursive("plain/sub"));
+
+    // With a base directory, relative names go under it, not the current one.
+    ASSERT_TRUE(CreateDirectory(m_Dir + "/base"));
+    SetBaseDirectoryForRelativePaths(m_Dir + "/base");
+    const bool under = CreateDirectoryRecursive("Data") && CreateDirectoryRecursive("rel/Data/");
+    ResetBaseDirectoryForRelativePaths();
+    EXPECT_TRUE(under);
+    EXPECT_TRUE(DirectoryExists(m_Dir + "/base/Data"));
+    EXPECT_TRUE(DirectoryExists(m_Dir + "/base/rel/Data"));
 }
 
 TEST_F(PathFileTest, UserFoldersAreCreatedOnDemand)

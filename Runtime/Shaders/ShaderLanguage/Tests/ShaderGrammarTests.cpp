@@ -65,6 +65,8 @@ TEST(ShaderGrammar, StructureKeywordsNumbersStringsAndComments)
         {"#LINE sets the next line", "Shader \"A\" {\n#LINE 40\n}}", "E40:Parse error: syntax error", false, nullptr},
         {"#LINE digits saturate", "#line 99999999999999999999\n Shader \"A\" { }}", "E2147483647:Parse error: syntax error", false,
             nullptr},
+        {"line count saturates past #LINE", "#line 2147483646\nShader \"A\"\n{\n}\n}", "E2147483647:Parse error: syntax error",
+            false, nullptr},
         {"#LINE at the end", "Shader \"A\" { } #LINE 12", "E1:Parse error: EOF in #LINE directive", true, nullptr},
         {"#warning and parsing goes on", "\n\n\n\n\n\n#warning Deprecated\nShader \"A\" { }", "W7:Deprecated", true, nullptr},
         {"#error text is an error entry", "#error Broken here\nShader \"A\" { }", "E1:Broken here", true, nullptr},
@@ -125,6 +127,42 @@ TEST(ShaderGrammar, StructureKeywordsNumbersStringsAndComments)
                 EXPECT_EQ(static_cast<const ParserUsePass*>(passes[1])->name, "Other/PASS");
             }},
     });
+}
+
+// Each form is one line break wherever it stands; two in a row must stay two
+// (CR LF CR LF is not CR, LF CR, LF). The trailing brace is a syntax error
+// that reports the line the scanner reached.
+TEST(ShaderGrammar, EveryLineBreakFormCountsOnceInEveryPlace)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } forms[] = {{"CR LF", "\r\n"}, {"LF CR", "\n\r"}, {"CR", "\r"}, {"LF", "\n"}};
+    for (const auto& form : forms)
+    {
+        const std::string b = form.text;
+        const std::string bb = b + b;
+        RunCorpus({
+            {"between tokens", "Shader \"A\" {" + bb + "}" + b + "}", "E4:Parse error: syntax error", false, nullptr},
+            {"in a block comment", "Shader \"A\" { /* a" + b + "b" + b + "c */ }" + b + "}", "E4:Parse error: syntax error", false,
+                nullptr},
+            {"closing a block comment", "Shader \"A\" { /*" + bb + "*/" + b + "}}", "E4:Parse error: syntax error", false, nullptr},
+            {"after a star in a block comment", "Shader \"A\" { /* *" + b + "/ */" + b + "}}", "E3:Parse error: syntax error",
+                false, nullptr},
+            {"in a nested block comment", "/* a /*" + b + "*/" + b + "*/ Shader \"A\" { }" + b + "}",
+                "E4:Parse error: syntax error", false, nullptr},
+            {"in an unclosed block comment", "Shader \"A\" { /* a" + bb,
+                "E3:Parse error: Block comment not closed (EOF in comment)|E3:Parse error: syntax error", false, nullptr},
+            {"in a string", "Shader \"A" + b + "B" + bb + "C\" { }" + b + "}", "E5:Parse error: syntax error", false, nullptr},
+            {"after a line comment", "// x" + b + "Shader \"A\" { // y" + b + "}" + b + "}", "E4:Parse error: syntax error",
+                false, nullptr},
+            {"ending a #LINE directive", "#LINE 40" + b + "Shader \"A\" { }" + b + "}", "E41:Parse error: syntax error", false,
+                nullptr},
+            {"ending a #warning", "#warning Old" + b + "Shader \"A\" {" + b + "}}", "E3:Parse error: syntax error|W1:Old", false,
+                nullptr},
+        });
+    }
 }
 
 TEST(ShaderGrammar, PropertiesEveryFormWithAttributes)

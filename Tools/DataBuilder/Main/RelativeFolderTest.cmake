@@ -1,0 +1,25 @@
+# cmake -DDATABUILDER=<exe> -DWORK=<empty folder> -P RelativeFolderTest.cmake
+# Runs the data builder from WORK as its current directory with each form of
+# folder name a user types, and checks the folder lands where the name says.
+if(NOT DATABUILDER OR NOT WORK)
+  message(FATAL_ERROR "DATABUILDER and WORK are required")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(names "Data" "rel/Data" "./dot/Data" "slash/Data/" "${WORK}/abs/Data")
+set(folders "Data" "rel/Data" "dot/Data" "slash/Data" "abs/Data")
+list(LENGTH names count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  list(GET names ${i} name)
+  list(GET folders ${i} folder)
+  execute_process(COMMAND "${DATABUILDER}" "${name}" WORKING_DIRECTORY "${WORK}"
+    RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "databuilder ${name}: exit ${result}: ${errors}")
+  endif()
+  if(NOT EXISTS "${WORK}/${folder}/mainData")
+    message(FATAL_ERROR "databuilder ${name}: no ${WORK}/${folder}/mainData")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
