@@ -4,6 +4,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -170,6 +172,7 @@ TEST(AnimationClip, LoadedEventsAreInTimeOrder)
     EXPECT_EQ(clip->GetEvents()[0].functionName, "first");
     EXPECT_EQ(clip->GetEvents()[1].functionName, "second");
     EXPECT_EQ(clip->GetEvents()[3].time, 1.0f);
+    EXPECT_EQ(clip->GetEvents().capacity(), clip->GetEvents().size());
     EXPECT_EQ(log.Count(), 2u);
     Object::DestroyImmediate(clip);
     Object::DestroyImmediate(source);
@@ -189,4 +192,45 @@ TEST(AnimationClip, UsersHearWhenTheClipLoadsAndGoes)
     EXPECT_EQ(MotionProbeLog().size(), 2u);
     EXPECT_EQ(users.GetSize(), 0u);
     Object::DestroyImmediate(user);
+}
+
+namespace
+{
+std::vector<AnimationClip*> g_ChangedCalls;
+void RecordChange(AnimationClip* clip, AnimationStateList&) { g_ChangedCalls.push_back(clip); }
+} // namespace
+
+// Legacy states link themselves into their clip; the clip tells the legacy
+// side when it loads and when it goes, and leaves no state linked to it.
+TEST(AnimationClip, LegacyStatesAreToldAndUnlinked)
+{
+    AnimationClip* clip = NewClip();
+    ListNode<AnimationState> first(nullptr), second(nullptr);
+    clip->GetLegacyStates().push_back(first);
+    clip->GetLegacyStates().push_back(second);
+    SetAnimationClipChangedCallback(&RecordChange);
+    g_ChangedCalls.clear();
+    clip->AwakeFromLoad(kDidLoadFromDisk);
+    Object::DestroyImmediate(clip);
+    SetAnimationClipChangedCallback(nullptr);
+    EXPECT_EQ(g_ChangedCalls, (std::vector<AnimationClip*>{clip, nullptr}));
+    EXPECT_FALSE(first.IsInList());
+    EXPECT_FALSE(second.IsInList());
+}
+
+TEST(AnimationClip, DescribesItsFieldsInStoredOrder)
+{
+    AnimationClip* clip = NewClip();
+    TypeTree tree;
+    GenerateObjectTypeTree(*clip, tree, 0);
+    EXPECT_EQ(tree.m_Type, "AnimationClip");
+    EXPECT_EQ(tree.m_Version, 4);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name.c_str());
+    const std::vector<std::string> expected = {"m_Name", "m_AnimationType", "m_Compressed", "m_UseHighQualityCurve", "m_RotationCurves",
+        "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves", "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode",
+        "m_Bounds", "m_MuscleClipSize", "m_MuscleClip", "m_ClipBindingConstant", "m_Events"};
+    EXPECT_EQ(names, expected);
+    Object::DestroyImmediate(clip);
 }

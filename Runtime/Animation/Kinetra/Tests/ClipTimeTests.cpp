@@ -74,6 +74,7 @@ TEST(ClipTime, TransformsFromCurves)
     TestClipCurves curves;
     curves.constants = {2.0f, 0.0f, 0.0f};
     TestClip clip(curves);
+    EXPECT_FALSE(ClipHasMotionCurves(clip.Constant()));
     xform motion;
     SampleMotionX(motion, clip.Constant(), clip.Memory(), 0.5f);
     ExpectNear(motion.t, float4());
@@ -81,6 +82,7 @@ TEST(ClipTime, TransformsFromCurves)
     clip.Constant().m_IndexArray[kMotionSlotBase + 1] = 0;
     clip.Constant().m_IndexArray[kMotionSlotBase + 4] = 1;
     clip.Constant().m_IndexArray[kMotionSlotBase + 6] = 2;
+    EXPECT_TRUE(ClipHasMotionCurves(clip.Constant()));
     SampleMotionX(motion, clip.Constant(), clip.Memory(), 0.5f);
     ExpectNear(motion.t, float4(0, 2, 0, 0));
     ExpectNear(motion.q, QuatIdentity());
