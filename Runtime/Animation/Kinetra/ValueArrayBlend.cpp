@@ -47,9 +47,9 @@ LinearArray Linear(const ValueArray& values, int slot)
     switch (slot)
     {
     case kFloatSlot: return {values.m_FloatValues.Get(), 1, values.m_FloatCount};
-    case kPositionSlot: return {&values.m_PositionValues.Get()->x, 4, values.m_PositionCount};
-    case kQuaternionSlot: return {&values.m_QuaternionValues.Get()->x, 4, values.m_QuaternionCount};
-    case kScaleSlot: return {&values.m_ScaleValues.Get()->x, 4, values.m_ScaleCount};
+    case kPositionSlot: return {reinterpret_cast<float*>(values.m_PositionValues.Get()), 4, values.m_PositionCount};
+    case kQuaternionSlot: return {reinterpret_cast<float*>(values.m_QuaternionValues.Get()), 4, values.m_QuaternionCount};
+    case kScaleSlot: return {reinterpret_cast<float*>(values.m_ScaleValues.Get()), 4, values.m_ScaleCount};
     default: return {nullptr, 0, 0};
     }
 }
