@@ -16,6 +16,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/InputManager.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     InstallScriptingStartup();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallAnimationModule();
     InstallShaderAssetModule();
     // Scripts make and change materials through the script API.
     InstallMaterialModule();

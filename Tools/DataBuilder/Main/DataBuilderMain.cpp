@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallAnimationModule();
     InstallShaderAssetModule();
     InstallMaterialModule();
     RegisterAllClasses();

@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Transfer/ByteVector.h"
+
+class AnimationClip;
+class DataFolderBuilder;
+
+// An asset that records the motion messages it receives, in order.
+constexpr int kMotionProbeClassID = 7;
+class MotionProbe : public NamedObject
+{
+public:
+    static constexpr int kClassID = kMotionProbeClassID;
+    MotionProbe(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+};
+std::vector<std::string>& MotionProbeLog();
+// Called with the receiver before it is logged; tests hook user-list edits here.
+extern void (*g_MotionProbeHook)(MotionProbe& receiver);
+
+// Reads back the one object of a single-file build through the serialized
+// file reader and wakes it, as the player loads it; null when it did not load.
+Object* ReadBuiltObject(const DataFolderBuilder& builder, const std::string& fileName);
+// The clip's own bytes and a fresh clip read from (possibly damaged) bytes.
+ByteVector WriteClipBytes(AnimationClip& clip);
+AnimationClip* ReadClipBytes(const ByteVector& bytes);

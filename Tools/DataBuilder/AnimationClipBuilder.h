@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/AnimationClipRecords.h"
+
+class AnimationClip;
+class DataFolderBuilder;
+class Object;
+
+// Where a curve's values live in the clip constant: keyed cubic segments,
+// frames baked at the sample rate, or one value (chosen by the builder for
+// curves whose keys all hold the same value).
+enum class ClipCurveStorage
+{
+    kStreamed,
+    kDense,
+};
+
+// A float property: the attribute names the field ("m_Color.a"), classID
+// the component class (1 for the game object's "m_IsActive", 114 with
+// "m_Enabled" for a script component's enabled flag).
+struct ClipFloatCurve
+{
+    std::string path;
+    std::string attribute;
+    int classID = 0;
+    int32_t scriptInstanceID = 0;
+    AnimationCurve curve;
+    ClipCurveStorage storage = ClipCurveStorage::kStreamed;
+};
+
+// An object-reference property: the value holds from key to key (a
+// SpriteRenderer's "m_Sprite" steps through sprites).
+struct ClipReferenceCurve
+{
+    std::string path;
+    std::string attribute;
+    int classID = 0;
+    // (time, instance ID of the referenced object)
+    std::vector<std::pair<float, int32_t>> keys;
+};
+
+struct ClipTransformCurve
+{
+    std::string path;
+    ClipCurveStorage storage = ClipCurveStorage::kStreamed;
+};
+struct ClipVector3Curve : ClipTransformCurve
+{
+    AnimationCurveVec3 curve;
+};
+struct ClipQuaternionCurve : ClipTransformCurve
+{
+    AnimationCurveQuat curve;
+};
+
+// An animator clip described by its curves.
+struct AnimationClipDescription
+{
+    std::string name;
+    float sampleRate = 60.0f;
+    bool loopTime = false;
+    std::vector<ClipVector3Curve> positions;
+    std::vector<ClipQuaternionCurve> rotations;
+    std::vector<ClipVector3Curve> scales;
+    std::vector<ClipFloatCurve> floats;
+    std::vector<ClipReferenceCurve> references;
+    std::vector<AnimationEvent> events;
+};
+
+// Fills the clip (type 2, uncompressed) from the description: its curve
+// lists and events, and its clip constant with the streamed, dense and
+// constant parts, one binding per property and the object references that
+// reference curves index. False when the constant does not validate.
+bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description);
+// The same for a clip made in the builder's file.
+AnimationClip* AddAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description);
+
+// The CRC-32 that names paths and attributes in bindings.
+uint32_t ClipBindingHash(const std::string& text);
+
+// Encodes Hermite-keyed curves as a key stream: a first frame far before
+// any time holding each curve's first value, a frame at every key time
+// with the cubic of each segment that starts there, and a closing frame
+// after every time. Infinite slopes make a segment a step.
+std::vector<uint32_t> EncodeKeyStream(const std::vector<const AnimationCurve*>& curves);
