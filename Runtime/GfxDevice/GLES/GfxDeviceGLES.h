@@ -105,6 +105,13 @@ public:
     void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
+    // Programs made here create their uniform-block buffers on this device.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
+    // Builds a GLSL program's fog variant and fills that fog mode's list.
+    void CreateShaderParameters(GpuProgramSet* program, GfxFogMode fogMode) override;
+    // The shader system frees the set after this: nothing of it may stay
+    // current.
+    void DestroySubProgram(GpuProgramSet* subprogram) override;
     bool IsPositionRequiredForTexGen(int32_t unit) const override;
     bool IsNormalRequiredForTexGen(int32_t unit) const override;
     bool IsPositionRequiredForTexGenAny() const override;
