@@ -5,8 +5,10 @@
 //
 // and optionally GFX_THREADABLE_OP with the same arguments (the operations
 // only render-thread capable devices have; they follow order 182). From it are
-// generated the abstract interface (GfxDevice.h), the null device's defaults
-// (NullGfxDevice.h), the operation table that tests walk, and later the
+// generated the abstract interface (GfxDevice.h: Required operations are pure
+// virtual, Base ones have the base behaviour), the null device's defaults
+// (NullGfxDevice.h: the null device and test doubles only), the operation
+// table that tests walk, the per-device implementation table, and the
 // threaded client's forwarders and encoders and the worker's replay.
 //
 //   order    the operation's place in the interface; the threaded client and
