@@ -404,6 +404,37 @@ TEST_P(GlslMaterialPixels, AKeywordSelectsTheGlslVariant)
     EXPECT_TRUE(ScreenIs({191, 128, 0, 255}, "with-keyword"));
 }
 
+// The shader system frees a pass's program sets when the shader goes; the
+// device must not draw through the program it had current.
+TEST_P(GlslMaterialPixels, AfterTheShaderIsDestroyedNoProgramOfItIsDrawnWith)
+{
+    PassText t;
+    t.properties = "_Color (\"Color\", Color) = (1, 1, 1, 1)\n";
+    t.declarationsES2 = t.declarationsES3 = kColorDecl;
+    t.color = "_Color";
+    Material* material = MakeMaterial(t);
+    material->SetColor(Id("_Color"), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+    Shader* shader = material->GetShader();
+    BeginFrame();
+    DrawPass(*material);
+    EXPECT_TRUE(ScreenIs({255, 0, 0, 255}, "before-destroy"));
+    Object::DestroyImmediate(material);
+    Object::DestroyImmediate(shader);
+    if (!IsGLESTestDeviceWrapped())
+        EXPECT_FALSE(Device().IsShaderActive(kShaderVertex));
+    // The next draw goes through the fixed-function emulation.
+    BeginFrame();
+    Device().ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners)
+    {
+        Device().ImmediateColor(0.0f, 0.0f, 1.0f, 1.0f);
+        Device().ImmediateVertex(c[0], c[1], 0.5f);
+    }
+    Device().ImmediateEnd();
+    EXPECT_TRUE(ScreenIs({0, 0, 255, 255}, "after-destroy"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, GlslMaterialPixels, ::testing::Values(2, 3),
     [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param); });
 } // namespace
