@@ -192,6 +192,17 @@ void GfxDeviceClient::AdoptStartedDevice(GfxThreadableDevice* device)
     m_BackColor->real = device->GetBackBufferColorSurface();
     m_BackDepth->real = device->GetBackBufferDepthSurface();
     m_BackBufferFormat = m_BackColor->real != nullptr ? m_BackColor->real->format : 0;
+    // The client's records stand for the real back buffer: read-backs and
+    // screenshots ask them for its size.
+    for (ClientRenderSurface* record : {m_BackColor, m_BackDepth})
+        if (const RenderSurfaceBase* real = record->real)
+        {
+            record->width = real->width;
+            record->height = real->height;
+            record->samples = real->samples;
+            record->format = real->format;
+            record->depth = real->depth;
+        }
     // With a render thread the main thread borrows the device to say so;
     // without one it holds the device already.
     const bool handOver = m_Threaded && m_Worker->HasThread();
