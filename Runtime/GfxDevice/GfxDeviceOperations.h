@@ -93,9 +93,10 @@ GFX_DEVICE_OP(51, 10035, Special, Base, void, SetMaterialProperties, (const Shad
 GFX_DEVICE_OP(52, 10036, Sync, Base, GpuProgram*, CreateGpuProgram, (const std::string& source, CreateGpuProgramOutput& output), (source, output))
 GFX_DEVICE_OP(53, 10037, Special, Base, void, SetShadersMainThread, (GpuProgramSet* const programs[kShaderTypeCount], const Prismcode::PropertySheet* props), (programs, props))
 GFX_DEVICE_OP(54, 0, Local, Required, bool, IsShaderActive, (ShaderType type) const, (type))
-// Synchronous: the shader system frees the set as soon as this returns, so the
-// render thread must have let go of it (and of every draw that used it) first.
-GFX_DEVICE_OP(55, 10039, Sync, Required, void, DestroySubProgram, (GpuProgramSet* subprogram), (subprogram))
+// The shader system frees the set as soon as this returns, so a threaded
+// client waits until the render thread has let go of it (and has played every
+// draw that used it); written by hand for that.
+GFX_DEVICE_OP(55, 10039, Special, Required, void, DestroySubProgram, (GpuProgramSet* subprogram), (subprogram))
 GFX_DEVICE_OP(56, 0, Local, Base, void, DestroyGpuProgramSetData, (GpuProgramSetData* data), (data))
 GFX_DEVICE_OP(57, 10040, Queued, Base, void, SetConstantBufferInfo, (int32_t id, int32_t size), (id, size))
 

@@ -796,6 +796,26 @@ void GfxDeviceClient::SetMaterialProperties(const ShaderPropertyBlock& block)
     gfxstream::WriteBytes(s, view.values, valueCount * sizeof(float), alignof(float));
 }
 
+void GfxDeviceClient::DestroySubProgram(GpuProgramSet* set)
+{
+    // The caller frees the set when this returns. Without a render thread
+    // (or while this thread holds the device) the device is told at once;
+    // otherwise on the main queue, even while a recording is open, and the
+    // render thread is waited for: it has then played every draw before.
+    if (!m_Serializing || !m_Threaded || m_Worker == nullptr || !m_Worker->HasThread())
+    {
+        if (m_Real != nullptr)
+            m_Real->DestroySubProgram(set);
+        return;
+    }
+    if (m_Worker->HasFailed())
+        return;
+    gfxstream::WriteCommand(m_Queue, 10039);
+    gfxstream::Write<GpuProgramSet*>(m_Queue, set);
+    m_Queue.PublishWrites();
+    m_Worker->WaitForReply();
+}
+
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
 {
     // Programs are made on the main queue even while a recording is open.
