@@ -1,6 +1,6 @@
 // A script asks for a screenshot while the player runs frames on the ES 3.0
-// and ES 2.0 devices; the PNG written at the end of that frame decodes to
-// the pixels the frame read back.
+// and ES 2.0 devices, directly and through the threaded client; the PNG
+// written at the end of that frame decodes to the pixels the frame read back.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
@@ -16,6 +16,7 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Image/Tests/PNGTestDecode.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -29,6 +30,9 @@ namespace
 constexpr int kSize = 16;
 int g_Frame = 0;
 GLuint g_Program = 0;
+// Behind the threaded client the main thread has no GL context: the frame is
+// drawn through the device instead.
+bool g_ThroughClient = false;
 std::vector<std::vector<uint8_t>> g_FramePixels;
 
 GLuint CompileProgram()
@@ -54,6 +58,15 @@ GLuint CompileProgram()
 void RenderFrame()
 {
     GfxDevice& device = GetGfxDevice();
+    if (g_ThroughClient)
+    {
+        const float color[4] = {float(g_Frame) / 8.0f, 0.5f, 1.0f - float(g_Frame) / 8.0f, 1.0f};
+        device.Clear(kGfxClearColor, color, 1.0f, 0);
+        std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        g_FramePixels.push_back(pixels);
+        return;
+    }
     device.BeginExternalRendering();
     gGL.Disable(GL_BLEND);
     gGL.Disable(GL_DEPTH_TEST);
@@ -74,7 +87,13 @@ void RenderFrame()
     g_FramePixels.push_back(pixels);
 }
 
-class ScreenShotPlayerGLES : public ::testing::TestWithParam<int>
+struct ShotParam
+{
+    int version;
+    bool threaded;
+};
+
+class ScreenShotPlayerGLES : public ::testing::TestWithParam<ShotParam>
 {
 protected:
     void SetUp() override
@@ -83,14 +102,18 @@ protected:
         GTEST_SKIP() << "the software rasteriser's threads are not built for the race detector";
 #endif
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        GLESContext* context = GLESContext::Create(GetParam());
+        GLESContext* context = GLESContext::Create(GetParam().version);
         ASSERT_NE(context, nullptr);
         SetGLESMainContext(context);
         SetGLESMainDisplaySize(kSize, kSize);
-        GfxDevice* device = GetParam() == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+        GfxDevice* device = GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
         ASSERT_NE(device, nullptr);
+        g_ThroughClient = GetParam().threaded;
+        if (!g_ThroughClient)
+            g_Program = CompileProgram();
+        else
+            device = CreateGfxDeviceClientOver(static_cast<GfxThreadableDevice*>(device), true);
         SetGfxDevice(device);
-        g_Program = CompileProgram();
         g_FramePixels.clear();
         g_Frame = 0;
         ResetPlayerLoopState();
@@ -98,7 +121,8 @@ protected:
         const char* root = std::getenv("TEVLO_TEST_TMP");
         folder = std::string(root != nullptr ? root : "/tmp");
         ::mkdir(folder.c_str(), 0755);
-        path = folder + "/shot-es" + std::to_string(GetParam()) + "-" + std::to_string(::getpid()) + ".png";
+        path = folder + "/shot-es" + std::to_string(GetParam().version) + (GetParam().threaded ? "-threaded-" : "-") +
+            std::to_string(::getpid()) + ".png";
         std::remove(path.c_str());
     }
     void TearDown() override
@@ -111,6 +135,7 @@ protected:
         SetGfxDevice(nullptr);
         SetGLESMainContext(nullptr);
         gGraphicsCaps = GraphicsCaps();
+        g_ThroughClient = false;
     }
     std::string folder, path;
     GameObject* receiver = nullptr;
@@ -156,9 +181,15 @@ TEST_P(ScreenShotPlayerGLES, AScriptCallWritesThePNGOfThatFrame)
         }
     // And the frame is the one asked for, not a neighbour.
     EXPECT_NE(g_FramePixels[shotFrame][2], g_FramePixels[shotFrame - 1][2]);
-    EXPECT_EQ(frame[size_t((3 * kSize) + 5) * 4], 17 * 5);
+    if (!GetParam().threaded)
+        EXPECT_EQ(frame[size_t((3 * kSize) + 5) * 4], 17 * 5);
+    else
+        EXPECT_EQ(frame[0], 64); // red 2/8 of the frame's clear
 }
 
-INSTANTIATE_TEST_SUITE_P(GLES, ScreenShotPlayerGLES, ::testing::Values(3, 2),
-    [](const ::testing::TestParamInfo<int>& info) { return info.param == 3 ? std::string("ES3") : std::string("ES2"); });
+INSTANTIATE_TEST_SUITE_P(GLES, ScreenShotPlayerGLES,
+    ::testing::Values(ShotParam{3, false}, ShotParam{2, false}, ShotParam{3, true}, ShotParam{2, true}),
+    [](const ::testing::TestParamInfo<ShotParam>& info) {
+        return std::string(info.param.version == 3 ? "ES3" : "ES2") + (info.param.threaded ? "ThreadedClient" : "");
+    });
 } // namespace

@@ -5,8 +5,10 @@
 //
 // and optionally GFX_THREADABLE_OP with the same arguments (the operations
 // only render-thread capable devices have; they follow order 182). From it are
-// generated the abstract interface (GfxDevice.h), the null device's defaults
-// (NullGfxDevice.h), the operation table that tests walk, and later the
+// generated the abstract interface (GfxDevice.h: Required operations are pure
+// virtual, Base ones have the base behaviour), the null device's defaults
+// (NullGfxDevice.h: the null device and test doubles only), the operation
+// table that tests walk, the per-device implementation table, and the
 // threaded client's forwarders and encoders and the worker's replay.
 //
 //   order    the operation's place in the interface; the threaded client and
@@ -91,7 +93,10 @@ GFX_DEVICE_OP(51, 10035, Special, Base, void, SetMaterialProperties, (const Shad
 GFX_DEVICE_OP(52, 10036, Sync, Base, GpuProgram*, CreateGpuProgram, (const std::string& source, CreateGpuProgramOutput& output), (source, output))
 GFX_DEVICE_OP(53, 10037, Special, Base, void, SetShadersMainThread, (GpuProgramSet* const programs[kShaderTypeCount], const Prismcode::PropertySheet* props), (programs, props))
 GFX_DEVICE_OP(54, 0, Local, Required, bool, IsShaderActive, (ShaderType type) const, (type))
-GFX_DEVICE_OP(55, 10039, Queued, Required, void, DestroySubProgram, (GpuProgramSet* subprogram), (subprogram))
+// The shader system frees the set as soon as this returns, so a threaded
+// client waits until the render thread has let go of it (and has played every
+// draw that used it); written by hand for that.
+GFX_DEVICE_OP(55, 10039, Special, Required, void, DestroySubProgram, (GpuProgramSet* subprogram), (subprogram))
 GFX_DEVICE_OP(56, 0, Local, Base, void, DestroyGpuProgramSetData, (GpuProgramSetData* data), (data))
 GFX_DEVICE_OP(57, 10040, Queued, Base, void, SetConstantBufferInfo, (int32_t id, int32_t size), (id, size))
 

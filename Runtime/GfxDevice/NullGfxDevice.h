@@ -20,8 +20,10 @@ template<>
 DynamicVBO& GfxNullResult<DynamicVBO&>();
 
 // Every required operation with a body that does nothing and answers zero,
-// generated from the operation list. Devices under construction and test
-// doubles derive from it and override what they implement.
+// generated from the operation list: the do-nothing half of the null device,
+// and a base for test doubles. Real devices never derive from it: they derive
+// from GfxThreadableDevice, where every required operation is pure, so one
+// they forget fails to build (a table test lists what each device implements).
 class GfxDeviceNullDefaults : public GfxThreadableDevice
 {
 public:

@@ -135,12 +135,13 @@ uint64_t CalculateImageSize(int width, int height, int format)
     case kTexFormatPVRTC_RGB4: case kTexFormatPVRTC_RGBA4:
         ok = MulAdd(std::max<uint64_t>(w, 8), 4, std::max<uint64_t>(h, 8), 7, 8, out);
         break;
+    // Whole 4x4 blocks: a 10x10 level is 3x3 blocks, not 100 texels' worth.
     case kTexFormatETC_RGB4: case kTexFormatEAC_R: case kTexFormatEAC_R_SIGNED:
     case kTexFormatETC2_RGB: case kTexFormatETC2_RGBA1:
-        ok = MulAdd(std::max<uint64_t>(w, 4), 4, std::max<uint64_t>(h, 4), 7, 8, out);
+        ok = MulAdd((h + 3) / 4, (w + 3) / 4, 8, 0, 1, out);
         break;
     case kTexFormatEAC_RG: case kTexFormatEAC_RG_SIGNED: case kTexFormatETC2_RGBA8:
-        ok = MulAdd(std::max<uint64_t>(w, 4), 8, std::max<uint64_t>(h, 4), 7, 8, out);
+        ok = MulAdd((h + 3) / 4, (w + 3) / 4, 16, 0, 1, out);
         break;
     case kTexFormatATF_RGB_DXT1: case kTexFormatATF_RGBA_JPG: case kTexFormatATF_RGB_JPG:
         out = 0;

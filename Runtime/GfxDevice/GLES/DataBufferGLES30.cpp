@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
+#include <atomic>
 #include <algorithm>
 #include <cstring>
 #include "Platform/GLES/GLESDispatch.h"
@@ -41,11 +42,20 @@ constexpr float kSizeDivisor = 6000.0f;
 constexpr float kSizeTermLimit = 50.0f;
 } // namespace
 
+namespace
+{
+std::atomic<size_t> g_LiveBuffers{0};
+}
+
+size_t DataBufferGLES30::GetLiveCount() { return g_LiveBuffers.load(std::memory_order_relaxed); }
+
 DataBufferGLES30::DataBufferGLES30(BufferManagerGLES30& manager, size_t size, int32_t binding)
     : m_Manager(manager)
     , m_Size(size)
     , m_Binding(binding)
+    , m_Generation(manager.GetGeneration())
 {
+    g_LiveBuffers.fetch_add(1, std::memory_order_relaxed);
     if (IsValidBinding(binding))
     {
         m_Target = kBindings[binding].target;
@@ -53,8 +63,8 @@ DataBufferGLES30::DataBufferGLES30(BufferManagerGLES30& manager, size_t size, in
     }
     else
     {
-        ConsolePrintf("ERROR: Invalid DataBufferGLES30 binding: %d", binding);
-        ConsolePrintf("ERROR: Invalid DataBufferGLES30 usage: %d", binding);
+        ConsolePrintf("ERROR: Invalid DataBufferGLES30 binding: %d\n", binding);
+        ConsolePrintf("ERROR: Invalid DataBufferGLES30 usage: %d\n", binding);
         m_Target = GL_COPY_WRITE_BUFFER;
         m_Usage = GL_DYNAMIC_DRAW;
     }
@@ -64,6 +74,7 @@ DataBufferGLES30::DataBufferGLES30(BufferManagerGLES30& manager, size_t size, in
 
 DataBufferGLES30::~DataBufferGLES30()
 {
+    g_LiveBuffers.fetch_sub(1, std::memory_order_relaxed);
     if (m_Name == 0)
         return;
     if (m_Allocated)
@@ -188,6 +199,13 @@ void BufferManagerGLES30::ReleaseBuffer(DataBufferGLES30* buffer)
 {
     if (buffer == nullptr)
         return;
+    // A buffer made before the pool was cleared holds a name of the lost
+    // context: it is dropped, never pooled for reuse.
+    if (buffer->m_Generation != m_Generation)
+    {
+        Destroy(buffer, false);
+        return;
+    }
     // A buffer of no binding has no pool: delete it instead of filing it
     // under a table slot that does not exist.
     if (!IsValidBinding(buffer->m_Binding))
@@ -259,6 +277,7 @@ void BufferManagerGLES30::AdvanceFrame()
 
 void BufferManagerGLES30::Clear()
 {
+    ++m_Generation;
     for (DataBufferGLES30* buffer : m_InFlight)
         Destroy(buffer, false);
     m_InFlight.clear();

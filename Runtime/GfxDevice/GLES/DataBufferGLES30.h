@@ -52,6 +52,8 @@ public:
     uint32_t GetUsedFrame() const { return m_UsedFrame; }
     uint32_t GetUpdatedFrame() const { return m_UpdatedFrame; }
     uint32_t GetAllocatedFrame() const { return m_AllocatedFrame; }
+    // Buffer objects alive in the process (tests count leaks with it).
+    static size_t GetLiveCount();
 
 private:
     friend class BufferManagerGLES30;
@@ -67,6 +69,9 @@ private:
     uint32_t m_AllocatedFrame = 0;
     uint32_t m_UpdatedFrame = 0;
     uint32_t m_UsedFrame = 0;
+    // The pool's generation when the buffer was made: names of an older one
+    // died with their context.
+    uint32_t m_Generation = 0;
 };
 
 // The process-wide pool of ES 3.0 buffers: a released buffer stays out of
@@ -84,12 +89,13 @@ public:
     void ReleaseBuffer(DataBufferGLES30* buffer);
     void AdvanceFrame();
     // Forgets every buffer without GL calls (the context and its names are
-    // gone).
+    // gone). Buffers still held elsewhere are dropped when they come back.
     void Clear();
     // Deletes every pooled and in-flight buffer with its GL name.
     void DeleteAll();
 
     uint32_t GetFrame() const { return m_Frame; }
+    uint32_t GetGeneration() const { return m_Generation; }
     size_t GetInFlightCount() const { return m_InFlight.size(); }
     size_t GetPooledCount(int32_t binding) const;
     bool IsPooled(const DataBufferGLES30* buffer) const;
@@ -100,6 +106,7 @@ private:
     void Destroy(DataBufferGLES30* buffer, bool deleteName);
 
     uint32_t m_Frame = 0;
+    uint32_t m_Generation = 0;
     std::vector<DataBufferGLES30*> m_InFlight;
     std::multimap<size_t, DataBufferGLES30*> m_Pools[kDataBufferBindingCount];
 };

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 
 namespace
 {
@@ -415,6 +416,41 @@ void GfxDeviceGLES::SetShadersThreadable(const ChannelBindings*, GpuProgram* con
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType) const { return m_Draw->program != nullptr; }
 
+GpuProgram* GfxDeviceGLES::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)
+{
+    GlslProgramCreationScope scope(this);
+    return GfxThreadableDevice::CreateGpuProgram(source, output);
+}
+
+void GfxDeviceGLES::CreateShaderParameters(GpuProgramSet* set, GfxFogMode fogMode)
+{
+    if (set == nullptr || set->program == nullptr || set->program->GetProgramType() != 6)
+        return;
+    GlslGpuProgramGLES* program = static_cast<GlslGpuProgramGLES*>(set->program);
+    const int32_t f = fogMode >= kFogLinear && fogMode <= kFogExp2 ? int32_t(fogMode) : 0;
+    GpuProgramParameters& params = set->GetParams(f);
+    if (f == 0 || params.IsReady())
+        return;
+    if (program->CreateFogVariant(f, params, set->channels, this) != f && params.GetValueParams().empty() &&
+        params.GetTextureParams().empty() && params.GetConstantBuffers().empty())
+        program->FillFallbackParams(this, params);
+}
+
+void GfxDeviceGLES::DestroySubProgram(GpuProgramSet* set)
+{
+    if (set == nullptr)
+        return;
+    GLESDrawState& d = *m_Draw;
+    bool current = d.program != nullptr && static_cast<GpuProgram*>(d.program) == set->program;
+    for (GpuProgramParameters* p : set->params)
+        current = current || (p != nullptr && p == d.params);
+    if (!current)
+        return;
+    d.program = nullptr;
+    d.params = nullptr;
+    d.values.clear();
+}
+
 // ---- the draw
 
 namespace
@@ -462,6 +498,77 @@ struct MatrixWriter
             gGL.UniformMatrix4fv(entry.gpuIndex, 1, GL_FALSE, m);
     }
 };
+} // namespace
+
+namespace
+{
+// Each entry of the device's pending property block that the current GLSL
+// program reads, by name and of the same kind: textures to the parameter's
+// unit, matrices and vectors to the uniform (or the uniform block's member).
+void ApplyPendingMaterialProperties(GfxDeviceGLES& device, UniformCache& cache, const GpuProgramParameters& params, ConstantBuffersGLES* buffers)
+{
+    const GfxPropertyBlockView view = device.GetMaterialProperties();
+    if (view.descriptions == nullptr || view.values == nullptr || !params.IsReady())
+        return;
+    for (size_t at = 0; at + 16 <= view.descriptionBytes; at += 16)
+    {
+        const UInt8* e = view.descriptions + at;
+        int32_t name, arraySize, offset;
+        std::memcpy(&name, e, 4);
+        std::memcpy(&arraySize, e + 8, 4);
+        std::memcpy(&offset, e + 12, 4);
+        const int rows = e[4], cols = e[5], dim = e[6];
+        const int64_t count = int64_t(rows) * cols * std::max(arraySize, 1);
+        if (offset < 0 || count <= 0 || uint64_t(offset) + uint64_t(count) > view.valueCount)
+            continue;
+        const float* values = view.values + offset;
+        if (dim != 0)
+        {
+            if (const GpuProgramParameters::TextureParameter* t = params.FindTextureParam(name, TextureDimension(dim)))
+            {
+                TextureID id;
+                static_assert(sizeof(id) == sizeof(float));
+                std::memcpy(&id, values, sizeof(id));
+                device.SetTexture(kShaderFragment, t->index, t->samplerIndex, id, TextureDimension(dim), std::numeric_limits<float>::infinity());
+            }
+            continue;
+        }
+        int32_t cbIndex = -1;
+        const GpuProgramParameters::ValueParameter* p = params.FindValueParam(name, &cbIndex);
+        if (p == nullptr || p->index < 0)
+            continue;
+        const bool matrix = rows == 4 && cols == 4 && count >= 16;
+        if (matrix != (p->rowCount != 1) || (!matrix && rows != 1))
+            continue;
+        float v[16] = {};
+        std::memcpy(v, values, sizeof(float) * size_t(std::min<int64_t>(count, 16)));
+        if (cbIndex >= 0)
+        {
+            const auto& blocks = params.GetConstantBuffers();
+            if (buffers == nullptr || size_t(cbIndex) >= blocks.size())
+                continue;
+            const auto& cb = blocks[size_t(cbIndex)];
+            const int32_t buffer = buffers->FindAndBind(cb.name, cb.bindIndex, cb.size);
+            if (buffer >= 0)
+                WriteUniformBlockMember(*buffers, buffer, *p, v);
+            continue;
+        }
+        if (matrix)
+        {
+            if (p->rowCount == 3 && p->colCount == 3)
+            {
+                const float m3[9] = {v[0], v[1], v[2], v[4], v[5], v[6], v[8], v[9], v[10]};
+                gGL.UniformMatrix3fv(p->index, 1, GL_FALSE, m3);
+            }
+            else
+                gGL.UniformMatrix4fv(p->index, 1, GL_FALSE, v);
+        }
+        else if (p->type == kGlslParamFloat)
+            cache.SetFloats(p->index, v, p->colCount);
+        else
+            cache.SetInts(p->index, v, p->colCount);
+    }
+}
 } // namespace
 
 void GfxDeviceGLES::BeforeDrawCall(bool)
@@ -623,8 +730,9 @@ void GfxDeviceGLES::BeforeDrawCall(bool)
             writer.Write(entry, out);
         }
     }
-    // The property layout of the pending block is the shader system's; the
-    // block lives for exactly one draw.
+    // The pending block overrides the program's values for this draw only.
+    if (d.program != nullptr && d.params != nullptr && cache != nullptr)
+        ApplyPendingMaterialProperties(*this, *cache, *d.params, m_IsES3 ? &m_State.constantBuffers : nullptr);
     ClearMaterialProperties();
     if (m_IsES3)
         m_State.constantBuffers.Commit();

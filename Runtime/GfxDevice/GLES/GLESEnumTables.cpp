@@ -47,14 +47,18 @@ GLenum TranslateBlendFactorGLES(int32_t factor, GLenum neutral)
     return kBlendFactor[factor];
 }
 
+// The interface's operations run to 20 (logical and advanced ones); those
+// past the five GL has here add, without a word. Only values outside the
+// interface's range are reported.
+constexpr int32_t kLastInterfaceBlendOp = 20;
+
 GLenum TranslateBlendOpGLES(int32_t op)
 {
-    if (op < 0 || op >= kBlendOpCount)
-    {
+    if (op >= 0 && op < kBlendOpCount)
+        return kBlendOp[op];
+    if (op < 0 || op > kLastInterfaceBlendOp)
         ReportOutOfRange("blend operation", op);
-        return GL_FUNC_ADD;
-    }
-    return kBlendOp[op];
+    return GL_FUNC_ADD;
 }
 
 GLenum TranslateStencilOpGLES(int32_t op)

@@ -2,7 +2,10 @@
 #include <cstring>
 #include <map>
 #include "Platform/GLES/GLESHeaders.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GLES/ConstantBuffersGLES.h"
 
 class RenderTargetsGLES2;
@@ -78,7 +81,7 @@ enum
 struct GLESDrawState;
 
 // What the ES 2.0 and ES 3.0 devices share; each twin adds its differences.
-class GfxDeviceGLES : public GfxDeviceNullDefaults
+class GfxDeviceGLES : public GfxThreadableDevice
 {
 public:
     ~GfxDeviceGLES() override;
@@ -105,6 +108,13 @@ public:
     void SetShadersThreadable(const ChannelBindings* channels, GpuProgram* const programs[kShaderTypeCount],
         const GpuProgramParameters* const params[kShaderTypeCount], const UInt8* const paramsBuffer[kShaderTypeCount]) override;
     bool IsShaderActive(ShaderType type) const override;
+    // Programs made here create their uniform-block buffers on this device.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
+    // Builds a GLSL program's fog variant and fills that fog mode's list.
+    void CreateShaderParameters(GpuProgramSet* program, GfxFogMode fogMode) override;
+    // The shader system frees the set after this: nothing of it may stay
+    // current.
+    void DestroySubProgram(GpuProgramSet* subprogram) override;
     bool IsPositionRequiredForTexGen(int32_t unit) const override;
     bool IsNormalRequiredForTexGen(int32_t unit) const override;
     bool IsPositionRequiredForTexGenAny() const override;
@@ -123,6 +133,18 @@ public:
     void ImmediateTexCoord(int32_t unit, float x, float y, float z) override;
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
+
+    // What the GLES devices do not have: sRGB writes, wireframe, texture
+    // labels and surface flags.
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetTextureName(TextureID, const char*) override {}
+    void SetSurfaceFlags(RenderSurfaceHandle, UInt32, UInt32) override {}
+    // The projection is never flipped here: the shaders' projection and the
+    // matrix behind the MVP stay the same matrix.
+    void SetInvertProjectionMatrix(bool) override {}
 
     GLESDrawState& GetDrawState() { return *m_Draw; }
     const GLESDrawState& GetDrawState() const { return *m_Draw; }
@@ -265,6 +287,16 @@ public:
     bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, UInt8* rgba32) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
         int32_t height) override;
+    // The back buffer's format when render textures of it can be made, else
+    // ARGB32; HDR: ARGBHalf when supported, else the default.
+    int32_t GetDefaultRenderTextureFormat() const override;
+    int32_t GetDefaultHDRRenderTextureFormat() const override;
+    // No GPU skinning on ES 2.0: callers skin on the CPU.
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int32_t, const float[][16]) override {}
     RenderTargetsGLES2& GetRenderTargets() { return *m_Targets; }
     // After a context loss: the surfaces' framebuffers and the auxiliary names.
     void ForgetRenderTargetObjects();

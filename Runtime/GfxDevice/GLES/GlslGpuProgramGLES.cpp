@@ -16,18 +16,21 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLSLFogPatching.h"
+#include "Runtime/GfxDevice/GLES/ConstantBuffersGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace
 {
 std::string g_ShaderName;
 std::string g_CacheFolder;
 std::string g_CacheFolderSetting;
+thread_local GfxDevice* t_CreatingDevice = nullptr;
 GLuint g_CurrentProgram = 0;
 bool g_CurrentProgramKnown = false;
-GlslPropertyNameResolver g_Resolver = nullptr;
 
 bool IsIdentChar(char c)
 {
@@ -301,23 +304,7 @@ const char* FindBuiltinUniformName(const char* glslName)
     return it != table.end() ? it->second.c_str() : nullptr;
 }
 
-void SetGlslPropertyNameResolver(GlslPropertyNameResolver resolver) { g_Resolver = resolver; }
-
-int32_t ResolveGlslPropertyName(const char* name)
-{
-    if (g_Resolver != nullptr)
-        return g_Resolver(name);
-    int index = 0;
-    if (FindBuiltinVectorParam(name, index))
-        return kBuiltinVectorNameTag | index;
-    if (FindBuiltinMatrixParam(name, index))
-        return kBuiltinMatrixNameTag | index;
-    if (FindBuiltinTexEnvParam(name, index))
-        return kBuiltinTexEnvNameTag | index;
-    static std::map<std::string, int32_t> names;
-    auto it = names.emplace(name, int32_t(names.size()) + 1).first;
-    return it->second;
-}
+int32_t ResolveGlslPropertyName(const char* name) { return FastPropertyName(name).index; }
 
 void UseGLProgram(GLuint program)
 {
@@ -643,10 +630,41 @@ void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, Pro
     }
 }
 
-void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues* builtins, const UInt8** cursor)
+void WriteUniformBlockMember(ConstantBuffersGLES& buffers, int32_t buffer, const GpuProgramParameters::ValueParameter& p, const float* values)
+{
+    if (p.index < 0)
+        return;
+    if (p.rowCount == 1)
+    {
+        const int n = std::clamp<int>(p.colCount, 1, 4);
+        if (p.type == kGlslParamFloat)
+        {
+            buffers.Write(buffer, size_t(p.index), values, sizeof(float) * size_t(n));
+            return;
+        }
+        // Integer and boolean members are 32-bit integers in a block.
+        GLint ints[4];
+        for (int i = 0; i < n; ++i)
+            ints[i] = p.type == kGlslParamBool ? GLint(values[i] != 0.0f) : SaturateToGLInt(values[i]);
+        buffers.Write(buffer, size_t(p.index), ints, sizeof(GLint) * size_t(n));
+        return;
+    }
+    if (p.rowCount == 3 && p.colCount == 3)
+    {
+        const float m3[12] = {values[0], values[1], values[2], 0, values[4], values[5], values[6], 0, values[8], values[9], values[10], 0};
+        buffers.Write(buffer, size_t(p.index), m3, sizeof(m3));
+        return;
+    }
+    buffers.Write(buffer, size_t(p.index), values, sizeof(float) * 16);
+}
+
+void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues* builtins, const UInt8** cursor,
+    ConstantBuffersGLES* buffers)
 {
     params.MakeReady();
-    auto applyList = [&](const GpuProgramParameters::ValueParameterArray& list) {
+    // block: the buffer a list's members go to (-1: none, skip them); the
+    // global list (inBlock false) goes through uniform locations.
+    auto applyList = [&](const GpuProgramParameters::ValueParameterArray& list, bool inBlock, int32_t block) {
         for (const auto& p : list)
         {
             if (p.rowCount == 1 && p.arraySize <= 1)
@@ -663,7 +681,12 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
                     if (index >= 0 && index < kShaderVecCount)
                         std::memcpy(value, builtins->GetVectorParam(index), sizeof(value));
                 }
-                if (p.type == kGlslParamFloat)
+                if (inBlock)
+                {
+                    if (block >= 0)
+                        WriteUniformBlockMember(*buffers, block, p, value);
+                }
+                else if (p.type == kGlslParamFloat)
                     cache.SetFloats(p.index, value, p.colCount);
                 else
                     cache.SetInts(p.index, value, p.colCount);
@@ -685,6 +708,12 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
             }
             if (p.index < 0)
                 continue;
+            if (inBlock)
+            {
+                if (block >= 0)
+                    WriteUniformBlockMember(*buffers, block, p, matrix);
+                continue;
+            }
             if (p.rowCount == 3 && p.colCount == 3)
             {
                 const float m3[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8], matrix[9], matrix[10]};
@@ -694,10 +723,17 @@ void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const
                 gGL.UniformMatrix4fv(p.index, 1, GL_FALSE, matrix);
         }
     };
-    applyList(params.GetValueParams());
+    applyList(params.GetValueParams(), false, -1);
     for (const auto& cb : params.GetConstantBuffers())
-        applyList(cb.valueParams);
+    {
+        const int32_t block = buffers != nullptr ? buffers->FindAndBind(cb.name, cb.bindIndex, cb.size) : -1;
+        applyList(cb.valueParams, true, block);
+    }
 }
+
+GlslProgramCreationScope::GlslProgramCreationScope(GfxDevice* device) : m_Previous(t_CreatingDevice) { t_CreatingDevice = device; }
+GlslProgramCreationScope::~GlslProgramCreationScope() { t_CreatingDevice = m_Previous; }
+GfxDevice* GlslProgramCreationScope::GetDevice() { return t_CreatingDevice; }
 
 void GLSLUniformApplier::SetMatrix(int32_t location, const float matrix[16])
 {
@@ -729,7 +765,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const std::string& text, CreateGpuProgram
         return;
     }
     GpuProgramParameters& params = output.CreateParams();
-    FillParams(nullptr, m_Programs[0], params, nullptr);
+    FillParams(GlslProgramCreationScope::GetDevice(), m_Programs[0], params, nullptr);
     m_UniformCaches[0].Create(params, -1, -1);
     if (int32_t(params.GetTextureParams().size()) > gGraphicsCaps.textureUnitLimit)
     {
@@ -868,9 +904,17 @@ int32_t GlslGpuProgramGLES::ApplyGpuProgramES(GfxDevice* device, const GfxFogPar
         f = 0;
     UseGLProgram(m_Programs[f]);
     UniformCache& cache = m_UniformCaches[f];
+    // Uniform blocks are fed from the ES 3.0 device's buffers; bindings
+    // left from another program's draw must not reach this one.
+    ConstantBuffersGLES* buffers = nullptr;
+    if (device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES30 && !params.GetConstantBuffers().empty())
+    {
+        buffers = &static_cast<GfxDeviceGLES*>(device)->GetConstantBuffers();
+        buffers->ResetBindings();
+    }
     const UInt8* cursor = values;
     if (values != nullptr)
-        ApplyUniformValues(cache, params, nullptr, &cursor);
+        ApplyUniformValues(cache, params, nullptr, &cursor, buffers);
     else
         params.MakeReady();
     for (const auto& tex : params.GetTextureParams())
@@ -904,7 +948,15 @@ int32_t GlslGpuProgramGLES::ApplyGpuProgramES(GfxDevice* device, const GfxFogPar
     return f;
 }
 
-int32_t GlslGpuProgramGLES::CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings)
+void GlslGpuProgramGLES::FillFallbackParams(GfxDevice* device, GpuProgramParameters& params)
+{
+    if (m_Programs[0] == 0)
+        return;
+    FillParams(device, m_Programs[0], params, nullptr);
+    params.MakeReady();
+}
+
+int32_t GlslGpuProgramGLES::CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings, GfxDevice* device)
 {
     const int32_t f = ClampFogMode(fogMode);
     if (f == 0 || m_FogFailed[f] || m_Source.empty() || m_Programs[0] == 0)
@@ -934,7 +986,7 @@ int32_t GlslGpuProgramGLES::CreateFogVariant(int32_t fogMode, GpuProgramParamete
         m_FogFailed[f] = true;
         return 0;
     }
-    FillParams(nullptr, m_Programs[f], params, nullptr);
+    FillParams(device, m_Programs[f], params, nullptr);
     m_FogParamsLocation[f] = gGL.GetUniformLocation(m_Programs[f], "_tevlo_FogParams");
     m_FogColorLocation[f] = gGL.GetUniformLocation(m_Programs[f], "_tevlo_FogColor");
     params.MakeReady();

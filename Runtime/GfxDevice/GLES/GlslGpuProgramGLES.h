@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 class GfxDevice;
+class ConstantBuffersGLES;
 struct GfxFogParams;
 
 // The value kinds a GLSL parameter is registered with.
@@ -55,11 +56,9 @@ std::string InsertFragmentPrecision(const std::string& fragment, bool highp);
 // The registered name of a GLSL built-in uniform; null when it has none.
 const char* FindBuiltinUniformName(const char* glslName);
 
-// The property-name ids that parameters are registered under. The shader
-// runtime installs its own; without one, built-in names get their tagged ids
-// and other names a process-wide id of their own.
-using GlslPropertyNameResolver = int32_t (*)(const char* name);
-void SetGlslPropertyNameResolver(GlslPropertyNameResolver resolver);
+// The property id a uniform or block is registered under: the shader
+// system's own (FastPropertyName), so that the ids a material's sheet holds
+// are the ids the program looks its values up by.
 int32_t ResolveGlslPropertyName(const char* name);
 
 // Current program cache: a GL call only when the program changes. The device
@@ -91,7 +90,28 @@ bool LogGlslInfoLog(GLuint object, int kind, const std::string* text);
 void FillParamsFromGlslProgram(GLuint program, GpuProgramParameters& params, PropertyNamesSet* outNames, bool assignSamplers);
 // Sends the list's vector and matrix values: from the value buffer at cursor
 // (advanced past them), or, without a cursor, the device's built-in values.
-void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues* builtins, const UInt8** cursor);
+// Members of uniform blocks have byte offsets, not locations: they are
+// written into the block's buffer of `buffers` (and left out without one).
+void ApplyUniformValues(UniformCache& cache, GpuProgramParameters& params, const BuiltinShaderParamValues* builtins, const UInt8** cursor,
+    ConstantBuffersGLES* buffers = nullptr);
+// Writes one vector or matrix value into a block member at its byte offset,
+// laid out as std140 does (a 3x3 matrix as three columns of four floats).
+void WriteUniformBlockMember(ConstantBuffersGLES& buffers, int32_t buffer, const GpuProgramParameters::ValueParameter& p, const float* values);
+
+// Programs made on this thread during the scope create their uniform blocks'
+// buffers on this device (the device's CreateGpuProgram opens it).
+class GlslProgramCreationScope
+{
+public:
+    explicit GlslProgramCreationScope(GfxDevice* device);
+    ~GlslProgramCreationScope();
+    GlslProgramCreationScope(const GlslProgramCreationScope&) = delete;
+    GlslProgramCreationScope& operator=(const GlslProgramCreationScope&) = delete;
+    static GfxDevice* GetDevice();
+
+private:
+    GfxDevice* m_Previous;
+};
 
 // What the device's routine for built-in values writes through.
 struct GLSLUniformApplier
@@ -121,7 +141,13 @@ public:
     // Makes the fog mode's program current, sends the values and binds the
     // textures of the value buffer; answers the mode used.
     int32_t ApplyGpuProgramES(GfxDevice* device, const GfxFogParams& fog, GpuProgramParameters& params, const UInt8* values);
-    int32_t CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings);
+    // Builds the fog mode's program and fills its list; the device makes the
+    // programs' uniform-block buffers.
+    int32_t CreateFogVariant(int32_t fogMode, GpuProgramParameters& params, ChannelBindings& bindings, GfxDevice* device = nullptr);
+    // Fills a fog mode's list from the no-fog program, for a mode whose
+    // variant could not be built: such draws go without fog, with the
+    // program's values.
+    void FillFallbackParams(GfxDevice* device, GpuProgramParameters& params);
     static void FillParams(GfxDevice* device, GLuint program, GpuProgramParameters& params, PropertyNamesSet* outNames);
 
     GLuint GetGLProgram(int32_t fogMode) const { return fogMode >= 0 && fogMode < 4 ? m_Programs[fogMode] : 0; }

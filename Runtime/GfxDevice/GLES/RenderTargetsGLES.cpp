@@ -739,3 +739,14 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfac
     gGL.BindFramebuffer(GL_FRAMEBUFFER, sourceName);
     gGL.ReadBuffer(ColorReadBuffer(sourceName, 0));
 }
+
+int32_t GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
+{
+    const int32_t format = m_BackBufferColor != nullptr ? m_BackBufferColor->format : kRTFormatARGB32;
+    return gGraphicsCaps.IsRenderTextureFormatSupported(format) ? format : kRTFormatARGB32;
+}
+
+int32_t GfxDeviceGLES20::GetDefaultHDRRenderTextureFormat() const
+{
+    return gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatARGBHalf) ? kRTFormatARGBHalf : GetDefaultRenderTextureFormat();
+}

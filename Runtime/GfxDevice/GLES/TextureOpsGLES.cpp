@@ -1,5 +1,6 @@
 // The texture operations of the GLES devices, over TexturesGLES.
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/GLES/DrawSetupGLES.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/TexturesGLES.h"
 
@@ -10,7 +11,16 @@ uint64_t SourceBytes(int32_t srcSize) { return srcSize > 0 ? uint64_t(srcSize) :
 
 void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
+    const GLuint name = GetGLTextureNameGLES(texture);
     DeleteGLTextureGLES(texture);
+    if (name == 0)
+        return;
+    // GL unbinds a deleted texture from every unit, and hands its name out
+    // again: a unit record naming it must not let a new texture of that name
+    // skip its bind.
+    for (TextureUnitStateGLES& unit : m_Draw->ff.units)
+        if (unit.boundTexture == int64_t(name))
+            unit.boundTexture = -1;
 }
 
 // Uploads leave unit 0 active.

@@ -751,12 +751,17 @@ void GLES3VBO::UnmapVertexStream(unsigned stream)
 
 void GLES3VBO::Recreate()
 {
-    // The old names died with the context: new pool buffers from the copies.
+    // The old names died with the context: their buffers go back, which drops
+    // them, and new pool buffers are filled from the copies.
     for (unsigned i = 0; i < kMaxVertexStreams; ++i)
     {
         Stream& s = m_StreamData[i];
         for (DataBufferGLES30*& b : s.buffers)
+        {
+            if (b != nullptr)
+                b->Release();
             b = nullptr;
+        }
         s.current = 0;
         if (s.channelMask == 0)
             continue;
@@ -764,6 +769,8 @@ void GLES3VBO::Recreate()
                                                                                                                         : kDataBufferStaticVertex);
         s.buffers[0]->Upload(s.copy.size(), s.copy.data());
     }
+    if (m_IndexBuffer != nullptr)
+        m_IndexBuffer->Release();
     m_IndexBuffer = GetBufferManagerGLES30().AcquireBuffer(m_Indices.size() * 2, m_IndicesDynamic ? kDataBufferDynamicIndex : kDataBufferStaticIndex);
     m_IndexBuffer->Upload(m_Indices.size() * 2, m_Indices.empty() ? nullptr : m_Indices.data());
 }

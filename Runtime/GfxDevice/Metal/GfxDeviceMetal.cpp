@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Half.h"
@@ -1057,10 +1058,23 @@ void GfxDeviceMetal::SetShadersThreadable(const ChannelBindings* channels, GpuPr
 
 bool GfxDeviceMetal::IsShaderActive(ShaderType type) const { return type >= 0 && type < kShaderTypeCount && m_ActivePrograms[type]; }
 
-void GfxDeviceMetal::DestroySubProgram(GpuProgramSet* subprogram)
+void GfxDeviceMetal::DestroySubProgram(GpuProgramSet* set)
 {
-    // Program sets belong to the shader system, which frees them.
-    (void)subprogram;
+    // Program sets belong to the shader system, which frees this one when we
+    // return: no stage may keep its program or parameter list bound.
+    if (set == nullptr)
+        return;
+    for (int k = kShaderVertex; k < kShaderTypeCount; ++k)
+    {
+        bool fromSet = m_Programs[k] != nullptr && static_cast<GpuProgram*>(m_Programs[k]) == set->program;
+        for (const GpuProgramParameters* p : set->params)
+            fromSet = fromSet || (p != nullptr && p == m_Params[k]);
+        if (!fromSet)
+            continue;
+        m_Programs[k] = nullptr;
+        m_Params[k] = nullptr;
+        m_ActivePrograms[k] = false;
+    }
 }
 
 void GfxDeviceMetal::BeforeDrawCall(bool)

@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/Metal/MetalFixedFunction.h"
 #include "Runtime/GfxDevice/Metal/MetalPrograms.h"
 #include "Runtime/GfxDevice/Metal/MetalTextures.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 // Byte-wise ordering of plain keys.
 template<class Key>
@@ -89,7 +92,7 @@ enum { kMetalImmediateTexCoords = 4, kMetalImmediateFlushVertices = 2043 };
 
 class Image;
 
-class GfxDeviceMetal : public GfxDeviceNullDefaults
+class GfxDeviceMetal : public GfxThreadableDevice
 {
 public:
     GfxDeviceMetal();
@@ -142,7 +145,12 @@ public:
     void PresentFrame() override;
     void FinishRendering() override {}
     void* GetNativeGfxDevice() override;
+    // No GPU skinning: callers skin on the CPU.
     GPUSkinningInfo* CreateGPUSkinningInfo() override { return nullptr; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void SkinOnGPU(GPUSkinningInfo*, bool) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
+    void UpdateSkinBonePoses(GPUSkinningInfo*, int32_t, const float[][16]) override {}
 
     // ---- Render state (7.211)
     const DeviceBlendState* CreateBlendState(const BlendStateDesc& state) override;

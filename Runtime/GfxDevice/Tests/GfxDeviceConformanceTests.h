@@ -19,6 +19,12 @@ struct GfxDeviceFactory
     const char* name;
     GfxDevice* (*create)();
     void (*destroy)(GfxDevice* device);
+    // Whether SetInvertProjectionMatrix flips the projection (the OpenGL ES
+    // devices never do).
+    bool invertsProjection = true;
+    // A back end, or the threaded client in front of one: the client
+    // remembers the sRGB flag it was given and records display lists.
+    bool backEnd = true;
 };
 
 inline std::string GfxDeviceFactoryName(const ::testing::TestParamInfo<GfxDeviceFactory>& info) { return info.param.name; }
@@ -52,6 +58,17 @@ protected:
                     s += a[k * 4 + r] * b[c * 4 + k];
                 out[c * 4 + r] = s;
             }
+    }
+
+    // The statistics of everything asked so far: a device that draws on a
+    // render thread hands them over at a synchronisation, so it synchronises,
+    // lets the render thread pass that point and synchronises again.
+    const GfxDeviceStats::DrawStats& SynchronizedDrawStats()
+    {
+        device->SynchronizeStats();
+        device->WaitOnCPUFence(device->InsertCPUFence());
+        device->SynchronizeStats();
+        return device->GetFrameStats().GetDrawStats();
     }
 
     GfxDevice* device = nullptr;
@@ -181,6 +198,12 @@ TEST_P(GfxDeviceConformance, InvertingTheProjectionTwiceFlipsItOnce)
     device->SetInvertProjectionMatrix(true);
     device->SetInvertProjectionMatrix(true);
     const BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    if (!GetParam().invertsProjection)
+    {
+        EXPECT_FLOAT_EQ(values.matrices[kShaderMatProj][5], 2.0f);
+        EXPECT_FLOAT_EQ(values.matrices[kShaderMatProj][13], 0.5f);
+        return;
+    }
     EXPECT_FLOAT_EQ(values.matrices[kShaderMatProj][5], -2.0f);
     EXPECT_FLOAT_EQ(values.matrices[kShaderMatProj][13], -0.5f);
     EXPECT_FLOAT_EQ(values.vectors[kShaderVecProjectionParams][0], -1.0f);
@@ -217,40 +240,42 @@ TEST_P(GfxDeviceConformance, ImmediateShapesAreDrawnAndCounted)
 {
     device->ResetFrameStats();
     device->ImmediateShape(0, 0, 0, 1, kShapeCube);
-    const GfxDeviceStats::DrawStats& draw = device->GetFrameStats().GetDrawStats();
-    EXPECT_EQ(draw.drawCalls, 1);
-    EXPECT_EQ(draw.vertices, 24);
-    EXPECT_EQ(draw.triangles, 12);
+    const GfxDeviceStats::DrawStats* draw = &SynchronizedDrawStats();
+    EXPECT_EQ(draw->drawCalls, 1);
+    EXPECT_EQ(draw->vertices, 24);
+    EXPECT_EQ(draw->triangles, 12);
 
     device->ResetFrameStats();
     device->ImmediateShape(0, 0, 0, 1, kShapeDodecahedron);
-    EXPECT_EQ(draw.drawCalls, 1);
-    EXPECT_EQ(draw.vertices, 108);
-    EXPECT_EQ(draw.triangles, 36);
+    draw = &SynchronizedDrawStats();
+    EXPECT_EQ(draw->drawCalls, 1);
+    EXPECT_EQ(draw->vertices, 108);
+    EXPECT_EQ(draw->triangles, 36);
 
     device->ResetFrameStats();
     LogCapture log;
     device->ImmediateShape(0, 0, 0, 1, ImmediateShapeType(2));
     EXPECT_TRUE(log.Contains("Unknown ImmediateShape"));
-    EXPECT_EQ(draw.drawCalls, 0);
+    EXPECT_EQ(SynchronizedDrawStats().drawCalls, 0);
 }
 
 TEST_P(GfxDeviceConformance, StatisticsResetSaveAndRestore)
 {
     device->ResetFrameStats();
     device->AddBatchingStats(10, 20, 3);
-    const GfxDeviceStats::DrawStats& draw = device->GetFrameStats().GetDrawStats();
-    EXPECT_EQ(draw.batches, 1);
-    EXPECT_EQ(draw.batchedTriangles, 10);
-    EXPECT_EQ(draw.batchedVertices, 20);
-    EXPECT_EQ(draw.batchedDrawCalls, 3);
+    const GfxDeviceStats::DrawStats* draw = &SynchronizedDrawStats();
+    EXPECT_EQ(draw->batches, 1);
+    EXPECT_EQ(draw->batchedTriangles, 10);
+    EXPECT_EQ(draw->batchedVertices, 20);
+    EXPECT_EQ(draw->batchedDrawCalls, 3);
 
     device->SaveStats();
     device->ResetFrameStats();
-    EXPECT_EQ(draw.batches, 0);
+    EXPECT_EQ(SynchronizedDrawStats().batches, 0);
     device->RestoreStats();
-    EXPECT_EQ(draw.batches, 1);
-    EXPECT_EQ(draw.batchedTriangles, 10);
+    draw = &SynchronizedDrawStats();
+    EXPECT_EQ(draw->batches, 1);
+    EXPECT_EQ(draw->batchedTriangles, 10);
 }
 
 TEST_P(GfxDeviceConformance, InvalidateStateForcesTheNextFogThrough)
@@ -270,7 +295,7 @@ TEST_P(GfxDeviceConformance, InvalidateStateForcesTheNextFogThrough)
 TEST_P(GfxDeviceConformance, SmallBaseOperations)
 {
     device->SetSRGBWrite(true);
-    EXPECT_FALSE(device->GetSRGBWrite());
+    EXPECT_EQ(device->GetSRGBWrite(), !GetParam().backEnd);
 
     device->SetLODFade(0.25f);
     const float* fade = device->GetBuiltinParamValues().lodFade;
@@ -278,8 +303,11 @@ TEST_P(GfxDeviceConformance, SmallBaseOperations)
 
     LogCapture log;
     alignas(16) unsigned char noColor[64] = {};
-    device->RecordSetColor(*reinterpret_cast<const Prismcode::StateColor*>(noColor), nullptr);
-    EXPECT_TRUE(log.Contains("GfxDevice does not support recording"));
+    if (GetParam().backEnd)
+    {
+        device->RecordSetColor(*reinterpret_cast<const Prismcode::StateColor*>(noColor), nullptr);
+        EXPECT_TRUE(log.Contains("GfxDevice does not support recording"));
+    }
 }
 
 TEST_P(GfxDeviceConformance, VertexBuffersAreListedUntilDeleted)
@@ -306,7 +334,7 @@ TEST_P(GfxDeviceConformance, RenderTargetChangesAreCounted)
     device->SetRenderTargets(1, &color, depth, 0, 0);
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), color);
     EXPECT_EQ(device->GetActiveRenderDepthSurface(), depth);
-    EXPECT_EQ(device->GetFrameStats().GetDrawStats().renderTargetChanges, 1);
+    EXPECT_EQ(SynchronizedDrawStats().renderTargetChanges, 1);
 
     RenderSurfaceHandle backColor = device->GetBackBufferColorSurface();
     device->SetRenderTargets(1, &backColor, device->GetBackBufferDepthSurface(), 0, 0);

@@ -164,6 +164,15 @@ bool ReplayCreateShaderParameters(GfxDeviceWorker& w, GfxThreadableDevice& d, St
     return set != nullptr;
 }
 
+// The writer waits: it frees the set once the answer comes.
+bool ReplayDestroySubProgram(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s)
+{
+    GpuProgramSet* set = Read<GpuProgramSet*>(s);
+    d.DestroySubProgram(set);
+    w.SignalReply();
+    return true;
+}
+
 bool ReplaySetShaders(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s)
 {
     const ChannelBindings* channels = Read<const ChannelBindings*>(s);
@@ -717,6 +726,7 @@ struct ReplayTable
         Set(10035, &ReplaySetMaterialProperties);
         Set(10037, &ReplaySetShaders);
         Set(10038, &ReplayCreateShaderParameters);
+        Set(10039, &ReplayDestroySubProgram);
         Set(10050, &ReplayStaticBatchMesh);
         Set(10051, &ReplayEndStaticBatching);
         // Skinning runs on the render thread's own batch.

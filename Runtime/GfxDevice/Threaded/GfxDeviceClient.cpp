@@ -184,6 +184,17 @@ void GfxDeviceClient::AdoptStartedDevice(GfxThreadableDevice* device)
     m_BackColor->real = device->GetBackBufferColorSurface();
     m_BackDepth->real = device->GetBackBufferDepthSurface();
     m_BackBufferFormat = m_BackColor->real != nullptr ? m_BackColor->real->format : 0;
+    // The client's records stand for the real back buffer: read-backs and
+    // screenshots ask them for its size.
+    for (ClientRenderSurface* record : {m_BackColor, m_BackDepth})
+        if (const RenderSurfaceBase* real = record->real)
+        {
+            record->width = real->width;
+            record->height = real->height;
+            record->samples = real->samples;
+            record->format = real->format;
+            record->depth = real->depth;
+        }
     // With a render thread the main thread borrows the device to say so;
     // without one it holds the device already.
     const bool handOver = m_Threaded && m_Worker->HasThread();
@@ -775,6 +786,26 @@ void GfxDeviceClient::SetMaterialProperties(const ShaderPropertyBlock& block)
     gfxstream::Write<uint64_t>(s, valueCount);
     gfxstream::WriteBytes(s, view.descriptions, propertyCount * sizeof(ShaderPropertyBlockEntry), alignof(ShaderPropertyBlockEntry));
     gfxstream::WriteBytes(s, view.values, valueCount * sizeof(float), alignof(float));
+}
+
+void GfxDeviceClient::DestroySubProgram(GpuProgramSet* set)
+{
+    // The caller frees the set when this returns. Without a render thread
+    // (or while this thread holds the device) the device is told at once;
+    // otherwise on the main queue, even while a recording is open, and the
+    // render thread is waited for: it has then played every draw before.
+    if (!m_Serializing || !m_Threaded || m_Worker == nullptr || !m_Worker->HasThread())
+    {
+        if (m_Real != nullptr)
+            m_Real->DestroySubProgram(set);
+        return;
+    }
+    if (m_Worker->HasFailed())
+        return;
+    gfxstream::WriteCommand(m_Queue, 10039);
+    gfxstream::Write<GpuProgramSet*>(m_Queue, set);
+    m_Queue.PublishWrites();
+    m_Worker->WaitForReply();
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output)

@@ -214,6 +214,7 @@ public:
     void SetTextureTransform(int32_t unit, TextureDimension dim, int32_t texGen, bool identity, const float matrix[16]) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetMaterialProperties(const ShaderPropertyBlock& block) override;
+    void DestroySubProgram(GpuProgramSet* subprogram) override;
     GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(GpuProgramSet* const programs[kShaderTypeCount], const Prismcode::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;

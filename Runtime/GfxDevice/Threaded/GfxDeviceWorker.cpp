@@ -109,7 +109,8 @@ bool GfxDeviceWorker::RunCommand(StreamBuffer& stream)
     GfxReplayFunction replay = GetGfxReplayFunction(id);
     if (replay == nullptr)
     {
-        Fail(FormatString("GfxDeviceWorker: unhandled command %u (previous command %u); the render thread stops", id, m_PreviousCommand).c_str());
+        // Nothing after an unknown id can be read: the render thread stops.
+        Fail(FormatString("Gfx command not handled: %d (Last command: %d)", int(id), int(m_PreviousCommand)).c_str());
         return false;
     }
     const bool ok = replay(*this, *m_Device, stream);

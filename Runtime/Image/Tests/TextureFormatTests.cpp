@@ -18,11 +18,12 @@ TEST(TextureFormat, ImageSizesByFormatClass)
     const SizeCase cases[] = {
         {1, 1, kTexFormatDXT1, 8},          {1, 1, kTexFormatDXT5, 16},         {1, 1, kTexFormatPVRTC_RGB2, 32},
         {1, 1, kTexFormatPVRTC_RGB4, 32},   {1, 1, kTexFormatETC_RGB4, 8},      {1, 1, kTexFormatETC2_RGBA8, 16},
-        {5, 5, kTexFormatASTC_RGB_4x4, 64}, {5, 5, kTexFormatETC2_RGB, 13},     {77, 33, kTexFormatATF_RGB_JPG, 0},
+        {5, 5, kTexFormatASTC_RGB_4x4, 64}, {5, 5, kTexFormatETC2_RGB, 32},     {77, 33, kTexFormatATF_RGB_JPG, 0},
         {8, 8, kTexFormatATC_RGB4, 32},     {13, 13, kTexFormatASTC_RGBA_12x12, 64},
         {3, 2, kTexFormatRGB24, 18},        {3, 2, kTexFormatARGBFloat, 96},    {3, 2, 15, 0},
         {0, 4, kTexFormatDXT1, 0},          {0, 0, kTexFormatPVRTC_RGB4, 32},   {0, 7, kTexFormatRGBA32, 0},
-        {-5, 4, kTexFormatRGBA32, 0},
+        {-5, 4, kTexFormatRGBA32, 0},       {10, 10, kTexFormatETC_RGB4, 72},   {10, 10, kTexFormatEAC_RG, 144},
+        {6, 2, kTexFormatEAC_R, 16},
     };
     for (const SizeCase& c : cases)
         EXPECT_EQ(CalculateImageSize(c.width, c.height, c.format), c.expected) << c.width << "x" << c.height << " format " << c.format;

@@ -141,6 +141,22 @@ TEST_F(FakeES3, ClearForgetsWithoutGLCalls)
     EXPECT_EQ(manager.GetInFlightCount() + manager.GetPooledCount(kDataBufferStaticVertex), 0u);
 }
 
+// A context reset clears the pool; a buffer someone still held carries a
+// name of the lost context and must not be handed out again.
+TEST_F(FakeES3, BuffersHeldAcrossAClearAreDroppedWhenReleased)
+{
+    DataBufferGLES30* held = manager.AcquireBuffer(64, kDataBufferDynamicVertex);
+    AdvanceTo(3);
+    const size_t live = DataBufferGLES30::GetLiveCount();
+    manager.Clear();
+    EXPECT_EQ(Trace([&] { held->Release(); }), Calls{}) << "a dead name is never deleted";
+    EXPECT_EQ(DataBufferGLES30::GetLiveCount(), live - 1);
+    EXPECT_EQ(manager.GetInFlightCount() + manager.GetPooledCount(kDataBufferDynamicVertex), 0u);
+    DataBufferGLES30* fresh = manager.AcquireBuffer(64, kDataBufferDynamicVertex);
+    EXPECT_NE(fresh->GetName(), 0u);
+    fresh->Release();
+}
+
 TEST_F(FakeES3, SizesAboveFourGigabytesStayExact)
 {
     // Sizes are 64-bit: a pooled buffer of 5 GiB is not "twice" a 3 GiB
@@ -183,3 +199,39 @@ TEST(RealGLBuffers, UploadedBytesReadBack)
     TEVLO_DELETE(context, kMemGfxDevice);
 }
 } // namespace
+
+// A context reset on the ES 3.0 device: every vertex buffer is made anew,
+// and what it held before is freed, not kept or pooled.
+TEST(FakeES3Device, AContextResetRemakesVertexBuffersWithoutLeakingTheOldOnes)
+{
+    FakeDevice fake(3, FakeDriver(3));
+    GfxDeviceGLES& d = *fake.device;
+    const float vertices[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    VertexBufferData data;
+    data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.streams[0].channelMask = 1u << kShaderChannelVertex;
+    data.streams[0].stride = 12;
+    data.buffer = reinterpret_cast<UInt8*>(const_cast<float*>(&vertices[0][0]));
+    data.bufferSize = int32_t(sizeof(vertices));
+    data.vertexCount = 3;
+    UInt16 indices[3] = {0, 1, 2};
+    IndexBufferData ib;
+    ib.indices = indices;
+    ib.count = 3;
+    VBO* vbo = d.CreateVBO();
+    vbo->UpdateVertexData(data);
+    vbo->UpdateIndexData(ib);
+    const size_t live = DataBufferGLES30::GetLiveCount();
+    for (int reset = 0; reset < 3; ++reset)
+    {
+        d.ReloadResources();
+        EXPECT_EQ(DataBufferGLES30::GetLiveCount(), live) << "reset " << reset;
+    }
+    BufferManagerGLES30& pool = GetBufferManagerGLES30();
+    d.DeleteVBO(vbo);
+    // Only the buffers made after the last reset come back to the pool.
+    size_t returned = pool.GetInFlightCount();
+    for (int binding = 0; binding < kDataBufferBindingCount; ++binding)
+        returned += pool.GetPooledCount(binding);
+    EXPECT_EQ(returned, 2u);
+}

@@ -364,3 +364,38 @@ INSTANTIATE_TEST_SUITE_P(Versions, RealDevice, ::testing::Values(2, 3), [](const
     return "ES" + std::to_string(info.param);
 });
 } // namespace
+
+namespace
+{
+bool g_HalfRenderTextures = false;
+void RenderTextureFormats(GraphicsCaps& caps)
+{
+    for (bool& supported : caps.renderTextureFormatSupported)
+        supported = false;
+    caps.renderTextureFormatSupported[kRTFormatARGB32] = true;
+    caps.renderTextureFormatSupported[kRTFormatRGB565] = true;
+    caps.renderTextureFormatSupported[kRTFormatARGBHalf] = g_HalfRenderTextures;
+}
+} // namespace
+
+// ES 2.0 answers from the back buffer and the formats it can render to;
+// ES 3.0 keeps the base answers.
+TEST(GLESCaps, DefaultRenderTextureFormatsFollowTheBackBufferOnES2)
+{
+    for (bool half : {false, true})
+    {
+        g_HalfRenderTextures = half;
+        FakeDevice fake(2, FakeDriver(2), RenderTextureFormats);
+        GfxDeviceGLES& d = *fake.device;
+        EXPECT_EQ(d.GetDefaultRenderTextureFormat(), kRTFormatARGB32);
+        d.GetBackBufferColorSurface()->format = kRTFormatRGB565;
+        EXPECT_EQ(d.GetDefaultRenderTextureFormat(), kRTFormatRGB565);
+        EXPECT_EQ(d.GetDefaultHDRRenderTextureFormat(), half ? kRTFormatARGBHalf : kRTFormatRGB565);
+        d.GetBackBufferColorSurface()->format = kRTFormatARGB4444;
+        EXPECT_EQ(d.GetDefaultRenderTextureFormat(), kRTFormatARGB32) << "a format it cannot render to";
+        d.GetBackBufferColorSurface()->format = kRTFormatARGB32;
+    }
+    FakeDevice es3(3, FakeDriver(3), RenderTextureFormats);
+    EXPECT_EQ(es3.device->GetDefaultRenderTextureFormat(), kRTFormatARGB32);
+    EXPECT_EQ(es3.device->GetDefaultHDRRenderTextureFormat(), kRTFormatARGBHalf);
+}

@@ -157,6 +157,20 @@ TEST(GLESStateCache, AColourClearForgetsTheBlendStateItMasked)
     EXPECT_EQ(fake.Calls([&] { d.Clear(0, color, 1.0f, 0); }), (Calls{"glClear(0)"}));
 }
 
+TEST(GLESStateCache, BlendOperationsPastGLsFiveAddWithoutAnError)
+{
+    FakeDevice fake(2, FakeDriver(2));
+    for (int32_t op = 5; op <= 20; ++op)
+    {
+        BlendStateDesc blend = AlphaBlend();
+        blend.blendOp = blend.blendOpAlpha = op;
+        const auto* s = static_cast<const CachedBlendStateGLES*>(fake.device->CreateBlendState(blend));
+        EXPECT_EQ(s->colorOp, GLenum(GL_FUNC_ADD)) << op;
+        EXPECT_EQ(s->alphaOp, GLenum(GL_FUNC_ADD)) << op;
+    }
+    EXPECT_EQ(fake.log.Count(), 0u) << fake.log.AllText();
+}
+
 TEST(GLESStateCache, OutOfRangeEnumsBecomeNeutralWithAnError)
 {
     FakeDevice fake(3, FakeDriver(3));
@@ -167,7 +181,10 @@ TEST(GLESStateCache, OutOfRangeEnumsBecomeNeutralWithAnError)
     blend.blendOpAlpha = -1;
     const DeviceBlendState* s = d.CreateBlendState(blend);
     EXPECT_TRUE(fake.log.Contains("Invalid blend factor 99"));
-    EXPECT_TRUE(fake.log.Contains("Invalid blend operation 20"));
+    // 20 is the interface's last operation: it adds, silently; -1 is no
+    // operation at all.
+    EXPECT_FALSE(fake.log.Contains("Invalid blend operation 20"));
+    EXPECT_TRUE(fake.log.Contains("Invalid blend operation -1"));
     EXPECT_EQ(fake.Calls([&] { d.SetBlendState(s, 0.0f); }),
         (Calls{
             "glColorMask(1, 1, 1, 1)",

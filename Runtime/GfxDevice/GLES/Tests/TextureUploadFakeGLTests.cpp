@@ -1,6 +1,7 @@
 // Texture upload paths the machine's driver cannot show (formats it lacks,
 // extensions it has), checked against the calls made on the fake GL.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
@@ -160,3 +161,93 @@ TEST(FakeGLTextureUpload, BackBufferFormatFromChannelBits)
     }
 }
 } // namespace
+
+namespace
+{
+// A driver that hands a deleted texture name out again at once, as real
+// drivers do.
+std::vector<GLuint> g_FreeTextureNames;
+GLuint g_NextTextureName = 500;
+void GL_APIENTRY ReusingGenTextures(GLsizei n, GLuint* names)
+{
+    for (GLsizei i = 0; i < n; ++i)
+    {
+        if (!g_FreeTextureNames.empty())
+        {
+            names[i] = g_FreeTextureNames.back();
+            g_FreeTextureNames.pop_back();
+        }
+        else
+            names[i] = g_NextTextureName++;
+    }
+}
+void GL_APIENTRY ReusingDeleteTextures(GLsizei n, const GLuint* names)
+{
+    for (GLsizei i = 0; i < n; ++i)
+        g_FreeTextureNames.push_back(names[i]);
+}
+} // namespace
+
+TEST(FakeGLTextureUnits, ATextureThatGetsADeletedTexturesNameIsBoundAgain)
+{
+    for (int major : {2, 3})
+    {
+        FakeDevice fake(major, FakeDriver(major));
+        g_FreeTextureNames.clear();
+        gGL.GenTextures = &ReusingGenTextures;
+        gGL.DeleteTextures = &ReusingDeleteTextures;
+        GfxDeviceGLES& d = *fake.device;
+        const std::vector<uint8_t> texels(16, 255);
+        const TextureID first = d.CreateTextureID();
+        d.UploadTexture2D(first, kTexDim2D, texels.data(), 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(d.GetNativeTexturePointer(first)));
+        ASSERT_NE(name, 0u);
+        d.SetTexture(kShaderFragment, 1, 1, first, kTexDim2D, 0.0f);
+        d.DeleteTexture(first);
+
+        const TextureID second = d.CreateTextureID();
+        d.UploadTexture2D(second, kTexDim2D, texels.data(), 16, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+        ASSERT_EQ(GLuint(reinterpret_cast<uintptr_t>(d.GetNativeTexturePointer(second))), name) << "the driver reuses the name";
+        const Calls calls = fake.Calls([&] { d.SetTexture(kShaderFragment, 1, 1, second, kTexDim2D, 0.0f); });
+        EXPECT_NE(std::find(calls.begin(), calls.end(), GLESCall("glBindTexture", GL_TEXTURE_2D, name)), calls.end())
+            << "ES" << major << ": unit 1 still claimed the deleted texture";
+        d.DeleteTexture(second);
+    }
+}
+
+namespace
+{
+struct CompressedLevel
+{
+    GLint level;
+    GLsizei size;
+    const void* data;
+};
+std::vector<CompressedLevel> g_CompressedLevels;
+void GL_APIENTRY RecordCompressedTexImage2D(GLenum, GLint level, GLenum, GLsizei, GLsizei, GLint, GLsizei size, const void* data)
+{
+    g_CompressedLevels.push_back({level, size, data});
+}
+} // namespace
+
+// ETC levels are whole 4x4 blocks: a 10x10 level is 72 bytes, so the next
+// level starts 72 bytes in, not 50.
+TEST(FakeGLTextureUpload, NonPowerOfTwoETCLevelsStartAtWholeBlocks)
+{
+    FakeDevice fake(2, FakeDriver(2, "GL_OES_compressed_ETC1_RGB8_texture"));
+    ASSERT_TRUE(gGraphicsCaps.IsTextureFormatSupported(kTexFormatETC_RGB4));
+    g_CompressedLevels.clear();
+    gGL.CompressedTexImage2D = &RecordCompressedTexImage2D;
+    const std::vector<uint8_t> data(72 + 32 + 8 + 8);
+    fake.device->UploadTexture2D(1010, kTexDim2D, data.data(), int32_t(data.size()), 10, 10, kTexFormatETC_RGB4, 4, 0, 0, 0, 0);
+    ASSERT_EQ(g_CompressedLevels.size(), 4u) << fake.log.AllText();
+    const GLsizei sizes[4] = {72, 32, 8, 8};
+    const size_t offsets[4] = {0, 72, 104, 112};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(g_CompressedLevels[i].level, GLint(i));
+        EXPECT_EQ(g_CompressedLevels[i].size, sizes[i]) << "level " << i;
+        EXPECT_EQ(g_CompressedLevels[i].data, data.data() + offsets[i]) << "level " << i;
+    }
+    fake.device->DeleteTexture(1010);
+}

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 
 namespace
 {
@@ -75,6 +76,25 @@ struct MetalPrograms : MetalDeviceTest
     GpuProgramParameters vparams;
     TextureID texture = 0;
 };
+
+// The shader system frees a destroyed set right after telling the device.
+TEST_F(MetalPrograms, ADestroyedProgramSetIsNoLongerBound)
+{
+    GpuProgramParameters fparams;
+    FragmentParams(fparams, 0, 4);
+    const float color[4] = {1, 0, 0, 1};
+    Bind(fparams, color);
+    ASSERT_TRUE(device->IsShaderActive(kShaderVertex));
+    GpuProgramSet* set = TEVLO_NEW(GpuProgramSet, kMemShader)(vertex, nullptr, nullptr); // the set owns the program now
+    vertex = nullptr;
+    device->DestroySubProgram(set);
+    TEVLO_DELETE(set, kMemShader);
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    EXPECT_EQ(device->GetBoundProgram(kShaderVertex), nullptr);
+    // Another set's program stays.
+    EXPECT_TRUE(device->IsShaderActive(kShaderFragment));
+    device->DestroySubProgram(nullptr);
+}
 
 TEST_F(MetalPrograms, FogGetsPatchedVariantsAndBindsTheFogBuffer)
 {

@@ -462,7 +462,7 @@ TEST(GfxDeviceClient, AnUnknownCommandStopsTheWorkerWithAnError)
         run.device->SetViewport(1, 1, 1, 1);
         run.device->FinishRendering();
         const std::vector<std::string> calls = run.Finish();
-        EXPECT_TRUE(log.Contains(FormatString("unhandled command %u (previous command 10025)", id))) << id;
+        EXPECT_TRUE(log.Contains(FormatString("Gfx command not handled: %u (Last command: 10025)", id))) << id;
         const std::vector<std::string> expected = {"SetViewport 0 0 1 1"};
         EXPECT_EQ(calls, expected) << id;
     }
