@@ -9,7 +9,7 @@
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ParserObjects.h"
 #include <map>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 namespace Prismcode

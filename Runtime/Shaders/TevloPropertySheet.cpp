@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"

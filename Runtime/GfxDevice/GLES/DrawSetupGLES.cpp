@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GLES/DataBufferGLES30.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
-#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Half.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Objects/NamedObject.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Transfer/ByteArray.h"
 
 class BinaryReadTransfer;

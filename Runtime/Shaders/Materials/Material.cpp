@@ -7,7 +7,7 @@
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"
 

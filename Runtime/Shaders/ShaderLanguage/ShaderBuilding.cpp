@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ShaderLanguage/ShaderBuilding.h"
 #include <algorithm>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ProgramBuilding.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"

@@ -12,7 +12,7 @@
 %code {
 #include <csetjmp>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ParserChannelBindingsText.h"
 #include "Runtime/Shaders/ShaderLanguage/ProgramBuilding.h"
 #include "Runtime/Shaders/ShaderValueConversion.h"

@@ -1,7 +1,7 @@
 #include <climits>
 #include <cstdio>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderGrammarSupport.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"

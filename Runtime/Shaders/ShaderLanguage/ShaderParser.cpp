@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StackAllocator.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderParseContext.h"
 
 int ParseShaderGrammar(ShaderParseContext* ctx);

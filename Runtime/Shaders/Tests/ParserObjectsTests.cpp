@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
 using namespace Prismcode;

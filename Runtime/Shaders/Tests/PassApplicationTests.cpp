@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 TEST(FastPropertyName, OrdinaryNamesGetSerialIdsAndKeepThem)

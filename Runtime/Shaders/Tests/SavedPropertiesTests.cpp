@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/ModuleInterfaces.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/GfxDevice/GpuProgramSet.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Shaders/Materials/Tests/MaterialTestSupport.h"
-#include "Runtime/Shaders/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 using namespace materialtest;
 

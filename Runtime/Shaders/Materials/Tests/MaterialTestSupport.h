@@ -7,7 +7,7 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Shaders/Assets/Shader.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"

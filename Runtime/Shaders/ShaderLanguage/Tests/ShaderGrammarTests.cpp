@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <functional>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLanguage/ProgramBuilding.h"
 #include "Runtime/Shaders/ShaderLanguage/Tests/ShaderLanguageTestSupport.h"
 
