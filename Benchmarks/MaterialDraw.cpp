@@ -57,6 +57,11 @@ public:
     TextureDimension GetDimension() const override { return kTexDim2D; }
     int32_t GetDataWidth() const override { return 2; }
     int32_t GetDataHeight() const override { return 2; }
+    float GetTexelSizeX() const override { return 0.5f; }
+    float GetTexelSizeY() const override { return 0.5f; }
+    float GetUVScaleX() const override { return 1.0f; }
+    float GetUVScaleY() const override { return 1.0f; }
+    float GetMipBias() const override { return 0.0f; }
 
 private:
     TextureID m_ID;
