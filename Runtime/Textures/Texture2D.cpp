@@ -416,7 +416,7 @@ bool Texture2D::ExtractImageInternal(ImageRef& dest, bool scale, int imageIndex,
         ErrorStringObject("Texture is not accessible.", GetInstanceID());
         return false;
     }
-    if (imageIndex < 0 || imageIndex >= m_ImageCount)
+    if (imageIndex < 0 || imageIndex >= m_ImageCount || !HasPixels())
         return false;
     const int level = sourceLevel >= 0 ? std::min(sourceLevel, GetMipmapCount() - 1) : SourceLevelFor(dest.GetWidth(), dest.GetHeight());
     const int w = LevelSize(m_Width, level), h = LevelSize(m_Height, level);
@@ -455,6 +455,8 @@ void Texture2D::CopyCompressedToPaddedMip(uint8_t* dest, int destWidth, int dest
         ErrorStringObject("Texture data can not be accessed", GetInstanceID());
         return;
     }
+    if (!HasPixels())
+        return;
     // Blocks cannot be scaled: level j of the padded copy holds level j of
     // the pixels, which always fits it (a level picked by size could be
     // larger than the destination).

@@ -107,6 +107,8 @@ public:
     const uint8_t* GetRawImageData() const { return m_Data; }
     uint8_t* GetRawImageData() { return m_Data; }
     bool HasPixelData() const { return m_Data != nullptr; }
+    // Pixels to read and write: memory and a size that is not empty.
+    bool HasPixels() const { return m_Data != nullptr && m_Width > 0 && m_Height > 0; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }

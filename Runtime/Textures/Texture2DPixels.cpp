@@ -29,7 +29,7 @@ bool Texture2D::CheckHasPixelData() const
 
 bool Texture2D::GetImageReference(ImageRef& out, int imageIndex, int mipLevel)
 {
-    if (m_Data == nullptr || IsCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 || imageIndex >= m_ImageCount ||
+    if (!HasPixels() || IsCompressedTextureFormat(m_TextureFormat) || imageIndex < 0 || imageIndex >= m_ImageCount ||
         mipLevel < 0 || mipLevel >= GetMipmapCount())
         return false;
     const int w = LevelSize(m_Width, mipLevel), h = LevelSize(m_Height, mipLevel);
@@ -40,7 +40,7 @@ bool Texture2D::GetImageReference(ImageRef& out, int imageIndex, int mipLevel)
 void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int64_t colorCount, const ColorRGBAf* colors, int mipLevel,
                           int imageIndex)
 {
-    if (blockWidth == 0 || blockHeight == 0 || !CheckHasPixelData())
+    if (blockWidth == 0 || blockHeight == 0 || !CheckHasPixelData() || !HasPixels())
         return;
     // Levels are counted on the pixels stored: a level beyond them has no
     // memory to write to, even where the device copy has more levels.
@@ -61,7 +61,7 @@ void Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, int64_t
 
 ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y)
 {
-    if (!CheckHasPixelData())
+    if (!CheckHasPixelData() || !HasPixels())
         return kWhite;
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
@@ -77,7 +77,7 @@ ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y)
 
 ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v)
 {
-    if (!CheckHasPixelData())
+    if (!CheckHasPixelData() || !HasPixels())
         return kWhite;
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
@@ -93,7 +93,7 @@ ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v)
 
 bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* out, int64_t capacity)
 {
-    if (!CheckHasPixelData())
+    if (!CheckHasPixelData() || !HasPixels())
         return false;
     if (mipLevel < 0 || mipLevel >= GetMipmapCount())
     {
@@ -111,7 +111,7 @@ bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mip
 
 bool Texture2D::GetPixels32Size(int mipLevel, int& width, int& height) const
 {
-    if (mipLevel < 0 || mipLevel >= GetMipmapCount())
+    if (m_Width <= 0 || m_Height <= 0 || mipLevel < 0 || mipLevel >= GetMipmapCount())
         return false;
     width = LevelSize(m_Width, mipLevel);
     height = LevelSize(m_Height, mipLevel);

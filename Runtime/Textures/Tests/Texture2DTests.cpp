@@ -1,5 +1,6 @@
 // Texture2D: initialisation, the device copies it makes for the sizes a
 // device cannot sample, the pixel API and encoding.
+#include <array>
 #include <thread>
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Image/ImageOperations.h"
@@ -374,4 +375,30 @@ TEST(Texture2DUploadQueue, ADestroyedTextureLeavesTheQueue)
     // Loaded objects are awoken after the queue: an uploaded one is left alone.
     kept->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(scope.device->uploads.size(), 1u);
+}
+
+// A texture with one side of 0 has memory (its spare bytes) but no pixels:
+// no call may read a row of it.
+TEST(Texture2D, AnEmptySideLeavesNoPixelsToTouch)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    for (const std::array<int, 2>& size : {std::array<int, 2>{4102, 0}, std::array<int, 2>{0, 7}})
+    {
+        Texture2D* texture = objects.Make2D(size[0], size[1], kTexFormatRGB24);
+        ASSERT_TRUE(texture->HasPixelData());
+        EXPECT_FALSE(texture->HasPixels());
+        EXPECT_EQ(texture->GetPixel(0, 0, 0), ColorRGBAf(1, 1, 1, 1));
+        ColorRGBA32 pixels[4];
+        EXPECT_FALSE(texture->GetPixels32(0, pixels, 4));
+        const ColorRGBAf red(1, 0, 0, 1);
+        texture->SetPixels(0, 0, 1, 1, 1, &red, 0, 0);
+        Image small(4, 4, kTexFormatRGBA32);
+        EXPECT_FALSE(texture->ExtractImage(small, 0));
+        texture->Apply(true, false);
+        EncodedImageBuffer buffer;
+        LogCapture log;
+        EXPECT_FALSE(texture->EncodeToPNG(buffer));
+    }
+    EXPECT_TRUE(scope.device->uploads.empty());
 }
