@@ -2,6 +2,7 @@
 // device's built-in texture properties they are bound to.
 #include <cmath>
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 
@@ -154,4 +155,15 @@ TEST(BuiltinTextures, DefaultsPerDimensionAndBoundProperties)
         ASSERT_TRUE(FindBuiltinVectorParam("greyscaleRamp_TexelSize", vector));
         EXPECT_FLOAT_EQ(scope.device->GetBuiltinParamValues().vectors[vector][0], 1.0f / 256);
     }
+}
+
+// The texture module makes them when the engine's graphics start.
+TEST(BuiltinTextures, MadeAtGraphicsStartUp)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    ASSERT_FALSE(BuiltinTextures::IsCreated());
+    GetGlobalCallbackList(kDidInitializeGraphicsCallbacks).Invoke();
+    EXPECT_TRUE(BuiltinTextures::IsCreated());
+    EXPECT_NE(BuiltinTextures::GetWhiteTexture(), nullptr);
 }

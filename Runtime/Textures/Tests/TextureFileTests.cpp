@@ -329,3 +329,46 @@ TEST(TextureFiles, DataBuilderTexturesReachMaterialsAfterLoading)
     Shader::SetErrorShader(nullptr);
     Object::DestroyImmediate(error);
 }
+
+// A texture that drops its memory after the upload comes back from its file
+// when the device lost it, under the settings it had at run time.
+TEST(TextureFiles, ANonReadableTextureIsReadAgainAfterALostDevice)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    const std::string folder = DataFolder("reload");
+    SetBaseDirectoryForRelativePaths(folder);
+    PersistentManager* manager = CreatePersistentManager();
+    int32_t local = 0;
+    {
+        DataFolderBuilder builder;
+        Texture2D* texture = AddGeneratedTexture(builder, kDefaultTextureFileName, "Locked", 8, 8, kTexFormatRGBA32, false,
+                                                 [](uint8_t* t, int x, int y) { t[0] = uint8_t(x * 30); t[1] = uint8_t(y * 30); t[2] = 0; t[3] = 255; });
+        ASSERT_NE(texture, nullptr);
+        texture->SetIsReadable(false);
+        std::string file;
+        ASSERT_TRUE(builder.GetLocation(texture->GetInstanceID(), file, local));
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
+    scope.device->ClearRecords();
+    auto* texture = InstanceIDToObjectOfClass<Texture2D>(manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(scope.device->uploads.size(), 1u);
+    EXPECT_FALSE(texture->HasPixelData());
+    EXPECT_EQ(scope.device->uploads[0].data[size_t((3 * 8 + 2) * 4)], 60);
+    texture->SetWrapMode(kTexWrapClamp);
+
+    LogCapture log;
+    Texture::ReuploadAllTextures(true, true, false);
+    ASSERT_EQ(scope.device->uploads.size(), 2u);
+    EXPECT_EQ(scope.device->uploads[1].id, texture->GetTextureID());
+    EXPECT_EQ(scope.device->uploads[1].data, scope.device->uploads[0].data);
+    EXPECT_FALSE(texture->HasPixelData());
+    EXPECT_EQ(texture->GetWrapMode(), kTexWrapClamp);
+    EXPECT_EQ(scope.device->params.back().wrap, kTexWrapClamp);
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+
+    Object::DestroyImmediate(texture);
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
+}
