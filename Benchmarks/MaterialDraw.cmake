@@ -1,1 +1,1 @@
-tevlo_benchmark(MaterialDraw DEPS tevlo_materials tevlo_gfxdevice_gles)
+tevlo_benchmark(MaterialDraw DEPS tevlo_materials tevlo_textures tevlo_gfxdevice_gles)

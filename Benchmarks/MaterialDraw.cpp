@@ -24,6 +24,8 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureModule.h"
 
 // The class registry's own header cannot sit beside the graphics headers
 // (they name some of the same constants).
@@ -48,20 +50,6 @@ struct Vertex
     float u, v;
 };
 
-class BenchTexture : public ShaderTexture
-{
-public:
-    explicit BenchTexture(TextureID id) : m_ID(id) {}
-    ~BenchTexture() override { DetachAllTexEnvUsers(); }
-    TextureID GetTextureID() const override { return m_ID; }
-    TextureDimension GetDimension() const override { return kTexDim2D; }
-    int32_t GetDataWidth() const override { return 2; }
-    int32_t GetDataHeight() const override { return 2; }
-
-private:
-    TextureID m_ID;
-};
-
 struct Scene
 {
     Scene()
@@ -69,6 +57,7 @@ struct Scene
         InitializePlayerRuntime();
         InstallShaderAssetModule();
         InstallMaterialModule();
+        InstallTextureModule();
         RegisterAllClasses();
         Object::RegisterClassesAndBuildTables();
         Prismcode::InitPrismcode();
@@ -84,10 +73,13 @@ struct Scene
         shader->SetScriptText(kShaderText);
 
         const UInt8 texels[16] = {200, 100, 50, 255, 40, 80, 160, 255, 255, 255, 255, 255, 0, 128, 64, 255};
-        textureID = device->CreateTextureID();
-        device->UploadTexture2D(textureID, kTexDim2D, const_cast<UInt8*>(texels), 16, 2, 2, 4 /* RGBA32 */, 1, 0, 0, 0, 0);
-        device->SetTextureParams(textureID, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
-        texture = new BenchTexture(textureID);
+        texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->Reset();
+        texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0);
+        std::memcpy(texture->GetRawImageData(), texels, sizeof(texels));
+        texture->GetSettingsNoApply().m_FilterMode = kTexFilterNearest;
+        texture->GetSettingsNoApply().m_WrapMode = kTexWrapClamp;
+        texture->UpdateImageDataDontTouchMipmap();
         material = Material::CreateMaterial(shader, 0);
         material->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.5f, 1.0f, 0.25f, 1.0f));
         material->SetMainTexture(texture);
@@ -163,8 +155,7 @@ struct Scene
     Shader* errorShader = nullptr;
     Shader* shader = nullptr;
     Material* material = nullptr;
-    BenchTexture* texture = nullptr;
-    TextureID textureID = 0;
+    Texture2D* texture = nullptr;
     VBO* vbo = nullptr;
     std::vector<std::vector<float>> worlds;
     GLuint program = 0, glTexture = 0, vertexBuffer = 0, indexBuffer = 0, uniformBuffer = 0;

@@ -1,7 +1,5 @@
-// Internal calls of the shader and material classes. Textures reach
-// materials through the saved-texture resolver: an engine texture is found by
-// its instance ID, so a texture without a resolver (or a wrapper of another
-// class) reads as no texture.
+// Internal calls of the shader and material classes. A wrapper of anything
+// but an engine texture sets no texture.
 #include "ScriptApi/MaterialBindings.h"
 #include <string>
 #include <vector>
@@ -12,14 +10,10 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/TevloPropertySheet.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
-// The engine class of textures: wrappers of it (or of derived classes) are
-// what materials accept as textures.
-constexpr int kTextureClassID = 27;
-
 Material& SelfMaterial(ScriptingObjectPtr self) { return ScriptingObjectToObject<Material>(self); }
 } // namespace
 
@@ -81,15 +75,12 @@ bool Material_CUSTOM_HasProperty(ScriptingObjectPtr self, int32_t nameID) { retu
 
 void Material_CUSTOM_SetTexture(ScriptingObjectPtr self, int32_t nameID, ScriptingObjectPtr texture)
 {
-    Material& material = SelfMaterial(self);
-    Object* object = ScriptingWrapperToObject(texture, kTextureClassID);
-    material.SetTexture(nameID, object != nullptr ? ResolveSavedTexture(object->GetInstanceID()) : nullptr);
+    SelfMaterial(self).SetTexture(nameID, ScriptingObjectToObjectOrNull<Texture>(texture));
 }
 
 ScriptingObjectPtr Material_CUSTOM_GetTexture(ScriptingObjectPtr self, int32_t nameID)
 {
-    ShaderTexture* texture = SelfMaterial(self).GetTexture(nameID);
-    return texture != nullptr ? InstanceIDToScriptingObject(GetSavedTextureInstanceID(texture)) : nullptr;
+    return ObjectToScriptingObject(dynamic_cast<Texture*>(SelfMaterial(self).GetTexture(nameID)));
 }
 
 void Material_CUSTOM_Internal_GetTextureOffset(ScriptingObjectPtr mat, ScriptingStringPtr name, Vector2f* output)

@@ -146,7 +146,6 @@ void Material::set_shaderKeywords(ScriptArrayOf<ScriptString*>* value) { s_SetSh
 void RegisterMaterialScriptClasses(ScriptImage* image, ScriptClass* object)
 {
     const char* const ns = "TevloEngine";
-    ScriptClassBuilder<Texture>(image, ns, "Texture", object);
     ScriptClassBuilder<Shader>(image, ns, "Shader", object, kScriptClassPublic | kScriptClassSealed)
         .Method<&Shader::Find>("Find")
         .Method<&Shader::PropertyToID>("PropertyToID");

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/TextureScriptClasses.h"
 
 struct ScriptClass;
 struct ScriptImage;
@@ -13,12 +14,6 @@ struct ScriptInternalCallSlot;
 // and property IDs, and materials with their properties, keywords and queue.
 namespace TevloEngine
 {
-// The base of every texture class; the texture classes' own members come
-// with the texture subsystem.
-struct Texture : Object
-{
-};
-
 struct Shader : Object
 {
     static Shader* Find(ScriptString* name);

@@ -14,6 +14,7 @@
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/TextureScriptClasses.h"
 
 namespace
 {
@@ -366,6 +367,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructWithMessage>(".ctor")
         .Method<&TevloException::ConstructWithInner>(".ctor")
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
+    RegisterTextureScriptClasses(image, object);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);

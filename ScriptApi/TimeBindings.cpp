@@ -10,6 +10,7 @@
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
@@ -100,4 +101,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&GetMaterialBindings);
+    AddInternalCallGroup(&GetTextureBindings);
 }

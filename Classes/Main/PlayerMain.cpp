@@ -10,6 +10,7 @@
 #include "Classes/ScriptingStartup.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/TextureQualityHooks.h"
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "ScriptApi/PlayerBindings.h"
 
 namespace
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     // Scripts make and change materials through the script API.
     InstallMaterialModule();
+    InstallTextureModule();
+    InstallTextureQualityHooks();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;

@@ -19,6 +19,10 @@ struct EngineServices
     void (*cleanupShaderModule)() = nullptr;
     void (*resetGrabPassTextures)() = nullptr;
 
+    // Textures: uploads what the loading thread read, before the loaded
+    // objects are integrated.
+    void (*uploadQueuedTextures)() = nullptr;
+
     // Temporary render textures.
     void (*createTempRenderTexturePool)() = nullptr;
     void (*destroyTempRenderTexturePool)() = nullptr;

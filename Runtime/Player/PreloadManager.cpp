@@ -1,6 +1,7 @@
 #include "Runtime/Player/PreloadManager.h"
 #include <algorithm>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -83,6 +84,8 @@ void PreloadManager::UpdatePreloadingSingleStep(bool force)
         }
     }
 
+    if (GetEngineServices().uploadQueuedTextures != nullptr)
+        GetEngineServices().uploadQueuedTextures();
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0f);
 

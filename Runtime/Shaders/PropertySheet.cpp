@@ -50,6 +50,17 @@ void ShaderTexture::RemoveTexEnvUser(Prismcode::TexEnv* env, int index)
     env->m_UserIndex = -1;
 }
 
+void ShaderTexture::NotifyTextureIDChanged()
+{
+    const TextureID id = GetTextureID();
+    for (Prismcode::TexEnv* env : m_TexEnvUsers)
+    {
+        env->m_AssignedID = id;
+        env->m_EffectiveID = id;
+        env->RaiseOwnerChanged();
+    }
+}
+
 void ShaderTexture::NotifyMipBiasChanged()
 {
     for (Prismcode::TexEnv* env : m_TexEnvUsers)

@@ -16,8 +16,9 @@ class PropertySheet;
 void InitPrismcode();
 }
 
-// What the shader runtime needs of a texture. The texture classes derive from
-// it; until they exist tests and callers supply their own.
+// What the shader runtime needs of a texture. The texture classes
+// (Runtime/Textures) implement it; every value is theirs to give, so none has
+// a default here.
 class ShaderTexture
 {
 public:
@@ -26,16 +27,17 @@ public:
     virtual TextureDimension GetDimension() const = 0;
     virtual int32_t GetDataWidth() const = 0;
     virtual int32_t GetDataHeight() const = 0;
-    virtual float GetTexelSizeX() const { return GetDataWidth() > 0 ? 1.0f / float(GetDataWidth()) : 1.0f; }
-    virtual float GetTexelSizeY() const { return GetDataHeight() > 0 ? 1.0f / float(GetDataHeight()) : 1.0f; }
-    virtual float GetUVScaleX() const { return 1.0f; }
-    virtual float GetUVScaleY() const { return 1.0f; }
-    virtual float GetMipBias() const { return 0.0f; }
+    virtual float GetTexelSizeX() const = 0;
+    virtual float GetTexelSizeY() const = 0;
+    virtual float GetUVScaleX() const = 0;
+    virtual float GetUVScaleY() const = 0;
+    virtual float GetMipBias() const = 0;
 
-    // The environments that show this texture; they hear of mip bias and UV
-    // scale changes and are detached when the texture goes away.
+    // The environments that show this texture; they hear of id, mip bias and
+    // UV scale changes and are detached when the texture goes away.
     void AddTexEnvUser(Prismcode::TexEnv* env);
     void RemoveTexEnvUser(Prismcode::TexEnv* env, int index);
+    void NotifyTextureIDChanged();
     void NotifyMipBiasChanged();
     void NotifyUVScaleChanged();
     int GetTexEnvUserCount() const { return int(m_TexEnvUsers.size()); }

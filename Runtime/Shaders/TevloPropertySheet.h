@@ -28,9 +28,9 @@ struct TevloTexEnv
     bool operator==(const TevloTexEnv& o) const { return m_Scale == o.m_Scale && m_Offset == o.m_Offset && m_Texture == o.m_Texture; }
 };
 
-// Saved textures are object references; the texture classes say which
-// texture an instance ID names and which ID a texture has. Until they
-// install it no reference resolves.
+// Saved textures are object references; the texture classes (the texture
+// module registers them) say which texture an instance ID names and which ID
+// a texture has. Without them no reference resolves.
 struct SavedTextureResolver
 {
     ShaderTexture* (*resolve)(int32_t instanceID) = nullptr;

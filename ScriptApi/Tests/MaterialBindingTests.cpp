@@ -161,7 +161,7 @@ TEST_F(MaterialBindingTest, ScriptSetsAMaterialColourAndReadsItBack)
     copy->set_color({0, 0, 0, 1});
     EXPECT_FLOAT_EQ(material->get_color().r, 0.5f);
 
-    // No texture subsystem answers here: the main texture reads as none.
+    // No texture was set: the main texture reads as none.
     EXPECT_EQ(material->get_mainTexture(), nullptr);
     material->set_mainTexture(nullptr);
     material->SetTextureScale(S("_MainTex"), {2, 3});

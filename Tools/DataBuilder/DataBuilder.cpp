@@ -14,6 +14,7 @@
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
@@ -163,6 +164,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     builder.CreateObject("mainData", 55);
     // The built-in shaders and the shader-name index.
     AddBuiltinShaderData(builder);
+    // The generated textures that materials and tests use.
+    AddDefaultTextureData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

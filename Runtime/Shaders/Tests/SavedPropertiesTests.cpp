@@ -95,6 +95,11 @@ public:
     TextureDimension GetDimension() const override { return kTexDim2D; }
     int32_t GetDataWidth() const override { return 8; }
     int32_t GetDataHeight() const override { return 4; }
+    float GetTexelSizeX() const override { return 1.0f / 8; }
+    float GetTexelSizeY() const override { return 1.0f / 4; }
+    float GetUVScaleX() const override { return 1.0f; }
+    float GetUVScaleY() const override { return 1.0f; }
+    float GetMipBias() const override { return 0.0f; }
     TextureID m_ID;
     int32_t m_InstanceID;
 };

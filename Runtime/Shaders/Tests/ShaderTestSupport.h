@@ -145,7 +145,21 @@ inline GpuProgramSet* MakeVariant(int32_t type = 0, bool supported = true, GpuPr
     return TEVLO_NEW(GpuProgramSet, kMemShader)(TEVLO_NEW(FakeGpuProgram, kMemShader)(type, supported), params, nullptr);
 }
 
-class FakeTexture : public ShaderTexture
+// What the shader layer's own tests bind: a texture whose texel size follows
+// its data size, with no UV scale or bias unless a test sets them.
+class ShaderTestTexture : public ShaderTexture
+{
+public:
+    float GetTexelSizeX() const override { return GetDataWidth() > 0 ? 1.0f / float(GetDataWidth()) : 1.0f; }
+    float GetTexelSizeY() const override { return GetDataHeight() > 0 ? 1.0f / float(GetDataHeight()) : 1.0f; }
+    float GetUVScaleX() const override { return uvScale; }
+    float GetUVScaleY() const override { return 1.0f; }
+    float GetMipBias() const override { return mipBias; }
+    float uvScale = 1.0f;
+    float mipBias = 0.0f;
+};
+
+class FakeTexture : public ShaderTestTexture
 {
 public:
     FakeTexture(TextureID id, TextureDimension dim, int w = 64, int h = 32) : m_ID(id), m_Dim(dim), m_W(w), m_H(h) {}
@@ -153,10 +167,6 @@ public:
     TextureDimension GetDimension() const override { return m_Dim; }
     int32_t GetDataWidth() const override { return m_W; }
     int32_t GetDataHeight() const override { return m_H; }
-    float GetUVScaleX() const override { return uvScale; }
-    float GetMipBias() const override { return mipBias; }
-    float uvScale = 1.0f;
-    float mipBias = 0.0f;
 
 private:
     TextureID m_ID;

@@ -17,6 +17,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     InstallAnimationModule();
     InstallShaderAssetModule();
     InstallMaterialModule();
+    InstallTextureModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

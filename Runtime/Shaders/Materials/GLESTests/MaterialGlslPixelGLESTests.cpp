@@ -108,7 +108,7 @@ const char* const kColorDecl = "uniform lowp vec4 _Color;\n";
 // A 2x2 texture, bottom row first.
 const UInt8 kTexels[4][4] = {{200, 100, 50, 255}, {40, 80, 160, 255}, {255, 255, 255, 255}, {0, 128, 64, 255}};
 
-class DeviceTexture : public ShaderTexture
+class DeviceTexture : public ShaderTestTexture
 {
 public:
     explicit DeviceTexture(TextureID id) : m_ID(id) {}

@@ -48,7 +48,7 @@ const UInt8 kTexels[4][4] = {{200, 100, 50, 255}, {40, 80, 160, 255}, {255, 255,
 const ColorRGBAf kTint(0.5f, 1.0f, 0.25f, 1.0f);
 
 // The texture as the material sees it: a device texture with its size.
-class DeviceTexture : public ShaderTexture
+class DeviceTexture : public ShaderTestTexture
 {
 public:
     DeviceTexture(GfxDevice& device, TextureID id) : m_ID(id) {}

@@ -70,7 +70,7 @@ struct ColorSpaceScope
 };
 
 // A texture that saved references can name.
-class TestTexture : public ShaderTexture
+class TestTexture : public ShaderTestTexture
 {
 public:
     TestTexture(TextureID id, int32_t instanceID, int32_t width = 4, int32_t height = 4)

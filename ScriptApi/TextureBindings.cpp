@@ -1,0 +1,129 @@
+#include "ScriptApi/TextureBindings.h"
+#include <cstring>
+#include "Runtime/Core/SaturatingConversion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+Texture& SelfTexture(ScriptingObjectPtr self) { return ScriptingObjectToObject<Texture>(self); }
+
+// The self cast of the calls that touch pixel memory: the texture must keep
+// its memory copy.
+Texture2D& ReadableTexture2D(ScriptingObjectPtr self)
+{
+    Texture2D& texture = ScriptingObjectToObject<Texture2D>(self);
+    if (!texture.IsReadable())
+        RaiseTevloException(GetTextureNotReadableMessageFormat(), texture.GetName());
+    return texture;
+}
+} // namespace
+
+int32_t Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr mono) { return SelfTexture(mono).GetDataWidth(); }
+int32_t Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr mono) { return SelfTexture(mono).GetDataHeight(); }
+int32_t Texture_Get_Custom_PropFilterMode(ScriptingObjectPtr self) { return SelfTexture(self).GetFilterMode(); }
+void Texture_Set_Custom_PropFilterMode(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetFilterMode(value); }
+int32_t Texture_Get_Custom_PropAnisoLevel(ScriptingObjectPtr self) { return SelfTexture(self).GetAnisoLevel(); }
+void Texture_Set_Custom_PropAnisoLevel(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetAnisoLevel(value); }
+int32_t Texture_Get_Custom_PropWrapMode(ScriptingObjectPtr self) { return SelfTexture(self).GetWrapMode(); }
+void Texture_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetWrapMode(value); }
+float Texture_Get_Custom_PropMipMapBias(ScriptingObjectPtr self) { return SelfTexture(self).GetMipMapBias(); }
+void Texture_Set_Custom_PropMipMapBias(ScriptingObjectPtr self, float value) { SelfTexture(self).SetMipMapBias(value); }
+
+void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
+                                      void* nativeTex)
+{
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture == nullptr)
+        RaiseTevloException("Failed to create texture because of invalid parameters.");
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipmap ? Texture2D::kMipmapMask : 0, 1, reinterpret_cast<intptr_t>(nativeTex)))
+    {
+        Object::DestroyImmediate(texture);
+        RaiseTevloException("Failed to create texture because of invalid parameters.");
+    }
+    texture->SetStoredColorSpace(linear ? 0 : 1);
+    ConnectScriptingWrapper(mono, *texture);
+    texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
+ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture() { return ObjectToScriptingObject(BuiltinTextures::GetWhiteTexture()); }
+
+ColorRGBAf Texture2D_CUSTOM_GetPixel(ScriptingObjectPtr self, int32_t x, int32_t y) { return ReadableTexture2D(self).GetPixel(0, x, y); }
+
+ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingObjectPtr self, float u, float v)
+{
+    return ReadableTexture2D(self).GetPixelBilinear(0, u, v);
+}
+
+void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
+                                ScriptingArrayPtr colors, int32_t miplevel)
+{
+    Texture2D& texture = ReadableTexture2D(self);
+    const int count = colors != nullptr ? ScriptingArrayGetLength(colors) : 0;
+    const auto* first = count > 0 ? static_cast<const ColorRGBAf*>(ScriptingArrayGetElementAddress(colors, 0, int(sizeof(ColorRGBAf))))
+                                  : nullptr;
+    texture.SetPixels(x, y, blockWidth, blockHeight, count, first, miplevel, 0);
+}
+
+void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable);
+}
+
+void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY,
+                                              bool recalculateMipMaps)
+{
+    Texture2D& texture = ReadableTexture2D(self);
+    const Rectf& r = *ScriptingNullCheck(source);
+    const bool flipped = IsGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
+    texture.ReadPixels(0, FloatToIntSaturated(r.x, 0), FloatToIntSaturated(r.y, 0), FloatToIntSaturated(r.width, 0),
+                       FloatToIntSaturated(r.height, 0), destX, destY, flipped, recalculateMipMaps);
+}
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+{
+    Texture2D& texture = ReadableTexture2D(self);
+    EncodedImageBuffer buffer;
+    if (!texture.EncodeToPNG(buffer))
+        return nullptr;
+    const int size = int(buffer.GetSize());
+    ScriptingArrayPtr bytes = ScriptingArrayNew(GetCommonScriptingClasses().systemByte, 1, size);
+    if (bytes == nullptr)
+        RaiseTevloException("EncodeToPNG: no array of %d bytes could be made", size);
+    if (size > 0)
+        std::memcpy(ScriptingArrayGetElementAddress(bytes, 0, 1), buffer.GetData(), size_t(size));
+    return bytes;
+}
+
+namespace
+{
+const InternalCallEntry kEntries[] = {
+    BindInternalCall("TevloEngine.Texture::Internal_GetWidth", &Texture_CUSTOM_Internal_GetWidth),
+    BindInternalCall("TevloEngine.Texture::Internal_GetHeight", &Texture_CUSTOM_Internal_GetHeight),
+    BindInternalCall("TevloEngine.Texture::get_filterMode", &Texture_Get_Custom_PropFilterMode),
+    BindInternalCall("TevloEngine.Texture::set_filterMode", &Texture_Set_Custom_PropFilterMode),
+    BindInternalCall("TevloEngine.Texture::get_anisoLevel", &Texture_Get_Custom_PropAnisoLevel),
+    BindInternalCall("TevloEngine.Texture::set_anisoLevel", &Texture_Set_Custom_PropAnisoLevel),
+    BindInternalCall("TevloEngine.Texture::get_wrapMode", &Texture_Get_Custom_PropWrapMode),
+    BindInternalCall("TevloEngine.Texture::set_wrapMode", &Texture_Set_Custom_PropWrapMode),
+    BindInternalCall("TevloEngine.Texture::get_mipMapBias", &Texture_Get_Custom_PropMipMapBias),
+    BindInternalCall("TevloEngine.Texture::set_mipMapBias", &Texture_Set_Custom_PropMipMapBias),
+    BindInternalCall("TevloEngine.Texture2D::Internal_Create", &Texture2D_CUSTOM_Internal_Create),
+    BindInternalCall("TevloEngine.Texture2D::get_whiteTexture", &Texture2D_Get_Custom_PropWhiteTexture),
+    BindInternalCall("TevloEngine.Texture2D::GetPixel", &Texture2D_CUSTOM_GetPixel),
+    BindInternalCall("TevloEngine.Texture2D::GetPixelBilinear", &Texture2D_CUSTOM_GetPixelBilinear),
+    BindInternalCall("TevloEngine.Texture2D::SetPixels", &Texture2D_CUSTOM_SetPixels),
+    BindInternalCall("TevloEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply),
+    BindInternalCall("TevloEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels),
+    BindInternalCall("TevloEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
+};
+} // namespace
+
+InternalCallGroup GetTextureBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
