@@ -11,6 +11,7 @@
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     InstallScriptingStartup();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallAudioModule();
     InstallShaderAssetModule();
     // Scripts make and change materials through the script API.
     InstallMaterialModule();

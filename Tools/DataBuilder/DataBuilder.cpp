@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -117,6 +118,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     builder.CreateObject("mainData", 19);
     // The 3D physics manager (55) with its defaults, the same way.
     builder.CreateObject("mainData", 55);
+    // The audio manager (11) with its defaults, the same way.
+    builder.CreateObject("mainData", 11);
     // The built-in shaders and the shader-name index.
     AddBuiltinShaderData(builder);
 
@@ -136,6 +139,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     }
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
+    AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
 }
 
 bool BuildDefaultDataFolder(const std::string& folder, const DefaultDataOptions& options)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     RegisterScriptingEngineClasses();
     InstallPhysics2DModule();
     InstallPhysicsModule();
+    InstallAudioModule();
     InstallShaderAssetModule();
     InstallMaterialModule();
     RegisterAllClasses();
