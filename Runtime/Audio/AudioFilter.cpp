@@ -111,7 +111,7 @@ void AudioChorusFilter::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_Rate, "m_Rate");
     transfer.Transfer(m_Depth, "m_Depth");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioChorusFilter);
 
@@ -127,6 +127,11 @@ void AudioChorusFilter::Reset()
 void AudioChorusFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioChorusFilter::ClampFields()
+{
     for (float* mix : {&m_DryMix, &m_WetMix1, &m_WetMix2, &m_WetMix3})
         Keep(*mix, 0.0f, 1.0f, 0.5f);
     Keep(m_Delay, 0.1f, 100.0f, 40.0f);
@@ -156,7 +161,7 @@ void AudioDistortionFilter::TransferFields(TransferFunction& transfer)
         return;
     transfer.Transfer(m_DistortionLevel, "m_DistortionLevel");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioDistortionFilter);
 
@@ -169,6 +174,11 @@ void AudioDistortionFilter::Reset()
 void AudioDistortionFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioDistortionFilter::ClampFields()
+{
     Keep(m_DistortionLevel, 0.0f, 1.0f, 0.5f);
 }
 
@@ -192,7 +202,7 @@ void AudioEchoFilter::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_WetMix, "m_WetMix");
     transfer.Transfer(m_DryMix, "m_DryMix");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioEchoFilter);
 
@@ -208,6 +218,11 @@ void AudioEchoFilter::Reset()
 void AudioEchoFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioEchoFilter::ClampFields()
+{
     Keep(m_Delay, 10u, 5000u, 500u);
     Keep(m_DecayRatio, 0.0f, 1.0f, 0.5f);
     Keep(m_WetMix, 0.0f, 1.0f, 1.0f);
@@ -238,7 +253,7 @@ void AudioHighPassFilter::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
     transfer.Transfer(m_HighpassResonanceQ, "m_HighpassResonanceQ");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioHighPassFilter);
 
@@ -252,6 +267,11 @@ void AudioHighPassFilter::Reset()
 void AudioHighPassFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioHighPassFilter::ClampFields()
+{
     Keep(m_CutoffFrequency, 10.0f, 22000.0f, 5000.0f);
     Keep(m_HighpassResonanceQ, 1.0f, 10.0f, 1.0f);
 }
@@ -281,7 +301,7 @@ void AudioLowPassFilter::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_LowpassResonanceQ, "m_LowpassResonanceQ");
     TransferAudioCurve(transfer, m_LowpassLevelCustomCurve, "lowpassLevelCustomCurve");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioLowPassFilter);
 
@@ -298,6 +318,11 @@ void AudioLowPassFilter::Reset()
 void AudioLowPassFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioLowPassFilter::ClampFields()
+{
     Keep(m_CutoffFrequency, 10.0f, 22000.0f, 5000.0f);
     Keep(m_LowpassResonanceQ, 1.0f, 10.0f, 1.0f);
     if (m_LowpassLevelCustomCurve.GetKeyCount() == 0)
@@ -340,7 +365,7 @@ void AudioReverbFilter::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_ReflectionsDelay, "m_ReflectionsDelay");
     transfer.Transfer(m_ReverbPreset, "m_ReverbPreset");
     if constexpr (kIsRead<TransferFunction>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioReverbFilter);
 
@@ -368,6 +393,11 @@ void AudioReverbFilter::Reset()
 void AudioReverbFilter::CheckConsistency()
 {
     AudioFilter::CheckConsistency();
+    ClampFields();
+}
+
+void AudioReverbFilter::ClampFields()
+{
     Keep(m_DryLevel, -10000.0f, 0.0f, 0.0f);
     Keep(m_Room, -10000.0f, 0.0f, 0.0f);
     Keep(m_RoomHF, -10000.0f, 0.0f, 0.0f);

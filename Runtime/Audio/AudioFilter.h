@@ -41,6 +41,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
 
     float m_DryMix = 0.5f;
@@ -65,6 +67,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
 
     float m_DistortionLevel = 0.5f;
@@ -83,6 +87,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
 
     uint32_t m_Delay = 500;
@@ -104,6 +110,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
 
     float m_CutoffFrequency = 5000.0f;
@@ -123,6 +131,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
 
     float m_CutoffFrequency = 5000.0f;
@@ -143,6 +153,8 @@ public:
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     TEVLO_DECLARE_TRANSFERS();
     // Copies the preset's row into the fields (presets 0..26 only).
     void ApplyPreset();

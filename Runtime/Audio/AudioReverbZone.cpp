@@ -102,7 +102,7 @@ void AudioReverbZone::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_LFReference, "m_LFReference");
     transfer.Transfer(m_RoomLF, "m_RoomLF");
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioReverbZone);
 
@@ -118,6 +118,11 @@ void AudioReverbZone::Reset()
 void AudioReverbZone::CheckConsistency()
 {
     Behaviour::CheckConsistency();
+    ClampFields();
+}
+
+void AudioReverbZone::ClampFields()
+{
     m_MinDistance = std::isfinite(m_MinDistance) ? std::max(0.0f, m_MinDistance) : 10.0f;
     if (!std::isfinite(m_MaxDistance))
         m_MaxDistance = std::max(15.0f, m_MinDistance);

@@ -19,6 +19,8 @@ public:
     int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
+    // The kept-in ranges; NaN takes the default.
+    void ClampFields();
     void AwakeFromLoad(int awakeMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;

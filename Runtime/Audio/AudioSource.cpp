@@ -127,7 +127,7 @@ void AudioSource::TransferFields(TransferFunction& transfer)
     TransferAudioCurve(transfer, m_PanLevelCustomCurve, "panLevelCustomCurve");
     TransferAudioCurve(transfer, m_SpreadCustomCurve, "spreadCustomCurve");
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-        CheckConsistency();
+        ClampSettings();
 }
 TEVLO_IMPLEMENT_TRANSFERS(AudioSource);
 
@@ -161,6 +161,11 @@ void AudioSource::Reset()
 void AudioSource::CheckConsistency()
 {
     AudioBehaviour::CheckConsistency();
+    ClampSettings();
+}
+
+void AudioSource::ClampSettings()
+{
     m_Volume = ClampOrDefault(m_Volume, 0.0f, 1.0f, 1.0f);
     m_Priority = std::max(0, std::min(255, m_Priority));
     m_Pitch = ClampOrDefault(m_Pitch, -3.0f, 3.0f, 1.0f);

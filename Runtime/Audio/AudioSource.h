@@ -139,6 +139,8 @@ private:
     void ReleaseGroups();
     void StopAndClearChannels();
     bool CanPlay(bool warn) const;
+    // The settings' ranges; NaN takes the default.
+    void ClampSettings();
 
     AnimationCurve m_PanLevelCustomCurve;
     AnimationCurve m_SpreadCustomCurve;
