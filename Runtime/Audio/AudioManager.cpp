@@ -167,8 +167,9 @@ AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode)
 AudioManager::~AudioManager()
 {
     CloseAudioSystem();
-    if (AudioKitSystem* system = m_System.exchange(nullptr))
-        system->Release();
+    if (m_System != nullptr)
+        m_System->Release();
+    m_System = nullptr;
 }
 
 template<class TransferFunction>
@@ -232,7 +233,7 @@ bool AudioManager::InitAudioSystem()
         level = int(std::strtol(GetFirstValueForArgument("fmoddebuglevel").c_str(), nullptr, 10));
     AudioKitSetDebugLevel(level);
 
-    AudioKitSystem* system = GetKitSystem();
+    AudioKitSystem* system = m_System;
     if (system == nullptr)
     {
         AudioKitMemoryHooks hooks;
@@ -242,7 +243,7 @@ bool AudioManager::InitAudioSystem()
         AudioKitSetMemoryHooks(hooks);
         if (!CheckKitResult(AudioKitSystem::Create(&system), "FMOD failed to initialize ... "))
             return false;
-        m_System.store(system, std::memory_order_release);
+        m_System = system;
     }
     if (!InitOutput(*system))
         return false;
@@ -266,6 +267,7 @@ bool AudioManager::InitAudioSystem()
         !CheckKitResult(m_Groups[kGroupNoFXIgnoreVolume]->AddGroup(m_Groups[kGroupNoFXUseVolume]), groupContext))
         return false;
     m_SpeakerMode = m_DefaultSpeakerMode;
+    m_ReadySystem.store(system, std::memory_order_release);
     return true;
 }
 
@@ -310,17 +312,17 @@ bool AudioManager::InitOutput(AudioKitSystem& system)
 void AudioManager::AwakeFromLoad(int awakeMode)
 {
     GlobalGameManager::AwakeFromLoad(awakeMode);
-    if (m_Master == nullptr)
+    if (GetKitSystem() == nullptr)
     {
         InitAudioSystem();
         m_Paused = false;
-        if (m_Master == nullptr)
+        if (GetKitSystem() == nullptr)
             return;
     }
     if (m_SpeakerMode != m_DefaultSpeakerMode)
     {
         ReloadAudioSystem();
-        if (m_Master == nullptr)
+        if (GetKitSystem() == nullptr)
             return;
     }
     SetVolume(m_Volume);
@@ -341,7 +343,7 @@ void AudioManager::SetVolume(float volume)
 
 void AudioManager::CloseAudioSystem()
 {
-    AudioKitSystem* system = GetKitSystem();
+    AudioKitSystem* system = m_System;
     if (system != nullptr)
     {
         ForEachObject<AudioSource>(AudioSource::kClassID, [](AudioSource& s) { s.Cleanup(); });
@@ -362,6 +364,7 @@ void AudioManager::CloseAudioSystem()
         ForEachObject<AudioClip>(AudioClip::kClassID, [](AudioClip& c) { c.ReleaseSounds(); });
         // The output stops (the mixer thread is joined) before the script
         // buffers go below.
+        m_ReadySystem.store(nullptr, std::memory_order_release);
         system->Close();
     }
     ReleaseScriptBuffers();
@@ -598,7 +601,7 @@ void AudioManager::ProcessScheduledSources()
 void AudioManager::Update()
 {
     AudioKitSystem* system = GetKitSystem();
-    if (system == nullptr || m_Master == nullptr)
+    if (system == nullptr)
         return;
     ProcessScheduledSources();
     {
@@ -621,7 +624,7 @@ void AudioManager::Update()
 
 void AudioManager::FixedUpdate()
 {
-    if (GetKitSystem() == nullptr || m_Master == nullptr)
+    if (GetKitSystem() == nullptr)
         return;
     {
         ListWalker<AudioListenerNode> walker(m_Listeners);

@@ -85,7 +85,8 @@ public:
     static bool LogKitError(int result, int instanceID = 0);
     AudioScriptBuffers& GetScriptBuffers();
 
-    AudioKitSystem* GetKitSystem() const { return m_System.load(std::memory_order_acquire); }
+    // Null unless the kit is started (between a successful start and the close).
+    AudioKitSystem* GetKitSystem() const { return m_ReadySystem.load(std::memory_order_acquire); }
     AudioKitGroup* GetGroup(Group group) const { return m_Groups[group]; }
     std::string GetLastErrorText() const;
     int GetLastErrorCode() const;
@@ -134,7 +135,8 @@ private:
     List<AudioListenerNode> m_Listeners;
     List<AudioSourceNode> m_Scheduled;
     List<AudioReverbZoneNode> m_ReverbZones;
-    std::atomic<AudioKitSystem*> m_System{nullptr};
+    AudioKitSystem* m_System = nullptr;
+    std::atomic<AudioKitSystem*> m_ReadySystem{nullptr};
     AudioKitGroup* m_Master = nullptr;
     AudioKitGroup* m_Groups[kGroupCount] = {};
     int m_SpeakerMode = kAudioKitSpeakerModeStereo;

@@ -18,6 +18,7 @@
 #include "Runtime/Transfer/CacheWriterBase.h"
 #include "Runtime/Transfer/ResourceImage.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -70,8 +71,17 @@ void Read(Object& o, const ByteVector& bytes, const ResourceImageGroup* images =
 
 TEST_F(AudioComponentTest, DefaultDataClipsPlayAsWritten)
 {
+    // The default data's sounds and scene parts, as the data builder adds
+    // them (the rest of the default data starts a script manager of its own).
     const std::string folder = TempFolder("default");
-    ASSERT_TRUE(BuildDefaultDataFolder(folder));
+    {
+        DataFolderBuilder builder;
+        builder.CreateObject("mainData", AudioManager::kClassID);
+        Transform* main = AddSceneGameObject(builder, "mainData", "Main", nullptr);
+        ASSERT_NE(main, nullptr);
+        AddDefaultAudio(builder, main->GetGameObjectPtr());
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
     SerializedFile assets;
     ASSERT_TRUE(assets.InitializeRead(folder + "/sharedassets0.assets", ResourceImageGroup(), kSerializedFileBlockSize, kSerializedFileBlockCount, 0));
     std::vector<AudioClip*> read;
