@@ -106,6 +106,8 @@ void AudioTest::RestartManager(AudioKitOutputType output)
         ears = &Make("Ears");
         listener = &Add<AudioListener>(*ears);
     }
+    else
+        manager->AddListener(*listener);
 }
 
 void AudioTest::TearDown()
