@@ -132,5 +132,7 @@ void AudioListener::ReleaseFilters()
 
 void AudioListener::InitializeClass()
 {
-    GetMessageDispatcher().RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnDidAddComponent, Component::kClassID);
+    // Tools that write data start the classes without a dispatcher.
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnDidAddComponent, Component::kClassID);
 }

@@ -913,5 +913,7 @@ float AudioSource::RolloffCallback(AudioKitChannel channel, float distance)
 
 void AudioSource::InitializeClass()
 {
-    GetMessageDispatcher().RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnDidAddComponent, Component::kClassID);
+    // Tools that write data start the classes without a dispatcher.
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidAddComponent, &OnDidAddComponent, Component::kClassID);
 }
