@@ -741,7 +741,6 @@ int AudioKitSystem::Update()
             s->noSoundPending -= frames;
             if (frames > 0)
             {
-                s->block.resize(size_t(s->blockLength) * kKitOutputChannels);
                 KitVector<float, kAudioKitMemoryDSPBuffer> sink(size_t(frames) * kKitOutputChannels);
                 s->RenderFrames(lock, sink.data(), frames);
             }
