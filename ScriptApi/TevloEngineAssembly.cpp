@@ -11,6 +11,7 @@
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathAssembly.h"
+#include "ScriptApi/AudioApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -372,6 +373,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);
+    RegisterAudioScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
     Events::RegisterEventScriptClasses(image);

@@ -43,6 +43,10 @@ packages=(
   bison
   # PNG encoding of screenshots
   libpng-dev
+  # audio: decoding of WAV, Ogg Vorbis and FLAC clips
+  libsndfile1-dev
+  # audio: the output device (optional at run time)
+  libsdl2-dev
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/TextureQualityHooks.h"
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallAnimationModule();
+    InstallAudioModule();
     InstallShaderAssetModule();
     // Scripts make and change materials through the script API.
     InstallMaterialModule();

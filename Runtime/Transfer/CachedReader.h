@@ -62,6 +62,7 @@ public:
     CacheReaderBase* GetCacher() { return m_Cacher; }
 
     void SetResourceImages(const ResourceImageGroup& group) { m_ResourceImages = group; }
+    bool HasResourceImage(ResourceImageGroupIndex index) const { return m_ResourceImages.images[index] != nullptr; }
     // Class transfers pick the image their bulk data lives in.
     void SetActiveResourceImage(ResourceImageGroupIndex index)
     {

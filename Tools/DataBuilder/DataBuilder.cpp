@@ -9,6 +9,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -162,6 +163,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     builder.CreateObject("mainData", 19);
     // The 3D physics manager (55) with its defaults, the same way.
     builder.CreateObject("mainData", 55);
+    // The audio manager (11) with its defaults, the same way.
+    builder.CreateObject("mainData", 11);
     // The built-in shaders and the shader-name index.
     AddBuiltinShaderData(builder);
     // The generated textures that materials and tests use.
@@ -183,6 +186,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     }
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
+    AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
     AddRemainingGlobalManagers(builder);
 }
 

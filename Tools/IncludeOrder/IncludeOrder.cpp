@@ -65,7 +65,7 @@ const LayerRule kLayers[] = {
     {"Runtime/Camera", {"Runtime/Meshes"}},
     {"Runtime/Physics", {"Runtime/Player"}},
     {"Runtime/Physics2D", {"Runtime/Player"}},
-    {"Runtime/Audio", {"Runtime/Player"}},
+    {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},
 
     // The script-facing API over every module, then what builds on it.
@@ -112,6 +112,9 @@ const TestReach kTestReaches[] = {
     // The threaded client's values come from property sheets; its tests use
     // the shader runtime's own.
     {"Runtime/GfxDevice/Threaded", "Runtime/Shaders"},
+    // Script audio filters and clip callbacks run script code; the audio
+    // tests drive them through the audio script classes.
+    {"Runtime/Audio", "ScriptApi"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallAnimationModule();
+    InstallAudioModule();
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Transfer/ByteVector.h"
+
+class AudioClip;
+class DataFolderBuilder;
+class GameObject;
+
+// Sounds made by code for the project's data and for tests: interleaved
+// float samples, encoded as the bytes of a WAV or an Ogg Vorbis file.
+enum class GeneratedClipFormat
+{
+    kWav16,
+    kOggVorbis,
+};
+
+std::vector<float> GenerateTone(double frequency, double amplitude, int frames, int rate = 44100, int channels = 1);
+// A decaying burst of white noise from a fixed seed (the same bytes every build).
+std::vector<float> GenerateNoiseBurst(double amplitude, int frames, uint32_t seed, int rate = 44100);
+// Tones of equal level summed, with short fades in and out.
+std::vector<float> GenerateChord(const std::vector<double>& frequencies, double amplitude, int frames, int rate = 44100);
+// False (with `out` empty) when the encoder refuses the samples.
+bool EncodeClip(const std::vector<float>& samples, int channels, int rate, GeneratedClipFormat format, ByteVector& out);
+
+struct GeneratedClip
+{
+    std::string name;
+    std::vector<float> samples;
+    int channels = 1;
+    int rate = 44100;
+    GeneratedClipFormat format = GeneratedClipFormat::kWav16;
+    // 0 decompress on load, 1 compressed in memory, 2 stream.
+    int loadType = 0;
+    bool threeD = false;
+};
+// A clip object holding the encoded sound, placed in the file; null when
+// the audio module's classes are not registered or the encoder fails.
+AudioClip* AddGeneratedClip(DataFolderBuilder& builder, const std::string& fileName, const GeneratedClip& clip);
+
+// The default data's sounds ("Tone", "Noise Burst", "Chord", "Chord Stream")
+// in "sharedassets0.assets", a listener on `listener` and, under it, a
+// source that plays the chord once when the scene starts.
+void AddDefaultAudio(DataFolderBuilder& builder, GameObject* listener);
