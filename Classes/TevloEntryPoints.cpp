@@ -1,6 +1,7 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TouchInput.h"
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Player/InputFromHost.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -50,6 +52,16 @@ void TevloInitApplicationGraphics()
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    GetTouchInput().Initialize();
+    SetHostInput(&GetTouchInput());
+}
+
+void TevloInputProcess()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    GetTouchInput().UpdateTouchInputFrame();
+    UpdateInputFromHost();
 }
 
 void TevloLoadApplication()
@@ -62,20 +74,14 @@ void TevloPlayerLoopUnchecked()
     PlayerLoop(false, true, nullptr);
 }
 
-void TevloPlayerLoop()
+bool TevloPlayerLoop()
 {
     if (GetPlayerPause() != kPlayerRunning)
-        return;
+        return false;
     PlayerLoop(false, true, nullptr);
+    // The shell ends the run from its own loop, never from inside a frame.
     InputManager* input = GetInputManagerPtr();
-    if (input != nullptr && input->ShouldQuit())
-    {
-        PlayerCleanup(true, true);
-        DestroyGfxDevice();
-        ResetRenderingAPISelection();
-        ShutdownPlayerRuntime();
-        std::exit(0);
-    }
+    return input != nullptr && input->ShouldQuit();
 }
 
 void TevloPause(bool pause)
@@ -92,6 +98,8 @@ void TevloSetPlayerFocus(bool focused) { PlayerSetFocus(focused); }
 
 void TevloCleanup()
 {
+    SetHostInput(nullptr);
+    GetTouchInput().ClearPlatformInputState();
     PlayerCleanup(true, true);
     DestroyGfxDevice();
     ResetRenderingAPISelection();

@@ -1,23 +1,33 @@
-// player [-bundle <folder>] [-frames <n>] [-batchmode] [-automated]
+// player [-bundle <folder>] [-frames <n>] [-window] [-batchmode] [-automated]
 // Runs the engine on <folder>/Data (default: the "bundle" folder beside this
 // executable): start-up without graphics, the graphics stage, the first
 // scene, then frames until a quit is requested (or n frames have run).
+// With -window the frames go to a window on the desktop's display; without
+// it (or without a display) they stay offscreen and the clock is virtual.
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/PlayerShellEngine.h"
+#include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ScriptingStartup.h"
+#include "Classes/TevloAppController.h"
+#include "Classes/TouchInput.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Host/FilePreferenceStore.h"
+#include "Platform/Host/HeadlessHostDriver.h"
+#include "Platform/Host/SdlHostDriver.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/Core/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -71,6 +81,9 @@ int main(int argc, char** argv)
     if (TevloInitRuntime(argc, argv) != 1)
         return -1;
     InstallScriptingStartup();
+    InstallScreenManagerIPhone();
+    InstallDeferredScriptCallbacks();
+    SetInputAccelerationSource([]() { return GetTouchInput().GetAcceleration(); });
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallShaderAssetModule();
@@ -106,46 +119,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TevloInitApplicationNoGraphics(bundle.c_str());
-    // The rendering API is chosen once the player settings are loaded; in
-    // batch mode nothing renders and the null device stays.
-    if (!IsBatchmode())
-    {
-        if (SelectRenderingAPI() == apiNone)
-        {
-            ConsolePrintf("   %s\n", "no rendering API could be created");
-            return 1;
-        }
-        TevloInitMainDisplayRendering(nullptr, nullptr);
-        InstallRenderingBackends();
-    }
-    TevloInitApplicationGraphics();
-    TevloLoadApplication();
-    TevloFrameDriver& driver = GetFrameDriver();
-    driver.CreateDisplayLink(GetTargetFrameRate());
-    GetPlayerEngineHooks().frameRateChanged = [](int rate) { GetFrameDriver().FrameRateChanged(rate); };
-    // Headless with a frame count, frames run back to back; without one
-    // they keep the display link's pace.
-    const bool paced = !IsBatchmode() && frames < 0;
+    // A window only when asked for and a display is there to show it.
+    HeadlessHostDriver headless(1024, 768);
+    SdlHostDriver window;
+    HostDriver* driver = &headless;
+    const bool wantsWindow = HasCommandLineArgument("window") && !IsBatchmode();
+    if (wantsWindow && (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) && window.Initialize("Tevlo"))
+        driver = &window;
+    else if (wantsWindow)
+        ConsolePrintf("   %s\n", "no display for a window: running headless");
+    DriverClock virtualClock(headless);
+    if (driver == &headless)
+        SetHostClock(&virtualClock);
+    SetRenderingHostDriver(driver);
+    SetIdleTimerListener(nullptr);
 
-    // One frame with presentation suppressed, then the presented frames.
-    TevloPlayerLoopUnchecked();
-    long ran = 1;
-    for (;;)
-    {
-        if (frames >= 0 && ran >= frames)
-        {
-            TevloCleanup();
-            return 0;
-        }
-        // The last frame ends the run the way a script's quit request does:
-        // the shell sees the flag after the frame and quits.
-        if (frames >= 0 && ran + 1 == frames)
-        {
-            if (InputManager* input = GetInputManagerPtr())
-                input->QuitApplication();
-        }
-        driver.Tick(paced);
-        ++ran;
-    }
+    PlayerShellEngine engine(bundle);
+    TevloAppController controller(*driver, engine);
+    GetPlayerEngineHooks().frameRateChanged = [](int rate) {
+        if (TevloAppController* app = TevloAppController::GetInstance())
+            app->FrameRateChanged(rate);
+    };
+    InstallShellPresentHook();
+    const int status = controller.Run(frames);
+    GetPlayerEngineHooks().frameRateChanged = nullptr;
+    SetGfxPresentHook(nullptr);
+    SetRenderingHostDriver(nullptr);
+    SetHostClock(nullptr);
+    return status;
 }

@@ -79,10 +79,56 @@ GLESContext* GLESContext::Create(int majorVersion)
     return result;
 }
 
+GLESContext* GLESContext::AdoptWindowContext(void* eglDisplay, void* eglContext, void* eglSurface, int majorVersion)
+{
+    if (eglDisplay == nullptr || eglContext == nullptr || eglSurface == nullptr || (majorVersion != 2 && majorVersion != 3))
+        return nullptr;
+    GLESContext* result = TEVLO_NEW(GLESContext, kMemGfxDevice)();
+    result->m_Display = eglDisplay;
+    result->m_Context = eglContext;
+    result->m_Surface = eglSurface;
+    result->m_Owned = false;
+    result->m_MajorVersion = majorVersion;
+    if (!result->MakeCurrent() || !LoadGLESDispatch(majorVersion))
+    {
+        TEVLO_DELETE(result, kMemGfxDevice);
+        ErrorString("OpenGL ES context: could not make the window's context current");
+        return nullptr;
+    }
+    // Frames are paced by the shell; a swap must not wait for a refresh.
+    eglSwapInterval(eglDisplay, 0);
+    return result;
+}
+
+bool GLESContext::GetWindowSurfaceSize(int& width, int& height) const
+{
+    EGLint w = 0, h = 0;
+    if (m_Surface == nullptr || eglQuerySurface(m_Display, m_Surface, EGL_WIDTH, &w) != EGL_TRUE ||
+        eglQuerySurface(m_Display, m_Surface, EGL_HEIGHT, &h) != EGL_TRUE)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool GLESContext::SwapBuffers()
+{
+    return m_Surface != nullptr && eglSwapBuffers(m_Display, m_Surface) == EGL_TRUE;
+}
+
 GLESContext::~GLESContext()
 {
     if (m_Display == nullptr)
         return;
+    if (!m_Owned)
+    {
+        if (IsCurrent())
+        {
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            ClearGLESDispatch();
+        }
+        return;
+    }
     if (IsCurrent())
     {
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -97,7 +143,8 @@ GLESContext::~GLESContext()
 
 bool GLESContext::MakeCurrent()
 {
-    return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+    EGLSurface surface = m_Surface != nullptr ? m_Surface : EGL_NO_SURFACE;
+    return eglMakeCurrent(m_Display, surface, surface, m_Context) == EGL_TRUE;
 }
 
 void GLESContext::ReleaseCurrent()
