@@ -1,5 +1,6 @@
 #include "Classes/PlayerShellEngine.h"
 #include <cstdlib>
+#include "Classes/PlayerRun.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -33,7 +34,13 @@ void PlayerShellEngine::InitApplicationGraphics()
 
 void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
-bool PlayerShellEngine::RunFrame(bool noQuitCheck) { return RunPlayerFrame(noQuitCheck); }
+bool PlayerShellEngine::RunFrame(bool noQuitCheck)
+{
+    const bool goOn = RunPlayerFrame(noQuitCheck);
+    if (m_Observer != nullptr)
+        m_Observer->AfterFrame(++m_Frames);
+    return goOn;
+}
 void PlayerShellEngine::Pause(bool pause) { TevloPause(pause); }
 bool PlayerShellEngine::IsPaused() const { return TevloIsPaused(); }
 void PlayerShellEngine::SetPlayerFocus(bool focused) { TevloSetPlayerFocus(focused); }

@@ -4,6 +4,7 @@
 #include "Runtime/Player/HostInput.h"
 
 class HeadlessHostDriver;
+class ShellFrameObserver;
 
 // The engine's entry points behind the shell's life cycle, as the player runs
 // them on the bundle it was given.
@@ -23,9 +24,12 @@ public:
     void SetPlayerFocus(bool focused) override;
     int GetTargetFrameRate() const override;
     void Cleanup() override;
+    void SetFrameObserver(ShellFrameObserver* observer) { m_Observer = observer; }
 
 private:
     std::string m_Bundle;
+    ShellFrameObserver* m_Observer = nullptr;
+    long m_Frames = 0;
 };
 
 // The headless driver's virtual clock as the engine's clock, so frame times

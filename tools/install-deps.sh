@@ -43,6 +43,13 @@ packages=(
   bison
   # PNG encoding of screenshots
   libpng-dev
+  # the player's window: SDL2 with its EGL surface; the window test's
+  # virtual display server and its synthesised clicks and screenshots
+  libsdl2-dev
+  libx11-dev
+  libxtst-dev
+  xvfb
+  xauth
 )
 
 missing=()

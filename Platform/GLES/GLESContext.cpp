@@ -197,6 +197,21 @@ GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
     return surface;
 }
 
+GLESDisplaySurface* GLESDisplaySurface::CreateOnWindow(int width, int height)
+{
+    if (width < 1 || height < 1 || gGL.BindFramebuffer == nullptr)
+        return nullptr;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    surface->m_ColorFormat = GL_RGBA8_OES;
+    surface->m_DepthFormat = GL_DEPTH24_STENCIL8_OES;
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gGL.Viewport(0, 0, width, height);
+    return surface;
+}
+
 GLESDisplaySurface::~GLESDisplaySurface()
 {
     if (GetGLESDefaultFramebuffer() == m_Framebuffer && m_Framebuffer != 0)

@@ -46,6 +46,10 @@ class GLESDisplaySurface
 public:
     // Needs a current context; null when the framebuffer is incomplete.
     static GLESDisplaySurface* Create(int width, int height);
+    // The window's own framebuffer 0 as the display, for a context that
+    // cannot copy one framebuffer into another (ES 2.0 without the copy
+    // extension): the engine draws into the window directly.
+    static GLESDisplaySurface* CreateOnWindow(int width, int height);
     ~GLESDisplaySurface();
     GLESDisplaySurface(const GLESDisplaySurface&) = delete;
     GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;

@@ -137,9 +137,10 @@ GLESContext* SdlHostDriver::CreateGLESContext(int majorVersion, int width, int h
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // The engine draws into its own framebuffer; the window's only shows it.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // The engine draws into its own framebuffer, which an ES 3.0 window only
+    // shows; under ES 2.0 it may have to draw into the window's directly.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, majorVersion == 2 ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, majorVersion == 2 ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     m_Window = SDL_CreateWindow(m_Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width > 0 ? width : 640,
         height > 0 ? height : 480, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
