@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "ScriptApi/PlayerBindings.h"
+#include "ScriptApi/SendMouseEvents.h"
 
 namespace
 {
@@ -80,6 +81,9 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallScriptingStartup();
     InstallScreenManagerIPhone();
     InstallDeferredScriptCallbacks();
+    // Scripts hear the pointer as mouse messages once a camera module
+    // answers for the rays under it.
+    InstallSendMouseEventsStep();
     SetInputAccelerationSource([]() { return GetTouchInput().GetAcceleration(); });
     InstallPhysics2DModule();
     InstallPhysicsModule();

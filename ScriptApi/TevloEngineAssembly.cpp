@@ -1,5 +1,6 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -372,6 +373,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysicsScriptClasses(image, object, component);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
+    RegisterSendMouseEventsClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 
