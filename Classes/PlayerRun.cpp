@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/OnScreenKeyboard.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/PlayerShellEngine.h"
 #include "Classes/ScreenManagerIPhone.h"
@@ -98,6 +99,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
         steps.renderCameras = &ClearFrameWithoutCameras;
     RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
+    InstallPlatformServicesInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they
     // survive a restart.

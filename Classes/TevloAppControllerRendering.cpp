@@ -33,7 +33,13 @@ bool DefaultCreateGLESContext(int api)
     const int major = api == apiOpenGLES3 ? 3 : 2;
     int w = 0, h = 0;
     SettingsScreenSize(w, h);
-    GLESContext* context = g_Driver != nullptr ? g_Driver->CreateGLESContext(major, w, h) : GLESContext::Create(major);
+    GLESContext* context = nullptr;
+    HostDriver::GLContextHandles handles;
+    if (g_Driver == nullptr)
+        context = GLESContext::Create(major);
+    else if (g_Driver->CreateGLContext(major, w, h, handles))
+        context = handles.surface != nullptr ? GLESContext::AdoptWindowContext(handles.display, handles.context, handles.surface, major)
+                                             : GLESContext::Create(major);
     if (context == nullptr)
         return false;
     SetGLESMainContext(context);

@@ -1,5 +1,6 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include <cstring>
@@ -374,6 +375,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
     RegisterSendMouseEventsClasses(image);
+    RegisterPlatformServicesClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

@@ -1,7 +1,6 @@
 #include "Platform/Host/HeadlessHostDriver.h"
 #include <algorithm>
 #include <cstring>
-#include "Platform/GLES/GLESContext.h"
 
 HeadlessHostDriver::HeadlessHostDriver(int width, int height, float contentScale)
     : m_Width(width > 0 ? width : 1), m_Height(height > 0 ? height : 1), m_ContentScale(contentScale > 0 ? contentScale : 1.0f)
@@ -38,17 +37,20 @@ void HeadlessHostDriver::GetViewSize(int& width, int& height) const
     height = m_Height;
 }
 
-GLESContext* HeadlessHostDriver::CreateGLESContext(int majorVersion, int width, int height)
+bool HeadlessHostDriver::CreateGLContext(int majorVersion, int width, int height, GLContextHandles& out)
 {
-    if ((majorVersion == 2 || majorVersion == 3) && !m_GLESAvailable[majorVersion - 2])
-        return nullptr;
+    out = GLContextHandles();
+    if (majorVersion != 2 && majorVersion != 3)
+        return false;
+    if (!m_GLESAvailable[majorVersion - 2])
+        return false;
     // The offscreen view is as big as the context was asked to draw.
     if (width > 0 && height > 0)
     {
         m_Width = width;
         m_Height = height;
     }
-    return GLESContext::Create(majorVersion);
+    return true;
 }
 
 void HeadlessHostDriver::SetGLESAvailable(int majorVersion, bool available)

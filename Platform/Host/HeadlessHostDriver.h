@@ -21,7 +21,7 @@ public:
     bool PollEvent(HostEvent& event) override;
     void GetViewSize(int& width, int& height) const override;
     float GetContentScale() const override { return m_ContentScale; }
-    GLESContext* CreateGLESContext(int majorVersion, int width, int height) override;
+    bool CreateGLContext(int majorVersion, int width, int height, GLContextHandles& out) override;
     void SwapBuffers() override { ++m_SwapCount; }
     void SetTextInputActive(bool active) override { m_TextInputActive = active; }
     void SetScreenSaverEnabled(bool enabled) override { m_ScreenSaverEnabled = enabled; }
@@ -38,7 +38,7 @@ public:
     int GetSwapCount() const { return m_SwapCount; }
     bool IsTextInputActive() const { return m_TextInputActive; }
     bool IsScreenSaverEnabled() const { return m_ScreenSaverEnabled; }
-    // False makes CreateGLESContext answer null (tests of the API choice).
+    // False makes CreateGLContext refuse the version (tests of the API choice).
     void SetGLESAvailable(int majorVersion, bool available);
 
 private:

@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 
-class GLESContext;
-
 // What the shell's logic asks of the system beneath it: a clock, a view that
 // may be a real window, the events of the application's life and of its
 // input, and a GL context that draws into the view. Two drivers stand here:
@@ -86,9 +84,17 @@ public:
     // The view in points and the points-to-pixels scale.
     virtual void GetViewSize(int& width, int& height) const = 0;
     virtual float GetContentScale() const = 0;
-    // The main GL context of an ES version (2 or 3), current on return,
-    // drawing into the view; null when that version cannot be had.
-    virtual GLESContext* CreateGLESContext(int majorVersion, int width, int height) = 0;
+    // The EGL objects of the main GL context of an ES version (2 or 3),
+    // current on return and drawing into the view's window. A view without a
+    // window answers true with all three null: the context is then made
+    // without a surface. False when that version cannot be had.
+    struct GLContextHandles
+    {
+        void* display = nullptr;
+        void* context = nullptr;
+        void* surface = nullptr;
+    };
+    virtual bool CreateGLContext(int majorVersion, int width, int height, GLContextHandles& out) = 0;
     // Shows the frame that was drawn into framebuffer 0 of the view.
     virtual void SwapBuffers() = 0;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include "Platform/GLES/GLESContext.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 
@@ -102,11 +101,6 @@ float SdlHostDriver::GetContentScale() const
 
 void SdlHostDriver::DestroyWindow()
 {
-    if (m_Context != nullptr)
-    {
-        TEVLO_DELETE(m_Context, kMemGfxDevice);
-        m_Context = nullptr;
-    }
     if (m_GLContext != nullptr)
     {
         SDL_GL_DeleteContext(m_GLContext);
@@ -119,10 +113,11 @@ void SdlHostDriver::DestroyWindow()
     }
 }
 
-GLESContext* SdlHostDriver::CreateGLESContext(int majorVersion, int width, int height)
+bool SdlHostDriver::CreateGLContext(int majorVersion, int width, int height, GLContextHandles& out)
 {
+    out = GLContextHandles();
     if (!m_Initialized || (majorVersion != 2 && majorVersion != 3))
-        return nullptr;
+        return false;
     DestroyWindow();
     // The driver caps an ES 2 context's version only when told so before
     // its display starts, which the window's creation does.
@@ -147,8 +142,11 @@ GLESContext* SdlHostDriver::CreateGLESContext(int majorVersion, int width, int h
     if (m_Window != nullptr)
         m_GLContext = SDL_GL_CreateContext(m_Window);
     if (m_GLContext != nullptr && SDL_GL_MakeCurrent(m_Window, m_GLContext) == 0)
-        m_Context = GLESContext::AdoptWindowContext(eglGetCurrentDisplay(), eglGetCurrentContext(),
-            eglGetCurrentSurface(EGL_DRAW), majorVersion);
+    {
+        out.display = eglGetCurrentDisplay();
+        out.context = eglGetCurrentContext();
+        out.surface = eglGetCurrentSurface(EGL_DRAW);
+    }
     if (majorVersion == 2)
     {
         if (previous != nullptr)
@@ -156,17 +154,15 @@ GLESContext* SdlHostDriver::CreateGLESContext(int majorVersion, int width, int h
         else
             unsetenv(kVersionOverride);
     }
-    if (m_Context == nullptr)
+    if (out.display == EGL_NO_DISPLAY || out.context == EGL_NO_CONTEXT || out.surface == EGL_NO_SURFACE)
     {
         ErrorString(FormatString("No OpenGL ES %d.0 window: %s", majorVersion, SDL_GetError()));
         DestroyWindow();
-        return nullptr;
+        out = GLContextHandles();
+        return false;
     }
-    // The shell owns the context from here (it becomes the main context);
-    // the window keeps only SDL's handle to destroy after it.
-    GLESContext* context = m_Context;
-    m_Context = nullptr;
-    return context;
+    // SDL keeps the context and the window; the shell only draws with them.
+    return true;
 }
 
 void SdlHostDriver::SwapBuffers()

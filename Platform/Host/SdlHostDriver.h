@@ -26,7 +26,7 @@ public:
     bool PollEvent(HostEvent& event) override;
     void GetViewSize(int& width, int& height) const override;
     float GetContentScale() const override;
-    GLESContext* CreateGLESContext(int majorVersion, int width, int height) override;
+    bool CreateGLContext(int majorVersion, int width, int height, GLContextHandles& out) override;
     void SwapBuffers() override;
     void SetTextInputActive(bool active) override;
     void SetScreenSaverEnabled(bool enabled) override;
@@ -39,7 +39,6 @@ private:
 
     SDL_Window* m_Window = nullptr;
     void* m_GLContext = nullptr;
-    GLESContext* m_Context = nullptr;
     bool m_Initialized = false;
     bool m_MouseDown = false;
     float m_LastMouseX = 0;
