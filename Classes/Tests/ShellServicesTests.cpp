@@ -256,3 +256,32 @@ TEST(DeferredCallbacks, EachRaisedFlagCallsOnceInTheNextFrame)
     SetDeferredScriptInvoker(nullptr);
 }
 } // namespace
+
+#include "Classes/Orientation.h"
+
+namespace
+{
+TEST(Orientation, MasksFollowTheRequestAndNeverComeOutEmpty)
+{
+    struct Case
+    {
+        int requested;
+        int enabledBits;
+        int current;
+        int mask;
+    } cases[] = {
+        {3, 0, 1, 8}, {1, 0, 3, 2}, {4, 15, 1, 16}, {0, 15, 1, 2},
+        {5, 1 | 8, 1, 2 | 16}, {5, 15, 1, 30},
+        // Every orientation disabled by scripts: the current one stays.
+        {5, 0, 3, 8}, {5, 0, 0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SupportedOrientationMask(c.requested, c.enabledBits, c.current), c.mask) << c.requested << " " << c.enabledBits;
+    int bit = 0;
+    EXPECT_EQ(ConvertToTevloOrientation(4, &bit), 4);
+    EXPECT_EQ(bit, 8);
+    EXPECT_EQ(ConvertToTevloOrientation(9, &bit), 1);
+    EXPECT_EQ(bit, 1);
+    EXPECT_EQ(ConvertToIOSOrientation(5), 1);
+}
+} // namespace
