@@ -135,7 +135,11 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     if (driver == &headless)
         SetHostClock(&virtualClock);
     SetRenderingHostDriver(driver);
-    SetIdleTimerListener(nullptr);
+    // The idle timer a script turns off keeps the desktop's screen awake.
+    SetIdleTimerListener([](bool enabled) {
+        if (HostDriver* host = GetRenderingHostDriver())
+            host->SetScreenSaverEnabled(enabled);
+    });
 
     PlayerShellEngine engine(bundle);
     engine.SetFrameObserver(observer);
@@ -148,6 +152,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     const int status = controller.Run(frames);
     GetPlayerEngineHooks().frameRateChanged = nullptr;
     SetGfxPresentHook(nullptr);
+    SetIdleTimerListener(nullptr);
     SetRenderingHostDriver(nullptr);
     SetHostClock(nullptr);
     return status;

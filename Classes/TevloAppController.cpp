@@ -5,6 +5,8 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESMainDisplay.h"
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostDriver.h"
 #include "Runtime/Core/LogAssert.h"
@@ -104,6 +106,11 @@ void TevloAppController::UpdateViewSize()
     // The interface orientation follows the window's shape.
     const int orientation = pixelWidth > pixelHeight ? 3 : 1;
     SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
+    // The back buffer keeps the size it was made with, and the window shows
+    // it scaled: the screen the engine and the touches measure is the back
+    // buffer's.
+    if (const GLESDisplaySurface* display = GetGLESMainDisplaySurface())
+        SetScreenRenderingSize(uint32_t(display->GetWidth()), uint32_t(display->GetHeight()));
     TouchInput& touches = GetTouchInput();
     touches.SetMainViewSize(float(width), float(height));
     int screenWidth = 0, screenHeight = 0;

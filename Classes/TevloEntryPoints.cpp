@@ -15,6 +15,8 @@
 #include "Runtime/Player/InputFromHost.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 
 namespace
@@ -43,6 +45,17 @@ void TevloInitApplicationNoGraphics(const char* bundlePath)
         FailStartup("KESTRUN intialization failed");
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("engine intialization failed");
+    ScreenManager* screen = GetScreenManagerPtr();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && settings != nullptr)
+    {
+        screen->ApplyAllowedOrientations(settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+            settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
+        if (settings->defaultScreenOrientation == 4)
+            screen->RequestOrientation(kAutoRotation);
+        else
+            screen->RequestDefaultOrientation(settings->defaultScreenOrientation);
+    }
 }
 
 void TevloInitApplicationGraphics()

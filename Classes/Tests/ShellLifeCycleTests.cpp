@@ -322,3 +322,28 @@ TEST_F(LifeCycle, ScriptedPointerEventsBecomeTheFramesTouches)
     GetTouchInput().Initialize();
 }
 } // namespace
+
+#include "Classes/ScreenManagerIPhone.h"
+
+namespace
+{
+TEST_F(LifeCycle, AResizedViewTurnsTheScreenWithItsShape)
+{
+    GetIPhoneScreenState() = IPhoneScreenState();
+    app.DidFinishLaunching();
+    EXPECT_EQ(GetIPhoneScreenState().orientation, 1);
+    EXPECT_EQ(GetIPhoneScreenState().width, 320);
+    HostEvent resize;
+    resize.type = HostEventType::kResize;
+    resize.width = 480;
+    resize.height = 320;
+    driver.Queue(0, resize);
+    app.RunLoopPass();
+    EXPECT_EQ(GetIPhoneScreenState().orientation, 3);
+    EXPECT_EQ(GetIPhoneScreenState().width, 480);
+    EXPECT_EQ(GetIPhoneScreenState().height, 320);
+    // A touch in the new view's corner is at the new screen's corner.
+    EXPECT_FLOAT_EQ(GetTouchInput().ConvertToScreenPosition(Vector2f(480, 0)).x, 480.0f);
+    GetIPhoneScreenState() = IPhoneScreenState();
+}
+} // namespace
