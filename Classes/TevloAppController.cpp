@@ -21,9 +21,10 @@ struct Observer
     ShellNotificationObserver observer;
     void* context;
 };
-std::vector<Observer>& Observers()
+using ObserverList = std::vector<Observer, StlAllocatorWithLabel<Observer, kMemManager>>;
+ObserverList& Observers()
 {
-    static std::vector<Observer>* const observers = TEVLO_NEW(std::vector<Observer>, kMemManager)();
+    static ObserverList* const observers = TEVLO_NEW(ObserverList, kMemManager)();
     return *observers;
 }
 
@@ -51,7 +52,7 @@ void RemoveShellNotificationObservers() { Observers().clear(); }
 void PostShellNotification(const ShellNotification& notification)
 {
     // A copy, so an observer may add observers while it is told.
-    const std::vector<Observer> observers = Observers();
+    const ObserverList observers = Observers();
     for (const Observer& o : observers)
     {
         if (o.name == notification.name)

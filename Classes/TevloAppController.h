@@ -50,7 +50,7 @@ public:
 struct ShellNotification
 {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> userInfo;
+    std::vector<std::pair<std::string, std::string>, StlAllocatorWithLabel<std::pair<std::string, std::string>, kMemManager>> userInfo;
     bool Has(const char* key) const;
 };
 using ShellNotificationObserver = void (*)(const ShellNotification& notification, void* context);

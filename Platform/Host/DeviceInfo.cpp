@@ -90,7 +90,11 @@ void SetHostDeviceSettings(const HostDeviceSettings& settings)
     g_Settings = settings;
 }
 
-const HostDeviceSettings& GetHostDeviceSettings() { return g_Settings; }
+HostDeviceSettings GetHostDeviceSettings()
+{
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    return g_Settings;
+}
 
 DeviceGeneration DeviceGenerationForModel(const char* model)
 {

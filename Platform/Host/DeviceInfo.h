@@ -51,7 +51,7 @@ struct HostDeviceSettings
 };
 // Replaces the settings; the device identifier is kept.
 void SetHostDeviceSettings(const HostDeviceSettings& settings);
-const HostDeviceSettings& GetHostDeviceSettings();
+HostDeviceSettings GetHostDeviceSettings();
 
 DeviceGeneration DeviceGenerationForModel(const char* model);
 // Dots per inch of a generation; -1 for kGenUnknown.

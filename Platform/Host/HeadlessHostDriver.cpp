@@ -14,12 +14,12 @@ void HeadlessHostDriver::WaitUntil(double time)
     double until = time;
     for (const Pending& pending : m_Events)
         until = std::min(until, pending.time);
-    m_Now = std::max(m_Now, until);
+    m_Now.store(std::max(GetTime(), until), std::memory_order_release);
 }
 
 bool HeadlessHostDriver::PollEvent(HostEvent& event)
 {
-    if (m_Events.empty() || m_Events.front().time > m_Now)
+    if (m_Events.empty() || m_Events.front().time > GetTime())
         return false;
     event = m_Events.front().event;
     m_Events.pop_front();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <deque>
 #include "Platform/Host/HostDriver.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -15,7 +16,7 @@ public:
     HeadlessHostDriver(int width, int height, float contentScale = 1.0f);
 
     bool IsWindowed() const override { return false; }
-    double GetTime() const override { return m_Now; }
+    double GetTime() const override { return m_Now.load(std::memory_order_acquire); }
     void WaitUntil(double time) override;
     int GetRefreshRate() const override { return 60; }
     bool PollEvent(HostEvent& event) override;
@@ -33,7 +34,7 @@ public:
     void QueuePointer(double time, int64_t finger, int phase, float x, float y, int tapCount = 1);
     void QueueText(double time, const char* text);
     // Moves the clock on without waiting for a frame.
-    void Advance(double seconds) { m_Now += seconds; }
+    void Advance(double seconds) { m_Now.store(GetTime() + seconds, std::memory_order_release); }
 
     int GetSwapCount() const { return m_SwapCount; }
     bool IsTextInputActive() const { return m_TextInputActive; }
@@ -48,7 +49,8 @@ private:
         HostEvent event;
     };
     std::deque<Pending, StlAllocatorWithLabel<Pending, kMemInput>> m_Events;
-    double m_Now = 0;
+    // Moved on the main thread only; read wherever the engine's clock is.
+    std::atomic<double> m_Now{0};
     int m_Width;
     int m_Height;
     float m_ContentScale;
