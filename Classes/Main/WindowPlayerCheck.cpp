@@ -93,13 +93,29 @@ public:
         if (m_Done)
             return;
         if (frame > 900)
-            Finish("the click never reached the engine");
-        else if (frame == 6)
-            CheckPixels();
-        else if (frame == 7 && m_Result.empty())
-            Press();
-        else if (frame > 7 && m_Result.empty())
+            return Finish(m_Step == kWatchInput ? "the click never reached the engine" : "the window never became visible");
+        switch (m_Step)
+        {
+        case kWaitForWindow:
+            // Shown frames start with the second one; the window must be on
+            // the display before it can be read.
+            if (frame >= 2 && (m_X != nullptr || Connect()) && WindowIsViewable())
+                m_Step = kCompareNextFrame;
+            else if (frame >= 2 && m_X == nullptr)
+                Finish("the player opened no window on the display");
+            break;
+        case kCompareNextFrame:
+            // One more frame was shown since the window became visible.
+            if (CheckPixels())
+            {
+                Press();
+                m_Step = kWatchInput;
+            }
+            break;
+        case kWatchInput:
             WatchInput();
+            break;
+        }
     }
 
     const std::string& Result() const { return m_Result; }
@@ -121,6 +137,19 @@ private:
             input->QuitApplication();
     }
 
+    enum Step
+    {
+        kWaitForWindow,
+        kCompareNextFrame,
+        kWatchInput,
+    };
+
+    bool WindowIsViewable()
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_X, m_Window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     bool Connect()
     {
         auto* driver = static_cast<SdlHostDriver*>(GetRenderingHostDriver());
@@ -130,20 +159,23 @@ private:
             info.subsystem != SDL_SYSWM_X11)
             return false;
         m_Window = info.info.x11.window;
+        // A failed request shows as a failed check, not an exit from Xlib.
+        XSetErrorHandler([](Display*, XErrorEvent* error) {
+            std::fprintf(stderr, "window check: X error %d\n", int(error->error_code));
+            return 0;
+        });
         m_X = XOpenDisplay(nullptr);
         return m_X != nullptr;
     }
 
-    void CheckPixels()
+    bool CheckPixels()
     {
-        if (!Connect())
-            return Finish("the player opened no window on the display");
         XSync(m_X, False);
         XWindowAttributes attributes;
         XGetWindowAttributes(m_X, m_Window, &attributes);
         XImage* shot = XGetImage(m_X, m_Window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
         if (shot == nullptr)
-            return Finish("the window could not be read back");
+            return Finish("the window could not be read back"), false;
         Image actual;
         actual.width = attributes.width;
         actual.height = attributes.height;
@@ -163,17 +195,20 @@ private:
         WritePng("window_actual.png", actual);
         if (actual.width != m_Expected.width || actual.height != m_Expected.height)
             return Finish("the window is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the headless frame " +
-                std::to_string(m_Expected.width) + "x" + std::to_string(m_Expected.height));
+                       std::to_string(m_Expected.width) + "x" + std::to_string(m_Expected.height)),
+                   false;
         for (size_t i = 0; i < actual.rgb.size(); ++i)
         {
             if (std::abs(int(actual.rgb[i]) - int(m_Expected.rgb[i])) > 2)
             {
                 const size_t p = i / 3;
                 return Finish("pixel (" + std::to_string(p % size_t(actual.width)) + ", " + std::to_string(p / size_t(actual.width)) +
-                    ") differs from the headless frame by more than 2 (window_actual.png)");
+                           ") differs from the headless frame by more than 2 (window_actual.png)"),
+                       false;
             }
         }
         std::printf("window check: the window shows the headless frame (%dx%d)\n", actual.width, actual.height);
+        return true;
     }
 
     void Press()
@@ -219,6 +254,7 @@ private:
     static constexpr int kClickX = 100;
     static constexpr int kClickY = 200;
     const Image& m_Expected;
+    Step m_Step = kWaitForWindow;
     Display* m_X = nullptr;
     Window m_Window = 0;
     std::string m_Result;
