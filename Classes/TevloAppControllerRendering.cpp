@@ -1,9 +1,11 @@
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TevloAppController.h"
+#include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Platform/Host/HostDriver.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -13,9 +15,31 @@ namespace
 {
 bool DefaultLoadMetal() { return false; }
 
+HostDriver* g_Driver = nullptr;
+
+void SettingsScreenSize(int& w, int& h)
+{
+    w = 1024;
+    h = 768;
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
+    {
+        w = settings->defaultScreenWidth > 0 ? settings->defaultScreenWidth : w;
+        h = settings->defaultScreenHeight > 0 ? settings->defaultScreenHeight : h;
+    }
+}
+
 bool DefaultCreateGLESContext(int api)
 {
-    GLESContext* context = GLESContext::Create(api == apiOpenGLES3 ? 3 : 2);
+    const int major = api == apiOpenGLES3 ? 3 : 2;
+    int w = 0, h = 0;
+    SettingsScreenSize(w, h);
+    GLESContext* context = nullptr;
+    HostDriver::GLContextHandles handles;
+    if (g_Driver == nullptr)
+        context = GLESContext::Create(major);
+    else if (g_Driver->CreateGLContext(major, w, h, handles))
+        context = handles.surface != nullptr ? GLESContext::AdoptWindowContext(handles.display, handles.context, handles.surface, major)
+                                             : GLESContext::Create(major);
     if (context == nullptr)
         return false;
     SetGLESMainContext(context);
@@ -25,7 +49,14 @@ bool DefaultCreateGLESContext(int api)
 RenderingAPIBackends g_Backends = DefaultRenderingAPIBackends();
 int g_SelectedAPI = apiNone;
 bool g_Selected = false;
-TevloFrameDriver g_FrameDriver;
+
+void ShellPresentHook(GfxDevice&)
+{
+    const TevloAppController* controller = TevloAppController::GetInstance();
+    if (controller != nullptr && !controller->ShouldPresent())
+        return;
+    PresentMainDisplayToWindow();
+}
 } // namespace
 
 RenderingAPIBackends DefaultRenderingAPIBackends()
@@ -92,15 +123,17 @@ void InstallRenderingBackends()
     SetRenderingAPIQuery([]() -> int32_t { return TevloSelectedRenderingAPI(); });
 }
 
+void SetRenderingHostDriver(HostDriver* driver) { g_Driver = driver; }
+HostDriver* GetRenderingHostDriver() { return g_Driver; }
+
 void TevloInitMainDisplayRendering(int* width, int* height)
 {
-    // Headless, the screen is the size the player settings ask for.
-    int w = 1024, h = 768;
-    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
-    {
-        w = settings->defaultScreenWidth > 0 ? settings->defaultScreenWidth : w;
-        h = settings->defaultScreenHeight > 0 ? settings->defaultScreenHeight : h;
-    }
+    // The screen is the size of the view's surface as the shell reported it;
+    // before any report, the size the player settings ask for.
+    int w = 0, h = 0;
+    GetScreenRenderingSize(w, h);
+    if (w < 1 || h < 1)
+        SettingsScreenSize(w, h);
     SetGLESMainDisplaySize(w, h);
     if (width != nullptr)
         *width = w;
@@ -113,24 +146,6 @@ void TevloInitMainDisplayRendering(int* width, int* height)
     }
 }
 
-int DisplayLinkIntervalAtCreation(int targetFrameRate)
-{
-    int rate = targetFrameRate;
-    if (rate < 1)
-        rate = 30;
-    if (rate > 60)
-        rate = 60;
-    return static_cast<int>(60.0 / rate);
-}
-
-int DisplayLinkIntervalForRateChange(int targetFrameRate)
-{
-    if (targetFrameRate < 1)
-        return 1;
-    const int interval = static_cast<int>(60.0 / targetFrameRate);
-    return interval < 1 ? 1 : interval;
-}
-
 void ClearFrameWithoutCameras()
 {
     if (!IsGfxDevice())
@@ -139,27 +154,14 @@ void ClearFrameWithoutCameras()
     GetGfxDevice().Clear(kGfxClearAll, background, 1.0f, 0);
 }
 
-void RunPlayerFrame(bool noQuitCheck)
+bool RunPlayerFrame(bool noQuitCheck)
 {
     if (noQuitCheck)
+    {
         TevloPlayerLoopUnchecked();
-    else
-        TevloPlayerLoop();
+        return true;
+    }
+    return !TevloPlayerLoop();
 }
 
-void RunFrame() { RunPlayerFrame(false); }
-void RunFrameNoQuitCheck() { RunPlayerFrame(true); }
-
-void TevloFrameDriver::CreateDisplayLink(int targetFrameRate) { m_Interval = DisplayLinkIntervalAtCreation(targetFrameRate); }
-
-void TevloFrameDriver::FrameRateChanged(int targetFrameRate) { m_Interval = DisplayLinkIntervalForRateChange(targetFrameRate); }
-
-void TevloFrameDriver::Tick(bool paced)
-{
-    if (paced)
-        Thread::Sleep(m_Interval / 60.0);
-    if (!TevloIsPaused())
-        RunFrame();
-}
-
-TevloFrameDriver& GetFrameDriver() { return g_FrameDriver; }
+void InstallShellPresentHook() { SetGfxPresentHook(&ShellPresentHook); }

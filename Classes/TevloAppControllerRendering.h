@@ -47,33 +47,21 @@ bool CreateGLESContextForAPI(int api);
 // and makes the main context current (unless Metal runs).
 void TevloInitMainDisplayRendering(int* width, int* height);
 
-// Display-link interval (in 60 Hz refreshes) when the link is created: the
-// target frame rate taken to 30 below 1 and to 60 above 60.
-int DisplayLinkIntervalAtCreation(int targetFrameRate);
-// The interval after a script changes the target frame rate.
-int DisplayLinkIntervalForRateChange(int targetFrameRate);
+// The driver beneath the shell: the default ES back end makes the main
+// context through it, drawing into its view (not owned; null: headless
+// surfaceless contexts).
+class HostDriver;
+void SetRenderingHostDriver(HostDriver* driver);
+HostDriver* GetRenderingHostDriver();
 
 // The render step while no camera module is in the build: clears the screen
 // to the cameras' default background colour, so every frame has an image.
 void ClearFrameWithoutCameras();
 
-// One engine frame: the player loop, with or without the quit check.
-void RunPlayerFrame(bool noQuitCheck);
-void RunFrame();
-void RunFrameNoQuitCheck();
+// One engine frame: the player loop, with or without the quit check; false
+// when the frame asked the application to quit.
+bool RunPlayerFrame(bool noQuitCheck);
 
-// Paces frames like the display link. Headless with a frame count the
-// ticks come as fast as the frames run; otherwise one tick per interval.
-class TevloFrameDriver
-{
-public:
-    void CreateDisplayLink(int targetFrameRate);
-    void FrameRateChanged(int targetFrameRate);
-    int GetFrameInterval() const { return m_Interval; }
-    // Waits for the next tick (unless unpaced) and runs a frame.
-    void Tick(bool paced);
-
-private:
-    int m_Interval = 2;
-};
-TevloFrameDriver& GetFrameDriver();
+// The device's present hook: a finished frame reaches the window unless the
+// application delegate holds it back (the first frame, a resigned app).
+void InstallShellPresentHook();

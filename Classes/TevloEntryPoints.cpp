@@ -1,6 +1,7 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TouchInput.h"
 #include <cstdlib>
 #include <string>
 #include "Platform/Host/Preferences.h"
@@ -11,8 +12,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Player/InputFromHost.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 
 namespace
@@ -41,6 +45,17 @@ void TevloInitApplicationNoGraphics(const char* bundlePath)
         FailStartup("KESTRUN intialization failed");
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("engine intialization failed");
+    ScreenManager* screen = GetScreenManagerPtr();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && settings != nullptr)
+    {
+        screen->ApplyAllowedOrientations(settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+            settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft);
+        if (settings->defaultScreenOrientation == 4)
+            screen->RequestOrientation(kAutoRotation);
+        else
+            screen->RequestDefaultOrientation(settings->defaultScreenOrientation);
+    }
 }
 
 void TevloInitApplicationGraphics()
@@ -50,6 +65,16 @@ void TevloInitApplicationGraphics()
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    GetTouchInput().Initialize();
+    SetHostInput(&GetTouchInput());
+}
+
+void TevloInputProcess()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    GetTouchInput().UpdateTouchInputFrame();
+    UpdateInputFromHost();
 }
 
 void TevloLoadApplication()
@@ -62,20 +87,14 @@ void TevloPlayerLoopUnchecked()
     PlayerLoop(false, true, nullptr);
 }
 
-void TevloPlayerLoop()
+bool TevloPlayerLoop()
 {
     if (GetPlayerPause() != kPlayerRunning)
-        return;
+        return false;
     PlayerLoop(false, true, nullptr);
+    // The shell ends the run from its own loop, never from inside a frame.
     InputManager* input = GetInputManagerPtr();
-    if (input != nullptr && input->ShouldQuit())
-    {
-        PlayerCleanup(true, true);
-        DestroyGfxDevice();
-        ResetRenderingAPISelection();
-        ShutdownPlayerRuntime();
-        std::exit(0);
-    }
+    return input != nullptr && input->ShouldQuit();
 }
 
 void TevloPause(bool pause)
@@ -92,6 +111,8 @@ void TevloSetPlayerFocus(bool focused) { PlayerSetFocus(focused); }
 
 void TevloCleanup()
 {
+    SetHostInput(nullptr);
+    GetTouchInput().ClearPlatformInputState();
     PlayerCleanup(true, true);
     DestroyGfxDevice();
     ResetRenderingAPISelection();

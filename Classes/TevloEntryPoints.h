@@ -4,13 +4,17 @@
 // TevloInitRuntime, TevloInitApplicationNoGraphics, TevloInitApplicationGraphics,
 // TevloLoadApplication, TevloPlayerLoop per frame, TevloCleanup. A start-up
 // failure prints its reason and ends the process with status 1; a quit
-// requested during a frame cleans up and ends it with status 0.
+// requested during a frame is answered to the caller, which ends the run.
 int TevloInitRuntime(int argc, char** argv);
 void TevloInitApplicationNoGraphics(const char* bundlePath);
 void TevloInitApplicationGraphics();
 void TevloLoadApplication();
-void TevloPlayerLoop();
+// True when the frame asked the application to quit.
+bool TevloPlayerLoop();
 void TevloPlayerLoopUnchecked();
+// The frame's input step: unless paused, the touch table's frame, then the
+// mouse from the touches and the game controllers.
+void TevloInputProcess();
 void TevloPause(bool pause);
 bool TevloIsPaused();
 void TevloSetPlayerFocus(bool focused);

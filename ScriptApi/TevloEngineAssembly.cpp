@@ -1,5 +1,7 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/PlatformServicesApi.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -376,6 +378,8 @@ void RegisterClasses(ScriptImage* image)
     RegisterAudioScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
+    RegisterSendMouseEventsClasses(image);
+    RegisterPlatformServicesClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

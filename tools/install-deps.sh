@@ -45,8 +45,14 @@ packages=(
   libpng-dev
   # audio: decoding of WAV, Ogg Vorbis and FLAC clips
   libsndfile1-dev
-  # audio: the output device (optional at run time)
+  # the player's window and the audio output device (SDL2, optional at run
+  # time); the window test's virtual display server and its synthesised
+  # clicks and screenshots
   libsdl2-dev
+  libx11-dev
+  libxtst-dev
+  xvfb
+  xauth
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, writes the default data and runs the
-# player on it headless, rendering through OpenGL ES on the machine's GL
-# (no window). Arguments go to the player (for example -frames 300; without
-# arguments it runs 300 frames; -batchmode keeps the null device).
+# player on it, rendering through OpenGL ES on the machine's GL: in a window
+# when a display is there (DISPLAY or WAYLAND_DISPLAY set), else headless.
+# Arguments go to the player (for example -frames 300; without arguments a
+# window runs until it is closed and a headless run does 300 frames;
+# -batchmode keeps the null device).
 # TARGET_IOS_GRAPHICS=2 writes player settings that allow only OpenGL ES 2.0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +31,9 @@ if [ -n "${TARGET_IOS_GRAPHICS:-}" ]; then
 fi
 "$BUILD_DIR/Tools/DataBuilder/databuilder" "${data_options[@]}" "$bundle/Data"
 
-if [ "$#" -eq 0 ]; then
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  set -- -window "$@"
+elif [ "$#" -eq 0 ]; then
   set -- -frames 300
 fi
 exec "$BUILD_DIR/Classes/player" "$@"

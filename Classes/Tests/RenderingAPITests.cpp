@@ -117,25 +117,4 @@ TEST_F(Selection, MisuseIsReported)
     EXPECT_TRUE(log.Contains("[TevloAppController selectRenderingApi] called twice"));
 }
 
-TEST(DisplayLink, IntervalsAtCreationAndAfterAChange)
-{
-    struct Case
-    {
-        int rate;
-        int atCreation;
-        int afterChange;
-    } cases[] = {
-        {-1, 2, 1}, {0, 2, 1}, {1, 60, 60}, {20, 3, 3}, {30, 2, 2}, {45, 1, 1}, {60, 1, 1}, {61, 1, 1}, {1000, 1, 1},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(DisplayLinkIntervalAtCreation(c.rate), c.atCreation) << c.rate;
-        EXPECT_EQ(DisplayLinkIntervalForRateChange(c.rate), c.afterChange) << c.rate;
-        TevloFrameDriver driver;
-        driver.CreateDisplayLink(c.rate);
-        EXPECT_EQ(driver.GetFrameInterval(), c.atCreation) << c.rate;
-        driver.FrameRateChanged(c.rate);
-        EXPECT_EQ(driver.GetFrameInterval(), c.afterChange) << c.rate;
-    }
-}
 } // namespace

@@ -79,10 +79,56 @@ GLESContext* GLESContext::Create(int majorVersion)
     return result;
 }
 
+GLESContext* GLESContext::AdoptWindowContext(void* eglDisplay, void* eglContext, void* eglSurface, int majorVersion)
+{
+    if (eglDisplay == nullptr || eglContext == nullptr || eglSurface == nullptr || (majorVersion != 2 && majorVersion != 3))
+        return nullptr;
+    GLESContext* result = TEVLO_NEW(GLESContext, kMemGfxDevice)();
+    result->m_Display = eglDisplay;
+    result->m_Context = eglContext;
+    result->m_Surface = eglSurface;
+    result->m_Owned = false;
+    result->m_MajorVersion = majorVersion;
+    if (!result->MakeCurrent() || !LoadGLESDispatch(majorVersion))
+    {
+        TEVLO_DELETE(result, kMemGfxDevice);
+        ErrorString("OpenGL ES context: could not make the window's context current");
+        return nullptr;
+    }
+    // Frames are paced by the shell; a swap must not wait for a refresh.
+    eglSwapInterval(eglDisplay, 0);
+    return result;
+}
+
+bool GLESContext::GetWindowSurfaceSize(int& width, int& height) const
+{
+    EGLint w = 0, h = 0;
+    if (m_Surface == nullptr || eglQuerySurface(m_Display, m_Surface, EGL_WIDTH, &w) != EGL_TRUE ||
+        eglQuerySurface(m_Display, m_Surface, EGL_HEIGHT, &h) != EGL_TRUE)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool GLESContext::SwapBuffers()
+{
+    return m_Surface != nullptr && eglSwapBuffers(m_Display, m_Surface) == EGL_TRUE;
+}
+
 GLESContext::~GLESContext()
 {
     if (m_Display == nullptr)
         return;
+    if (!m_Owned)
+    {
+        if (IsCurrent())
+        {
+            eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            ClearGLESDispatch();
+        }
+        return;
+    }
     if (IsCurrent())
     {
         eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -97,7 +143,8 @@ GLESContext::~GLESContext()
 
 bool GLESContext::MakeCurrent()
 {
-    return eglMakeCurrent(m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_Context) == EGL_TRUE;
+    EGLSurface surface = m_Surface != nullptr ? m_Surface : EGL_NO_SURFACE;
+    return eglMakeCurrent(m_Display, surface, surface, m_Context) == EGL_TRUE;
 }
 
 void GLESContext::ReleaseCurrent()
@@ -146,6 +193,21 @@ GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
         return nullptr;
     }
     SetGLESDefaultFramebuffer(surface->m_Framebuffer);
+    gGL.Viewport(0, 0, width, height);
+    return surface;
+}
+
+GLESDisplaySurface* GLESDisplaySurface::CreateOnWindow(int width, int height)
+{
+    if (width < 1 || height < 1 || gGL.BindFramebuffer == nullptr)
+        return nullptr;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    surface->m_ColorFormat = GL_RGBA8_OES;
+    surface->m_DepthFormat = GL_DEPTH24_STENCIL8_OES;
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, 0);
     gGL.Viewport(0, 0, width, height);
     return surface;
 }

@@ -11,6 +11,11 @@ public:
     // Null (with an error) when EGL or the version is unavailable. On
     // success the context is current and gGL is bound to it.
     static GLESContext* Create(int majorVersion);
+    // Takes over a context that a window layer made on its window's EGL
+    // surface: it is made current with that surface and swapped on present,
+    // and it stays the window layer's to destroy. Null when the context
+    // cannot be made current or its GL cannot be bound.
+    static GLESContext* AdoptWindowContext(void* eglDisplay, void* eglContext, void* eglSurface, int majorVersion);
     ~GLESContext();
     GLESContext(const GLESContext&) = delete;
     GLESContext& operator=(const GLESContext&) = delete;
@@ -19,11 +24,18 @@ public:
     void ReleaseCurrent();
     bool IsCurrent() const;
     int GetMajorVersion() const { return m_MajorVersion; }
+    bool HasWindowSurface() const { return m_Surface != nullptr; }
+    // The window surface's size in pixels; false without one.
+    bool GetWindowSurfaceSize(int& width, int& height) const;
+    // Shows framebuffer 0 of the window surface; false without one.
+    bool SwapBuffers();
 
 private:
     GLESContext() = default;
     void* m_Display = nullptr;
     void* m_Context = nullptr;
+    void* m_Surface = nullptr;
+    bool m_Owned = true;
     int m_MajorVersion = 0;
 };
 
@@ -34,6 +46,10 @@ class GLESDisplaySurface
 public:
     // Needs a current context; null when the framebuffer is incomplete.
     static GLESDisplaySurface* Create(int width, int height);
+    // The window's own framebuffer 0 as the display, for a context that
+    // cannot copy one framebuffer into another (ES 2.0 without the copy
+    // extension): the engine draws into the window directly.
+    static GLESDisplaySurface* CreateOnWindow(int width, int height);
     ~GLESDisplaySurface();
     GLESDisplaySurface(const GLESDisplaySurface&) = delete;
     GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;

@@ -1,4 +1,5 @@
 #include "Platform/GLES/GLESMainDisplay.h"
+#include <EGL/egl.h>
 #include <unistd.h>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
@@ -54,7 +55,15 @@ bool InitializeGLESMainDisplay()
     if (!AcquireMain())
         return false;
     if (g_MainSurface == nullptr)
-        g_MainSurface = GLESDisplaySurface::Create(g_Width, g_Height);
+    {
+        int windowWidth = 0, windowHeight = 0;
+        const bool window = g_MainContext->GetWindowSurfaceSize(windowWidth, windowHeight);
+        // Without a framebuffer copy the window itself is the display.
+        if (window && gGL.BlitFramebuffer == nullptr && !HasGLESExtension("GL_NV_framebuffer_blit"))
+            g_MainSurface = GLESDisplaySurface::CreateOnWindow(windowWidth, windowHeight);
+        else
+            g_MainSurface = GLESDisplaySurface::Create(g_Width, g_Height);
+    }
     if (g_MainSurface != nullptr)
         g_MainSurface->Bind();
     return true;
@@ -80,6 +89,53 @@ void PresentMainDisplayFrame()
 {
     if (g_MainSurface != nullptr)
         g_MainSurface->Present();
+}
+
+bool PresentMainDisplayToWindow()
+{
+    if (g_MainContext == nullptr || g_MainSurface == nullptr || !g_MainContext->HasWindowSurface())
+        return false;
+    int width = 0, height = 0;
+    if (!g_MainContext->GetWindowSurfaceSize(width, height) || width < 1 || height < 1)
+        return false;
+    const GLuint display = g_MainSurface->GetFramebuffer();
+    if (display == 0)
+        return g_MainContext->SwapBuffers();
+    // ES 3.0 copies between framebuffers in its core; ES 2.0 contexts of
+    // the driver offer the same copy as an extension.
+    using BlitFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+    static BlitFunction extensionBlit = nullptr;
+    static bool extensionLooked = false;
+    BlitFunction blit = gGL.BlitFramebuffer;
+    if (blit == nullptr)
+    {
+        if (!extensionLooked && HasGLESExtension("GL_NV_framebuffer_blit"))
+            extensionBlit = reinterpret_cast<BlitFunction>(eglGetProcAddress("glBlitFramebufferNV"));
+        extensionLooked = true;
+        blit = extensionBlit;
+    }
+    if (blit == nullptr)
+        return false;
+    // The real framebuffer 0 for the copy only; every other bind of 0 keeps
+    // meaning the display surface.
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, display);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool sameSize = width == g_MainSurface->GetWidth() && height == g_MainSurface->GetHeight();
+    // The copy is clipped by the scissor the engine may have left on.
+    GLboolean scissor = GL_FALSE;
+    if (gGL.IsEnabled != nullptr)
+        scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        gGL.Disable(GL_SCISSOR_TEST);
+    blit(0, 0, g_MainSurface->GetWidth(), g_MainSurface->GetHeight(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+        sameSize ? GL_NEAREST : GL_LINEAR);
+    if (scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    const bool shown = g_MainContext->SwapBuffers();
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, display);
+    SetGLESDefaultFramebuffer(display);
+    return shown;
 }
 
 int GetHostPhysicalMemoryMB()

@@ -28,6 +28,10 @@ bool GLESHandleInvalidState(bool* contextReset);
 void ShutdownGLESDevice(int rendererKind);
 // Finishes the frame on the display surface.
 void PresentMainDisplayFrame();
+// When the main context draws into a window: copies the display surface to
+// the window's framebuffer 0, scaled to the window's size, and shows it.
+// False when there is no window or the context has no way to copy.
+bool PresentMainDisplayToWindow();
 
 // Host facts the capability detection reads.
 int GetHostPhysicalMemoryMB();

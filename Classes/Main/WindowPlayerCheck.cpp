@@ -1,0 +1,314 @@
+// tevlo_window_player_check <case> <bundle> <frame png>: runs the whole
+// player in this process and watches its frames.
+//   headless: the player without a window; the 4th frame is saved as PNG.
+//   window: the player with -window on the display the caller started; once
+//     frames are shown, the window's pixels (read back from the display
+//     server) must equal the headless PNG within 2 per channel; then a
+//     click synthesised through the display server must reach the engine as
+//     a touch that begins and ends at the clicked point, with mouse button 0
+//     held in between. Every step waits for a condition (frames counted,
+//     input seen), bounded by a frame count, never for a fixed time.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TouchInput.h"
+#include "Platform/Host/SdlHostDriver.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/ScreenShot.h"
+
+namespace
+{
+struct Image
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+bool ReadPng(const std::string& path, Image& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+}
+
+bool WritePng(const std::string& path, const Image& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
+}
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "window check: %s\n", what);
+    return 1;
+}
+
+class HeadlessObserver : public ShellFrameObserver
+{
+public:
+    explicit HeadlessObserver(std::string path) : m_Path(std::move(path)) {}
+    void AfterFrame(long frame) override
+    {
+        // Saved when the 4th frame is presented.
+        if (frame == 3)
+            RequestScreenShot(m_Path, 1);
+    }
+
+private:
+    std::string m_Path;
+};
+
+class WindowObserver : public ShellFrameObserver
+{
+public:
+    explicit WindowObserver(const Image& expected) : m_Expected(expected) {}
+
+    void AfterFrame(long frame) override
+    {
+        if (m_Done)
+            return;
+        if (frame > 900)
+            return Finish(m_Step == kWatchInput ? "the click never reached the engine" : "the window never became visible");
+        switch (m_Step)
+        {
+        case kWaitForWindow:
+            // Shown frames start with the second one; the window must be on
+            // the display before it can be read.
+            if (frame >= 2 && (m_X != nullptr || Connect()) && WindowIsViewable())
+                m_Step = kCompareNextFrame;
+            else if (frame >= 2 && m_X == nullptr)
+                Finish("the player opened no window on the display");
+            break;
+        case kCompareNextFrame:
+            // One more frame was shown since the window became visible.
+            if (CheckPixels())
+            {
+                Press();
+                m_Step = kWatchInput;
+            }
+            break;
+        case kWatchInput:
+            WatchInput();
+            break;
+        }
+    }
+
+    const std::string& Result() const { return m_Result; }
+    bool Passed() const { return m_Passed; }
+
+private:
+    void Finish(const std::string& result, bool passed = false)
+    {
+        m_Result = result;
+        m_Passed = passed;
+        m_Done = true;
+        if (m_X != nullptr)
+        {
+            XTestFakeButtonEvent(m_X, 1, False, CurrentTime);
+            XCloseDisplay(m_X);
+            m_X = nullptr;
+        }
+        if (InputManager* input = GetInputManagerPtr())
+            input->QuitApplication();
+    }
+
+    enum Step
+    {
+        kWaitForWindow,
+        kCompareNextFrame,
+        kWatchInput,
+    };
+
+    bool WindowIsViewable()
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_X, m_Window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    bool Connect()
+    {
+        auto* driver = static_cast<SdlHostDriver*>(GetRenderingHostDriver());
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (driver == nullptr || !driver->IsWindowed() || !SDL_GetWindowWMInfo(driver->GetWindow(), &info) ||
+            info.subsystem != SDL_SYSWM_X11)
+            return false;
+        m_Window = info.info.x11.window;
+        // A failed request shows as a failed check, not an exit from Xlib.
+        XSetErrorHandler([](Display*, XErrorEvent* error) {
+            std::fprintf(stderr, "window check: X error %d\n", int(error->error_code));
+            return 0;
+        });
+        m_X = XOpenDisplay(nullptr);
+        return m_X != nullptr;
+    }
+
+    bool CheckPixels()
+    {
+        XSync(m_X, False);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(m_X, m_Window, &attributes);
+        XImage* shot = XGetImage(m_X, m_Window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return Finish("the window could not be read back"), false;
+        Image actual;
+        actual.width = attributes.width;
+        actual.height = attributes.height;
+        actual.rgb.resize(size_t(actual.width) * size_t(actual.height) * 3);
+        for (int y = 0; y < actual.height; ++y)
+        {
+            for (int x = 0; x < actual.width; ++x)
+            {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                unsigned char* out = &actual.rgb[(size_t(y) * size_t(actual.width) + size_t(x)) * 3];
+                out[0] = (pixel >> 16) & 0xFF;
+                out[1] = (pixel >> 8) & 0xFF;
+                out[2] = pixel & 0xFF;
+            }
+        }
+        XDestroyImage(shot);
+        WritePng("window_actual.png", actual);
+        if (actual.width != m_Expected.width || actual.height != m_Expected.height)
+            return Finish("the window is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the headless frame " +
+                       std::to_string(m_Expected.width) + "x" + std::to_string(m_Expected.height)),
+                   false;
+        for (size_t i = 0; i < actual.rgb.size(); ++i)
+        {
+            if (std::abs(int(actual.rgb[i]) - int(m_Expected.rgb[i])) > 2)
+            {
+                const size_t p = i / 3;
+                return Finish("pixel (" + std::to_string(p % size_t(actual.width)) + ", " + std::to_string(p / size_t(actual.width)) +
+                           ") differs from the headless frame by more than 2 (window_actual.png)"),
+                       false;
+            }
+        }
+        std::printf("window check: the window shows the headless frame (%dx%d)\n", actual.width, actual.height);
+        return true;
+    }
+
+    void Press()
+    {
+        // A point off the centre, so a flipped axis would show.
+        Window child;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(m_X, m_Window, DefaultRootWindow(m_X), kClickX, kClickY, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_X, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(m_X, 1, True, CurrentTime);
+        XFlush(m_X);
+    }
+
+    void WatchInput()
+    {
+        TouchInput& touches = GetTouchInput();
+        HostTouch touch;
+        for (int i = 0; touches.GetTouch(i, touch); ++i)
+        {
+            const ScreenManager* screen = GetScreenManagerPtr();
+            const float expectedY = float(screen != nullptr ? screen->GetHeight() : 0) - float(kClickY);
+            if (touch.fingerId != 0 || std::abs(touch.position.x - float(kClickX)) > 0.5f || std::abs(touch.position.y - expectedY) > 0.5f)
+                return Finish("a touch arrived at (" + std::to_string(touch.position.x) + ", " + std::to_string(touch.position.y) +
+                    "), not at the click");
+            if (touch.phase == kTouchBegan && !m_Began)
+            {
+                m_Began = true;
+                XTestFakeButtonEvent(m_X, 1, False, CurrentTime);
+                XFlush(m_X);
+            }
+            else if (touch.phase == kTouchEnded && m_Began)
+            {
+                if (!m_SawButton)
+                    return Finish("the touch never held mouse button 0");
+                return Finish("the click arrived as a touch and as mouse button 0", true);
+            }
+        }
+        InputManager* input = GetInputManagerPtr();
+        if (m_Began && input != nullptr && input->GetMouseButton(0))
+            m_SawButton = true;
+    }
+
+    static constexpr int kClickX = 100;
+    static constexpr int kClickY = 200;
+    const Image& m_Expected;
+    Step m_Step = kWaitForWindow;
+    Display* m_X = nullptr;
+    Window m_Window = 0;
+    std::string m_Result;
+    bool m_Passed = false;
+    bool m_Done = false;
+    bool m_Began = false;
+    bool m_SawButton = false;
+};
+
+int RunWith(std::vector<std::string> args, ShellFrameObserver& observer)
+{
+    args.insert(args.begin(), "player");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+        return Fail("usage: tevlo_window_player_check headless|window <bundle> <frame png>");
+    const std::string mode = argv[1];
+    const std::string bundle = argv[2];
+    // The screenshot writer puts relative names in the documents folder.
+    std::string png = argv[3];
+    if (!png.empty() && png[0] != '/')
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) != nullptr)
+            png = std::string(cwd) + "/" + png;
+    }
+    if (mode == "headless")
+    {
+        HeadlessObserver observer(png);
+        const int status = RunWith({"-bundle", bundle, "-frames", "6"}, observer);
+        ScreenShot::WaitForWriterThread();
+        Image image;
+        if (status != 0 || !ReadPng(png, image))
+            return Fail("the headless run saved no frame");
+        std::printf("window check: headless frame %dx%d\n", image.width, image.height);
+        return 0;
+    }
+    if (mode != "window")
+        return Fail("unknown case");
+    Image expected;
+    if (!ReadPng(png, expected))
+        return Fail("no headless frame to compare with");
+    WindowObserver observer(expected);
+    const int status = RunWith({"-bundle", bundle, "-window"}, observer);
+    if (!observer.Passed())
+        return Fail(observer.Result().empty() ? "the player ended before the checks" : observer.Result().c_str());
+    std::printf("window check: %s\n", observer.Result().c_str());
+    return status;
+}

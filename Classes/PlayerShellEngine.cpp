@@ -1,0 +1,60 @@
+#include "Classes/PlayerShellEngine.h"
+#include <cstdlib>
+#include "Classes/PlayerRun.h"
+#include "Classes/TevloAppControllerRendering.h"
+#include "Classes/TevloEntryPoints.h"
+#include "Platform/Host/HeadlessHostDriver.h"
+#include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Player/PlayerStartup.h"
+
+void PlayerShellEngine::InitApplicationNoGraphics() { TevloInitApplicationNoGraphics(m_Bundle.c_str()); }
+
+int PlayerShellEngine::SelectRenderingAPI()
+{
+    // In batch mode nothing renders and the null device stays.
+    if (IsBatchmode())
+        return apiNone;
+    const int api = ::SelectRenderingAPI();
+    if (api == apiNone)
+    {
+        ConsolePrintf("   %s\n", "no rendering API could be created");
+        std::exit(1);
+    }
+    InstallRenderingBackends();
+    return api;
+}
+
+void PlayerShellEngine::InitApplicationGraphics()
+{
+    if (!IsBatchmode())
+        TevloInitMainDisplayRendering(nullptr, nullptr);
+    TevloInitApplicationGraphics();
+}
+
+void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
+void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
+bool PlayerShellEngine::RunFrame(bool noQuitCheck)
+{
+    const bool goOn = RunPlayerFrame(noQuitCheck);
+    if (m_Observer != nullptr)
+        m_Observer->AfterFrame(++m_Frames);
+    return goOn;
+}
+void PlayerShellEngine::Pause(bool pause) { TevloPause(pause); }
+bool PlayerShellEngine::IsPaused() const { return TevloIsPaused(); }
+void PlayerShellEngine::SetPlayerFocus(bool focused) { TevloSetPlayerFocus(focused); }
+int PlayerShellEngine::GetTargetFrameRate() const { return ::GetTargetFrameRate(); }
+void PlayerShellEngine::Cleanup() { TevloCleanup(); }
+
+uint64_t DriverClock::GetTicks() const
+{
+    const double seconds = m_Driver.GetTime();
+    return seconds > 0 ? uint64_t(seconds * 1e9) : 0;
+}
+
+void DriverClock::GetTimebase(uint32_t& numerator, uint32_t& denominator) const
+{
+    numerator = 1;
+    denominator = 1;
+}

@@ -1,0 +1,383 @@
+#include "Classes/TevloAppController.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include "Classes/KeyboardDelegate.h"
+#include "Classes/LaunchScreen.h"
+#include "Classes/ScreenManagerIPhone.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/Host/DeviceInfo.h"
+#include "Platform/Host/HostDriver.h"
+#include "Runtime/Core/LogAssert.h"
+
+namespace
+{
+TevloAppController* g_Instance = nullptr;
+
+struct Observer
+{
+    std::string name;
+    ShellNotificationObserver observer;
+    void* context;
+};
+using ObserverList = std::vector<Observer, StlAllocatorWithLabel<Observer, kMemManager>>;
+ObserverList& Observers()
+{
+    static ObserverList* const observers = TEVLO_NEW(ObserverList, kMemManager)();
+    return *observers;
+}
+
+void Print(const char* line) { std::printf("%s\n", line); }
+} // namespace
+
+bool ShellNotification::Has(const char* key) const
+{
+    for (const auto& entry : userInfo)
+    {
+        if (entry.first == key)
+            return true;
+    }
+    return false;
+}
+
+void AddShellNotificationObserver(const char* name, ShellNotificationObserver observer, void* context)
+{
+    if (name != nullptr && observer != nullptr)
+        Observers().push_back(Observer{name, observer, context});
+}
+
+void RemoveShellNotificationObservers() { Observers().clear(); }
+
+void PostShellNotification(const ShellNotification& notification)
+{
+    // A copy, so an observer may add observers while it is told.
+    const ObserverList observers = Observers();
+    for (const Observer& o : observers)
+    {
+        if (o.name == notification.name)
+            o.observer(notification, o.context);
+    }
+}
+
+int FrameIntervalForTargetRate(int targetFrameRate)
+{
+    int rate = targetFrameRate;
+    if (rate < 1)
+        rate = 30;
+    if (rate > 60)
+        rate = 60;
+    const int interval = int(60.0 / rate);
+    return interval < 1 ? 1 : interval;
+}
+
+TevloAppController::TevloAppController(HostDriver& driver, ShellEngine& engine) : m_Driver(driver), m_Engine(engine)
+{
+    g_Instance = this;
+}
+
+TevloAppController::~TevloAppController()
+{
+    if (g_Instance == this)
+        g_Instance = nullptr;
+}
+
+TevloAppController* TevloAppController::GetInstance() { return g_Instance; }
+
+void TevloAppController::RegisterLifeCycleListener(LifeCycleListener* listener)
+{
+    if (listener != nullptr)
+        m_Listeners.push_back(listener);
+}
+
+template<class F>
+void TevloAppController::NotifyListeners(F call)
+{
+    for (LifeCycleListener* listener : m_Listeners)
+        call(*listener);
+}
+
+void TevloAppController::UpdateViewSize()
+{
+    int width = 0, height = 0;
+    m_Driver.GetViewSize(width, height);
+    const float scale = m_Driver.GetContentScale();
+    const uint32_t pixelWidth = uint32_t(std::max(0.0f, float(width) * scale));
+    const uint32_t pixelHeight = uint32_t(std::max(0.0f, float(height) * scale));
+    // The interface orientation follows the window's shape.
+    const int orientation = pixelWidth > pixelHeight ? 3 : 1;
+    SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
+    // The back buffer keeps the size it was made with, and the window shows
+    // it scaled: the screen the engine and the touches measure is the back
+    // buffer's.
+    if (const GLESDisplaySurface* display = GetGLESMainDisplaySurface())
+        SetScreenRenderingSize(uint32_t(display->GetWidth()), uint32_t(display->GetHeight()));
+    TouchInput& touches = GetTouchInput();
+    touches.SetMainViewSize(float(width), float(height));
+    int screenWidth = 0, screenHeight = 0;
+    GetScreenRenderingSize(screenWidth, screenHeight);
+    touches.SetScreenSize(screenWidth, screenHeight);
+}
+
+void TevloAppController::DidFinishLaunching()
+{
+    Print("-> applicationDidFinishLaunching()");
+    m_Launched = true;
+    m_Engine.InitApplicationNoGraphics();
+    m_Engine.SelectRenderingAPI();
+    // The view exists once the rendering API made its context.
+    UpdateViewSize();
+    KeyboardDelegate::SetDriver(&m_Driver);
+    KeyboardDelegate::Initialize();
+    int width = 0, height = 0;
+    m_Driver.GetViewSize(width, height);
+    LaunchScreenQuery launch;
+    launch.width = float(width);
+    launch.height = float(height);
+    launch.scale = m_Driver.GetContentScale();
+    launch.orientation = width > height ? 3 : 1;
+    launch.landscapeLeftSupported = launch.landscapeRightSupported = true;
+    launch.osAtLeast7 = IsEmulatedVersionAtLeast("7.0");
+    ShowSplashScreen(launch);
+    NotifyListeners([](LifeCycleListener& l) { l.DidFinishLaunching(); });
+}
+
+void TevloAppController::DidBecomeActive()
+{
+    Print("-> applicationDidBecomeActive()");
+    if (m_EngineStarted)
+    {
+        if (m_DidResignActive.load(std::memory_order_acquire))
+            m_Engine.Pause(false);
+        m_Engine.SetPlayerFocus(true);
+    }
+    else if (!m_StartScheduled)
+    {
+        // The start runs on a later pass of the main loop, once the launch
+        // image is up.
+        m_StartScheduled = true;
+        m_StartPending = true;
+    }
+    m_DidResignActive.store(false, std::memory_order_release);
+    NotifyListeners([](LifeCycleListener& l) { l.DidBecomeActive(); });
+}
+
+void TevloAppController::WillResignActive()
+{
+    Print("-> applicationWillResignActive()");
+    if (m_EngineStarted)
+    {
+        m_Engine.SetPlayerFocus(false);
+        m_Engine.Pause(true);
+        // One last frame, so the paused state is what was drawn.
+        RunFrame(true);
+    }
+    m_DidResignActive.store(true, std::memory_order_release);
+    NotifyListeners([](LifeCycleListener& l) { l.WillResignActive(); });
+}
+
+void TevloAppController::DidEnterBackground()
+{
+    Print("-> applicationDidEnterBackground()");
+    NotifyListeners([](LifeCycleListener& l) { l.DidEnterBackground(); });
+}
+
+void TevloAppController::WillEnterForeground()
+{
+    Print("-> applicationWillEnterForeground()");
+    NotifyListeners([](LifeCycleListener& l) { l.WillEnterForeground(); });
+}
+
+void TevloAppController::DidReceiveMemoryWarning() { Print("WARNING -> applicationDidReceiveMemoryWarning()"); }
+
+void TevloAppController::WillTerminate()
+{
+    if (m_Terminated)
+        return;
+    Print("-> applicationWillTerminate()");
+    NotifyListeners([](LifeCycleListener& l) { l.WillTerminate(); });
+    m_Terminated = true;
+    KeyboardDelegate::SetDriver(nullptr);
+    m_Engine.Cleanup();
+}
+
+void TevloAppController::OpenURL(const char* url, const char* sourceApplication, const char* annotation)
+{
+    ShellNotification notification;
+    notification.name = "kTevloOnOpenURL";
+    if (url != nullptr)
+        notification.userInfo.emplace_back("url", url);
+    if (sourceApplication != nullptr)
+        notification.userInfo.emplace_back("sourceApplication", sourceApplication);
+    if (annotation != nullptr)
+        notification.userInfo.emplace_back("annotation", annotation);
+    PostShellNotification(notification);
+}
+
+void TevloAppController::StartTevlo()
+{
+    if (m_EngineStarted)
+    {
+        AssertString("[TevloAppController startTevlo:] called after Tevlo has been initialized");
+        return;
+    }
+    m_Engine.InitApplicationGraphics();
+    m_Engine.LoadApplication();
+    ShowGameUI();
+    if (m_Terminated)
+        return;
+    CreateDisplayLink();
+    m_Engine.SetPlayerFocus(true);
+}
+
+void TevloAppController::ShowGameUI()
+{
+    HideSplashScreen();
+    m_EngineStarted = true;
+    // The first frame is rendered but not shown; the second is.
+    m_SkipPresent.store(true, std::memory_order_release);
+    if (!m_Engine.IsPaused())
+        RunFrame(false);
+    m_SkipPresent.store(false, std::memory_order_release);
+    if (!m_Terminated)
+        Repaint();
+}
+
+void TevloAppController::CreateDisplayLink()
+{
+    m_FrameInterval = FrameIntervalForTargetRate(m_Engine.GetTargetFrameRate());
+    m_DisplayLinkCreated = true;
+    // The link's first tick is the next refresh it waits for.
+    m_NextTick = m_Driver.GetTime() + double(m_FrameInterval) / double(std::max(m_Driver.GetRefreshRate(), 1));
+}
+
+void TevloAppController::FrameRateChanged(int targetFrameRate) { m_FrameInterval = FrameIntervalForTargetRate(targetFrameRate); }
+
+bool TevloAppController::ShouldPresent() const
+{
+    return !m_SkipPresent.load(std::memory_order_acquire) && !m_DidResignActive.load(std::memory_order_acquire);
+}
+
+void TevloAppController::SetPaused(int value) { m_Engine.Pause(value == 1); }
+bool TevloAppController::IsPaused() const { return m_Engine.IsPaused(); }
+
+bool TevloAppController::RunFrame(bool noQuitCheck)
+{
+    if (m_Terminated)
+        return false;
+    // The last frame of a limited run ends it the way a script's quit does.
+    const bool last = m_FrameLimit >= 0 && m_FramesRun + 1 >= m_FrameLimit;
+    if (last && !noQuitCheck)
+        m_QuitRequested = true;
+    m_Engine.InputProcess();
+    const bool goOn = m_Engine.RunFrame(noQuitCheck);
+    ++m_FramesRun;
+    if ((!goOn || (last && !noQuitCheck)) && !m_Terminated)
+    {
+        m_QuitRequested = true;
+        WillTerminate();
+        return false;
+    }
+    return true;
+}
+
+void TevloAppController::Repaint()
+{
+    KeyboardDelegate::Instance().RunDeferred();
+    if (!m_Engine.IsPaused())
+        RunFrame(false);
+}
+
+void TevloAppController::DisplayLinkTick()
+{
+    // Ticks while resigned run nothing; the link stays on.
+    if (!m_DidResignActive.load(std::memory_order_acquire))
+        Repaint();
+}
+
+void TevloAppController::ProcessPointer(const HostEvent& event)
+{
+    TouchEventPoint point;
+    point.key = TouchKey{event.pointer.device, event.pointer.finger};
+    point.view = kMainTouchView;
+    point.phase = event.pointer.phase;
+    point.location = Vector2f(event.pointer.x, event.pointer.y);
+    point.previousLocation = Vector2f(event.pointer.previousX, event.pointer.previousY);
+    point.tapCount = event.pointer.tapCount;
+    point.timestamp = event.timestamp;
+    if (std::find(m_DownPointers.begin(), m_DownPointers.end(), point.key) == m_DownPointers.end())
+        m_DownPointers.push_back(point.key);
+    GetTouchInput().ProcessTouches(&point, 1, m_DownPointers.data(), int(m_DownPointers.size()));
+    if (point.phase == kTouchEnded || point.phase == kTouchCanceled)
+        m_DownPointers.erase(std::remove(m_DownPointers.begin(), m_DownPointers.end(), point.key), m_DownPointers.end());
+}
+
+void TevloAppController::HandleEvent(const HostEvent& event)
+{
+    switch (event.type)
+    {
+    case HostEventType::kDidBecomeActive: DidBecomeActive(); break;
+    case HostEventType::kWillResignActive: WillResignActive(); break;
+    case HostEventType::kDidEnterBackground: DidEnterBackground(); break;
+    case HostEventType::kWillEnterForeground: WillEnterForeground(); break;
+    case HostEventType::kMemoryWarning: DidReceiveMemoryWarning(); break;
+    case HostEventType::kWillTerminate: WillTerminate(); break;
+    case HostEventType::kPointer: ProcessPointer(event); break;
+    case HostEventType::kText: KeyboardDelegate::Instance().OnTextTyped(event.text); break;
+    case HostEventType::kTextBackspace: KeyboardDelegate::Instance().OnBackspace(); break;
+    case HostEventType::kTextReturn: KeyboardDelegate::Instance().OnReturn(); break;
+    case HostEventType::kTextEscape: KeyboardDelegate::Instance().OnEscape(); break;
+    case HostEventType::kResize: UpdateViewSize(); break;
+    case HostEventType::kAcceleration: GetTouchInput().PushAccelerationSample(event.x, event.y, event.z, event.timestamp); break;
+    case HostEventType::kNone: break;
+    }
+}
+
+bool TevloAppController::RunLoopPass()
+{
+    HostEvent event;
+    while (!m_Terminated && m_Driver.PollEvent(event))
+        HandleEvent(event);
+    if (m_Terminated)
+        return false;
+    if (m_StartPending)
+    {
+        m_StartPending = false;
+        StartTevlo();
+        return !m_Terminated;
+    }
+    if (!m_DisplayLinkCreated)
+    {
+        // Nothing to draw yet: wait for the next event.
+        m_Driver.WaitUntil(m_Driver.GetTime() + 0.1);
+        return true;
+    }
+    const double period = double(m_FrameInterval) / double(std::max(m_Driver.GetRefreshRate(), 1));
+    if (m_Driver.GetTime() < m_NextTick)
+    {
+        m_Driver.WaitUntil(m_NextTick);
+        if (m_Driver.GetTime() < m_NextTick)
+            return true;
+    }
+    DisplayLinkTick();
+    // Ticks that fell due while the frame ran are dropped, as a display link
+    // drops refreshes while its action is still running.
+    const double now = m_Driver.GetTime();
+    m_NextTick += period;
+    if (m_NextTick <= now)
+        m_NextTick = now + period - std::fmod(now - m_NextTick, period);
+    return !m_Terminated;
+}
+
+int TevloAppController::Run(long frameLimit)
+{
+    m_FrameLimit = frameLimit;
+    DidFinishLaunching();
+    // The platform reports the first activation right after launching.
+    DidBecomeActive();
+    while (RunLoopPass())
+    {
+    }
+    WillTerminate();
+    return m_ExitStatus;
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+
+struct ScriptImage;
+struct ScriptInternalCallSlot;
+
+// TevloEngine.TouchScreenKeyboard and TevloEngine.iPhone: the device's
+// on-screen keyboard and its generation, over the shell's services.
+namespace TevloEngine
+{
+enum class TouchScreenKeyboardType : int32_t
+{
+    Default = 0,
+    ASCIICapable = 1,
+    NumbersAndPunctuation = 2,
+    URL = 3,
+    NumberPad = 4,
+    PhonePad = 5,
+    NamePhonePad = 6,
+    EmailAddress = 7,
+};
+
+struct TouchScreenKeyboard_InternalConstructorHelperArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+};
+
+struct TouchScreenKeyboard : ScriptObject
+{
+    // The shell's keyboard record; 0 after Destroy.
+    void* m_Ptr;
+
+    void Construct(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
+        bool alert, ScriptString* textPlaceholder);
+    void TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
+        ScriptString* text, ScriptString* textPlaceholder);
+    static TouchScreenKeyboard* Open(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
+        bool secure, bool alert, ScriptString* textPlaceholder);
+    static TouchScreenKeyboard* OpenSecure(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+        bool multiline, bool secure);
+    static TouchScreenKeyboard* OpenMultiline(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+        bool multiline);
+    void Destroy();
+    void Finalize();
+    static bool get_isSupported();
+    ScriptString* get_text();
+    void set_text(ScriptString* value);
+    static void set_hideInput(bool value);
+    bool get_active();
+    void set_active(bool value);
+    bool get_done();
+    bool get_wasCanceled();
+};
+
+enum class iPhoneGeneration : int32_t;
+
+struct iPhone : ScriptObject
+{
+    static iPhoneGeneration get_generation();
+};
+
+void RegisterPlatformServicesClasses(ScriptImage* image);
+ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count);
+} // namespace TevloEngine
