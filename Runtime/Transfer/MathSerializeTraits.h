@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Vector3.h"
+#include "Runtime/Core/Vector4.h"
 #include "Runtime/Transfer/SerializeTraits.h"
 
 // Math values are structures of floats: one node per component in the
@@ -26,6 +27,21 @@ struct SerializeTraits<Quaternionf>
     static const char* GetTypeString() { return "Quaternionf"; }
     template<class TransferFunction>
     static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+    }
+};
+
+template<>
+struct SerializeTraits<Vector4f>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "Vector4f"; }
+    template<class TransferFunction>
+    static void Transfer(Vector4f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
