@@ -1,5 +1,7 @@
 #pragma once
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Rect.h"
+#include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Core/Vector4.h"
 #include "Runtime/Transfer/SerializeTraits.h"
@@ -47,5 +49,33 @@ struct SerializeTraits<Vector4f>
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.z, "z");
         transfer.Transfer(data.w, "w");
+    }
+};
+
+template<>
+struct SerializeTraits<Vector2f>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+    }
+};
+
+template<>
+struct SerializeTraits<Rectf>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "Rectf"; }
+    template<class TransferFunction>
+    static void Transfer(Rectf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.width, "width");
+        transfer.Transfer(data.height, "height");
     }
 };
