@@ -2,6 +2,11 @@
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,7 @@ TEST(Sprite, RefusesRectanglesAndScalesThatCannotMakeGeometry)
             << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " @" << c.pixelsToUnits;
         EXPECT_TRUE(sprite->GetRenderData().vertices.empty());
         EXPECT_TRUE(sprite->GetRenderData().indices.empty());
+        EXPECT_TRUE(log.Contains("Could not create sprite")) << c.rect.x;
     }
 }
 
@@ -193,4 +199,47 @@ TEST(Sprite, UVsWithoutATextureAndInnerUVOfABorder)
     EXPECT_FLOAT_EQ(inner.y, 4.0f / 32);
     EXPECT_FLOAT_EQ(inner.z, 48.0f / 64);
     EXPECT_FLOAT_EQ(inner.w, 24.0f / 32);
+}
+
+TEST(Sprite, ReadBackFromBytesAndRefusingIndicesOutsideTheVertices)
+{
+    TextureObjects objects;
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    Sprite* source = objects.Make<Sprite>();
+    source->CreateSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, kNoBorder);
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    source->Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+
+    auto readInto = [&](const ByteVector& data) {
+        Sprite* sprite = objects.Make<Sprite>();
+        MemoryCacheReader reader(data);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(reader, 0, data.size());
+        sprite->Transfer(read);
+        EXPECT_EQ(read.GetCachedReader().EndRead(), data.size());
+        sprite->AwakeFromLoad(kDidLoadFromDisk);
+        return sprite;
+    };
+    Sprite* copy = readInto(bytes);
+    ASSERT_EQ(copy->GetRenderData().vertices.size(), 4u);
+    EXPECT_EQ(copy->GetRenderData().indices, source->GetRenderData().indices);
+    EXPECT_NEAR(copy->GetRenderData().vertices[1].uv.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(copy->GetRenderData().vertices[1].position.x, 0.32f, 1e-6f);
+
+    // The index list 0,1,2,2,1,3 as stored; one index is pointed past the vertices.
+    const uint16_t stored[6] = {0, 1, 2, 2, 1, 3};
+    auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(stored),
+                          reinterpret_cast<const uint8_t*>(stored) + sizeof(stored));
+    ASSERT_NE(at, bytes.end());
+    const uint16_t bad = 9;
+    std::memcpy(&*(at + 10), &bad, sizeof(bad));
+    LogCapture log;
+    Sprite* corrupt = readInto(bytes);
+    EXPECT_TRUE(corrupt->GetRenderData().vertices.empty());
+    EXPECT_TRUE(corrupt->GetRenderData().indices.empty());
+    EXPECT_TRUE(log.Contains("Sprite render data is corrupt"));
 }
