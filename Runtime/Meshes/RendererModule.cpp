@@ -1,6 +1,7 @@
 #include "Runtime/Meshes/RendererModule.h"
 
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -11,5 +12,10 @@ void InstallRendererModule()
     renderer.initialize = &Renderer::InitializeClass;
     renderer.cleanup = &Renderer::CleanupClass;
     SetClassImplementation(renderer);
+    ClassImplementation sprite;
+    sprite.classID = SpriteRenderer::kClassID;
+    sprite.factory = &ProduceObjectOfClass<SpriteRenderer>;
+    sprite.size = int(sizeof(SpriteRenderer));
+    SetClassImplementation(sprite);
     GetPlayerLoopSteps().updateAllRenderers = &Renderer::UpdateAllQueuedRenderers;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Color.h"
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
@@ -77,5 +78,20 @@ struct SerializeTraits<Rectf>
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.width, "width");
         transfer.Transfer(data.height, "height");
+    }
+};
+
+template<>
+struct SerializeTraits<ColorRGBAf>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.r, "r");
+        transfer.Transfer(data.g, "g");
+        transfer.Transfer(data.b, "b");
+        transfer.Transfer(data.a, "a");
     }
 };

@@ -1,16 +1,9 @@
 #include "Runtime/Meshes/Renderer.h"
-#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Meshes/RendererScene.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Meshes/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Objects/MessageDispatcher.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -18,70 +11,10 @@
 
 namespace
 {
-// A renderer with a unit box around its origin, standing in the slot of a
-// renderer class this binary does not build.
-class BoxRenderer : public Renderer
-{
-public:
-    static constexpr int kClassID = 26;
-    BoxRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererParticle, label, mode) {}
-    int GetClassID() const override { return kClassID; }
-    void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)); }
-};
-
-void EnsureRendererEngine()
-{
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    InstallRendererModule();
-    ClassImplementation box;
-    box.classID = BoxRenderer::kClassID;
-    box.factory = &ProduceObjectOfClass<BoxRenderer>;
-    box.size = int(sizeof(BoxRenderer));
-    SetClassImplementation(box);
-    InstallPlayerEngineServices();
-    RegisterPlayerClasses();
-    InitializeEngineWithoutGraphics();
-    if (!GetMessageDispatcher().IsInitialized())
-        GetMessageDispatcher().Initialize();
-}
-
 void RecordEvent(void* userData, Object*, int eventCode)
 {
     static_cast<std::vector<int>*>(userData)->push_back(eventCode);
 }
-
-class RendererTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        EnsureRendererEngine();
-        SetRendererScene(&m_Scene);
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = Object::FindObjectByInstanceID(*it))
-                DestroyObjectChecked(object, true);
-        Renderer::UpdateAllQueuedRenderers();
-        SetRendererScene(nullptr);
-    }
-    BoxRenderer& Make(const char* name)
-    {
-        GameObject& go = CreateGameObject(name, "Transform", nullptr);
-        m_Objects.push_back(go.GetInstanceID());
-        std::string error;
-        auto* renderer = dynamic_cast<BoxRenderer*>(AddComponentFromName(go, "ParticleRenderer", &error));
-        EXPECT_NE(renderer, nullptr) << error;
-        return *renderer;
-    }
-
-    RendererScene m_Scene;
-    std::vector<int> m_Objects;
-};
 }
 
 TEST_F(RendererTest, AddedRendererHasOneEmptyMaterialAndJoinsTheSceneOnTheQueuePass)
