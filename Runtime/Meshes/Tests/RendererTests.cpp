@@ -4,6 +4,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +211,38 @@ TEST_F(RendererTest, PropertyBlockIsMadeOnceAndSeenByTheLoops)
     ShaderPropertyBlock& block = r.GetOrCreatePropertyBlock();
     EXPECT_EQ(&r.GetOrCreatePropertyBlock(), &block);
     EXPECT_EQ(r.GetCustomProperties(), &block);
+}
+
+TEST_F(RendererTest, FieldsSurviveAWriteAndReadInFourByteSteps)
+{
+    BoxRenderer& source = Make("A");
+    source.SetMaterialCount(2);
+    source.SetSubsetIndex(1, 3);
+    source.SetSortingOrder(-3);
+    source.SetLightmapIndex(7);
+    source.m_CastShadows = false;
+    source.m_LightmapTilingOffset = Vector4f(2.0f, 3.0f, 0.5f, 0.25f);
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    source.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    EXPECT_EQ(bytes.size() % 4, 0u);
+
+    BoxRenderer& copy = Make("B");
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer read;
+    read.GetCachedReader().InitRead(reader, 0, bytes.size());
+    copy.Transfer(read);
+    EXPECT_EQ(read.GetCachedReader().EndRead(), bytes.size());
+    copy.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(copy.GetMaterialCount(), 2);
+    EXPECT_EQ(copy.GetSubsetIndices(), (std::vector<uint32_t>{0, 3}));
+    EXPECT_EQ(copy.GetSortingOrder(), -3);
+    EXPECT_EQ(copy.GetSortingKey(), BaseRenderer::MakeSortingKey(-3, 0));
+    EXPECT_EQ(copy.GetLightmapIndexInt(), 7);
+    EXPECT_FALSE(copy.m_CastShadows);
+    EXPECT_TRUE(copy.m_ReceiveShadows);
+    EXPECT_FLOAT_EQ(copy.m_LightmapTilingOffset.w, 0.25f);
 }
