@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include "Runtime/Core/TransformType.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Core/Vector4.h"
 
@@ -96,12 +97,6 @@ bool InvertMatrix4x4Full(const Matrix4x4f& m, Matrix4x4f& out);
 bool InvertAffineMatrix4x4(const Matrix4x4f& m, Matrix4x4f& out);
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = 0.00001f);
 
-enum MatrixScaleClass
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-};
 // 0 no scale, 1 uniform (outScale = that scale), 2 non-uniform.
 int ClassifyMatrixScale(const Matrix4x4f& m, float& outScale, float epsilon = 0.0001f);
 

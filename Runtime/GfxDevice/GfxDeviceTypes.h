@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/TransformType.h"
+
 // The records and enumerations that cross the graphics device interface.
 // Enumeration values are stored in records and travel in the threaded command
 // stream, so none of them may be renumbered.
@@ -160,16 +162,6 @@ enum GfxClearFlags : uint32_t
     kGfxClearAll = 7,
 };
 
-// Bits 0-1: normal rescaling mode; bit 2: a mirroring (odd negative scale)
-// transform.
-enum TransformType : int32_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kNormalizationModeMask = 3,
-    kOddNegativeScaleTransform = 4,
-};
 
 // Shader stage kinds; a pass has at most one program of each.
 enum ShaderType : int32_t

@@ -10,10 +10,8 @@
 class MessageDescriptor;
 struct MessageData;
 
-// Scale classification of one level or of a whole parent chain: the matrix
-// scale classes (no, uniform, non-uniform scale) plus this bit for a negative
-// scale on an odd number of axes.
-constexpr int kOddNegativeScaleTransform = 4;
+// Scale classifications of one level or of a whole parent chain are
+// TransformType values (Runtime/Core/TransformType.h).
 
 // The int parameter of OnTransformChanged.
 enum TransformChangeMask : int

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Textures/Sprite.h"
 
 void InstallTextureModule()
 {
@@ -13,5 +14,10 @@ void InstallTextureModule()
         implementation.size = row.size;
         SetClassImplementation(implementation);
     }
+    ClassImplementation sprite;
+    sprite.classID = Sprite::kClassID;
+    sprite.factory = &ProduceObjectOfClass<Sprite>;
+    sprite.size = int(sizeof(Sprite));
+    SetClassImplementation(sprite);
     InstallTextureHooks();
 }

@@ -1,0 +1,83 @@
+#pragma once
+#include "Runtime/Core/AABB.h"
+#include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Vector4.h"
+
+#include <cstdint>
+
+class ShaderPropertyBlock;
+
+// The kind of a drawable; the batcher groups queued draws by it.
+enum RendererType : uint8_t
+{
+    kRendererUnknown = 0,
+    kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererCloth = 3,
+    kRendererSprite = 4,
+    kRendererParticle = 5,
+    kRendererTrail = 6,
+    kRendererLine = 7,
+    kRendererParticleSystem = 8,
+    kRendererIntermediate = 9,
+};
+
+constexpr uint8_t kNoLightmap = 255;
+
+// What the render loops see of every drawable, component or not. Loops read
+// the fields directly.
+class BaseRenderer
+{
+public:
+    explicit BaseRenderer(RendererType type) : m_RendererType(type) {}
+    virtual ~BaseRenderer() = default;
+
+    virtual void UpdateTransformInfo() = 0;
+    virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
+    virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }
+    virtual int GetLayer() const = 0;
+    virtual float GetSortingFudge() const { return 0.0f; }
+    virtual int GetMaterialCount() const = 0;
+    virtual int GetSubsetIndex(int materialIndex) const = 0;
+    virtual int GetStaticBatchMeshID() const { return 0; }
+    virtual int GetMeshID() const { return 0; }
+    virtual int GetDistanceSortingOrder() const { return 0; }
+
+    // Refreshes the transform information when either dirty flag is set.
+    const AABB& GetWorldAABB();
+    // -1 maps to "none"; 256 and more are refused with a message.
+    void SetLightmapIndexInt(int index);
+    int GetLightmapIndexInt() const { return m_LightmapIndex == kNoLightmap ? -1 : int(m_LightmapIndex); }
+    // (order << 16) | (layer index & 0xFFFF); the order keeps its sign.
+    static int32_t MakeSortingKey(int16_t order, int16_t layerIndex)
+    {
+        return int32_t((uint32_t(uint16_t(order)) << 16) | (uint32_t(uint16_t(layerIndex))));
+    }
+
+    RendererType GetRendererType() const { return RendererType(m_RendererType); }
+    bool IsVisibleInSceneFlag() const { return m_IsVisibleInScene; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    float GetInverseScale() const { return m_InverseScale; }
+    int GetTransformType() const { return m_TransformType; }
+    int32_t GetSortingKey() const { return m_SortingKey; }
+    const ShaderPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
+
+    Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
+    uint8_t m_RendererType;
+    uint8_t m_LightmapIndex = kNoLightmap;
+    bool m_CastShadows = true;
+    bool m_ReceiveShadows = true;
+
+protected:
+    bool m_IsVisibleInScene = false;
+    bool m_TransformDirty = true;
+    bool m_BoundsDirty = true;
+    Matrix4x4f m_WorldMatrix = Matrix4x4f::identity();
+    AABB m_WorldAABB;
+    AABB m_LocalAABB;
+    float m_InverseScale = 1.0f;
+    int m_TransformType = 0;
+    ShaderPropertyBlock* m_CustomProperties = nullptr;
+    int32_t m_SortingKey = 0;
+};

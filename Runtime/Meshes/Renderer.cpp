@@ -1,0 +1,450 @@
+#include "Runtime/Meshes/Renderer.h"
+
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+#include <type_traits>
+
+namespace
+{
+// A script on the object answers "OnWillRenderObject".
+constexpr int kWillRenderMessageBit = 16;
+
+void HandleTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->OnTransformChanged();
+}
+
+void HandleLayersChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->OnLayersChanged();
+}
+
+template<class T>
+constexpr bool kIsReading = std::is_same_v<T, BinaryReadTransfer>;
+}
+
+// ---- BaseRenderer
+
+const AABB& BaseRenderer::GetWorldAABB()
+{
+    if (m_TransformDirty || m_BoundsDirty)
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+    }
+    return m_WorldAABB;
+}
+
+void BaseRenderer::SetLightmapIndexInt(int index)
+{
+    if (index == -1)
+    {
+        m_LightmapIndex = kNoLightmap;
+        return;
+    }
+    if (index < 0 || index > 255)
+    {
+        ErrorString("Lightmap index must be less than 256");
+        m_LightmapIndex = kNoLightmap;
+        return;
+    }
+    m_LightmapIndex = uint8_t(index);
+}
+
+// ---- Renderer
+
+Renderer* Renderer::s_QueueHead = nullptr;
+PPtr<Transform> Renderer::s_StaticBatchFallback;
+
+Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode) : Component(label, mode), BaseRenderer(type)
+{
+}
+
+Renderer::~Renderer()
+{
+    Unlink();
+    if (m_SceneHandle != -1)
+        GetRendererScene().RemoveRenderer(m_SceneHandle);
+    if (m_OwnedProperties != nullptr)
+    {
+        TEVLO_DELETE(m_OwnedProperties, kMemRenderer);
+        m_OwnedProperties = nullptr;
+        m_CustomProperties = nullptr;
+    }
+}
+
+void Renderer::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+        {
+            dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+            dispatcher->RegisterMessageCallback(kClassID, kOnLayersChanged, &HandleLayersChanged, 0);
+        }
+}
+
+template<class TransferFunction>
+void Renderer::TransferFields(TransferFunction& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kHideInEditorMask);
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x800001);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 0x800001 | 0x200000);
+    transfer.Transfer(m_Materials, "m_Materials");
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", kHideInEditorMask);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", kHideInEditorMask);
+    transfer.Transfer(m_UseLightProbes, "m_UseLightProbes");
+    transfer.Align();
+    transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", kHideInEditorMask);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", kHideInEditorMask);
+    transfer.Align();
+    if constexpr (kIsReading<TransferFunction>)
+        m_SortingLayerIndex = int16_t(TagManager::GetSortingLayerIndexFromUniqueID(m_SortingLayerID));
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(Renderer);
+
+void Renderer::Reset()
+{
+    Component::Reset();
+    // Added components start with one empty material slot.
+    SetMaterialCount(1);
+}
+
+void Renderer::AwakeFromLoad(int awakeMode)
+{
+    Component::AwakeFromLoad(awakeMode);
+    if ((awakeMode & 1) == 0)
+        SetVisible(m_Visible);
+    const GameObject* go = GetGameObjectPtr();
+    SetQueuedForUpdate(go != nullptr && go->IsActive());
+    UpdateSortingKey();
+}
+
+void Renderer::CheckConsistency()
+{
+    Component::CheckConsistency();
+    KeepSubsetIndicesInStep();
+}
+
+bool Renderer::ShouldBeInScene() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return m_Enabled && m_Visible && go != nullptr && go->IsActive();
+}
+
+void Renderer::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+    SetVisible(m_Visible);
+}
+
+void Renderer::SetVisible(bool visible)
+{
+    m_Visible = visible;
+    const bool should = ShouldBeInScene();
+    if (should == IsInScene())
+        return;
+    if (should)
+    {
+        if (!IsQueuedForUpdate())
+            SetQueuedForUpdate(true);
+        return;
+    }
+    RemoveFromScene();
+    SetQueuedForUpdate(false);
+    InvokeEvent(1);
+}
+
+void Renderer::RemoveFromScene()
+{
+    if (m_SceneHandle == -1)
+        return;
+    const bool wasVisible = m_IsVisibleInScene;
+    GetRendererScene().RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    if (wasVisible)
+        RendererBecameInvisible();
+}
+
+void Renderer::Deactivate(int deactivateMode)
+{
+    Component::Deactivate(deactivateMode);
+    RemoveFromScene();
+    SetQueuedForUpdate(false);
+}
+
+void Renderer::SupportedMessagesDidChange(int newMask)
+{
+    Component::SupportedMessagesDidChange(newMask);
+    if (m_SceneHandle != -1)
+        GetRendererScene().GetNode(m_SceneHandle).willRender = (newMask & kWillRenderMessageBit) != 0;
+}
+
+void Renderer::UpdateRenderer()
+{
+    if (!ShouldBeInScene())
+    {
+        RemoveFromScene();
+        return;
+    }
+    IRendererScene& scene = GetRendererScene();
+    if (m_SceneHandle == -1)
+        m_SceneHandle = scene.AddRenderer(*this);
+    if (m_SceneHandle == -1)
+        return;
+    scene.SetNodeBounds(m_SceneHandle, GetWorldAABB());
+    RendererSceneNode& node = scene.GetNode(m_SceneHandle);
+    node.needsBoundsRefresh = false;
+    node.willRender = (GetGameObject().GetSupportedMessages() & kWillRenderMessageBit) != 0;
+    node.layer = GetLayer();
+    node.lodGroupIndex = 0;
+    node.lodMask = 0;
+}
+
+// ---- the update queue
+
+void Renderer::Unlink()
+{
+    if (!IsQueuedForUpdate())
+        return;
+    if (m_QueuePrevious != nullptr)
+        m_QueuePrevious->m_QueueNext = m_QueueNext;
+    else
+        s_QueueHead = m_QueueNext;
+    if (m_QueueNext != nullptr)
+        m_QueueNext->m_QueuePrevious = m_QueuePrevious;
+    m_QueuePrevious = nullptr;
+    m_QueueNext = nullptr;
+}
+
+void Renderer::SetQueuedForUpdate(bool queued)
+{
+    if (!queued)
+    {
+        Unlink();
+        return;
+    }
+    if (s_QueueHead == this)
+        return;
+    Unlink();
+    m_QueueNext = s_QueueHead;
+    if (s_QueueHead != nullptr)
+        s_QueueHead->m_QueuePrevious = this;
+    s_QueueHead = this;
+}
+
+void Renderer::UpdateAllQueuedRenderers()
+{
+    // Renderers queued during the pass go to the front, behind the walk, and
+    // wait for the next pass.
+    Renderer* renderer = s_QueueHead;
+    while (renderer != nullptr)
+    {
+        Renderer* next = renderer->m_QueueNext;
+        renderer->Unlink();
+        renderer->UpdateRenderer();
+        renderer = next;
+    }
+}
+
+// ---- visibility
+
+void Renderer::RendererBecameVisible()
+{
+    BaseRenderer::RendererBecameVisible();
+    InvokeEvent(0);
+    MessageData data;
+    if (GameObject* go = GetGameObjectPtr())
+        go->SendMessageToComponents(kOnBecameVisible, data);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    BaseRenderer::RendererBecameInvisible();
+    MessageData data;
+    if (GameObject* go = GetGameObjectPtr())
+        go->SendMessageToComponents(kOnBecameInvisible, data);
+    InvokeEvent(1);
+}
+
+int Renderer::GetLayer() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? int(go->GetLayer()) : 0;
+}
+
+// ---- materials and subsets
+
+int Renderer::GetSubsetIndex(int materialIndex) const
+{
+    return m_SubsetIndices.empty() ? materialIndex : int(m_SubsetIndices[size_t(materialIndex)]);
+}
+
+void Renderer::SetMaterialCount(int count)
+{
+    if (count < 0 || count == GetMaterialCount())
+        return;
+    m_Materials.resize(size_t(count));
+    KeepSubsetIndicesInStep();
+    BoundsChanged();
+}
+
+void Renderer::KeepSubsetIndicesInStep()
+{
+    if (m_SubsetIndices.empty() || m_SubsetIndices.size() == m_Materials.size())
+        return;
+    const size_t old = m_SubsetIndices.size();
+    m_SubsetIndices.resize(m_Materials.size());
+    for (size_t i = old; i < m_SubsetIndices.size(); ++i)
+        m_SubsetIndices[i] = uint32_t(i);
+    BoundsChanged();
+}
+
+void Renderer::SetSubsetIndex(int materialIndex, int subset)
+{
+    if (m_SubsetIndices.empty())
+    {
+        m_SubsetIndices.resize(m_Materials.size());
+        for (size_t i = 0; i < m_SubsetIndices.size(); ++i)
+            m_SubsetIndices[i] = uint32_t(i);
+    }
+    if (materialIndex >= 0 && size_t(materialIndex) < m_SubsetIndices.size())
+        m_SubsetIndices[size_t(materialIndex)] = uint32_t(subset);
+    BoundsChanged();
+}
+
+void Renderer::ClearSubsetIndices()
+{
+    std::vector<uint32_t>().swap(m_SubsetIndices);
+    BoundsChanged();
+}
+
+// ---- sorting
+
+void Renderer::SetSortingLayerUniqueID(uint32_t id)
+{
+    if (id == m_SortingLayerID)
+        return;
+    m_SortingLayerID = id;
+    m_SortingLayerIndex = int16_t(TagManager::GetSortingLayerIndexFromUniqueID(id));
+    UpdateSortingKey();
+}
+
+void Renderer::SetSortingOrder(int16_t order)
+{
+    if (order == m_SortingOrder)
+        return;
+    m_SortingOrder = order;
+    UpdateSortingKey();
+}
+
+// ---- properties, transform and bounds
+
+ShaderPropertyBlock& Renderer::GetOrCreatePropertyBlock()
+{
+    if (m_OwnedProperties == nullptr)
+    {
+        m_OwnedProperties = TEVLO_NEW(ShaderPropertyBlock, kMemRenderer)();
+        m_CustomProperties = m_OwnedProperties;
+    }
+    return *m_OwnedProperties;
+}
+
+Transform& Renderer::GetRenderingTransform() const
+{
+    if (m_SubsetIndices.empty())
+        return *GetGameObject().QueryTransform();
+    // Statically batched geometry is drawn in its root's space, or in world
+    // space through a hidden transform at the origin.
+    if (Transform* root = m_StaticBatchRoot)
+        return *root;
+    return GetStaticBatchFallbackTransform();
+}
+
+Transform& Renderer::GetStaticBatchFallbackTransform()
+{
+    if (s_StaticBatchFallback.IsNull())
+    {
+        GameObject& go = CreateGameObjectWithComponentList("", true, kHideAndDontSave, "Transform", nullptr);
+        s_StaticBatchFallback = go.QueryTransform();
+    }
+    return *s_StaticBatchFallback;
+}
+
+void Renderer::CleanupClass()
+{
+    s_StaticBatchFallback = PPtr<Transform>();
+}
+
+void Renderer::BoundsChanged()
+{
+    m_BoundsDirty = true;
+    if (m_SceneHandle == -1)
+        return;
+    RendererSceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
+    if (node.needsBoundsRefresh)
+        return;
+    node.needsBoundsRefresh = true;
+    GetRendererScene().NoteBoundsChanged(m_SceneHandle);
+}
+
+void Renderer::OnTransformChanged()
+{
+    m_TransformDirty = true;
+    BoundsChanged();
+}
+
+void Renderer::OnLayersChanged()
+{
+    if (m_SceneHandle != -1)
+        GetRendererScene().GetNode(m_SceneHandle).layer = GetLayer();
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    Transform& t = GetRenderingTransform();
+    if (m_TransformDirty)
+    {
+        m_InverseScale = 1.0f;
+        m_TransformType = t.ComputeLocalToWorldMatrix(m_WorldMatrix);
+    }
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+    if (m_TransformType == 0)
+        return;
+    Matrix4x4f residual;
+    float uniformScale = 1.0f;
+    m_TransformType = t.GetWorldMatrixSplitScale(m_WorldMatrix, residual, uniformScale);
+    // A zero scale draws nothing; keeping 1 keeps the lighting finite.
+    m_InverseScale = uniformScale != 0.0f ? 1.0f / uniformScale : 1.0f;
+    if ((m_TransformType & kNonUniformScaleTransform) != 0)
+    {
+        UpdateLocalAABB();
+        AABB scaled;
+        TransformAABB(m_LocalAABB, residual, scaled);
+        m_LocalAABB = scaled;
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/PPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+class Material;
+class Transform;
+
+// Base of every drawable component: the material list and the sub-mesh each
+// draws, shadow and lightmap settings, sorting, and membership of the
+// renderer scene. Scene work is deferred: changes only link the renderer into
+// the update queue, which one pass per frame drains.
+class Renderer : public Component, public BaseRenderer
+{
+public:
+    static constexpr int kClassID = 25;
+    Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode);
+    ~Renderer() override;
+    int GetClassID() const override { return kClassID; }
+
+    void AwakeFromLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void SupportedMessagesDidChange(int newMask) override;
+    void Deactivate(int deactivateMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+
+    // BaseRenderer
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    int GetLayer() const override;
+    void UpdateTransformInfo() override;
+    int GetMaterialCount() const override { return int(m_Materials.size()); }
+    int GetSubsetIndex(int materialIndex) const override;
+
+    // Writes the local bounding box; each concrete renderer knows its own.
+    virtual void UpdateLocalAABB() {}
+    virtual void SetSubsetIndex(int materialIndex, int subset);
+    // The queued scene update; derived renderers extend it.
+    virtual void UpdateRenderer();
+
+    PPtr<Material> GetMaterial(int index) const { return m_Materials[size_t(index)]; }
+    void SetMaterial(PPtr<Material> material, int index) { m_Materials[size_t(index)] = material; }
+    void SetMaterialCount(int count);
+    const std::vector<PPtr<Material>>& GetMaterials() const { return m_Materials; }
+    const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
+    void ClearSubsetIndices();
+
+    bool GetEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    bool GetVisible() const { return m_Visible; }
+    void SetVisible(bool visible);
+    bool IsVisibleInScene() const { return m_IsVisibleInScene; }
+    bool IsInScene() const { return m_SceneHandle != -1; }
+    int GetSceneHandle() const { return m_SceneHandle; }
+    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    void RemoveFromScene();
+
+    void SetSortingLayerUniqueID(uint32_t id);
+    uint32_t GetSortingLayerUniqueID() const { return m_SortingLayerID; }
+    void SetSortingOrder(int16_t order);
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    int16_t GetSortingLayerIndex() const { return m_SortingLayerIndex; }
+    void SetLightmapIndex(int index) { SetLightmapIndexInt(index); }
+
+    ShaderPropertyBlock& GetOrCreatePropertyBlock();
+    Transform& GetRenderingTransform() const;
+    void BoundsChanged();
+
+    void SetQueuedForUpdate(bool queued);
+    bool IsQueuedForUpdate() const { return m_QueuePrevious != nullptr || s_QueueHead == this; }
+    // Drains the update queue, newest first.
+    static void UpdateAllQueuedRenderers();
+
+    void OnTransformChanged();
+    void OnLayersChanged();
+    static void InitializeClass();
+    static void CleanupClass();
+    static Transform& GetStaticBatchFallbackTransform();
+
+    PPtr<Transform> m_StaticBatchRoot;
+    bool m_UseLightProbes = false;
+    PPtr<Transform> m_LightProbeAnchor;
+    int m_LastLightProbeTetIndex = -1;
+
+protected:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    bool ShouldBeInScene() const;
+    void KeepSubsetIndicesInStep();
+    void UpdateSortingKey() { m_SortingKey = MakeSortingKey(m_SortingOrder, m_SortingLayerIndex); }
+
+private:
+    void Unlink();
+
+    int m_SceneHandle = -1;
+    Renderer* m_QueuePrevious = nullptr;
+    Renderer* m_QueueNext = nullptr;
+    static Renderer* s_QueueHead;
+    static PPtr<Transform> s_StaticBatchFallback;
+
+    std::vector<PPtr<Material>> m_Materials;
+    std::vector<uint32_t> m_SubsetIndices;
+    ShaderPropertyBlock* m_OwnedProperties = nullptr;
+    bool m_Enabled = true;
+    bool m_Visible = true;
+    uint32_t m_SortingLayerID = 0;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayerIndex = 0;
+};

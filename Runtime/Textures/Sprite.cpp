@@ -1,0 +1,287 @@
+#include "Runtime/Textures/Sprite.h"
+
+#include "Runtime/Core/Color.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/SpriteOutline.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace
+{
+template<class T>
+constexpr bool kIsReading = std::is_same_v<T, BinaryReadTransfer>;
+
+bool IsPowerOfTwo(int v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
+}
+}
+
+template<class TransferFunction>
+void SerializeTraits<SpriteVertex>::Transfer(SpriteVertex& data, TransferFunction& transfer)
+{
+    transfer.Transfer(data.position, "pos");
+}
+
+template<class TransferFunction>
+void SpriteRenderData::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(texture, "texture");
+    transfer.Transfer(vertices, "vertices");
+    transfer.Transfer(indices, "indices");
+    transfer.Align();
+    transfer.Transfer(textureRect, "textureRect");
+    transfer.Transfer(textureRectOffset, "textureRectOffset");
+    transfer.Transfer(settingsRaw, "settingsRaw");
+    transfer.Transfer(uvTransform, "uvTransform");
+}
+
+float SpriteOutlineDetail(float detail)
+{
+    if (!(detail >= 0.0f))
+        return 1.0f;
+    return 1.0f - std::min(detail, 1.0f);
+}
+
+int SpriteOutlineExtrude(unsigned extrude)
+{
+    if (extrude == 0)
+        return 1;
+    return int(std::min(extrude, 32u));
+}
+
+bool WriteTightSpriteMesh(const Vector2f* points, size_t pointCount, const int32_t* indices, size_t indexCount, float cx,
+                          float cy, float pixelsToUnits, SpriteRenderData& out)
+{
+    // Indices are 16-bit: a larger outline is drawn as the full rectangle.
+    if (pointCount == 0 || pointCount > Sprite::kMaxTightVertices || indexCount % 3 != 0)
+        return false;
+    for (size_t i = 0; i < indexCount; ++i)
+        if (indices[i] < 0 || size_t(indices[i]) >= pointCount)
+            return false;
+    out.vertices.resize(pointCount);
+    for (size_t i = 0; i < pointCount; ++i)
+        out.vertices[i] = SpriteVertex{Vector3f((points[i].x - cx) / pixelsToUnits, (points[i].y - cy) / pixelsToUnits, 0.0f),
+                                       Vector2f(0.0f, 0.0f)};
+    // The tracer winds the other way round.
+    out.indices.resize(indexCount);
+    for (size_t i = 0; i < indexCount; ++i)
+        out.indices[i] = uint16_t(indices[indexCount - 1 - i]);
+    return true;
+}
+
+Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
+
+Sprite::~Sprite() = default;
+
+template<class TransferFunction>
+void Sprite::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Rect, "m_Rect");
+    transfer.Transfer(m_Offset, "m_Offset");
+    transfer.Transfer(m_Border, "m_Border");
+    transfer.Transfer(m_PixelsToUnits, "m_PixelsToUnits");
+    transfer.Transfer(m_Extrude, "m_Extrude");
+    transfer.Transfer(m_RD, "m_RD");
+    transfer.Align();
+    if constexpr (kIsReading<TransferFunction>)
+    {
+        m_UVsDirty = true;
+        if (!RenderDataIsValid())
+        {
+            ErrorStringObject("Sprite render data is corrupt: indices must form triangles of existing vertices", GetInstanceID());
+            m_RD.vertices.clear();
+            m_RD.indices.clear();
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(Sprite);
+
+bool Sprite::RenderDataIsValid() const
+{
+    if (m_RD.indices.size() % 3 != 0)
+        return false;
+    for (uint16_t index : m_RD.indices)
+        if (index >= m_RD.vertices.size())
+            return false;
+    return true;
+}
+
+bool Sprite::CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f& pivot, float pixelsToUnits, unsigned extrude,
+                          int meshType, const Vector4f& border)
+{
+    m_RD.vertices.clear();
+    m_RD.indices.clear();
+    const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) && std::isfinite(rect.height) &&
+                        std::isfinite(pivot.x) && std::isfinite(pivot.y);
+    if (!finite || rect.x < 0.0f || rect.y < 0.0f || !(rect.width > 0.0f) || !(rect.height > 0.0f))
+    {
+        ErrorStringObject("Could not create sprite: its rectangle must be finite, not negative and not empty", GetInstanceID());
+        return false;
+    }
+    if (!(pixelsToUnits > 0.0f) || !std::isfinite(pixelsToUnits))
+    {
+        ErrorStringObject("Could not create sprite: pixels per unit must be above 0", GetInstanceID());
+        return false;
+    }
+    m_Rect = rect;
+    m_Offset = Vector2f(rect.width * (pivot.x - 0.5f), rect.height * (pivot.y - 0.5f));
+    m_PixelsToUnits = pixelsToUnits;
+    m_Extrude = extrude;
+    m_Border = border;
+    m_RD.texture = texture;
+
+    const bool tight = meshType == kSpriteMeshTight && rect.width >= 32.0f && rect.height >= 32.0f && texture != nullptr &&
+                       texture->HasPixelData() && GenerateTightMesh(*texture);
+    if (tight)
+        m_RD.settingsRaw |= SpriteRenderData::kTightBit;
+    else
+    {
+        GenerateQuadMesh();
+        m_RD.textureRect = m_Rect;
+        m_RD.settingsRaw &= ~SpriteRenderData::kTightBit;
+    }
+    m_RD.settingsRaw |= SpriteRenderData::kUVFromTransformBit;
+    m_RD.textureRectOffset = Vector2f(m_RD.textureRect.x - m_Rect.x, m_RD.textureRect.y - m_Rect.y);
+    m_UVsDirty = true;
+    return true;
+}
+
+void Sprite::GenerateQuadMesh()
+{
+    const float w = m_Rect.width, h = m_Rect.height, ox = m_Offset.x, oy = m_Offset.y, p = m_PixelsToUnits;
+    m_RD.uvTransform = Vector4f(p, m_Rect.x + w / 2 + ox, p, m_Rect.y + h / 2 + oy);
+    m_RD.vertices.assign(4, SpriteVertex{});
+    m_RD.vertices[0].position = Vector3f((-w / 2 - ox) / p, (h / 2 - oy) / p, 0.0f);
+    m_RD.vertices[1].position = Vector3f((w / 2 - ox) / p, (h / 2 - oy) / p, 0.0f);
+    m_RD.vertices[2].position = Vector3f((-w / 2 - ox) / p, (-h / 2 - oy) / p, 0.0f);
+    m_RD.vertices[3].position = Vector3f((w / 2 - ox) / p, (-h / 2 - oy) / p, 0.0f);
+    m_RD.indices = {0, 1, 2, 2, 1, 3};
+}
+
+bool Sprite::GenerateTightMesh(Texture2D& texture)
+{
+    const int tw = texture.GetDataWidth(), th = texture.GetDataHeight();
+    const int x0 = std::max(0, int(std::floor(m_Rect.x))), y0 = std::max(0, int(std::floor(m_Rect.y)));
+    const int x1 = std::min(int(std::ceil(m_Rect.x + m_Rect.width)), tw), y1 = std::min(int(std::ceil(m_Rect.y + m_Rect.height)), th);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return false;
+    OutlineArray<ColorRGBA32> whole(size_t(tw) * size_t(th));
+    if (!texture.GetPixels32(0, whole.data(), int64_t(whole.size())))
+    {
+        ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?");
+        return false;
+    }
+    OutlineArray<ColorRGBA32> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(whole.data() + size_t(y0 + y) * size_t(tw) + size_t(x0), size_t(w), pixels.data() + size_t(y) * size_t(w));
+    OutlineArray<ColorRGBA32>().swap(whole);
+
+    OutlineSet set;
+    GenerateOutline(set, reinterpret_cast<const uint8_t*>(pixels.data()), w, h, SpriteOutlineDetail(-1.0f), 0, true,
+                    SpriteOutlineExtrude(m_Extrude), 0.0f);
+    OutlineArray<Vector2f> points;
+    OutlineArray<int32_t> indices;
+    TriangulateOutline(set, points, indices);
+    const float cx = float(w) / 2 + m_Offset.x - (m_Rect.x - float(x0));
+    const float cy = float(h) / 2 + m_Offset.y - (m_Rect.y - float(y0));
+    if (!WriteTightSpriteMesh(points.data(), points.size(), indices.data(), indices.size(), cx, cy, m_PixelsToUnits, m_RD))
+        return false;
+    m_RD.uvTransform = Vector4f(m_PixelsToUnits, cx + m_Rect.x, m_PixelsToUnits, cy + m_Rect.y);
+    Rectf bounds(0.0f, 0.0f, float(w), float(h));
+    GetOutlineBounds(set, bounds);
+    m_RD.textureRect = Rectf(bounds.x + m_Rect.x, bounds.y + m_Rect.y, bounds.width, bounds.height);
+    return true;
+}
+
+void Sprite::AwakeFromLoad(int awakeMode)
+{
+    NamedObject::AwakeFromLoad(awakeMode);
+    ComputeUVs();
+}
+
+void Sprite::ComputeUVs()
+{
+    if (!m_UVsDirty)
+        return;
+    if ((m_RD.settingsRaw & SpriteRenderData::kUVFromTransformBit) != 0)
+    {
+        Texture2D* texture = m_RD.texture;
+        if (texture == nullptr)
+            return;
+        float width = float(texture->GetDataWidth()), height = float(texture->GetDataHeight());
+        const bool pot = IsPowerOfTwo(texture->GetDataWidth()) && IsPowerOfTwo(texture->GetDataHeight());
+        if (!pot && !texture->HasNPOTSupportForThisTexture())
+        {
+            width = float(texture->GetGLWidth());
+            height = float(texture->GetGLHeight());
+        }
+        if (width <= 0.0f || height <= 0.0f)
+            return;
+        const Vector4f& t = m_RD.uvTransform;
+        for (SpriteVertex& v : m_RD.vertices)
+            v.uv = Vector2f((t.x * v.position.x + t.y) / width, (t.z * v.position.y + t.w) / height);
+    }
+    m_UVsDirty = false;
+}
+
+AABB Sprite::GetBounds(float offsetX, float offsetY) const
+{
+    const float p = m_PixelsToUnits > 0.0f ? m_PixelsToUnits : 1.0f;
+    const float ox = m_Offset.x, oy = m_Offset.y;
+    const Vector3f mn(offsetX - (m_Rect.width / 2 + ox) / p, offsetY - (m_Rect.height / 2 + oy) / p, -0.1f);
+    const Vector3f mx(offsetX + (m_Rect.width / 2 - ox) / p, offsetY + (m_Rect.height / 2 - oy) / p, 0.1f);
+    return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+}
+
+Vector4f Sprite::GetOuterUV() const
+{
+    const Texture2D* texture = m_RD.texture;
+    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    const float W = float(texture->GetGLWidth()), H = float(texture->GetGLHeight());
+    const Rectf& r = m_RD.textureRect;
+    return Vector4f(r.x / W, r.y / H, (r.x + r.width) / W, (r.y + r.height) / H);
+}
+
+Vector4f Sprite::GetInnerUV() const
+{
+    const Texture2D* texture = m_RD.texture;
+    if (texture == nullptr || texture->GetGLWidth() <= 0 || texture->GetGLHeight() <= 0)
+        return Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+    const float W = float(texture->GetGLWidth()), H = float(texture->GetGLHeight());
+    const Rectf& r = m_RD.textureRect;
+    const float ox = m_RD.textureRectOffset.x, oy = m_RD.textureRectOffset.y;
+    const float l = m_Border.x, b = m_Border.y, rt = m_Border.z, t = m_Border.w;
+    return Vector4f((r.x + l - ox) / W, (r.y + b - oy) / H, (r.x + r.width - (rt - (m_Rect.width - (r.width + ox)))) / W,
+                    (r.y + r.height - (t - (m_Rect.height - (r.height + oy)))) / H);
+}
+
+Vector4f Sprite::GetPadding() const
+{
+    const Rectf& r = m_RD.textureRect;
+    const Vector2f& o = m_RD.textureRectOffset;
+    return Vector4f(o.x, o.y, m_Rect.width - (o.x + r.width), m_Rect.height - (o.y + r.height));
+}
+
+void Sprite::MarkAllSpritesDirty()
+{
+    std::vector<Object*> sprites;
+    Object::FindObjectsOfType(kClassID, &sprites, false);
+    for (Object* object : sprites)
+        static_cast<Sprite*>(object)->MarkUVsDirty();
+}

@@ -1,0 +1,245 @@
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace texturetest;
+
+namespace
+{
+// An RGBA texture whose pixels inside [x0, x1) x [y0, y1) are opaque.
+Texture2D* MakeAlphaTexture(TextureObjects& objects, int width, int height, int x0, int y0, int x1, int y1)
+{
+    Texture2D* texture = objects.Make2D(width, height, kTexFormatRGBA32);
+    std::vector<ColorRGBAf> colors(size_t(width) * size_t(height), ColorRGBAf(1, 1, 1, 0));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            colors[size_t(y) * size_t(width) + size_t(x)].a = 1.0f;
+    texture->SetPixels(0, 0, width, height, int64_t(colors.size()), colors.data(), 0, 0);
+    return texture;
+}
+
+const Vector4f kNoBorder(0, 0, 0, 0);
+}
+
+TEST(Sprite, FullRectMeshOfTheExampleRectangles)
+{
+    TextureObjects objects;
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    struct Case
+    {
+        Vector2f pivot;
+        Vector2f offset;
+        float minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f}, {0, 0}, -0.32f, -0.16f, 0.32f, 0.16f},
+        {{0.0f, 0.0f}, {-32, -16}, 0.0f, 0.0f, 0.64f, 0.32f},
+    };
+    for (const Case& c : cases)
+    {
+        Sprite* sprite = objects.Make<Sprite>();
+        ASSERT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 32), c.pivot, 100.0f, 0, kSpriteMeshFullRect, kNoBorder));
+        sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        EXPECT_FLOAT_EQ(sprite->GetOffset().x, c.offset.x);
+        EXPECT_FLOAT_EQ(sprite->GetOffset().y, c.offset.y);
+        ASSERT_EQ(rd.vertices.size(), 4u);
+        EXPECT_EQ(rd.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+        const Vector3f expected[4] = {{c.minX, c.maxY, 0}, {c.maxX, c.maxY, 0}, {c.minX, c.minY, 0}, {c.maxX, c.minY, 0}};
+        const Vector2f uvs[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(rd.vertices[size_t(i)].position.x, expected[i].x, 1e-6f) << i;
+            EXPECT_NEAR(rd.vertices[size_t(i)].position.y, expected[i].y, 1e-6f) << i;
+            EXPECT_NEAR(rd.vertices[size_t(i)].uv.x, uvs[i].x, 1e-6f) << i;
+            EXPECT_NEAR(rd.vertices[size_t(i)].uv.y, uvs[i].y, 1e-6f) << i;
+        }
+        EXPECT_FALSE(sprite->AreUVsDirty());
+        EXPECT_EQ(rd.settingsRaw & SpriteRenderData::kTightBit, 0u);
+        EXPECT_NE(rd.settingsRaw & SpriteRenderData::kUVFromTransformBit, 0u);
+    }
+    Sprite* centred = objects.Make<Sprite>();
+    centred->CreateSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, kNoBorder);
+    const Vector4f& t = centred->GetRenderData().uvTransform;
+    EXPECT_EQ(std::vector<float>({t.x, t.y, t.z, t.w}), std::vector<float>({100, 32, 100, 16}));
+    const AABB bounds = centred->GetBounds();
+    EXPECT_NEAR(bounds.m_Center.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(bounds.m_Extent.x, 0.32f, 1e-6f);
+    EXPECT_NEAR(bounds.m_Extent.y, 0.16f, 1e-6f);
+    EXPECT_NEAR(bounds.m_Extent.z, 0.1f, 1e-6f);
+}
+
+TEST(Sprite, RefusesRectanglesAndScalesThatCannotMakeGeometry)
+{
+    TextureObjects objects;
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Rectf rect;
+        float pixelsToUnits;
+    };
+    const Case cases[] = {
+        {{nan, 0, 8, 8}, 100}, {{0, 0, inf, 8}, 100}, {{-1, 0, 8, 8}, 100}, {{0, -4, 8, 8}, 100},
+        {{0, 0, 0, 8}, 100},   {{0, 0, 8, -2}, 100},  {{0, 0, 8, 8}, 0},     {{0, 0, 8, 8}, -5},
+        {{0, 0, 8, 8}, nan},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        Sprite* sprite = objects.Make<Sprite>();
+        EXPECT_FALSE(sprite->CreateSprite(texture, c.rect, Vector2f(0.5f, 0.5f), c.pixelsToUnits, 0, kSpriteMeshFullRect, kNoBorder))
+            << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height << " @" << c.pixelsToUnits;
+        EXPECT_TRUE(sprite->GetRenderData().vertices.empty());
+        EXPECT_TRUE(sprite->GetRenderData().indices.empty());
+        EXPECT_TRUE(log.Contains("Could not create sprite")) << c.rect.x;
+    }
+}
+
+TEST(Sprite, TightMeshCoversTheOpaquePixelsOrFallsBackToTheRectangle)
+{
+    TextureObjects objects;
+    // Opaque 16..48 x 16..48 inside a 64x64 texture.
+    Texture2D* texture = MakeAlphaTexture(objects, 64, 64, 16, 16, 48, 48);
+    Sprite* tight = objects.Make<Sprite>();
+    ASSERT_TRUE(tight->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTight, kNoBorder));
+    const SpriteRenderData& rd = tight->GetRenderData();
+    EXPECT_NE(rd.settingsRaw & SpriteRenderData::kTightBit, 0u);
+    ASSERT_GE(rd.vertices.size(), 3u);
+    EXPECT_EQ(rd.indices.size() % 3, 0u);
+    for (uint16_t index : rd.indices)
+        EXPECT_LT(index, rd.vertices.size());
+    // The mesh stays near the opaque square (extrude 1 pixel): |x|, |y| <= 0.17.
+    for (const SpriteVertex& v : rd.vertices)
+    {
+        EXPECT_LE(std::fabs(v.position.x), 0.175f);
+        EXPECT_LE(std::fabs(v.position.y), 0.175f);
+    }
+    EXPECT_LT(rd.textureRect.width, 64.0f);
+    const Vector4f padding = tight->GetPadding();
+    EXPECT_GT(padding.x, 0.0f);
+    EXPECT_GT(padding.z, 0.0f);
+
+    // Narrower than 32 pixels, or without pixels in memory: the full rectangle.
+    Sprite* narrow = objects.Make<Sprite>();
+    narrow->CreateSprite(texture, Rectf(0, 0, 31, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTight, kNoBorder);
+    EXPECT_EQ(narrow->GetRenderData().vertices.size(), 4u);
+    EXPECT_EQ(narrow->GetRenderData().settingsRaw & SpriteRenderData::kTightBit, 0u);
+}
+
+TEST(Sprite, TightMeshPastSixteenBitIndicesIsRefused)
+{
+    struct Case
+    {
+        size_t points;
+        std::vector<int32_t> indices;
+        bool written;
+    };
+    const Case cases[] = {
+        {3, {0, 1, 2}, true},
+        {65535, {0, 1, 65534}, true},
+        {65536, {0, 1, 65535}, false},
+        {3, {0, 1, 3}, false},
+        {3, {0, 1}, false},
+        {0, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Vector2f> points(c.points, Vector2f(50.0f, 25.0f));
+        SpriteRenderData rd;
+        EXPECT_EQ(WriteTightSpriteMesh(points.data(), points.size(), c.indices.data(), c.indices.size(), 50.0f, 0.0f, 100.0f, rd),
+                  c.written)
+            << c.points;
+        if (c.written)
+        {
+            EXPECT_EQ(rd.vertices.size(), c.points);
+            EXPECT_EQ(rd.indices.front(), uint16_t(c.indices.back()));
+            EXPECT_FLOAT_EQ(rd.vertices[0].position.y, 0.25f);
+        }
+        else
+            EXPECT_TRUE(rd.vertices.empty());
+    }
+}
+
+TEST(Sprite, OutlineParametersAreClampedForTheTracer)
+{
+    EXPECT_FLOAT_EQ(SpriteOutlineDetail(0.25f), 0.75f);
+    EXPECT_FLOAT_EQ(SpriteOutlineDetail(3.0f), 0.0f);
+    EXPECT_FLOAT_EQ(SpriteOutlineDetail(-1.0f), 1.0f);
+    EXPECT_EQ(SpriteOutlineExtrude(40), 32);
+    EXPECT_EQ(SpriteOutlineExtrude(0), 1);
+    EXPECT_EQ(SpriteOutlineExtrude(5), 5);
+}
+
+TEST(Sprite, UVsWithoutATextureAndInnerUVOfABorder)
+{
+    TextureObjects objects;
+    Sprite* bare = objects.Make<Sprite>();
+    const Vector4f outer = bare->GetOuterUV();
+    EXPECT_EQ(std::vector<float>({outer.x, outer.y, outer.z, outer.w}), std::vector<float>({0, 0, 1, 1}));
+
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    Sprite* sliced = objects.Make<Sprite>();
+    sliced->CreateSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, Vector4f(8, 4, 16, 8));
+    const Vector4f inner = sliced->GetInnerUV();
+    EXPECT_FLOAT_EQ(inner.x, 8.0f / 64);
+    EXPECT_FLOAT_EQ(inner.y, 4.0f / 32);
+    EXPECT_FLOAT_EQ(inner.z, 48.0f / 64);
+    EXPECT_FLOAT_EQ(inner.w, 24.0f / 32);
+}
+
+TEST(Sprite, ReadBackFromBytesAndRefusingIndicesOutsideTheVertices)
+{
+    TextureObjects objects;
+    Texture2D* texture = objects.Make2D(64, 32, kTexFormatRGBA32);
+    Sprite* source = objects.Make<Sprite>();
+    source->CreateSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, kNoBorder);
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    source->Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+
+    auto readInto = [&](const ByteVector& data) {
+        Sprite* sprite = objects.Make<Sprite>();
+        MemoryCacheReader reader(data);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(reader, 0, data.size());
+        sprite->Transfer(read);
+        EXPECT_EQ(read.GetCachedReader().EndRead(), data.size());
+        sprite->AwakeFromLoad(kDidLoadFromDisk);
+        return sprite;
+    };
+    Sprite* copy = readInto(bytes);
+    ASSERT_EQ(copy->GetRenderData().vertices.size(), 4u);
+    EXPECT_EQ(copy->GetRenderData().indices, source->GetRenderData().indices);
+    EXPECT_NEAR(copy->GetRenderData().vertices[1].uv.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(copy->GetRenderData().vertices[1].position.x, 0.32f, 1e-6f);
+
+    // The index list 0,1,2,2,1,3 as stored; one index is pointed past the vertices.
+    const uint16_t stored[6] = {0, 1, 2, 2, 1, 3};
+    auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(stored),
+                          reinterpret_cast<const uint8_t*>(stored) + sizeof(stored));
+    ASSERT_NE(at, bytes.end());
+    const uint16_t bad = 9;
+    std::memcpy(&*(at + 10), &bad, sizeof(bad));
+    LogCapture log;
+    Sprite* corrupt = readInto(bytes);
+    EXPECT_TRUE(corrupt->GetRenderData().vertices.empty());
+    EXPECT_TRUE(corrupt->GetRenderData().indices.empty());
+    EXPECT_TRUE(log.Contains("Sprite render data is corrupt"));
+}
