@@ -43,6 +43,8 @@ packages=(
   bison
   # PNG encoding of screenshots
   libpng-dev
+  # JPEG decoding and encoding of script byte arrays
+  libjpeg62-turbo-dev
 )
 
 missing=()

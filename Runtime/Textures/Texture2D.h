@@ -94,9 +94,12 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool ResizeWithFormat(int width, int height, int format, bool mipmap);
     bool Resize(int width, int height) { return ResizeWithFormat(width, height, m_TextureFormat, m_MipMap); }
-    // codec 0 is PNG; no other codec is built into this system.
+    // codec 0 is PNG, any other JPEG of the given quality.
     bool EncodeTo(EncodedImageBuffer& buffer, int codec, int quality);
     bool EncodeToPNG(EncodedImageBuffer& buffer) { return EncodeTo(buffer, 0, 0); }
+    // Replaces the pixels with a decoded JPEG or PNG; when neither decodes,
+    // the texture shows the 8x8 placeholder and the answer is false.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool markNonReadable);
 
     // Logs why not ("has no data" or "is not readable") when there are no pixels.
     bool CheckHasPixelData() const;
