@@ -87,19 +87,40 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
                        FloatToIntSaturated(r.height, 0), destX, destY, flipped, recalculateMipMaps);
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self)
+namespace
 {
-    Texture2D& texture = ReadableTexture2D(self);
+ScriptingArrayPtr EncodedBytes(Texture2D& texture, int codec, int quality, const char* call)
+{
     EncodedImageBuffer buffer;
-    if (!texture.EncodeToPNG(buffer))
+    if (!texture.EncodeTo(buffer, codec, quality))
         return nullptr;
     const int size = int(buffer.GetSize());
     ScriptingArrayPtr bytes = ScriptingArrayNew(GetCommonScriptingClasses().systemByte, 1, size);
     if (bytes == nullptr)
-        RaiseTevloException("EncodeToPNG: no array of %d bytes could be made", size);
+        RaiseTevloException("%s: no array of %d bytes could be made", call, size);
     if (size > 0)
         std::memcpy(ScriptingArrayGetElementAddress(bytes, 0, 1), buffer.GetData(), size_t(size));
     return bytes;
+}
+} // namespace
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self) { return EncodedBytes(ReadableTexture2D(self), 0, 0, "EncodeToPNG"); }
+
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int32_t quality)
+{
+    return EncodedBytes(ReadableTexture2D(self), 1, quality, "EncodeToJPG");
+}
+
+// A non-readable texture still loads: the bytes replace its contents.
+bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
+{
+    Texture2D& texture = ScriptingObjectToObject<Texture2D>(self);
+    ScriptingNullCheck(data);
+    const int length = ScriptingArrayGetLength(data);
+    const auto* bytes = length > 0 ? static_cast<const uint8_t*>(ScriptingArrayGetElementAddress(data, 0, 1)) : nullptr;
+    const int format = texture.GetTextureFormat();
+    const bool compress = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+    return texture.LoadImage(bytes, size_t(length > 0 ? length : 0), compress, false);
 }
 
 namespace
@@ -123,6 +144,8 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply),
     BindInternalCall("TevloEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels),
     BindInternalCall("TevloEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
+    BindInternalCall("TevloEngine.Texture2D::LoadImage", &Texture2D_CUSTOM_LoadImage),
+    BindInternalCall("TevloEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
 };
 } // namespace
 

@@ -33,5 +33,7 @@ void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool ma
 void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY,
                                               bool recalculateMipMaps);
 ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self);
+bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data);
+ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int32_t quality);
 
 InternalCallGroup GetTextureBindings();

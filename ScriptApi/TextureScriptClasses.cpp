@@ -34,12 +34,14 @@ TEXTURE_SLOT(s_Apply, Texture2D_CUSTOM_Apply, "Texture2D::Apply(System.Boolean,S
 TEXTURE_SLOT(s_ReadPixels, Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels,
     "Texture2D::INTERNAL_CALL_ReadPixels(TevloEngine.Texture2D,TevloEngine.Rect&,System.Int32,System.Int32,System.Boolean)");
 TEXTURE_SLOT(s_EncodeToPNG, Texture2D_CUSTOM_EncodeToPNG, "Texture2D::EncodeToPNG()");
+TEXTURE_SLOT(s_LoadImage, Texture2D_CUSTOM_LoadImage, "Texture2D::LoadImage(System.Byte[])");
+TEXTURE_SLOT(s_EncodeToJPG, Texture2D_CUSTOM_EncodeToJPG, "Texture2D::EncodeToJPG(System.Int32)");
 #undef TEXTURE_SLOT
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_GetWidth, &s_GetHeight, &s_GetFilterMode, &s_SetFilterMode, &s_GetAnisoLevel, &s_SetAnisoLevel, &s_GetWrapMode, &s_SetWrapMode,
     &s_GetMipMapBias, &s_SetMipMapBias, &s_Create, &s_WhiteTexture, &s_GetPixel, &s_GetPixelBilinear, &s_SetPixels, &s_Apply,
-    &s_ReadPixels, &s_EncodeToPNG,
+    &s_ReadPixels, &s_EncodeToPNG, &s_LoadImage, &s_EncodeToJPG,
 };
 
 Color ToManaged(const ColorRGBAf& c) { return Color{c.r, c.g, c.b, c.a}; }
@@ -91,6 +93,11 @@ void Texture2D::INTERNAL_CALL_ReadPixels(Texture2D* self, Rect* source, int32_t 
     s_ReadPixels(self, reinterpret_cast<const Rectf*>(source), destX, destY, recalculateMipMaps);
 }
 ScriptArrayOf<uint8_t>* Texture2D::EncodeToPNG() { return static_cast<ScriptArrayOf<uint8_t>*>(s_EncodeToPNG(this)); }
+bool Texture2D::LoadImage(ScriptArrayOf<uint8_t>* data) { return s_LoadImage(this, data); }
+ScriptArrayOf<uint8_t>* Texture2D::EncodeToJPG(int32_t quality)
+{
+    return static_cast<ScriptArrayOf<uint8_t>*>(s_EncodeToJPG(this, quality));
+}
 
 void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object)
 {
@@ -124,6 +131,7 @@ void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object)
         .Method<&Texture2D::SetPixels>("SetPixels")
         .Method<&Texture2D::SetPixelsLevel>("SetPixels")
         .Method<&Texture2D::SetPixelsAll>("SetPixels")
+        .Method<&Texture2D::LoadImage>("LoadImage")
         .Method<&Texture2D::Apply>("Apply")
         .MethodRecord(DefaultValueRecord("true"), 0)
         .MethodRecord(DefaultValueRecord("false"), 1)
@@ -131,7 +139,9 @@ void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object)
         .MethodRecord(ExcludeFromDocsRecord())
         .Method<&Texture2D::ReadPixels>("ReadPixels")
         .Method<&Texture2D::INTERNAL_CALL_ReadPixels>("INTERNAL_CALL_ReadPixels", kScriptMethodPrivate)
-        .Method<&Texture2D::EncodeToPNG>("EncodeToPNG");
+        .Method<&Texture2D::EncodeToPNG>("EncodeToPNG")
+        .Method<&Texture2D::EncodeToJPG>("EncodeToJPG")
+        .Method<&Texture2D::EncodeToJPGDefault>("EncodeToJPG");
     ScriptClassBuilder<Cubemap>(image, ns, "Cubemap", texture, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<Texture3D>(image, ns, "Texture3D", texture, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<SparseTexture>(image, ns, "SparseTexture", texture, kScriptClassPublic | kScriptClassSealed);

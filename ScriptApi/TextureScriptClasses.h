@@ -112,6 +112,12 @@ struct Texture2D : Texture
     void ReadPixels(Rect source, int32_t destX, int32_t destY) { INTERNAL_CALL_ReadPixels(this, &source, destX, destY, true); }
     static void INTERNAL_CALL_ReadPixels(Texture2D* self, Rect* source, int32_t destX, int32_t destY, bool recalculateMipMaps);
     ScriptArrayOf<uint8_t>* EncodeToPNG();
+    // Quality 0..100; without one, 75.
+    ScriptArrayOf<uint8_t>* EncodeToJPG(int32_t quality);
+    ScriptArrayOf<uint8_t>* EncodeToJPGDefault() { return EncodeToJPG(75); }
+    // PNG or JPEG file bytes; false when neither decodes (the texture then
+    // shows the placeholder).
+    bool LoadImage(ScriptArrayOf<uint8_t>* data);
 };
 
 struct Cubemap : Texture

@@ -53,6 +53,8 @@ packages=(
   libxtst-dev
   xvfb
   xauth
+  # JPEG decoding and encoding of script byte arrays
+  libjpeg62-turbo-dev
 )
 
 missing=()

@@ -13,6 +13,11 @@ class ImageRef;
 // device directly when it can sample them, else through a power-of-two copy
 // (scaled for sampling, padded for pixel-exact drawing). Images are stored
 // bottom row first.
+// The largest side an image file may declare to LoadImage (at most
+// Texture2D::kMaxTextureSize, the default); the image fuzzer lowers it so that inputs
+// declaring huge pictures fail at the header instead of allocating them.
+void SetLoadImageMaxSide(int side);
+
 class Texture2D : public Texture
 {
 public:
@@ -94,9 +99,12 @@ public:
     void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     bool ResizeWithFormat(int width, int height, int format, bool mipmap);
     bool Resize(int width, int height) { return ResizeWithFormat(width, height, m_TextureFormat, m_MipMap); }
-    // codec 0 is PNG; no other codec is built into this system.
+    // codec 0 is PNG, any other JPEG of the given quality.
     bool EncodeTo(EncodedImageBuffer& buffer, int codec, int quality);
     bool EncodeToPNG(EncodedImageBuffer& buffer) { return EncodeTo(buffer, 0, 0); }
+    // Replaces the pixels with a decoded JPEG or PNG; when neither decodes,
+    // the texture shows the 8x8 placeholder and the answer is false.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool markNonReadable);
 
     // Logs why not ("has no data" or "is not readable") when there are no pixels.
     bool CheckHasPixelData() const;

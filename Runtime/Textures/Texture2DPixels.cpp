@@ -6,6 +6,7 @@
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageDecode.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Image/ImageOperations.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -279,7 +280,7 @@ bool Texture2D::EncodeTo(EncodedImageBuffer& buffer, int codec, int quality)
         ErrorStringObject("Unable to retrieve image reference", GetInstanceID());
         return false;
     }
-    const bool encoded = codec == 0 && EncodeImageToPNG(image, buffer);
+    const bool encoded = codec == 0 ? EncodeImageToPNG(image, buffer) : EncodeImageToJPG(image, buffer, quality);
     if (!encoded)
     {
         ErrorStringObject(FormatString("Failed to encode to %s", codec == 0 ? "PNG" : "JPG"), GetInstanceID());

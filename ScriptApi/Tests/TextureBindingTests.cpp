@@ -1,6 +1,7 @@
 // Scripts make textures, write and read their pixels, set them on materials
 // and read them back, all through the internal calls of "TevloEngine.dll".
 #include <gtest/gtest.h>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +203,38 @@ TEST_F(TextureBindingTest, PixelCallsOnANonReadableTextureRaise)
 
     Object::DestroyImmediate(native);
     EXPECT_EQ(RaisedBy([&] { texture->get_width(); }), "System.NullReferenceException: ");
+}
+
+TEST_F(TextureBindingTest, ScriptsLoadAndEncodeImageFiles)
+{
+    TevloEngine::Texture2D* source = NewTexture(16, 8);
+    source->SetPixelsAll(Colors(16 * 8, {1, 0, 0, 1}));
+    source->ApplyDefault();
+    ScriptArrayOf<uint8_t>* jpeg = source->EncodeToJPGDefault();
+    ASSERT_NE(jpeg, nullptr);
+    ASSERT_GT(ScriptArrayLength(jpeg), 2u);
+    EXPECT_EQ(jpeg->Data()[0], 0xFF);
+    EXPECT_EQ(jpeg->Data()[1], 0xD8);
+
+    // A non-readable texture still loads, and takes the file's size.
+    TevloEngine::Texture2D* target = NewTexture(2, 2);
+    ::Texture2D* native = Native(target);
+    native->SetName("Locked");
+    target->Apply(false, true);
+    EXPECT_TRUE(target->LoadImage(jpeg));
+    EXPECT_EQ(target->get_width(), 16);
+    EXPECT_EQ(target->get_height(), 8);
+    EXPECT_EQ(native->GetTextureFormat(), kTexFormatRGB24);
+
+    // Bytes that are no image: the placeholder, and false.
+    TevloEngine::Texture2D* broken = NewTexture(4, 4);
+    auto* junk = static_cast<ScriptArrayOf<uint8_t>*>(ScriptingArrayNew(GetCommonScriptingClasses().systemByte, 1, 5));
+    std::memset(junk->Data(), 0x42, 5);
+    EXPECT_FALSE(broken->LoadImage(junk));
+    EXPECT_EQ(broken->get_width(), 8);
+    EXPECT_EQ(broken->GetPixel(3, 0).g, 0.0f);
+    EXPECT_EQ(RaisedBy([&] { broken->LoadImage(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
+    EXPECT_EQ(RaisedBy([&] { target->EncodeToJPG(50); }), kNotReadable);
 }
 
 TEST_F(TextureBindingTest, MaterialsTakeTexturesFromScripts)
