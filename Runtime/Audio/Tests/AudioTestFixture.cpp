@@ -185,57 +185,6 @@ std::vector<float> AudioTest::Capture(uint32_t frames)
     return out;
 }
 
-double ChannelRms(const std::vector<float>& stereo, int channel, size_t first, size_t count)
-{
-    double sum = 0.0;
-    for (size_t i = first; i < first + count; ++i)
-        sum += double(stereo[2 * i + size_t(channel)]) * double(stereo[2 * i + size_t(channel)]);
-    return std::sqrt(sum / double(count));
-}
-
-double ToDecibels(double amplitude) { return 20.0 * std::log10(amplitude); }
-
-double PeakFrequency(const std::vector<float>& stereo, int channel, size_t first, size_t count, double low, double high, double step)
-{
-    double best = low;
-    double bestPower = -1.0;
-    for (double f = low; f <= high; f += step)
-    {
-        const double coefficient = 2.0 * std::cos(2.0 * kPi * f / 44100.0);
-        double s1 = 0.0, s2 = 0.0;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(count - 1));
-            const double s = stereo[2 * (first + i) + size_t(channel)] * window + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > bestPower)
-        {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
-}
-
-long FirstNonZeroFrame(const std::vector<float>& stereo)
-{
-    for (size_t i = 0; i < stereo.size() / 2; ++i)
-        if (stereo[2 * i] != 0.0f || stereo[2 * i + 1] != 0.0f)
-            return long(i);
-    return -1;
-}
-
-long LastNonZeroFrame(const std::vector<float>& stereo)
-{
-    for (size_t i = stereo.size() / 2; i-- > 0;)
-        if (stereo[2 * i] != 0.0f || stereo[2 * i + 1] != 0.0f)
-            return long(i);
-    return -1;
-}
-
 double LargestStep(const std::vector<float>& stereo, size_t first, size_t count)
 {
     double largest = 0.0;

@@ -4,6 +4,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/AudioKit/Tests/AudioKitTestSignals.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -70,9 +71,6 @@ protected:
     std::vector<AudioClip*> clips;
 };
 
-double ChannelRms(const std::vector<float>& stereo, int channel, size_t first, size_t count);
-double ToDecibels(double amplitude);
-double PeakFrequency(const std::vector<float>& stereo, int channel, size_t first, size_t count, double low, double high, double step);
-long FirstNonZeroFrame(const std::vector<float>& stereo);
-long LastNonZeroFrame(const std::vector<float>& stereo);
+// Levels, frequencies and first and last sounding frames are measured as the
+// kit's own tests measure them (AudioKitTestSignals.h).
 double LargestStep(const std::vector<float>& stereo, size_t first, size_t count);
