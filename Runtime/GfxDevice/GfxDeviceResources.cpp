@@ -8,7 +8,6 @@
 namespace
 {
 TextureIDMap* g_TextureIDMap = nullptr;
-ShaderPropertyBlockViewFunction g_BlockViewFunction = nullptr;
 BuiltinTexEnvReleaseFunction g_TexEnvRelease = nullptr;
 }
 
@@ -24,13 +23,6 @@ TextureIDMap& GetTextureIDMap()
 }
 
 void RemoveTextureIDRecord(TextureID id) { GetTextureIDMap().erase(id); }
-
-void SetShaderPropertyBlockViewFunction(ShaderPropertyBlockViewFunction function) { g_BlockViewFunction = function; }
-
-bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView)
-{
-    return g_BlockViewFunction != nullptr && g_BlockViewFunction(block, outView);
-}
 
 void SetBuiltinTexEnvReleaseFunction(BuiltinTexEnvReleaseFunction function) { g_TexEnvRelease = function; }
 

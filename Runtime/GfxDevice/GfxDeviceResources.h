@@ -18,8 +18,7 @@ TextureIDMap& GetTextureIDMap();
 void RemoveTextureIDRecord(TextureID id);
 
 // The bytes of a per-draw property block: its 16-byte property descriptions
-// and its float values. The shader system, which owns the block type,
-// installs the function that describes a block.
+// and its float values.
 struct GfxPropertyBlockView
 {
     const UInt8* descriptions = nullptr;
@@ -27,8 +26,6 @@ struct GfxPropertyBlockView
     const float* values = nullptr;
     size_t valueCount = 0;
 };
-using ShaderPropertyBlockViewFunction = bool (*)(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
-void SetShaderPropertyBlockViewFunction(ShaderPropertyBlockViewFunction function);
 bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& outView);
 
 // The values of the shader system's property sheets, which the threaded

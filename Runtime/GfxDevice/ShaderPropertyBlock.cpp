@@ -18,14 +18,15 @@ float TextureIDBits(TextureID texture)
     return value;
 }
 
-bool ViewBlock(const ShaderPropertyBlock& block, GfxPropertyBlockView& out)
+}
+
+bool GetShaderPropertyBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& out)
 {
     out.descriptions = reinterpret_cast<const UInt8*>(block.GetEntries());
     out.descriptionBytes = block.GetEntryCount() * sizeof(ShaderPropertyBlockEntry);
     out.values = block.GetValues();
     out.valueCount = block.GetValueCount();
     return true;
-}
 }
 
 ShaderPropertyBlock::ShaderPropertyBlock(const ShaderPropertyBlockEntry* entries, size_t entryCount, const float* values, size_t valueCount)
@@ -268,4 +269,3 @@ bool ShaderPropertyBlock::GetColor(int32_t nameID, ColorRGBAf& out) const
     return true;
 }
 
-void InstallShaderPropertyBlockView() { SetShaderPropertyBlockViewFunction(&ViewBlock); }

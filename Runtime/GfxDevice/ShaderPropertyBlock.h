@@ -79,7 +79,3 @@ private:
     bool m_OwnsEntries = true;
     bool m_OwnsValues = true;
 };
-
-// Lets the device read a block's bytes (SetMaterialProperties); the shader
-// runtime installs it at start-up.
-void InstallShaderPropertyBlockView();

@@ -872,7 +872,6 @@ void InitPrismcode()
     }
     g_GlobalMaximumShaderLOD = INT32_MAX;
     SetBuiltinTexEnvReleaseFunction(ReleaseBuiltinTexEnv);
-    InstallShaderPropertyBlockView();
     SetShaderValueSources(&kValueSources);
 }
 

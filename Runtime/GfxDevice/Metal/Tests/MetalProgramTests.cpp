@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/TextureBinding.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/GfxDevice/GpuProgramSet.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
 namespace
 {
@@ -240,40 +241,16 @@ TEST_F(MetalPrograms, TextureItemsSetTheStageAndBuiltInMatricesFollowTheNormaliz
     device->DeleteVBO(mesh);
 }
 
-// A stand-in for the shader system's property block: one 16-byte entry and
-// its floats.
-struct FakePropertyBlock
-{
-    UInt8 entry[16];
-    float values[4];
-};
-bool FakeBlockView(const ShaderPropertyBlock& block, GfxPropertyBlockView& out)
-{
-    const FakePropertyBlock& b = reinterpret_cast<const FakePropertyBlock&>(block);
-    out.descriptions = b.entry;
-    out.descriptionBytes = sizeof(b.entry);
-    out.values = b.values;
-    out.valueCount = 4;
-    return true;
-}
-
 TEST_F(MetalPrograms, PerDrawPropertiesReachTheProgramsThatReadThem)
 {
     GpuProgramParameters fparams;
     FragmentParams(fparams, kMetalParamFloat, 4);
     const float color[4] = {1, 1, 1, 1};
     Bind(fparams, color);
-    SetShaderPropertyBlockViewFunction(&FakeBlockView);
-    FakePropertyBlock block{};
-    const int32_t name = 1234, arraySize = 1, offset = 0;
-    std::memcpy(block.entry, &name, 4);
-    block.entry[4] = 1;
-    block.entry[5] = 4;
-    std::memcpy(block.entry + 8, &arraySize, 4);
-    std::memcpy(block.entry + 12, &offset, 4);
     const float override[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    std::memcpy(block.values, override, sizeof(override));
-    device->SetMaterialProperties(reinterpret_cast<const ShaderPropertyBlock&>(block));
+    ShaderPropertyBlock block;
+    block.AddPropertyVector(1234, override);
+    device->SetMaterialProperties(block);
     VBO* mesh = MakeMesh(false);
     mesh->DrawVBO(Bindings({{kShaderChannelVertex, kVertexCompAttrib0}}), 0, 3, kPrimitiveTriangles, 0, 3);
     int32_t size;
@@ -281,7 +258,6 @@ TEST_F(MetalPrograms, PerDrawPropertiesReachTheProgramsThatReadThem)
     ASSERT_NE(constants, nullptr);
     EXPECT_EQ(std::memcmp(constants, override, 16), 0);
     EXPECT_EQ(device->GetMaterialProperties().descriptionBytes, 0u); // consumed by the draw
-    SetShaderPropertyBlockViewFunction(nullptr);
     device->DeleteVBO(mesh);
 }
 

@@ -797,7 +797,6 @@ void SetBlock(GfxDevice& d, int variant)
 
 TEST(GfxDeviceClient, MaterialPropertiesReachTheDeviceAsABlockOfItsOwn)
 {
-    InstallShaderPropertyBlockView();
     auto sequence = [](Way way, size_t ring) {
         DeviceRun run(way, ring);
         SetBlock(*run.device, 0);
