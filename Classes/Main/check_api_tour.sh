@@ -4,28 +4,8 @@
 # until the tour asks it to quit, and checks each of the tour's sequences
 # line by line. The frame count only bounds a run that never finishes.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" -apiTour "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 200000 2>&1)
-status=0
-
-check() {
-  local prefix=$1
-  local want=$2
-  local got
-  got=$(printf '%s\n' "$output" | grep -o "^$prefix: .*" | sed "s/^$prefix: //" || true)
-  if [ "$got" != "$want" ]; then
-    echo "--- $prefix lines:"
-    printf '%s\n' "$got"
-    echo "--- expected:"
-    printf '%s\n' "$want"
-    status=1
-  fi
-}
+source "$(dirname "$0")/tour_lib.sh"
+run_tour -apiTour 200000
 
 check ApiTour "found TourChild under TourRoot
 empty path finds null
@@ -76,8 +56,4 @@ for name in AttributeHelperEngine ScriptableObject TextAsset AsyncOperation Asse
     status=1
   fi
 done
-if [ $status -ne 0 ]; then
-  echo "=== player output"
-  printf '%s\n' "$output" | tail -80
-fi
-exit $status
+finish 80

@@ -5,24 +5,10 @@
 # load of the second scene with its child, while the rest of the first scene
 # goes and the second scene's object arrives.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" -levelTour "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 6 2>&1)
-got=$(printf '%s\n' "$output" | grep -o '^LevelTour: .*' || true)
-want="LevelTour: start in Main
-LevelTour: loaded level 1 Second
-LevelTour: keeper kept, cargo kept
-LevelTour: dropped gone, arrived here"
-if [ "$got" != "$want" ]; then
-  echo "--- LevelTour lines:"
-  printf '%s\n' "$got"
-  echo "--- expected:"
-  printf '%s\n' "$want"
-  echo "=== player output"
-  printf '%s\n' "$output" | tail -60
-  exit 1
-fi
+source "$(dirname "$0")/tour_lib.sh"
+run_tour -levelTour 6
+check LevelTour "start in Main
+loaded level 1 Second
+keeper kept, cargo kept
+dropped gone, arrived here"
+finish

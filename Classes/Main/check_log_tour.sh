@@ -4,14 +4,8 @@
 # a few frames and compares the console's log entries, their stack traces
 # and what the script's log callback heard with the expected lines.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" -logTour "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 8 2>&1)
-status=0
+source "$(dirname "$0")/tour_lib.sh"
+run_tour -logTour 8
 
 # Each entry: its message, the script frames, then the source line.
 expect_block() {
@@ -56,8 +50,4 @@ for name in StackTraceUtility CallLogCallback; do
     status=1
   fi
 done
-if [ $status -ne 0 ]; then
-  echo "=== player output"
-  printf '%s\n' "$output" | tail -80
-fi
-exit $status
+finish 80

@@ -6,22 +6,8 @@
 # 10 * 0.02^2 * (1 + ... + 50) = 5.10 along x. The frame count only bounds
 # a run that never finishes.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" -physicsTour "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 200000 2>&1)
-got=$(printf '%s\n' "$output" | grep -o '^PhysicsTour: .*' | sort || true)
-want="PhysicsTour: Body2D after 50 steps: x 5.10
-PhysicsTour: Body3D after 50 steps: x 5.10"
-if [ "$got" != "$want" ]; then
-  echo "--- PhysicsTour lines:"
-  printf '%s\n' "$got"
-  echo "--- expected:"
-  printf '%s\n' "$want"
-  echo "=== player output"
-  printf '%s\n' "$output" | tail -60
-  exit 1
-fi
+source "$(dirname "$0")/tour_lib.sh"
+run_tour -physicsTour 200000
+check PhysicsTour "Body2D after 50 steps: x 5.10
+Body3D after 50 steps: x 5.10" sorted
+finish
