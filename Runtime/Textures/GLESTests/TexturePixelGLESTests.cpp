@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Image/Image.h"
@@ -60,20 +61,6 @@ Shader "Test/Textured Quad" {
 
 int32_t Id(const char* name) { return FastPropertyName(name).index; }
 
-std::string OutputFolder()
-{
-    const char* root = std::getenv("TEVLO_TEST_TMP");
-    const std::string folder = root != nullptr ? root : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-struct Vertex
-{
-    float x, y, z;
-    float u, v;
-};
-
 class TexturePixels : public ::testing::TestWithParam<int>
 {
 protected:
@@ -96,7 +83,7 @@ protected:
         m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
         Shader::SetErrorShader(m_Error);
         BuiltinTextures::Create();
-        m_Folder = OutputFolder() + "/texture-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
+        m_Folder = PixelTestOutputFolder() + "/texture-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
         DeleteFileOrDirectory(m_Folder);
         CreateDirectoryRecursive(m_Folder);
         SetBaseDirectoryForRelativePaths(m_Folder);
@@ -180,24 +167,7 @@ protected:
         device.SetWorldMatrix(kIdentity);
         const ChannelBindings* channels = material.SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
-        const Vertex quad[4] = {{-1, -1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 0}, {1, 1, 0.5f, 1, 1}, {-1, 1, 0.5f, 0, 1}};
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(quad));
-        data.bufferSize = int32_t(sizeof(quad));
-        data.vertexCount = 4;
-        VBO* vbo = device.CreateVBO();
-        vbo->UpdateVertexData(data);
-        UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        IndexBufferData ib;
-        ib.indices = indices;
-        ib.count = 6;
-        vbo->UpdateIndexData(ib);
-        vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        device.DeleteVBO(vbo);
+        DrawTexturedQuad(device, *channels);
     }
 
     std::vector<UInt8> ReadScreen()
@@ -224,7 +194,7 @@ protected:
                 }
         if (worst <= 2)
             return ::testing::AssertionSuccess();
-        const std::string base = OutputFolder() + "/texture-" + name + "-ES" + std::to_string(GetParam()) +
+        const std::string base = PixelTestOutputFolder() + "/texture-" + name + "-ES" + std::to_string(GetParam()) +
                                  (IsGLESTestDeviceWrapped() ? "-threaded" : "");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(actual.data())), base + "-actual.png");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(expected.data())),

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Image/Image.h"
@@ -122,39 +123,10 @@ private:
     TextureID m_ID;
 };
 
-struct GLESDeviceScope
+struct GLESDeviceScope : GLESPixelDeviceScope
 {
-    explicit GLESDeviceScope(int version)
-    {
-        GLESContext* context = GLESContext::Create(version);
-        if (context == nullptr)
-            return;
-        SetGLESMainContext(context);
-        SetGLESMainDisplaySize(kSize, kSize);
-        // What the shell does before it makes a device: the creators and
-        // the GLSL program factory.
-        RegisterGLESDeviceCreators();
-        GfxDevice* real = version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
-        ResetGLProgramCache();
-        device = WrapGLESTestDevice(real);
-        SetGfxDevice(device);
-    }
-    ~GLESDeviceScope()
-    {
-        SetGfxDevice(nullptr);
-        SetGLESMainContext(nullptr);
-        gGraphicsCaps = GraphicsCaps();
-    }
-    GfxDevice* device = nullptr;
+    explicit GLESDeviceScope(int version) : GLESPixelDeviceScope(version, kSize, true) {}
 };
-
-std::string OutputFolder()
-{
-    const char* root = std::getenv("TEVLO_TEST_TMP");
-    const std::string folder = root != nullptr ? root : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 using RGBA = std::array<int, 4>;
 
@@ -205,28 +177,7 @@ protected:
         ASSERT_NE(channels, nullptr);
         if (block != nullptr)
             Device().SetMaterialProperties(*block);
-        struct Vertex
-        {
-            float x, y, z, u, v;
-        };
-        const Vertex quad[4] = {{-1, -1, 0.5f, 0, 0}, {1, -1, 0.5f, 1, 0}, {1, 1, 0.5f, 1, 1}, {-1, 1, 0.5f, 0, 1}};
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(quad));
-        data.bufferSize = int32_t(sizeof(quad));
-        data.vertexCount = 4;
-        VBO* vbo = Device().CreateVBO();
-        vbo->UpdateVertexData(data);
-        UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        IndexBufferData ib;
-        ib.indices = indices;
-        ib.count = 6;
-        vbo->UpdateIndexData(ib);
-        vbo->DrawVBO(*channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        Device().DeleteVBO(vbo);
+        DrawTexturedQuad(Device(), *channels);
     }
 
     // The whole target is `expected` (0-255) within two steps per channel.
@@ -245,7 +196,7 @@ protected:
         std::vector<UInt8> wanted(actual.size());
         for (size_t i = 0; i < wanted.size(); ++i)
             wanted[i] = UInt8(expected[i % 4]);
-        const std::string base = OutputFolder() + "/glsl-material-ES" + std::to_string(GetParam()) + "-" + what;
+        const std::string base = PixelTestOutputFolder() + "/glsl-material-ES" + std::to_string(GetParam()) + "-" + what;
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, actual.data()), base + "-actual.png");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, wanted.data()), base + "-expected.png");
         return ::testing::AssertionFailure() << what << ": read (" << int(actual[0]) << ", " << int(actual[1]) << ", " << int(actual[2])

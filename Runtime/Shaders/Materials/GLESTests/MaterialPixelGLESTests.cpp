@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
@@ -86,36 +87,10 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& info)
 }
 
 // The real device; it outlives every object the test makes.
-struct GLESDeviceScope
+struct GLESDeviceScope : GLESPixelDeviceScope
 {
-    explicit GLESDeviceScope(int version)
-    {
-        GLESContext* context = GLESContext::Create(version);
-        if (context == nullptr)
-            return;
-        SetGLESMainContext(context);
-        SetGLESMainDisplaySize(kSize, kSize);
-        GfxDevice* real = version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
-        ResetGLProgramCache();
-        device = WrapGLESTestDevice(real);
-        SetGfxDevice(device);
-    }
-    ~GLESDeviceScope()
-    {
-        SetGfxDevice(nullptr); // deletes the device
-        SetGLESMainContext(nullptr);
-        gGraphicsCaps = GraphicsCaps();
-    }
-    GfxDevice* device = nullptr;
+    explicit GLESDeviceScope(int version) : GLESPixelDeviceScope(version, kSize, false) {}
 };
-
-std::string OutputFolder()
-{
-    const char* root = std::getenv("TEVLO_TEST_TMP");
-    const std::string folder = root != nullptr ? root : "/tmp";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 class MaterialPixels : public ::testing::TestWithParam<Param>
 {
@@ -156,23 +131,7 @@ protected:
             device.ImmediateEnd();
             return;
         }
-        VertexBufferData data;
-        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
-        data.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 12, kChannelFormatFloat, 2};
-        data.streams[0].channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0);
-        data.streams[0].stride = sizeof(Vertex);
-        data.buffer = reinterpret_cast<UInt8*>(const_cast<Vertex*>(quad));
-        data.bufferSize = int32_t(sizeof(quad));
-        data.vertexCount = 4;
-        VBO* vbo = device.CreateVBO();
-        vbo->UpdateVertexData(data);
-        UInt16 indices[6] = {0, 1, 2, 0, 2, 3};
-        IndexBufferData ib;
-        ib.indices = indices;
-        ib.count = 6;
-        vbo->UpdateIndexData(ib);
-        vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
-        device.DeleteVBO(vbo);
+        DrawTexturedQuad(device, channels);
     }
 
     // Equal within the tolerance, or both images written beside the log.
@@ -190,7 +149,7 @@ protected:
                 }
         if (worst <= tolerance)
             return ::testing::AssertionSuccess();
-        const std::string base = OutputFolder() + "/material-" + ParamName(::testing::TestParamInfo<Param>(GetParam(), 0));
+        const std::string base = PixelTestOutputFolder() + "/material-" + ParamName(::testing::TestParamInfo<Param>(GetParam(), 0));
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, actual.data()), base + "-actual.png");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, expected.data()), base + "-expected.png");
         return ::testing::AssertionFailure() << "channel off by " << worst << " at (" << wx << ", " << wy << "); images in " << base
