@@ -1,20 +1,12 @@
 #pragma once
 #include <cstdint>
+#include "Runtime/Animation/Kinetra/AnimationSet.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/Memory.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 
 namespace kinetra
 {
-struct ClipMuscleConstant;
-
-// The clip behind one leaf position of the animation set, as far as a
-// blend tree needs it: its constant gives the clip length.
-struct AnimationSetClip
-{
-    const ClipMuscleConstant* m_Clip = nullptr;
-    int32_t m_ClipIndex = -1;
-};
 
 struct BlendTreeInput
 {
