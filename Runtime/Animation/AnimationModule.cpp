@@ -1,5 +1,8 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/SpriteRendererAnimationBinding.h"
+#include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 
@@ -13,6 +16,27 @@ const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
 void RegisterModuleClasses_Animation(void*)
 {
     RecordBuiltinClassCallbacks(kAnimationModuleClasses, int(sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0])));
+}
+
+const SpriteRendererAnimationBinding g_SpriteBinding;
+
+// Custom bindings of other modules arrive through this registration while
+// the classes initialise, possibly before the clip class does.
+void RegisterCustomBinding(int classID, int customType, IAnimationBinding* binding)
+{
+    CreateGenericAnimationBindingCache();
+    GetGenericAnimationBindingCache()->RegisterIAnimationBinding(classID, customType, binding);
+}
+
+void InitializeAnimationClasses()
+{
+    AnimationClip::InitializeClass();
+    RegisterCustomBinding(212, SpriteRendererAnimationBinding::kBindingType, const_cast<SpriteRendererAnimationBinding*>(&g_SpriteBinding));
+}
+
+void CleanupAnimationClasses()
+{
+    DestroyGenericAnimationBindingCache();
 }
 
 void RegisterModule_Animation()
@@ -29,7 +53,9 @@ void InstallAnimationModule()
     clip.classID = AnimationClip::kClassID;
     clip.factory = &ProduceObjectOfClass<AnimationClip>;
     clip.size = int(sizeof(AnimationClip));
-    clip.initialize = &AnimationClip::InitializeClass;
+    clip.initialize = &InitializeAnimationClasses;
+    clip.cleanup = &CleanupAnimationClasses;
     SetClassImplementation(clip);
+    SetAnimationBindingRegistration(&RegisterCustomBinding);
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

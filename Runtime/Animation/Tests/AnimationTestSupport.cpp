@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -39,6 +41,8 @@ public:
     void SetUp() override
     {
         InstallAnimationModule();
+        InstallRendererModule();
+        InstallTextureModule();
         RegisterAllClasses();
         ClassID(kMotionProbeClassID, &RegisterMotionProbe, nullptr, nullptr, nullptr);
         Object::RegisterClassesAndBuildTables();

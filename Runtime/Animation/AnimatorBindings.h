@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Animation/ControllerBindingSet.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+
+class Object;
+class Transform;
+
+// One transform channel an animator writes: its slot among the values of
+// its type, 1 position, 2 rotation or 3 scale, and the transform (null when
+// the path names none, or once the transform is destroyed).
+struct TransformTarget
+{
+    int32_t slot = -1;
+    uint32_t attribute = 0;
+    Transform* transform = nullptr;
+};
+
+// The animator's own copy of the value layout (the floats, the object
+// references and the transform channels it writes) and its values.
+struct AnimatorValueBinding
+{
+    kinetra::ValueArrayConstant* valueConstant = nullptr;
+    kinetra::ValueArray* values = nullptr;
+};
+
+// Every value of a controller's binding set tied to its target in one
+// animator's hierarchy.
+struct AnimatorCurveTargets
+{
+    uint32_t transformTargetCount = 0;
+    TransformTarget* transformTargets = nullptr;
+    uint32_t floatTargetCount = 0;
+    CurveTarget* floatTargets = nullptr;
+    uint32_t referenceTargetCount = 0;
+    CurveTarget* referenceTargets = nullptr;
+    uint32_t transformChangeFlags = 0;
+    AnimatorValueBinding valueBinding;
+    bool constantChannelsSkipped = false;
+    int32_t rootPositionIndex = -1;
+    int32_t rootRotationIndex = -1;
+    int32_t rootScaleIndex = -1;
+    kinetra::memory::Allocator* allocator = nullptr;
+};
+
+// Finds the targets below the root (the first transform in depth-first
+// order wins a shared path), reads the scene's current values as the
+// defaults and listens for the destruction of every target. With
+// `skipConstantChannels`, channels that every clip holds at the values the
+// scene already has are neither written nor sampled. Null when memory runs
+// out.
+AnimatorCurveTargets* CreateAnimatorCurveTargets(const ControllerBindingSet& set, Transform& root,
+    const kinetra::ControllerConstant& constant, bool skipConstantChannels, kinetra::memory::Allocator& allocator);
+void DestroyAnimatorCurveTargets(AnimatorCurveTargets* targets, kinetra::memory::Allocator& allocator);
+
+// Main thread: floats and object references reach components and game
+// objects. A run of changed reflected fields on one object notifies it once.
+void WriteFloatValues(const AnimatorCurveTargets& targets, const kinetra::ValueArray& values);
+void WriteReferenceValues(const AnimatorCurveTargets& targets, const kinetra::ValueArray& values);
+// Touches only the channels' own transforms (never the root) and marks them
+// changed without notifying, so it may run on a worker for this animator.
+void WriteTransformValues(const AnimatorCurveTargets& targets, const kinetra::ValueArray& values, const Transform& root);
+// The root's own channels; main thread, then notifies the root.
+void WriteRootTransform(const AnimatorCurveTargets& targets, const kinetra::ValueArray& values, Transform& root);
+bool HasRootTransformTargets(const AnimatorCurveTargets& targets);
+// Sends the pending change notifications of the hierarchy.
+void NotifyTransformChanges(Transform& root, const AnimatorCurveTargets& targets);
