@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -8,9 +9,9 @@
 
 namespace
 {
-// The module's classes in registration order: the clip and its base are
-// built; avatar, controllers, animator and the legacy component are
-// stand-ins for now.
+// The module's classes in registration order: the clip, its base and the
+// animator controller are built; the avatar, the override controller, the
+// animator and the legacy component are stand-ins for now.
 const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
 
 void RegisterModuleClasses_Animation(void*)
@@ -57,5 +58,11 @@ void InstallAnimationModule()
     clip.cleanup = &CleanupAnimationClasses;
     SetClassImplementation(clip);
     SetAnimationBindingRegistration(&RegisterCustomBinding);
+    ClassImplementation controller;
+    controller.classID = AnimatorController::kClassID;
+    controller.factory = &ProduceObjectOfClass<AnimatorController>;
+    controller.size = int(sizeof(AnimatorController));
+    controller.initialize = &AnimatorController::InitializeClass;
+    SetClassImplementation(controller);
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

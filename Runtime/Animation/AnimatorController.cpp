@@ -1,0 +1,268 @@
+#include "Runtime/Animation/AnimatorController.h"
+#include <algorithm>
+#include <type_traits>
+#include "Runtime/Animation/Kinetra/ControllerConstantTransfer.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/FieldNameConversion.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+template<class T>
+constexpr bool kReading = std::is_same_v<T, BinaryReadTransfer>;
+template<class T>
+constexpr bool kWriting = std::is_same_v<T, BinaryWriteTransfer>;
+template<class T>
+constexpr bool kDescribing = std::is_same_v<T, TypeTreeTransfer>;
+
+void ClipChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<AnimatorController*>(receiver)->OnClipChanged();
+}
+} // namespace
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Users(this), m_ClipDependencies(this)
+{
+}
+
+RuntimeAnimatorController::~RuntimeAnimatorController()
+{
+    m_Users.SendMessage(kOnDidModifyAnimatorController);
+    m_ClipDependencies.Clear();
+    m_Users.Clear();
+}
+
+void RuntimeAnimatorController::RebuildClipDependencies()
+{
+    const std::vector<AnimationClip*> clips = GetEffectiveClips();
+    m_ClipDependencies.Clear();
+    m_ClipDependencies.Reserve(clips.size());
+    for (AnimationClip* clip : clips)
+        if (clip != nullptr)
+            clip->AddObjectUser(m_ClipDependencies);
+}
+
+AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_Allocator(kinetra::memory::ChainedAllocator::kDefaultBlockSize), m_SetAllocator(kMemAnimation)
+{
+}
+
+AnimatorController::~AnimatorController()
+{
+    m_Users.SendMessage(kOnDidModifyAnimatorController);
+    m_ClipDependencies.Clear();
+    ReleaseController();
+}
+
+void AnimatorController::InitializeClass()
+{
+    RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
+    RegisterFieldNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    GetMessageDispatcher().RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ClipChanged, 0);
+}
+
+void AnimatorController::ReleaseBindingSet()
+{
+    DestroyControllerBindingSet(m_BindingSet, m_SetAllocator);
+    m_BindingSet = nullptr;
+}
+
+void AnimatorController::ReleaseController()
+{
+    ReleaseBindingSet();
+    m_Controller = nullptr;
+    m_Allocator.Release();
+}
+
+kinetra::memory::ChainedAllocator& AnimatorController::BeginController()
+{
+    m_Users.SendMessage(kOnDidModifyAnimatorController);
+    ReleaseController();
+    return m_Allocator;
+}
+
+bool AnimatorController::EndController(kinetra::ControllerConstant* constant)
+{
+    m_Controller = constant;
+    std::string error;
+    if (m_Controller != nullptr && !kinetra::ValidateControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), error))
+    {
+        ErrorStringObject("AnimatorController '" + std::string(GetName()) + "' has an invalid controller: " + error, GetInstanceID());
+        ReleaseController();
+        return false;
+    }
+    RebuildClipDependencies();
+    return m_Controller != nullptr;
+}
+
+void AnimatorController::OnClipChanged()
+{
+    if (m_BindingSet == nullptr)
+        return;
+    // Animators drop their bindings first; the set is rebuilt on next use.
+    m_Users.SendMessage(kOnDidModifyAnimatorController);
+    ReleaseBindingSet();
+}
+
+const ControllerBindingSet* AnimatorController::GetBindingSet()
+{
+    if (m_BindingSet == nullptr && m_Controller != nullptr)
+    {
+        RebuildClipDependencies();
+        std::vector<AnimationClip*> clips = GetEffectiveClips();
+        m_BindingSet = BuildControllerBindingSet(m_Controller, clips.data(), uint32_t(clips.size()), m_SetAllocator);
+    }
+    return m_BindingSet;
+}
+
+std::vector<AnimationClip*> AnimatorController::GetEffectiveClips()
+{
+    std::vector<AnimationClip*> clips;
+    clips.reserve(m_AnimationClips.size());
+    for (const PPtr<AnimationClip>& clip : m_AnimationClips)
+        clips.push_back(clip.Get());
+    return clips;
+}
+
+std::string AnimatorController::LookupName(uint32_t id) const
+{
+    auto found = m_TOS.find(id);
+    return found != m_TOS.end() ? std::string(found->second.c_str()) : std::string();
+}
+
+void AnimatorController::AwakeFromLoad(int awakeMode)
+{
+    RuntimeAnimatorController::AwakeFromLoad(awakeMode);
+    if (m_Controller != nullptr)
+        RebuildClipDependencies();
+}
+
+template<class TransferFunction>
+void AnimatorController::TransferConstant(TransferFunction& transfer)
+{
+    if constexpr (kWriting<TransferFunction>)
+    {
+        if (m_Controller != nullptr)
+            kinetra::WriteControllerConstant(*m_Controller, transfer, m_Allocator);
+        else
+        {
+            kinetra::memory::ChainedAllocator scratch;
+            if (kinetra::ControllerConstant* empty = kinetra::memory::Construct<kinetra::ControllerConstant>(scratch))
+                kinetra::WriteControllerConstant(*empty, transfer, scratch);
+        }
+    }
+    else if constexpr (kReading<TransferFunction>)
+    {
+        ReleaseController();
+        // The stored size is a hint for one exact block; one beyond the file
+        // it came from cannot be right and is not reserved.
+        CachedReader& reader = transfer.GetCachedReader();
+        const size_t fileLength = reader.GetCacher() != nullptr ? reader.GetCacher()->GetFileLength() : 0;
+        if (m_ControllerSize <= fileLength)
+            m_Allocator.Reserve(m_ControllerSize);
+        m_Controller = kinetra::memory::Construct<kinetra::ControllerConstant>(m_Allocator);
+        if (m_Controller == nullptr || !kinetra::ReadControllerConstant(*m_Controller, transfer, m_Allocator))
+        {
+            ErrorStringObject("AnimatorController '" + std::string(GetName()) + "' has a controller that cannot be read; it plays nothing",
+                GetInstanceID());
+            ReleaseController();
+        }
+    }
+    else if constexpr (kDescribing<TransferFunction>)
+    {
+        transfer.BeginField("m_Controller", "ControllerConstant", m_Controller, 0);
+        kinetra::DescribeControllerConstant(transfer);
+        transfer.EndField();
+    }
+}
+
+template<class TransferFunction>
+void AnimatorController::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    if constexpr (kDescribing<TransferFunction>)
+        transfer.SetVersion(2);
+    if constexpr (kWriting<TransferFunction>)
+    {
+        // The reader reserves this much for the constant in one block.
+        size_t used = 0;
+        for (const auto* block = m_Allocator.GetFirstBlock(); m_Controller != nullptr && block != nullptr; block = block->next)
+            used += block->size;
+        m_ControllerSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
+    }
+    transfer.Transfer(m_ControllerSize, "m_ControllerSize");
+    if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
+        TransferConstant(transfer);
+    if constexpr (kDescribing<TransferFunction>)
+    {
+        transfer.BeginField("m_TOS", "map", &m_TOS, 0);
+        int32_t count = 0;
+        transfer.BeginArrayField("Array", "Array", &count, 0);
+        uint32_t key = 0;
+        AnimationString text;
+        transfer.BeginField("data", "pair", &key, 0);
+        transfer.Transfer(key, "first");
+        transfer.Transfer(text, "second");
+        transfer.EndField();
+        transfer.EndArrayField();
+        transfer.EndField();
+    }
+    else if constexpr (kWriting<TransferFunction>)
+    {
+        int32_t count = int32_t(m_TOS.size());
+        transfer.Transfer(count, "size");
+        for (auto& [key, text] : m_TOS)
+        {
+            uint32_t id = key;
+            transfer.Transfer(id, "first");
+            transfer.Transfer(text, "second");
+        }
+    }
+    else if constexpr (kReading<TransferFunction>)
+    {
+        m_TOS.clear();
+        int32_t count = 0;
+        transfer.Transfer(count, "size");
+        // Each entry is at least a key and a text length.
+        if (transfer.CheckCount(count, 8))
+            for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+            {
+                uint32_t id = 0;
+                AnimationString text;
+                transfer.Transfer(id, "first");
+                transfer.Transfer(text, "second");
+                m_TOS.emplace(id, text);
+            }
+    }
+    transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+    transfer.Align();
+    if constexpr (kReading<TransferFunction>)
+    {
+        if (transfer.GetCachedReader().IsOutOfBounds())
+        {
+            ErrorStringObject("AnimatorController '" + std::string(GetName()) + "' is cut short or corrupt; it plays nothing", GetInstanceID());
+            ReleaseController();
+        }
+        else if (m_Controller != nullptr)
+        {
+            std::string error;
+            if (!kinetra::ValidateControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), error))
+            {
+                ErrorStringObject("AnimatorController '" + std::string(GetName()) + "' has an invalid controller: " + error, GetInstanceID());
+                ReleaseController();
+            }
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(AnimatorController);
