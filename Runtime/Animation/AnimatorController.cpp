@@ -68,7 +68,12 @@ void AnimatorController::InitializeClass()
     RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
     RegisterFieldNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
-    GetMessageDispatcher().RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ClipChanged, 0);
+    // Tools that make objects without the message system register nothing.
+    MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
+    if (dispatcher != nullptr && !dispatcher->IsInitialized())
+    {
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ClipChanged, 0);
+    }
 }
 
 void AnimatorController::ReleaseBindingSet()

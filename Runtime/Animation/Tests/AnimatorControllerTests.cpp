@@ -10,7 +10,9 @@
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -195,4 +197,31 @@ TEST(AnimatorController, AChangedClipDropsTheBindingSet)
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->floatBindingCount, 1u);
     DestroyObjectChecked(controller, true);
+}
+
+TEST(AnimatorController, TheBuilderWritesAControllerThePlayerReads)
+{
+    DataFolderBuilder builder;
+    AnimatorControllerDescription description;
+    description.name = "figure";
+    description.controller = Figure();
+    description.clips = {nullptr, nullptr};
+    description.names = {"Idle", "Walk"};
+    ASSERT_NE(AddAnimatorController(builder, "sharedassets1.assets", description), nullptr);
+    LogCapture log;
+    auto* loaded = dynamic_cast<AnimatorController*>(ReadBuiltObject(builder, "sharedassets1.assets"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    EXPECT_STREQ(loaded->GetName(), "figure");
+    ASSERT_NE(loaded->GetControllerConstant(), nullptr);
+    EXPECT_EQ(loaded->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantCount, 2u);
+    EXPECT_EQ(loaded->LookupName(NameToID("Walk")), "Walk");
+    EXPECT_EQ(loaded->GetAnimationClips().size(), 2u);
+    DestroyObjectChecked(loaded, true);
+
+    // A controller whose leaves index clips it does not list is refused.
+    description.clips = {nullptr};
+    LogCapture refused;
+    EXPECT_EQ(AddAnimatorController(builder, "sharedassets2.assets", description), nullptr);
+    EXPECT_NE(refused.AllText().find("m_IndexOffset"), std::string::npos) << refused.AllText();
 }
