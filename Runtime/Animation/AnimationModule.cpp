@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/SpriteRendererAnimationBinding.h"
@@ -9,9 +10,9 @@
 
 namespace
 {
-// The module's classes in registration order: the clip, its base and the
-// animator controller are built; the avatar, the override controller, the
-// animator and the legacy component are stand-ins for now.
+// The module's classes in registration order: the clip, its base, the
+// animator controller and the animator are built; the avatar, the override
+// controller and the legacy component are stand-ins for now.
 const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
 
 void RegisterModuleClasses_Animation(void*)
@@ -37,6 +38,7 @@ void InitializeAnimationClasses()
 
 void CleanupAnimationClasses()
 {
+    DestroyAnimatorManager();
     DestroyGenericAnimationBindingCache();
 }
 
@@ -64,5 +66,11 @@ void InstallAnimationModule()
     controller.size = int(sizeof(AnimatorController));
     controller.initialize = &AnimatorController::InitializeClass;
     SetClassImplementation(controller);
+    ClassImplementation animator;
+    animator.classID = Animator::kClassID;
+    animator.factory = &ProduceObjectOfClass<Animator>;
+    animator.size = int(sizeof(Animator));
+    animator.initialize = &Animator::InitializeClass;
+    SetClassImplementation(animator);
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

@@ -1,0 +1,459 @@
+#include "Runtime/Animation/Animator.h"
+#include <algorithm>
+#include <type_traits>
+#include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+using namespace kinetra;
+
+namespace
+{
+AnimatorManager* g_Manager = nullptr;
+constexpr uint32_t kNotEditableFlag = 0x800000u;
+
+void ControllerChanged(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
+
+void* StateMachineJob(void* animator)
+{
+    static_cast<Animator*>(animator)->UpdateStateMachines();
+    return nullptr;
+}
+
+void* WriteJob(void* animator)
+{
+    static_cast<Animator*>(animator)->WriteTransforms();
+    return nullptr;
+}
+
+void UpdateFirstPass()
+{
+    if (g_Manager != nullptr && GetTimeManagerPtr() != nullptr && GetTimeManager().GetDeltaTime() > 0.0f)
+        g_Manager->Update(GetTimeManager().GetDeltaTime());
+}
+} // namespace
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Allocator(kMemAnimation), m_ControllerNode(this) {}
+
+Animator::~Animator()
+{
+    ClearBindings();
+    if (g_Manager != nullptr)
+        g_Manager->RemoveAnimator(*this);
+}
+
+void Animator::InitializeClass()
+{
+    // Tools that make objects without the message system register nothing.
+    MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
+    if (dispatcher != nullptr && !dispatcher->IsInitialized())
+    {
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ControllerChanged, 0);
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ControllerChanged, 0);
+    }
+    CreateAnimatorManager();
+}
+
+void Animator::Reset()
+{
+    Behaviour::Reset();
+    m_CullingMode = 0;
+    m_UpdateMode = 0;
+    m_ApplyRootMotion = true;
+    m_HasTransformHierarchy = true;
+}
+
+template<class TransferFunction>
+void Animator::TransferFields(TransferFunction& transfer)
+{
+    Behaviour::Transfer(transfer);
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotEditableFlag);
+    transfer.Align();
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotEditableFlag);
+    transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization");
+    transfer.Align();
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(Animator);
+
+void Animator::AwakeFromLoad(int awakeMode)
+{
+    Behaviour::AwakeFromLoad(awakeMode);
+    ClearBindings();
+    UpdateManagerRegistration();
+}
+
+void Animator::Deactivate(int deactivateMode)
+{
+    Behaviour::Deactivate(deactivateMode);
+    ClearBindings();
+}
+
+void Animator::AddToManager()
+{
+    if (g_Manager != nullptr)
+        g_Manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (g_Manager != nullptr)
+        g_Manager->RemoveAnimator(*this);
+}
+
+void Animator::UpdateManagerRegistration()
+{
+    const bool wanted = m_Controller.GetInstanceID() != 0 && IsAddedToManager();
+    if (!wanted && m_ListIndex != -1)
+        RemoveFromManager();
+    else if (wanted && m_ListIndex == -1)
+        AddToManager();
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller.Get(); }
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (m_Controller.GetInstanceID() == (controller != nullptr ? controller->GetInstanceID() : 0))
+        return;
+    ClearBindings();
+    m_Controller = controller;
+    UpdateManagerRegistration();
+}
+
+bool Animator::IsBound()
+{
+    if (m_Memory == nullptr)
+        CreateBindings();
+    return m_Memory != nullptr;
+}
+
+void Animator::CreateBindings()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    ClearBindings();
+    RuntimeAnimatorController* controller = m_Controller.Get();
+    Transform* root = gameObject->QueryComponentOfType<Transform>();
+    if (controller == nullptr || root == nullptr)
+        return;
+    m_ControllerNode.SetTarget(controller->GetUsers());
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    const ControllerBindingSet* set = controller->GetBindingSet();
+    if (constant == nullptr || set == nullptr || set->animationSet == nullptr)
+        return;
+    m_BoundController = controller;
+    m_Constant = constant;
+    m_BindingSet = set;
+    m_Targets = CreateAnimatorCurveTargets(*set, *root, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    if (m_Targets != nullptr)
+    {
+        m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, m_Allocator);
+        if (m_Defaults != nullptr)
+            ValueArrayCopy(*m_Targets->valueBinding.values, *m_Defaults);
+    }
+    m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, m_Allocator);
+    m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, m_Allocator);
+    if (constant->m_LayerCount != 0)
+        m_Requests = memory::AllocateArray<GotoStateRequest>(m_Allocator, constant->m_LayerCount);
+    // The memory is made last: it is what marks the animator as bound, so
+    // a failed step leaves it unbound as a whole.
+    if (m_Targets != nullptr && m_Defaults != nullptr && m_Workspace != nullptr && m_Layers != nullptr &&
+        (constant->m_LayerCount == 0 || m_Requests != nullptr))
+        m_Memory = CreateControllerMemory(*constant, m_Allocator);
+    if (m_Memory == nullptr)
+        ClearBindings();
+}
+
+void Animator::ClearBindings()
+{
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = nullptr;
+    if (m_Requests != nullptr)
+        m_Allocator.Deallocate(m_Requests);
+    m_Requests = nullptr;
+    DestroyLayerWorkspace(m_Layers, m_Allocator);
+    m_Layers = nullptr;
+    DestroyControllerWorkspace(m_Workspace, m_Allocator);
+    m_Workspace = nullptr;
+    DestroyValueArray(m_Defaults, m_Allocator);
+    m_Defaults = nullptr;
+    DestroyAnimatorCurveTargets(m_Targets, m_Allocator);
+    m_Targets = nullptr;
+    m_Constant = nullptr;
+    m_BindingSet = nullptr;
+    m_BoundController = nullptr;
+    m_ControllerNode.Clear();
+}
+
+AnimatorControlView Animator::View()
+{
+    AnimatorControlView view;
+    if (m_Memory != nullptr)
+    {
+        view.constant = m_Constant;
+        view.memory = m_Memory;
+        view.set = m_BindingSet->animationSet;
+        view.requests = m_Requests;
+    }
+    return view;
+}
+
+ParameterResult Animator::SetBool(uint32_t id, bool value)
+{
+    IsBound();
+    AnimatorControlView view = View();
+    return SetParameterBool(view, id, value);
+}
+
+ParameterResult Animator::SetFloat(uint32_t id, float value)
+{
+    IsBound();
+    AnimatorControlView view = View();
+    return SetParameterFloat(view, id, value);
+}
+
+ParameterResult Animator::SetInteger(uint32_t id, int32_t value)
+{
+    IsBound();
+    AnimatorControlView view = View();
+    return SetParameterInteger(view, id, value);
+}
+
+ParameterResult Animator::GetBool(uint32_t id, bool& value)
+{
+    IsBound();
+    return GetParameterBool(View(), id, value);
+}
+
+ParameterResult Animator::GetFloat(uint32_t id, float& value)
+{
+    IsBound();
+    return GetParameterFloat(View(), id, value);
+}
+
+void Animator::GotoState(int layer, uint32_t stateID, float normalizedTime, float transitionDuration, float transitionTime)
+{
+    IsBound();
+    AnimatorControlView view = View();
+    ::GotoState(view, layer, stateID, normalizedTime, transitionDuration, transitionTime, GetInstanceID());
+}
+
+bool Animator::GetAnimatorStateInfo(int layer, bool next, AnimatorStateInfo& info)
+{
+    return ::GetAnimatorStateInfo(View(), layer, next, info, GetInstanceID());
+}
+
+bool Animator::IsInTransition(int layer) { return ::IsInTransition(View(), layer); }
+
+void Animator::PrepareStep(float deltaTime) { m_DeltaTime = deltaTime * m_Speed; }
+
+void Animator::UpdateStateMachines()
+{
+    if (m_Memory == nullptr)
+        return;
+    const AnimationSet& set = *m_BindingSet->animationSet;
+    const ClipRecords clips{set.m_Clips, set.m_ClipCount};
+    EvaluateStateMachines(*m_Constant, m_DeltaTime, m_Requests, *m_Memory, *m_Workspace, clips);
+    EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values);
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (m_Memory == nullptr || m_BoundController == nullptr)
+        return;
+    const std::vector<AnimationClip*> clips = m_BoundController->GetEffectiveClips();
+    // Handlers may clear the bindings (or ask to destroy this animator,
+    // which is deferred to the end of the frame): the records are looked
+    // at afresh after every call.
+    for (uint32_t i = 0; m_Memory != nullptr && m_Layers != nullptr && i < m_Layers->m_PlayedCount; ++i)
+    {
+        const PlayedClip played = m_Layers->m_Played[i];
+        if (played.m_ClipIndex < 0 || size_t(played.m_ClipIndex) >= clips.size())
+            continue;
+        AnimationClip* clip = clips[size_t(played.m_ClipIndex)];
+        if (clip == nullptr || !clip->HasEvents())
+            continue;
+        if (played.m_Reverse)
+            clip->FireAnimationEvents(played.m_Time, played.m_PreviousTime, *this);
+        else
+            clip->FireAnimationEvents(played.m_PreviousTime, played.m_Time, *this);
+    }
+}
+
+void Animator::ApplyRootMotion()
+{
+    // Without an avatar there is no root source: the root's own channels
+    // are written as evaluated.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Targets == nullptr || gameObject == nullptr)
+        return;
+    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+        WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
+}
+
+void Animator::WriteTransforms()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Targets == nullptr || gameObject == nullptr || !m_Visible)
+        return;
+    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+        WriteTransformValues(*m_Targets, *m_Targets->valueBinding.values, *root);
+}
+
+bool Animator::SharesTransformsWith(const Animator& other) const
+{
+    if (m_Targets == nullptr || other.m_Targets == nullptr)
+        return false;
+    for (uint32_t i = 0; i < m_Targets->transformTargetCount; ++i)
+        for (uint32_t j = 0; j < other.m_Targets->transformTargetCount; ++j)
+            if (m_Targets->transformTargets[i].transform != nullptr &&
+                m_Targets->transformTargets[i].transform == other.m_Targets->transformTargets[j].transform)
+                return true;
+    return false;
+}
+
+void Animator::WriteBack()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_Targets == nullptr || gameObject == nullptr || !gameObject->IsActive())
+        return;
+    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+        NotifyTransformChanges(*root, *m_Targets);
+    const ValueArray& values = *m_Targets->valueBinding.values;
+    WriteFloatValues(*m_Targets, values);
+    // A float write may switch game objects off, which clears bindings.
+    if (m_Targets != nullptr)
+        WriteReferenceValues(*m_Targets, values);
+}
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    if (!animator.GetEnabled() || gameObject == nullptr || !gameObject->IsActive() || animator.GetRuntimeAnimatorController() == nullptr ||
+        animator.ListIndex() != -1)
+        return;
+    animator.ListIndex() = int(m_Animators.size());
+    m_Animators.push_back(&animator);
+}
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    const int index = animator.ListIndex();
+    if (index < 0 || size_t(index) >= m_Animators.size())
+        return;
+    Animator* last = m_Animators.back();
+    m_Animators[size_t(index)] = last;
+    last->ListIndex() = index;
+    m_Animators.pop_back();
+    animator.ListIndex() = -1;
+}
+
+void AnimatorManager::Update(float deltaTime)
+{
+    if (m_Animators.empty())
+        return;
+    // A copy: scripts called during the passes may add or remove animators.
+    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> animators(m_Animators.begin(), m_Animators.end());
+    UpdateAnimators(animators.data(), animators.size(), deltaTime, true, true);
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB)
+{
+    std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>> bound;
+    bound.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (animators[i]->IsBound())
+            bound.push_back(animators[i]->GetInstanceID());
+    // Scripts run inside the passes; objects they destroy go at the end of
+    // the frame, so the animators of this pass stay valid throughout.
+    const bool wasForbidden = GetImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    auto each = [&](auto step) {
+        for (int id : bound)
+            if (auto* animator = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+                step(*animator);
+    };
+    auto jobs = [&](JobScheduler::JobFunction function, auto selected) {
+        JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
+        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> inJobs;
+        each([&](Animator& a) {
+            if (selected(a))
+                inJobs.push_back(&a);
+        });
+        const int group = scheduler != nullptr && !inJobs.empty() ? scheduler->BeginGroup(int(inJobs.size())) : -1;
+        if (group < 0)
+        {
+            for (Animator* a : inJobs)
+                function(a);
+            return;
+        }
+        for (Animator* a : inJobs)
+            if (!scheduler->SubmitJob(group, function, a, nullptr))
+                function(a);
+        scheduler->WaitForGroup(group);
+    };
+    if (passA)
+    {
+        each([&](Animator& a) { a.PrepareStep(deltaTime); });
+        jobs(&StateMachineJob, [](Animator&) { return true; });
+        each([](Animator& a) { a.FireAnimationEvents(); });
+        each([](Animator& a) { a.ApplyRootMotion(); });
+    }
+    if (passB)
+    {
+        // Animators whose hierarchies overlap (one nested under another)
+        // would race on the shared transforms: they write on the main
+        // thread, in list order, after the others' jobs.
+        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> shared, all;
+        each([&](Animator& a) {
+            if (a.IsBound())
+                all.push_back(&a);
+        });
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = 0; j < all.size(); ++j)
+                if (i != j && all[i]->SharesTransformsWith(*all[j]))
+                {
+                    shared.push_back(all[i]);
+                    break;
+                }
+        jobs(&WriteJob, [&](Animator& a) { return std::find(shared.begin(), shared.end(), &a) == shared.end(); });
+        for (Animator* a : shared)
+            a->WriteTransforms();
+        each([](Animator& a) { a.WriteBack(); });
+    }
+    SetImmediateDestroyForbidden(wasForbidden);
+}
+
+AnimatorManager* GetAnimatorManager() { return g_Manager; }
+
+void CreateAnimatorManager()
+{
+    if (g_Manager != nullptr)
+        return;
+    g_Manager = TEVLO_NEW(AnimatorManager, kMemAnimation)();
+    GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = &UpdateFirstPass;
+}
+
+void DestroyAnimatorManager()
+{
+    if (GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] == &UpdateFirstPass)
+        GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = nullptr;
+    TEVLO_DELETE(g_Manager, kMemAnimation);
+    g_Manager = nullptr;
+}

@@ -1,0 +1,130 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorParameters.h"
+#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
+#include "Runtime/Animation/UserList.h"
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Objects/PPtr.h"
+
+// Plays a runtime animator controller on the hierarchy of its game object:
+// owns the per-instance memories, workspaces and bindings, keeps them in
+// step with the controller, and runs its share of the frame when the
+// animator manager drives it.
+class Animator final : public Behaviour
+{
+public:
+    static constexpr int kClassID = 95;
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
+    int GetClassID() const override { return kClassID; }
+    void AwakeFromLoad(int awakeMode) override;
+    void Reset() override;
+    void Deactivate(int deactivateMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+
+    static void InitializeClass();
+
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void UpdateManagerRegistration();
+
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    int GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int mode) { m_UpdateMode = mode; }
+    int GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int mode) { m_CullingMode = mode; }
+
+    // Builds the bindings when the animator is active and has none.
+    bool IsBound();
+    void CreateBindings();
+    void ClearBindings();
+    bool IsVisible() const { return m_Visible; }
+
+    // Script control. These bind an active animator first, so a request
+    // made in the frame the animator was created or activated is kept.
+    ParameterResult SetBool(uint32_t id, bool value);
+    ParameterResult SetTrigger(uint32_t id) { return SetBool(id, true); }
+    ParameterResult ResetTrigger(uint32_t id) { return SetBool(id, false); }
+    ParameterResult SetFloat(uint32_t id, float value);
+    ParameterResult SetInteger(uint32_t id, int32_t value);
+    ParameterResult GetBool(uint32_t id, bool& value);
+    ParameterResult GetFloat(uint32_t id, float& value);
+    void GotoState(int layer, uint32_t stateID, float normalizedTime, float transitionDuration = 0.0f, float transitionTime = 0.0f);
+    bool GetAnimatorStateInfo(int layer, bool next, AnimatorStateInfo& info);
+    bool IsInTransition(int layer);
+
+    // The frame steps the manager calls, in this order.
+    void PrepareStep(float deltaTime);
+    // Job-safe: touches only this animator's records and shared constants.
+    void UpdateStateMachines();
+    void FireAnimationEvents();
+    void ApplyRootMotion();
+    // Job-safe unless another animator writes the same transforms.
+    void WriteTransforms();
+    void WriteBack();
+    // Another bound animator of the pass writes one of this animator's
+    // transforms: its transform writes must stay on the main thread.
+    bool SharesTransformsWith(const Animator& other) const;
+
+    int& ListIndex() { return m_ListIndex; }
+    const kinetra::ValueArray* GetOutputValues() const { return m_Targets != nullptr ? m_Targets->valueBinding.values : nullptr; }
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    AnimatorControlView View();
+
+    PPtr<Object> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = 0;
+    int32_t m_UpdateMode = 0;
+    bool m_ApplyRootMotion = true;
+    bool m_HasTransformHierarchy = true;
+    bool m_AllowConstantClipSamplingOptimization = true;
+
+    int m_ListIndex = -1;
+    bool m_Visible = true;
+    float m_Speed = 1.0f;
+    float m_DeltaTime = 0.0f;
+    kinetra::memory::KinetraAllocator m_Allocator;
+    UserListNode m_ControllerNode;
+    RuntimeAnimatorController* m_BoundController = nullptr;
+    const kinetra::ControllerConstant* m_Constant = nullptr;
+    const ControllerBindingSet* m_BindingSet = nullptr;
+    AnimatorCurveTargets* m_Targets = nullptr;
+    kinetra::ValueArray* m_Defaults = nullptr;
+    kinetra::ControllerMemory* m_Memory = nullptr;
+    kinetra::ControllerWorkspace* m_Workspace = nullptr;
+    kinetra::LayerWorkspace* m_Layers = nullptr;
+    kinetra::GotoStateRequest* m_Requests = nullptr;
+};
+
+// Owns the animators that take part in the frame and runs their passes.
+class AnimatorManager
+{
+public:
+    void AddAnimator(Animator& animator);
+    void RemoveAnimator(Animator& animator);
+    // Pass A (state machines on the job scheduler, then events and root
+    // motion on the main thread) and pass B (the write-back).
+    void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB);
+    void Update(float deltaTime);
+    size_t GetAnimatorCount() const { return m_Animators.size(); }
+    Animator* GetAnimator(size_t index) const { return m_Animators[index]; }
+
+    // The scheduler the passes use; null uses the engine's.
+    void SetJobScheduler(class JobScheduler* scheduler) { m_Scheduler = scheduler; }
+
+private:
+    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>> m_Animators;
+    class JobScheduler* m_Scheduler = nullptr;
+};
+
+AnimatorManager* GetAnimatorManager();
+void CreateAnimatorManager();
+void DestroyAnimatorManager();
