@@ -1,0 +1,161 @@
+// One frame of N animators that share a controller of one layer with two
+// looping states, each playing a clip of a moving position and a fading
+// float, with exit-time transitions of a quarter cycle back and forth: the
+// state machines and the layer evaluation of every animator. Items are
+// animator updates, so the figure is the cost per animator; 10,000 is
+// measured against 1,000 to show that the cost per animator stays flat.
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+#include "BenchmarkPair.h"
+#include "Runtime/Animation/Kinetra/ClipConstantBuilder.h"
+#include "Runtime/Animation/Kinetra/ControllerBuilder.h"
+#include "Runtime/Animation/Kinetra/LayerEvaluation.h"
+#include "Runtime/Core/PlayerRuntime.h"
+
+namespace
+{
+using namespace kinetra;
+
+constexpr float kFrame = 1.0f / 60.0f;
+const int16_t kPositionMap[] = {0};
+const int16_t kFloatMap[] = {3};
+
+struct Shared
+{
+    memory::ChainedAllocator blob;
+    memory::KinetraAllocator heap{kMemAnimation};
+    ControllerConstant* constant = nullptr;
+    ClipMuscleConstant* clips[2] = {};
+    AnimationSetClip records[2];
+    AnimationSet set;
+    ValueArrayConstant* values = nullptr;
+    ValueArray* defaults = nullptr;
+
+    Shared()
+    {
+        InitializePlayerRuntime();
+        ControllerDescription d;
+        StateMachineDescription machine;
+        machine.states = {MakeClipState(1, 1, 0, true), MakeClipState(2, 2, 1, true)};
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            TransitionDescription t;
+            t.destination = 1 - s;
+            t.duration = 0.25f;
+            t.conditions = {{kConditionExitTime, 0, 0, 0.75f}};
+            machine.states[s].transitions = {t};
+        }
+        d.stateMachines = {machine};
+        d.layers = {LayerDescription()};
+        constant = BuildControllerConstant(d, blob);
+        for (int c = 0; c < 2; ++c)
+        {
+            // Three dense position curves and a dense float over 1 s at 30 fps.
+            std::vector<float> samples;
+            for (int f = 0; f <= 30; ++f)
+                for (int k = 0; k < 4; ++k)
+                    samples.push_back(float(f * (k + 1 + c)) / 30.0f);
+            std::vector<ValueConstant> bindings(4);
+            std::vector<ValueDelta> deltas(4);
+            clips[c] = memory::Construct<ClipMuscleConstant>(blob, 16);
+            clips[c]->m_LoopTime = true;
+            ClipConstantContents contents;
+            contents.denseFrameCount = 31;
+            contents.denseCurveCount = 4;
+            contents.denseSampleRate = 30.0f;
+            contents.denseSamples = samples;
+            contents.bindings = bindings;
+            contents.deltas = deltas;
+            FillClipMuscleConstant(*clips[c], contents, blob);
+            records[c].m_Clip = clips[c];
+            records[c].m_ClipIndex = c;
+            records[c].m_PositionCurveMap = kPositionMap;
+            records[c].m_FloatCurveMap = kFloatMap;
+        }
+        values = CreateValueArrayConstant(kFloatType, 2, heap);
+        values->m_ValueArray[0] = ValueConstant{1, 0, kPositionType, 0};
+        values->m_ValueArray[1] = ValueConstant{2, 0, kFloatType, 0};
+        set.m_ClipSlotCount = ComputeClipSlotCount(*constant);
+        set.m_LayerCount = 1;
+        set.m_ClipCount = 2;
+        set.m_Clips = records;
+        set.m_ValueConstant = values;
+        defaults = CreateValueArray(*values, heap);
+    }
+};
+
+Shared& GetShared()
+{
+    static Shared shared;
+    return shared;
+}
+
+// Each animator's records lie together in a block of their own, as an
+// animator keeps them, so one update touches a few neighbouring lines.
+struct Animator
+{
+    std::unique_ptr<memory::ChainedAllocator> records;
+    ControllerMemory* memory;
+    ControllerWorkspace* workspace;
+    LayerWorkspace* layers;
+    ValueArray* output;
+    GotoStateRequest request;
+};
+
+struct Crowd
+{
+    std::vector<Animator> animators;
+
+    explicit Crowd(int count)
+    {
+        Shared& shared = GetShared();
+        for (int i = 0; i < count; ++i)
+        {
+            auto records = std::make_unique<memory::ChainedAllocator>();
+            memory::ChainedAllocator& block = *records;
+            Animator a{std::move(records), CreateControllerMemory(*shared.constant, block),
+                CreateControllerWorkspace(*shared.constant, shared.set.m_ClipSlotCount, block),
+                CreateLayerWorkspace(*shared.constant, shared.set, block), CreateValueArray(*shared.values, block), GotoStateRequest()};
+            // Spread the animators over the cycle so transitions happen every frame.
+            a.memory->m_StateMachineMemory[0]->m_CurrentStatePreviousTime = float(i % 97) / 97.0f;
+            animators.push_back(std::move(a));
+        }
+    }
+    void Frame()
+    {
+        Shared& shared = GetShared();
+        const ClipRecords clips{shared.records, 2};
+        for (Animator& a : animators)
+        {
+            EvaluateStateMachines(*shared.constant, kFrame, &a.request, *a.memory, *a.workspace, clips);
+            EvaluateLayers(*shared.constant, shared.set, *shared.defaults, *a.memory, *a.workspace, *a.layers, *a.output);
+        }
+    }
+};
+
+// Both runs update 10,000 animators per iteration, so their times compare
+// directly: ten frames of 1,000, one frame of 10,000.
+void RunFrames(benchmark::State& state, int count, int frames)
+{
+    Crowd crowd(count);
+    for (auto _ : state)
+    {
+        for (int f = 0; f < frames; ++f)
+            crowd.Frame();
+        benchmark::DoNotOptimize(crowd.animators.back().output->m_FloatValues[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * count * frames);
+}
+
+void BM_Animators1000(benchmark::State& state) { RunFrames(state, 1000, 10); }
+BENCHMARK(BM_Animators1000);
+
+void BM_Animators10000(benchmark::State& state)
+{
+    NameBaseline(state, "BM_Animators1000", 1.25);
+    RunFrames(state, 10000, 1);
+}
+BENCHMARK(BM_Animators10000);
+} // namespace
+BENCHMARK_MAIN();
