@@ -2,6 +2,7 @@
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
 #include "ScriptApi/TimeBindings.h"
+#include "ScriptApi/AnimationEventDispatch.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -91,6 +92,7 @@ static int DelayedCallFrame()
 
 void InstallPlayerInternalCalls()
 {
+    InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&GetTimeBindings);
