@@ -90,7 +90,7 @@ struct Scene
             renderer->SetMaterial(PPtr<Material>(material), 0);
             renderer->GetWorldAABB();
             MeshBatchInstance instance;
-            instance.matrix = renderer->GetWorldMatrix();
+            instance.xform = renderer->GetWorldMatrix();
             instance.renderer = renderer;
             instance.transformType = renderer->GetTransformType();
             instances.push_back(instance);
@@ -126,9 +126,9 @@ struct Scene
         device->BeginFrame();
         for (const MeshBatchInstance& i : instances)
         {
-            SetupObjectMatrix(i.matrix, i.transformType);
+            SetupObjectMatrix(i.xform, i.transformType);
             const ChannelBindings* channels = material->SetPass(0, 0);
-            i.renderer->Render(0, *channels);
+            static_cast<MeshRenderer*>(i.renderer)->Render(0, *channels);
         }
         device->EndFrame();
         gGL.Finish();
@@ -179,7 +179,7 @@ void BM_HandWrittenGLMeshDraws(benchmark::State& state)
     {
         for (const MeshBatchInstance& i : s.instances)
         {
-            std::memcpy(s.blockData.data(), i.matrix.GetPtr(), sizeof(float) * 16);
+            std::memcpy(s.blockData.data(), i.xform.GetPtr(), sizeof(float) * 16);
             gGL.BindBuffer(GL_UNIFORM_BUFFER, s.uniformBuffer);
             gGL.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(s.blockData.size()), s.blockData.data(), GL_DYNAMIC_DRAW);
             gGL.BindBufferBase(GL_UNIFORM_BUFFER, 0, s.uniformBuffer);

@@ -243,10 +243,12 @@ struct Resolved
     uint32_t available = 0;
 };
 
+MeshRenderer* AsMesh(const MeshBatchInstance& instance) { return static_cast<MeshRenderer*>(instance.renderer); }
+
 Resolved Resolve(const MeshBatchInstance& instance, uint32_t mask)
 {
     Resolved r;
-    r.mesh = instance.renderer->GetMeshForRendering();
+    r.mesh = AsMesh(instance)->GetMeshForRendering();
     if (r.mesh == nullptr)
         return r;
     r.sub = GetBatchSubMesh(*r.mesh, instance.subsetIndex);
@@ -267,7 +269,7 @@ void DrawOneByOne(const MeshBatchInstance* instances, size_t count, const Channe
         if (block != nullptr)
             device.SetMaterialProperties(*block);
         device.SetObjectInverseScale(inverseScale);
-        SetupObjectMatrix(instances[i].matrix, instances[i].transformType);
+        SetupObjectMatrix(instances[i].xform, instances[i].transformType);
         DrawVBOSubset(*r.vbo, *r.mesh, channels, instances[i].subsetIndex);
     }
 }
@@ -327,7 +329,7 @@ void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, c
                     const SubMesh* s = GetBatchSubMesh(*r0.mesh, instances[i].subsetIndex);
                     device.StaticBatchMesh(s->firstVertex, s->vertexCount, ib, int32_t(s->firstByte), int32_t(s->indexCount));
                 }
-                device.EndStaticBatching(*r0.vbo, first.matrix.GetPtr(), transformType, int32_t(r0.mesh->GetAvailableChannels()));
+                device.EndStaticBatching(*r0.vbo, first.xform.GetPtr(), transformType, int32_t(r0.mesh->GetAvailableChannels()));
                 r0.mesh->SetPendingFence(device.InsertCPUFence());
             }
             else
@@ -348,7 +350,7 @@ void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, c
         for (; end < count; ++end)
         {
             const MeshBatchInstance& next = instances[end];
-            if (next.transformType != transformType || !next.renderer->GetSubsetIndices().empty())
+            if (next.transformType != transformType || next.renderer->GetStaticBatchMeshID() != 0)
                 break;
             Resolved r = Resolve(next, mask);
             if (r.mesh == nullptr || r.sub == nullptr || r.sub->topology != topology || !CanDynamicBatch(*r.mesh, mask, r.sub->vertexCount))
@@ -377,7 +379,7 @@ void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, c
         int lastType = -1;
         for (size_t i = start; i < end; ++i)
         {
-            Mesh* m = instances[i].renderer->GetMeshForRendering();
+            Mesh* m = AsMesh(instances[i])->GetMeshForRendering();
             if (m == nullptr)
                 continue;
             const SubMesh* s = GetBatchSubMesh(*m, instances[i].subsetIndex);
@@ -386,7 +388,7 @@ void MeshRenderer::DrawBatch(const MeshBatchInstance* instances, size_t count, c
             IndexBufferData ib;
             m->FillIndexDataView(ib);
             m->SetPendingFence(fence);
-            device.DynamicBatchMesh(instances[i].matrix.GetPtr(), vb, s->firstVertex, s->vertexCount, ib, s->firstByte, s->indexCount);
+            device.DynamicBatchMesh(instances[i].xform.GetPtr(), vb, s->firstVertex, s->vertexCount, ib, s->firstByte, s->indexCount);
             lastType = instances[i].transformType;
         }
         // The vertices are scaled already: a uniform scale becomes a

@@ -7,13 +7,14 @@ struct ChannelBindings;
 class Mesh;
 class MeshRenderer;
 
-// One queued draw of a mesh renderer as the batcher hands it over.
+// One queued draw as the renderer batcher hands it over (the renderer is a
+// mesh renderer for every record given to MeshRenderer::DrawBatch).
 struct MeshBatchInstance
 {
-    Matrix4x4f matrix;
-    MeshRenderer* renderer = nullptr;
-    int subsetIndex = 0;
-    int transformType = 0;
+    Matrix4x4f xform;
+    BaseRenderer* renderer = nullptr;
+    int32_t subsetIndex = 0;
+    int32_t transformType = 0;
 };
 
 // Draws the mesh its filter names with the renderer's materials, one

@@ -152,7 +152,7 @@ protected:
                     continue;
                 r->GetWorldAABB();
                 MeshBatchInstance instance;
-                instance.matrix = r->GetWorldMatrix();
+                instance.xform = r->GetWorldMatrix();
                 instance.renderer = r;
                 instance.subsetIndex = r->GetSubsetIndex(pass);
                 instance.transformType = r->GetTransformType();
@@ -176,8 +176,8 @@ protected:
                 for (const MeshBatchInstance& i : run)
                 {
                     device.SetObjectInverseScale(i.renderer->GetInverseScale());
-                    SetupObjectMatrix(i.matrix, i.transformType);
-                    i.renderer->Render(i.subsetIndex, *channels);
+                    SetupObjectMatrix(i.xform, i.transformType);
+                    static_cast<MeshRenderer*>(i.renderer)->Render(i.subsetIndex, *channels);
                 }
             start = end;
         }

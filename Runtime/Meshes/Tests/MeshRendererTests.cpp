@@ -61,7 +61,7 @@ protected:
         for (MeshRenderer* r : renderers)
         {
             MeshBatchInstance i;
-            i.matrix = r->GetWorldMatrix();
+            i.xform = r->GetWorldMatrix();
             i.renderer = r;
             i.subsetIndex = 0;
             i.transformType = transformType;
