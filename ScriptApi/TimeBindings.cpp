@@ -11,6 +11,7 @@
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/MeshBindings.h"
 #include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
@@ -104,4 +105,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAudioBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetMeshBindings);
 }
