@@ -19,6 +19,7 @@
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/Host/SdlHostDriver.h"
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/CommandLine.h"
@@ -99,6 +100,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallMaterialModule();
     InstallTextureModule();
     InstallTextureQualityHooks();
+    InstallRendererModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;

@@ -11,6 +11,7 @@
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/Events.h"
 #include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/AudioApi.h"
@@ -371,6 +372,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructWithInner>(".ctor")
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
     RegisterTextureScriptClasses(image, object);
+    RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);

@@ -12,6 +12,7 @@
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/MeshBindings.h"
 #include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
@@ -106,4 +107,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAudioBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetMeshBindings);
 }
