@@ -16,6 +16,7 @@
 #include "ScriptApi/AudioApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
+#include "ScriptApi/SocialScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/TextureScriptClasses.h"
 
@@ -380,6 +381,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterApplicationScriptClasses(image);
     RegisterSendMouseEventsClasses(image);
     RegisterPlatformServicesClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialScriptClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

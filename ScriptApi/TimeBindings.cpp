@@ -13,6 +13,7 @@
 #include "ScriptApi/ScreenShotBindings.h"
 #include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
+#include "ScriptApi/SocialBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -104,4 +105,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAudioBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetSocialBindings);
 }
