@@ -47,7 +47,7 @@ NotificationValue NotificationValue::Boolean(bool value)
     return v;
 }
 
-NotificationValue NotificationValue::Dictionary(std::vector<std::pair<std::string, NotificationValue>> entries)
+NotificationValue NotificationValue::Dictionary(std::vector<NotificationEntry> entries)
 {
     NotificationValue v;
     v.kind = kDictionary;
@@ -87,7 +87,7 @@ RemoteNotificationRecord ParseRemoteNotification(const NotificationPayload& payl
         if (key != "aps")
         {
             record.hasUserInfo = true;
-            record.userInfo.emplace_back(key, value);
+            record.userInfo.push_back(NotificationEntry{key, value});
             continue;
         }
         if (const NotificationValue* alert = value.Find("alert"))

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // The shell's store behind the engine's notification services: remote
@@ -11,6 +10,8 @@
 // notifications are scheduled here and delivered by the frame once the
 // shell's clock (the virtual one when headless) reaches their fire date.
 // Main thread only.
+
+struct NotificationEntry;
 
 // One value of a notification's payload.
 struct NotificationValue
@@ -26,16 +27,22 @@ struct NotificationValue
     std::string text;
     int64_t integer = 0;
     bool boolean = false;
-    std::vector<std::pair<std::string, NotificationValue>> dictionary;
+    std::vector<NotificationEntry> dictionary;
 
     static NotificationValue String(const std::string& value);
     static NotificationValue Integer(int64_t value);
     static NotificationValue Boolean(bool value);
-    static NotificationValue Dictionary(std::vector<std::pair<std::string, NotificationValue>> entries);
+    static NotificationValue Dictionary(std::vector<NotificationEntry> entries);
     // The entry under a key, or null.
     const NotificationValue* Find(const char* key) const;
 };
-using NotificationPayload = std::vector<std::pair<std::string, NotificationValue>>;
+
+struct NotificationEntry
+{
+    std::string key;
+    NotificationValue value;
+};
+using NotificationPayload = std::vector<NotificationEntry>;
 
 struct RemoteNotificationRecord
 {

@@ -46,7 +46,7 @@ TEST_F(NotificationStoreTest, PayloadsBecomeRecords)
         if (c.hasUserInfo)
         {
             ASSERT_EQ(record.userInfo.size(), 1u);
-            EXPECT_EQ(record.userInfo[0].first, "level");
+            EXPECT_EQ(record.userInfo[0].key, "level");
         }
     }
 }
