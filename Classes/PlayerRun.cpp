@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/HostServices.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/PlayerShellEngine.h"
@@ -115,6 +116,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // survive a restart.
     static FilePreferenceStore preferences(GetPreferencesFilePath());
     SetPreferenceStore(&preferences);
+    InstallHostServices();
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);
@@ -165,5 +167,6 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     SetIdleTimerListener(nullptr);
     SetRenderingHostDriver(nullptr);
     SetHostClock(nullptr);
+    ShutdownHostServices();
     return status;
 }

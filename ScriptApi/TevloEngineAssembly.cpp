@@ -17,6 +17,7 @@
 #include "ScriptApi/AudioApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
+#include "ScriptApi/SocialScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/TextureScriptClasses.h"
 
@@ -382,6 +383,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterApplicationScriptClasses(image);
     RegisterSendMouseEventsClasses(image);
     RegisterPlatformServicesClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialScriptClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

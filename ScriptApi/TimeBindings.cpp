@@ -15,6 +15,7 @@
 #include "ScriptApi/MeshBindings.h"
 #include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
+#include "ScriptApi/SocialBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -108,4 +109,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
+    AddInternalCallGroup(&GetSocialBindings);
 }
