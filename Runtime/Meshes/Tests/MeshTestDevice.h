@@ -95,7 +95,16 @@ public:
         NullGfxDevice::EndDynamicBatching(type);
     }
 
+    void Clear(UInt32 flags, const float color[4], float depth, int32_t stencil) override
+    {
+        log.push_back(FormatString("Clear %u", flags));
+        NullGfxDevice::Clear(flags, color, depth, stencil);
+    }
+    int32_t GetCurrentTargetWidth() const override { return targetSize; }
+    int32_t GetCurrentTargetHeight() const override { return targetSize; }
+
     std::vector<std::string> log;
+    int32_t targetSize = 0;
     int created = 0;
     int deleted = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Meshes/MeshCollisionCache.h"
+#include "Runtime/Meshes/GraphicsHelper.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -357,4 +358,29 @@ TEST_F(MeshTest, CollisionCacheCooksAheadAndGoesStaleOnEdits)
     m.GetCollisionCache().Cleanup();
     EXPECT_EQ(cooker.released, 2);
     SetMeshCollisionCooker(nullptr);
+}
+
+TEST_F(MeshTest, ClearUsesTheDeviceOnlyForAViewportCoveringTheTarget)
+{
+    const float black[4] = {0, 0, 0, 1};
+    struct Case
+    {
+        int32_t target;
+        int32_t viewport[4];
+        bool deviceClear;
+    };
+    const Case cases[] = {
+        {64, {0, 0, 64, 64}, true},
+        {64, {0, 0, 32, 64}, false},
+        {64, {1, 0, 64, 64}, false},
+        {0, {0, 0, 64, 64}, false}, // GL back ends report no target size
+    };
+    for (const Case& c : cases)
+    {
+        Device().targetSize = c.target;
+        Device().SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        Device().log.clear();
+        GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        EXPECT_EQ(Device().log == std::vector<std::string>{"Clear 3"}, c.deviceClear) << c.target << " " << c.viewport[2];
+    }
 }
