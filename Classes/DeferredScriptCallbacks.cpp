@@ -1,4 +1,5 @@
 #include "Classes/DeferredScriptCallbacks.h"
+#include <atomic>
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -6,7 +7,8 @@
 
 namespace
 {
-bool g_Flags[kDeferredScriptCallbackCount] = {};
+// Raised by shell code on any thread, lowered by the frame.
+std::atomic<bool> g_Flags[kDeferredScriptCallbackCount] = {};
 
 void InvokeScriptMethod(int callback)
 {
@@ -31,18 +33,17 @@ void InvokeScriptMethod(int callback)
 DeferredScriptInvoker g_Invoker = &InvokeScriptMethod;
 } // namespace
 
-void RequestDisplaysUpdatedCallback() { g_Flags[kDeferredDisplaysUpdated] = true; }
-void RequestBannerWasClickedCallback() { g_Flags[kDeferredBannerWasClicked] = true; }
-void RequestBannerWasLoadedCallback() { g_Flags[kDeferredBannerWasLoaded] = true; }
-void RequestInterstitialWasLoadedCallback() { g_Flags[kDeferredInterstitialWasLoaded] = true; }
+void RequestDisplaysUpdatedCallback() { g_Flags[kDeferredDisplaysUpdated].store(true, std::memory_order_release); }
+void RequestBannerWasClickedCallback() { g_Flags[kDeferredBannerWasClicked].store(true, std::memory_order_release); }
+void RequestBannerWasLoadedCallback() { g_Flags[kDeferredBannerWasLoaded].store(true, std::memory_order_release); }
+void RequestInterstitialWasLoadedCallback() { g_Flags[kDeferredInterstitialWasLoaded].store(true, std::memory_order_release); }
 
 void InvokeDeferredScriptCallbacks()
 {
     for (int i = 0; i < kDeferredScriptCallbackCount; ++i)
     {
-        if (g_Flags[i] && g_Invoker != nullptr)
+        if (g_Flags[i].exchange(false, std::memory_order_acq_rel) && g_Invoker != nullptr)
             g_Invoker(i);
-        g_Flags[i] = false;
     }
 }
 

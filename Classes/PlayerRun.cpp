@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/HostServices.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/PlayerShellEngine.h"
@@ -19,6 +20,7 @@
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/Host/SdlHostDriver.h"
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/CommandLine.h"
@@ -99,6 +101,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallMaterialModule();
     InstallTextureModule();
     InstallTextureQualityHooks();
+    InstallRendererModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
@@ -113,6 +116,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // survive a restart.
     static FilePreferenceStore preferences(GetPreferencesFilePath());
     SetPreferenceStore(&preferences);
+    InstallHostServices();
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);
@@ -163,5 +167,6 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     SetIdleTimerListener(nullptr);
     SetRenderingHostDriver(nullptr);
     SetHostClock(nullptr);
+    ShutdownHostServices();
     return status;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/MoviePlayer.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -165,6 +166,7 @@ void TevloAppController::DidBecomeActive()
 void TevloAppController::WillResignActive()
 {
     Print("-> applicationWillResignActive()");
+    TevloStopCurrentMovie();
     if (m_EngineStarted)
     {
         m_Engine.SetPlayerFocus(false);
@@ -340,6 +342,9 @@ bool TevloAppController::RunLoopPass()
         HandleEvent(event);
     if (m_Terminated)
         return false;
+    // A movie starts on the run loop's turn after it was asked for, while
+    // the engine is paused for it.
+    PumpMoviePlayback();
     if (m_StartPending)
     {
         m_StartPending = false;

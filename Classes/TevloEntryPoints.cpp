@@ -1,5 +1,7 @@
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/HostServices.h"
 #include "Classes/ScriptMessageQueue.h"
+#include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TouchInput.h"
 #include <cstdlib>
@@ -67,12 +69,15 @@ void TevloInitApplicationGraphics()
         FailStartup("gfx intialization failed");
     GetTouchInput().Initialize();
     SetHostInput(&GetTouchInput());
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    CoreMotionStart(settings != nullptr ? settings->accelerometerFrequency : 60);
 }
 
 void TevloInputProcess()
 {
     if (GetPlayerPause() != kPlayerRunning)
         return;
+    RunHostServicesFrame();
     GetTouchInput().UpdateTouchInputFrame();
     UpdateInputFromHost();
 }
@@ -111,6 +116,7 @@ void TevloSetPlayerFocus(bool focused) { PlayerSetFocus(focused); }
 
 void TevloCleanup()
 {
+    CoreMotionStop();
     SetHostInput(nullptr);
     GetTouchInput().ClearPlatformInputState();
     PlayerCleanup(true, true);

@@ -1,4 +1,5 @@
 #include "Classes/TouchInput.h"
+#include "Classes/Sensors.h"
 #include <algorithm>
 #include "Runtime/Core/LogAssert.h"
 
@@ -339,3 +340,15 @@ TouchInput& GetTouchInput()
     static TouchInput* const input = TEVLO_NEW(TouchInput, kMemInput)();
     return *input;
 }
+
+int TouchInput::GetControllerCount() const { return GetPolledControllerCount(); }
+int TouchInput::GetControllerAxisCount(int controller) const
+{
+    return controller >= 1 && controller <= GetPolledControllerCount() ? kPolledControllerAxes : 0;
+}
+float TouchInput::GetControllerAxis(int controller, int axis) const { return GetPolledControllerAxis(controller, axis); }
+int TouchInput::GetControllerButtonCount(int controller) const
+{
+    return controller >= 1 && controller <= GetPolledControllerCount() ? kPolledControllerButtons : 0;
+}
+bool TouchInput::GetControllerButton(int controller, int button) const { return GetPolledControllerButton(controller, button); }

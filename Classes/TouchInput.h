@@ -99,6 +99,12 @@ public:
     // HostInput: the touches of the last completed frame.
     int GetTouchCount() const override;
     bool GetTouch(int index, HostTouch& touch) const override;
+    // The game controllers the frame polled (Sensors.h), joysticks from 1.
+    int GetControllerCount() const override;
+    int GetControllerAxisCount(int controller) const override;
+    float GetControllerAxis(int controller, int axis) const override;
+    int GetControllerButtonCount(int controller) const override;
+    bool GetControllerButton(int controller, int button) const override;
     int GetActiveTouchCount() const;
     uint32_t GetInputFrame() const { return m_InputFrame.load(std::memory_order_acquire); }
 

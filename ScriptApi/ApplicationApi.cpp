@@ -44,6 +44,10 @@ ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropInternetReachabili
     "TevloEngine.Application::get_internetReachability()"};
 ScriptInternalCallSlotT<decltype(::Application_CUSTOM_SetLogCallbackDefined)> s_SetLogCallbackDefined{
     "TevloEngine.Application::SetLogCallbackDefined(System.Boolean,System.Boolean)"};
+ScriptInternalCallSlotT<decltype(::Application_CUSTOM_ReplyToUserAuthorizationRequest)> s_ReplyToUserAuthorizationRequest{
+    "TevloEngine.Application::ReplyToUserAuthorizationRequest(System.Boolean,System.Boolean)"};
+ScriptInternalCallSlotT<decltype(::Application_CUSTOM_GetUserAuthorizationRequestMode_Internal)>
+    s_GetUserAuthorizationRequestMode_Internal{"TevloEngine.Application::GetUserAuthorizationRequestMode_Internal()"};
 ScriptInternalCallSlotT<decltype(::Application_CUSTOM_CaptureScreenshot)> s_CaptureScreenshot{
     "TevloEngine.Application::CaptureScreenshot(System.String,System.Int32)"};
 
@@ -59,7 +63,7 @@ ScriptInternalCallSlotT<decltype(::Gizmos_CUSTOM_INTERNAL_set_color)> s_Gizmos_s
 ScriptInternalCallSlot* const kSlots[] = {&s_Internal_Log, &s_Internal_LogException, &s_Debug_DrawLine, &s_isDebugBuild,
     &s_Break, &s_platform, &s_loadedLevelName, &s_LoadLevelAsync, &s_isPlaying, &s_isEditor, &s_isWebPlayer,
     &s_persistentDataPath, &s_tevloVersion, &s_targetFrameRate, &s_internetReachability, &s_SetLogCallbackDefined,
-    &s_CaptureScreenshot, &s_width, &s_height, &s_dpi, &s_Gizmos_DrawLine, &s_Gizmos_set_color};
+    &s_ReplyToUserAuthorizationRequest, &s_GetUserAuthorizationRequestMode_Internal, &s_CaptureScreenshot, &s_width, &s_height, &s_dpi, &s_Gizmos_DrawLine, &s_Gizmos_set_color};
 
 // The message's ToString text; a string is its own text.
 ScriptString* TextOf(ScriptObject* message)
@@ -162,6 +166,10 @@ void Application::RegisterLogCallback(LogCallback* handler)
 }
 
 void Application::SetLogCallbackDefined(bool defined, bool threaded) { s_SetLogCallbackDefined(defined, threaded); }
+
+void Application::ReplyToUserAuthorizationRequest(bool reply, bool remember) { s_ReplyToUserAuthorizationRequest(reply, remember); }
+UserAuthorization Application::GetUserAuthorizationRequestMode() { return UserAuthorization(GetUserAuthorizationRequestMode_Internal()); }
+int32_t Application::GetUserAuthorizationRequestMode_Internal() { return s_GetUserAuthorizationRequestMode_Internal(); }
 
 void Application::CallLogCallback(ScriptString* logString, ScriptString* stackTrace, LogType type)
 {
@@ -270,6 +278,8 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         {{"NotReachable", NetworkReachability::NotReachable},
             {"ReachableViaCarrierDataNetwork", NetworkReachability::ReachableViaCarrierDataNetwork},
             {"ReachableViaLocalAreaNetwork", NetworkReachability::ReachableViaLocalAreaNetwork}});
+    ScriptRegisterEnum<UserAuthorization>(image, ns, "UserAuthorization",
+        {{"WebCam", UserAuthorization::WebCam}, {"Microphone", UserAuthorization::Microphone}});
     ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
         .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed)
@@ -309,7 +319,14 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .Method<&Application::CaptureScreenshot>("CaptureScreenshot")
         .MethodRecord(DefaultValueRecord("0"), 1)
         .Method<&Application::CaptureScreenshotDefault>("CaptureScreenshot")
-        .MethodRecord(ExcludeFromDocsRecord());
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Application::ReplyToUserAuthorizationRequest>("ReplyToUserAuthorizationRequest")
+        .MethodRecord(DefaultValueRecord("false"), 1)
+        .Method<&Application::ReplyToUserAuthorizationRequestDefault>("ReplyToUserAuthorizationRequest")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Application::GetUserAuthorizationRequestMode>("GetUserAuthorizationRequestMode")
+        .Method<&Application::GetUserAuthorizationRequestMode_Internal>("GetUserAuthorizationRequestMode_Internal",
+            kScriptMethodPrivate);
     ScriptClassBuilder<StackTraceUtility>(image, ns, "StackTraceUtility", corlib.objectClass, kSealed)
         .StaticField("projectFolder", &StackTraceUtility::projectFolder, kPrivateStatic)
         .Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder")

@@ -61,6 +61,12 @@ enum class NetworkReachability : int32_t
     ReachableViaLocalAreaNetwork = 2,
 };
 
+enum class UserAuthorization : int32_t
+{
+    WebCam = 1,
+    Microphone = 2,
+};
+
 // Application/LogCallback: (condition, stackTrace, type).
 struct LogCallback : ScriptMulticastDelegate
 {
@@ -111,6 +117,10 @@ struct Application : ScriptObject
     static void CallLogCallback(ScriptString* logString, ScriptString* stackTrace, LogType type);
     static void CaptureScreenshot(ScriptString* filename, int32_t superSize);
     static void CaptureScreenshotDefault(ScriptString* filename) { CaptureScreenshot(filename, 0); }
+    static void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    static void ReplyToUserAuthorizationRequestDefault(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
+    static UserAuthorization GetUserAuthorizationRequestMode();
+    static int32_t GetUserAuthorizationRequestMode_Internal();
 };
 
 struct StackTraceUtility : ScriptObject

@@ -3,6 +3,7 @@
 #include "ScriptApi/ApplicationBindings.h"
 #include <atomic>
 #include "Platform/Host/NetworkReachability.h"
+#include "Platform/Host/UserAuthorization.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -79,6 +80,17 @@ ScriptingStringPtr Application_Get_Custom_PropTevloVersion() { return ScriptingS
 void Application_Set_Custom_PropTargetFrameRate(int value) { SetTargetFrameRate(value); }
 
 int Application_Get_Custom_PropInternetReachability() { return GetInternetReachability(); }
+
+// The answer is kept for this run only: nothing remembers it.
+void Application_CUSTOM_ReplyToUserAuthorizationRequest(bool reply, bool /*remember*/)
+{
+    GetUserAuthorizationManager().ReplyToRequest(reply ? 1 : 0);
+}
+
+int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
+{
+    return int(GetUserAuthorizationManager().GetPendingRequestMask());
+}
 
 void ForwardLogEntryToScripts(const std::string& condition, const std::string& stackTrace, int type)
 {
@@ -181,6 +193,9 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Application::set_targetFrameRate", &Application_Set_Custom_PropTargetFrameRate),
     BindInternalCall("TevloEngine.Application::get_internetReachability", &Application_Get_Custom_PropInternetReachability),
     BindInternalCall("TevloEngine.Application::SetLogCallbackDefined", &Application_CUSTOM_SetLogCallbackDefined),
+    BindInternalCall("TevloEngine.Application::ReplyToUserAuthorizationRequest", &Application_CUSTOM_ReplyToUserAuthorizationRequest),
+    BindInternalCall("TevloEngine.Application::GetUserAuthorizationRequestMode_Internal",
+        &Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
     BindInternalCall("TevloEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
     BindInternalCall("TevloEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
     BindInternalCall("TevloEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild),

@@ -29,6 +29,8 @@ ScriptingStringPtr Application_Get_Custom_PropTevloVersion();
 void Application_Set_Custom_PropTargetFrameRate(int value);
 int Application_Get_Custom_PropInternetReachability();
 void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded);
+void Application_CUSTOM_ReplyToUserAuthorizationRequest(bool reply, bool remember);
+int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal();
 
 void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr msg, ScriptingObjectPtr obj);
 void Debug_CUSTOM_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr obj);

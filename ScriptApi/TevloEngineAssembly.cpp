@@ -11,11 +11,13 @@
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/Events.h"
 #include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/AudioApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
+#include "ScriptApi/SocialScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "ScriptApi/TextureScriptClasses.h"
 
@@ -371,6 +373,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructWithInner>(".ctor")
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
     RegisterTextureScriptClasses(image, object);
+    RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
@@ -380,6 +383,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterApplicationScriptClasses(image);
     RegisterSendMouseEventsClasses(image);
     RegisterPlatformServicesClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialScriptClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

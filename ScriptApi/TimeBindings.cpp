@@ -12,8 +12,10 @@
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/MeshBindings.h"
 #include "ScriptApi/TextureBindings.h"
 #include "ScriptApi/ApplicationBindings.h"
+#include "ScriptApi/SocialBindings.h"
 #include "ScriptApi/ValueWrapperBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -106,4 +108,6 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAudioBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetMeshBindings);
+    AddInternalCallGroup(&GetSocialBindings);
 }

@@ -161,6 +161,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text)
 bool IsAbsoluteFolder(const char* value) { return value != nullptr && value[0] == '/'; }
 }
 
+bool ReplaceFileContentsAtomically(const std::string& path, const std::string& text) { return ReplaceFileAtomically(path, text); }
+
 std::string GetPreferencesFilePath()
 {
     std::string base;

@@ -61,3 +61,7 @@ std::string GetPreferencesFilePath();
 // that cannot be read are skipped and counted in `badLines`.
 std::string FormatPreferenceFile(const std::map<std::string, FilePreferenceStore::Value>& values);
 void ParsePreferenceFile(const std::string& text, std::map<std::string, FilePreferenceStore::Value>& values, int& badLines);
+
+// Writes `text` to a new file beside `path`, flushes it and renames it over
+// `path`, then flushes the folder: a crash leaves the old or the new text.
+bool ReplaceFileContentsAtomically(const std::string& path, const std::string& text);

@@ -1,5 +1,8 @@
 #include "Runtime/Meshes/RendererModule.h"
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
@@ -17,5 +20,22 @@ void InstallRendererModule()
     sprite.factory = &ProduceObjectOfClass<SpriteRenderer>;
     sprite.size = int(sizeof(SpriteRenderer));
     SetClassImplementation(sprite);
+    ClassImplementation mesh;
+    mesh.classID = Mesh::kClassID;
+    mesh.factory = &ProduceObjectOfClass<Mesh>;
+    mesh.size = int(sizeof(Mesh));
+    SetClassImplementation(mesh);
+    ClassImplementation meshFilter;
+    meshFilter.classID = MeshFilter::kClassID;
+    meshFilter.factory = &ProduceObjectOfClass<MeshFilter>;
+    meshFilter.size = int(sizeof(MeshFilter));
+    meshFilter.initialize = &MeshFilter::InitializeClass;
+    SetClassImplementation(meshFilter);
+    ClassImplementation meshRenderer;
+    meshRenderer.classID = MeshRenderer::kClassID;
+    meshRenderer.factory = &ProduceObjectOfClass<MeshRenderer>;
+    meshRenderer.size = int(sizeof(MeshRenderer));
+    meshRenderer.initialize = &MeshRenderer::InitializeClass;
+    SetClassImplementation(meshRenderer);
     GetPlayerLoopSteps().updateAllRenderers = &Renderer::UpdateAllQueuedRenderers;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Platform/Host/NetworkReachability.h"
+#include "Platform/Host/UserAuthorization.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -304,6 +305,32 @@ TEST_F(ApplicationApi, QueriesAnswerThePlayersFacts)
     // A level that is not in the build: the lookup's message and no operation.
     LogCapture capture;
     EXPECT_EQ(TE::Application::LoadLevelAsync(Str("NoSuchLevel"), -1, false, false), nullptr);
+}
+
+void CountReply(void* context) { ++*static_cast<int*>(context); }
+
+TEST_F(ApplicationApi, AuthorizationRepliesReachTheHostsState)
+{
+    UserAuthorizationManager& manager = GetUserAuthorizationManager();
+    // Nothing in the player asks: the mode stays 0 throughout a run.
+    EXPECT_EQ(int(TE::Application::GetUserAuthorizationRequestMode()), 0);
+    TE::Application::ReplyToUserAuthorizationRequestDefault(true);
+    EXPECT_EQ(manager.GetAuthorizedMask(), 3u);
+
+    manager.Reset(0);
+    int completions = 0;
+    manager.Request(kUserAuthorizationWebCam | kUserAuthorizationMicrophone, &CountReply, &completions);
+    EXPECT_EQ(TE::Application::GetUserAuthorizationRequestMode_Internal(), 3);
+    TE::Application::ReplyToUserAuthorizationRequest(false, true);
+    EXPECT_EQ(manager.GetAuthorizedMask(), 0u);
+    EXPECT_EQ(TE::Application::GetUserAuthorizationRequestMode_Internal(), 0);
+
+    manager.Request(kUserAuthorizationMicrophone, &CountReply, &completions);
+    EXPECT_EQ(TE::Application::GetUserAuthorizationRequestMode(), TE::UserAuthorization::Microphone);
+    TE::Application::ReplyToUserAuthorizationRequestDefault(true);
+    EXPECT_EQ(manager.GetAuthorizedMask(), 2u);
+    EXPECT_EQ(completions, 2);
+    manager.Reset();
 }
 
 TEST_F(ApplicationApi, EveryCallOfTheseClassesResolves)

@@ -1041,12 +1041,6 @@ const Member kMembers[] = {
 // Members the library leaves out, each with its reason; the test also fails
 // when one of them turns up, so this list stays true.
 const std::map<std::string, const char*> kAbsent = {
-    {TE "Application::ReplyToUserAuthorizationRequest(System.Boolean,System.Boolean)",
-        "the player has no authorization dialog: nothing asks for webcam or microphone rights"},
-    {TE "Application::ReplyToUserAuthorizationRequest(System.Boolean)", "as above"},
-    {TE "Application::GetUserAuthorizationRequestMode()", "as above"},
-    {TE "Application::GetUserAuthorizationRequestMode_Internal()", "as above"},
-    {TE "UserAuthorization", "as above: only the authorization calls use it"},
     {TE "Application/LogCallback::BeginInvoke(System.String,System.String,TevloEngine.LogType,System.AsyncCallback,System.Object)",
         "the runtime runs no asynchronous delegate calls: delegates are called where they are invoked"},
     {TE "Application/LogCallback::EndInvoke(System.IAsyncResult)", "as above"},

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
@@ -169,6 +170,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     AddBuiltinShaderData(builder);
     // The generated textures that materials and tests use.
     AddDefaultTextureData(builder);
+    // The generated meshes.
+    AddDefaultMeshData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

@@ -9,6 +9,7 @@
 #include <cstring>
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();
+    InstallRendererModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

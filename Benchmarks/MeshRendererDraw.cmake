@@ -1,0 +1,1 @@
+tevlo_benchmark(MeshRendererDraw DEPS tevlo_meshes tevlo_materials tevlo_textures tevlo_misc tevlo_gfxdevice_gles)

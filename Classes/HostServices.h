@@ -1,0 +1,11 @@
+#pragma once
+
+// The services the device's system gives the shell, over their local
+// stand-ins: the leaderboards and achievements kept beside the preferences,
+// and their results delivered at the end of each frame.
+void InstallHostServices();
+// The per-frame polling of the services, on the main thread, in the shell's
+// input step.
+void RunHostServicesFrame();
+// Back to the stand-ins of a device without the services.
+void ShutdownHostServices();

@@ -1,0 +1,239 @@
+#include "Platform/Host/GameCenterBackend.h"
+
+namespace
+{
+const char kAuthenticateCallbackWrapper[] = "AuthenticateCallbackWrapper";
+const char kClearFriends[] = "ClearFriends";
+const char kTriggerFriendsCallbackWrapper[] = "TriggerFriendsCallbackWrapper";
+const char kTriggerUsersCallbackWrapper[] = "TriggerUsersCallbackWrapper";
+const char kClearAchievementDescriptions[] = "ClearAchievementDescriptions";
+const char kTriggerAchievementDescriptionCallback[] = "TriggerAchievementDescriptionCallback";
+const char kAchievementCallbackWrapper[] = "AchievementCallbackWrapper";
+const char kProgressCallbackWrapper[] = "ProgressCallbackWrapper";
+const char kTriggerResetAchievementCallback[] = "TriggerResetAchievementCallback";
+const char kScoreCallbackWrapper[] = "ScoreCallbackWrapper";
+const char kScoreLoaderCallbackWrapper[] = "ScoreLoaderCallbackWrapper";
+} // namespace
+
+GameCenterBackend::GameCenterBackend() : m_Service(std::make_unique<UnavailableLeaderboardService>()) {}
+// The service goes first: answers still arriving from its threads find the
+// queue in place.
+GameCenterBackend::~GameCenterBackend() { m_Service.reset(); }
+
+GameCenterBackend& GameCenterBackend::Get()
+{
+    static GameCenterBackend backend;
+    return backend;
+}
+
+void GameCenterBackend::SetService(std::unique_ptr<LeaderboardService> service)
+{
+    m_Service = service != nullptr ? std::move(service) : std::make_unique<UnavailableLeaderboardService>();
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Queue.clear();
+    }
+    std::lock_guard<std::mutex> lock(m_CacheMutex);
+    m_HasCache = false;
+    m_Cache.clear();
+}
+
+void GameCenterBackend::SetResultSink(ResultSink sink) { m_Sink = sink; }
+
+void GameCenterBackend::Deliver(const GameCenterResult& result) const
+{
+    if (m_Sink != nullptr && result.method != nullptr)
+        m_Sink(result);
+}
+
+void GameCenterBackend::DeliverNow(const char* method, int32_t argument) const
+{
+    GameCenterResult result;
+    result.method = method;
+    result.argument = argument;
+    Deliver(result);
+}
+
+void GameCenterBackend::QueueCallback(const char* method, int32_t argument)
+{
+    GameCenterResult result;
+    result.method = method;
+    result.argument = argument;
+    QueueResult(std::move(result));
+}
+
+void GameCenterBackend::QueueResult(GameCenterResult result)
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    m_Queue.push_back(std::move(result));
+}
+
+void GameCenterBackend::ProcessQueuedCallbacks()
+{
+    GameCenterResult front;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (m_Queue.empty())
+            return;
+        front = std::move(m_Queue.front());
+        m_Queue.pop_front();
+    }
+    Deliver(front);
+}
+
+size_t GameCenterBackend::GetQueuedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    return m_Queue.size();
+}
+
+bool GameCenterBackend::IsAvailable() const { return m_Service->IsAvailable(); }
+bool GameCenterBackend::IsAuthenticated() const { return m_Service->IsAvailable() && m_Service->IsAuthenticated(); }
+std::string GameCenterBackend::GetUserName() const { return m_Service->IsAvailable() ? m_Service->GetUserName() : std::string(); }
+std::string GameCenterBackend::GetUserID() const { return m_Service->IsAvailable() ? m_Service->GetUserID() : std::string(); }
+bool GameCenterBackend::IsUnderage() const { return m_Service->IsAvailable() && m_Service->IsUnderage(); }
+
+void GameCenterBackend::Authenticate()
+{
+    if (!m_Service->IsAvailable())
+    {
+        DeliverNow(kAuthenticateCallbackWrapper, 0);
+        return;
+    }
+    if (m_Service->IsAuthenticated())
+    {
+        DeliverNow(kAuthenticateCallbackWrapper, 1);
+        return;
+    }
+    // The service's own answer is not trusted on its own: whether the player
+    // is signed in afterwards decides.
+    m_Service->Authenticate([this](bool) { QueueCallback(kAuthenticateCallbackWrapper, m_Service->IsAuthenticated() ? 1 : 0); });
+}
+
+void GameCenterBackend::LoadFriends()
+{
+    if (!IsAuthenticated())
+    {
+        DeliverNow(kTriggerFriendsCallbackWrapper, 0);
+        return;
+    }
+    // The local player has no friends on this machine: an empty list, then
+    // the trigger, as a load that found nobody ends.
+    DeliverNow(kClearFriends, 0);
+    QueueCallback(kTriggerFriendsCallbackWrapper, 1);
+}
+
+void GameCenterBackend::LoadUsers(const std::vector<std::string>& /*identifiers*/)
+{
+    // Other players cannot be looked up here; an empty or failed lookup ends
+    // in the trigger all the same.
+    QueueCallbackNoArgument(kTriggerUsersCallbackWrapper);
+}
+
+void GameCenterBackend::LoadAchievementDescriptions()
+{
+    // The service keeps no descriptions: an empty list and its trigger.
+    DeliverNow(kClearAchievementDescriptions, 0);
+    QueueCallbackNoArgument(kTriggerAchievementDescriptionCallback);
+}
+
+void GameCenterBackend::LoadAchievements()
+{
+    m_Service->LoadAchievements([this](bool ok, std::vector<LeaderboardAchievement> achievements) {
+        if (ok)
+        {
+            std::lock_guard<std::mutex> lock(m_CacheMutex);
+            m_Cache.clear();
+            for (const LeaderboardAchievement& achievement : achievements)
+                m_Cache[achievement.identifier] = achievement;
+            m_HasCache = true;
+        }
+        else
+            achievements.clear();
+        GameCenterResult result;
+        result.method = kAchievementCallbackWrapper;
+        result.payload = GameCenterResult::kPayloadAchievements;
+        result.achievements = std::move(achievements);
+        QueueResult(std::move(result));
+    });
+}
+
+void GameCenterBackend::ReportProgress(const std::string& identifier, double progress)
+{
+    bool hasCache = false;
+    {
+        std::lock_guard<std::mutex> lock(m_CacheMutex);
+        hasCache = m_HasCache;
+    }
+    if (hasCache)
+    {
+        ReportProgressWithCache(identifier, progress);
+        return;
+    }
+    m_Service->LoadAchievements([this, identifier, progress](bool ok, std::vector<LeaderboardAchievement> achievements) {
+        // A failed load delivers nothing.
+        if (!ok)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_CacheMutex);
+            if (!m_HasCache)
+            {
+                for (const LeaderboardAchievement& achievement : achievements)
+                    m_Cache[achievement.identifier] = achievement;
+                m_HasCache = true;
+            }
+        }
+        ReportProgressWithCache(identifier, progress);
+    });
+}
+
+void GameCenterBackend::ReportProgressWithCache(const std::string& identifier, double progress)
+{
+    LeaderboardAchievement report;
+    {
+        std::lock_guard<std::mutex> lock(m_CacheMutex);
+        auto it = m_Cache.find(identifier);
+        if (it != m_Cache.end())
+        {
+            // Not an increase, or already complete: nothing is sent.
+            if (it->second.percentComplete >= 100.0 || it->second.percentComplete >= progress)
+            {
+                QueueCallback(kProgressCallbackWrapper, 0);
+                return;
+            }
+            it->second.percentComplete = progress;
+            report = it->second;
+        }
+        else
+        {
+            report.identifier = identifier;
+            report.percentComplete = progress;
+            m_Cache[identifier] = report;
+        }
+    }
+    m_Service->ReportAchievement(report, [this](bool ok) { QueueCallback(kProgressCallbackWrapper, ok ? 1 : 0); });
+}
+
+void GameCenterBackend::ResetAllAchievements()
+{
+    m_Service->ResetAchievements([this](bool ok) { QueueCallback(kTriggerResetAchievementCallback, ok ? 1 : 0); });
+}
+
+void GameCenterBackend::ReportScore(int64_t score, const std::string& category)
+{
+    m_Service->ReportScore(category, score, [this](bool ok) { QueueCallback(kScoreCallbackWrapper, ok ? 1 : 0); });
+}
+
+void GameCenterBackend::LoadScores(const std::string& category)
+{
+    m_Service->LoadTopScore(category, [this](bool ok, std::vector<LeaderboardScore> scores) {
+        GameCenterResult result;
+        result.method = kScoreLoaderCallbackWrapper;
+        result.payload = GameCenterResult::kPayloadScores;
+        if (ok)
+            result.scores = std::move(scores);
+        if (result.scores.size() > 1)
+            result.scores.resize(1);
+        QueueResult(std::move(result));
+    });
+}

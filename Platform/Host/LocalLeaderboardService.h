@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include "Platform/Host/LeaderboardService.h"
+
+// The leaderboards of this machine: one local player, who signs in at once,
+// the best score per leaderboard and the player's achievements, kept in a
+// text file in the player's library folder. Requests answer before they
+// return. A write goes through a new file renamed over the old one, so a
+// crash keeps either the old or the new records.
+class LocalLeaderboardService final : public LeaderboardService
+{
+public:
+    // An empty path keeps the records in memory only.
+    explicit LocalLeaderboardService(const std::string& path, const std::string& userName = "Player",
+        const std::string& userID = "local");
+
+    bool IsAvailable() const override { return true; }
+    bool IsAuthenticated() const override;
+    void Authenticate(Done done) override;
+    std::string GetUserName() const override;
+    std::string GetUserID() const override;
+    bool IsUnderage() const override { return false; }
+
+    // A score that is not better than the best one kept changes nothing on
+    // disk and is still accepted, the way the service takes every report.
+    void ReportScore(const std::string& category, int64_t value, Done done) override;
+    void LoadTopScore(const std::string& category, ScoresDone done) override;
+    void LoadAchievements(AchievementsDone done) override;
+    void ReportAchievement(const LeaderboardAchievement& achievement, Done done) override;
+    void ResetAchievements(Done done) override;
+
+    // How many lines of the file could not be read when it was loaded.
+    int GetBadLineCount() const { return m_BadLines; }
+
+    // Where the records live by default: "leaderboards" beside the
+    // preferences; empty when there is no such folder.
+    static std::string GetDefaultPath();
+
+private:
+    void Load();
+    bool Save();
+
+    std::string m_Path;
+    std::string m_UserName;
+    std::string m_UserID;
+    mutable std::mutex m_Mutex;
+    bool m_Authenticated = false;
+    std::map<std::string, LeaderboardScore> m_Scores;
+    std::map<std::string, LeaderboardAchievement> m_Achievements;
+    int m_BadLines = 0;
+};
+
+// Identifiers go into the file as they are: text without control characters,
+// 1 to 256 bytes.
+bool IsValidLeaderboardIdentifier(const std::string& identifier);
+
+// The file's text for a set of records, and the records a text holds; lines
+// that cannot be read are skipped and counted.
+std::string FormatLeaderboardFile(const std::map<std::string, LeaderboardScore>& scores,
+    const std::map<std::string, LeaderboardAchievement>& achievements);
+void ParseLeaderboardFile(const std::string& text, std::map<std::string, LeaderboardScore>& scores,
+    std::map<std::string, LeaderboardAchievement>& achievements, int& badLines);

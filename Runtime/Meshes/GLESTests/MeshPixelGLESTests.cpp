@@ -1,0 +1,277 @@
+// Mesh renderers from the data builder's files, read back through the
+// persistent manager and drawn by the real ES 2.0 and ES 3.0 devices with a
+// view and projection set on the device: renderers of a two-sub-mesh grid
+// with two materials (non-uniformly scaled, so drawn through scaled copies),
+// a statically batched group sharing one combined mesh and a dynamically
+// batched group of small quads. Batched and drawn one by one, the screen
+// must show the same image, built here from the scene's layout.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+#include <unistd.h>
+#include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace meshtest
+{
+void RegisterMeshTestClasses();
+}
+
+namespace
+{
+constexpr int kSize = 16;
+constexpr const char* kSceneFile = "level0";
+const ColorRGBAf kColors[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+const UInt8 kBackground[4] = {20, 20, 20, 255};
+
+class MeshPixels : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        static bool s_Classes = (meshtest::RegisterMeshTestClasses(), true);
+        ASSERT_TRUE(s_Classes);
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        ASSERT_NE(m_Scope->device, nullptr);
+        m_Device = m_Scope->device;
+        Prismcode::InitPrismcode();
+        InstallShaderAssetSeams();
+        m_Error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
+        Shader::SetErrorShader(m_Error);
+        BuiltinTextures::Create();
+        SetRendererScene(&m_Scene);
+        m_Folder = PixelTestOutputFolder() + "/mesh-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
+        DeleteFileOrDirectory(m_Folder);
+        CreateDirectoryRecursive(m_Folder);
+        SetBaseDirectoryForRelativePaths(m_Folder);
+        m_Manager = CreatePersistentManager();
+        // The hidden transform static batches are drawn in lives across
+        // tests, like the engine's other objects.
+        Renderer::GetStaticBatchFallbackTransform();
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(0, &ids, false);
+        m_Existing.insert(ids.begin(), ids.end());
+        m_Build = static_cast<BuildSettings*>(Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        GetManagerTable().SetManager(kBuildSettingsSlot, m_Build);
+    }
+
+    void TearDown() override
+    {
+        GetManagerTable().SetManager(kBuildSettingsSlot, nullptr);
+        for (int classID : {2, 1, Material::kClassID, 0})
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(classID, &ids, false);
+            for (int id : ids)
+                if (m_Existing.count(id) == 0)
+                    if (Object* o = Object::FindObjectByInstanceID(id))
+                        Object::DestroyImmediate(o);
+        }
+        Renderer::UpdateAllQueuedRenderers();
+        SetRendererScene(nullptr);
+        if (m_Manager != nullptr)
+            DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        BuiltinTextures::Destroy();
+        Shader::SetErrorShader(nullptr);
+        Object::DestroyImmediate(m_Error);
+        m_Scope.reset();
+    }
+
+    // Writes the scene and loads every object of it back, in file order.
+    void BuildAndLoad()
+    {
+        std::vector<int32_t> locals;
+        {
+            DataFolderBuilder builder;
+            ASSERT_EQ(AddMeshRendererScene(builder, kSceneFile, kColors).size(), 4u);
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(0, &ids, false);
+            for (int id : ids)
+            {
+                std::string file;
+                int32_t local = 0;
+                if (builder.GetLocation(id, file, local))
+                    locals.push_back(local);
+            }
+            ASSERT_TRUE(builder.WriteFolder(m_Folder));
+        }
+        std::sort(locals.begin(), locals.end());
+        for (int32_t local : locals)
+            ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndFileID(kSceneFile, local)), nullptr) << local;
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids)
+            if (auto* r = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+                m_Renderers.push_back(r);
+    }
+
+    // What a render loop does with the scene: per material slot one queued
+    // draw, runs of the same material handed to the batcher or drawn one by
+    // one.
+    int Draw(bool batching)
+    {
+        m_Build->enableDynamicBatching = batching;
+        GfxDevice& device = *m_Device;
+        device.BeginFrame();
+        const float background[4] = {kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f};
+        device.Clear(kGfxClearColor, background, 1.0f, 0);
+        device.GetFrameStats().GetDrawStats().batches = 0;
+        Matrix4x4f view = Matrix4x4f::identity(), projection;
+        projection.SetOrtho(0, float(kSize), 0, float(kSize), -1, 100);
+        device.SetViewMatrix(view.GetPtr());
+        device.SetProjectionMatrix(projection.GetPtr());
+        std::vector<std::pair<Material*, MeshBatchInstance>> queue;
+        for (int pass = 0; pass < 2; ++pass)
+            for (MeshRenderer* r : m_Renderers)
+            {
+                if (pass >= r->GetMaterialCount())
+                    continue;
+                r->GetWorldAABB();
+                MeshBatchInstance instance;
+                instance.xform = r->GetWorldMatrix();
+                instance.renderer = r;
+                instance.subsetIndex = r->GetSubsetIndex(pass);
+                instance.transformType = r->GetTransformType();
+                queue.emplace_back(static_cast<Material*>(r->GetMaterial(pass)), instance);
+            }
+        for (size_t start = 0; start < queue.size();)
+        {
+            size_t end = start + 1;
+            while (end < queue.size() && queue[end].first == queue[start].first)
+                ++end;
+            const ChannelBindings* channels = queue[start].first->SetPass(0, 0);
+            EXPECT_NE(channels, nullptr);
+            if (channels == nullptr)
+                return -1;
+            std::vector<MeshBatchInstance> run;
+            for (size_t i = start; i < end; ++i)
+                run.push_back(queue[i].second);
+            if (batching && run.size() >= 2)
+                MeshRenderer::DrawBatch(run.data(), run.size(), *channels);
+            else
+                for (const MeshBatchInstance& i : run)
+                {
+                    device.SetObjectInverseScale(i.renderer->GetInverseScale());
+                    SetupObjectMatrix(i.xform, i.transformType);
+                    static_cast<MeshRenderer*>(i.renderer)->Render(i.subsetIndex, *channels);
+                }
+            start = end;
+        }
+        const int batches = device.GetFrameStats().GetDrawStats().batches;
+        device.EndFrame();
+        return batches;
+    }
+
+    std::vector<UInt8> ReadScreen()
+    {
+        std::vector<UInt8> pixels(size_t(kSize * kSize * 4));
+        GLESTestDirectScope direct(*m_Device);
+        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+
+    static std::vector<UInt8> Expected()
+    {
+        std::vector<UInt8> image(size_t(kSize * kSize * 4));
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = kBackground[i % 4];
+        for (const MeshSceneLayout::Rect& r : GetMeshSceneLayout().rects)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                {
+                    const ColorRGBA32 c(kColors[r.material]);
+                    UInt8* p = &image[size_t((y * kSize + x) * 4)];
+                    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+                }
+        return image;
+    }
+
+    ::testing::AssertionResult Matches(const std::vector<UInt8>& actual, const std::vector<UInt8>& expected, const char* name)
+    {
+        int worst = 0, wx = 0, wy = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const size_t i = size_t((y * kSize + x) * 4 + c);
+                    const int d = std::abs(int(actual[i]) - int(expected[i]));
+                    if (d > worst)
+                        worst = d, wx = x, wy = y;
+                }
+        if (worst <= 2)
+            return ::testing::AssertionSuccess();
+        const std::string base = PixelTestOutputFolder() + "/mesh-" + name + "-ES" + std::to_string(GetParam()) +
+                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(actual.data())), base + "-actual.png");
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(expected.data())), base + "-expected.png");
+        return ::testing::AssertionFailure() << "channel off by " << worst << " at (" << wx << ", " << wy << "); images in " << base
+                                             << "-actual.png and -expected.png";
+    }
+
+    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
+    GfxDevice* m_Device = nullptr;
+    Shader* m_Error = nullptr;
+    PersistentManager* m_Manager = nullptr;
+    BuildSettings* m_Build = nullptr;
+    RendererScene m_Scene;
+    std::string m_Folder;
+    std::set<int> m_Existing;
+    std::vector<MeshRenderer*> m_Renderers;
+};
+
+TEST_P(MeshPixels, SubMeshesMaterialsAndBothBatchingsDrawTheScene)
+{
+    BuildAndLoad();
+    ASSERT_EQ(m_Renderers.size(), 9u);
+    LogCapture log;
+    const int batches = Draw(true);
+    const std::vector<UInt8> batched = ReadScreen();
+    EXPECT_TRUE(Matches(batched, Expected(), "batched"));
+    const int unbatched = Draw(false);
+    const std::vector<UInt8> oneByOne = ReadScreen();
+    EXPECT_TRUE(Matches(oneByOne, Expected(), "one-by-one"));
+    EXPECT_TRUE(Matches(oneByOne, batched, "batched-vs-one-by-one"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    // The grids draw through scaled copies; the static group shares one mesh.
+    int scaled = 0;
+    for (MeshRenderer* r : m_Renderers)
+        scaled += r->HasScaledMesh();
+    EXPECT_EQ(scaled, 2);
+    // Both grid materials, the static group and the quads went as batches;
+    // the client's own counters stay on its side of the stream.
+    if (!IsGLESTestDeviceWrapped())
+    {
+        EXPECT_EQ(batches, 4);
+        EXPECT_EQ(unbatched, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, MeshPixels, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {
+    return "ES" + std::to_string(info.param);
+});
+} // namespace

@@ -1,0 +1,294 @@
+// The mesh's fields in files: names, order and alignment, the element
+// records, and the compressed block. Compressed meshes are read and written
+// by the compression code; this file carries the block as empty packed
+// vectors and refuses a stream that says it is compressed.
+#include "Runtime/Meshes/MeshSerialization.h"
+
+#include <cstring>
+#include <type_traits>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/MathSerializeTraits.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+struct SerializedAABB
+{
+    Vector3f m_Center, m_Extent;
+    static const char* GetTypeString() { return "AABB"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Extent, "m_Extent");
+    }
+};
+
+struct SerializedSubMesh
+{
+    uint32_t firstByte = 0, indexCount = 0;
+    int32_t topology = 0;
+    uint32_t firstVertex = 0, vertexCount = 0;
+    SerializedAABB localAABB;
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(topology, "topology");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+    }
+};
+
+struct SerializedMatrix
+{
+    float e[16] = {};
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13", "e20", "e21", "e22", "e23", "e30",
+            "e31", "e32", "e33"};
+        // Row by row in the stream; column-major in memory.
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col)
+                transfer.Transfer(e[col * 4 + row], kNames[row * 4 + col]);
+    }
+};
+
+struct SerializedInfluence
+{
+    BoneInfluence b;
+    static const char* GetTypeString() { return "BoneInfluence"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(b.weight[0], "weight[0]");
+        transfer.Transfer(b.weight[1], "weight[1]");
+        transfer.Transfer(b.weight[2], "weight[2]");
+        transfer.Transfer(b.weight[3], "weight[3]");
+        transfer.Transfer(b.boneIndex[0], "boneIndex[0]");
+        transfer.Transfer(b.boneIndex[1], "boneIndex[1]");
+        transfer.Transfer(b.boneIndex[2], "boneIndex[2]");
+        transfer.Transfer(b.boneIndex[3], "boneIndex[3]");
+    }
+};
+
+struct SerializedShapeVertex
+{
+    BlendShapeVertex v;
+    static const char* GetTypeString() { return "BlendShapeVertex"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(v.vertex, "vertex");
+        transfer.Transfer(v.normal, "normal");
+        transfer.Transfer(v.tangent, "tangent");
+        transfer.Transfer(v.index, "index");
+    }
+};
+
+struct SerializedShape
+{
+    MeshBlendShape s;
+    static const char* GetTypeString() { return "MeshBlendShape"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(s.firstVertex, "firstVertex");
+        transfer.Transfer(s.vertexCount, "vertexCount");
+        transfer.Transfer(s.hasNormals, "hasNormals");
+        transfer.Transfer(s.hasTangents, "hasTangents");
+        transfer.Align();
+    }
+};
+
+struct SerializedChannel
+{
+    MeshBlendShapeChannel c;
+    static const char* GetTypeString() { return "MeshBlendShapeChannel"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(c.name, "name");
+        transfer.Transfer(c.nameHash, "nameHash");
+        transfer.Transfer(c.frameIndex, "frameIndex");
+        transfer.Transfer(c.frameCount, "frameCount");
+    }
+};
+
+struct SerializedShapes
+{
+    std::vector<SerializedShapeVertex> vertices;
+    std::vector<SerializedShape> shapes;
+    std::vector<SerializedChannel> channels;
+    std::vector<float> fullWeights;
+    static const char* GetTypeString() { return "BlendShapeData"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(shapes, "shapes");
+        transfer.Transfer(channels, "channels");
+        transfer.Transfer(fullWeights, "fullWeights");
+    }
+};
+
+// One packed vector of the compressed block; the float form carries a range
+// and a start.
+template<bool kFloatForm>
+struct PackedVectorPlaceholder
+{
+    uint32_t m_NumItems = 0;
+    float m_Range = 0.0f, m_Start = 0.0f;
+    std::vector<uint8_t> m_Data;
+    uint8_t m_BitSize = 0;
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        if constexpr (kFloatForm)
+        {
+            transfer.Transfer(m_Range, "m_Range");
+            transfer.Transfer(m_Start, "m_Start");
+        }
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
+        transfer.Transfer(m_BitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+
+struct CompressedMeshBlock
+{
+    PackedVectorPlaceholder<true> m_Vertices, m_UV, m_BindPoses, m_Normals, m_Tangents;
+    PackedVectorPlaceholder<false> m_Weights, m_NormalSigns, m_TangentSigns, m_BoneIndices, m_Triangles, m_Colors;
+    static const char* GetTypeString() { return "CompressedMesh"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(m_Vertices, "m_Vertices");
+        transfer.Transfer(m_UV, "m_UV");
+        transfer.Transfer(m_BindPoses, "m_BindPoses");
+        transfer.Transfer(m_Normals, "m_Normals");
+        transfer.Transfer(m_Tangents, "m_Tangents");
+        transfer.Transfer(m_Weights, "m_Weights");
+        transfer.Transfer(m_NormalSigns, "m_NormalSigns");
+        transfer.Transfer(m_TangentSigns, "m_TangentSigns");
+        transfer.Transfer(m_BoneIndices, "m_BoneIndices");
+        transfer.Transfer(m_Triangles, "m_Triangles");
+        transfer.Transfer(m_Colors, "m_Colors");
+    }
+};
+
+template<class Out, class In, class F>
+void Convert(const std::vector<In>& in, std::vector<Out>& out, F f)
+{
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        f(in[i], out[i]);
+}
+} // namespace
+
+template<>
+struct SerializeTraits<VertexData>
+{
+    static constexpr bool kIsBasicType = false;
+    static const char* GetTypeString() { return "VertexData"; }
+    template<class TransferFunction>
+    static void Transfer(VertexData& data, TransferFunction& transfer) { data.Transfer(transfer); }
+};
+
+template<class TransferFunction>
+void Mesh::TransferFields(TransferFunction& transfer)
+{
+    constexpr bool kReading = std::is_same_v<TransferFunction, BinaryReadTransfer>;
+    constexpr bool kRemapping = std::is_same_v<TransferFunction, ReferenceRemapTransfer>;
+    if constexpr (kRemapping)
+    {
+        transfer.Transfer(m_VertexData, "m_VertexData", 1);
+        return;
+    }
+    else
+    {
+        NamedObject::Transfer(transfer);
+        std::vector<SerializedSubMesh> subMeshes;
+        SerializedShapes shapes;
+        std::vector<SerializedMatrix> bindPose;
+        std::vector<SerializedInfluence> skin;
+        SerializedAABB bounds;
+        if constexpr (!kReading)
+        {
+            Convert(m_SubMeshes, subMeshes, [](const SubMesh& a, SerializedSubMesh& b) {
+                b = {a.firstByte, a.indexCount, a.topology, a.firstVertex, a.vertexCount, {a.localAABB.m_Center, a.localAABB.m_Extent}};
+            });
+            Convert(m_Shapes.vertices, shapes.vertices, [](const BlendShapeVertex& a, SerializedShapeVertex& b) { b.v = a; });
+            Convert(m_Shapes.shapes, shapes.shapes, [](const MeshBlendShape& a, SerializedShape& b) { b.s = a; });
+            Convert(m_Shapes.channels, shapes.channels, [](const MeshBlendShapeChannel& a, SerializedChannel& b) { b.c = a; });
+            shapes.fullWeights = m_Shapes.fullWeights;
+            Convert(m_BindPose, bindPose, [](const Matrix4x4f& a, SerializedMatrix& b) { std::memcpy(b.e, a.GetPtr(), sizeof(b.e)); });
+            Convert(m_Skin, skin, [](const BoneInfluence& a, SerializedInfluence& b) { b.b = a; });
+            bounds = {m_LocalAABB.m_Center, m_LocalAABB.m_Extent};
+        }
+        transfer.Transfer(subMeshes, "m_SubMeshes", 1);
+        transfer.Transfer(shapes, "m_Shapes", 1);
+        transfer.Transfer(bindPose, "m_BindPose", 1);
+        transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", 1);
+        transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", 1);
+        transfer.Transfer(m_MeshCompression, "m_MeshCompression", 1);
+        transfer.Transfer(m_StreamCompression, "m_StreamCompression", 1);
+        transfer.Transfer(m_IsReadable, "m_IsReadable", 1);
+        transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
+        transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
+        transfer.Align();
+        // Compression is not written by this code: the uncompressed fields
+        // always carry the data and the compressed block stays empty.
+        transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", 1);
+        transfer.Align();
+        transfer.Transfer(skin, "m_Skin", 1);
+        transfer.Transfer(m_VertexData, "m_VertexData", 1);
+        transfer.Align();
+        CompressedMeshBlock compressed;
+        transfer.Transfer(compressed, "m_CompressedMesh", 1);
+        transfer.Transfer(bounds, "m_LocalAABB", 1);
+        transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", 1);
+        if constexpr (kReading)
+        {
+            Convert(subMeshes, m_SubMeshes, [](const SerializedSubMesh& a, SubMesh& b) {
+                b = {a.firstByte, a.indexCount, a.topology, a.firstVertex, a.vertexCount, AABB(a.localAABB.m_Center, a.localAABB.m_Extent)};
+            });
+            Convert(shapes.vertices, m_Shapes.vertices, [](const SerializedShapeVertex& a, BlendShapeVertex& b) { b = a.v; });
+            Convert(shapes.shapes, m_Shapes.shapes, [](const SerializedShape& a, MeshBlendShape& b) { b = a.s; });
+            Convert(shapes.channels, m_Shapes.channels, [](const SerializedChannel& a, MeshBlendShapeChannel& b) { b = a.c; });
+            m_Shapes.fullWeights = shapes.fullWeights;
+            Convert(bindPose, m_BindPose, [](const SerializedMatrix& a, Matrix4x4f& b) { std::memcpy(b.GetPtr(), a.e, sizeof(a.e)); });
+            Convert(skin, m_Skin, [](const SerializedInfluence& a, BoneInfluence& b) { b = a.b; });
+            m_LocalAABB = AABB(bounds.m_Center, bounds.m_Extent);
+            m_IndicesOnlyOnDevice = false;
+            m_VerticesDirty = true;
+            m_IndicesDirty = true;
+            DropSkinCaches();
+            std::string reason;
+            if (transfer.GetCachedReader().IsOutOfBounds())
+                RefuseAndEmpty("its data is truncated");
+            else if (m_MeshCompression != 0 && m_VertexData.GetVertexCount() == 0 && compressed.m_Vertices.m_NumItems != 0)
+                RefuseAndEmpty("compressed meshes cannot be read");
+            else if (!ValidateMeshData(reason))
+                RefuseAndEmpty(reason);
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(Mesh);
+
+void CopyMeshSerialized(Mesh& source, Mesh& destination) { CopySerialized(source, destination); }
