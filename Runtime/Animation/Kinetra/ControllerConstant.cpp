@@ -242,7 +242,8 @@ bool ValidateState(Checker& check, const std::string& where, const StateConstant
     return true;
 }
 
-bool ValidateStateMachine(Checker& check, const std::string& where, const StateMachineConstant& machine, uint32_t clipCount)
+bool ValidateStateMachine(Checker& check, const std::string& where, const StateMachineConstant& machine, uint32_t clipCount,
+    uint32_t layerCount)
 {
     if (!check.Pointers(where + ".m_StateConstantArray", machine.m_StateConstantCount, machine.m_StateConstantArray))
         return false;
@@ -256,6 +257,11 @@ bool ValidateStateMachine(Checker& check, const std::string& where, const StateM
             std::to_string(machine.m_StateConstantCount) + " states");
     if (machine.m_MotionSetCount == 0)
         return check.Fail(where + ".m_MotionSetCount", "is 0");
+    // Each motion set beyond the first belongs to a layer synchronised to
+    // the machine; more than there are layers sizes memory for nobody.
+    if (machine.m_MotionSetCount > std::max(layerCount, 1u))
+        return check.Fail(where + ".m_MotionSetCount", "is " + std::to_string(machine.m_MotionSetCount) + " for " +
+            std::to_string(layerCount) + " layers");
     for (uint32_t i = 0; i < machine.m_AnyStateTransitionConstantCount; ++i)
         if (!ValidateTransition(check, Index(where + ".m_AnyStateTransitionConstantArray", i),
                 *machine.m_AnyStateTransitionConstantArray[i], machine.m_StateConstantCount))
@@ -294,7 +300,7 @@ bool ValidateControllerConstant(const ControllerConstant& constant, uint32_t cli
         !check.Elements("m_DefaultValues.m_ScaleValues", defaults->m_ScaleCount, defaults->m_ScaleValues))
         return false;
     for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
-        if (!ValidateStateMachine(check, Index("m_StateMachineArray", i), *constant.m_StateMachineArray[i], clipCount))
+        if (!ValidateStateMachine(check, Index("m_StateMachineArray", i), *constant.m_StateMachineArray[i], clipCount, constant.m_LayerCount))
             return false;
     for (uint32_t i = 0; i < constant.m_LayerCount; ++i)
     {

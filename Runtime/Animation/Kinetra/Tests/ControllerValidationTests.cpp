@@ -89,6 +89,7 @@ TEST(ControllerValidation, EachBadFieldIsRejectedByName)
         {"state machine entry missing", "m_StateMachineArray[0]", [](ControllerConstant& c) { c.m_StateMachineArray[0].Set(nullptr); }},
         {"default state out of range", "m_DefaultState", [](ControllerConstant& c) { Machine(c).m_DefaultState = 3; }},
         {"no motion sets", "m_MotionSetCount", [](ControllerConstant& c) { Machine(c).m_MotionSetCount = 0; }},
+        {"more motion sets than layers", "m_MotionSetCount", [](ControllerConstant& c) { Machine(c).m_MotionSetCount = 600000000; }},
         {"motion-set count differs from the state's", "m_BlendTreeConstantIndexArray",
             [](ControllerConstant& c) { State(c, 1).m_BlendTreeConstantIndexCount = 1; }},
         {"the two stored motion-set counts differ", "m_LeafInfoArray", [](ControllerConstant& c) { State(c, 1).m_LeafInfoCount = 3; }},
