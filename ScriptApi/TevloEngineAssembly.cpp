@@ -372,7 +372,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructWithMessage>(".ctor")
         .Method<&TevloException::ConstructWithInner>(".ctor")
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
-    RegisterTextureScriptClasses(image, object);
+    RegisterTextureScriptClasses(image, object, behaviour);
     RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
