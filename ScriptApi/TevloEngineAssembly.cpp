@@ -1,5 +1,6 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -372,6 +373,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
     RegisterTextureScriptClasses(image, object);
     RegisterMaterialScriptClasses(image, object);
+    RegisterRendererScriptClasses(image, object, component);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

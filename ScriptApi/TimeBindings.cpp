@@ -1,6 +1,7 @@
 // Internal calls of TevloEngine.Time over the time manager; the clocks'
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
+#include "ScriptApi/RendererBindings.h"
 #include "ScriptApi/TimeBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -104,4 +105,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAudioBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetRendererBindings);
 }

@@ -28,14 +28,19 @@ namespace
 // A script on the object answers "OnWillRenderObject".
 constexpr int kWillRenderMessageBit = 16;
 
+// A renderer class without its implementation yet is made as a stand-in
+// that keeps only its class identity: it gets the messages of class 25 but
+// is no Renderer.
 void HandleTransformChanged(Object* receiver, int, MessageData&)
 {
-    static_cast<Renderer*>(receiver)->OnTransformChanged();
+    if (auto* renderer = dynamic_cast<Renderer*>(receiver))
+        renderer->OnTransformChanged();
 }
 
 void HandleLayersChanged(Object* receiver, int, MessageData&)
 {
-    static_cast<Renderer*>(receiver)->OnLayersChanged();
+    if (auto* renderer = dynamic_cast<Renderer*>(receiver))
+        renderer->OnLayersChanged();
 }
 
 template<class T>
