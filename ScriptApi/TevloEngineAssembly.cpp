@@ -1,5 +1,6 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -375,6 +376,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterTextureScriptClasses(image, object, behaviour);
     RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
+    RegisterRendererScriptClasses(image, object, component);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

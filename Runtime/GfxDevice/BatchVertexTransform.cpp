@@ -148,3 +148,12 @@ void TransformSpriteVertices(void* destination, const float matrix[16], const vo
         }
     }
 }
+
+void WriteSpriteGeometry(void* vertexDestination, uint16_t* indexDestination, const float matrix[16], const void* spriteVertices,
+    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t packedColor, uint16_t indexOffset, uint32_t channelMask)
+{
+    TransformSpriteVertices(vertexDestination, matrix, spriteVertices, vertexCount, packedColor, Has(channelMask, kNormal),
+        Has(channelMask, kTangent));
+    for (uint32_t i = 0; i < indexCount; ++i)
+        indexDestination[i] = uint16_t(indices[i] + indexOffset);
+}

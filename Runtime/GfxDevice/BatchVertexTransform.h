@@ -22,5 +22,13 @@ void TransformVerticesForBatch(const uint8_t* const sources[kBatchChannelCount],
 void TransformSpriteVertices(void* destination, const float matrix[16], const void* spriteVertices, uint32_t vertexCount,
     uint32_t packedColor, bool writeNormals, bool writeTangents);
 
+// A sprite's geometry into a chunk of the dynamic buffer: its vertices by
+// the matrix with the colour on each (normals and tangents only when the
+// mask has channel 1 or 5), and its indices each raised by `indexOffset`, the
+// vertices already written before it. Single sprite draws and sprite batches
+// both write through it.
+void WriteSpriteGeometry(void* vertexDestination, uint16_t* indexDestination, const float matrix[16], const void* spriteVertices,
+    uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, uint32_t packedColor, uint16_t indexOffset, uint32_t channelMask);
+
 // The bytes one vertex of the default layout takes.
 size_t GetBatchVertexStride(uint32_t channelMask);

@@ -548,12 +548,8 @@ void GfxDevice::DynamicBatchSprite(const float matrix[16], const SpriteVertex* v
         ErrorString("DynamicBatchSprite: the sprite does not fit the dynamic batch");
         return;
     }
-    TransformSpriteVertices(state.vertexWrite, matrix, vertices, vertexCount, color.GetPacked(),
-        (state.dynamicMask & (1u << kShaderChannelNormal)) != 0, (state.dynamicMask & (1u << kShaderChannelTangent)) != 0);
-    UInt16* out = state.indexBase + state.dynamicIndexCount;
-    const UInt16 offset = UInt16(state.dynamicVertexCount);
-    for (UInt32 i = 0; i < indexCount; ++i)
-        out[i] = UInt16(indices[i] + offset);
+    WriteSpriteGeometry(state.vertexWrite, state.indexBase + state.dynamicIndexCount, matrix, vertices, vertexCount, indices, indexCount,
+        color.GetPacked(), UInt16(state.dynamicVertexCount), state.dynamicMask);
     state.vertexWrite += size_t(vertexCount) * state.dynamicStride;
     state.dynamicVertexCount += vertexCount;
     state.dynamicIndexCount += indexCount;

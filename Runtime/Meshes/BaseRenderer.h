@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ShaderPropertyBlock;
+struct ChannelBindings;
 
 // The kind of a drawable; the batcher groups queued draws by it.
 enum RendererType : uint8_t
@@ -32,6 +33,9 @@ public:
     explicit BaseRenderer(RendererType type) : m_RendererType(type) {}
     virtual ~BaseRenderer() = default;
 
+    // Draws one subset with the channels the applied pass reads; the caller
+    // has set the object matrix.
+    virtual void Render(int subsetIndex, const ChannelBindings& channels) = 0;
     virtual void UpdateTransformInfo() = 0;
     virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
     virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }
@@ -62,6 +66,10 @@ public:
     int GetTransformType() const { return m_TransformType; }
     int32_t GetSortingKey() const { return m_SortingKey; }
     const ShaderPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
+    // A hash of the property block's bytes (0 without one), so draws with
+    // equal blocks can be told apart from others cheaply.
+    void ComputeCustomPropertiesHash();
+    uint32_t GetCustomPropertiesHash() const { return m_CustomPropertiesHash; }
 
     Vector4f m_LightmapTilingOffset{1.0f, 1.0f, 0.0f, 0.0f};
     uint8_t m_RendererType;
@@ -79,5 +87,6 @@ protected:
     float m_InverseScale = 1.0f;
     int m_TransformType = 0;
     ShaderPropertyBlock* m_CustomProperties = nullptr;
+    uint32_t m_CustomPropertiesHash = 0;
     int32_t m_SortingKey = 0;
 };

@@ -42,6 +42,12 @@ void MeshRenderer::InitializeClass()
             dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &HandleMeshDelete, 0);
             dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMesh, &HandleMeshModified, 0);
         }
+    SetRendererBatchDrawer(kRendererMesh, &MeshRenderer::DrawBatch);
+}
+
+void MeshRenderer::CleanupClass()
+{
+    SetRendererBatchDrawer(kRendererMesh, nullptr);
 }
 
 void MeshRenderer::AwakeFromLoad(int awakeMode)

@@ -2,6 +2,7 @@
 #include "Runtime/Core/LinkedList.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/RendererBatcher.h"
 
 struct ChannelBindings;
 class Mesh;
@@ -9,13 +10,7 @@ class MeshRenderer;
 
 // One queued draw as the renderer batcher hands it over (the renderer is a
 // mesh renderer for every record given to MeshRenderer::DrawBatch).
-struct MeshBatchInstance
-{
-    Matrix4x4f xform;
-    BaseRenderer* renderer = nullptr;
-    int32_t subsetIndex = 0;
-    int32_t transformType = 0;
-};
+using MeshBatchInstance = BatchInstanceData;
 
 // Draws the mesh its filter names with the renderer's materials, one
 // sub-mesh per material. A non-uniformly scaled renderer draws a private
@@ -34,7 +29,7 @@ public:
     int GetStaticBatchMeshID() const override;
     int GetMeshID() const override;
 
-    void Render(int subsetIndex, const ChannelBindings& channels);
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMesh() const { return m_SharedMesh; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
@@ -53,7 +48,7 @@ public:
     void OnMeshBoundsModified();
     void OnMeshDeleted();
     static void InitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
 private:
     struct ScaledMesh

@@ -1,9 +1,12 @@
 #include "Runtime/Meshes/Renderer.h"
 
+#include "Runtime/Core/Hash.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -25,14 +28,19 @@ namespace
 // A script on the object answers "OnWillRenderObject".
 constexpr int kWillRenderMessageBit = 16;
 
+// A renderer class without its implementation yet is made as a stand-in
+// that keeps only its class identity: it gets the messages of class 25 but
+// is no Renderer.
 void HandleTransformChanged(Object* receiver, int, MessageData&)
 {
-    static_cast<Renderer*>(receiver)->OnTransformChanged();
+    if (auto* renderer = dynamic_cast<Renderer*>(receiver))
+        renderer->OnTransformChanged();
 }
 
 void HandleLayersChanged(Object* receiver, int, MessageData&)
 {
-    static_cast<Renderer*>(receiver)->OnLayersChanged();
+    if (auto* renderer = dynamic_cast<Renderer*>(receiver))
+        renderer->OnLayersChanged();
 }
 
 template<class T>
@@ -50,6 +58,18 @@ const AABB& BaseRenderer::GetWorldAABB()
         m_BoundsDirty = false;
     }
     return m_WorldAABB;
+}
+
+void BaseRenderer::ComputeCustomPropertiesHash()
+{
+    if (m_CustomProperties == nullptr)
+    {
+        m_CustomPropertiesHash = 0;
+        return;
+    }
+    const ShaderPropertyBlock& block = *m_CustomProperties;
+    uint32_t hash = MurmurHash2A(block.GetEntries(), block.GetEntryCount() * sizeof(ShaderPropertyBlockEntry), 0);
+    m_CustomPropertiesHash = MurmurHash2A(block.GetValues(), block.GetValueCount() * sizeof(float), hash);
 }
 
 void BaseRenderer::SetLightmapIndexInt(int index)
@@ -343,6 +363,36 @@ void Renderer::ClearSubsetIndices()
 
 // ---- sorting
 
+Material* Renderer::GetInstantiatedMaterial(int index)
+{
+    Material* material = index >= 0 && index < GetMaterialCount() ? static_cast<Material*>(GetMaterial(index)) : nullptr;
+    Material* own = Material::GetInstantiatedMaterial(material, GetInstanceID(), false);
+    if (own == material || index < 0)
+        return own;
+    if (index >= GetMaterialCount())
+        SetMaterialCount(index + 1);
+    SetMaterial(own, index);
+    return own;
+}
+
+uint32_t Renderer::GetSortingLayerUserID() const
+{
+    return m_SortingLayerIndex == 0 ? 0 : TagManager::GetSortingLayerUserIDFromIndex(m_SortingLayerIndex);
+}
+
+void Renderer::SetSortingLayerUserID(uint32_t userID) { SetSortingLayerUniqueID(TagManager::GetSortingLayerUniqueIDFromUserID(userID)); }
+
+std::string Renderer::GetSortingLayerName() const
+{
+    return m_SortingLayerIndex == 0 ? std::string() : TagManager::GetSortingLayerNameFromIndex(m_SortingLayerIndex);
+}
+
+void Renderer::SetSortingLayerName(const std::string& name)
+{
+    const int index = name.empty() ? 0 : TagManager::GetSortingLayerIndexFromName(name);
+    SetSortingLayerUserID(TagManager::GetSortingLayerUserIDFromIndex(index));
+}
+
 void Renderer::SetSortingLayerUniqueID(uint32_t id)
 {
     if (id == m_SortingLayerID)
@@ -447,4 +497,24 @@ void Renderer::UpdateTransformInfo()
         TransformAABB(m_LocalAABB, residual, scaled);
         m_LocalAABB = scaled;
     }
+}
+
+bool CalculateWorldAABB(GameObject& go, AABB& out)
+{
+    out = AABB::zero;
+    Renderer* renderer = go.QueryComponentOfType<Renderer>();
+    if (renderer != nullptr && go.IsActive() && renderer->GetVisible())
+    {
+        out = renderer->GetWorldAABB();
+        return true;
+    }
+    // A hidden or disabled sprite still measures its sprite. Mesh filters
+    // add their mesh's box here when they exist.
+    auto* sprite = dynamic_cast<SpriteRenderer*>(go.QueryComponentExactType(SpriteRenderer::kClassID));
+    const Sprite* shown = sprite != nullptr ? static_cast<const Sprite*>(sprite->GetSprite()) : nullptr;
+    Transform* transform = go.QueryTransform();
+    if (shown == nullptr || transform == nullptr)
+        return false;
+    TransformAABB(shown->GetBounds(), transform->GetLocalToWorldMatrix(), out);
+    return true;
 }

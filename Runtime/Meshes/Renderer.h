@@ -4,10 +4,17 @@
 #include "Runtime/Objects/PPtr.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Material;
 class Transform;
+
+class GameObject;
+
+// The bounds of a game object from its renderer (when active and visible) or
+// its sprite: false, with an empty box, when it has nothing to measure.
+bool CalculateWorldAABB(GameObject& go, AABB& out);
 
 // Base of every drawable component: the material list and the sub-mesh each
 // draws, shadow and lightmap settings, sorting, and membership of the
@@ -59,7 +66,17 @@ public:
     void SetSceneHandle(int handle) { m_SceneHandle = handle; }
     void RemoveFromScene();
 
+    // The renderer's own copy of material `index` (made on first use and put
+    // in the list, which grows when needed); null without a material there.
+    Material* GetInstantiatedMaterial(int index);
+
     void SetSortingLayerUniqueID(uint32_t id);
+    // The layer as scripts see it: its user ID and its name (0 and empty for
+    // the default layer); an unknown ID or name selects the default layer.
+    uint32_t GetSortingLayerUserID() const;
+    void SetSortingLayerUserID(uint32_t userID);
+    std::string GetSortingLayerName() const;
+    void SetSortingLayerName(const std::string& name);
     uint32_t GetSortingLayerUniqueID() const { return m_SortingLayerID; }
     void SetSortingOrder(int16_t order);
     int16_t GetSortingOrder() const { return m_SortingOrder; }

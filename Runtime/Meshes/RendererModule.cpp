@@ -18,6 +18,8 @@ void InstallRendererModule()
     ClassImplementation sprite;
     sprite.classID = SpriteRenderer::kClassID;
     sprite.factory = &ProduceObjectOfClass<SpriteRenderer>;
+    sprite.initialize = &SpriteRenderer::InitializeClass;
+    sprite.cleanup = &SpriteRenderer::CleanupClass;
     sprite.size = int(sizeof(SpriteRenderer));
     SetClassImplementation(sprite);
     ClassImplementation mesh;

@@ -1,6 +1,17 @@
 #include "Runtime/Meshes/SpriteRenderer.h"
 
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/BatchVertexTransform.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Meshes/RendererBatcher.h"
+#include "Runtime/Meshes/SpriteBatching.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
@@ -12,6 +23,32 @@
 
 #include <cmath>
 #include <type_traits>
+#include <vector>
+
+namespace
+{
+PPtr<Material> s_DefaultSpriteMaterial;
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+int32_t MainTexID()
+{
+    static const int32_t id = FastPropertyName("_MainTex").index;
+    return id;
+}
+
+int32_t MainTexTexelSizeID()
+{
+    static const int32_t id = FastPropertyName("_MainTex_TexelSize").index;
+    return id;
+}
+
+// A sprite that resolves and has geometry, else null.
+const Sprite* DrawableSprite(const SpriteRenderer& renderer)
+{
+    const Sprite* sprite = renderer.GetSprite();
+    return sprite != nullptr && !sprite->GetRenderData().indices.empty() ? sprite : nullptr;
+}
+} // namespace
 
 float SpriteGammaToLinear(float c)
 {
@@ -54,6 +91,14 @@ void SpriteRenderer::AwakeFromLoad(int awakeMode)
 {
     Renderer::AwakeFromLoad(awakeMode);
     BoundsChanged();
+    UpdatePropertyBlock();
+}
+
+void SpriteRenderer::ResetFromContext()
+{
+    Renderer::ResetFromContext();
+    SetMaterialCount(1);
+    SetMaterial(s_DefaultSpriteMaterial, 0);
 }
 
 void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
@@ -62,6 +107,130 @@ void SpriteRenderer::SetSprite(PPtr<Sprite> sprite)
         return;
     m_Sprite = sprite;
     BoundsChanged();
+    UpdatePropertyBlock();
+}
+
+void SpriteRenderer::UpdatePropertyBlock()
+{
+    const Sprite* sprite = m_Sprite;
+    if (sprite == nullptr)
+        return;
+    SetTextureProperties(GetOrCreatePropertyBlock(), sprite->GetTexture());
+    ComputeCustomPropertiesHash();
+}
+
+void SpriteRenderer::SetTextureProperties(ShaderPropertyBlock& block, Texture2D* texture)
+{
+    TextureID id;
+    float texel[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (texture != nullptr)
+    {
+        id = texture->GetUnscaledTextureID();
+        texel[0] = texture->GetTexelSizeX();
+        texel[1] = texture->GetTexelSizeY();
+        texel[2] = float(texture->GetDataWidth());
+        texel[3] = float(texture->GetDataHeight());
+    }
+    block.ReplaceOrAddTexture(MainTexID(), kTexDim2D, id);
+    block.ReplaceOrAddVector(MainTexTexelSizeID(), texel);
+}
+
+void SpriteRenderer::GetGeometryData(const SpriteVertex*& vertices, const uint16_t*& indices) const
+{
+    vertices = nullptr;
+    indices = nullptr;
+    if (const Sprite* sprite = DrawableSprite(*this))
+    {
+        vertices = sprite->GetRenderData().vertices.data();
+        indices = sprite->GetRenderData().indices.data();
+    }
+}
+
+void SpriteRenderer::Render(int, const ChannelBindings& channels)
+{
+    const Sprite* sprite = DrawableSprite(*this);
+    if (sprite == nullptr)
+        return;
+    uint32_t indexCount = 0, vertexCount = 0;
+    GetGeometrySizes(indexCount, vertexCount);
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const uint32_t mask = Sprite::GetVertexChannels(channels.GetSourceMask());
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    if (!vbo.GetChunk(mask, vertexCount, indexCount, kDrawIndexedTriangles, &vertices, &indices))
+        return;
+    if (vertices == nullptr || indices == nullptr)
+    {
+        vbo.ReleaseChunk(0, 0);
+        return;
+    }
+    const SpriteRenderData& rd = sprite->GetRenderData();
+    WriteSpriteGeometry(vertices, static_cast<uint16_t*>(indices), kIdentityMatrix, rd.vertices.data(), vertexCount, rd.indices.data(),
+                        indexCount, GetActiveColor().GetPacked(), 0, mask);
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    if (m_CustomProperties != nullptr)
+        device.SetMaterialProperties(*m_CustomProperties);
+    vbo.DrawChunk(channels);
+}
+
+void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
+{
+    std::vector<SpriteGeometrySize, StlAllocatorWithLabel<SpriteGeometrySize, kMemTempAlloc>> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+        static_cast<const SpriteRenderer*>(instances[i].renderer)->GetGeometrySizes(sizes[i].indexCount, sizes[i].vertexCount);
+    std::vector<SpriteBatchRange> ranges;
+    PlanSpriteBatches(sizes.data(), count, ranges);
+    for (const SpriteBatchRange& range : ranges)
+        DrawSpriteBatch(instances + range.first, range.count, range.indexCount, range.vertexCount, channels);
+}
+
+void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
+                                     const ChannelBindings& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (count != 0)
+        if (const ShaderPropertyBlock* block = instances[0].renderer->GetCustomProperties())
+            device.SetMaterialProperties(*block);
+    const uint32_t fence = device.GetNextCPUFence();
+    const uint32_t mask = Sprite::GetVertexChannels(channels.GetSourceMask());
+    device.BeginDynamicBatching(channels, mask, vertexCount, indexCount, kPrimitiveTriangles);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
+        Sprite* sprite = const_cast<Sprite*>(DrawableSprite(renderer));
+        if (sprite == nullptr)
+            continue;
+        sprite->SetRenderFence(fence);
+        const SpriteRenderData& rd = sprite->GetRenderData();
+        device.DynamicBatchSprite(instances[i].xform.GetPtr(), rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
+                                  uint32_t(rd.indices.size()), renderer.GetActiveColor());
+    }
+    device.SetObjectInverseScale(1.0f);
+    device.EndDynamicBatching(0);
+    device.InsertCPUFence();
+}
+
+Material* SpriteRenderer::GetDefaultSpriteMaterial() { return s_DefaultSpriteMaterial; }
+
+void SpriteRenderer::LoadDefaultSpriteMaterial()
+{
+    s_DefaultSpriteMaterial = dynamic_cast<Material*>(GetBuiltinResourceManager().GetResource(Material::kClassID, "Sprites-Default.mat"));
+}
+
+void SpriteRenderer::InitializeClass()
+{
+    CallbackList& graphics = GetGlobalCallbackList(kDidInitializeGraphicsCallbacks);
+    graphics.Unregister(&SpriteRenderer::LoadDefaultSpriteMaterial);
+    graphics.Register(&SpriteRenderer::LoadDefaultSpriteMaterial);
+    SetRendererBatchDrawer(kRendererSprite, &SpriteRenderer::DrawBatch);
+}
+
+void SpriteRenderer::CleanupClass()
+{
+    GetGlobalCallbackList(kDidInitializeGraphicsCallbacks).Unregister(&SpriteRenderer::LoadDefaultSpriteMaterial);
+    SetRendererBatchDrawer(kRendererSprite, nullptr);
+    s_DefaultSpriteMaterial = PPtr<Material>();
 }
 
 ColorRGBA32 SpriteRenderer::GetActiveColor() const

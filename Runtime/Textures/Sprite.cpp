@@ -3,6 +3,7 @@
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/SpriteOutline.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -83,7 +84,12 @@ Sprite::Sprite(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, 
 {
 }
 
-Sprite::~Sprite() = default;
+Sprite::~Sprite()
+{
+    if (m_RenderFencePending && IsGfxDevice())
+        GetGfxDevice().WaitOnCPUFence(m_RenderFence);
+    m_RenderFencePending = false;
+}
 
 template<class TransferFunction>
 void Sprite::TransferFields(TransferFunction& transfer)

@@ -85,6 +85,17 @@ public:
     void MarkUVsDirty() { m_UVsDirty = true; }
     // After every texture was uploaded again.
     static void MarkAllSpritesDirty();
+    // Position, colour and first uv always; normal and tangent only when the
+    // pass asks for them.
+    static uint32_t GetVertexChannels(uint32_t requiredChannels) { return (requiredChannels & 0x22u) | 0x0Du; }
+    // A batch that reads this sprite's vertices records the device fence
+    // after which they may change; destruction waits on it.
+    void SetRenderFence(uint32_t fence)
+    {
+        m_RenderFence = fence;
+        m_RenderFencePending = true;
+    }
+    bool IsRenderFencePending() const { return m_RenderFencePending; }
 
 private:
     template<class TransferFunction>
@@ -101,6 +112,8 @@ private:
     bool m_UVsDirty = true;
     float m_PixelsToUnits = 100.0f;
     uint32_t m_Extrude = 0;
+    uint32_t m_RenderFence = 0;
+    bool m_RenderFencePending = false;
 };
 
 // The tracer's parameters from the caller's: a detail d >= 0 traces with

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
@@ -16,6 +17,7 @@
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/SpriteDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
@@ -133,6 +135,41 @@ void AddRemainingGlobalManagers(DataFolderBuilder& builder)
 }
 } // namespace
 
+namespace
+{
+// Three sprite renderers in scene 0: the checker and the gradient side by
+// side, the alpha ramp across both in front of them.
+void AddDefaultSpriteScene(DataFolderBuilder& builder, Material* material)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Sprite::kClassID, &ids, false);
+    auto find = [&](const char* name) -> Sprite* {
+        for (int id : ids)
+            if (auto* sprite = dynamic_cast<Sprite*>(Object::FindObjectByInstanceID(id)))
+                if (std::string(sprite->GetName()) == name)
+                    return sprite;
+        return nullptr;
+    };
+    SpriteSceneObject checker;
+    checker.name = "Checker Sprite";
+    checker.sprite = find("Checker Sprite");
+    checker.position = Vector3f(-0.32f, 0.0f, 0.0f);
+    SpriteSceneObject gradient;
+    gradient.name = "Gradient Sprite";
+    gradient.sprite = find("Gradient Sprite");
+    gradient.position = Vector3f(0.32f, 0.0f, 0.0f);
+    gradient.color = ColorRGBAf(1.0f, 1.0f, 1.0f, 0.75f);
+    SpriteSceneObject ramp;
+    ramp.name = "Alpha Ramp Sprite";
+    ramp.sprite = find("Alpha Ramp Sprite");
+    ramp.scale = Vector3f(0.5f, 16.0f, 1.0f);
+    ramp.sortingOrder = 1;
+    for (const SpriteSceneObject& object : {checker, gradient, ramp})
+        if (object.sprite != nullptr)
+            AddSpriteSceneObject(builder, "mainData", object, material);
+}
+} // namespace
+
 void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions& options)
 {
     // Global managers of "mainData", made by the class factory with their
@@ -170,6 +207,10 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     AddBuiltinShaderData(builder);
     // The generated textures that materials and tests use.
     AddDefaultTextureData(builder);
+    // The sprite material and sprites of those textures.
+    Material* spriteMaterial = AddSpritesDefaultMaterial(builder);
+    AddDefaultSpriteData(builder);
+
     // The generated meshes.
     AddDefaultMeshData(builder);
 
@@ -187,6 +228,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         heartbeat->SetInterval(30);
         main->GetGameObjectPtr()->AppendComponentNoNotify(*heartbeat);
     }
+    if (options.spriteScene)
+        AddDefaultSpriteScene(builder, spriteMaterial);
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);

@@ -28,6 +28,8 @@ struct DefaultDataOptions
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;
+    // Adds sprite renderers of the default sprites to scene 0.
+    bool spriteScene = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -19,6 +19,8 @@ public:
     BoxRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererParticle, label, mode) {}
     int GetClassID() const override { return kClassID; }
     void UpdateLocalAABB() override { m_LocalAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f)); }
+    void Render(int, const ChannelBindings&) override { ++renderCount; }
+    int renderCount = 0;
 };
 
 // The engine started once per binary with the renderer and texture classes;

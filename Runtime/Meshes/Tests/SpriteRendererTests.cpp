@@ -95,3 +95,30 @@ TEST_F(SpriteRendererTest, ScaleStaysInTheMatrixAndBoundsComeFromTheSprite)
     empty.GetGeometrySizes(indices, vertices);
     EXPECT_EQ(indices + vertices, 0u);
 }
+
+// A game object is measured by its renderer, or by its sprite when the
+// renderer is hidden; with nothing to measure the box is empty.
+TEST_F(SpriteRendererTest, WorldBoundsOfAGameObjectComeFromItsSpriteRenderer)
+{
+    Sprite& sprite = MakeSprite(64, 32);
+    SpriteRenderer& r = MakeSpriteRenderer();
+    r.SetSprite(&sprite);
+    r.GetGameObject().QueryTransform()->SetPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    for (int step = 0; step < 2; ++step)
+    {
+        SCOPED_TRACE(step == 0 ? "disabled" : "hidden");
+        if (step == 0)
+            r.SetEnabled(false);
+        else
+            r.SetVisible(false);
+        AABB box;
+        ASSERT_TRUE(CalculateWorldAABB(r.GetGameObject(), box));
+        EXPECT_NEAR(box.m_Center.x, 2.0f, 1e-6f);
+        EXPECT_NEAR(box.m_Extent.x, 0.32f, 1e-6f);
+        EXPECT_NEAR(box.m_Extent.y, 0.16f, 1e-6f);
+    }
+    AABB box(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(CalculateWorldAABB(MakeObject("Empty"), box));
+    EXPECT_EQ(box.m_Extent.x, 0.0f);
+    EXPECT_EQ(box.m_Center.x, 0.0f);
+}

@@ -1,0 +1,1 @@
+tevlo_benchmark(SpriteDraw DEPS tevlo_meshes tevlo_databuilder tevlo_materials tevlo_textures tevlo_gfxdevice_gles tevlo_player)

@@ -1,0 +1,159 @@
+#include "Tools/DataBuilder/SpriteDataBuilder.h"
+#include <vector>
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+
+namespace
+{
+const char* const kSpritesDefaultShader = R"shader(// Sprites: the sprite's texture times the vertex colour (the renderer's
+// tint), blended over what is behind by alpha. Both faces draw, so flipped
+// sprites show; depth is neither tested nor written, so sorting order alone
+// decides what is in front.
+Shader "Sprites/Default" {
+  Properties {
+    _MainTex ("Sprite Texture", 2D) = "white" { }
+  }
+  SubShader {
+    Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
+    Pass {
+      Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }
+#endif
+" }
+        SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out mediump vec4 _glesFragColor;
+void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
+#endif
+" }
+      }
+    }
+  }
+  Fallback Off
+}
+)shader";
+
+template<class T>
+bool Produces()
+{
+    Object* probe = Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool produced = dynamic_cast<T*>(probe) != nullptr;
+    Object::DestroyImmediate(probe);
+    return produced;
+}
+} // namespace
+
+const std::string& GetSpritesDefaultShaderText()
+{
+    static const std::string text = kSpritesDefaultShader;
+    return text;
+}
+
+Material* AddSpritesDefaultMaterial(DataFolderBuilder& builder)
+{
+    if (!Produces<Shader>() || !Produces<Material>())
+        return nullptr;
+    Shader* shader = AddShaderAsset(builder, kDefaultResourcesFileName, GetSpritesDefaultShaderText(), kSpritesDefaultShaderLocalID);
+    auto* material = dynamic_cast<Material*>(builder.CreateObjectAt(kDefaultResourcesFileName, Material::kClassID, kSpritesDefaultMaterialLocalID));
+    if (shader == nullptr || material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->SetName("Sprites-Default");
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->SetShader(shader);
+    return material;
+}
+
+Sprite* AddSpriteAsset(DataFolderBuilder& builder, const std::string& fileName, const char* name, Texture2D& texture, const Rectf& rect,
+    const Vector2f& pivot, float pixelsToUnits, int meshType)
+{
+    auto* sprite = dynamic_cast<Sprite*>(builder.CreateObject(fileName, Sprite::kClassID));
+    if (sprite == nullptr)
+        return nullptr;
+    sprite->SetName(name);
+    if (!sprite->CreateSprite(&texture, rect, pivot, pixelsToUnits, 1, meshType, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)))
+        return nullptr;
+    return sprite;
+}
+
+void AddDefaultSpriteData(DataFolderBuilder& builder)
+{
+    if (!Produces<Sprite>())
+        return;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Texture2D::kClassID, &ids, false);
+    for (int id : ids)
+    {
+        auto* texture = dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(id));
+        std::string file;
+        int32_t local = 0;
+        if (texture == nullptr || !builder.GetLocation(id, file, local) || file != kDefaultTextureFileName)
+            continue;
+        // Compressed textures cannot be read back for tight outlines, and
+        // sprites of them would draw the same rectangle anyway.
+        if (!texture->IsReadable() || IsCompressedTextureFormat(texture->GetTextureFormat()))
+            continue;
+        const std::string name = std::string(texture->GetName()) + " Sprite";
+        AddSpriteAsset(builder, kDefaultTextureFileName, name.c_str(), *texture,
+            Rectf(0.0f, 0.0f, float(texture->GetDataWidth()), float(texture->GetDataHeight())), Vector2f(0.5f, 0.5f), 100.0f);
+    }
+}
+
+SpriteRenderer* AddSpriteSceneObject(DataFolderBuilder& builder, const std::string& sceneFile, const SpriteSceneObject& object,
+    Material* material)
+{
+    if (!Produces<SpriteRenderer>())
+        return nullptr;
+    Transform* transform = AddSceneGameObject(builder, sceneFile, object.name, nullptr);
+    auto* renderer = builder.Create<SpriteRenderer>(sceneFile);
+    if (transform == nullptr || renderer == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(object.position);
+    transform->SetLocalScale(object.scale);
+    renderer->Reset();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(material, 0);
+    renderer->SetSprite(object.sprite);
+    renderer->SetColor(object.color);
+    renderer->SetSortingOrder(object.sortingOrder);
+    transform->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
+    return renderer;
+}
