@@ -1,0 +1,205 @@
+// Cameras made as scripts make them (a game object with a transform and a
+// camera component), rendered by the render manager on the real ES 2.0 and
+// ES 3.0 devices, and read back: the background colour, a camera's
+// viewport, and two cameras in depth order.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Textures/TextureModule.h"
+
+namespace
+{
+constexpr int kSize = 32;
+
+struct Pixel
+{
+    UInt8 r, g, b, a;
+};
+
+Pixel ToPixel(const ColorRGBAf& c)
+{
+    const auto q = [](float v) { return UInt8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return Pixel{q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+class CameraPixels : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        InstallRendererModule();
+        InstallTextureModule();
+        InstallCameraModule();
+        InstallPlayerEngineServices();
+        RegisterPlayerClasses();
+        InitializeEngineWithoutGraphics();
+        if (!GetMessageDispatcher().IsInitialized())
+            GetMessageDispatcher().Initialize();
+    }
+
+    void SetUp() override
+    {
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        ASSERT_NE(m_Scope->device, nullptr);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        // Whatever was on the screen before: a colour no camera clears to.
+        GfxDevice& device = *m_Scope->device;
+        device.BeginFrame();
+        const float magenta[4] = {1, 0, 1, 1};
+        device.Clear(kGfxClearAll, magenta, 1.0f, 0);
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::FindObjectByInstanceID(*it))
+                DestroyObjectChecked(object, true);
+        m_Objects.clear();
+        m_Scope.reset();
+    }
+
+    Camera& Make(const char* name, float depth)
+    {
+        GameObject& go = CreateGameObject(name, "Transform", nullptr);
+        m_Objects.push_back(go.GetInstanceID());
+        go.QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+        std::string error;
+        auto* camera = dynamic_cast<Camera*>(AddComponentFromName(go, "Camera", &error));
+        EXPECT_NE(camera, nullptr) << error;
+        camera->SetDepth(depth);
+        camera->SetClearFlags(Camera::kSolidColor);
+        return *camera;
+    }
+
+    // The player's render step, as the frame runs it.
+    void RenderFrame()
+    {
+        PlayerLoopSteps& steps = GetPlayerLoopSteps();
+        ASSERT_NE(steps.renderCameras, nullptr);
+        steps.renderOffscreenCameras();
+        steps.renderCameras();
+        m_Scope->device->EndFrame();
+    }
+
+    std::vector<Pixel> ReadScreen()
+    {
+        std::vector<Pixel> pixels(size_t(kSize * kSize));
+        GLESTestDirectScope direct(*m_Scope->device);
+        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+
+    // Equal within `tolerance`, or both images written beside the log.
+    ::testing::AssertionResult Matches(const std::vector<Pixel>& actual, const std::vector<Pixel>& expected, const char* name,
+                                       int tolerance = 2)
+    {
+        int worst = 0, wx = 0, wy = 0;
+        for (int i = 0; i < kSize * kSize; ++i)
+        {
+            const UInt8* a = &actual[size_t(i)].r;
+            const UInt8* e = &expected[size_t(i)].r;
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(a[c]) - int(e[c])) > worst)
+                    worst = std::abs(int(a[c]) - int(e[c])), wx = i % kSize, wy = i / kSize;
+        }
+        if (worst <= tolerance)
+            return ::testing::AssertionSuccess();
+        const std::string base = PixelTestOutputFolder() + "/camera-" + name + "-ES" + std::to_string(GetParam()) +
+                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(actual.data())), base + "-actual.png");
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(expected.data())),
+                            base + "-expected.png");
+        return ::testing::AssertionFailure() << "channel off by " << worst << " at (" << wx << ", " << wy << "); images in " << base
+                                             << "-actual.png and -expected.png";
+    }
+
+    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
+    std::vector<int> m_Objects;
+};
+
+TEST_P(CameraPixels, TheBackgroundColourIsClearedExactly)
+{
+    Camera& camera = Make("Main Camera", 0);
+    // The default background, alpha included.
+    const Pixel expected = ToPixel(camera.GetBackgroundColor());
+    EXPECT_EQ(expected.r, 49);
+    EXPECT_EQ(expected.a, 5);
+    RenderFrame();
+    const std::vector<Pixel> pixels = ReadScreen();
+    EXPECT_TRUE(Matches(pixels, std::vector<Pixel>(pixels.size(), expected), "background", 0));
+}
+
+TEST_P(CameraPixels, AViewportClearsOnlyItsPart)
+{
+    Camera& camera = Make("right", 0);
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    camera.SetBackgroundColor(ColorRGBAf(0, 1, 0, 1));
+    RenderFrame();
+    std::vector<Pixel> expected(size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            expected[size_t(y * kSize + x)] = x < kSize / 2 ? Pixel{255, 0, 255, 255} : Pixel{0, 255, 0, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), expected, "viewport"));
+}
+
+TEST_P(CameraPixels, TwoCamerasCompositeInDepthOrder)
+{
+    // Made in the opposite order: depth decides, not creation.
+    Camera& top = Make("top", 0);
+    top.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    top.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    Camera& bottom = Make("bottom", -1);
+    bottom.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    RenderFrame();
+    std::vector<Pixel> expected(size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool inner = x >= kSize / 4 && x < 3 * kSize / 4 && y >= kSize / 4 && y < 3 * kSize / 4;
+            expected[size_t(y * kSize + x)] = inner ? Pixel{255, 0, 0, 255} : Pixel{0, 0, 255, 255};
+        }
+    EXPECT_TRUE(Matches(ReadScreen(), expected, "two-cameras"));
+}
+
+TEST_P(CameraPixels, ClearModesDepthOnlyAndNothingKeepTheColour)
+{
+    Camera& under = Make("under", -1);
+    under.SetBackgroundColor(ColorRGBAf(0, 1, 1, 1));
+    Camera& depthOnly = Make("depth only", 0);
+    depthOnly.SetClearFlags(Camera::kDepthOnly);
+    depthOnly.SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    Camera& nothing = Make("nothing", 1);
+    nothing.SetClearFlags(Camera::kDontClear);
+    nothing.SetBackgroundColor(ColorRGBAf(1, 1, 0, 1));
+    RenderFrame();
+    const std::vector<Pixel> pixels = ReadScreen();
+    EXPECT_TRUE(Matches(pixels, std::vector<Pixel>(pixels.size(), Pixel{0, 255, 255, 255}), "clear-modes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CameraPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
+}
