@@ -21,6 +21,7 @@
 #include "Platform/Host/SdlHostDriver.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -99,12 +100,12 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallMaterialModule();
     InstallTextureModule();
     InstallTextureQualityHooks();
+    // The frame is cleared and drawn through the scene's cameras; the
+    // pointer's mouse events go through their rays.
+    InstallCameraModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
-    // Without a camera module the player still clears every frame.
-    if (steps.renderCameras == nullptr)
-        steps.renderCameras = &ClearFrameWithoutCameras;
     RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     InstallPlatformServicesInternalCalls();

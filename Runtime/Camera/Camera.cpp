@@ -517,8 +517,16 @@ float Camera::CalculateFarPlaneWorldSpaceLength() const
 
 // ---------------------------------------------------------------------------
 
+namespace
+{
+bool g_CameraClassImplemented = false;
+}
+
+bool IsCameraClassImplemented() { return g_CameraClassImplemented; }
+
 void RegisterCameraClass()
 {
+    g_CameraClassImplemented = true;
     ClassImplementation camera;
     camera.classID = Camera::kClassID;
     camera.factory = &ProduceObjectOfClass<Camera>;

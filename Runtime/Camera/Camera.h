@@ -170,3 +170,5 @@ using CameraSceneDrawer = void (*)(Camera& camera);
 void SetCameraSceneDrawer(CameraSceneDrawer drawer);
 
 void RegisterCameraClass();
+// Whether RegisterCameraClass ran: the class factory then makes cameras.
+bool IsCameraClassImplemented();

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PointerRays.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -33,6 +34,77 @@ void RenderCamerasStep()
 {
     SyncWindowRect();
     GetRenderManager().RenderCameras();
+}
+
+// A super-sized screenshot renders the frame n x n times, each camera's
+// projection shifted by a fraction of a pixel, and interleaves the tiles.
+struct SavedCamera
+{
+    int instanceID;
+    Rectf viewport;
+};
+std::vector<SavedCamera> g_SuperSizeCameras;
+
+Camera* FindCamera(int instanceID) { return dynamic_cast<Camera*>(Object::FindObjectByInstanceID(instanceID)); }
+
+void BeginSuperSize(int)
+{
+    g_SuperSizeCameras.clear();
+    for (Camera* camera : GetRenderManager().GetAllCameras())
+        g_SuperSizeCameras.push_back(SavedCamera{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+}
+
+void RenderSuperSizeTile(int column, int row, int factor)
+{
+    const float n = float(factor);
+    for (const SavedCamera& saved : g_SuperSizeCameras)
+    {
+        Camera* camera = FindCamera(saved.instanceID);
+        if (camera == nullptr)
+            continue;
+        camera->ResetProjectionMatrix();
+        const Rectf rect = camera->GetCameraRect(true);
+        if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
+            continue;
+        const float dx = (float(column) / n - 0.5f) / (rect.width * 0.5f);
+        const float dy = (float(row) / n - 0.5f) / (rect.height * 0.5f);
+        Matrix4x4f projection = camera->GetProjectionMatrix();
+        if (camera->GetOrthographic())
+        {
+            projection[12] -= dx;
+            projection[13] -= dy;
+        }
+        else
+        {
+            projection[8] += dx;
+            projection[9] += dy;
+        }
+        camera->SetProjectionMatrix(projection);
+    }
+    GetRenderManager().RenderCameras();
+    if (PlayerLoopHookFunction overlays = GetPlayerLoopHooks()->entries[kHookUIRenderOverlays])
+        overlays();
+}
+
+void EndSuperSize()
+{
+    for (const SavedCamera& saved : g_SuperSizeCameras)
+        if (Camera* camera = FindCamera(saved.instanceID))
+        {
+            camera->SetNormalizedViewportRect(saved.viewport);
+            camera->ResetProjectionMatrix();
+        }
+    g_SuperSizeCameras.clear();
+}
+
+void ScreenShotWindowRect(float rect[4])
+{
+    SyncWindowRect();
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    rect[0] = window.x;
+    rect[1] = window.y;
+    rect[2] = window.width;
+    rect[3] = window.height;
 }
 
 int FillPointerRays(const Vector3f& pointer, PointerCameraRay* out, int capacity)
@@ -76,4 +148,10 @@ void InstallCameraModule()
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;
     steps.renderCameras = &RenderCamerasStep;
     SetPointerRayProvider(&FillPointerRays);
+    ScreenShotRenderHooks shots;
+    shots.begin = &BeginSuperSize;
+    shots.renderTile = &RenderSuperSizeTile;
+    shots.end = &EndSuperSize;
+    SetScreenShotRenderHooks(shots);
+    SetScreenShotWindowRectQuery(&ScreenShotWindowRect);
 }

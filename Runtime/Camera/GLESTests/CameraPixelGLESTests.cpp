@@ -3,17 +3,22 @@
 // ES 3.0 devices, and read back: the background colour, a camera's
 // viewport, and two cameras in depth order.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Image/Tests/PNGTestDecode.h"
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -25,7 +30,11 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 
 namespace
 {
@@ -75,11 +84,16 @@ protected:
 
     void TearDown() override
     {
+        TearDownObjects();
+        m_Scope.reset();
+    }
+
+    void TearDownObjects()
+    {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Object* object = Object::FindObjectByInstanceID(*it))
                 DestroyObjectChecked(object, true);
         m_Objects.clear();
-        m_Scope.reset();
     }
 
     Camera& Make(const char* name, float depth)
@@ -199,6 +213,90 @@ TEST_P(CameraPixels, ClearModesDepthOnlyAndNothingKeepTheColour)
     RenderFrame();
     const std::vector<Pixel> pixels = ReadScreen();
     EXPECT_TRUE(Matches(pixels, std::vector<Pixel>(pixels.size(), Pixel{0, 255, 255, 255}), "clear-modes"));
+}
+
+// The data builder's main camera, written into a scene file and read back
+// through the persistent manager, clears the screen when its game object is
+// activated: the default background, exactly.
+TEST_P(CameraPixels, TheDataBuildersMainCameraClearsTheScreen)
+{
+    const std::string folder = PixelTestOutputFolder() + "/camera-data-" + std::to_string(::getpid()) + "-es" +
+                               std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+    DeleteFileOrDirectory(folder);
+    ASSERT_TRUE(CreateDirectoryRecursive(folder));
+    int32_t local = 0;
+    {
+        DataFolderBuilder builder;
+        Camera* written = AddMainCamera(builder, "level0");
+        ASSERT_NE(written, nullptr);
+        std::string file;
+        ASSERT_TRUE(builder.GetLocation(written->GetInstanceID(), file, local));
+        ASSERT_TRUE(builder.WriteFolder(folder));
+    }
+    SetBaseDirectoryForRelativePaths(folder);
+    PersistentManager* manager = CreatePersistentManager();
+    Camera* camera = InstanceIDToObjectOfClass<Camera>(manager->GetInstanceIDFromPathAndFileID("level0", local));
+    ASSERT_NE(camera, nullptr);
+    GameObject& go = camera->GetGameObject();
+    m_Objects.push_back(go.GetInstanceID());
+    EXPECT_STREQ(go.GetName(), "Main Camera");
+    // As a level load finishes: the scene's objects leave their file, and
+    // the active hierarchy is awoken.
+    for (int id : {go.GetInstanceID(), camera->GetInstanceID(), go.QueryTransform()->GetInstanceID()})
+        manager->MakeObjectUnpersistent(id, 0);
+    go.ActivateHierarchy(0);
+    EXPECT_TRUE(camera->IsAddedToManager());
+    EXPECT_EQ(camera->GetPosition(), Vector3f(0, 1, -10));
+    RenderFrame();
+    const std::vector<Pixel> pixels = ReadScreen();
+    EXPECT_TRUE(Matches(pixels, std::vector<Pixel>(pixels.size(), Pixel{49, 77, 121, 5}), "main-camera", 0));
+    TearDownObjects();
+    DestroyPersistentManager();
+    ResetBaseDirectoryForRelativePaths();
+    DeleteFileOrDirectory(folder);
+}
+
+// A super-size 2 screenshot renders the frame through the cameras four times
+// and interleaves the tiles: twice as wide and high, each pixel of the frame
+// a 2 x 2 block.
+TEST_P(CameraPixels, ASuperSizedScreenshotIsTheFrameScaledUp)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the software rasteriser's threads are not built for the race detector";
+#endif
+    Camera& under = Make("under", -1);
+    under.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Camera& corner = Make("corner", 0);
+    corner.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 0.25f));
+    corner.SetBackgroundColor(ColorRGBAf(1, 0.5f, 0, 1));
+    RenderFrame();
+    const std::vector<Pixel> frame = ReadScreen();
+    const std::string path = PixelTestOutputFolder() + "/camera-supersize-ES" + std::to_string(GetParam()) +
+                             (IsGLESTestDeviceWrapped() ? "-threaded-" : "-") + std::to_string(::getpid()) + ".png";
+    std::remove(path.c_str());
+    m_Scope->device->BeginFrame();
+    RequestScreenShot(path, 2);
+    CaptureScreenShot();
+    ScreenShot::WaitForWriterThread();
+    m_Scope->device->EndFrame();
+    const DecodedPNG png = DecodePNGFileForTest(path);
+    ASSERT_EQ(png.width, 2 * kSize);
+    ASSERT_EQ(png.height, 2 * kSize);
+    int worst = 0;
+    for (int row = 0; row < 2 * kSize; ++row)
+        for (int x = 0; x < 2 * kSize; ++x)
+        {
+            // The file's rows run top down, the read-back's bottom up.
+            const uint8_t* p = &png.rgba[size_t(row * 2 * kSize + x) * 4];
+            const Pixel& e = frame[size_t((kSize - 1 - row / 2) * kSize + x / 2)];
+            const uint8_t* ep = &e.r;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(p[c]) - int(ep[c])));
+        }
+    EXPECT_LE(worst, 2) << path;
+    // The cameras got their own projections back.
+    EXPECT_EQ(corner.GetNormalizedViewportRect(), Rectf(0.5f, 0, 0.5f, 0.25f));
+    std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CameraPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });

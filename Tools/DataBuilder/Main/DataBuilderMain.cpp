@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();
+    InstallCameraModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
