@@ -370,7 +370,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TevloException::ConstructWithMessage>(".ctor")
         .Method<&TevloException::ConstructWithInner>(".ctor")
         .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
-    RegisterTextureScriptClasses(image, object);
+    RegisterTextureScriptClasses(image, object, behaviour);
     RegisterMaterialScriptClasses(image, object);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);

@@ -1,5 +1,6 @@
 #include "ScriptApi/TextureBindings.h"
 #include <cstring>
+#include <vector>
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/ImageEncodePNG.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureAtlas.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
@@ -123,6 +126,32 @@ bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
     return texture.LoadImage(bytes, size_t(length > 0 ? length : 0), compress, false);
 }
 
+ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding, int32_t maximumAtlasSize,
+                                                bool makeNoLongerReadable)
+{
+    Texture2D& atlas = ScriptingObjectToObject<Texture2D>(self);
+    ScriptingNullCheck(textures);
+    const int count = ScriptingArrayGetLength(textures);
+    std::vector<Texture2D*> natives(static_cast<size_t>(count), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* element = static_cast<ScriptingObjectPtr*>(ScriptingArrayGetElementAddress(textures, i, int(sizeof(ScriptingObjectPtr))));
+        natives[size_t(i)] = ScriptingObjectToObjectOrNull<Texture2D>(*element);
+    }
+    std::vector<Rectf> rects(static_cast<size_t>(count));
+    if (!PackTexturesIntoAtlas(atlas, maximumAtlasSize, count, natives.data(), rects.data(), padding, true, makeNoLongerReadable))
+        return nullptr;
+    ScriptingArrayPtr result = ScriptingArrayNew(GetCommonScriptingClasses().rect, int(sizeof(Rectf)), count);
+    if (result == nullptr)
+        RaiseTevloException("PackTextures: no array of %d rectangles could be made", count);
+    if (count > 0)
+        std::memcpy(ScriptingArrayGetElementAddress(result, 0, int(sizeof(Rectf))), rects.data(), sizeof(Rectf) * size_t(count));
+    return result;
+}
+
+int32_t RenderTexture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr mono) { return ScriptingObjectToObject<RenderTexture>(mono).GetWidth(); }
+int32_t RenderTexture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr mono) { return ScriptingObjectToObject<RenderTexture>(mono).GetHeight(); }
+
 namespace
 {
 const InternalCallEntry kEntries[] = {
@@ -146,6 +175,9 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
     BindInternalCall("TevloEngine.Texture2D::LoadImage", &Texture2D_CUSTOM_LoadImage),
     BindInternalCall("TevloEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
+    BindInternalCall("TevloEngine.Texture2D::PackTextures", &Texture2D_CUSTOM_PackTextures),
+    BindInternalCall("TevloEngine.RenderTexture::Internal_GetWidth", &RenderTexture_CUSTOM_Internal_GetWidth),
+    BindInternalCall("TevloEngine.RenderTexture::Internal_GetHeight", &RenderTexture_CUSTOM_Internal_GetHeight),
 };
 } // namespace
 

@@ -5,7 +5,8 @@
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
-// The internal calls of TevloEngine.Texture and TevloEngine.Texture2D over
+// The internal calls of TevloEngine.Texture, TevloEngine.Texture2D and
+// TevloEngine.RenderTexture over
 // the engine's textures, declared once (see RegisterAllInternalCalls.h). The
 // calls that need a texture's pixel memory raise TevloException when the
 // texture is not readable.
@@ -35,5 +36,11 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
 ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self);
 bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data);
 ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int32_t quality);
+
+// Rect[] of each texture's place in the atlas, or null when the packing gave up.
+ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding, int32_t maximumAtlasSize,
+                                                bool makeNoLongerReadable);
+int32_t RenderTexture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr mono);
+int32_t RenderTexture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr mono);
 
 InternalCallGroup GetTextureBindings();

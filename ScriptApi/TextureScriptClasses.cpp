@@ -36,12 +36,16 @@ TEXTURE_SLOT(s_ReadPixels, Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels,
 TEXTURE_SLOT(s_EncodeToPNG, Texture2D_CUSTOM_EncodeToPNG, "Texture2D::EncodeToPNG()");
 TEXTURE_SLOT(s_LoadImage, Texture2D_CUSTOM_LoadImage, "Texture2D::LoadImage(System.Byte[])");
 TEXTURE_SLOT(s_EncodeToJPG, Texture2D_CUSTOM_EncodeToJPG, "Texture2D::EncodeToJPG(System.Int32)");
+TEXTURE_SLOT(s_PackTextures, Texture2D_CUSTOM_PackTextures,
+    "Texture2D::PackTextures(TevloEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)");
+TEXTURE_SLOT(s_RTGetWidth, RenderTexture_CUSTOM_Internal_GetWidth, "RenderTexture::Internal_GetWidth(TevloEngine.RenderTexture)");
+TEXTURE_SLOT(s_RTGetHeight, RenderTexture_CUSTOM_Internal_GetHeight, "RenderTexture::Internal_GetHeight(TevloEngine.RenderTexture)");
 #undef TEXTURE_SLOT
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_GetWidth, &s_GetHeight, &s_GetFilterMode, &s_SetFilterMode, &s_GetAnisoLevel, &s_SetAnisoLevel, &s_GetWrapMode, &s_SetWrapMode,
     &s_GetMipMapBias, &s_SetMipMapBias, &s_Create, &s_WhiteTexture, &s_GetPixel, &s_GetPixelBilinear, &s_SetPixels, &s_Apply,
-    &s_ReadPixels, &s_EncodeToPNG, &s_LoadImage, &s_EncodeToJPG,
+    &s_ReadPixels, &s_EncodeToPNG, &s_LoadImage, &s_EncodeToJPG, &s_PackTextures, &s_RTGetWidth, &s_RTGetHeight,
 };
 
 Color ToManaged(const ColorRGBAf& c) { return Color{c.r, c.g, c.b, c.a}; }
@@ -99,7 +103,16 @@ ScriptArrayOf<uint8_t>* Texture2D::EncodeToJPG(int32_t quality)
     return static_cast<ScriptArrayOf<uint8_t>*>(s_EncodeToJPG(this, quality));
 }
 
-void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object)
+ScriptArrayOf<Rect>* Texture2D::PackTextures(ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize,
+                                              bool makeNoLongerReadable)
+{
+    return static_cast<ScriptArrayOf<Rect>*>(s_PackTextures(this, textures, padding, maximumAtlasSize, makeNoLongerReadable));
+}
+
+int32_t RenderTexture::Internal_GetWidth(RenderTexture* mono) { return s_RTGetWidth(mono); }
+int32_t RenderTexture::Internal_GetHeight(RenderTexture* mono) { return s_RTGetHeight(mono); }
+
+void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* behaviour)
 {
     const char* const ns = "TevloEngine";
     ScriptRegisterEnum<TextureFormat>(image, ns, "TextureFormat");
@@ -141,10 +154,20 @@ void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object)
         .Method<&Texture2D::INTERNAL_CALL_ReadPixels>("INTERNAL_CALL_ReadPixels", kScriptMethodPrivate)
         .Method<&Texture2D::EncodeToPNG>("EncodeToPNG")
         .Method<&Texture2D::EncodeToJPG>("EncodeToJPG")
-        .Method<&Texture2D::EncodeToJPGDefault>("EncodeToJPG");
+        .Method<&Texture2D::EncodeToJPGDefault>("EncodeToJPG")
+        .Method<&Texture2D::PackTextures>("PackTextures")
+        .Method<&Texture2D::PackTexturesDefault>("PackTextures")
+        .MethodRecord(ExcludeFromDocsRecord());
+    ScriptClassBuilder<RenderTexture>(image, ns, "RenderTexture", texture, kScriptClassPublic | kScriptClassSealed)
+        .Method<&RenderTexture::get_width>("get_width")
+        .Method<&RenderTexture::get_height>("get_height")
+        .Method<&RenderTexture::Internal_GetWidth>("Internal_GetWidth", kScriptMethodPrivate)
+        .Method<&RenderTexture::Internal_GetHeight>("Internal_GetHeight", kScriptMethodPrivate);
     ScriptClassBuilder<Cubemap>(image, ns, "Cubemap", texture, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<Texture3D>(image, ns, "Texture3D", texture, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<SparseTexture>(image, ns, "SparseTexture", texture, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<LightmapSettings>(image, ns, "LightmapSettings", object, kScriptClassPublic | kScriptClassSealed);
+    ScriptClassBuilder<LightProbeGroup>(image, ns, "LightProbeGroup", behaviour, kScriptClassPublic | kScriptClassSealed);
 }
 
 ScriptInternalCallSlot* const* GetTextureInternalCallSlots(size_t& count)

@@ -118,6 +118,23 @@ struct Texture2D : Texture
     // PNG or JPEG file bytes; false when neither decodes (the texture then
     // shows the placeholder).
     bool LoadImage(ScriptArrayOf<uint8_t>* data);
+    // Packs the textures into this one; each one's place in texture
+    // coordinates, or null when they could not be packed.
+    ScriptArrayOf<Rect>* PackTextures(ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize,
+                                      bool makeNoLongerReadable);
+    ScriptArrayOf<Rect>* PackTexturesDefault(ScriptArrayOf<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize)
+    {
+        return PackTextures(textures, padding, maximumAtlasSize, false);
+    }
+};
+
+// A texture the engine renders into; scripts read its size.
+struct RenderTexture : Texture
+{
+    int32_t get_width() { return Internal_GetWidth(this); }
+    int32_t get_height() { return Internal_GetHeight(this); }
+    static int32_t Internal_GetWidth(RenderTexture* mono);
+    static int32_t Internal_GetHeight(RenderTexture* mono);
 };
 
 struct Cubemap : Texture
@@ -132,8 +149,19 @@ struct SparseTexture : Texture
 {
 };
 
-// Registers the classes above; `object` is TevloEngine.Object.
-void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object);
+// The scene's lightmap settings and light-probe groups: scripts hold and
+// compare them, they have no members of their own.
+struct LightmapSettings : Object
+{
+};
+
+struct LightProbeGroup : Behaviour
+{
+};
+
+// Registers the classes above; `object` is TevloEngine.Object and
+// `behaviour` TevloEngine.Behaviour.
+void RegisterTextureScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* behaviour);
 // The internal-call slots of these classes (tests check that each resolves).
 ScriptInternalCallSlot* const* GetTextureInternalCallSlots(size_t& count);
 } // namespace TevloEngine

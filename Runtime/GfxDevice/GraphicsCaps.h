@@ -144,6 +144,22 @@ struct GraphicsCapsValues
     bool dynamicBufferOrphaning = false;
 
     bool supportsDeferredLighting = false;
+
+    // Render textures. Devices that sample a depth or shadow-map render
+    // texture from the depth surface itself ("native") need no colour for
+    // them; the multi-sampled-texture flag above also means an anti-aliased
+    // surface is sampled directly, without a resolve surface.
+    bool hasNativeDepthTexture = false;
+    bool hasNativeShadowMap = false;
+    bool hasRenderToCubemapMipMaps = false;
+    bool hasRenderTo3DTexture = false;
+    bool hasRenderTo3DMipMaps = false;
+    bool hasDepthBufferAsTexture = false;
+    // Rendering into a texture and sampling it agree on the vertical
+    // direction: the projection is never inverted for render textures.
+    bool usesNoRenderTextureFlip = false;
+    bool hasFilterableHalfRenderTexture = false;
+    bool hasFilterableDepthRenderTexture = false;
 };
 
 struct GraphicsCaps : GraphicsCapsValues

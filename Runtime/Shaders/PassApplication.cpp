@@ -1,6 +1,9 @@
 #include <cstring>
 #include "Runtime/Core/Hash.h"
+#include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/VectorKernels.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/RuntimeShader.h"
@@ -41,12 +44,124 @@ void BindForTexGen(ChannelBindings& channels, int32_t texGen, int unit)
     else if (texGen != 2 && unit >= 0 && kVertexCompTexCoord0 + unit <= kVertexCompTexCoord7)
         channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord0 + unit);
 }
+
+// The grab-pass textures of the camera being rendered. Main thread only.
+struct GrabTextures
+{
+    ShaderTexture* defaultTexture = nullptr;
+    std::vector<std::pair<int32_t, ShaderTexture*>> named;
+};
+GrabTextures g_Grab;
+GrabPassHooks g_GrabHooks;
+
+// Float rectangle edges to whole pixels; NaN and values past the int range
+// become 0 or saturate instead of being undefined.
+int SaturateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int(value);
+}
+
+ShaderTexture* NewGrabTexture(int width, int height, bool hdr)
+{
+    return g_GrabHooks.getTempBuffer != nullptr ? g_GrabHooks.getTempBuffer(width, height, hdr) : nullptr;
+}
+
+void ApplyGrabPass(int32_t grabName)
+{
+    GrabPassCamera camera;
+    if (g_GrabHooks.getCurrentCamera == nullptr || !g_GrabHooks.getCurrentCamera(camera))
+        return;
+    int width = 0, height = 0;
+    if (g_GrabHooks.getActiveTargetSize == nullptr || !g_GrabHooks.getActiveTargetSize(width, height))
+    {
+        width = SaturateToInt(camera.pixelRect[2] + 0.5f);
+        height = SaturateToInt(camera.pixelRect[3] + 0.5f);
+    }
+    ShaderTexture* texture = nullptr;
+    bool grab = false;
+    if (grabName == -1)
+    {
+        if (g_Grab.defaultTexture != nullptr && g_GrabHooks.releaseTempBuffer != nullptr)
+            g_GrabHooks.releaseTempBuffer(g_Grab.defaultTexture);
+        g_Grab.defaultTexture = texture = NewGrabTexture(width, height, camera.hdr);
+        grab = true;
+    }
+    else
+    {
+        auto it = g_Grab.named.begin();
+        while (it != g_Grab.named.end() && it->first != grabName)
+            ++it;
+        if (it != g_Grab.named.end() && it->second != nullptr)
+            texture = it->second; // a named grab happens once per camera
+        else
+        {
+            grab = it == g_Grab.named.end();
+            texture = NewGrabTexture(width, height, camera.hdr);
+            g_Grab.named.emplace_back(grabName, texture);
+        }
+    }
+    if (texture == nullptr)
+        return;
+    if (grab && g_GrabHooks.grabPixels != nullptr)
+    {
+        const int x = SaturateToInt(camera.renderRect[0]);
+        const int y = SaturateToInt(camera.renderRect[1]);
+        g_GrabHooks.grabPixels(texture, x, y, SaturateToInt(camera.renderRect[2]), SaturateToInt(camera.renderRect[3]));
+    }
+    if (g_GrabHooks.setBilinear != nullptr)
+        g_GrabHooks.setBilinear(texture);
+    static const int32_t kGrabTextureID = FastPropertyName("_GrabTexture").index;
+    TexEnv* env = SetTextureAsGlobalProperty(texture, grabName == -1 ? kGrabTextureID : grabName);
+    if (env == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const float s = device.GetInvertProjectionMatrix() ? 0.5f : (device.UsesOpenGLTextureCoords() ? 0.5f : -0.5f);
+    const float columns[16] = {0.5f, 0, 0, 0, 0, s, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+    const Matrix4x4f m(columns), projection(camera.projection);
+    Matrix4x4f product;
+    MultiplyMatrices4x4(&m, &projection, &product);
+    env->SetMatrix(product.GetPtr());
+    env->SetTexGen(3);
+}
+} // namespace
+
+void ReleaseGrabPassTextures()
+{
+    if (g_GrabHooks.releaseTempBuffer != nullptr)
+    {
+        if (g_Grab.defaultTexture != nullptr)
+            g_GrabHooks.releaseTempBuffer(g_Grab.defaultTexture);
+        for (const auto& pair : g_Grab.named)
+            if (pair.second != nullptr)
+                g_GrabHooks.releaseTempBuffer(pair.second);
+    }
+    g_Grab.defaultTexture = nullptr;
+    g_Grab.named.clear();
+}
+
+void ResetGrabPassTextures()
+{
+    g_Grab.defaultTexture = nullptr;
+    g_Grab.named.clear();
 }
 
 const ChannelBindings* Pass::ApplyPass(uint32_t stateKey, const PropertySheet* sheet, Shader* shader)
 {
-    if (m_Kind != kPassNormal || !IsGfxDevice())
-        return nullptr; // use-pass placeholders draw nothing; grab passes come with cameras
+    if (!IsGfxDevice())
+        return nullptr;
+    if (m_Kind == kPassGrab)
+    {
+        ApplyGrabPass(m_GrabTextureName);
+        return nullptr;
+    }
+    if (m_Kind != kPassNormal)
+        return nullptr; // use-pass placeholders draw nothing
     const ChannelBindings* result = m_State.ApplyState(stateKey, sheet, shader);
     GfxDevice& device = GetGfxDevice();
     if (!device.IsShaderActive(kShaderFragment))
@@ -189,6 +304,22 @@ DecodedCombiner DecodeCombinerCode(UInt32 c, bool allowSelector2)
     return d;
 }
 
-void ReleaseGrabPassTextures() {}
-void ResetGrabPassTextures() {}
+}
+
+void SetGrabPassHooks(const GrabPassHooks& hooks) { Prismcode::g_GrabHooks = hooks; }
+const GrabPassHooks& GetGrabPassHooks() { return Prismcode::g_GrabHooks; }
+
+Prismcode::TexEnv* SetTextureAsGlobalProperty(ShaderTexture* texture, int32_t nameID)
+{
+    Prismcode::PropertySheet* sheet = Prismcode::GetGlobalProperties();
+    if (sheet == nullptr || texture == nullptr)
+        return nullptr;
+    sheet->SetTextureWithScaleOffset(nameID, texture, 1.0f, 1.0f, 0.0f, 0.0f);
+    Prismcode::TexEnv* env = sheet->GetTexEnv(nameID);
+    if (env != nullptr)
+    {
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        env->SetMatrix(kIdentity);
+    }
+    return env;
 }

@@ -346,3 +346,37 @@ DecodedCombiner DecodeCombinerCode(UInt32 code, bool allowSelector2);
 void ReleaseGrabPassTextures();
 void ResetGrabPassTextures();
 }
+
+// The camera a grab pass copies from: its pixel rectangle with the origin
+// zeroed, the rectangle it renders into on the current target, its
+// projection (column-major) and whether it renders in high dynamic range.
+struct GrabPassCamera
+{
+    float pixelRect[4] = {0, 0, 0, 0};
+    float renderRect[4] = {0, 0, 0, 0};
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool hdr = false;
+};
+
+// What grab passes use of the layers above the shader runtime: temporary
+// render textures and the current target (installed by the textures), and
+// the camera being rendered (installed by the camera module). Without a
+// camera a grab pass does nothing.
+struct GrabPassHooks
+{
+    bool (*getCurrentCamera)(GrabPassCamera& camera) = nullptr;
+    // The size of the active render texture; false while the back buffer is
+    // the target.
+    bool (*getActiveTargetSize)(int& width, int& height) = nullptr;
+    ShaderTexture* (*getTempBuffer)(int width, int height, bool hdr) = nullptr;
+    void (*releaseTempBuffer)(ShaderTexture* texture) = nullptr;
+    // Copies a rectangle of the current target into the texture and makes
+    // its vertical texel size read downwards where the device flips.
+    void (*grabPixels)(ShaderTexture* texture, int x, int y, int width, int height) = nullptr;
+    void (*setBilinear)(ShaderTexture* texture) = nullptr;
+};
+void SetGrabPassHooks(const GrabPassHooks& hooks);
+const GrabPassHooks& GetGrabPassHooks();
+// Binds a texture to a property of the global sheet with the identity
+// texture matrix, tiling (1, 1) and offset (0, 0); returns its environment.
+Prismcode::TexEnv* SetTextureAsGlobalProperty(ShaderTexture* texture, int32_t nameID);

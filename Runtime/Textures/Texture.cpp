@@ -5,6 +5,7 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 
 namespace
 {
@@ -247,3 +248,5 @@ bool Texture::HasNPOTSupport(bool mipmapped)
     const int support = gGraphicsCaps.npotTextureSupport;
     return support == 2 || (!mipmapped && support >= 1);
 }
+
+void Texture::SetAsGlobalProperty(Texture* texture, int32_t nameID) { SetTextureAsGlobalProperty(texture, nameID); }

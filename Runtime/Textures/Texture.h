@@ -126,6 +126,9 @@ public:
     // procedural ones is unloaded (its material slots detached) and/or
     // uploaded again.
     static void ReuploadAllTextures(bool unload, bool upload, bool forceUnloadAll);
+    // Binds the texture to a property of the global sheet with the identity
+    // texture matrix, tiling (1, 1) and offset (0, 0).
+    static void SetAsGlobalProperty(Texture* texture, int32_t nameID);
     // Whether the device samples non-power-of-two textures (full support, or
     // restricted support for a texture without mip maps).
     static bool HasNPOTSupport(bool mipmapped);

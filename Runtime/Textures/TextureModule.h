@@ -3,7 +3,8 @@
 // graphics headers name some of the same constants.
 #include "Runtime/Objects/BaseObject.h"
 
-// Records the texture classes (Texture2D, Cubemap, Texture3D, SparseTexture)
+// Records the texture classes (Texture2D, Cubemap, Texture3D, SparseTexture,
+// RenderTexture), the lightmap settings and light-probe groups
 // with the class factory and connects textures to the rest of the engine:
 // materials resolve saved texture references and unassigned properties
 // through them, the device reloads them after a lost context, the built-in
@@ -20,5 +21,5 @@ struct TextureClassRow
     ObjectFactoryFunction factory;
     int size;
 };
-constexpr int kTextureClassRowCount = 4;
+constexpr int kTextureClassRowCount = 7;
 void GetTextureClassRows(TextureClassRow (&rows)[kTextureClassRowCount]);

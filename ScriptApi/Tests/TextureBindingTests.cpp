@@ -19,6 +19,9 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/LightProbeGroup.h"
+#include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/TextureScriptClasses.h"
@@ -314,4 +317,69 @@ TEST_F(TextureBindingTest, MainTextureAndGetPixelThroughTheRuntimesInvocation)
     const auto* color = static_cast<const TevloEngine::Color*>(ScriptObjectUnbox(boxed));
     EXPECT_FLOAT_EQ(color->g, 153.0f / 255.0f);
     EXPECT_FLOAT_EQ(color->b, 1.0f);
+}
+
+TEST_F(TextureBindingTest, ScriptsReadARenderTexturesSize)
+{
+    auto* native = static_cast<::RenderTexture*>(Object::Produce(::RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(native, nullptr);
+    native->Reset();
+    native->SetWidth(128);
+    native->SetHeight(32);
+    native->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    ScriptingObjectPtr wrapper = ObjectToScriptingObject(native);
+    ASSERT_NE(wrapper, nullptr);
+    ScriptingObjectPtr exception = nullptr;
+    for (const char* name : {"get_width", "get_height"})
+    {
+        ScriptingInvocation get(ScriptingClassFindMethod(GetTestClass("TevloEngine", "RenderTexture"), name, 0, 0));
+        ASSERT_NE(get.method, nullptr) << name;
+        get.object = wrapper;
+        ScriptingObjectPtr boxed = get.Invoke(&exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_NE(boxed, nullptr);
+        EXPECT_EQ(*static_cast<const int32_t*>(ScriptObjectUnbox(boxed)), std::string(name) == "get_width" ? 128 : 32) << name;
+    }
+    // The size calls of the base class reach the same numbers.
+    auto* script = static_cast<TevloEngine::RenderTexture*>(wrapper);
+    EXPECT_EQ(script->get_width(), 128);
+    EXPECT_EQ(TevloEngine::Texture::Internal_GetHeight(script), 32);
+}
+
+TEST_F(TextureBindingTest, ScriptsPackTexturesIntoAnAtlas)
+{
+    gGraphicsCaps.textureSizeLimit = 2048;
+    TevloEngine::Texture2D* atlas = NewTexture(4, 4);
+    TevloEngine::Texture2D* a = NewTexture(64, 64, TevloEngine::TextureFormat::RGBA32, false);
+    TevloEngine::Texture2D* b = NewTexture(64, 64, TevloEngine::TextureFormat::RGBA32, false);
+    auto* list = static_cast<ScriptArrayOf<TevloEngine::Texture2D*>*>(
+        ScriptingArrayNew(GetTestClass("TevloEngine", "Texture2D"), int(sizeof(ScriptingObjectPtr)), 3));
+    list->Data()[0] = a;
+    list->Data()[1] = b;
+    list->Data()[2] = a;
+    ScriptArrayOf<TevloEngine::Rect>* rects = atlas->PackTexturesDefault(list, 0, 1024);
+    ASSERT_NE(rects, nullptr);
+    ASSERT_EQ(ScriptingArrayGetLength(rects), 3);
+    EXPECT_EQ(atlas->get_width(), 128);
+    EXPECT_EQ(atlas->get_height(), 64);
+    EXPECT_FLOAT_EQ(rects->Data()[0].m_Width, 0.5f);
+    EXPECT_FLOAT_EQ(rects->Data()[1].m_Width, 0.5f);
+    EXPECT_FLOAT_EQ(rects->Data()[2].m_XMin, rects->Data()[0].m_XMin);
+    EXPECT_NE(rects->Data()[0].m_XMin, rects->Data()[1].m_XMin);
+}
+
+TEST_F(TextureBindingTest, LightmapSettingsAndProbeGroupsReachScriptsAsTheirClasses)
+{
+    for (int classID : {::LightmapSettings::kClassID, ::LightProbeGroup::kClassID})
+    {
+        Object* native = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(native, nullptr) << classID;
+        native->Reset();
+        ScriptingObjectPtr wrapper = ObjectToScriptingObject(native);
+        ASSERT_NE(wrapper, nullptr) << classID;
+        const char* name = classID == ::LightmapSettings::kClassID ? "LightmapSettings" : "LightProbeGroup";
+        EXPECT_EQ(ScriptingObjectGetClass(wrapper), GetTestClass("TevloEngine", name));
+        EXPECT_EQ(ScriptingObjectToObjectOrNull<Object>(wrapper), native);
+        Object::DestroyImmediate(native);
+    }
 }

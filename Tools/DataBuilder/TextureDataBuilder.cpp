@@ -1,6 +1,10 @@
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include <cstring>
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Textures/LightProbeGroup.h"
+#include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
@@ -92,4 +96,33 @@ void AddDefaultTextureData(DataFolderBuilder& builder)
             GetCheckerTexel(bx * 4, by * 4, texel);
             EncodeFlatETC2Block(texel, block);
         }
+}
+
+LightmapSettings* AddLightmapSettings(DataFolderBuilder& builder, const std::string& sceneFile, const std::vector<Texture2D*>& lightmaps,
+                                      int lightmapsMode)
+{
+    LightmapSettings* settings = dynamic_cast<LightmapSettings*>(builder.CreateObject(sceneFile, LightmapSettings::kClassID));
+    if (settings == nullptr)
+        return nullptr;
+    settings->Reset();
+    std::vector<LightmapData> data(lightmaps.size());
+    for (size_t i = 0; i < lightmaps.size(); ++i)
+        data[i].m_Lightmap = PPtr<Texture2D>(lightmaps[i]);
+    settings->SetLightmaps(data);
+    settings->SetLightmapsMode(lightmapsMode);
+    return settings;
+}
+
+LightProbeGroup* AddLightProbeGroup(DataFolderBuilder& builder, Transform& owner)
+{
+    std::string file;
+    int32_t local = 0;
+    if (!builder.GetLocation(owner.GetInstanceID(), file, local))
+        return nullptr;
+    LightProbeGroup* group = dynamic_cast<LightProbeGroup*>(builder.CreateObject(file, LightProbeGroup::kClassID));
+    if (group == nullptr)
+        return nullptr;
+    group->Reset();
+    owner.GetGameObject().AppendComponentNoNotify(*group);
+    return group;
 }

@@ -2,9 +2,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class DataFolderBuilder;
+class LightmapSettings;
+class LightProbeGroup;
 class Texture2D;
+class Transform;
 
 // The generated textures of the default data, in "sharedassets0.assets"
 // (local identifiers in the order of this list, after what the file held):
@@ -30,3 +34,11 @@ Texture2D* AddGeneratedTexture(DataFolderBuilder& builder, const std::string& fi
 
 // The generated textures above; does nothing without the texture classes.
 void AddDefaultTextureData(DataFolderBuilder& builder);
+
+// The scene's lightmap settings (a level manager) in a scene file, listing the
+// given textures as direct lightmaps in lightmap-index order; null without
+// the class.
+LightmapSettings* AddLightmapSettings(DataFolderBuilder& builder, const std::string& sceneFile, const std::vector<Texture2D*>& lightmaps,
+                                      int lightmapsMode);
+// A light-probe group on a game object of a scene file.
+LightProbeGroup* AddLightProbeGroup(DataFolderBuilder& builder, Transform& owner);

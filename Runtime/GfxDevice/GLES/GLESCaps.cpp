@@ -482,6 +482,15 @@ void InitGLES20Caps(GraphicsCaps& caps)
         caps.useClientIndexArrays = true;
         caps.finishBeforeTextureReupload = false;
     }
+    caps.hasNativeDepthTexture = caps.hasDepthTexture;
+    caps.hasNativeShadowMap = caps.hasDepthTexture && caps.hasShadowSamplers;
+    caps.hasRenderToCubemapMipMaps = caps.hasRenderTextureMipMaps;
+    caps.hasRenderTo3DTexture = false;
+    caps.hasRenderTo3DMipMaps = false;
+    caps.hasDepthBufferAsTexture = false;
+    caps.usesNoRenderTextureFlip = true;
+    caps.hasFilterableHalfRenderTexture = caps.hasHalfFloatLinear;
+    caps.hasFilterableDepthRenderTexture = false;
     ApplyCapsOverride(caps);
 }
 
@@ -567,5 +576,14 @@ void InitGLES30Caps(GraphicsCaps& caps)
     caps.dynamicBufferOrphaning = false;
     caps.uniformBlockSizeLimit = ReadInteger(GL_MAX_UNIFORM_BLOCK_SIZE);
     caps.vertexUniformComponentLimit = ReadInteger(GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+    caps.hasNativeDepthTexture = true;
+    caps.hasNativeShadowMap = true;
+    caps.hasRenderToCubemapMipMaps = caps.hasRenderTextureMipMaps;
+    caps.hasRenderTo3DTexture = false;
+    caps.hasRenderTo3DMipMaps = false;
+    caps.hasDepthBufferAsTexture = false;
+    caps.usesNoRenderTextureFlip = true;
+    caps.hasFilterableHalfRenderTexture = true;
+    caps.hasFilterableDepthRenderTexture = false;
     ApplyCapsOverride(caps);
 }
