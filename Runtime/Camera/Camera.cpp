@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
@@ -26,7 +27,7 @@ const ColorRGBAf kDefaultBackground(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255
 // gives the reference its class for the type tree.
 struct RenderTextureReference
 {
-    static constexpr int kClassID = Camera::kRenderTextureClassID;
+    static constexpr int kClassID = RenderTexture::kClassID;
 };
 
 // The camera's layer mask is a bit field of its own in the file.
@@ -321,12 +322,11 @@ void Camera::SetTargetTextureInstanceID(int instanceID)
     }
 }
 
-bool Camera::HasTargetTexture() const
+void Camera::SetTargetTexture(RenderTexture* texture) { SetTargetTextureInstanceID(texture != nullptr ? texture->GetInstanceID() : 0); }
+
+RenderTexture* Camera::GetTargetTexture() const
 {
-    if (m_TargetTexture == 0)
-        return false;
-    Object* object = Object::FindObjectByInstanceID(m_TargetTexture);
-    return object != nullptr && object->IsDerivedFromClassID(kRenderTextureClassID);
+    return m_TargetTexture != 0 ? dynamic_cast<RenderTexture*>(Object::FindObjectByInstanceID(m_TargetTexture)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,7 +335,9 @@ bool Camera::HasTargetTexture() const
 Rectf Camera::GetCameraRect(bool zeroOrigin) const
 {
     Rectf target = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetWindowRect() : Rectf(0, 0, 128, 128);
-    if (zeroOrigin)
+    if (const RenderTexture* texture = GetTargetTexture())
+        target = Rectf(0, 0, float(texture->GetWidth()), float(texture->GetHeight()));
+    else if (zeroOrigin)
         target.x = target.y = 0.0f;
     const Rectf& v = m_NormalizedViewPortRect;
     Rectf r(target.x + v.x * target.width, target.y + v.y * target.height, v.width * target.width, v.height * target.height);

@@ -11,11 +11,12 @@
 // The view of the scene from its game object's transform: clear mode and
 // background, viewport, clip planes, projection, depth order, culling mask
 // and target, with the conversions between world, viewport and screen.
+class RenderTexture;
+
 class Camera : public Behaviour
 {
 public:
     static constexpr int kClassID = 20;
-    static constexpr int kRenderTextureClassID = 84;
     enum ClearMode : uint32_t
     {
         kSkybox = 1,
@@ -89,7 +90,9 @@ public:
     // whether it names a live render texture.
     int GetTargetTextureInstanceID() const { return m_TargetTexture; }
     void SetTargetTextureInstanceID(int instanceID);
-    bool HasTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetTargetTexture() const;
+    bool HasTargetTexture() const { return GetTargetTexture() != nullptr; }
 
     // Rectangles in pixels.
     Rectf GetCameraRect(bool zeroOrigin) const;

@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PointerRays.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -107,6 +108,17 @@ void ScreenShotWindowRect(float rect[4])
     rect[3] = window.height;
 }
 
+// The back buffer's viewport when a render texture hands the screen back.
+void WindowRectForRenderTextures(int& x, int& y, int& width, int& height)
+{
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const RectInt r = RectfToRectInt(window);
+    x = r.x;
+    y = r.y;
+    width = r.width;
+    height = r.height;
+}
+
 int FillPointerRays(const Vector3f& pointer, PointerCameraRay* out, int capacity)
 {
     SyncWindowRect();
@@ -154,4 +166,5 @@ void InstallCameraModule()
     shots.end = &EndSuperSize;
     SetScreenShotRenderHooks(shots);
     SetScreenShotWindowRectQuery(&ScreenShotWindowRect);
+    RenderTexture::SetWindowRectFunction(&WindowRectForRenderTextures);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -84,6 +85,7 @@ void Camera::Render(int renderFlags)
     // Scripts run from here until the end of the render while the device and
     // the render loop hold raw pointers: destroying objects at once is refused
     // meanwhile (Destroy still works, at the end of the frame).
+    const bool wasForbidden = GetImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
     const Vector3f position = GetPosition();
     const float inverseDelta = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetInvDeltaTime() : 0.0f;
@@ -93,7 +95,7 @@ void Camera::Render(int renderFlags)
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender();
     m_IsRendering = false;
-    SetImmediateDestroyForbidden(false);
+    SetImmediateDestroyForbidden(wasForbidden);
 }
 
 void Camera::DoRender()
@@ -112,10 +114,18 @@ void Camera::SetupRender(int renderFlags)
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    if ((renderFlags & kRenderFlagSetRenderTarget) != 0 && m_TargetDisplay == 0)
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        const RectInt v = FlipScreenRectIfNeeded(device, manager.GetCurrentViewport());
-        device.SetViewport(v.x, v.y, v.width, v.height);
+        // The target texture gets its surfaces on first use; without one
+        // (or when they cannot be made) the camera draws to the screen.
+        RenderTexture* target = RenderTexture::CreateIfNeeded(GetTargetTexture());
+        RenderTexture::SetActive(target, 0, -1, 1);
+        if (m_TargetDisplay == 0)
+        {
+            const RectInt v = target == nullptr ? FlipScreenRectIfNeeded(device, manager.GetCurrentViewport())
+                                                : RectfToRectInt(GetRenderRectangle());
+            device.SetViewport(v.x, v.y, v.width, v.height);
+        }
     }
     device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
     device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
@@ -186,7 +196,9 @@ void Camera::Clear()
         return;
     GfxDevice& device = GetGfxDevice();
     const ColorRGBAf c = BackgroundForColorSpace(m_BackGroundColor, IsActiveColorSpaceLinear());
-    const RectInt rect = FlipScreenRectIfNeeded(device, RectfToRectInt(GetCameraRect(false)));
+    RectInt rect = RectfToRectInt(GetCameraRect(false));
+    if (!HasTargetTexture())
+        rect = FlipScreenRectIfNeeded(device, rect);
     device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
     const float color[4] = {c.r, c.g, c.b, c.a};
     device.Clear(bits, color, 1.0f, 0);

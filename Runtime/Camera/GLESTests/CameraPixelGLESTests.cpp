@@ -33,6 +33,14 @@
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
@@ -60,6 +68,8 @@ protected:
         if (s_Done)
             return;
         s_Done = true;
+        InstallShaderAssetModule();
+        InstallMaterialModule();
         InstallRendererModule();
         InstallTextureModule();
         InstallCameraModule();
@@ -254,6 +264,90 @@ TEST_P(CameraPixels, TheDataBuildersMainCameraClearsTheScreen)
     DestroyPersistentManager();
     ResetBaseDirectoryForRelativePaths();
     DeleteFileOrDirectory(folder);
+}
+
+const char* const kTexturedShader = R"shader(
+Shader "Test/Textured Quad" {
+  Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off ZTest Always ZWrite Off Blend Off
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+)shader";
+
+// What the on-screen camera draws after its clear: the material over the
+// whole of its viewport.
+Material* g_QuadMaterial = nullptr;
+void DrawMaterialQuad(Camera&)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device.SetViewMatrix(identity);
+    device.SetProjectionMatrix(identity);
+    device.SetWorldMatrix(identity);
+    const ChannelBindings* channels = g_QuadMaterial->SetPass(0, 0);
+    ASSERT_NE(channels, nullptr);
+    DrawTexturedQuad(device, *channels);
+}
+
+// Two cameras draw into a render texture (the second only into its right
+// half), before the screen camera whose material samples that texture: the
+// off-screen cameras render first, and the screen shows their composite.
+TEST_P(CameraPixels, ARenderTextureCamerasOutputIsSampledByAMaterial)
+{
+    Prismcode::InitPrismcode();
+    InstallShaderAssetSeams();
+    BuiltinTextures::Create();
+    auto* target = static_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    m_Objects.push_back(target->GetInstanceID());
+    target->Reset();
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetFilterMode(kTexFilterNearest);
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Objects.push_back(shader->GetInstanceID());
+    ASSERT_TRUE(shader->SetScriptText(kTexturedShader));
+    auto* material = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Objects.push_back(material->GetInstanceID());
+    material->Reset();
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->SetShader(shader);
+    material->SetTexture(FastPropertyName("_MainTex").index, target);
+
+    // Made first and with the highest depth: still rendered after both
+    // texture cameras.
+    Camera& screen = Make("screen", 5);
+    screen.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    Camera& left = Make("into texture", 0);
+    left.SetTargetTexture(target);
+    left.SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    Camera& right = Make("into texture, right", 1);
+    right.SetTargetTexture(target);
+    right.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    right.SetBackgroundColor(ColorRGBAf(1, 1, 0, 1));
+    EXPECT_EQ(GetRenderManager().GetOffscreenCameras().size(), 2u);
+    EXPECT_EQ(left.GetCameraRect(true), Rectf(0, 0, kSize, kSize));
+
+    g_QuadMaterial = material;
+    SetCameraSceneDrawer([](Camera& camera) {
+        if (!camera.HasTargetTexture())
+            DrawMaterialQuad(camera);
+    });
+    RenderFrame();
+    SetCameraSceneDrawer(nullptr);
+    g_QuadMaterial = nullptr;
+    std::vector<Pixel> expected(size_t(kSize * kSize));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            expected[size_t(y * kSize + x)] = x < kSize / 2 ? Pixel{0, 0, 255, 255} : Pixel{255, 255, 0, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), expected, "render-texture"));
+    RenderTexture::SetActive(nullptr);
+    TearDownObjects();
+    RenderTexture::ClearActiveRecord();
+    BuiltinTextures::Destroy();
 }
 
 // A super-size 2 screenshot renders the frame through the cameras four times
