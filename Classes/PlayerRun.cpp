@@ -23,6 +23,7 @@
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -102,12 +103,12 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallTextureModule();
     InstallTextureQualityHooks();
     InstallRendererModule();
+    // The frame is cleared and drawn through the scene's cameras; the
+    // pointer's mouse events go through their rays.
+    InstallCameraModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;
-    // Without a camera module the player still clears every frame.
-    if (steps.renderCameras == nullptr)
-        steps.renderCameras = &ClearFrameWithoutCameras;
     RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     InstallPlatformServicesInternalCalls();

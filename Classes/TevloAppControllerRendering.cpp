@@ -146,14 +146,6 @@ void TevloInitMainDisplayRendering(int* width, int* height)
     }
 }
 
-void ClearFrameWithoutCameras()
-{
-    if (!IsGfxDevice())
-        return;
-    const float background[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
-    GetGfxDevice().Clear(kGfxClearAll, background, 1.0f, 0);
-}
-
 bool RunPlayerFrame(bool noQuitCheck)
 {
     if (noQuitCheck)

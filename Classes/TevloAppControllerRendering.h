@@ -54,10 +54,6 @@ class HostDriver;
 void SetRenderingHostDriver(HostDriver* driver);
 HostDriver* GetRenderingHostDriver();
 
-// The render step while no camera module is in the build: clears the screen
-// to the cameras' default background colour, so every frame has an image.
-void ClearFrameWithoutCameras();
-
 // One engine frame: the player loop, with or without the quit check; false
 // when the frame asked the application to quit.
 bool RunPlayerFrame(bool noQuitCheck);

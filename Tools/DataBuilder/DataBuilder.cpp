@@ -22,6 +22,7 @@
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/FrameHeartbeat.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -170,6 +171,26 @@ void AddDefaultSpriteScene(DataFolderBuilder& builder, Material* material)
 }
 } // namespace
 
+Camera* AddMainCamera(DataFolderBuilder& builder, const std::string& fileName)
+{
+    // The tag Camera.main looks for.
+    constexpr int kMainCameraTag = 5;
+    if (!IsCameraClassImplemented())
+        return nullptr;
+    Transform* transform = AddSceneGameObject(builder, fileName, "Main Camera", nullptr);
+    if (transform == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(Vector3f(0, 1, -10));
+    GameObject& go = *transform->GetGameObjectPtr();
+    go.SetTag(kMainCameraTag);
+    auto* camera = dynamic_cast<Camera*>(builder.CreateObject(fileName, Camera::kClassID));
+    if (camera == nullptr)
+        return nullptr;
+    camera->Reset();
+    go.AppendComponentNoNotify(*camera);
+    return camera;
+}
+
 void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions& options)
 {
     // Global managers of "mainData", made by the class factory with their
@@ -233,6 +254,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
+    AddMainCamera(builder, "mainData");
     AddRemainingGlobalManagers(builder);
 }
 

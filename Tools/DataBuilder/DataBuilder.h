@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+class Camera;
 class DataFolderBuilder;
 class Transform;
 
@@ -10,6 +11,11 @@ class Transform;
 // linked the way a loaded scene holds them, without awaking anything.
 // Returns the new transform.
 Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent);
+
+// A scene's main camera: "Main Camera", tagged for Camera.main, ten units
+// behind the origin and one up, looking along +Z, with the default
+// settings. Null (and nothing written) without the camera class in the build.
+Camera* AddMainCamera(DataFolderBuilder& builder, const std::string& fileName);
 
 // Choices a build of the default data can make differently.
 struct DefaultDataOptions

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     InstallMaterialModule();
     InstallTextureModule();
     InstallRendererModule();
+    InstallCameraModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

@@ -1,0 +1,177 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Camera/RenderUtilities.h"
+#include "Runtime/Core/Color.h"
+#include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Ray.h"
+#include "Runtime/Core/Rect.h"
+#include "Runtime/Core/Vector3.h"
+#include "Runtime/Objects/Behaviour.h"
+
+// The view of the scene from its game object's transform: clear mode and
+// background, viewport, clip planes, projection, depth order, culling mask
+// and target, with the conversions between world, viewport and screen.
+class RenderTexture;
+
+class Camera : public Behaviour
+{
+public:
+    static constexpr int kClassID = 20;
+    enum ClearMode : uint32_t
+    {
+        kSkybox = 1,
+        kSolidColor = 2,
+        kDepthOnly = 3,
+        kDontClear = 4
+    };
+    enum RenderFlag : int
+    {
+        kRenderFlagSetRenderTarget = 2,
+        kRenderFlagPrepareImageFilters = 4,
+        kRenderFlagImageFilterLastTarget = 16
+    };
+
+    Camera(MemoryLabel label, ObjectCreationMode mode);
+    ~Camera() override;
+    int GetClassID() const override { return kClassID; }
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(int awakeMode) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    TEVLO_DECLARE_TRANSFERS();
+    template<class T> void TransferFields(T& transfer);
+
+    // Matrices.
+    Matrix4x4f GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    Matrix4x4f GetWorldToClipMatrix() const;
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    Matrix4x4f CalculateProjectionWithNearFar(float zNear, float zFar) const;
+    Vector3f GetPosition() const;
+
+    // Settings.
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    void SetNear(float value);
+    void SetFar(float value);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    float GetDepth() const { return m_Depth; }
+    void SetDepth(float depth);
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    int GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    float GetAspect() const { return m_Aspect; }
+    void SetAspect(float aspect);
+    void ResetAspect();
+    void WindowSizeChanged();
+
+    // The render texture this camera draws into: its instance ID, and
+    // whether it names a live render texture.
+    int GetTargetTextureInstanceID() const { return m_TargetTexture; }
+    void SetTargetTextureInstanceID(int instanceID);
+    void SetTargetTexture(RenderTexture* texture);
+    RenderTexture* GetTargetTexture() const;
+    bool HasTargetTexture() const { return GetTargetTexture() != nullptr; }
+
+    // Rectangles in pixels.
+    Rectf GetCameraRect(bool zeroOrigin) const;
+    Rectf GetRenderRectangle() const { return GetCameraRect(true); }
+    bool IsValidToRender() const;
+    int CalculateRenderingPath() const;
+
+    // Conversions; the failure forms are zero vectors and the ray along +Z.
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& p) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& p, bool* ok = nullptr) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& p) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& p) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& p) const;
+    Vector3f ViewportToCameraPoint(const Vector3f& p) const;
+    Ray ScreenPointToRay(const Vector3f& p) const;
+    Ray ViewportPointToRay(const Vector3f& p) const;
+    float CalculateFarPlaneWorldSpaceLength() const;
+
+    // Rendering (the render manager calls Render once per frame).
+    void Render(int renderFlags);
+    void SetupRender(int renderFlags);
+    void StandaloneSetup();
+    void Clear();
+    bool IsRendering() const { return m_IsRendering; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
+private:
+    void DoRender();
+    void SetCameraShaderProps();
+    void MarkProjectionDirty() { m_ProjectionDirty = true; }
+
+    uint32_t m_ClearFlags = kSkybox;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip = 0.3f;
+    float m_FarClip = 1000.0f;
+    float m_FieldOfView = 60.0f;
+    bool m_Orthographic = false;
+    float m_OrthographicSize = 5.0f;
+    float m_Depth = 0.0f;
+    uint32_t m_CullingMask = 0xFFFFFFFFu;
+    int m_RenderingPath = -1;
+    int32_t m_TargetTexture = 0;
+    uint32_t m_TargetDisplay = 0;
+    bool m_HDR = false;
+    bool m_OcclusionCulling = true;
+    float m_StereoConvergence = 10.0f;
+    float m_StereoSeparation = 0.022f;
+
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable bool m_ProjectionDirty = true;
+    bool m_ImplicitProjection = true;
+    float m_Aspect = 1.0f;
+    bool m_ImplicitAspect = true;
+    uint32_t m_EventMask = 0xFFFFFFFFu;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    bool m_IsRendering = false;
+};
+
+// _ZBufferParams from the projection's near and far, finite also for the
+// near planes of 0 or less that orthographic cameras may have.
+struct BuiltinShaderParamValues;
+void SetZBufferParams(BuiltinShaderParamValues& values, float zNear, float zFar);
+
+// Clear bits (1 colour, 2 depth, 4 stencil) of a clear mode.
+uint32_t ClearBitsForClearMode(uint32_t clearMode);
+
+// The background colour as the clear writes it: converted from sRGB in
+// linear colour space.
+ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear);
+
+// What the render loop draws for a camera once its target is cleared. The
+// forward loop with culling fills it; until then nothing is drawn past the
+// clear.
+using CameraSceneDrawer = void (*)(Camera& camera);
+void SetCameraSceneDrawer(CameraSceneDrawer drawer);
+
+void RegisterCameraClass();
+// Whether RegisterCameraClass ran: the class factory then makes cameras.
+bool IsCameraClassImplemented();

@@ -1,0 +1,170 @@
+#include "Runtime/Camera/CameraModule.h"
+#include <algorithm>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PointerRays.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+// The screen manager knows the surface size; the cameras' pixel rectangles
+// follow it.
+void SyncWindowRect()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    // Before the shell reports a surface the screen has no size yet.
+    if (screen == nullptr || screen->GetWidth() <= 0 || screen->GetHeight() <= 0)
+        return;
+    const Rectf rect(0, 0, float(screen->GetWidth()), float(screen->GetHeight()));
+    if (rect != GetRenderManager().GetWindowRect())
+        GetRenderManager().SetWindowRect(rect);
+}
+
+void RenderOffscreenCamerasStep()
+{
+    SyncWindowRect();
+    GetRenderManager().RenderOffscreenCameras();
+}
+
+void RenderCamerasStep()
+{
+    SyncWindowRect();
+    GetRenderManager().RenderCameras();
+}
+
+// A super-sized screenshot renders the frame n x n times, each camera's
+// projection shifted by a fraction of a pixel, and interleaves the tiles.
+struct SavedCamera
+{
+    int instanceID;
+    Rectf viewport;
+};
+std::vector<SavedCamera> g_SuperSizeCameras;
+
+Camera* FindCamera(int instanceID) { return dynamic_cast<Camera*>(Object::FindObjectByInstanceID(instanceID)); }
+
+void BeginSuperSize(int)
+{
+    g_SuperSizeCameras.clear();
+    for (Camera* camera : GetRenderManager().GetAllCameras())
+        g_SuperSizeCameras.push_back(SavedCamera{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
+}
+
+void RenderSuperSizeTile(int column, int row, int factor)
+{
+    const float n = float(factor);
+    for (const SavedCamera& saved : g_SuperSizeCameras)
+    {
+        Camera* camera = FindCamera(saved.instanceID);
+        if (camera == nullptr)
+            continue;
+        camera->ResetProjectionMatrix();
+        const Rectf rect = camera->GetCameraRect(true);
+        if (!(rect.width > 0.0f) || !(rect.height > 0.0f))
+            continue;
+        const float dx = (float(column) / n - 0.5f) / (rect.width * 0.5f);
+        const float dy = (float(row) / n - 0.5f) / (rect.height * 0.5f);
+        Matrix4x4f projection = camera->GetProjectionMatrix();
+        if (camera->GetOrthographic())
+        {
+            projection[12] -= dx;
+            projection[13] -= dy;
+        }
+        else
+        {
+            projection[8] += dx;
+            projection[9] += dy;
+        }
+        camera->SetProjectionMatrix(projection);
+    }
+    GetRenderManager().RenderCameras();
+    if (PlayerLoopHookFunction overlays = GetPlayerLoopHooks()->entries[kHookUIRenderOverlays])
+        overlays();
+}
+
+void EndSuperSize()
+{
+    for (const SavedCamera& saved : g_SuperSizeCameras)
+        if (Camera* camera = FindCamera(saved.instanceID))
+        {
+            camera->SetNormalizedViewportRect(saved.viewport);
+            camera->ResetProjectionMatrix();
+        }
+    g_SuperSizeCameras.clear();
+}
+
+void ScreenShotWindowRect(float rect[4])
+{
+    SyncWindowRect();
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    rect[0] = window.x;
+    rect[1] = window.y;
+    rect[2] = window.width;
+    rect[3] = window.height;
+}
+
+// The back buffer's viewport when a render texture hands the screen back.
+void WindowRectForRenderTextures(int& x, int& y, int& width, int& height)
+{
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const RectInt r = RectfToRectInt(window);
+    x = r.x;
+    y = r.y;
+    width = r.width;
+    height = r.height;
+}
+
+int FillPointerRays(const Vector3f& pointer, PointerCameraRay* out, int capacity)
+{
+    SyncWindowRect();
+    const std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    const int count = int(cameras.size());
+    for (int i = 0; i < count && i < capacity && out != nullptr; ++i)
+    {
+        Camera& camera = *cameras[size_t(i)];
+        PointerCameraRay& record = out[i];
+        record = PointerCameraRay();
+        record.camera = &camera;
+        record.rendersToTexture = camera.HasTargetTexture();
+        const Rectf rect = camera.GetCameraRect(true);
+        record.pixelRect[0] = rect.x;
+        record.pixelRect[1] = rect.y;
+        record.pixelRect[2] = rect.width;
+        record.pixelRect[3] = rect.height;
+        record.eventMask = camera.GetEventMask();
+        record.cullingMask = camera.GetCullingMask();
+        record.clearFlags = int32_t(camera.GetClearFlags());
+        record.nearClipPlane = camera.GetNear();
+        record.farClipPlane = camera.GetFar();
+        const Ray ray = camera.ScreenPointToRay(pointer);
+        record.rayOrigin = ray.m_Origin;
+        record.rayDirection = ray.m_Direction;
+        // No GUI layer in this build.
+        record.hasGUILayer = false;
+        record.guiHit = nullptr;
+    }
+    return count;
+}
+}
+
+void InstallCameraModule()
+{
+    RegisterCameraClass();
+    RegisterGraphicsSettingsClass();
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;
+    steps.renderCameras = &RenderCamerasStep;
+    SetPointerRayProvider(&FillPointerRays);
+    ScreenShotRenderHooks shots;
+    shots.begin = &BeginSuperSize;
+    shots.renderTile = &RenderSuperSizeTile;
+    shots.end = &EndSuperSize;
+    SetScreenShotRenderHooks(shots);
+    SetScreenShotWindowRectQuery(&ScreenShotWindowRect);
+    RenderTexture::SetWindowRectFunction(&WindowRectForRenderTextures);
+}

@@ -1,0 +1,206 @@
+// What a camera does each frame: set its target, viewport and matrices, the
+// built-in shader values, clear, draw, and the messages around it.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+std::atomic<CameraSceneDrawer> g_SceneDrawer{nullptr};
+
+int VectorIndex(const char* name)
+{
+    int index = -1;
+    FindBuiltinVectorParam(name, index);
+    return index;
+}
+
+void SetVector(BuiltinShaderParamValues& values, int index, float x, float y, float z, float w)
+{
+    if (index >= 0 && index < kShaderVecCount)
+        values.SetVectorParam(index, x, y, z, w);
+}
+
+float SRGBToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+void SendCameraMessage(Camera& camera, const MessageDescriptor& message)
+{
+    MessageData data;
+    camera.SendMessageToGameObject(message, data);
+}
+}
+
+void SetCameraSceneDrawer(CameraSceneDrawer drawer) { g_SceneDrawer.store(drawer, std::memory_order_release); }
+
+uint32_t ClearBitsForClearMode(uint32_t clearMode)
+{
+    switch (clearMode)
+    {
+        case Camera::kSkybox:
+        case Camera::kSolidColor: return 7;
+        case Camera::kDepthOnly: return 6;
+        case Camera::kDontClear: return 0;
+        default: return 7;
+    }
+}
+
+ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear)
+{
+    if (!linear)
+        return color;
+    return ColorRGBAf(SRGBToLinear(color.r), SRGBToLinear(color.g), SRGBToLinear(color.b), color.a);
+}
+
+void Camera::Render(int renderFlags)
+{
+    if (!IsValidToRender())
+        return;
+    if (m_IsRendering)
+    {
+        WarningStringObject("Attempting to render from a camera that is currently rendering. Create a copy of the camera (Camear.CopyFrom) if you wish to do this.",
+                            GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    // Scripts run from here until the end of the render while the device and
+    // the render loop hold raw pointers: destroying objects at once is refused
+    // meanwhile (Destroy still works, at the end of the frame).
+    const bool wasForbidden = GetImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    const Vector3f position = GetPosition();
+    const float inverseDelta = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetInvDeltaTime() : 0.0f;
+    m_Velocity = (position - m_LastPosition) * inverseDelta;
+    m_LastPosition = position;
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
+    DoRender();
+    m_IsRendering = false;
+    SetImmediateDestroyForbidden(wasForbidden);
+}
+
+void Camera::DoRender()
+{
+    SendCameraMessage(*this, kOnPreRender);
+    Clear();
+    if (CameraSceneDrawer drawer = g_SceneDrawer.load(std::memory_order_acquire))
+        drawer(*this);
+    SendCameraMessage(*this, kOnPostRender);
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentViewport(RectfToRectInt(GetCameraRect(false)));
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+    {
+        // The target texture gets its surfaces on first use; without one
+        // (or when they cannot be made) the camera draws to the screen.
+        RenderTexture* target = RenderTexture::CreateIfNeeded(GetTargetTexture());
+        RenderTexture::SetActive(target, 0, -1, 1);
+        if (m_TargetDisplay == 0)
+        {
+            const RectInt v = target == nullptr ? FlipScreenRectIfNeeded(device, manager.GetCurrentViewport())
+                                                : RectfToRectInt(GetRenderRectangle());
+            device.SetViewport(v.x, v.y, v.width, v.height);
+        }
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
+    device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
+    SetCameraShaderProps();
+}
+
+void Camera::StandaloneSetup()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagSetRenderTarget);
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(kShaderVecWorldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+
+    const GameObject* go = GetGameObjectPtr();
+    if (const Transform* t = go != nullptr ? go->QueryTransform() : nullptr)
+    {
+        values.SetMatrixParam(kShaderMatWorldToCamera, t->GetWorldToLocalMatrixNoScale().GetPtr());
+        values.SetMatrixParam(kShaderMatCameraToWorld, t->GetLocalToWorldMatrixNoScale().GetPtr());
+    }
+
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time != nullptr ? float(time->GetCurTime()) : 0.0f;
+    const float dt = std::clamp(time != nullptr ? time->GetDeltaTime() : 0.0f, 0.005f, 0.2f);
+    const float sdt = std::clamp(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f, 0.005f, 0.2f);
+    static const int kTime = VectorIndex("_Time"), kSin = VectorIndex("_SinTime"), kCos = VectorIndex("_CosTime"),
+                     kPi = VectorIndex("_PiTime"), kDelta = VectorIndex("tevlo_DeltaTime"),
+                     kGrey = VectorIndex("tevlo_ColorSpaceGrey");
+    SetVector(values, kTime, t / 20.0f, t, 2 * t, 3 * t);
+    SetVector(values, kSin, std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t));
+    SetVector(values, kCos, std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t));
+    const float pi = 3.14159265f;
+    SetVector(values, kPi, std::fmod(t, pi), std::fmod(2 * t, pi), std::fmod(3 * t, pi), std::fmod(4 * t, pi));
+    SetVector(values, kDelta, dt, 1.0f / dt, sdt, 1.0f / sdt);
+
+    const float zNear = GetProjectionNear();
+    const float zFar = GetProjectionFar();
+    const bool flipped = device.GetRenderer() == kGfxRendererMetal;
+    values.SetVectorParam(kShaderVecProjectionParams, flipped ? -1.0f : 1.0f, zNear, zFar, zFar != 0.0f ? 1.0f / zFar : 0.0f);
+    const Rectf r = GetCameraRect(true);
+    const float w = r.width > 0 ? r.width : 1.0f, h = r.height > 0 ? r.height : 1.0f;
+    values.SetVectorParam(kShaderVecScreenParams, r.width, r.height, 1.0f + 1.0f / w, 1.0f + 1.0f / h);
+    SetZBufferParams(values, zNear, zFar);
+    const float grey = IsActiveColorSpaceLinear() ? std::pow((0.5f + 0.055f) / 1.055f, 2.4f) : 0.5f;
+    SetVector(values, kGrey, grey, grey, grey, 0.5f);
+}
+
+void SetZBufferParams(BuiltinShaderParamValues& values, float zNear, float zFar)
+{
+    // An orthographic camera may have a near plane of 0 or less; the ratio
+    // would be infinite or negative and the shaders that linearise depth
+    // would see NaN. Keep the ratio finite by using a tiny positive near.
+    const float n = zNear > 1e-6f ? zNear : 1e-6f;
+    const float f = std::isfinite(zFar) && zFar > n ? zFar : n + 0.01f;
+    const float ratio = f / n;
+    values.SetVectorParam(kShaderVecZBufferParams, 1.0f - ratio, ratio, (1.0f - ratio) / f, ratio / f);
+}
+
+void Camera::Clear()
+{
+    const uint32_t bits = ClearBitsForClearMode(m_ClearFlags);
+    if (bits == 0 || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const ColorRGBAf c = BackgroundForColorSpace(m_BackGroundColor, IsActiveColorSpaceLinear());
+    RectInt rect = RectfToRectInt(GetCameraRect(false));
+    if (!HasTargetTexture())
+        rect = FlipScreenRectIfNeeded(device, rect);
+    device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+    const float color[4] = {c.r, c.g, c.b, c.a};
+    device.Clear(bits, color, 1.0f, 0);
+    device.DisableScissor();
+}

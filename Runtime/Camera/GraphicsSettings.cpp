@@ -1,0 +1,39 @@
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+GraphicsSettings::GraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+GraphicsSettings::~GraphicsSettings() = default;
+
+template<class T>
+void GraphicsSettings::TransferFields(T& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(m_AlwaysIncludedShaders, "m_AlwaysIncludedShaders");
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(GraphicsSettings);
+
+namespace
+{
+void InitializeGraphicsSettingsClass() { InitializeRenderManager(); }
+void CleanupGraphicsSettingsClass() { CleanupRenderManager(); }
+}
+
+void RegisterGraphicsSettingsClass()
+{
+    ClassImplementation settings;
+    settings.classID = GraphicsSettings::kClassID;
+    settings.factory = &ProduceObjectOfClass<GraphicsSettings>;
+    settings.size = int(sizeof(GraphicsSettings));
+    settings.initialize = &InitializeGraphicsSettingsClass;
+    settings.cleanup = &CleanupGraphicsSettingsClass;
+    SetClassImplementation(settings);
+}

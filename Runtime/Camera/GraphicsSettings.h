@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
+
+class Shader;
+
+// The shaders every build includes. Its class also carries the render
+// manager's lifetime: initialising the class makes the manager, cleaning it
+// up destroys it.
+class GraphicsSettings : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = 30;
+    using ShaderList = std::vector<PPtr<Shader>, StlAllocatorWithLabel<PPtr<Shader>, kMemRenderer>>;
+    GraphicsSettings(MemoryLabel label, ObjectCreationMode mode);
+    ~GraphicsSettings() override;
+    int GetClassID() const override { return kClassID; }
+    void Reset() override {}
+    TEVLO_DECLARE_TRANSFERS();
+    template<class T> void TransferFields(T& transfer);
+
+    const ShaderList& GetAlwaysIncludedShaders() const { return m_AlwaysIncludedShaders; }
+    ShaderList& GetAlwaysIncludedShaders() { return m_AlwaysIncludedShaders; }
+
+private:
+    ShaderList m_AlwaysIncludedShaders;
+};
+
+void RegisterGraphicsSettingsClass();

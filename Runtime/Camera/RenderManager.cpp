@@ -1,0 +1,154 @@
+#include "Runtime/Camera/RenderManager.h"
+#include <algorithm>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/BaseObject.h"
+
+namespace
+{
+RenderManager* g_RenderManager = nullptr;
+
+// A stand-in component of the camera class is no camera.
+Camera* Resolve(int instanceID) { return dynamic_cast<Camera*>(Object::FindObjectByInstanceID(instanceID)); }
+
+void Erase(CameraIDList& list, int id) { list.erase(std::remove(list.begin(), list.end(), id), list.end()); }
+}
+
+void InitializeRenderManager()
+{
+    if (g_RenderManager == nullptr)
+        g_RenderManager = TEVLO_NEW(RenderManager, kMemRenderer)();
+}
+
+void CleanupRenderManager()
+{
+    TEVLO_DELETE(g_RenderManager, kMemRenderer);
+    g_RenderManager = nullptr;
+}
+
+RenderManager& GetRenderManager()
+{
+    InitializeRenderManager();
+    return *g_RenderManager;
+}
+
+RenderManager* GetRenderManagerPtr() { return g_RenderManager; }
+
+Camera* RenderManager::GetCurrentCamera() const { return Resolve(m_CurrentCamera); }
+void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0; }
+
+void RenderManager::AddCamera(Camera& camera)
+{
+    const int id = camera.GetInstanceID();
+    if (m_InsideRender)
+    {
+        Erase(m_PendingRemove, id);
+        Erase(m_PendingAdd, id);
+        m_PendingAdd.push_back(id);
+        return;
+    }
+    Erase(m_PendingAdd, id);
+    Erase(m_PendingRemove, id);
+    Erase(m_Onscreen, id);
+    Erase(m_Offscreen, id);
+    CameraIDList& list = camera.HasTargetTexture() ? m_Offscreen : m_Onscreen;
+    const float depth = camera.GetDepth();
+    // Before the first camera strictly deeper: equal depths keep the order
+    // they were enabled in. A NaN depth never compares greater, so it goes last.
+    auto it = std::find_if(list.begin(), list.end(), [depth](int other) {
+        const Camera* c = Resolve(other);
+        return c != nullptr && c->GetDepth() > depth;
+    });
+    list.insert(it, id);
+}
+
+void RenderManager::RemoveCamera(Camera& camera)
+{
+    const int id = camera.GetInstanceID();
+    Erase(m_PendingAdd, id);
+    Erase(m_PendingRemove, id);
+    if (m_InsideRender)
+        m_PendingRemove.push_back(id);
+    else
+    {
+        Erase(m_Onscreen, id);
+        Erase(m_Offscreen, id);
+    }
+    if (m_CurrentCamera == id)
+        m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
+}
+
+void RenderManager::AddRemovePendingCameras()
+{
+    CameraIDList removals;
+    removals.swap(m_PendingRemove);
+    for (int id : removals)
+        if (Camera* c = Resolve(id))
+            RemoveCamera(*c);
+        else
+        {
+            Erase(m_Onscreen, id);
+            Erase(m_Offscreen, id);
+        }
+    CameraIDList additions;
+    additions.swap(m_PendingAdd);
+    for (int id : additions)
+        if (Camera* c = Resolve(id))
+            AddCamera(*c);
+}
+
+namespace
+{
+void RenderOneCamera(RenderManager& manager, int id)
+{
+    Camera* camera = Resolve(id);
+    manager.SetCurrentCamera(camera);
+    if (camera == nullptr || !camera->GetEnabled())
+        return;
+    // Culling (and the OnPreCull it sends) comes with the scene culling;
+    // a camera disabled by then is not rendered.
+    if (camera->GetEnabled())
+        camera->Render(Camera::kRenderFlagSetRenderTarget);
+}
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRender = true;
+    // The list may not change during the pass (changes wait in the pending
+    // lists), but a copy keeps the walk safe whatever a script does.
+    const CameraIDList cameras = m_Onscreen;
+    for (int id : cameras)
+        RenderOneCamera(*this, id);
+    m_InsideRender = false;
+    AddRemovePendingCameras();
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRender = true;
+    const RectInt saved = m_CurrentViewport;
+    const CameraIDList cameras = m_Offscreen;
+    for (int id : cameras)
+        RenderOneCamera(*this, id);
+    m_CurrentViewport = saved;
+    m_InsideRender = false;
+    AddRemovePendingCameras();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (int id : m_Onscreen)
+        if (Camera* c = Resolve(id))
+            c->WindowSizeChanged();
+}
+
+std::vector<Camera*> RenderManager::GetAllCameras() const
+{
+    std::vector<Camera*> out;
+    for (const CameraIDList* list : {&m_Onscreen, &m_Offscreen})
+        for (int id : *list)
+            if (Camera* c = Resolve(id))
+                out.push_back(c);
+    return out;
+}
