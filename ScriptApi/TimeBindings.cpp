@@ -7,6 +7,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/MaterialBindings.h"
+#include "ScriptApi/AnimatorScriptBindings.h"
 #include "ScriptApi/AudioBindings.h"
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PhysicsBindings.h"
@@ -106,6 +107,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&GetAudioBindings);
+    AddInternalCallGroup(&GetAnimatorBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
