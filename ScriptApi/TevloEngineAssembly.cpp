@@ -15,6 +15,7 @@
 #include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathAssembly.h"
+#include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/AudioApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
@@ -381,6 +382,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);
     RegisterAudioScriptClasses(image, object, behaviour);
+    RegisterAnimatorScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);
     RegisterSendMouseEventsClasses(image);

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/MaterialBindings.h"
+#include "ScriptApi/AnimatorScriptBindings.h"
 #include "ScriptApi/AudioBindings.h"
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PhysicsBindings.h"
@@ -107,6 +108,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&GetAudioBindings);
+    AddInternalCallGroup(&GetAnimatorBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);

@@ -1,0 +1,111 @@
+#include "ScriptApi/AnimatorApi.h"
+#include <limits>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/AnimatorScriptBindings.h"
+#include "ScriptApi/AttributeRecords.h"
+
+namespace TevloEngine
+{
+namespace
+{
+#define ANIMATOR_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine." name}
+ANIMATOR_SLOT(s_ClipInstance, AnimationInfo_CUSTOM_ClipInstanceToScriptingObject,
+    "AnimationInfo::ClipInstanceToScriptingObject(System.Int32)");
+ANIMATOR_SLOT(s_StringToHash, Animator_CUSTOM_StringToHash, "Animator::StringToHash(System.String)");
+ANIMATOR_SLOT(s_SetBoolString, Animator_CUSTOM_SetBoolString, "Animator::SetBoolString(System.String,System.Boolean)");
+ANIMATOR_SLOT(s_SetTriggerString, Animator_CUSTOM_SetTriggerString, "Animator::SetTriggerString(System.String)");
+ANIMATOR_SLOT(s_ResetTriggerString, Animator_CUSTOM_ResetTriggerString, "Animator::ResetTriggerString(System.String)");
+ANIMATOR_SLOT(s_Play, Animator_CUSTOM_Play, "Animator::Play(System.Int32,System.Int32,System.Single)");
+ANIMATOR_SLOT(s_GetController, Animator_Get_Custom_PropRuntimeAnimatorController, "Animator::get_runtimeAnimatorController()");
+#undef ANIMATOR_SLOT
+} // namespace
+
+AnimationClip* AnimationInfo::ClipInstanceToScriptingObject(int32_t instanceID)
+{
+    return static_cast<AnimationClip*>(s_ClipInstance(instanceID));
+}
+
+AnimationClip* AnimationInfo::get_clip() { return m_ClipInstanceID != 0 ? ClipInstanceToScriptingObject(m_ClipInstanceID) : nullptr; }
+
+bool AnimatorStateInfo::IsName(ScriptString* name)
+{
+    const int32_t hash = Animator::StringToHash(name);
+    return hash == m_Name || hash == m_Path;
+}
+
+bool AnimatorStateInfo::IsTag(ScriptString* tag) { return Animator::StringToHash(tag) == m_Tag; }
+bool AnimatorTransitionInfo::IsName(ScriptString* name) { return Animator::StringToHash(name) == m_Name; }
+bool AnimatorTransitionInfo::IsUserName(ScriptString* name) { return Animator::StringToHash(name) == m_UserName; }
+
+int32_t Animator::StringToHash(ScriptString* name) { return s_StringToHash(name); }
+void Animator::SetBoolString(ScriptString* name, bool value) { s_SetBoolString(this, name, value); }
+void Animator::SetTriggerString(ScriptString* name) { s_SetTriggerString(this, name); }
+void Animator::ResetTriggerString(ScriptString* name) { s_ResetTriggerString(this, name); }
+void Animator::PlayHash(int32_t stateNameHash, int32_t layer, float normalizedTime) { s_Play(this, stateNameHash, layer, normalizedTime); }
+void Animator::PlayName(ScriptString* stateName, int32_t layer, float normalizedTime)
+{
+    PlayHash(StringToHash(stateName), layer, normalizedTime);
+}
+void Animator::PlayNameOnly(ScriptString* stateName) { PlayName(stateName, -1, -std::numeric_limits<float>::infinity()); }
+
+RuntimeAnimatorController* Animator::get_runtimeAnimatorController()
+{
+    return static_cast<RuntimeAnimatorController*>(s_GetController(this));
+}
+
+void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* behaviour)
+{
+    const char* const ns = "TevloEngine";
+    constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
+    ScriptClassBuilder<AnimationClip>(image, ns, "AnimationClip", object, kSealed);
+    ScriptClassBuilder<RuntimeAnimatorController>(image, ns, "RuntimeAnimatorController", object);
+    ScriptClassBuilder<AnimationInfo>(image, ns, "AnimationInfo", nullptr)
+        .Field("m_ClipInstanceID", &AnimationInfo::m_ClipInstanceID, kScriptFieldPrivate)
+        .Field("m_Weight", &AnimationInfo::m_Weight, kScriptFieldPrivate)
+        .Method<&AnimationInfo::ClipInstanceToScriptingObject>("ClipInstanceToScriptingObject", kScriptMethodPrivate)
+        .Method<&AnimationInfo::get_clip>("get_clip")
+        .Method<&AnimationInfo::get_weight>("get_weight");
+    ScriptClassBuilder<AnimatorStateInfo>(image, ns, "AnimatorStateInfo", nullptr)
+        .Field("m_Name", &AnimatorStateInfo::m_Name, kScriptFieldPrivate)
+        .Field("m_Path", &AnimatorStateInfo::m_Path, kScriptFieldPrivate)
+        .Field("m_NormalizedTime", &AnimatorStateInfo::m_NormalizedTime, kScriptFieldPrivate)
+        .Field("m_Length", &AnimatorStateInfo::m_Length, kScriptFieldPrivate)
+        .Field("m_Tag", &AnimatorStateInfo::m_Tag, kScriptFieldPrivate)
+        .Field("m_Loop", &AnimatorStateInfo::m_Loop, kScriptFieldPrivate)
+        .Method<&AnimatorStateInfo::IsName>("IsName")
+        .Method<&AnimatorStateInfo::IsTag>("IsTag")
+        .Method<&AnimatorStateInfo::get_nameHash>("get_nameHash")
+        .Method<&AnimatorStateInfo::get_normalizedTime>("get_normalizedTime")
+        .Method<&AnimatorStateInfo::get_length>("get_length")
+        .Method<&AnimatorStateInfo::get_tagHash>("get_tagHash")
+        .Method<&AnimatorStateInfo::get_loop>("get_loop");
+    ScriptClassBuilder<AnimatorTransitionInfo>(image, ns, "AnimatorTransitionInfo", nullptr)
+        .Field("m_Name", &AnimatorTransitionInfo::m_Name, kScriptFieldPrivate)
+        .Field("m_UserName", &AnimatorTransitionInfo::m_UserName, kScriptFieldPrivate)
+        .Field("m_NormalizedTime", &AnimatorTransitionInfo::m_NormalizedTime, kScriptFieldPrivate)
+        .Method<&AnimatorTransitionInfo::IsName>("IsName")
+        .Method<&AnimatorTransitionInfo::IsUserName>("IsUserName")
+        .Method<&AnimatorTransitionInfo::get_nameHash>("get_nameHash")
+        .Method<&AnimatorTransitionInfo::get_userNameHash>("get_userNameHash")
+        .Method<&AnimatorTransitionInfo::get_normalizedTime>("get_normalizedTime");
+    ScriptClassBuilder<Animator>(image, ns, "Animator", behaviour, kSealed)
+        .Method<&Animator::StringToHash>("StringToHash")
+        .Method<&Animator::SetBoolString>("SetBoolString", kScriptMethodPrivate)
+        .Method<&Animator::SetTriggerString>("SetTriggerString", kScriptMethodPrivate)
+        .Method<&Animator::ResetTriggerString>("ResetTriggerString", kScriptMethodPrivate)
+        .Method<&Animator::SetBool>("SetBool")
+        .Method<&Animator::SetTrigger>("SetTrigger")
+        .Method<&Animator::ResetTrigger>("ResetTrigger")
+        .Method<&Animator::PlayName>("Play")
+        .MethodRecord(DefaultValueRecord("-1"), 1)
+        .MethodRecord(DefaultValueRecord("float.NegativeInfinity"), 2)
+        .Method<&Animator::PlayNameOnly>("Play")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Animator::PlayHash>("Play")
+        .MethodRecord(DefaultValueRecord("-1"), 1)
+        .MethodRecord(DefaultValueRecord("float.NegativeInfinity"), 2)
+        .Method<&Animator::get_runtimeAnimatorController>("get_runtimeAnimatorController");
+}
+} // namespace TevloEngine
