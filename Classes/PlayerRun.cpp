@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -100,6 +101,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // Scripts make and change materials through the script API.
     InstallMaterialModule();
     InstallTextureModule();
+    InstallTextModule();
     InstallTextureQualityHooks();
     InstallRendererModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();

@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -170,6 +171,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     AddBuiltinShaderData(builder);
     // The generated textures that materials and tests use.
     AddDefaultTextureData(builder);
+    // The built-in font.
+    AddBuiltinFontData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
 

@@ -19,6 +19,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();
+    InstallTextModule();
     InstallRendererModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
