@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -101,6 +102,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // Scripts make and change materials through the script API.
     InstallMaterialModule();
     InstallTextureModule();
+    InstallTextModule();
     InstallTextureQualityHooks();
     InstallRendererModule();
     // The frame is cleared and drawn through the scene's cameras; the

@@ -55,6 +55,9 @@ packages=(
   xauth
   # JPEG decoding and encoding of script byte arrays
   libjpeg62-turbo-dev
+  # glyph rendering of dynamic fonts, and the built-in font's file
+  libfreetype-dev
+  fonts-dejavu-core
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -232,6 +233,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     Material* spriteMaterial = AddSpritesDefaultMaterial(builder);
     AddDefaultSpriteData(builder);
 
+    // The built-in font.
+    AddBuiltinFontData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
 

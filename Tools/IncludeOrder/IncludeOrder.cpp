@@ -63,6 +63,8 @@ const LayerRule kLayers[] = {
     {"Runtime/Textures", {"Runtime/Shaders/Materials"}},
     {"Runtime/Meshes", {"Runtime/Textures"}},
     {"Runtime/Camera", {"Runtime/Meshes"}},
+    // Fonts and text over meshes and textures.
+    {"Runtime/Text", {"Runtime/Meshes"}},
     {"Runtime/Physics", {"Runtime/Player"}},
     {"Runtime/Physics2D", {"Runtime/Player"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
@@ -70,7 +72,7 @@ const LayerRule kLayers[] = {
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
-                     "Runtime/Audio", "Runtime/Animation"}},
+                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

@@ -20,6 +20,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();
+    InstallTextModule();
     InstallRendererModule();
     InstallCameraModule();
     RegisterAllClasses();
