@@ -167,6 +167,15 @@ void CompressedMesh::Compress(CompressedMesh& out, const Mesh& mesh, int level)
         std::memcpy(indices.data(), indexBytes.data(), indices.size() * 2);
     out.m_Triangles.PackInts16(indices.data(), indices.size());
 
+    // Channels already laid out in half floats or bytes cannot be packed
+    // from here; dropping them silently would lose data unnoticed.
+    for (int channel : {kChannelVertex, kChannelNormal, kChannelTexCoord0, kChannelTexCoord1, kChannelTangent})
+        if (vd.HasChannel(channel) && !HasFloatChannel(vd, channel))
+        {
+            ErrorString("Mesh compression needs float vertex channels: channels in other formats are dropped.");
+            break;
+        }
+
     const bool uv0 = HasFloatChannel(vd, kChannelTexCoord0);
     const bool uv1 = HasFloatChannel(vd, kChannelTexCoord1);
     if (uv0)
@@ -175,7 +184,7 @@ void CompressedMesh::Compress(CompressedMesh& out, const Mesh& mesh, int level)
         mesh.GetUv(0, uvs.data());
         if (uv1)
             mesh.GetUv(1, uvs.data() + n);
-        out.m_UV.PackFloats(&uvs[0].x, 2, sizeof(Vector2f), uvs.size(), bits.uvs, true);
+        out.m_UV.PackFloats(reinterpret_cast<const float*>(uvs.data()), 2, sizeof(Vector2f), uvs.size(), bits.uvs, true);
     }
     else if (uv1)
         ErrorString("Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped.");
@@ -184,7 +193,7 @@ void CompressedMesh::Compress(CompressedMesh& out, const Mesh& mesh, int level)
     {
         TempVector<Vector3f> normals(n);
         mesh.GetNormals(normals.data());
-        out.m_Normals.PackFloats(&normals[0].x, 2, sizeof(Vector3f), n, bits.normals, false);
+        out.m_Normals.PackFloats(reinterpret_cast<const float*>(normals.data()), 2, sizeof(Vector3f), n, bits.normals, false);
         TempVector<uint32_t> signs(n);
         for (uint32_t i = 0; i < n; ++i)
             signs[i] = normals[i].z > 0.0f ? 1u : 0u;
@@ -195,7 +204,7 @@ void CompressedMesh::Compress(CompressedMesh& out, const Mesh& mesh, int level)
     {
         TempVector<Vector4f> tangents(n);
         mesh.GetTangents(tangents.data());
-        out.m_Tangents.PackFloats(&tangents[0].x, 2, sizeof(Vector4f), n, bits.normals, false);
+        out.m_Tangents.PackFloats(reinterpret_cast<const float*>(tangents.data()), 2, sizeof(Vector4f), n, bits.normals, false);
         TempVector<uint32_t> signs(size_t(n) * 2);
         for (uint32_t i = 0; i < n; ++i)
         {
