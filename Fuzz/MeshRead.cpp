@@ -5,6 +5,7 @@
 // (bits 0-2), whether the device takes half-float vertices (bit 3) and, with
 // bit 4, the script-side path instead of a read: the rest of the bytes as a
 // sequence of edits (vertices, channels, sub-meshes, indices, bone weights).
+// A nonzero compression byte sends the read through the compressed block.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>

@@ -57,7 +57,7 @@ void CompressedAnimationCurve::CompressQuatCurve(const QuaternionCurve& source)
         for (const auto& key : keys)
             for (int c = 0; c < 4; ++c)
                 slopes.push_back(key.outSlope[c]);
-    m_Slopes.PackFloats(slopes.data(), slopes.size(), sizeof(float), kSlopeBits);
+    m_Slopes.PackFloats(slopes.data(), 1, sizeof(float), slopes.size(), kSlopeBits, false);
     m_PreInfinity = source.curve.GetPreInfinity();
     m_PostInfinity = source.curve.GetPostInfinity();
     m_Path = source.path;
@@ -83,7 +83,7 @@ bool CompressedAnimationCurve::DecompressQuatCurve(QuaternionCurve& target) cons
     std::vector<Quaternionf, StlAllocatorWithLabel<Quaternionf, kMemTempAlloc>> values(keyCount);
     std::vector<float, StlAllocatorWithLabel<float, kMemTempAlloc>> slopes(slopeCount);
     if (!m_Times.UnpackInts(deltas.data()) || !m_Values.UnpackQuats(values.data()) ||
-        !m_Slopes.UnpackFloats(slopes.data(), 0, slopes.size()))
+        !m_Slopes.UnpackFloats(slopes.data(), 1, sizeof(float), 0, int64_t(slopes.size())))
         return false;
     keys.resize(size_t(count));
     uint32_t ticks = 0;

@@ -29,3 +29,13 @@ inline int32_t FloorToIntSaturated(float value)
 {
     return std::isnan(value) ? 0 : FloatToIntSaturated(std::floor(value), 0);
 }
+
+// Truncated toward zero and saturated to [0, 2^32 - 1]; NaN gives 0.
+inline uint32_t FloatToUnsignedSaturated(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return uint32_t(value);
+}

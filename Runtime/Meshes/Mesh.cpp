@@ -14,6 +14,7 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Meshes/MeshSerialization.h"
+#include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
@@ -534,16 +535,7 @@ void Mesh::GetTrianglesForSubMesh(std::vector<int32_t>& out, int subMesh) const
             }
             break;
         case kTopologyTriangleStrip:
-            for (uint32_t i = 0; i + 2 < n; ++i)
-            {
-                const int32_t a = idx[i], b = idx[i + 1], c = idx[i + 2];
-                if (a == b || b == c || a == c)
-                    continue;
-                if ((i & 1) == 0)
-                    out.insert(out.end(), {a, b, c});
-                else
-                    out.insert(out.end(), {b, a, c});
-            }
+            AppendStripAsTriangles(reinterpret_cast<const uint16_t*>(idx), n, out);
             break;
         default:
             ErrorString("Failed getting triangles. Submesh topology is lines or points.");

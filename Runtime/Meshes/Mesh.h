@@ -214,6 +214,8 @@ public:
     static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
 private:
+    // Rebuilds the mesh from its stored compressed form.
+    friend struct CompressedMesh;
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void NotifyUsers(const MessageDescriptor& message);

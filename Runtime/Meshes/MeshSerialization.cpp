@@ -1,12 +1,13 @@
 // The mesh's fields in files: names, order and alignment, the element
-// records, and the compressed block. Compressed meshes are read and written
-// by the compression code; this file carries the block as empty packed
-// vectors and refuses a stream that says it is compressed.
+// records, and the compressed block. A mesh with a compression level is
+// stored in the compressed block with the plain index, skin and vertex
+// fields empty; copies between objects always take the plain form.
 #include "Runtime/Meshes/MeshSerialization.h"
 
 #include <cstring>
 #include <type_traits>
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -143,54 +144,6 @@ struct SerializedShapes
     }
 };
 
-// One packed vector of the compressed block; the float form carries a range
-// and a start.
-template<bool kFloatForm>
-struct PackedVectorPlaceholder
-{
-    uint32_t m_NumItems = 0;
-    float m_Range = 0.0f, m_Start = 0.0f;
-    std::vector<uint8_t> m_Data;
-    uint8_t m_BitSize = 0;
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(m_NumItems, "m_NumItems");
-        if constexpr (kFloatForm)
-        {
-            transfer.Transfer(m_Range, "m_Range");
-            transfer.Transfer(m_Start, "m_Start");
-        }
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
-        transfer.Transfer(m_BitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
-struct CompressedMeshBlock
-{
-    PackedVectorPlaceholder<true> m_Vertices, m_UV, m_BindPoses, m_Normals, m_Tangents;
-    PackedVectorPlaceholder<false> m_Weights, m_NormalSigns, m_TangentSigns, m_BoneIndices, m_Triangles, m_Colors;
-    static const char* GetTypeString() { return "CompressedMesh"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(m_Vertices, "m_Vertices");
-        transfer.Transfer(m_UV, "m_UV");
-        transfer.Transfer(m_BindPoses, "m_BindPoses");
-        transfer.Transfer(m_Normals, "m_Normals");
-        transfer.Transfer(m_Tangents, "m_Tangents");
-        transfer.Transfer(m_Weights, "m_Weights");
-        transfer.Transfer(m_NormalSigns, "m_NormalSigns");
-        transfer.Transfer(m_TangentSigns, "m_TangentSigns");
-        transfer.Transfer(m_BoneIndices, "m_BoneIndices");
-        transfer.Transfer(m_Triangles, "m_Triangles");
-        transfer.Transfer(m_Colors, "m_Colors");
-    }
-};
-
 template<class Out, class In, class F>
 void Convert(const std::vector<In>& in, std::vector<Out>& out, F f)
 {
@@ -208,6 +161,10 @@ struct SerializeTraits<VertexData>
     template<class TransferFunction>
     static void Transfer(VertexData& data, TransferFunction& transfer) { data.Transfer(transfer); }
 };
+
+// Set while one object's data is copied into another: meshes then keep
+// their exact values rather than the stored compressed form.
+constexpr uint32_t kObjectCopyFlag = kPerformUnloadDependencyTracking;
 
 template<class TransferFunction>
 void Mesh::TransferFields(TransferFunction& transfer)
@@ -251,14 +208,23 @@ void Mesh::TransferFields(TransferFunction& transfer)
         transfer.Transfer(m_KeepVertices, "m_KeepVertices", 1);
         transfer.Transfer(m_KeepIndices, "m_KeepIndices", 1);
         transfer.Align();
-        // Compression is not written by this code: the uncompressed fields
-        // always carry the data and the compressed block stays empty.
-        transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", 1);
+        bool compressedForm = false;
+        if constexpr (kReading || std::is_same_v<TransferFunction, BinaryWriteTransfer>)
+            compressedForm = m_MeshCompression != 0 && (transfer.GetFlags() & kObjectCopyFlag) == 0;
+        // The compressed form writes the plain fields empty and reads them
+        // into throw-away temporaries.
+        std::vector<uint8_t> unusedIndices;
+        std::vector<SerializedInfluence> unusedSkin;
+        VertexData unusedVertices;
+        transfer.Transfer(compressedForm ? unusedIndices : m_IndexBuffer, "m_IndexBuffer", 1);
         transfer.Align();
-        transfer.Transfer(skin, "m_Skin", 1);
-        transfer.Transfer(m_VertexData, "m_VertexData", 1);
+        transfer.Transfer(compressedForm ? unusedSkin : skin, "m_Skin", 1);
+        transfer.Transfer(compressedForm ? unusedVertices : m_VertexData, "m_VertexData", 1);
         transfer.Align();
-        CompressedMeshBlock compressed;
+        CompressedMesh compressed;
+        if constexpr (!kReading)
+            if (compressedForm)
+                CompressedMesh::Compress(compressed, *this, m_MeshCompression);
         transfer.Transfer(compressed, "m_CompressedMesh", 1);
         transfer.Transfer(bounds, "m_LocalAABB", 1);
         transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", 1);
@@ -281,8 +247,8 @@ void Mesh::TransferFields(TransferFunction& transfer)
             std::string reason;
             if (transfer.GetCachedReader().IsOutOfBounds())
                 RefuseAndEmpty("its data is truncated");
-            else if (m_MeshCompression != 0 && m_VertexData.GetVertexCount() == 0 && compressed.m_Vertices.m_NumItems != 0)
-                RefuseAndEmpty("compressed meshes cannot be read");
+            else if (compressedForm && !CompressedMesh::Decompress(compressed, *this, reason))
+                RefuseAndEmpty(reason);
             else if (!ValidateMeshData(reason))
                 RefuseAndEmpty(reason);
         }

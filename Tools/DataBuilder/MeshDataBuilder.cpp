@@ -105,7 +105,8 @@ Mesh* AddSphereMesh(DataFolderBuilder& builder, const std::string& fileName, int
     return mesh;
 }
 
-Mesh* AddGridMesh(DataFolderBuilder& builder, const std::string& fileName, const char* name, int cellsX, int cellsY, bool splitHalves)
+Mesh* AddGridMesh(DataFolderBuilder& builder, const std::string& fileName, const char* name, int cellsX, int cellsY, bool splitHalves,
+    int meshCompression)
 {
     Mesh* mesh = NewMesh(builder, fileName, name);
     if (mesh == nullptr)
@@ -130,6 +131,7 @@ Mesh* AddGridMesh(DataFolderBuilder& builder, const std::string& fileName, const
     mesh->SetSubMeshCount(splitHalves ? 2 : 1);
     for (int s = 0; s < (splitHalves ? 2 : 1); ++s)
         mesh->SetTriangles(halves[s].data(), uint32_t(halves[s].size()), s);
+    mesh->SetMeshCompression(uint8_t(meshCompression));
     return mesh;
 }
 
@@ -208,7 +210,7 @@ std::vector<Material*> AddMeshRendererScene(DataFolderBuilder& builder, const st
 {
     std::vector<Material*> materials;
     Shader* shader = AddFlatColorShader(builder, fileName);
-    Mesh* grid = AddGridMesh(builder, fileName, "Grid", 4, 4, true);
+    Mesh* grid = AddGridMesh(builder, fileName, "Grid", 4, 4, true, 2);
     Mesh* cell = AddGridMesh(builder, fileName, "Cell", 1, 1, false);
     Mesh* combined = NewMesh(builder, fileName, "Static Combined");
     if (shader == nullptr || grid == nullptr || cell == nullptr || combined == nullptr)

@@ -14,12 +14,14 @@ class Shader;
 // "Cube" (unit cube around the origin, 24 vertices with normals and uvs, one
 // sub-mesh), "Sphere" (radius 0.5, 16 segments by 8 rings) and "Grid" (4 x 4
 // quads over 0..1 in x and y, facing -z, two sub-meshes: the left and the
-// right half).
+// right half). A nonzero `meshCompression` (1 to 3) writes the mesh in the
+// compressed form at that level.
 constexpr const char* kDefaultMeshFileName = "sharedassets0.assets";
 
 Mesh* AddCubeMesh(DataFolderBuilder& builder, const std::string& fileName);
 Mesh* AddSphereMesh(DataFolderBuilder& builder, const std::string& fileName, int segments, int rings);
-Mesh* AddGridMesh(DataFolderBuilder& builder, const std::string& fileName, const char* name, int cellsX, int cellsY, bool splitHalves);
+Mesh* AddGridMesh(DataFolderBuilder& builder, const std::string& fileName, const char* name, int cellsX, int cellsY, bool splitHalves,
+    int meshCompression = 0);
 // The three meshes above; does nothing without the mesh class.
 void AddDefaultMeshData(DataFolderBuilder& builder);
 
@@ -30,7 +32,8 @@ Material* AddFlatColorMaterial(DataFolderBuilder& builder, const std::string& fi
 
 // A scene of mesh renderers in the plane z = 0, for a view of 0..size in x
 // and y:
-// - two renderers of the two-sub-mesh "Grid", scaled to 4 x 4 units at
+// - two renderers of the two-sub-mesh "Grid" (written compressed at level
+//   2, so drawing it proves the compressed read), scaled to 4 x 4 units at
 //   (1, 1) and (1, 6), each with materials A (left half) and B (right half);
 // - a static group: three renderers of one combined mesh whose sub-meshes
 //   are the 2 x 2 squares at (6, 1), (9, 1) and (6, 4) in world space, each

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+#include "Runtime/Meshes/TriangleStrips.h"
+
+namespace
+{
+using Triangle = std::array<int32_t, 3>;
+
+// Rotated so the smallest index leads: the same triangle with the same
+// winding compares equal, the opposite winding does not.
+Triangle Canonical(int32_t a, int32_t b, int32_t c)
+{
+    if (b < a && b < c)
+        return {b, c, a};
+    if (c < a && c < b)
+        return {c, a, b};
+    return {a, b, c};
+}
+
+std::vector<Triangle> Sorted(const std::vector<int32_t>& list)
+{
+    std::vector<Triangle> out;
+    for (size_t i = 0; i + 2 < list.size(); i += 3)
+        out.push_back(Canonical(list[i], list[i + 1], list[i + 2]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<int32_t> StripBack(const std::vector<int32_t>& strip)
+{
+    std::vector<uint16_t> s(strip.begin(), strip.end());
+    std::vector<int32_t> back;
+    AppendStripAsTriangles(s.data(), uint32_t(s.size()), back);
+    return back;
+}
+} // namespace
+
+TEST(TriangleStrips, StripsGiveTheirTrianglesWithTheStripsWinding)
+{
+    struct Case
+    {
+        std::vector<uint16_t> strip;
+        std::vector<uint16_t> triangles;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 2, 3}, {0, 1, 2}},
+        {{0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}},
+        {{}, {}},
+        {{0}, {}},
+        {{0, 1}, {}},
+        {{0, 0, 1, 2}, {1, 0, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t n = uint32_t(c.strip.size());
+        ASSERT_EQ(CountTrianglesInStrip(c.strip.data(), n) * 3, c.triangles.size());
+        std::vector<uint16_t> out(c.triangles.size() + 1, 0xbeef);
+        ConvertStripToTriangles(c.strip.data(), n, out.data());
+        EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.end() - 1), c.triangles);
+        EXPECT_EQ(out.back(), 0xbeef);
+        std::vector<int32_t> appended{9};
+        AppendStripAsTriangles(c.strip.data(), n, appended);
+        EXPECT_EQ(appended.size(), 1 + c.triangles.size());
+    }
+}
+
+TEST(TriangleStrips, StripifyKeepsEveryTriangleAndItsWinding)
+{
+    const std::vector<int32_t> pair{0, 1, 2, 2, 1, 3};
+    std::vector<int32_t> strip;
+    ASSERT_TRUE(Stripify(pair.data(), uint32_t(pair.size()), strip));
+    EXPECT_EQ(strip.size(), 4u);
+    EXPECT_EQ(Sorted(StripBack(strip)), Sorted(pair));
+
+    const std::vector<int32_t> apart{0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(Stripify(apart.data(), uint32_t(apart.size()), strip));
+    EXPECT_GT(strip.size(), 6u);
+    EXPECT_EQ(Sorted(StripBack(strip)), Sorted(apart));
+
+    const std::vector<int32_t> fan{0, 1, 2, 1, 0, 3, 0, 1, 4};
+    EXPECT_FALSE(Stripify(fan.data(), uint32_t(fan.size()), strip));
+    EXPECT_TRUE(strip.empty());
+    EXPECT_FALSE(Stripify(pair.data(), 0, strip));
+    EXPECT_FALSE(Stripify(pair.data(), 2, strip));
+}
+
+TEST(TriangleStrips, GridsOfAnySizeRoundTrip)
+{
+    std::mt19937 random(4);
+    for (int w = 1; w <= 9; ++w)
+        for (int h = 1; h <= 7; h += 2)
+        {
+            std::vector<int32_t> tris;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const int a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;
+                    if ((x + y) % 2 == 0)
+                        tris.insert(tris.end(), {a, c, b, b, c, d});
+                    else
+                        tris.insert(tris.end(), {a, c, d, a, d, b});
+                }
+            // Triangle order must not matter.
+            std::vector<Triangle> shuffled;
+            for (size_t i = 0; i < tris.size(); i += 3)
+                shuffled.push_back({tris[i], tris[i + 1], tris[i + 2]});
+            std::shuffle(shuffled.begin(), shuffled.end(), random);
+            tris.clear();
+            for (const Triangle& t : shuffled)
+                tris.insert(tris.end(), t.begin(), t.end());
+            std::vector<int32_t> strip;
+            ASSERT_TRUE(Stripify(tris.data(), uint32_t(tris.size()), strip)) << w << "x" << h;
+            EXPECT_EQ(Sorted(StripBack(strip)), Sorted(tris)) << w << "x" << h;
+        }
+}
