@@ -28,6 +28,9 @@ struct DefaultDataOptions
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;
+    // Adds the social tour (a script that reports and reads back a score
+    // and an achievement).
+    bool socialTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each
