@@ -13,6 +13,7 @@
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
+#include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
 namespace
@@ -38,6 +39,7 @@ void InitializeScripting()
     RegisterEventTourScriptsAssembly();
     RegisterPhysicsTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
+    RegisterSocialTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

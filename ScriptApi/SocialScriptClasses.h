@@ -1,8 +1,161 @@
 #pragma once
 #include <cstdint>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 struct ScriptImage;
+
+namespace TevloEngine
+{
+struct Texture2D;
+}
+
+// The script side of the social platform: the facade scripts call, the
+// platform that keeps one pending callback per kind of request, and the
+// records its answers become. Main thread only.
+namespace TevloEngine::SocialPlatforms
+{
+enum class UserState : int32_t
+{
+    Online,
+    OnlineAndAway,
+    OnlineAndBusy,
+    Offline,
+    Playing
+};
+enum class UserScope : int32_t
+{
+    Global,
+    FriendsOnly
+};
+enum class TimeScope : int32_t
+{
+    Today,
+    Week,
+    AllTime
+};
+
+struct Range
+{
+    int32_t from;
+    int32_t count;
+};
+
+struct ISocialPlatform : ScriptObject
+{
+};
+struct IUserProfile : ScriptObject
+{
+};
+struct ILocalUser : ScriptObject
+{
+};
+struct IScore : ScriptObject
+{
+};
+struct IAchievement : ScriptObject
+{
+};
+
+using BoolCallback = ScriptActionOf<bool>;
+using ScoresCallback = ScriptActionOf<ScriptArrayOf<IScore*>*>;
+using AchievementsCallback = ScriptActionOf<ScriptArrayOf<IAchievement*>*>;
+
+// The platform active for the program, made on first use.
+struct ActivePlatform : ScriptObject
+{
+    static inline ISocialPlatform* _active = nullptr;
+    static ISocialPlatform* get_Instance();
+    static ISocialPlatform* SelectSocialPlatform();
+};
+} // namespace TevloEngine::SocialPlatforms
+
+namespace TevloEngine::SocialPlatforms::Impl
+{
+struct UserProfile : ScriptObject
+{
+    ScriptString* m_UserName;
+    ScriptString* m_ID;
+    bool m_IsFriend;
+    UserState m_State;
+    Texture2D* m_Image;
+
+    // "Uninitialized", "0", no friend, offline, a new 32 x 32 image.
+    void Construct();
+    void ConstructWith(ScriptString* name, ScriptString* id, bool isFriend, UserState state, Texture2D* image);
+    ScriptString* get_userName() { return m_UserName; }
+    ScriptString* get_id() { return m_ID; }
+    bool get_isFriend() { return m_IsFriend; }
+    UserState get_state() { return m_State; }
+    Texture2D* get_image() { return m_Image; }
+    void SetUserName(ScriptString* name) { m_UserName = name; }
+    void SetUserID(ScriptString* id) { m_ID = id; }
+    void SetImage(Texture2D* image) { m_Image = image; }
+    ScriptString* ToString();
+};
+
+struct LocalUser : UserProfile
+{
+    ScriptArrayOf<IUserProfile*>* m_Friends;
+    bool m_Authenticated;
+    bool m_Underage;
+
+    void Construct();
+    void Authenticate(BoolCallback* callback);
+    bool get_authenticated() { return m_Authenticated; }
+    bool get_underage() { return m_Underage; }
+    ScriptArrayOf<IUserProfile*>* get_friends() { return m_Friends; }
+    void SetFriends(ScriptArrayOf<IUserProfile*>* friends) { m_Friends = friends; }
+    void SetAuthenticated(bool value) { m_Authenticated = value; }
+    void SetUnderage(bool value) { m_Underage = value; }
+};
+
+struct Achievement : ScriptObject
+{
+    bool m_Completed;
+    bool m_Hidden;
+    ScriptDateTime m_LastReportedDate;
+    ScriptString* m_Id;
+    double m_PercentCompleted;
+
+    void Construct();
+    void ConstructWithPercent(ScriptString* id, double percent);
+    void ConstructWith(ScriptString* id, double percent, bool completed, bool hidden, ScriptDateTime lastReportedDate);
+    ScriptString* get_id() { return m_Id; }
+    void set_id(ScriptString* id) { m_Id = id; }
+    double get_percentCompleted() { return m_PercentCompleted; }
+    void set_percentCompleted(double value) { m_PercentCompleted = value; }
+    bool get_completed() { return m_Completed; }
+    bool get_hidden() { return m_Hidden; }
+    ScriptDateTime get_lastReportedDate() { return m_LastReportedDate; }
+    ScriptString* ToString();
+};
+
+struct Score : ScriptObject
+{
+    ScriptDateTime m_Date;
+    ScriptString* m_FormattedValue;
+    ScriptString* m_UserID;
+    int32_t m_Rank;
+    ScriptString* m_LeaderboardID;
+    int64_t m_Value;
+
+    // User "0", the current local time, no formatted value, rank -1.
+    void ConstructWithValue(ScriptString* leaderboardID, int64_t value);
+    void ConstructWith(ScriptString* leaderboardID, int64_t value, ScriptString* userID, ScriptDateTime date,
+        ScriptString* formattedValue, int32_t rank);
+    ScriptString* get_leaderboardID() { return m_LeaderboardID; }
+    void set_leaderboardID(ScriptString* id) { m_LeaderboardID = id; }
+    int64_t get_value() { return m_Value; }
+    void set_value(int64_t value) { m_Value = value; }
+    ScriptDateTime get_date() { return m_Date; }
+    ScriptString* get_formattedValue() { return m_FormattedValue; }
+    ScriptString* get_userID() { return m_UserID; }
+    int32_t get_rank() { return m_Rank; }
+    ScriptString* ToString();
+};
+} // namespace TevloEngine::SocialPlatforms::Impl
 
 // The records the social platform's back end fills for the script side, in
 // the field order the back end writes them.
@@ -16,6 +169,8 @@ struct GcAchievementData
     int32_t m_Hidden;
     // Whole seconds since 1970.
     int32_t m_LastReportedDate;
+
+    Impl::Achievement* ToAchievement();
 };
 
 struct GcScoreData
@@ -28,7 +183,64 @@ struct GcScoreData
     ScriptString* m_FormattedValue;
     ScriptString* m_PlayerID;
     int32_t m_Rank;
+
+    Impl::Score* ToScore();
+};
+
+// Every request stores its callback in its kind's slot (replacing an earlier
+// one) before the back end is asked, so an answer given inside the request
+// reaches it; answers never clear a slot.
+struct GameCenterPlatform : ISocialPlatform
+{
+    static inline BoolCallback* s_AuthenticateCallback = nullptr;
+    static inline BoolCallback* s_FriendsCallback = nullptr;
+    static inline BoolCallback* s_ProgressCallback = nullptr;
+    static inline BoolCallback* s_ScoreCallback = nullptr;
+    static inline BoolCallback* s_ResetAchievements = nullptr;
+    static inline AchievementsCallback* s_AchievementLoaderCallback = nullptr;
+    static inline ScoresCallback* s_ScoreLoaderCallback = nullptr;
+    static inline Impl::LocalUser* m_LocalUser = nullptr;
+
+    void Construct() {}
+    ILocalUser* get_localUser();
+    void Authenticate(ILocalUser* user, BoolCallback* callback);
+    void LoadFriends(ILocalUser* user, BoolCallback* callback);
+    void ReportProgress(ScriptString* id, double progress, BoolCallback* callback);
+    void LoadAchievements(AchievementsCallback* callback);
+    void ReportScore(int64_t score, ScriptString* board, BoolCallback* callback);
+    void LoadScores(ScriptString* category, ScoresCallback* callback);
+    void ResetAllAchievements(BoolCallback* callback);
+    void ShowAchievementsUI();
+    void ShowLeaderboardUI();
+    void ShowSpecificLeaderboardUI(ScriptString* leaderboardID, TimeScope timeScope);
+    void ShowDefaultAchievementCompletionBanner(bool value);
+    IAchievement* CreateAchievement();
+
+    // The back end's answers.
+    static void AuthenticateCallbackWrapper(int32_t result);
+    static void ClearFriends(int32_t size);
+    static void TriggerFriendsCallbackWrapper(int32_t result);
+    static void AchievementCallbackWrapper(ScriptArrayOf<GcAchievementData>* result);
+    static void ProgressCallbackWrapper(bool success);
+    static void ScoreCallbackWrapper(bool success);
+    static void ScoreLoaderCallbackWrapper(ScriptArrayOf<GcScoreData>* result);
+    static void TriggerResetAchievementCallback(bool result);
+
+    static void PopulateLocalUser();
+    bool VerifyAuthentication();
 };
 
 void RegisterSocialScriptClasses(ScriptImage* image);
 } // namespace TevloEngine::SocialPlatforms::GameCenter
+
+namespace TevloEngine
+{
+// The static facade scripts use.
+struct Social : ScriptObject
+{
+    static SocialPlatforms::ISocialPlatform* get_Active();
+    static SocialPlatforms::ILocalUser* get_localUser();
+    static void ShowAchievementsUI();
+    static void ShowLeaderboardUI();
+};
+} // namespace TevloEngine

@@ -5,12 +5,67 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace
 {
 ScriptCorlibClasses g_Corlib;
+
+// ---- System.Action`1 and System.DateTime
+
+ScriptClass* g_ActionDefinition = nullptr;
+
+// Action<T>.Invoke(T): the argument goes on as it came.
+ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ScriptDelegateInvoke(ScriptNullCheck(static_cast<ScriptMulticastDelegate*>(static_cast<ScriptObject*>(self))), args);
+    return nullptr;
+}
+
+void PopulateAction(ScriptClass* instance)
+{
+    ScriptType argument = instance->genericArguments[0]->byValType;
+    ScriptClassAddMethod(instance, "Invoke", kScriptMethodPublic | kScriptMethodVirtual, &argument, 1, ScriptMakeType<void>(),
+        &ActionInvoke);
+}
+
+constexpr int64_t kTicksPerDay = ScriptDateTime::kTicksPerSecond * 86400;
+
+// Days since 0001-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 306; // 0000-03-01 based, moved to 0001-01-01
+}
+
+struct CivilDate
+{
+    int32_t year, month, day;
+};
+
+CivilDate CivilFromDays(int64_t days)
+{
+    const int64_t z = days + 306;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp + (mp < 10 ? 3 : -9);
+    return {int32_t(yoe + era * 400 + (m <= 2 ? 1 : 0)), int32_t(m), int32_t(d)};
+}
+
+CivilDate DateOf(ScriptDateTime t) { return CivilFromDays(t.get_Ticks() / kTicksPerDay + DaysFromCivil(1, 1, 1)); }
+int64_t SecondOfDay(ScriptDateTime t) { return (t.get_Ticks() % kTicksPerDay) / ScriptDateTime::kTicksPerSecond; }
 
 struct ScriptSystemException : ScriptExceptionObject {};
 struct ScriptNullReferenceException : ScriptSystemException {};
@@ -196,6 +251,66 @@ ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
 }
 } // namespace
 
+ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass)
+{
+    return argumentClass != nullptr ? ScriptClassMakeGenericInstance(g_ActionDefinition, &argumentClass, 1) : nullptr;
+}
+
+ScriptDateTime ScriptDateTime::FromTicks(int64_t ticks, int kind)
+{
+    if (ticks < 0)
+        ticks = 0;
+    if (ticks > kMaxTicks)
+        ticks = kMaxTicks;
+    return ScriptDateTime{uint64_t(ticks) | (uint64_t(kind & 3) << 62)};
+}
+
+ScriptDateTime ScriptDateTime::FromUnixSeconds(int64_t seconds)
+{
+    const int64_t limit = (kMaxTicks - kUnixEpochTicks) / kTicksPerSecond;
+    const int64_t floor = -kUnixEpochTicks / kTicksPerSecond;
+    seconds = seconds > limit ? limit : (seconds < floor ? floor : seconds);
+    return FromTicks(kUnixEpochTicks + seconds * kTicksPerSecond, 0);
+}
+
+ScriptDateTime ScriptDateTime::get_Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    const int64_t offset = int64_t(local.tm_gmtoff);
+    ScriptDateTime t = FromUnixSeconds(int64_t(now.tv_sec) + offset);
+    return FromTicks(t.get_Ticks() + int64_t(now.tv_nsec / 100), 2);
+}
+
+int32_t ScriptDateTime::get_Year() { return DateOf(*this).year; }
+int32_t ScriptDateTime::get_Month() { return DateOf(*this).month; }
+int32_t ScriptDateTime::get_Day() { return DateOf(*this).day; }
+int32_t ScriptDateTime::get_Hour() { return int32_t(SecondOfDay(*this) / 3600); }
+int32_t ScriptDateTime::get_Minute() { return int32_t(SecondOfDay(*this) / 60 % 60); }
+int32_t ScriptDateTime::get_Second() { return int32_t(SecondOfDay(*this) % 60); }
+
+ScriptDateTime ScriptDateTime::AddSeconds(double seconds)
+{
+    const double ticks = double(get_Ticks()) + seconds * double(kTicksPerSecond);
+    if (!(ticks >= 0.0 && ticks <= double(kMaxTicks)))
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "The added or subtracted value results in an un-representable DateTime.");
+    return FromTicks(int64_t(ticks), get_Kind());
+}
+
+RtString ScriptDateTime::ToText()
+{
+    const CivilDate date = DateOf(*this);
+    char text[32];
+    snprintf(text, sizeof(text), "%02d/%02d/%04d %02d:%02d:%02d", date.month, date.day, date.year, get_Hour(), get_Minute(),
+        get_Second());
+    return RtString(text);
+}
+
+ScriptString* ScriptDateTime::ToString() { return ScriptStringNew(ToText().c_str()); }
+
 const ScriptCorlibClasses& ScriptGetCorlib() { return g_Corlib; }
 
 void ScriptAddGenericListMethods(ScriptClass* k)
@@ -325,6 +440,24 @@ void ScriptRegisterCoreLibrary()
     g_Corlib.multicastDelegateClass =
         ScriptClassBuilder<ScriptMulticastDelegate>(img, "System", "MulticastDelegate", g_Corlib.delegateClass, pub | kScriptClassAbstract)
             .Field("_prev", &ScriptMulticastDelegate::_prev, kScriptFieldPrivate);
+
+    g_ActionDefinition = PlainClass(img, "System", "Action`1", g_Corlib.multicastDelegateClass, kScriptClassPublic | kScriptClassSealed,
+        int32_t(sizeof(ScriptMulticastDelegate)));
+    g_ActionDefinition->genericDefinition = true;
+    g_ActionDefinition->genericPopulate = &PopulateAction;
+    ScriptClassBuilder<ScriptDateTime>(img, "System", "DateTime", g_Corlib.valueTypeClass, pub)
+        .Field("_dateData", &ScriptDateTime::_dateData, kScriptFieldPrivate)
+        .Method<&ScriptDateTime::get_Now>("get_Now")
+        .Method<&ScriptDateTime::get_Ticks>("get_Ticks")
+        .Method<&ScriptDateTime::get_Kind>("get_KindValue", kScriptMethodPrivate)
+        .Method<&ScriptDateTime::get_Year>("get_Year")
+        .Method<&ScriptDateTime::get_Month>("get_Month")
+        .Method<&ScriptDateTime::get_Day>("get_Day")
+        .Method<&ScriptDateTime::get_Hour>("get_Hour")
+        .Method<&ScriptDateTime::get_Minute>("get_Minute")
+        .Method<&ScriptDateTime::get_Second>("get_Second")
+        .Method<&ScriptDateTime::AddSeconds>("AddSeconds")
+        .Method<&ScriptDateTime::ToString>("ToString", virt);
 
     g_Corlib.listDefinitionClass = PlainClass(img, "System.Collections.Generic", "List`1", g_Corlib.objectClass, pub,
         int32_t(sizeof(ScriptList)));

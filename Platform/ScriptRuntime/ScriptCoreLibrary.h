@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
 // The classes of the core library ("mscorlib.dll") that the runtime itself
@@ -51,6 +52,37 @@ struct ScriptCorlibClasses
     ScriptClass* streamingContextClass;
 };
 const ScriptCorlibClasses& ScriptGetCorlib();
+
+// System.DateTime: 100-nanosecond ticks since 0001-01-01 00:00:00 in the low
+// 62 bits, the kind (0 unspecified, 1 UTC, 2 local) in the top two.
+struct ScriptDateTime
+{
+    uint64_t _dateData;
+
+    static constexpr int64_t kTicksPerSecond = 10000000;
+    // Ticks from 0001-01-01 to 1970-01-01.
+    static constexpr int64_t kUnixEpochTicks = 621355968000000000;
+    static constexpr int64_t kMaxTicks = 3155378975999999999;
+
+    // Ticks outside 0..kMaxTicks are clamped to the nearest end.
+    static ScriptDateTime FromTicks(int64_t ticks, int kind);
+    // 1970-01-01 00:00:00 plus whole seconds, of the unspecified kind.
+    static ScriptDateTime FromUnixSeconds(int64_t seconds);
+    // This machine's wall clock in its time zone.
+    static ScriptDateTime get_Now();
+    int64_t get_Ticks() { return int64_t(_dateData & 0x3fffffffffffffffull); }
+    int32_t get_Kind() { return int32_t(_dateData >> 62); }
+    int32_t get_Year();
+    int32_t get_Month();
+    int32_t get_Day();
+    int32_t get_Hour();
+    int32_t get_Minute();
+    int32_t get_Second();
+    ScriptDateTime AddSeconds(double seconds);
+    // "MM/dd/yyyy HH:mm:ss", the runtime's culture-free default text.
+    ScriptString* ToString();
+    RtString ToText();
+};
 
 // Builds the core library image; part of ScriptRuntimeInitialize.
 void ScriptRegisterCoreLibrary();

@@ -204,6 +204,9 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank);
 // System.Collections.Generic.List`1 of an element class.
 ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass);
 bool ScriptClassIsGenericList(const ScriptClass* klass);
+// System.Action`1 of an argument class: a delegate whose Invoke takes one
+// value of it.
+ScriptClass* ScriptGetActionClass(ScriptClass* argumentClass);
 // The instance of a generic definition class for one to four argument
 // classes, made on first use by `populate` (which adds its fields and
 // methods) and cached; null for a missing definition or argument.

@@ -118,6 +118,23 @@ struct ScriptTypeOf<ScriptListOf<E>*>
     }
 };
 
+// System.Action`1 over the script type of T.
+template<class T>
+struct ScriptActionOf : ScriptMulticastDelegate
+{
+};
+template<class T>
+struct ScriptTypeOf<ScriptActionOf<T>*>
+{
+    static constexpr uint8_t kCode = kScriptTypeGenericInst;
+    static constexpr bool kByRef = false;
+    static ScriptClass* Resolve()
+    {
+        ScriptClass* argument = ScriptTypeOf<T>::Resolve();
+        return argument ? ScriptGetActionClass(argument) : nullptr;
+    }
+};
+
 // The other generic collections and two-dimensional arrays.
 template<ScriptClass* (*Instance)(ScriptClass*), class E>
 struct ScriptGenericCollectionTypeOf

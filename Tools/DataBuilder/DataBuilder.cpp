@@ -84,6 +84,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddPhysicsTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
+        if (options.socialTour)
+            AddSocialTourData(builder, main, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }

@@ -36,6 +36,9 @@ struct DefaultDataOptions
     bool levelTour = false;
     // Adds sprite renderers of the default sprites to scene 0.
     bool spriteScene = false;
+    // Adds the social tour (a script that reports and reads back a score
+    // and an achievement).
+    bool socialTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -11,6 +11,7 @@
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
+#include "Tools/DefaultScripts/SocialTourScripts.h"
 
 namespace
 {
@@ -92,6 +93,12 @@ void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& m
 {
     manager.GetAssemblyNames().push_back(kLogTourScriptsAssembly);
     AddScriptComponent(builder, main, kLogTourClassName, kLogTourScriptsAssembly);
+}
+
+void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kSocialTourScriptsAssembly);
+    AddScriptComponent(builder, main, kSocialTourClassName, kSocialTourScriptsAssembly);
 }
 
 void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)

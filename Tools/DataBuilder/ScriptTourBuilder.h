@@ -8,6 +8,9 @@ class MonoManager;
 // the script asset of `LogTour` and its component on "Main".
 void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
 
+// The social tour: "SocialTourScripts.dll" and a `SocialTour` on "Main".
+void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
+
 // The event tour: "EventTourScripts.dll", an `EventTourTarget` and an
 // `EventTour` on "Main", whose event field holds stored listeners (target,
 // method name, argument mode and cached argument) in one record each.

@@ -162,3 +162,52 @@ TEST_F(ScriptDelegates, FramesInnermostFirstAndGenericInstancesOfFourArguments)
     EXPECT_EQ(ScriptGetGenericInstanceClass(definition, four, 5, populate), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptDelegates, ActionOfOneArgumentCallsThroughItsInvoke)
+{
+    ScriptClass* action = ScriptGetActionClass(ScriptGetCorlib().int32Class);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action, ScriptGetActionClass(ScriptGetCorlib().int32Class));
+    EXPECT_STREQ(action->genericDefinitionClass->name.c_str(), "Action`1");
+    ScriptMulticastDelegate* shout = ScriptDelegateNew(action, nullptr, Find("Shout", ScriptGetCorlib().int32Class));
+    ASSERT_NE(shout, nullptr);
+    const ScriptMethod* invoke = ScriptClassFindMethod(action, "Invoke", 1, 0);
+    ASSERT_NE(invoke, nullptr);
+    int32_t n = 4;
+    void* args[] = {&n};
+    ScriptObject* exception = nullptr;
+    ScriptRuntimeInvoke(invoke, shout, args, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"shout 4"}));
+}
+
+TEST(ScriptDateTime, TextAndFieldsFromSecondsSince1970)
+{
+    struct Case
+    {
+        int64_t seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "01/01/1970 00:00:00"},
+        {86400, "01/02/1970 00:00:00"},
+        {951782400, "02/29/2000 00:00:00"},
+        {4102444799, "12/31/2099 23:59:59"},
+        // Before the first day: the first day.
+        {-70000000000, "01/01/0001 00:00:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ScriptDateTime::FromUnixSeconds(c.seconds).ToText().c_str()), c.text) << c.seconds;
+    ScriptDateTime t = ScriptDateTime::FromUnixSeconds(951782400 + 3723);
+    EXPECT_EQ(t.get_Year(), 2000);
+    EXPECT_EQ(t.get_Month(), 2);
+    EXPECT_EQ(t.get_Day(), 29);
+    EXPECT_EQ(t.get_Hour(), 1);
+    EXPECT_EQ(t.get_Minute(), 2);
+    EXPECT_EQ(t.get_Second(), 3);
+    EXPECT_EQ(t.get_Kind(), 0);
+    EXPECT_EQ(ScriptDateTime::get_Now().get_Kind(), 2);
+}
+} // namespace

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     int arg = 1;
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -levelTour, the level tour.
+    // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -43,6 +43,8 @@ int main(int argc, char** argv)
             options.physicsTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-levelTour") == 0)
             options.levelTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-socialTour") == 0)
+            options.socialTour = true;
         else
             break;
         ++argv;
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
