@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -167,4 +168,5 @@ void InstallCameraModule()
     SetScreenShotRenderHooks(shots);
     SetScreenShotWindowRectQuery(&ScreenShotWindowRect);
     RenderTexture::SetWindowRectFunction(&WindowRectForRenderTextures);
+    InstallForwardRenderLoop();
 }

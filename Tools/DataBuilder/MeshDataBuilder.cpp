@@ -181,10 +181,8 @@ MeshSceneLayout GetMeshSceneLayout()
     return layout;
 }
 
-namespace
-{
-MeshRenderer* AddRenderer(DataFolderBuilder& builder, const std::string& fileName, const char* name, Mesh& mesh, const Vector3f& position,
-    const Vector3f& scale, const std::vector<Material*>& materials)
+MeshRenderer* AddMeshRendererObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Mesh& mesh,
+    const Vector3f& position, const Vector3f& scale, const std::vector<Material*>& materials)
 {
     Transform* t = AddSceneGameObject(builder, fileName, name, nullptr);
     if (t == nullptr)
@@ -194,6 +192,8 @@ MeshRenderer* AddRenderer(DataFolderBuilder& builder, const std::string& fileNam
     GameObject& go = *t->GetGameObjectPtr();
     auto* renderer = builder.Create<MeshRenderer>(fileName);
     auto* filter = builder.Create<MeshFilter>(fileName);
+    if (renderer == nullptr || filter == nullptr)
+        return nullptr;
     renderer->Reset();
     filter->Reset();
     go.AppendComponentNoNotify(*renderer);
@@ -204,7 +204,6 @@ MeshRenderer* AddRenderer(DataFolderBuilder& builder, const std::string& fileNam
     filter->SetSharedMesh(PPtr<Mesh>(&mesh));
     return renderer;
 }
-} // namespace
 
 std::vector<Material*> AddMeshRendererScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf colors[4])
 {
@@ -243,12 +242,12 @@ std::vector<Material*> AddMeshRendererScene(DataFolderBuilder& builder, const st
         combined->SetTriangles(subs[s].data(), uint32_t(subs[s].size()), int(s));
 
     for (int y : {1, 6})
-        AddRenderer(builder, fileName, "Grid Renderer", *grid, Vector3f(1, float(y), 0), Vector3f(4, 4, 1), {materials[0], materials[1]});
+        AddMeshRendererObject(builder, fileName, "Grid Renderer", *grid, Vector3f(1, float(y), 0), Vector3f(4, 4, 1), {materials[0], materials[1]});
     for (size_t s = 0; s < subs.size(); ++s)
-        if (MeshRenderer* r = AddRenderer(builder, fileName, "Static Renderer", *combined, Vector3f(0, 0, 0), Vector3f(1, 1, 1), {materials[2]}))
+        if (MeshRenderer* r = AddMeshRendererObject(builder, fileName, "Static Renderer", *combined, Vector3f(0, 0, 0), Vector3f(1, 1, 1), {materials[2]}))
             r->SetSubsetIndex(0, int(s));
     for (int y : {0, 1})
         for (int x : {0, 1})
-            AddRenderer(builder, fileName, "Dynamic Renderer", *cell, Vector3f(float(12 + x), float(1 + 2 * y), 0), Vector3f(1, 1, 1), {materials[3]});
+            AddMeshRendererObject(builder, fileName, "Dynamic Renderer", *cell, Vector3f(float(12 + x), float(1 + 2 * y), 0), Vector3f(1, 1, 1), {materials[3]});
     return materials;
 }

@@ -8,6 +8,7 @@
 class DataFolderBuilder;
 class Material;
 class Mesh;
+class MeshRenderer;
 class Shader;
 
 // The generated meshes of the default data, in "sharedassets0.assets":
@@ -29,6 +30,11 @@ void AddDefaultMeshData(DataFolderBuilder& builder);
 // material of it per colour.
 Shader* AddFlatColorShader(DataFolderBuilder& builder, const std::string& fileName);
 Material* AddFlatColorMaterial(DataFolderBuilder& builder, const std::string& fileName, Shader& shader, const char* name, const ColorRGBAf& color);
+
+// A game object in the scene file with a mesh filter of `mesh` and a mesh
+// renderer drawing `materials`; null without the renderer classes.
+MeshRenderer* AddMeshRendererObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Mesh& mesh,
+    const Vector3f& position, const Vector3f& scale, const std::vector<Material*>& materials);
 
 // A scene of mesh renderers in the plane z = 0, for a view of 0..size in x
 // and y:
