@@ -24,7 +24,7 @@ Shader "Sprites/Default" {
     _MainTex ("Sprite Texture", 2D) = "white" { }
   }
   SubShader {
-    Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
+    Tags { "QUEUE" = "Transparent" "RenderType" = "Transparent" }
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha

@@ -310,6 +310,9 @@ TEST_P(SpritePixels, SpriteRenderersDrawTheSceneBatchedAndOneByOne)
         Shader* shader = static_cast<Material*>(r->GetMaterial(0))->GetShader();
         EXPECT_EQ(shader->GetShaderName(), "Sprites/Default");
         EXPECT_TRUE(shader->IsSupported());
+        // Sprites blend, so they draw in the transparent queue, ordered by
+        // sorting layer and order.
+        EXPECT_EQ(static_cast<Material*>(r->GetMaterial(0))->GetActualRenderQueue(), 3000);
         EXPECT_NE(r->GetCustomProperties(), nullptr) << "the sprite's texture is in the renderer's block after loading";
     }
     const std::vector<uint8_t> expected = ExpectedImage();
