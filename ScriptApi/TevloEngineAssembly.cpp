@@ -1,5 +1,6 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
+#include "ScriptApi/CameraScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -378,6 +379,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
     RegisterRendererScriptClasses(image, object, component);
+    RegisterCameraScriptClasses(image, behaviour);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

@@ -1,6 +1,7 @@
 // Internal calls of TevloEngine.Time over the time manager; the clocks'
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
+#include "ScriptApi/CameraBindings.h"
 #include "ScriptApi/RendererBindings.h"
 #include "ScriptApi/TimeBindings.h"
 #include "ScriptApi/AnimationEventDispatch.h"
@@ -114,4 +115,5 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&GetCameraBindings);
 }

@@ -89,10 +89,11 @@ TEST(WrapperConversion, OneWrapperPerObjectAndDestructionClearsItsPointer)
     EXPECT_EQ(GetCachedPtrFromScriptingObject(late), nullptr);
 
     // A Transform has its own managed class; an engine class without one
-    // (Camera) gets the class of its nearest base.
+    // (ConstantForce) gets the class of its nearest base.
     ScriptingObjectPtr transformWrapper = ObjectToScriptingObject(go.QueryTransform());
     EXPECT_EQ(ScriptingObjectGetClass(transformWrapper), ManagedClass("Transform"));
-    EXPECT_EQ(ClassIDToScriptingClass(20), ManagedClass("Behaviour"));
+    EXPECT_EQ(ClassIDToScriptingClass(75), ManagedClass("Behaviour"));
+    EXPECT_EQ(ClassIDToScriptingClass(20), ManagedClass("Camera"));
     EXPECT_EQ(ClassIDToScriptingClass(114), ManagedClass("MonoBehaviour"));
 
     auto* managed = static_cast<TevloEngine::GameObject*>(first);
