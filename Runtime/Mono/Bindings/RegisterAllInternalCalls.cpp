@@ -18,7 +18,7 @@ const InternalCallGroupFunction kGroups[] = {
     &GetTransformBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
-constexpr int kMaxAddedGroups = 16;
+constexpr int kMaxAddedGroups = 32;
 InternalCallGroupFunction g_AddedGroups[kMaxAddedGroups];
 int g_AddedGroupCount = 0;
 InternalCallGroup g_Groups[kGroupCount + kMaxAddedGroups];
