@@ -17,6 +17,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -57,22 +58,11 @@ protected:
         m_Device = m_Scope->device;
         Prismcode::InitPrismcode();
         InstallShaderAssetSeams();
-        m_Error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
-        Shader::SetErrorShader(m_Error);
-        BuiltinTextures::Create();
         SetRendererScene(&m_Scene);
-        m_Folder = PixelTestOutputFolder() + "/mesh-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
         // The hidden transform static batches are drawn in lives across
         // tests, like the engine's other objects.
         Renderer::GetStaticBatchFallbackTransform();
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        m_Existing.insert(ids.begin(), ids.end());
+        m_Data.SetUp("mesh-pixels", GetParam());
         m_Build = static_cast<BuildSettings*>(Object::Produce(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         GetManagerTable().SetManager(kBuildSettingsSlot, m_Build);
     }
@@ -80,23 +70,10 @@ protected:
     void TearDown() override
     {
         GetManagerTable().SetManager(kBuildSettingsSlot, nullptr);
-        for (int classID : {2, 1, Material::kClassID, 0})
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(classID, &ids, false);
-            for (int id : ids)
-                if (m_Existing.count(id) == 0)
-                    if (Object* o = Object::FindObjectByInstanceID(id))
-                        Object::DestroyImmediate(o);
-        }
+        m_Data.DestroyNewObjects({2, 1, Material::kClassID, 0});
         Renderer::UpdateAllQueuedRenderers();
         SetRendererScene(nullptr);
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        BuiltinTextures::Destroy();
-        Shader::SetErrorShader(nullptr);
-        Object::DestroyImmediate(m_Error);
+        m_Data.TearDown();
         m_Scope.reset();
     }
 
@@ -116,11 +93,11 @@ protected:
                 if (builder.GetLocation(id, file, local))
                     locals.push_back(local);
             }
-            ASSERT_TRUE(builder.WriteFolder(m_Folder));
+            ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
         }
         std::sort(locals.begin(), locals.end());
         for (int32_t local : locals)
-            ASSERT_NE(InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndFileID(kSceneFile, local)), nullptr) << local;
+            ASSERT_NE(InstanceIDToObject(m_Data.manager->GetInstanceIDFromPathAndFileID(kSceneFile, local)), nullptr) << local;
         std::vector<int> ids;
         Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
         std::sort(ids.begin(), ids.end());
@@ -235,12 +212,9 @@ protected:
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
     GfxDevice* m_Device = nullptr;
-    Shader* m_Error = nullptr;
-    PersistentManager* m_Manager = nullptr;
     BuildSettings* m_Build = nullptr;
     RendererScene m_Scene;
-    std::string m_Folder;
-    std::set<int> m_Existing;
+    PixelTestData m_Data;
     std::vector<MeshRenderer*> m_Renderers;
 };
 

@@ -16,6 +16,7 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
@@ -142,38 +143,14 @@ protected:
         m_Device = m_Scope->device;
         Prismcode::InitPrismcode();
         InstallShaderAssetSeams();
-        m_Error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
-        Shader::SetErrorShader(m_Error);
-        BuiltinTextures::Create();
-        m_Folder = PixelTestOutputFolder() + "/sprite-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        m_Existing.insert(ids.begin(), ids.end());
+        m_Data.SetUp("sprite-pixels", GetParam());
     }
 
     void TearDown() override
     {
         SetRendererBatchDrawer(kRendererSprite, &SpriteRenderer::DrawBatch);
-        for (int classID : {SpriteRenderer::kClassID, Material::kClassID, 0})
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(classID, &ids, false);
-            for (int id : ids)
-                if (m_Existing.count(id) == 0)
-                    if (Object* o = Object::FindObjectByInstanceID(id))
-                        Object::DestroyImmediate(o);
-        }
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        BuiltinTextures::Destroy();
-        Shader::SetErrorShader(nullptr);
-        Object::DestroyImmediate(m_Error);
+        m_Data.DestroyNewObjects({SpriteRenderer::kClassID, Material::kClassID, 0});
+        m_Data.TearDown();
         m_Scope.reset();
     }
 
@@ -209,7 +186,7 @@ protected:
             EXPECT_TRUE(renderer != nullptr && builder.GetLocation(renderer->GetInstanceID(), file, local));
             locals.push_back(local);
         }
-        EXPECT_TRUE(builder.WriteFolder(m_Folder));
+        EXPECT_TRUE(builder.WriteFolder(m_Data.folder));
         return locals;
     }
 
@@ -233,7 +210,7 @@ protected:
         std::vector<Renderer*> renderers;
         for (int32_t local : locals)
         {
-            const int id = m_Manager->GetInstanceIDFromPathAndFileID(kScene, local);
+            const int id = m_Data.manager->GetInstanceIDFromPathAndFileID(kScene, local);
             auto* renderer = InstanceIDToObjectOfClass<SpriteRenderer>(id);
             EXPECT_NE(renderer, nullptr);
             if (renderer != nullptr)
@@ -291,10 +268,7 @@ protected:
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
     GfxDevice* m_Device = nullptr;
-    Shader* m_Error = nullptr;
-    PersistentManager* m_Manager = nullptr;
-    std::string m_Folder;
-    std::set<int> m_Existing;
+    PixelTestData m_Data;
 };
 
 TEST_P(SpritePixels, SpriteRenderersDrawTheSceneBatchedAndOneByOne)

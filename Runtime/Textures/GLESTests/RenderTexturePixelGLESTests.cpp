@@ -16,6 +16,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -103,20 +104,9 @@ protected:
         m_Device = m_Scope->device;
         Prismcode::InitPrismcode();
         InstallShaderAssetSeams();
-        m_Error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
-        Shader::SetErrorShader(m_Error);
-        BuiltinTextures::Create();
         CreateTempRenderTexturePool();
         RenderTexture::SetWindowRectFunction(&ScreenWindowRect);
-        m_Folder = PixelTestOutputFolder() + "/render-texture-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        m_Existing.insert(ids.begin(), ids.end());
+        m_Data.SetUp("render-texture-pixels", GetParam());
     }
 
     void TearDown() override
@@ -130,23 +120,8 @@ protected:
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
             pool->ReleaseAll();
         DestroyTempRenderTexturePool();
-        for (int classID : {Material::kClassID, 0})
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(classID, &ids, false);
-            for (int id : ids)
-                if (m_Existing.count(id) == 0)
-                    if (Object* o = Object::FindObjectByInstanceID(id))
-                        Object::DestroyImmediate(o);
-        }
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        DeleteFileOrDirectory(m_Folder);
-        BuiltinTextures::Destroy();
-        Shader::SetErrorShader(nullptr);
-        if (m_Error != nullptr)
-            Object::DestroyImmediate(m_Error);
+        m_Data.DestroyNewObjects({Material::kClassID, 0});
+        m_Data.TearDown();
         RenderTexture::SetWindowRectFunction(nullptr);
         RenderTexture::ClearActiveRecord();
         m_Scope.reset();
@@ -188,7 +163,7 @@ protected:
     template<class T>
     T* Load(int32_t local)
     {
-        return InstanceIDToObjectOfClass<T>(m_Manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local));
+        return InstanceIDToObjectOfClass<T>(m_Data.manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local));
     }
 
     // The pass drawn over the whole current target.
@@ -255,10 +230,7 @@ protected:
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
     GfxDevice* m_Device = nullptr;
-    Shader* m_Error = nullptr;
-    PersistentManager* m_Manager = nullptr;
-    std::string m_Folder;
-    std::set<int> m_Existing;
+    PixelTestData m_Data;
 };
 
 // The checker drawn into a 64 x 64 render texture of the data folder, then
@@ -280,7 +252,7 @@ TEST_P(RenderTexturePixels, AMaterialShowsWhatAnotherDrewIntoTheRenderTexture)
         drawLocal = LocalOf(builder, *draw);
         showLocal = LocalOf(builder, *show);
         targetLocal = LocalOf(builder, *target);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
     }
     LogCapture log;
     Material* draw = Load<Material>(drawLocal);
@@ -315,7 +287,7 @@ TEST_P(RenderTexturePixels, ATemporaryTextureIsReusedOnTheNextFrame)
         checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
         gradientLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Gradient")));
         showLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
     }
     LogCapture log;
     Material* sources[2] = {Load<Material>(checkerLocal), Load<Material>(gradientLocal)};
@@ -358,7 +330,7 @@ TEST_P(RenderTexturePixels, AGrabPassShowsTheScreenItCopied)
         AddDefaultTextureData(builder);
         checkerLocal = LocalOf(builder, *AddMaterial(builder, kTexturedShader, FindTexture("Checker")));
         grabLocal = LocalOf(builder, *AddMaterial(builder, GrabShaderText(), nullptr));
-        ASSERT_TRUE(builder.WriteFolder(m_Folder));
+        ASSERT_TRUE(builder.WriteFolder(m_Data.folder));
     }
     GrabPassHooks hooks = GetGrabPassHooks();
     hooks.getCurrentCamera = &ScreenCamera;

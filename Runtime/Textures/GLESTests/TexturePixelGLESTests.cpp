@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Image/Image.h"
@@ -79,39 +80,15 @@ protected:
         SetGfxDevice(m_Device);
         Prismcode::InitPrismcode();
         InstallShaderAssetSeams();
-        m_Error = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        m_Error->SetScriptText(R"(Shader "Hidden/Test Error" { SubShader { Pass { Color (1, 0, 1, 1) } } })");
-        Shader::SetErrorShader(m_Error);
-        BuiltinTextures::Create();
-        m_Folder = PixelTestOutputFolder() + "/texture-pixels-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam());
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        m_Existing.insert(ids.begin(), ids.end());
+        m_Data.SetUp("texture-pixels", GetParam());
     }
 
     void TearDown() override
     {
         // Everything the test loaded goes with its device: materials first,
         // which release what they hold of their shaders.
-        for (int classID : {Material::kClassID, 0})
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(classID, &ids, false);
-            for (int id : ids)
-                if (m_Existing.count(id) == 0)
-                    if (Object* o = Object::FindObjectByInstanceID(id))
-                        Object::DestroyImmediate(o);
-        }
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        BuiltinTextures::Destroy();
-        Shader::SetErrorShader(nullptr);
-        Object::DestroyImmediate(m_Error);
+        m_Data.DestroyNewObjects({Material::kClassID, 0});
+        m_Data.TearDown();
         SetGfxDevice(nullptr);
         SetGLESMainContext(nullptr);
         gGraphicsCaps = GraphicsCaps();
@@ -145,13 +122,13 @@ protected:
         std::string file;
         int32_t local = 0;
         EXPECT_TRUE(builder.GetLocation(material->GetInstanceID(), file, local));
-        EXPECT_TRUE(builder.WriteFolder(m_Folder));
+        EXPECT_TRUE(builder.WriteFolder(m_Data.folder));
         return local;
     }
 
     Material* LoadMaterial(int32_t local)
     {
-        const int id = m_Manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local);
+        const int id = m_Data.manager->GetInstanceIDFromPathAndFileID(kDefaultTextureFileName, local);
         Material* material = InstanceIDToObjectOfClass<Material>(id);
         return material;
     }
@@ -204,10 +181,7 @@ protected:
     }
 
     GfxDevice* m_Device = nullptr;
-    Shader* m_Error = nullptr;
-    PersistentManager* m_Manager = nullptr;
-    std::string m_Folder;
-    std::set<int> m_Existing;
+    PixelTestData m_Data;
 };
 
 // Tiled twice and moved a quarter to the right, each screen pixel covers one
