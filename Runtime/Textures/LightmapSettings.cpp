@@ -4,6 +4,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
+#include <type_traits>
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -112,7 +113,23 @@ void LightmapSettings::TransferFields(TransferFunction& transfer)
 {
     LevelGameManager::Transfer(transfer);
     transfer.Transfer(m_LightProbes, "m_LightProbes");
-    transfer.Transfer(m_Lightmaps, "m_Lightmaps");
+    bool listInImage = false;
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+    {
+        CachedReader& reader = transfer.GetCachedReader();
+        if (reader.IsInResourceImageMode())
+        {
+            // A resource image holds no lightmap list the settings could
+            // take: its count and offset are passed over and the list kept.
+            int32_t count = 0, offset = 0;
+            reader.Read(count);
+            reader.Read(offset);
+            reader.ClearActiveResourceImage();
+            listInImage = true;
+        }
+    }
+    if (!listInImage)
+        transfer.Transfer(m_Lightmaps, "m_Lightmaps");
     transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
     transfer.Transfer(m_BakedColorSpace, "m_BakedColorSpace");
     transfer.Transfer(m_UseDualLightmapsInForward, "m_UseDualLightmapsInForward");

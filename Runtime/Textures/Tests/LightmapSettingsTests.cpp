@@ -1,6 +1,7 @@
 // Lightmap settings and light-probe groups: appending under the limit,
 // bounded texture-id lookups, and a scene written by the data builder.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include "Runtime/Core/FileUtilities.h"
@@ -11,6 +12,10 @@
 #include "Runtime/Textures/LightProbeGroup.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
@@ -79,6 +84,44 @@ TEST(LightmapSettings, TextureIDsAreBoundedByTheCountAndUnresolvedOnesAreZero)
     EXPECT_EQ(settings->GetLightProbes(), nullptr);
     settings->SetLightProbesInstanceID(123456);
     EXPECT_EQ(settings->GetLightProbes(), nullptr);
+}
+
+TEST(LightmapSettings, AResourceImageReadPassesOverTheListAndKeepsIt)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    LightmapSettings* source = objects.Make<LightmapSettings>();
+    source->SetLightmapsMode(1);
+    source->SetBakedColorSpace(1);
+    source->SetUseDualLightmapsInForward(true);
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    source->Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    // The empty list's count is followed by the mode, the colour space and
+    // the flag with its alignment; in image mode an offset follows the count.
+    ASSERT_GE(bytes.size(), 16u);
+    const size_t afterCount = bytes.size() - 12;
+    const int32_t count = 3, offset = 64;
+    std::memcpy(&bytes[afterCount - 4], &count, 4);
+    bytes.insert(bytes.begin() + std::ptrdiff_t(afterCount), reinterpret_cast<const UInt8*>(&offset),
+                 reinterpret_cast<const UInt8*>(&offset) + 4);
+
+    LightmapSettings* settings = objects.Make<LightmapSettings>();
+    settings->SetLightmaps(Lightmaps(2));
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer read;
+    read.GetCachedReader().InitRead(reader, 0, bytes.size());
+    read.GetCachedReader().SetActiveResourceImage(kResourceImageResource);
+    settings->Transfer(read);
+    EXPECT_FALSE(read.GetCachedReader().IsInResourceImageMode());
+    EXPECT_EQ(read.GetCachedReader().EndRead(), bytes.size());
+    EXPECT_EQ(settings->GetLightmaps().size(), 2u);
+    EXPECT_EQ(settings->GetLightmapsMode(), 1);
+    EXPECT_EQ(settings->GetBakedColorSpace(), 1);
+    EXPECT_TRUE(settings->GetUseDualLightmapsInForwardFlag());
 }
 
 TEST(LightmapSettings, DualLightmapsInForwardOnlyInDualMode)
