@@ -16,8 +16,8 @@
 #include "Runtime/Animation/Kinetra/ClipConstantValidation.h"
 #include "Runtime/Animation/Kinetra/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/ClipTime.h"
-#include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzInput.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -25,7 +25,6 @@
 
 namespace
 {
-int Silence(int, const char*, va_list) { return 0; }
 
 ByteVector g_Seed;
 
@@ -88,19 +87,11 @@ void BuildSeed()
     write.GetCachedWriter().CompleteWriting();
 }
 
-float TimeFrom(const uint8_t* data, size_t size, size_t at)
-{
-    float time = 0.0f;
-    if (size >= 4)
-        std::memcpy(&time, data + (at % (size - 3)), 4);
-    return time;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(Silence);
+    StartRuntimeForFuzzing();
     BuildSeed();
     return 0;
 }
@@ -110,15 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace kinetra;
     if (size == 0)
         return 0;
-    ByteVector bytes;
-    if ((data[0] & 1) == 0)
-        bytes.assign(data + 1, data + size);
-    else
-    {
-        bytes = g_Seed;
-        for (size_t i = 1; i + 2 < size; i += 3)
-            bytes[(size_t(data[i]) | size_t(data[i + 1]) << 8) % bytes.size()] = data[i + 2];
-    }
+    ByteVector bytes = FuzzBytesOverSeed(data, size, g_Seed);
     MemoryCacheReader storage(bytes);
     BinaryReadTransfer read;
     read.GetCachedReader().InitRead(storage, 0, bytes.size());
@@ -139,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         for (size_t k = 0; k < 6; ++k)
         {
-            const float normalized = TimeFrom(data, size, k * 7919);
+            const float normalized = FuzzFloatAt(data, size, k * 7919);
             float t = 0.0f;
             float cycles = 0.0f;
             const float time = ClipTimeFromNormalized(normalized, constant->m_StartTime, constant->m_StopTime, constant->m_CycleOffset,

@@ -15,8 +15,8 @@
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
 #include "Runtime/Animation/Kinetra/ControllerConstantTransfer.h"
 #include "Runtime/Animation/Kinetra/ControllerMemory.h"
-#include "Runtime/Core/LogAssert.h"
-#include "Runtime/Core/PlayerRuntime.h"
+#include "Fuzz/FuzzInput.h"
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -24,7 +24,6 @@
 
 namespace
 {
-int Silence(int, const char*, va_list) { return 0; }
 
 constexpr uint32_t kClipCount = 4;
 ByteVector g_Seed;
@@ -98,19 +97,11 @@ void BuildSeed()
     write.GetCachedWriter().CompleteWriting();
 }
 
-float FloatFrom(const uint8_t* data, size_t size, size_t at)
-{
-    float value = 0.0f;
-    if (size >= 4)
-        std::memcpy(&value, data + (at % (size - 3)), 4);
-    return value;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(Silence);
+    StartRuntimeForFuzzing();
     BuildSeed();
     return 0;
 }
@@ -120,15 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace kinetra;
     if (size == 0)
         return 0;
-    ByteVector bytes;
-    if ((data[0] & 1) == 0)
-        bytes.assign(data + 1, data + size);
-    else
-    {
-        bytes = g_Seed;
-        for (size_t i = 1; i + 2 < size; i += 3)
-            bytes[(size_t(data[i]) | size_t(data[i + 1]) << 8) % bytes.size()] = data[i + 2];
-    }
+    ByteVector bytes = FuzzBytesOverSeed(data, size, g_Seed);
     MemoryCacheReader storage(bytes);
     BinaryReadTransfer read;
     read.GetCachedReader().InitRead(storage, 0, bytes.size());
@@ -161,17 +144,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t frame = 0; frame < 8; ++frame)
         {
             for (uint32_t f = 0; f < values.m_FloatCount; ++f)
-                values.m_FloatValues[f] = FloatFrom(data, size, frame * 131 + f * 17);
+                values.m_FloatValues[f] = FuzzFloatAt(data, size, frame * 131 + f * 17);
             for (uint32_t b = 0; b < values.m_BoolCount; ++b)
                 values.m_BoolValues[b] = uint8_t(data[(frame * 7 + b) % size] & 1);
             if (!requests.empty() && memory->m_StateMachineCount != 0 && (data[frame % size] & 6) == 6)
             {
                 requests[0].m_StateID = uint32_t(data[(frame + 3) % size] & 3);
-                requests[0].m_NormalizedTime = FloatFrom(data, size, frame * 29);
+                requests[0].m_NormalizedTime = FuzzFloatAt(data, size, frame * 29);
                 memory->m_StateMachineMemory[0]->m_ActiveGotoState = true;
             }
             const ClipRecords records{clips, kClipCount};
-            EvaluateStateMachines(*constant, FloatFrom(data, size, frame * 977), requests.data(), *memory, *workspace, records);
+            EvaluateStateMachines(*constant, FuzzFloatAt(data, size, frame * 977), requests.data(), *memory, *workspace, records);
         }
     }
     DestroyControllerWorkspace(workspace, heap);

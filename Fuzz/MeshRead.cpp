@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
@@ -29,12 +30,9 @@
 
 namespace
 {
-int Silence(int, const char*, va_list) { return 0; }
-
 void Start()
 {
-    InitializePlayerRuntime();
-    SetConsolePrintIntercept(Silence);
+    StartRuntimeForFuzzing();
     InstallRendererModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
