@@ -243,27 +243,9 @@ protected:
     // Equal within the tolerance, or both images written beside the log.
     ::testing::AssertionResult Matches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const char* name)
     {
-        int worst = 0, wx = 0, wy = 0, wc = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 4; ++c)
-                {
-                    const size_t i = size_t((y * kSize + x) * 4 + c);
-                    const int d = std::abs(int(actual[i]) - int(expected[i]));
-                    if (d > worst)
-                        worst = d, wx = x, wy = y, wc = c;
-                }
-        if (worst <= 2)
-            return ::testing::AssertionSuccess();
-        const std::string base = PixelTestOutputFolder() + "/sprites-" + name + "-ES" + std::to_string(GetParam()) +
-                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(expected.data())),
-                            base + "-expected.png");
-        const size_t at = size_t((wy * kSize + wx) * 4 + wc);
-        return ::testing::AssertionFailure() << "channel " << wc << " off by " << worst << " at (" << wx << ", " << wy << "): "
-                                             << int(actual[at]) << " for " << int(expected[at]) << "; images in " << base
-                                             << "-actual.png and -expected.png";
+        return PixelsMatchWithinTwo(actual, expected, kSize,
+                                    PixelTestOutputFolder() + "/sprites-" + name + "-ES" + std::to_string(GetParam()) +
+                                 (IsGLESTestDeviceWrapped() ? "-threaded" : ""));
     }
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;

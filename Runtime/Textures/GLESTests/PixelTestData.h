@@ -4,6 +4,9 @@
 // written to and read back from through a persistent manager, and the objects
 // that existed before the test, so that only what the test made is destroyed
 // after it.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -12,6 +15,8 @@
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -76,3 +81,29 @@ struct PixelTestData
     PersistentManager* manager = nullptr;
     std::set<int> existing;
 };
+
+// Two size × size RGBA images equal within 2 per channel; otherwise both are
+// written beside the log as <base>-actual.png and <base>-expected.png and the
+// failure names the worst channel and its values.
+inline ::testing::AssertionResult PixelsMatchWithinTwo(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int size,
+                                                        const std::string& base)
+{
+    int worst = 0, wx = 0, wy = 0, wc = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                const size_t i = size_t((y * size + x) * 4 + c);
+                const int d = std::abs(int(actual[i]) - int(expected[i]));
+                if (d > worst)
+                    worst = d, wx = x, wy = y, wc = c;
+            }
+    if (worst <= 2)
+        return ::testing::AssertionSuccess();
+    WriteImageToPNGFile(ImageRef(size, size, size * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
+    WriteImageToPNGFile(ImageRef(size, size, size * 4, kTexFormatRGBA32, const_cast<uint8_t*>(expected.data())), base + "-expected.png");
+    const size_t at = size_t((wy * size + wx) * 4 + wc);
+    return ::testing::AssertionFailure() << "channel " << wc << " off by " << worst << " at (" << wx << ", " << wy << "): "
+                                         << int(actual[at]) << " for " << int(expected[at]) << "; images in " << base
+                                         << "-actual.png and -expected.png";
+}

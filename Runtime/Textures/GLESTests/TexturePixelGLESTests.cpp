@@ -159,25 +159,9 @@ protected:
     // Equal within the tolerance, or both images written beside the log.
     ::testing::AssertionResult Matches(const std::vector<UInt8>& actual, const std::vector<UInt8>& expected, const char* name)
     {
-        int worst = 0, wx = 0, wy = 0;
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 4; ++c)
-                {
-                    const size_t i = size_t((y * kSize + x) * 4 + c);
-                    const int d = std::abs(int(actual[i]) - int(expected[i]));
-                    if (d > worst)
-                        worst = d, wx = x, wy = y;
-                }
-        if (worst <= 2)
-            return ::testing::AssertionSuccess();
-        const std::string base = PixelTestOutputFolder() + "/texture-" + name + "-ES" + std::to_string(GetParam()) +
-                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(actual.data())), base + "-actual.png");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<UInt8*>(expected.data())),
-                            base + "-expected.png");
-        return ::testing::AssertionFailure() << "channel off by " << worst << " at (" << wx << ", " << wy << "); images in " << base
-                                             << "-actual.png and -expected.png";
+        return PixelsMatchWithinTwo(actual, expected, kSize,
+                                    PixelTestOutputFolder() + "/texture-" + name + "-ES" + std::to_string(GetParam()) +
+                                 (IsGLESTestDeviceWrapped() ? "-threaded" : ""));
     }
 
     GfxDevice* m_Device = nullptr;
