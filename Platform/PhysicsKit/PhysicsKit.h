@@ -18,6 +18,8 @@ class KitActor;
 class KitShape;
 class KitJoint;
 class KitController;
+class KitTriangleMesh;
+class KitConvexMesh;
 
 struct KitPose
 {
@@ -39,6 +41,16 @@ enum KitShapeKind : int
     kKitShapeCapsule = 2,
     kKitShapeConvex = 3,
     kKitShapeWheel = 4,
+    // A triangle mesh (KitShapeDesc::triangleMesh).
+    kKitShapeMesh = 5,
+};
+
+// Flags of a mesh shape.
+enum KitShapeMeshFlags : uint32_t
+{
+    // Contacts against the mesh's inner edges get the normal of the
+    // surface, so round bodies roll over them without bumping.
+    kKitMeshSmoothSphereCollisions = 0x1,
 };
 
 enum KitShapeFlags : uint32_t
@@ -112,8 +124,14 @@ struct KitShapeDesc
     float radius = 0.5f;
     // Capsule: the cylinder between the caps, along the shape's own Y.
     float height = 1.0f;
-    // Convex hull points in the shape's frame.
+    // Convex hull points in the shape's frame; a convex mesh given below
+    // takes their place.
     std::vector<Vector3f> points;
+    // Cooked geometry: a convex shape over a convex mesh, a mesh shape over a
+    // triangle mesh. The shape holds its own reference to the mesh.
+    KitConvexMesh* convexMesh = nullptr;
+    KitTriangleMesh* triangleMesh = nullptr;
+    uint32_t meshFlags = 0;
     // A capsule that acts as a ray (thin, swept along its axis).
     bool swept = false;
     KitPose localPose;
@@ -176,6 +194,7 @@ struct KitRaycastHit
 {
     Vector3f point;
     Vector3f normal;
+    // The triangle of a mesh shape that was hit (0 for other shapes).
     int faceID = 0;
     float distance = 0.0f;
     float u = 0.0f;
@@ -226,6 +245,110 @@ struct KitBrokenJointReport
     KitJoint* joint = nullptr;
     void* userData = nullptr;
     float impulse = 0.0f;
+};
+
+// ---------------------------------------------------------------------------
+// Collision meshes. Points and triangles are cooked into a stream in the
+// kit's own format; meshes are created from such a stream, which is checked
+// through before anything is built from it.
+
+// Where cooked data is written and read back from. Reading past the data
+// that was stored copies nothing (the typed reads then answer 0).
+class KitStream
+{
+public:
+    virtual ~KitStream() = default;
+    virtual uint8_t ReadByte() = 0;
+    virtual uint16_t ReadWord() = 0;
+    virtual uint32_t ReadDword() = 0;
+    virtual float ReadFloat() = 0;
+    virtual double ReadDouble() = 0;
+    // False, with nothing copied, when fewer than `size` bytes are left.
+    virtual bool ReadBuffer(void* buffer, size_t size) = 0;
+    virtual KitStream& StoreByte(uint8_t value) = 0;
+    virtual KitStream& StoreWord(uint16_t value) = 0;
+    virtual KitStream& StoreDword(uint32_t value) = 0;
+    virtual KitStream& StoreFloat(float value) = 0;
+    virtual KitStream& StoreDouble(double value) = 0;
+    virtual KitStream& StoreBuffer(const void* buffer, size_t size) = 0;
+};
+
+enum KitTriangleMeshFlags : uint32_t
+{
+    // Every triangle is stored with its winding reversed.
+    kKitMeshFlipNormals = 0x1,
+    // Triangle indices are 16-bit (else 32-bit).
+    kKitMesh16BitIndices = 0x2,
+};
+
+enum KitConvexMeshFlags : uint32_t
+{
+    // The hull is computed from the points (the only form the kit cooks).
+    kKitConvexComputeHull = 0x4,
+};
+
+struct KitTriangleMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 6;
+    const void* points = nullptr;
+    const void* triangles = nullptr;
+    uint32_t flags = 0;
+};
+
+struct KitConvexMeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t pointStrideBytes = 12;
+    const void* points = nullptr;
+    uint32_t flags = kKitConvexComputeHull;
+};
+
+// The most vertices a convex hull may keep: a hull of more is refused.
+constexpr int kKitMaxConvexVertices = 256;
+
+// Cook into the stream; false (with an error logged) when the description
+// is refused: no triangles, indices past the vertices, points that are not
+// finite, or a hull that is flat or has too many vertices.
+bool KitCookTriangleMesh(const KitTriangleMeshDesc& desc, KitStream& stream);
+bool KitCookConvexMesh(const KitConvexMeshDesc& desc, KitStream& stream);
+
+// A cooked triangle mesh. Shapes that use it hold a reference, so it lives
+// until its creator released it and its last shape went.
+class KitTriangleMesh
+{
+public:
+    // Null (with an error logged) when the stream does not hold a whole,
+    // sound cooked triangle mesh.
+    static KitTriangleMesh* Create(KitStream& stream);
+    static void Release(KitTriangleMesh* mesh);
+    int GetVertexCount() const;
+    int GetTriangleCount() const;
+    // The three corners of a triangle in stored order; false for an index
+    // out of range.
+    bool GetTriangle(int index, Vector3f corners[3]) const;
+
+protected:
+    KitTriangleMesh() = default;
+    ~KitTriangleMesh() = default;
+};
+
+// A cooked convex hull: its vertices and its face planes.
+class KitConvexMesh
+{
+public:
+    static KitConvexMesh* Create(KitStream& stream);
+    static void Release(KitConvexMesh* mesh);
+    int GetVertexCount() const;
+    // (0, 0, 0) for an index out of range.
+    Vector3f GetVertex(int index) const;
+    int GetPlaneCount() const;
+
+protected:
+    KitConvexMesh() = default;
+    ~KitConvexMesh() = default;
 };
 
 // ---------------------------------------------------------------------------
@@ -522,6 +645,11 @@ public:
     float GetRadius() const;
     void SetHeight(float height);
     float GetHeight() const;
+    // The cooked meshes of convex and mesh shapes (null for others), and the
+    // mesh flags.
+    KitConvexMesh* GetConvexMesh() const;
+    KitTriangleMesh* GetTriangleMesh() const;
+    uint32_t GetMeshFlags() const;
 
     // Wheel.
     KitWheelDesc GetWheel() const;

@@ -2,7 +2,10 @@
 // The kit's own records over the simulation library. Only the kit's .cpp
 // files include this.
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <atomic>
 
 #include <cstdint>
 #include <map>
@@ -53,6 +56,37 @@ struct KinematicMotionState : public btMotionState
     void setWorldTransform(const btTransform&) override {}
 };
 
+// Cooked meshes are shared by every shape built over them: each shape and
+// the creator hold one reference.
+struct TriangleMeshImpl : public KitTriangleMesh
+{
+    std::atomic<int> references{1};
+    std::vector<btVector3> vertices;
+    std::vector<int32_t> indices;
+    btTriangleIndexVertexArray* array = nullptr;
+    btBvhTriangleMeshShape* shape = nullptr;
+    btTriangleInfoMap* edges = nullptr;
+};
+
+struct ConvexPlane
+{
+    Vector3f normal;
+    float offset = 0.0f; // dot(normal, p) <= offset inside
+};
+
+struct ConvexMeshImpl : public KitConvexMesh
+{
+    std::atomic<int> references{1};
+    std::vector<Vector3f> vertices;
+    std::vector<ConvexPlane> planes;
+};
+
+void RetainMesh(KitTriangleMesh* mesh);
+void RetainMesh(KitConvexMesh* mesh);
+// The table of the mesh's inner edges that smooth sphere collisions use,
+// made on first need.
+void PrepareSmoothEdges(KitTriangleMesh* mesh);
+
 struct ShapeImpl : public KitShape
 {
     ActorImpl* actor = nullptr;
@@ -72,8 +106,9 @@ struct ShapeImpl : public KitShape
 
     bool IsTrigger() const { return (desc.flags & kKitTriggerFlags) != 0; }
     bool IsSolid() const { return !IsTrigger() && desc.kind != kKitShapeWheel; }
-    // Shapes that count toward the body's mass.
-    bool CountsForMass() const { return !IsTrigger() && !desc.swept; }
+    // Shapes that count toward the body's mass: a triangle mesh encloses no
+    // volume.
+    bool CountsForMass() const { return !IsTrigger() && !desc.swept && desc.kind != kKitShapeMesh; }
 };
 
 struct ActorImpl : public KitActor
@@ -231,8 +266,16 @@ struct SceneImpl : public KitScene
 // child given by `childIndex`), or null.
 ShapeImpl* ShapeOfObject(const btCollisionObject* object, int childIndex);
 ActorImpl* ActorOfObject(const btCollisionObject* object);
+// The library's shape for a description; a mesh shape takes a reference to
+// its mesh, which destroying the shape gives back.
 btCollisionShape* CreateCollisionShape(const KitShapeDesc& desc);
-void DestroyCollisionShape(btCollisionShape* shape);
+void DestroyCollisionShape(btCollisionShape* shape, const KitShapeDesc& desc);
+// The description a shape keeps: a convex mesh's vertices as its points.
+KitShapeDesc StoredShapeDesc(const KitShapeDesc& desc);
+// The first entry of a ray (unit direction, in the hull's frame) into a
+// convex mesh within `length`, and the outward normal there; an origin
+// inside gives no hit.
+bool RayConvexMesh(const ConvexMeshImpl& mesh, const Vector3f& origin, const Vector3f& direction, float length, float& distance, Vector3f& normal);
 float ShapeVolume(const KitShapeDesc& desc);
 
 // Joints.

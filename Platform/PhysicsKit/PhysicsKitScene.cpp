@@ -12,6 +12,9 @@ namespace
 {
 KitParameters g_Parameters;
 constexpr float kBoxMargin = 0.002f;
+// Hulls grow by their margin; a small one keeps their faces close to where
+// the cooked planes put them.
+constexpr float kHullMargin = 0.005f;
 bool g_KitInitialized = false;
 
 void* KitAlloc(size_t size, int alignment)
@@ -43,12 +46,39 @@ void DeleteKit(T* object)
 
 // The contact callback is process-wide in the library: it reads only the
 // two shapes' scene and writes only the contact point.
-bool CombineMaterialsCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int index0, const btCollisionObjectWrapper* wrap1, int, int index1)
+// The child index of a body's shape in a contact: a triangle of a mesh child
+// carries the triangle's index, and its parent the child's.
+int ChildIndexOf(const btCollisionObjectWrapper* wrap, int index)
 {
-    ShapeImpl* s0 = ShapeOfObject(wrap0->getCollisionObject(), index0);
-    ShapeImpl* s1 = ShapeOfObject(wrap1->getCollisionObject(), index1);
+    if (wrap->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap->m_parent != nullptr &&
+        wrap->m_parent->getCollisionObject() == wrap->getCollisionObject())
+        return wrap->m_parent->m_index;
+    return index;
+}
+
+// Mesh shapes with smooth sphere collisions: a contact near an inner edge of
+// the mesh gets the normal of the surface it belongs to. The manifold holds
+// the mesh second; only meshes of static shapes carry the edge table.
+void SmoothMeshContact(btManifoldPoint& cp, const ShapeImpl& mesh, const btCollisionObjectWrapper* meshWrap, const btCollisionObjectWrapper* other,
+    int partId, int index)
+{
+    if (mesh.desc.kind != kKitShapeMesh || (mesh.desc.meshFlags & kKitMeshSmoothSphereCollisions) == 0)
+        return;
+    if (meshWrap->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
+        meshWrap->getCollisionObject()->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return;
+    btAdjustInternalEdgeContacts(cp, meshWrap, other, partId, index);
+}
+
+bool CombineMaterialsCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0, const btCollisionObjectWrapper* wrap1,
+    int partId1, int index1)
+{
+    ShapeImpl* s0 = ShapeOfObject(wrap0->getCollisionObject(), ChildIndexOf(wrap0, index0));
+    ShapeImpl* s1 = ShapeOfObject(wrap1->getCollisionObject(), ChildIndexOf(wrap1, index1));
     if (s0 == nullptr || s1 == nullptr)
         return false;
+    SmoothMeshContact(cp, *s1, wrap1, wrap0, partId1, index1);
+    SmoothMeshContact(cp, *s0, wrap0, wrap1, partId0, index0);
     SceneImpl& scene = *s0->actor->scene;
     auto material = [&scene](int index) -> const KitMaterialDesc& {
         if (index < 0 || size_t(index) >= scene.materials.size() || !scene.materialUsed[size_t(index)])
@@ -528,13 +558,17 @@ bool IsValidShapeDesc(const KitShapeDesc& d)
             return IsFiniteFloat(d.radius) && d.radius > 0.0f && IsFiniteFloat(d.height) && d.height >= 0.0f;
         case kKitShapeConvex:
         {
-            if (d.points.size() < 4 || d.points.size() > 256)
+            if (d.convexMesh != nullptr)
+                return true;
+            if (d.points.size() < 4 || d.points.size() > size_t(kKitMaxConvexVertices))
                 return false;
             for (const Vector3f& p : d.points)
                 if (!IsFiniteVector(p))
                     return false;
             return true;
         }
+        case kKitShapeMesh:
+            return d.triangleMesh != nullptr;
         case kKitShapeWheel:
         {
             const KitWheelDesc& w = d.wheel;
@@ -570,22 +604,51 @@ btCollisionShape* kit::CreateCollisionShape(const KitShapeDesc& d)
         case kKitShapeConvex:
         {
             btConvexHullShape* hull = NewKit<btConvexHullShape>();
-            for (const Vector3f& p : d.points)
+            const std::vector<Vector3f>& points = d.convexMesh != nullptr ? static_cast<ConvexMeshImpl*>(d.convexMesh)->vertices : d.points;
+            for (const Vector3f& p : points)
                 hull->addPoint(ToBt(p), false);
+            hull->setMargin(kHullMargin);
             hull->recalcLocalAabb();
+            if (d.convexMesh != nullptr)
+                RetainMesh(d.convexMesh);
             return hull;
         }
+        case kKitShapeMesh:
+            // The mesh's own tree serves every shape over it.
+            RetainMesh(d.triangleMesh);
+            if ((d.meshFlags & kKitMeshSmoothSphereCollisions) != 0)
+                PrepareSmoothEdges(d.triangleMesh);
+            return static_cast<TriangleMeshImpl*>(d.triangleMesh)->shape;
         case kKitShapeWheel: return nullptr;
     }
     return nullptr;
 }
 
-void kit::DestroyCollisionShape(btCollisionShape* shape)
+void kit::DestroyCollisionShape(btCollisionShape* shape, const KitShapeDesc& d)
 {
     if (shape == nullptr)
         return;
+    if (d.kind == kKitShapeMesh)
+    {
+        KitTriangleMesh::Release(d.triangleMesh);
+        return;
+    }
     shape->~btCollisionShape();
     FreeWithLabel(shape, kMemPhysics);
+    if (d.kind == kKitShapeConvex && d.convexMesh != nullptr)
+        KitConvexMesh::Release(d.convexMesh);
+}
+
+KitShapeDesc kit::StoredShapeDesc(const KitShapeDesc& d)
+{
+    KitShapeDesc stored = d;
+    if (d.kind == kKitShapeConvex && d.convexMesh != nullptr)
+        stored.points = static_cast<ConvexMeshImpl*>(d.convexMesh)->vertices;
+    if (d.kind != kKitShapeConvex)
+        stored.convexMesh = nullptr;
+    if (d.kind != kKitShapeMesh)
+        stored.triangleMesh = nullptr;
+    return stored;
 }
 
 float kit::ShapeVolume(const KitShapeDesc& d)
@@ -597,6 +660,7 @@ float kit::ShapeVolume(const KitShapeDesc& d)
         case kKitShapeSphere: return 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
         case kKitShapeCapsule: return kPi * d.radius * d.radius * d.height + 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
         case kKitShapeWheel: return 4.0f / 3.0f * kPi * d.wheel.radius * d.wheel.radius * d.wheel.radius;
+        case kKitShapeMesh: return 0.0f;
         case kKitShapeConvex:
         {
             Vector3f mn = d.points[0], mx = d.points[0];
@@ -655,9 +719,9 @@ KitActor* KitScene::CreateStaticActor(const KitShapeDesc& desc)
     s->actorBySerial[a->serial] = a;
     ShapeImpl* shape = NewKit<ShapeImpl>();
     shape->actor = a;
-    shape->desc = desc;
+    shape->desc = StoredShapeDesc(desc);
     shape->serial = s->nextSerial++;
-    shape->collision = CreateCollisionShape(desc);
+    shape->collision = CreateCollisionShape(shape->desc);
     shape->object = MakeShapeObject(*shape, false);
     shape->object->setWorldTransform(ToBt(desc.localPose));
     a->shapes.push_back(shape);
@@ -852,9 +916,9 @@ KitShape* KitActor::CreateShape(const KitShapeDesc& desc)
     std::lock_guard<std::mutex> lock(a->scene->queryLock);
     ShapeImpl* shape = NewKit<ShapeImpl>();
     shape->actor = a;
-    shape->desc = desc;
+    shape->desc = StoredShapeDesc(desc);
     shape->serial = a->scene->nextSerial++;
-    shape->collision = CreateCollisionShape(desc);
+    shape->collision = CreateCollisionShape(shape->desc);
     a->shapes.push_back(shape);
     a->scene->shapeBySerial[shape->serial] = shape;
     if (shape->IsTrigger() && shape->collision != nullptr)
@@ -890,7 +954,7 @@ void KitActor::ReleaseShape(KitShape* kitShape)
         a->RebuildCollision();
     else if (a->dynamic)
         a->UpdateGroup();
-    DestroyCollisionShape(shape->collision);
+    DestroyCollisionShape(shape->collision, shape->desc);
     s->shapeBySerial.erase(shape->serial);
     DeleteKit(shape);
 }
@@ -1294,6 +1358,9 @@ KitPose KitShape::GetGlobalPose() const { return ShapeWorldPose(*static_cast<con
 Vector3f KitShape::GetBoxHalfExtents() const { return static_cast<const ShapeImpl*>(this)->desc.halfExtents; }
 float KitShape::GetRadius() const { return static_cast<const ShapeImpl*>(this)->desc.radius; }
 float KitShape::GetHeight() const { return static_cast<const ShapeImpl*>(this)->desc.height; }
+KitConvexMesh* KitShape::GetConvexMesh() const { return static_cast<const ShapeImpl*>(this)->desc.convexMesh; }
+KitTriangleMesh* KitShape::GetTriangleMesh() const { return static_cast<const ShapeImpl*>(this)->desc.triangleMesh; }
+uint32_t KitShape::GetMeshFlags() const { return static_cast<const ShapeImpl*>(this)->desc.meshFlags; }
 KitWheelDesc KitShape::GetWheel() const { return static_cast<const ShapeImpl*>(this)->desc.wheel; }
 
 void KitShape::SetGroup(int group)
@@ -1330,7 +1397,7 @@ void RebuildShape(ShapeImpl& s)
     }
     if (s.actor->dynamic && s.IsSolid())
         s.actor->RebuildCollision();
-    DestroyCollisionShape(old);
+    DestroyCollisionShape(old, s.desc);
 }
 } // namespace
 
@@ -1909,6 +1976,11 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
         const double length = std::sqrt(Dot(span, span));
         if (!(length > 0.0))
             return;
+        if (shape->desc.kind == kKitShapeConvex && shape->desc.convexMesh != nullptr)
+        {
+            TestConvexMesh(shape, object, pose, origin, span, length);
+            return;
+        }
         RoundedShape rounded;
         if (!GetRoundedShape(shape->collision, rounded))
         {
@@ -1941,6 +2013,31 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
         hit.distance = float(distance);
         hit.shape = shape;
         Report(shape, object, pose, btScalar(distance / length), hit);
+    }
+
+    // Hulls are cut by their cooked face planes, so hits lie on the faces
+    // and normals are the faces' own, without the library's margin.
+    void TestConvexMesh(ShapeImpl* shape, const btCollisionObject* object, const btTransform& pose, const Double3& origin, const Double3& span, double length)
+    {
+        const Double3 direction = span * (1.0 / length);
+        const btMatrix3x3& basis = pose.getBasis();
+        const Double3 localOrigin = RotateInverse(basis, origin - ToDouble(pose.getOrigin()));
+        Double3 localDirection = RotateInverse(basis, direction);
+        localDirection = localDirection * (1.0 / std::sqrt(Dot(localDirection, localDirection)));
+        const double reach = all ? length : std::min(length, double(m_closestHitFraction) * length);
+        float distance = 0.0f;
+        Vector3f localNormal;
+        if (!RayConvexMesh(*static_cast<const ConvexMeshImpl*>(shape->desc.convexMesh), ToFloat(localOrigin), ToFloat(localDirection), float(reach),
+                distance, localNormal))
+            return;
+        Double3 normal = Rotate(basis, Double3{localNormal.x, localNormal.y, localNormal.z});
+        normal = normal * (1.0 / std::sqrt(Dot(normal, normal)));
+        KitRaycastHit hit;
+        hit.point = ToFloat(origin + direction * double(distance));
+        hit.normal = ToFloat(normal);
+        hit.distance = distance;
+        hit.shape = shape;
+        Report(shape, object, pose, btScalar(double(distance) / length), hit);
     }
 
     void TestObject(const btCollisionObject* object)
@@ -1995,6 +2092,9 @@ struct RayCallback : public btCollisionWorld::RayResultCallback
         hit.point = FromBt(from.lerp(to, r.m_hitFraction));
         hit.normal = FromBt(normal.safeNormalize());
         hit.distance = float(r.m_hitFraction * (to - from).length());
+        // Mesh shapes name the triangle they were hit on.
+        if (r.m_localShapeInfo != nullptr && current->desc.kind == kKitShapeMesh)
+            hit.faceID = r.m_localShapeInfo->m_triangleIndex;
         hit.shape = current;
         Report(current, r.m_collisionObject, currentPose, r.m_hitFraction, hit);
         return m_closestHitFraction;
