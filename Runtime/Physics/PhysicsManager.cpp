@@ -10,6 +10,7 @@
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshCooking.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -130,6 +131,7 @@ void PhysicsManager::InitializeClass()
     }
     InitializePhysicsKit();
     g_KitAvailable = true;
+    InstallMeshCollisionCooker();
     GetKitParameters().skinWidth = kDefaultSkinWidth;
     CreateScenes();
     PlayerLoopHooks* hooks = GetPlayerLoopHooks();

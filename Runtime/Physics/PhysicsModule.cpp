@@ -12,6 +12,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -40,8 +41,8 @@ void DeletePhysics(T* object)
 }
 
 // The module's classes in registration order (the terrain collider, 154,
-// stays with the terrain module's list until terrain lands; mesh colliders
-// and cloth keep their stand-ins until meshes and skinned meshes exist).
+// stays with the terrain module's list until terrain lands; cloth keeps its
+// stand-ins until skinned meshes exist).
 const int kPhysicsModuleClasses[] = {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 140, 143, 144, 145, 146, 153, 183, 160, 161, 163};
 
 template<class T>
@@ -292,6 +293,7 @@ void InstallPhysicsModule()
     Implement<Collider>(&InitializeColliderClass);
     Implement<Tevlo::Joint>();
     Implement<Tevlo::HingeJoint>();
+    Implement<MeshCollider>(&MeshCollider::InitializeClass);
     Implement<BoxCollider>();
     Implement<ConstantForce>();
     Implement<PhysicMaterial>(&PhysicMaterial::InitializeClass);

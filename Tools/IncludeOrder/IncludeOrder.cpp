@@ -65,7 +65,8 @@ const LayerRule kLayers[] = {
     {"Runtime/Camera", {"Runtime/Meshes"}},
     // Fonts and text over meshes and textures.
     {"Runtime/Text", {"Runtime/Meshes"}},
-    {"Runtime/Physics", {"Runtime/Player"}},
+    // Mesh colliders are made from meshes.
+    {"Runtime/Physics", {"Runtime/Player", "Runtime/Meshes"}},
     {"Runtime/Physics2D", {"Runtime/Player"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},

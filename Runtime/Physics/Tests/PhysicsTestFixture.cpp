@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 #include <cstring>
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -73,6 +74,8 @@ void EnsurePhysicsEngine()
         return;
     started = true;
     InstallPhysicsModule();
+    // Mesh colliders are made from meshes.
+    InstallRendererModule();
     RegisterAllClasses();
     ClassID(kMessageProbeClassID, &RegisterProbe, nullptr, nullptr, nullptr);
     Object::RegisterClassesAndBuildTables();

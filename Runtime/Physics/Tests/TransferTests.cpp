@@ -3,6 +3,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -48,6 +49,10 @@ TEST_F(PhysicsTest, ComponentsReadWhatTheyWrite)
     sources.push_back(&Add<Tevlo::CharacterJoint>(go));
     sources.push_back(&Add<Tevlo::SpringJoint>(go));
     sources.push_back(&Add<WheelCollider>(go));
+    MeshCollider& mesh = Add<MeshCollider>(go);
+    mesh.SetConvex(true);
+    mesh.SetSmoothSphereCollisions(true);
+    sources.push_back(&mesh);
     for (Object* source : sources)
     {
         const ByteVector bytes = Write(*source);
