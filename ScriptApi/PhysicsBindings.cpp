@@ -13,7 +13,9 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -194,6 +196,22 @@ void CapsuleCollider_Set_Custom_PropHeight(ScriptingObjectPtr self, float value)
 int32_t CapsuleCollider_Get_Custom_PropDirection(ScriptingObjectPtr self) { return Self<CapsuleCollider>(self).GetDirection(); }
 void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int32_t value) { Self<CapsuleCollider>(self).SetDirection(value); }
 
+// The mesh reference is built from the managed object's instance ID, as
+// given: null or an ID of 0 clears it.
+ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
+{
+    Mesh* mesh = Self<MeshCollider>(self).GetSharedMesh();
+    return ObjectToScriptingObject(mesh);
+}
+
+void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    Self<MeshCollider>(self).SetSharedMesh(ReferenceFromScripting<Mesh>(value));
+}
+
+bool MeshCollider_Get_Custom_PropConvex(ScriptingObjectPtr self) { return Self<MeshCollider>(self).GetConvex(); }
+void MeshCollider_Set_Custom_PropConvex(ScriptingObjectPtr self, bool value) { Self<MeshCollider>(self).SetConvex(value); }
+
 // ---- CharacterController
 
 int32_t CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* motion)
@@ -253,6 +271,10 @@ const InternalCallEntry kEntries[] = {
     PHYSICS_CALL("CapsuleCollider::set_height", CapsuleCollider_Set_Custom_PropHeight),
     PHYSICS_CALL("CapsuleCollider::get_direction", CapsuleCollider_Get_Custom_PropDirection),
     PHYSICS_CALL("CapsuleCollider::set_direction", CapsuleCollider_Set_Custom_PropDirection),
+    PHYSICS_CALL("MeshCollider::get_sharedMesh", MeshCollider_Get_Custom_PropSharedMesh),
+    PHYSICS_CALL("MeshCollider::set_sharedMesh", MeshCollider_Set_Custom_PropSharedMesh),
+    PHYSICS_CALL("MeshCollider::get_convex", MeshCollider_Get_Custom_PropConvex),
+    PHYSICS_CALL("MeshCollider::set_convex", MeshCollider_Set_Custom_PropConvex),
     PHYSICS_CALL("CharacterController::INTERNAL_CALL_Move", CharacterController_CUSTOM_INTERNAL_CALL_Move),
     PHYSICS_CALL("CharacterController::get_isGrounded", CharacterController_Get_Custom_PropIsGrounded),
     PHYSICS_CALL("CharacterController::INTERNAL_get_velocity", CharacterController_CUSTOM_INTERNAL_get_velocity),

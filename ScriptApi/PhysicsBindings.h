@@ -6,7 +6,7 @@
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The internal calls of TevloEngine.Physics, Rigidbody, Joint, SpringJoint,
-// Collider, the shape colliders and CharacterController over the 3D physics
+// Collider, the shape and mesh colliders and CharacterController over the 3D physics
 // module, declared once (see RegisterAllInternalCalls.h).
 
 // ---- Physics (no self). `hitInfo` is the managed RaycastHit, whose layout
@@ -58,6 +58,10 @@ float CapsuleCollider_Get_Custom_PropHeight(ScriptingObjectPtr self);
 void CapsuleCollider_Set_Custom_PropHeight(ScriptingObjectPtr self, float value);
 int32_t CapsuleCollider_Get_Custom_PropDirection(ScriptingObjectPtr self);
 void CapsuleCollider_Set_Custom_PropDirection(ScriptingObjectPtr self, int32_t value);
+ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self);
+void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value);
+bool MeshCollider_Get_Custom_PropConvex(ScriptingObjectPtr self);
+void MeshCollider_Set_Custom_PropConvex(ScriptingObjectPtr self, bool value);
 
 // ---- CharacterController
 int32_t CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, const Vector3f* motion);

@@ -15,6 +15,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/PhysicsBindings.h"
 
 namespace TevloEngine
@@ -69,6 +70,10 @@ PHYSICS_SLOT(s_CapsuleGetHeight, CapsuleCollider_Get_Custom_PropHeight, "Capsule
 PHYSICS_SLOT(s_CapsuleSetHeight, CapsuleCollider_Set_Custom_PropHeight, "CapsuleCollider::set_height(System.Single)");
 PHYSICS_SLOT(s_CapsuleGetDirection, CapsuleCollider_Get_Custom_PropDirection, "CapsuleCollider::get_direction()");
 PHYSICS_SLOT(s_CapsuleSetDirection, CapsuleCollider_Set_Custom_PropDirection, "CapsuleCollider::set_direction(System.Int32)");
+PHYSICS_SLOT(s_MeshGetShared, MeshCollider_Get_Custom_PropSharedMesh, "MeshCollider::get_sharedMesh()");
+PHYSICS_SLOT(s_MeshSetShared, MeshCollider_Set_Custom_PropSharedMesh, "MeshCollider::set_sharedMesh(TevloEngine.Mesh)");
+PHYSICS_SLOT(s_MeshGetConvex, MeshCollider_Get_Custom_PropConvex, "MeshCollider::get_convex()");
+PHYSICS_SLOT(s_MeshSetConvex, MeshCollider_Set_Custom_PropConvex, "MeshCollider::set_convex(System.Boolean)");
 PHYSICS_SLOT(s_Move, CharacterController_CUSTOM_INTERNAL_CALL_Move,
     "CharacterController::INTERNAL_CALL_Move(TevloEngine.CharacterController,TevloEngine.Vector3&)");
 PHYSICS_SLOT(s_IsGrounded, CharacterController_Get_Custom_PropIsGrounded, "CharacterController::get_isGrounded()");
@@ -86,7 +91,8 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_SetConnectedBody, &s_SetAnchor, &s_SetSpring, &s_SetDamper, &s_SetMaxDistance, &s_AttachedRigidbody, &s_GetIsTrigger,
     &s_SetIsTrigger, &s_GetBounds, &s_BoxGetCenter, &s_BoxSetCenter, &s_BoxGetSize, &s_BoxSetSize, &s_SphereGetCenter,
     &s_SphereSetCenter, &s_SphereGetRadius, &s_SphereSetRadius, &s_CapsuleGetCenter, &s_CapsuleSetCenter, &s_CapsuleGetRadius,
-    &s_CapsuleSetRadius, &s_CapsuleGetHeight, &s_CapsuleSetHeight, &s_CapsuleGetDirection, &s_CapsuleSetDirection, &s_Move,
+    &s_CapsuleSetRadius, &s_CapsuleGetHeight, &s_CapsuleSetHeight, &s_CapsuleGetDirection, &s_CapsuleSetDirection, &s_MeshGetShared,
+    &s_MeshSetShared, &s_MeshGetConvex, &s_MeshSetConvex, &s_Move,
     &s_IsGrounded, &s_ControllerVelocity, &s_ControllerRadius, &s_ControllerHeight, &s_ControllerCenter, &s_SlopeLimit, &s_StepOffset,
 };
 
@@ -159,6 +165,10 @@ VECTOR_PROPERTY(SphereCollider, center, Center, s_SphereGetCenter, s_SphereSetCe
 VECTOR_PROPERTY(CapsuleCollider, center, Center, s_CapsuleGetCenter, s_CapsuleSetCenter)
 #undef VECTOR_PROPERTY
 
+Mesh* MeshCollider::get_sharedMesh() { return static_cast<Mesh*>(s_MeshGetShared(this)); }
+void MeshCollider::set_sharedMesh(Mesh* value) { s_MeshSetShared(this, value); }
+bool MeshCollider::get_convex() { return s_MeshGetConvex(this); }
+void MeshCollider::set_convex(bool value) { s_MeshSetConvex(this, value); }
 float SphereCollider::get_radius() { return s_SphereGetRadius(this); }
 void SphereCollider::set_radius(float value) { s_SphereSetRadius(this, value); }
 float CapsuleCollider::get_radius() { return s_CapsuleGetRadius(this); }
@@ -374,6 +384,11 @@ void RegisterPhysicsScriptClasses(ScriptImage* image, ScriptClass* object, Scrip
         .Method<&CapsuleCollider::set_height>("set_height")
         .Method<&CapsuleCollider::get_direction>("get_direction")
         .Method<&CapsuleCollider::set_direction>("set_direction");
+    ScriptClassBuilder<MeshCollider>(image, ns, "MeshCollider", collider, kSealed)
+        .Method<&MeshCollider::get_sharedMesh>("get_sharedMesh")
+        .Method<&MeshCollider::set_sharedMesh>("set_sharedMesh")
+        .Method<&MeshCollider::get_convex>("get_convex")
+        .Method<&MeshCollider::set_convex>("set_convex");
     ScriptClassBuilder<CharacterController>(image, ns, "CharacterController", collider, kSealed)
         .Method<&CharacterController::Move>("Move")
         .Method<&CharacterController::INTERNAL_CALL_Move>("INTERNAL_CALL_Move", kScriptMethodPrivate)

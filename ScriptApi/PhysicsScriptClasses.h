@@ -99,6 +99,16 @@ struct CapsuleCollider : Collider
     void set_direction(int32_t value);
 };
 
+struct Mesh;
+
+struct MeshCollider : Collider
+{
+    Mesh* get_sharedMesh();
+    void set_sharedMesh(Mesh* value);
+    bool get_convex();
+    void set_convex(bool value);
+};
+
 struct CharacterController : Collider
 {
     CollisionFlags Move(Vector3 motion) { return INTERNAL_CALL_Move(this, &motion); }

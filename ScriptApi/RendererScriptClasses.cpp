@@ -141,6 +141,7 @@ void RegisterRendererScriptClasses(ScriptImage* image, ScriptClass* object, Scri
         .Method<&Renderer::set_sortingLayerID>("set_sortingLayerID")
         .Method<&Renderer::get_sortingOrder>("get_sortingOrder")
         .Method<&Renderer::set_sortingOrder>("set_sortingOrder");
+    ScriptClassBuilder<MeshRenderer>(image, ns, "MeshRenderer", renderer, kScriptClassPublic | kScriptClassSealed);
     ScriptClassBuilder<SpriteRenderer>(image, ns, "SpriteRenderer", renderer, kScriptClassPublic | kScriptClassSealed)
         .Method<&SpriteRenderer::set_sprite>("set_sprite")
         .Method<&SpriteRenderer::SetSprite_INTERNAL>("SetSprite_INTERNAL", kScriptMethodPrivate)

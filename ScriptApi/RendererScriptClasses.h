@@ -57,6 +57,12 @@ struct Sprite : Object
     Vector4 get_border();
 };
 
+// A mesh renderer has no members of its own; scripts name it in component
+// queries and component requirements.
+struct MeshRenderer : Renderer
+{
+};
+
 struct SpriteRenderer : Renderer
 {
     void set_sprite(Sprite* value) { SetSprite_INTERNAL(value); }

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameManager.h"
@@ -15,9 +16,11 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
@@ -332,4 +335,43 @@ TEST_F(PhysicsBindingTest, ComponentPropertiesReachTheEngine)
     // A destroyed component raises the null-reference exception.
     DestroyObjectChecked(&nativeCapsule, true);
     EXPECT_EQ(RaisedBy([&] { capsule->get_radius(); }).rfind("System.NullReferenceException", 0), 0u);
+}
+
+TEST_F(PhysicsBindingTest, AScriptGivesAMeshColliderItsMeshAndRaysFindItsTriangles)
+{
+    // A tetrahedron with its corner at the origin: the face y = 0 below, the
+    // slanted face x + y + z = 1 above (triangle 3).
+    auto* mesh = static_cast<::Mesh*>(Object::Produce(::Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    const Vector3f points[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0)};
+    const int32_t triangles[12] = {0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2};
+    mesh->SetVertices(points, 4);
+    ASSERT_TRUE(mesh->SetTriangles(triangles, 12, 0));
+    auto* managedMesh = Managed<TE::Mesh>(*mesh);
+
+    GameObject& go = MakeAt("rock", Vector3f(0, 0, 0));
+    ::MeshCollider& native = Add<::MeshCollider>(go, "MeshCollider");
+    auto* collider = Managed<TE::MeshCollider>(native);
+    EXPECT_EQ(collider->get_sharedMesh(), nullptr);
+    collider->set_sharedMesh(managedMesh);
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(collider->get_sharedMesh()), reinterpret_cast<ScriptingObjectPtr>(managedMesh));
+    EXPECT_FALSE(collider->get_convex());
+    ASSERT_NE(native.GetShape(), nullptr);
+
+    TE::RaycastHit hit{};
+    ASSERT_TRUE(TE::Physics::Raycast(TE::Vector3{0.25f, 5, 0.25f}, TE::Vector3{0, -1, 0}, &hit, kInf, -5));
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(hit.get_collider()), ObjectToScriptingObject(&native));
+    EXPECT_NEAR(hit.get_distance(), 4.5f, 1e-4f);
+    EXPECT_NEAR(hit.get_normal().y, 1.0f / std::sqrt(3.0f), 1e-4f);
+    EXPECT_EQ(hit.m_FaceID, 3);
+
+    collider->set_convex(true);
+    EXPECT_TRUE(collider->get_convex());
+    ASSERT_NE(native.GetShape(), nullptr);
+    EXPECT_EQ(native.GetShape()->GetKind(), kKitShapeConvex);
+    // Null clears the mesh, and with it the shape.
+    collider->set_sharedMesh(nullptr);
+    EXPECT_EQ(collider->get_sharedMesh(), nullptr);
+    EXPECT_EQ(native.GetShape(), nullptr);
+    Object::DestroyImmediate(mesh);
 }
