@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/PackedVectors.h"
@@ -256,4 +258,62 @@ TEST(ClipCurves, MalformedCompressedCurvesAreDropped)
     QuaternionCurve good;
     EXPECT_TRUE(compressed.DecompressQuatCurve(good));
     EXPECT_EQ(good.curve.GetKeyCount(), 3);
+}
+
+// Times come back in hundredths of a second from the earlier of 0 and the
+// first key; slopes as 6-bit codes over their whole range, four per key
+// unless some key's slopes differ.
+TEST(ClipCurves, CompressedCurvesKeepTimesInHundredthsAndSlopesInSixtyThirds)
+{
+    struct TimeCase
+    {
+        std::vector<float> times;
+        std::vector<float> expected;
+    };
+    const TimeCase timeCases[] = {{{0.0f, 0.015f, 1.0f}, {0.0f, 0.01f, 1.0f}}, {{-0.5f, 0.5f}, {0.0f, 1.0f}}};
+    for (const TimeCase& c : timeCases)
+    {
+        QuaternionCurve source;
+        for (float t : c.times)
+            source.curve.AddKey(KeyframeTpl<Quaternionf>(t, Quaternionf(0, 0, 0, 1)));
+        CompressedAnimationCurve compressed;
+        compressed.CompressQuatCurve(source);
+        QuaternionCurve back;
+        ASSERT_TRUE(compressed.DecompressQuatCurve(back));
+        ASSERT_EQ(back.curve.GetKeyCount(), int(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(back.curve.GetKey(int(i)).time, c.expected[i], 1e-6f) << c.times[i];
+    }
+
+    QuaternionCurve curve = Rotation({0.0f, 0.5f, 1.0f});
+    CompressedAnimationCurve shared;
+    shared.CompressQuatCurve(curve);
+    EXPECT_EQ(shared.m_Slopes.m_NumItems, 12u);
+    const Quaternionf slopes[3][2] = {
+        {Quaternionf(-2.0f, 2.0f, 0.3f, -1.1f), Quaternionf(-2.0f, 2.0f, 0.3f, -1.1f)},
+        {Quaternionf(0.7f, 0.0f, -0.45f, 1.9f), Quaternionf(1.0f, -1.5f, 0.25f, 0.0f)},
+        {Quaternionf(0.1f, 0.2f, 0.3f, 0.4f), Quaternionf(0.1f, 0.2f, 0.3f, 0.4f)},
+    };
+    for (int k = 0; k < 3; ++k)
+    {
+        curve.curve.GetKeys()[size_t(k)].inSlope = slopes[k][0];
+        curve.curve.GetKeys()[size_t(k)].outSlope = slopes[k][1];
+    }
+    CompressedAnimationCurve separate;
+    separate.CompressQuatCurve(curve);
+    EXPECT_EQ(separate.m_Slopes.m_NumItems, 24u);
+    QuaternionCurve back;
+    ASSERT_TRUE(separate.DecompressQuatCurve(back));
+    const double step = 4.0 / 63.0;
+    for (int k = 0; k < 3; ++k)
+        for (int s = 0; s < 2; ++s)
+        {
+            const Quaternionf& got = s == 0 ? back.curve.GetKey(k).inSlope : back.curve.GetKey(k).outSlope;
+            for (int c = 0; c < 4; ++c)
+            {
+                const double codes = (double(got[c]) + 2.0) / step;
+                EXPECT_NEAR(codes, std::round(codes), 1e-3) << k << " " << s << " " << c;
+                EXPECT_LE(std::fabs(double(got[c]) - double(slopes[k][s][c])), step + 1e-6) << k << " " << s << " " << c;
+            }
+        }
 }
