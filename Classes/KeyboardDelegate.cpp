@@ -1,4 +1,5 @@
 #include "Classes/KeyboardDelegate.h"
+#include "Runtime/Player/LoadSceneOperation.h"
 #include <algorithm>
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostDriver.h"
@@ -36,6 +37,10 @@ KeyboardDelegate& KeyboardDelegate::Initialize()
         AssertString("[KeyboardDelegate Initialize] called after creating keyboard");
         return *g_Instance;
     }
+    // Every scene load ends with the keyboard hidden.
+    LevelIntegrationHooks hooks = GetLevelIntegrationHooks();
+    hooks.hideOnScreenKeyboard = &TevloKeyboardHide;
+    SetLevelIntegrationHooks(hooks);
     return Instance();
 }
 

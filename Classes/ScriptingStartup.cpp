@@ -9,6 +9,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
+#include "Tools/DefaultScripts/ClickTourScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
@@ -40,6 +41,7 @@ void InitializeScripting()
     RegisterPhysicsTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
+    RegisterClickTourScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

@@ -1,19 +1,25 @@
 // tevlo_window_player_check <case> <bundle> <frame png>: runs the whole
 // player in this process and watches its frames.
-//   headless: the player without a window; the 4th frame is saved as PNG.
+//   headless: the player without a window; the 4th frame is saved as PNG,
+//     and its middle must show the click box's red.
 //   window: the player with -window on the display the caller started; once
 //     frames are shown, the window's pixels (read back from the display
 //     server) must equal the headless PNG within 2 per channel; then a
 //     click synthesised through the display server must reach the engine as
 //     a touch that begins and ends at the clicked point, with mouse button 0
-//     held in between. Every step waits for a condition (frames counted,
-//     input seen), bounded by a frame count, never for a fixed time.
+//     held in between; last, a click on the screen position of the bundle's
+//     "Click Box" (its renderer's bounds projected through the camera) must
+//     reach the box's script as OnMouseDown while held and OnMouseUpAsButton
+//     once released. Every step waits for a condition (frames counted,
+//     input or log lines seen), bounded by a frame count, never for a fixed
+//     time.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +30,12 @@
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TouchInput.h"
 #include "Platform/Host/SdlHostDriver.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/AABB.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ScreenShot.h"
@@ -62,6 +74,22 @@ bool WritePng(const std::string& path, const Image& image)
     return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
 }
 
+// Every line the engine logs, for the steps that wait for a script's output.
+std::vector<std::string> g_LogLines;
+void CollectLogLine(int, const char* format, va_list args)
+{
+    char line[1024];
+    std::vsnprintf(line, sizeof(line), format, args);
+    g_LogLines.emplace_back(line);
+}
+bool Logged(const std::string& text)
+{
+    for (const std::string& line : g_LogLines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 int Fail(const char* what)
 {
     std::fprintf(stderr, "window check: %s\n", what);
@@ -93,7 +121,10 @@ public:
         if (m_Done)
             return;
         if (frame > 900)
-            return Finish(m_Step == kWatchInput ? "the click never reached the engine" : "the window never became visible");
+            return Finish(m_Step == kWatchInput ? "the click never reached the engine"
+                          : m_Step == kWaitForMouseDown ? "the box's script never received OnMouseDown"
+                          : m_Step == kWaitForUpAsButton ? "the box's script never received OnMouseUpAsButton"
+                                                         : "the window never became visible");
         switch (m_Step)
         {
         case kWaitForWindow:
@@ -114,6 +145,20 @@ public:
             break;
         case kWatchInput:
             WatchInput();
+            break;
+        case kWaitForMouseDown:
+            if (Logged("ClickTour: OnMouseUpAsButton"))
+                return Finish("OnMouseUpAsButton arrived before the button was released");
+            if (Logged("ClickTour: OnMouseDown Click Box"))
+            {
+                XTestFakeButtonEvent(m_X, 1, False, CurrentTime);
+                XFlush(m_X);
+                m_Step = kWaitForUpAsButton;
+            }
+            break;
+        case kWaitForUpAsButton:
+            if (Logged("ClickTour: OnMouseUpAsButton Click Box"))
+                return Finish("the clicks arrived as a touch, as mouse button 0 and at the box's script", true);
             break;
         }
     }
@@ -142,6 +187,8 @@ private:
         kWaitForWindow,
         kCompareNextFrame,
         kWatchInput,
+        kWaitForMouseDown,
+        kWaitForUpAsButton,
     };
 
     bool WindowIsViewable()
@@ -211,12 +258,11 @@ private:
         return true;
     }
 
-    void Press()
+    void Press(int x = kClickX, int y = kClickY)
     {
-        // A point off the centre, so a flipped axis would show.
         Window child;
         int rootX = 0, rootY = 0;
-        XTranslateCoordinates(m_X, m_Window, DefaultRootWindow(m_X), kClickX, kClickY, &rootX, &rootY, &child);
+        XTranslateCoordinates(m_X, m_Window, DefaultRootWindow(m_X), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(m_X, -1, rootX, rootY, CurrentTime);
         XTestFakeButtonEvent(m_X, 1, True, CurrentTime);
         XFlush(m_X);
@@ -243,7 +289,8 @@ private:
             {
                 if (!m_SawButton)
                     return Finish("the touch never held mouse button 0");
-                return Finish("the click arrived as a touch and as mouse button 0", true);
+                std::printf("window check: the click arrived as a touch and as mouse button 0\n");
+                return ClickBox();
             }
         }
         InputManager* input = GetInputManagerPtr();
@@ -251,6 +298,37 @@ private:
             m_SawButton = true;
     }
 
+    // Presses on the screen position of the box's centre: its renderer's
+    // world bounds through the first on-screen camera, in window pixels
+    // (the window's rows run down, the screen's up).
+    void ClickBox()
+    {
+        Camera* camera = nullptr;
+        if (RenderManager* cameras = GetRenderManagerPtr(); cameras != nullptr && !cameras->GetOnscreenCameras().empty())
+            camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(cameras->GetOnscreenCameras().front()));
+        std::vector<Object*> renderers;
+        Object::FindObjectsOfType(Renderer::kClassID, &renderers, false);
+        Renderer* box = nullptr;
+        for (Object* object : renderers)
+            if (auto* renderer = dynamic_cast<Renderer*>(object); renderer != nullptr && renderer->GetGameObjectPtr() != nullptr &&
+                std::string(renderer->GetGameObjectPtr()->GetName()) == "Click Box")
+                box = renderer;
+        const ScreenManager* screen = GetScreenManagerPtr();
+        if (camera == nullptr || box == nullptr || screen == nullptr)
+            return Finish("the bundle has no camera or no \"Click Box\"");
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(box->GetWorldAABB().m_Center, &ok);
+        const int x = int(point.x);
+        const int y = screen->GetHeight() - 1 - int(point.y);
+        if (!ok || x < 0 || y < 0 || x >= screen->GetWidth() || y >= screen->GetHeight())
+            return Finish("the box is not on the screen");
+        std::printf("window check: clicking the box at (%d, %d)\n", x, y);
+        g_LogLines.clear();
+        Press(x, y);
+        m_Step = kWaitForMouseDown;
+    }
+
+    // A point off the centre, so a flipped axis would show.
     static constexpr int kClickX = 100;
     static constexpr int kClickY = 200;
     const Image& m_Expected;
@@ -298,6 +376,15 @@ int main(int argc, char** argv)
         if (status != 0 || !ReadPng(png, image))
             return Fail("the headless run saved no frame");
         std::printf("window check: headless frame %dx%d\n", image.width, image.height);
+        // The click box fills the middle of the frame in its material's
+        // colour, red: the colour went from the data builder's material
+        // through the player's shader to the screen.
+        const unsigned char* middle = &image.rgb[(size_t(image.height / 2) * size_t(image.width) + size_t(image.width / 2)) * 3];
+        if (middle[0] < 253 || middle[1] > 2 || middle[2] > 2)
+        {
+            std::fprintf(stderr, "window check: the frame's middle is (%d, %d, %d), not the box's red\n", middle[0], middle[1], middle[2]);
+            return 1;
+        }
         return 0;
     }
     if (mode != "window")
@@ -306,6 +393,7 @@ int main(int argc, char** argv)
     if (!ReadPng(png, expected))
         return Fail("no headless frame to compare with");
     WindowObserver observer(expected);
+    AddLogListener(&CollectLogLine);
     const int status = RunWith({"-bundle", bundle, "-window"}, observer);
     if (!observer.Passed())
         return Fail(observer.Result().empty() ? "the player ended before the checks" : observer.Result().c_str());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_window_player.sh <databuilder> <check program> <work folder>
 # The player in a window, on OpenGL ES 3.0 and on ES 2.0: writes the
-# default data for each, saves a headless frame of each,
+# default data with the click tour's box for each, saves a headless frame of each,
 # then starts a virtual display server on a free display number and runs the
 # window case of the check program on it (see WindowPlayerCheck.cpp). The
 # server is stopped however the check ends.
@@ -11,8 +11,8 @@ check=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work/es3" "$work/es2"
-"$databuilder" "$work/es3/Data"
-"$databuilder" -targetIOSGraphics 2 "$work/es2/Data"
+"$databuilder" -clickTour "$work/es3/Data"
+"$databuilder" -clickTour -targetIOSGraphics 2 "$work/es2/Data"
 cd "$work"
 for api in es3 es2; do
   "$check" headless "$api" "$api-headless.png"

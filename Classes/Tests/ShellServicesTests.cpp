@@ -5,6 +5,7 @@
 #include <string>
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/KeyboardDelegate.h"
+#include "Runtime/Player/LoadSceneOperation.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/Host/DeviceInfo.h"
@@ -64,6 +65,21 @@ TEST_F(Keyboard, NoKeyboardAnswersNothing)
     EXPECT_EQ(TevloKeyboardGetText(), "");
     TevloKeyboardHide();
     EXPECT_EQ(KeyboardDelegate::InstanceIfCreated(), nullptr);
+}
+
+TEST_F(Keyboard, ASceneLoadHidesTheKeyboardTheShellOpened)
+{
+    const LevelIntegrationHooks before = GetLevelIntegrationHooks();
+    KeyboardDelegate::Initialize();
+    ASSERT_NE(GetLevelIntegrationHooks().hideOnScreenKeyboard, nullptr);
+    EXPECT_EQ(GetLevelIntegrationHooks().audioLevelLoad, before.audioLevelLoad) << "the other modules' steps stay";
+    TevloKeyboardShow(0, true, false, false, false, "ab", "name");
+    KeyboardDelegate::Instance().RunDeferred();
+    ASSERT_TRUE(driver.IsTextInputActive());
+    GetLevelIntegrationHooks().hideOnScreenKeyboard();
+    EXPECT_FALSE(driver.IsTextInputActive()) << "the text input is closed";
+    EXPECT_TRUE(TevloKeyboardIsDone());
+    SetLevelIntegrationHooks(before);
 }
 
 TEST_F(Keyboard, HidingTheInputSparesTheNumberPads)

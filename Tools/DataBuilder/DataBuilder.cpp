@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AudioClipBuilder.h"
+#include "Tools/DataBuilder/ClickTourBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
@@ -86,6 +87,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddLevelTourData(builder, *manager);
         if (options.socialTour)
             AddSocialTourData(builder, main, *manager);
+        if (options.clickTour)
+            AddClickTourData(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }

@@ -39,6 +39,9 @@ struct DefaultDataOptions
     // Adds the social tour (a script that reports and reads back a score
     // and an achievement).
     bool socialTour = false;
+    // Adds the click tour (a box in front of the main camera whose script
+    // prints the mouse messages it receives).
+    bool clickTour = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

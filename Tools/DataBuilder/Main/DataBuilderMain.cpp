@@ -1,9 +1,10 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
 // the physics tour's pushed bodies, -levelTour a second scene and the script
-// that keeps its object across the load.
+// that keeps its object across the load, -clickTour a box whose script
+// prints the mouse messages it receives.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     int arg = 1;
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour.
+    // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour;
+    // -clickTour, the click tour.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
             options.levelTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-socialTour") == 0)
             options.socialTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
+            options.clickTour = true;
         else
             break;
         ++argv;
@@ -64,7 +68,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
