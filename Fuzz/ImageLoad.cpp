@@ -1,15 +1,19 @@
 // Fuzzed bytes loaded as an image file into a Texture2D on the null device.
-// A failed load must leave the placeholder; a successful one must hold the
-// file's pixels, which survive a PNG round trip unchanged and encode as JPEG.
+// The first byte picks the texture's size, format and mip maps before the
+// load, and the compress flag; the rest is the file. A failed load must leave
+// the placeholder; a successful one must hold the file's pixels, which read
+// back whole, survive a PNG round trip unchanged and encode as JPEG.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Core/Color.h"
 #include "Runtime/Textures/Texture2D.h"
 
 void StartTextureClassesForFuzzing();
@@ -20,16 +24,39 @@ namespace
 // take well under the per-input time limit.
 constexpr int64_t kRoundTripPixels = 1 << 20;
 
-Texture2D* MakeTexture()
+// Start sizes: the small ones the seed files have, so the same-size path
+// (the texture keeps its settings) is reached as well as the resizing one.
+constexpr int kStartSides[4][2] = {{4, 4}, {1, 1}, {16, 8}, {64, 3}};
+
+Texture2D* MakeTexture(uint8_t setup = 0)
 {
     Object* object = Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     auto* texture = dynamic_cast<Texture2D*>(object);
     if (texture == nullptr)
         std::abort();
     texture->Reset();
-    if (!texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1))
+    const int* side = kStartSides[setup & 3];
+    const int format = (setup & 4) != 0 ? kTexFormatRGB24 : kTexFormatARGB32;
+    const int flags = (setup & 8) != 0 ? Texture2D::kMipmapMask : 0;
+    if (!texture->InitTexture(side[0], side[1], format, flags, 1))
         std::abort();
     return texture;
+}
+
+// Every pixel of the loaded image reads back into a buffer of its size.
+void CheckReadBack(Texture2D& texture)
+{
+    const int64_t pixels = int64_t(texture.GetDataWidth()) * texture.GetDataHeight();
+    ImageRef image;
+    if (!texture.GetImageReference(image, 0, 0) || image.GetWidth() != texture.GetDataWidth() ||
+        image.GetHeight() != texture.GetDataHeight() ||
+        int64_t(image.GetRowBytes()) < int64_t(image.GetWidth()) * GetBytesFromTextureFormat(image.GetFormat()))
+        std::abort();
+    if (pixels > kRoundTripPixels)
+        return;
+    std::vector<ColorRGBA32> colors(static_cast<size_t>(pixels));
+    if (!texture.GetPixels32(0, colors.data(), pixels))
+        std::abort();
 }
 
 void CheckRoundTrip(Texture2D& texture)
@@ -74,11 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetGfxDevice(TEVLO_NEW(NullGfxDevice, kMemGfxDevice)());
         started = true;
     }
-    Texture2D* texture = MakeTexture();
-    const bool loaded = texture->LoadImage(data, size, false, false);
-    ImageRef image;
-    if (!texture->GetImageReference(image, 0, 0))
-        std::abort();
+    const uint8_t setup = size > 0 ? data[0] : 0;
+    if (size > 0)
+    {
+        ++data;
+        --size;
+    }
+    Texture2D* texture = MakeTexture(setup);
+    const bool loaded = texture->LoadImage(size > 0 ? data : nullptr, size, (setup & 16) != 0, false);
+    CheckReadBack(*texture);
     if (!loaded)
     {
         if (texture->GetDataWidth() != 8 || texture->GetDataHeight() != 8 || texture->GetTextureFormat() != kTexFormatRGB24)

@@ -4,6 +4,8 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
@@ -499,22 +501,72 @@ void Renderer::UpdateTransformInfo()
     }
 }
 
+namespace
+{
+// A renderer measures its game object while the object is active and the
+// renderer's visible flag is set (a disabled renderer still does).
+Renderer* MeasuringRenderer(GameObject& go)
+{
+    Renderer* renderer = go.QueryComponentOfType<Renderer>();
+    return renderer != nullptr && go.IsActive() && renderer->GetVisible() ? renderer : nullptr;
+}
+
+const Mesh* FilteredMesh(GameObject& go)
+{
+    const MeshFilter* filter = go.QueryComponentOfType<MeshFilter>();
+    return filter != nullptr ? static_cast<const Mesh*>(filter->GetSharedMesh()) : nullptr;
+}
+} // namespace
+
 bool CalculateWorldAABB(GameObject& go, AABB& out)
 {
     out = AABB::zero;
-    Renderer* renderer = go.QueryComponentOfType<Renderer>();
-    if (renderer != nullptr && go.IsActive() && renderer->GetVisible())
+    if (Renderer* renderer = MeasuringRenderer(go))
     {
         out = renderer->GetWorldAABB();
         return true;
     }
-    // A hidden or disabled sprite still measures its sprite. Mesh filters
-    // add their mesh's box here when they exist.
-    auto* sprite = dynamic_cast<SpriteRenderer*>(go.QueryComponentExactType(SpriteRenderer::kClassID));
-    const Sprite* shown = sprite != nullptr ? static_cast<const Sprite*>(sprite->GetSprite()) : nullptr;
+    // A hidden or disabled sprite still measures its sprite.
+    AABB local;
+    if (const Mesh* mesh = FilteredMesh(go))
+        local = mesh->GetBounds();
+    else
+    {
+        auto* sprite = dynamic_cast<SpriteRenderer*>(go.QueryComponentExactType(SpriteRenderer::kClassID));
+        const Sprite* shown = sprite != nullptr ? static_cast<const Sprite*>(sprite->GetSprite()) : nullptr;
+        if (shown == nullptr)
+            return false;
+        local = shown->GetBounds();
+    }
     Transform* transform = go.QueryTransform();
-    if (shown == nullptr || transform == nullptr)
+    if (transform == nullptr)
         return false;
-    TransformAABB(shown->GetBounds(), transform->GetLocalToWorldMatrix(), out);
+    TransformAABB(local, transform->GetLocalToWorldMatrix(), out);
     return true;
+}
+
+bool CalculateLocalAABB(GameObject& go, AABB& out)
+{
+    out = AABB::zero;
+    Transform* transform = go.QueryTransform();
+    if (Renderer* renderer = MeasuringRenderer(go); renderer != nullptr && transform != nullptr)
+    {
+        renderer->GetWorldAABB(); // refreshes the transform information
+        const Matrix4x4f toLocal = transform->GetWorldToLocalMatrix() * renderer->GetWorldMatrix();
+        TransformAABB(renderer->GetLocalAABB(), toLocal, out);
+        return true;
+    }
+    if (const Mesh* mesh = FilteredMesh(go))
+    {
+        out = mesh->GetBounds();
+        return true;
+    }
+    return false;
+}
+
+Vector3f Renderer::GetLightProbeInterpolationPosition(const Vector3f& defaultPosition) const
+{
+    if (const Transform* anchor = m_LightProbeAnchor)
+        return anchor->GetPosition();
+    return defaultPosition;
 }

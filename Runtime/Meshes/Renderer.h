@@ -12,9 +12,13 @@ class Transform;
 
 class GameObject;
 
-// The bounds of a game object from its renderer (when active and visible) or
-// its sprite: false, with an empty box, when it has nothing to measure.
+// The bounds of a game object from its renderer (when active and visible),
+// else from its mesh filter's mesh or its sprite: false, with an empty box,
+// when it has nothing to measure.
 bool CalculateWorldAABB(GameObject& go, AABB& out);
+// The same in the space of the game object's own transform, from its
+// renderer or its mesh filter's mesh (colliders size themselves by it).
+bool CalculateLocalAABB(GameObject& go, AABB& out);
 
 // Base of every drawable component: the material list and the sub-mesh each
 // draws, shadow and lightmap settings, sorting, and membership of the
@@ -82,6 +86,9 @@ public:
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     int16_t GetSortingLayerIndex() const { return m_SortingLayerIndex; }
     void SetLightmapIndex(int index) { SetLightmapIndexInt(index); }
+    // Where light probes are sampled: the anchor's position when it
+    // resolves, else the given one.
+    Vector3f GetLightProbeInterpolationPosition(const Vector3f& defaultPosition) const;
 
     ShaderPropertyBlock& GetOrCreatePropertyBlock();
     Transform& GetRenderingTransform() const;

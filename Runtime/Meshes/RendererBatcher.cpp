@@ -73,25 +73,44 @@ void RendererBatcher::Flush()
 
 void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, RendererBatcher& batcher)
 {
-    std::vector<Renderer*, StlAllocatorWithLabel<Renderer*, kMemTempAlloc>> order;
+    // One pass reads what sorting needs into compact keys: sorting layer,
+    // then sorting order (both signed, biased to sort as unsigned), then the
+    // given position, which keeps ties in order.
+    struct Entry
+    {
+        uint64_t key;
+        Renderer* renderer;
+    };
+    std::vector<Entry, StlAllocatorWithLabel<Entry, kMemTempAlloc>> order;
     order.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        if (renderers[i] != nullptr && renderers[i]->GetEnabled() && renderers[i]->GetVisible())
-            order.push_back(renderers[i]);
-    std::stable_sort(order.begin(), order.end(), [](const Renderer* a, const Renderer* b) {
-        if (a->GetSortingLayerIndex() != b->GetSortingLayerIndex())
-            return a->GetSortingLayerIndex() < b->GetSortingLayerIndex();
-        return a->GetSortingOrder() < b->GetSortingOrder();
-    });
+    {
+        Renderer* r = renderers[i];
+        if (r == nullptr || !r->GetEnabled() || !r->GetVisible())
+            continue;
+        const uint64_t layer = uint16_t(r->GetSortingLayerIndex()) ^ 0x8000u;
+        const uint64_t sortingOrder = uint16_t(r->GetSortingOrder()) ^ 0x8000u;
+        order.push_back(Entry{layer << 48 | sortingOrder << 32 | uint32_t(i), r});
+    }
+    auto byKey = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    if (!std::is_sorted(order.begin(), order.end(), byKey))
+        std::sort(order.begin(), order.end(), byKey);
     const Material* lastMaterial = nullptr;
+    int32_t lastMaterialID = 0;
     uint32_t lastProperties = 0;
     const ChannelBindings* channels = nullptr;
-    for (Renderer* renderer : order)
+    for (const Entry& entry : order)
     {
+        Renderer* renderer = entry.renderer;
         renderer->GetWorldAABB(); // refreshes the world matrix
         for (int m = 0; m < renderer->GetMaterialCount(); ++m)
         {
-            Material* material = renderer->GetMaterial(m);
+            // Runs share their material: the reference is resolved only
+            // when it names another one.
+            const PPtr<Material> reference = renderer->GetMaterial(m);
+            const int32_t materialID = reference.GetInstanceID();
+            Material* material = materialID != 0 && materialID == lastMaterialID ? const_cast<Material*>(lastMaterial)
+                                                                                  : static_cast<Material*>(reference);
             if (material == nullptr)
                 continue;
             // The pass and the property block apply to a whole batch: a new
@@ -101,6 +120,7 @@ void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, Rende
                 batcher.Flush();
                 channels = material->SetPass(0);
                 lastMaterial = material;
+                lastMaterialID = materialID;
                 lastProperties = renderer->GetCustomPropertiesHash();
             }
             if (channels == nullptr)

@@ -174,19 +174,14 @@ void SpriteRenderer::Render(int, const ChannelBindings& channels)
     vbo.DrawChunk(channels);
 }
 
-void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
+namespace
 {
-    std::vector<SpriteGeometrySize, StlAllocatorWithLabel<SpriteGeometrySize, kMemTempAlloc>> sizes(count);
-    for (size_t i = 0; i < count; ++i)
-        static_cast<const SpriteRenderer*>(instances[i].renderer)->GetGeometrySizes(sizes[i].indexCount, sizes[i].vertexCount);
-    std::vector<SpriteBatchRange> ranges;
-    PlanSpriteBatches(sizes.data(), count, ranges);
-    for (const SpriteBatchRange& range : ranges)
-        DrawSpriteBatch(instances + range.first, range.count, range.indexCount, range.vertexCount, channels);
-}
+template<class T>
+using TempVector = std::vector<T, StlAllocatorWithLabel<T, kMemTempAlloc>>;
 
-void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
-                                     const ChannelBindings& channels)
+// One dynamic batch of sprites resolved by the caller (null: nothing to draw).
+void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* sprites, size_t count, uint32_t indexCount,
+                         uint32_t vertexCount, const ChannelBindings& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (count != 0)
@@ -197,18 +192,49 @@ void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t 
     device.BeginDynamicBatching(channels, mask, vertexCount, indexCount, kPrimitiveTriangles);
     for (size_t i = 0; i < count; ++i)
     {
-        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
-        Sprite* sprite = const_cast<Sprite*>(DrawableSprite(renderer));
+        Sprite* sprite = sprites[i];
         if (sprite == nullptr)
             continue;
         sprite->SetRenderFence(fence);
         const SpriteRenderData& rd = sprite->GetRenderData();
+        const auto& renderer = *static_cast<const SpriteRenderer*>(instances[i].renderer);
         device.DynamicBatchSprite(instances[i].xform.GetPtr(), rd.vertices.data(), uint32_t(rd.vertices.size()), rd.indices.data(),
                                   uint32_t(rd.indices.size()), renderer.GetActiveColor());
     }
     device.SetObjectInverseScale(1.0f);
     device.EndDynamicBatching(0);
     device.InsertCPUFence();
+}
+
+TempVector<Sprite*> ResolveSprites(const BatchInstanceData* instances, size_t count)
+{
+    TempVector<Sprite*> sprites(count);
+    for (size_t i = 0; i < count; ++i)
+        sprites[i] = const_cast<Sprite*>(DrawableSprite(*static_cast<const SpriteRenderer*>(instances[i].renderer)));
+    return sprites;
+}
+} // namespace
+
+void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
+{
+    // Each renderer's sprite is resolved once for the sizes and the drawing.
+    const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
+    TempVector<SpriteGeometrySize> sizes(count);
+    for (size_t i = 0; i < count; ++i)
+        if (const Sprite* sprite = sprites[i])
+            sizes[i] = SpriteGeometrySize{uint32_t(sprite->GetRenderData().indices.size()), uint32_t(sprite->GetRenderData().vertices.size())};
+    std::vector<SpriteBatchRange> ranges;
+    PlanSpriteBatches(sizes.data(), count, ranges);
+    for (const SpriteBatchRange& range : ranges)
+        DrawResolvedSprites(instances + range.first, sprites.data() + range.first, range.count, range.indexCount, range.vertexCount,
+                            channels);
+}
+
+void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
+                                     const ChannelBindings& channels)
+{
+    const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
+    DrawResolvedSprites(instances, sprites.data(), count, indexCount, vertexCount, channels);
 }
 
 Material* SpriteRenderer::GetDefaultSpriteMaterial() { return s_DefaultSpriteMaterial; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/Core/SpriteOutline.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -180,14 +181,50 @@ void Sprite::GenerateQuadMesh()
 
 bool Sprite::GenerateTightMesh(Texture2D& texture)
 {
-    const int tw = texture.GetDataWidth(), th = texture.GetDataHeight();
-    const int x0 = std::max(0, int(std::floor(m_Rect.x))), y0 = std::max(0, int(std::floor(m_Rect.y)));
-    const int x1 = std::min(int(std::ceil(m_Rect.x + m_Rect.width)), tw), y1 = std::min(int(std::ceil(m_Rect.y + m_Rect.height)), th);
+    std::vector<SpriteVertex> vertices;
+    std::vector<uint16_t> indices;
+    Rectf bounds;
+    Vector4f uvTransform;
+    SpriteOutlineOutputs out;
+    out.vertices = &vertices;
+    out.indices = &indices;
+    out.rect = &bounds;
+    out.uvTransform = &uvTransform;
+    if (!GenerateSpriteOutline(&texture, m_PixelsToUnits, m_Rect, m_Offset, -1.0f, 0, true, m_Extrude, out))
+        return false;
+    m_RD.vertices.swap(vertices);
+    m_RD.indices.swap(indices);
+    m_RD.uvTransform = uvTransform;
+    m_RD.textureRect = Rectf(bounds.x + m_Rect.x, bounds.y + m_Rect.y, bounds.width, bounds.height);
+    return true;
+}
+
+bool Sprite::GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& paths,
+                             int extrude) const
+{
+    SpriteOutlineOutputs out;
+    out.paths = &paths;
+    return GenerateSpriteOutline(m_RD.texture, m_PixelsToUnits, m_Rect, m_Offset, detail, alphaTolerance, holeDetection,
+                                 extrude < 0 ? m_Extrude : unsigned(extrude), out);
+}
+
+bool GenerateSpriteOutline(Texture2D* texture, float pixelsToUnits, const Rectf& rect, const Vector2f& offset, float detail,
+                           uint8_t alphaTolerance, bool holeDetection, unsigned extrude, const SpriteOutlineOutputs& out)
+{
+    if (texture == nullptr || !(pixelsToUnits > 0.0f) || !std::isfinite(pixelsToUnits))
+        return false;
+    const int tw = texture->GetDataWidth(), th = texture->GetDataHeight();
+    // Loaded sprites bring their rectangles from files: the pixel rectangle
+    // is clamped to the texture, whatever the floats hold.
+    const int x0 = std::clamp(FloorToIntSaturated(rect.x), 0, std::max(tw, 0));
+    const int y0 = std::clamp(FloorToIntSaturated(rect.y), 0, std::max(th, 0));
+    const int x1 = std::clamp(FloatToIntSaturated(std::ceil(rect.x + rect.width), 0), x0, std::max(tw, 0));
+    const int y1 = std::clamp(FloatToIntSaturated(std::ceil(rect.y + rect.height), 0), y0, std::max(th, 0));
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0)
         return false;
     OutlineArray<ColorRGBA32> whole(size_t(tw) * size_t(th));
-    if (!texture.GetPixels32(0, whole.data(), int64_t(whole.size())))
+    if (!texture->GetPixels32(0, whole.data(), int64_t(whole.size())))
     {
         ErrorString("Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture readable?");
         return false;
@@ -197,20 +234,47 @@ bool Sprite::GenerateTightMesh(Texture2D& texture)
         std::copy_n(whole.data() + size_t(y0 + y) * size_t(tw) + size_t(x0), size_t(w), pixels.data() + size_t(y) * size_t(w));
     OutlineArray<ColorRGBA32>().swap(whole);
 
+    // The traced outline is pushed out by a pixel along its normals.
     OutlineSet set;
-    GenerateOutline(set, reinterpret_cast<const uint8_t*>(pixels.data()), w, h, SpriteOutlineDetail(-1.0f), 0, true,
-                    SpriteOutlineExtrude(m_Extrude), 0.0f);
-    OutlineArray<Vector2f> points;
-    OutlineArray<int32_t> indices;
-    TriangulateOutline(set, points, indices);
-    const float cx = float(w) / 2 + m_Offset.x - (m_Rect.x - float(x0));
-    const float cy = float(h) / 2 + m_Offset.y - (m_Rect.y - float(y0));
-    if (!WriteTightSpriteMesh(points.data(), points.size(), indices.data(), indices.size(), cx, cy, m_PixelsToUnits, m_RD))
-        return false;
-    m_RD.uvTransform = Vector4f(m_PixelsToUnits, cx + m_Rect.x, m_PixelsToUnits, cy + m_Rect.y);
-    Rectf bounds(0.0f, 0.0f, float(w), float(h));
-    GetOutlineBounds(set, bounds);
-    m_RD.textureRect = Rectf(bounds.x + m_Rect.x, bounds.y + m_Rect.y, bounds.width, bounds.height);
+    GenerateOutline(set, reinterpret_cast<const uint8_t*>(pixels.data()), w, h, SpriteOutlineDetail(detail), alphaTolerance,
+                    holeDetection, SpriteOutlineExtrude(extrude), 1.0f);
+    const float cx = float(w) / 2 + offset.x - (rect.x - float(x0));
+    const float cy = float(h) / 2 + offset.y - (rect.y - float(y0));
+    SpriteRenderData mesh;
+    if (out.vertices != nullptr || out.indices != nullptr)
+    {
+        OutlineArray<Vector2f> points;
+        OutlineArray<int32_t> indices;
+        TriangulateOutline(set, points, indices);
+        if (!WriteTightSpriteMesh(points.data(), points.size(), indices.data(), indices.size(), cx, cy, pixelsToUnits, mesh))
+            return false;
+    }
+    if (out.vertices != nullptr)
+        out.vertices->swap(mesh.vertices);
+    if (out.indices != nullptr)
+        out.indices->swap(mesh.indices);
+    if (out.paths != nullptr)
+    {
+        out.paths->clear();
+        for (int i = 0; i < int(set.paths.size()); ++i)
+        {
+            OutlinePath path;
+            if (!GetOutlinePath(set, i, path))
+                continue;
+            std::vector<Vector2f>& points = out.paths->emplace_back();
+            points.reserve(path.points.size());
+            for (const OutlinePoint& p : path.points)
+                points.emplace_back((p.x - cx) / pixelsToUnits, (p.y - cy) / pixelsToUnits);
+        }
+    }
+    if (out.uvTransform != nullptr)
+        *out.uvTransform = Vector4f(pixelsToUnits, cx + rect.x, pixelsToUnits, cy + rect.y);
+    if (out.rect != nullptr)
+    {
+        Rectf bounds(0.0f, 0.0f, float(w), float(h));
+        GetOutlineBounds(set, bounds);
+        *out.rect = bounds;
+    }
     return true;
 }
 

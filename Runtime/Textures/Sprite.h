@@ -96,6 +96,12 @@ public:
         m_RenderFencePending = true;
     }
     bool IsRenderFencePending() const { return m_RenderFencePending; }
+    // The outline of the sprite's opaque pixels as closed paths in local
+    // units; an extrude below 0 uses the sprite's own. False (paths left as
+    // they are, with the outline message) when the texture's pixels cannot
+    // be read.
+    bool GenerateOutline(float detail, uint8_t alphaTolerance, bool holeDetection, std::vector<std::vector<Vector2f>>& paths,
+                         int extrude) const;
 
 private:
     template<class TransferFunction>
@@ -120,6 +126,24 @@ private:
 // 1 - min(d, 1), a negative one with 1; extrude 0 with 1, above 32 with 32.
 float SpriteOutlineDetail(float detail);
 int SpriteOutlineExtrude(unsigned extrude);
+// What GenerateSpriteOutline writes; any output may be left out.
+struct SpriteOutlineOutputs
+{
+    std::vector<std::vector<Vector2f>>* paths = nullptr;
+    std::vector<SpriteVertex>* vertices = nullptr;
+    std::vector<uint16_t>* indices = nullptr;
+    // The traced paths' bounds in the rectangle's pixels.
+    Rectf* rect = nullptr;
+    Vector4f* uvTransform = nullptr;
+};
+// Traces the opaque pixels of a rectangle of the texture and writes the
+// outputs asked for, in local units around the pivot (rect centre moved by
+// offset, in pixels). False, with nothing written, without a texture, for a
+// rectangle holding no pixels, for unreadable pixels (with the outline
+// message) and, when the mesh is asked for, past 65,535 vertices.
+bool GenerateSpriteOutline(Texture2D* texture, float pixelsToUnits, const Rectf& rect, const Vector2f& offset, float detail,
+                           uint8_t alphaTolerance, bool holeDetection, unsigned extrude, const SpriteOutlineOutputs& out);
+
 // The traced mesh in local units around (cx, cy), indices reversed; false
 // (nothing written) past 65,535 vertices or for indices outside the points.
 bool WriteTightSpriteMesh(const Vector2f* points, size_t pointCount, const int32_t* indices, size_t indexCount, float cx,

@@ -133,3 +133,30 @@ TEST_F(RendererBindingTest, ASpriteRendererTakesSpriteTintSortingAndMaterials)
     renderer->set_sprite(nullptr);
     EXPECT_EQ(native->GetSprite().GetInstanceID(), 0);
 }
+
+// A renderer's own copy of a material slot past the end grows the list to
+// hold it; the slots between stay empty, and asking again gives the same copy.
+TEST_F(RendererBindingTest, AnInstantiatedMaterialPastTheEndGrowsTheList)
+{
+    auto* shared = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    shared->Reset();
+    shared->SetName("Shared");
+    m_Made.push_back(shared->GetInstanceID());
+    GameObject& go = Make("renderer");
+    auto* native = dynamic_cast<::SpriteRenderer*>(AddComponentFromName(go, "SpriteRenderer", nullptr));
+    ASSERT_NE(native, nullptr);
+    native->SetMaterial(shared, 0);
+    Material* own = native->GetInstantiatedMaterial(2);
+    ASSERT_NE(own, nullptr);
+    m_Made.push_back(own->GetInstanceID());
+    EXPECT_NE(own, shared);
+    ASSERT_EQ(native->GetMaterialCount(), 3);
+    EXPECT_TRUE(native->GetMaterial(1).IsNull());
+    EXPECT_EQ(static_cast<Material*>(native->GetMaterial(2)), own);
+    EXPECT_EQ(native->GetInstantiatedMaterial(2), own);
+    Material* first = native->GetInstantiatedMaterial(0);
+    ASSERT_NE(first, nullptr);
+    m_Made.push_back(first->GetInstanceID());
+    EXPECT_STREQ(first->GetName(), "Shared (Instance)");
+    EXPECT_EQ(static_cast<Material*>(native->GetMaterial(0)), first);
+}

@@ -151,6 +151,42 @@ TEST_F(MeshRendererTest, SubsetBoxesUnionAndNonUniformScaleDrawsACopy)
     EXPECT_FALSE(s.HasScaledMesh());
 }
 
+// A game object is measured by its renderer while that is visible, else by
+// its mesh filter's mesh, in world space and in its own transform's space.
+TEST_F(MeshRendererTest, GameObjectBoundsComeFromTheRendererOrTheFilteredMesh)
+{
+    Mesh& mesh = SmallMesh(4, 1); // x from 0 to 3
+    MeshRenderer& r = MakeRenderer(&mesh);
+    GameObject& go = r.GetGameObject();
+    Transform& t = *go.QueryComponentOfType<Transform>();
+    t.SetPosition(Vector3f(10, 0, 0));
+    // Non-uniform scale: the renderer draws a scaled copy with an unscaled
+    // matrix, and both helpers still give the mesh's box.
+    t.SetLocalScale(Vector3f(2, 1, 1));
+    for (bool visible : {true, false})
+    {
+        SCOPED_TRACE(visible ? "renderer" : "mesh filter");
+        r.SetVisible(visible);
+        AABB local, world;
+        ASSERT_TRUE(CalculateLocalAABB(go, local));
+        EXPECT_NEAR(local.m_Center.x, 1.5f, 1e-5f);
+        EXPECT_NEAR(local.m_Extent.x, 1.5f, 1e-5f);
+        ASSERT_TRUE(CalculateWorldAABB(go, world));
+        EXPECT_NEAR(world.m_Center.x, 13.0f, 1e-5f);
+        EXPECT_NEAR(world.m_Extent.x, 3.0f, 1e-5f);
+    }
+    AABB none(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(CalculateLocalAABB(MakeObject("Empty"), none));
+    EXPECT_EQ(none.m_Extent.x, 0.0f);
+
+    // Light probes are sampled at the anchor when there is one.
+    GameObject& anchor = MakeObject("Anchor");
+    anchor.QueryComponentOfType<Transform>()->SetPosition(Vector3f(0, 5, 0));
+    EXPECT_EQ(r.GetLightProbeInterpolationPosition(Vector3f(1, 2, 3)).y, 2.0f);
+    r.m_LightProbeAnchor = anchor.QueryComponentOfType<Transform>();
+    EXPECT_EQ(r.GetLightProbeInterpolationPosition(Vector3f(1, 2, 3)).y, 5.0f);
+}
+
 TEST_F(MeshRendererTest, DynamicBatchesFollowTheVertexChannelBudget)
 {
     const uint32_t mask3 = ChannelBit(kChannelVertex) | ChannelBit(kChannelNormal) | ChannelBit(kChannelTexCoord0);

@@ -122,12 +122,16 @@ TEST(Sprite, TightMeshCoversTheOpaquePixelsOrFallsBackToTheRectangle)
     EXPECT_EQ(rd.indices.size() % 3, 0u);
     for (uint16_t index : rd.indices)
         EXPECT_LT(index, rd.vertices.size());
-    // The mesh stays near the opaque square (extrude 1 pixel): |x|, |y| <= 0.17.
+    // The mesh covers the opaque square (±0.16) and stays near it: extruded
+    // by a pixel and pushed out by one more, |x|, |y| <= 0.18.
+    float reach = 0.0f;
     for (const SpriteVertex& v : rd.vertices)
     {
-        EXPECT_LE(std::fabs(v.position.x), 0.175f);
-        EXPECT_LE(std::fabs(v.position.y), 0.175f);
+        EXPECT_LE(std::fabs(v.position.x), 0.18f + 1e-6f);
+        EXPECT_LE(std::fabs(v.position.y), 0.18f + 1e-6f);
+        reach = std::max(reach, std::fabs(v.position.x));
     }
+    EXPECT_GT(reach, 0.16f);
     EXPECT_LT(rd.textureRect.width, 64.0f);
     const Vector4f padding = tight->GetPadding();
     EXPECT_GT(padding.x, 0.0f);
@@ -138,6 +142,47 @@ TEST(Sprite, TightMeshCoversTheOpaquePixelsOrFallsBackToTheRectangle)
     narrow->CreateSprite(texture, Rectf(0, 0, 31, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshTight, kNoBorder);
     EXPECT_EQ(narrow->GetRenderData().vertices.size(), 4u);
     EXPECT_EQ(narrow->GetRenderData().settingsRaw & SpriteRenderData::kTightBit, 0u);
+}
+
+// The same outline as paths, for 2D polygon colliders: closed paths around
+// the opaque square in local units; unreadable pixels give the message and
+// leave the paths alone.
+TEST(Sprite, OutlinePathsSurroundTheOpaquePixels)
+{
+    TextureDeviceScope scope;
+    TextureObjects objects;
+    Texture2D* texture = MakeAlphaTexture(objects, 64, 64, 16, 16, 48, 48);
+    Sprite* sprite = objects.Make<Sprite>();
+    ASSERT_TRUE(sprite->CreateSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 100.0f, 0, kSpriteMeshFullRect, kNoBorder));
+    std::vector<std::vector<Vector2f>> paths;
+    ASSERT_TRUE(sprite->GenerateOutline(0.25f, 0, true, paths, -1));
+    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_GE(paths[0].size(), 4u);
+    float minX = 1, maxX = -1;
+    for (const Vector2f& p : paths[0])
+    {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        EXPECT_LE(std::fabs(p.y), 0.18f + 1e-6f);
+    }
+    EXPECT_NEAR(minX, -0.18f, 1e-6f);
+    EXPECT_NEAR(maxX, 0.18f, 1e-6f);
+
+    // A rectangle reaching past the texture (from a file) is clamped to it.
+    SpriteOutlineOutputs out;
+    Rectf bounds;
+    out.rect = &bounds;
+    EXPECT_TRUE(GenerateSpriteOutline(texture, 100.0f, Rectf(-8, -8, 1e30f, 1e30f), Vector2f(0, 0), -1.0f, 0, true, 0, out));
+    EXPECT_LE(bounds.x + bounds.width, 64.0f);
+    EXPECT_FALSE(GenerateSpriteOutline(texture, 100.0f, Rectf(std::nanf(""), 0, 8, 8), Vector2f(0, 0), -1.0f, 0, true, 0, out));
+
+    texture->Apply(false, true);
+    ASSERT_FALSE(texture->HasPixelData());
+    LogCapture log;
+    paths.assign(2, {});
+    EXPECT_FALSE(sprite->GenerateOutline(0.25f, 0, true, paths, -1));
+    EXPECT_TRUE(log.Contains("Sprite outline generation failed - could not read texture pixel data."));
+    EXPECT_EQ(paths.size(), 2u);
 }
 
 TEST(Sprite, TightMeshPastSixteenBitIndicesIsRefused)

@@ -170,6 +170,10 @@ TEST(Texture2DLoadImage, InvalidAndUnusualFilesTable)
             EXPECT_EQ(texture->GetTextureFormat(), c.format) << c.name;
             EXPECT_NE(PixelAt(*texture, c.width - 1, c.height - 1), nullptr) << c.name;
         }
+    // A null pointer with a size is read by neither decoder.
+    Texture2D* texture = objects.Make2D(4, 4, kTexFormatARGB32);
+    EXPECT_FALSE(texture->LoadImage(nullptr, 4096, false, false));
+    ExpectPlaceholder(*texture, "null with a size");
 }
 
 TEST(Texture2DLoadImage, DecodedPixels)
