@@ -12,21 +12,6 @@ using namespace kit;
 
 namespace
 {
-template<class T, class... Args>
-T* NewKit(Args&&... args)
-{
-    void* storage = AllocateWithLabel(sizeof(T), TevloAlignOf(alignof(T)), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
-    return new (storage) T(std::forward<Args>(args)...);
-}
-
-template<class T>
-void DeleteKit(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemPhysics);
-}
 
 // A step exactly the step offset high is climbed: the up pass rises this
 // much further.

@@ -9,15 +9,34 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Core/MemoryManager.h"
 
 namespace kit
 {
+// The library's objects live under the physics label.
+template<class T, class... Args>
+T* NewKit(Args&&... args)
+{
+    void* storage = AllocateWithLabel(sizeof(T), TevloAlignOf(alignof(T)), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
+    return new (storage) T(std::forward<Args>(args)...);
+}
+
+template<class T>
+void DeleteKit(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    FreeWithLabel(object, kMemPhysics);
+}
+
 struct SceneImpl;
 struct ActorImpl;
 struct ShapeImpl;

@@ -12,21 +12,6 @@ using namespace kit;
 
 namespace
 {
-template<class T, class... Args>
-T* NewKit(Args&&... args)
-{
-    void* storage = AllocateWithLabel(sizeof(T), TevloAlignOf(alignof(T)), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
-    return new (storage) T(std::forward<Args>(args)...);
-}
-
-template<class T>
-void DeleteKit(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemPhysics);
-}
 
 // The joint frame in an actor's frame: x along the axis, y along the normal.
 btTransform JointFrame(const Vector3f& anchor, const Vector3f& axisIn, const Vector3f& normalIn)

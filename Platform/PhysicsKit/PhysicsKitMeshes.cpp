@@ -27,21 +27,6 @@ constexpr uint32_t kMaxCookedTriangles = 1u << 22;
 // never allocates more than one step ahead of what was read.
 constexpr size_t kReadChunk = 4096;
 
-template<class T, class... Args>
-T* NewKit(Args&&... args)
-{
-    void* storage = AllocateWithLabel(sizeof(T), TevloAlignOf(alignof(T)), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
-    return new (storage) T(std::forward<Args>(args)...);
-}
-
-template<class T>
-void DeleteKit(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemPhysics);
-}
 
 bool IsFinite3(float x, float y, float z) { return IsFiniteFloat(x) && IsFiniteFloat(y) && IsFiniteFloat(z); }
 

@@ -28,21 +28,6 @@ void KitFree(void* ptr)
         FreeWithLabel(ptr, kMemPhysics);
 }
 
-template<class T, class... Args>
-T* NewKit(Args&&... args)
-{
-    void* storage = AllocateWithLabel(sizeof(T), TevloAlignOf(alignof(T)), kMemPhysics, kAllocateOptionNone, __FILE__, __LINE__);
-    return new (storage) T(std::forward<Args>(args)...);
-}
-
-template<class T>
-void DeleteKit(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    FreeWithLabel(object, kMemPhysics);
-}
 
 // The contact callback is process-wide in the library: it reads only the
 // two shapes' scene and writes only the contact point.
