@@ -42,7 +42,6 @@ namespace
 {
 constexpr int kSize = 64;
 constexpr const char* kScene = "level1";
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // One world unit is one pixel: (0, 0) is the bottom left corner.
 const float kPixelProjection[16] = {2.0f / kSize, 0, 0, 0, 0, 2.0f / kSize, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
 const uint8_t kBackground[4] = {40, 40, 40, 255};

@@ -22,6 +22,21 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 
+// A quad that shows its material's main texture as it is, and the identity
+// matrix the quads are drawn with.
+inline const char* const kTexturedShader = R"shader(
+Shader "Test/Textured Quad" {
+  Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off ZTest Always ZWrite Off Blend Off
+      SetTexture [_MainTex] { combine texture }
+    }
+  }
+}
+)shader";
+inline const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 struct PixelTestData
 {
     // On the current device, after the shader runtime has started: the data

@@ -40,19 +40,6 @@ namespace
 {
 constexpr int kSize = 16;
 constexpr int kTargetSize = 64;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-const char* const kTexturedShader = R"shader(
-Shader "Test/Textured Quad" {
-  Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
-  SubShader {
-    Pass {
-      Cull Off ZTest Always ZWrite Off Blend Off
-      SetTexture [_MainTex] { combine texture }
-    }
-  }
-}
-)shader";
 
 // A grab of the screen, then a pass that shows the grabbed texels with red
 // and blue exchanged.

@@ -46,19 +46,6 @@ void RegisterTextureTestClasses();
 namespace
 {
 constexpr int kSize = 16;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-const char* const kTexturedShader = R"shader(
-Shader "Test/Textured Quad" {
-  Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
-  SubShader {
-    Pass {
-      Cull Off ZTest Always ZWrite Off Blend Off
-      SetTexture [_MainTex] { combine texture }
-    }
-  }
-}
-)shader";
 
 int32_t Id(const char* name) { return FastPropertyName(name).index; }
 
