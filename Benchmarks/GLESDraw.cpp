@@ -3,6 +3,7 @@
 // binding, draw) beside the same GL calls issued directly with everything
 // prepared beforehand. The goal is a ratio of at most 1.3.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <vector>
 #include "Benchmarks/GLESBenchScene.h"
@@ -96,6 +97,7 @@ void BM_DeviceDraws(benchmark::State& state)
         gGL.Finish();
     }
     state.SetItemsProcessed(state.iterations() * kDraws);
+    NameBaseline(state, "BM_DirectGLDraws", 1.3);
 }
 
 // What one draw of the device amounts to in GL: the matrix into the uniform

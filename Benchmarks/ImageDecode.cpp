@@ -1,6 +1,7 @@
 // Software ETC2 decoding and RGBA32 -> RGB565 conversion of a 1024x1024 image,
 // each beside a plain memcpy of its output, so the figures read as ratios.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <random>
 #include <vector>
@@ -61,6 +62,7 @@ void ConvertRGBA32ToRGB565(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize) * kSize * 2);
+    NameBaseline(state, "ConvertBaselineMemcpy");
 }
 BENCHMARK(ConvertRGBA32ToRGB565)->Unit(benchmark::kMillisecond);
 

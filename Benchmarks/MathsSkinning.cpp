@@ -1,6 +1,7 @@
 // Four-bone skinning of 100k vertices with normals: the kernel, the naive
 // scalar loop it replaces, and a plain copy of the same vertex bytes.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Matrix4x4.h"
@@ -85,6 +86,7 @@ void BM_SkinVertices4BonesNormal(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kVertexCount);
+    NameBaseline(state, "BM_NaiveScalarSkinning");
 }
 
 void BM_NaiveScalarSkinning(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Transforming 1M points by one matrix: the kernel, the naive scalar loop it
 // replaces, and a plain copy of the same bytes (the memory-bound floor).
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Matrix4x4.h"
@@ -50,6 +51,7 @@ void BM_TransformPoints3x4(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPointCount * int64_t(sizeof(Vector3f)));
+    NameBaseline(state, "BM_NaiveScalarTransform");
 }
 
 void BM_NaiveScalarTransform(benchmark::State& state)

@@ -3,6 +3,7 @@
 // owner) and once with the same world driven by the library directly. The
 // module should stay within 1.2 times the direct step.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Body2D.h"
@@ -39,6 +40,7 @@ void BM_ModuleStep(benchmark::State& state)
         GetPhysics2DManager()->FixedUpdateWith(0.02f);
     bodies.clear();
     CleanupPhysics2D();
+    NameBaseline(state, "BM_DirectStep", 1.2);
 }
 BENCHMARK(BM_ModuleStep)->Unit(benchmark::kMicrosecond);
 

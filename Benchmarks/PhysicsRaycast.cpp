@@ -4,6 +4,7 @@
 // rigid-body library's own world with the same boxes and rays. The manager
 // should stay within 1.3 times the direct casts.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <btBulletCollisionCommon.h>
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,7 @@ void BM_ManagerRaycast(benchmark::State& state)
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits"] = double(hits) / double(state.iterations());
+    NameBaseline(state, "BM_DirectRaycast", 1.3);
 }
 BENCHMARK(BM_ManagerRaycast)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // nodes come from a chunked pool), beside the same two ordered maps on the
 // default allocator: the ratio is what the pool saves.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <map>
 #include <utility>
 #include "Runtime/Core/PlayerRuntime.h"
@@ -36,6 +37,7 @@ void BM_RemapperPooledMaps(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kPairs * 2);
+    NameBaseline(state, "BM_DefaultAllocatorMaps");
 }
 BENCHMARK(BM_RemapperPooledMaps);
 

@@ -2,6 +2,7 @@
 // through the object-model transfers, beside a plain memcpy of the same
 // object bytes: the ratio is the cost of the class transfers.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +70,7 @@ void BM_ReadSceneObjects(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.objectBytes));
+    NameBaseline(state, "BM_MemcpySceneBytes");
 }
 BENCHMARK(BM_ReadSceneObjects);
 

@@ -3,6 +3,7 @@
 // and the instance-ID lookup of a wrapper without a cached pointer is shown
 // for scale.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -47,6 +48,7 @@ void BM_SelfCastCached(benchmark::State& state)
         benchmark::DoNotOptimize(w);
         benchmark::DoNotOptimize(&ScriptingObjectToObject<Transform>(w));
     }
+    NameBaseline(state, "BM_CachedPointerUnchecked");
 }
 BENCHMARK(BM_SelfCastCached);
 
@@ -58,6 +60,7 @@ void BM_SelfCastByInstanceID(benchmark::State& state)
         benchmark::DoNotOptimize(w);
         benchmark::DoNotOptimize(&ScriptingObjectToObject<Transform>(w));
     }
+    NameBaseline(state, "BM_CachedPointerUnchecked");
 }
 BENCHMARK(BM_SelfCastByInstanceID);
 } // namespace

@@ -1,6 +1,7 @@
 // Reading and writing the script fields of a class with every field kind
 // through its cached command list, beside a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/PlayerRuntime.h"
@@ -32,6 +33,7 @@ void BM_ReadScriptFields(benchmark::State& state)
         benchmark::DoNotOptimize(instance);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    NameBaseline(state, "BM_CopySameBytes");
 }
 BENCHMARK(BM_ReadScriptFields);
 
@@ -46,6 +48,7 @@ void BM_WriteScriptFields(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    NameBaseline(state, "BM_CopySameBytes");
 }
 BENCHMARK(BM_WriteScriptFields);
 

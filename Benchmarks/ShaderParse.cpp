@@ -4,6 +4,7 @@
 // subshaders and passes with state commands, texture stages and programs of
 // many sub-programs.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <string>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
@@ -58,6 +59,7 @@ void BM_ParseShaderText(benchmark::State& state)
         Prismcode::DestroyParserShader(parsed);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    NameBaseline(state, "BM_ReadShaderBytes");
 }
 BENCHMARK(BM_ParseShaderText);
 

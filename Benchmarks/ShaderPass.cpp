@@ -5,6 +5,7 @@
 // - beside them, the bare device calls that one application issues, with
 //   the state objects and value buffers made beforehand.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <vector>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -89,6 +90,7 @@ void BM_ApplyPassUnchanged(benchmark::State& state)
         for (int i = 0; i < kApplications; ++i)
             benchmark::DoNotOptimize(f.pass->ApplyPass(f.keys[0], f.materials[0], nullptr));
     state.SetItemsProcessed(state.iterations() * kApplications);
+    NameBaseline(state, "BM_BareDeviceCalls");
 }
 BENCHMARK(BM_ApplyPassUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -99,6 +101,7 @@ void BM_ApplyPassAlternating(benchmark::State& state)
         for (int i = 0; i < kApplications; ++i)
             benchmark::DoNotOptimize(f.pass->ApplyPass(f.keys[i & 1], f.materials[i & 1], nullptr));
     state.SetItemsProcessed(state.iterations() * kApplications);
+    NameBaseline(state, "BM_BareDeviceCalls");
 }
 BENCHMARK(BM_ApplyPassAlternating)->Unit(benchmark::kMillisecond);
 

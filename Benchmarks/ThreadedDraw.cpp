@@ -104,6 +104,8 @@ void ThreadedClientFrame(benchmark::State& state)
 }
 
 // Only the main thread's side: the render thread's finish is not timed.
+// Every frame here is timed on the wall clock: the render thread's work and
+// the driver's own threads are not the main thread's processor time.
 void ThreadedClientCallCost(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -119,7 +121,7 @@ void ThreadedClientCallCost(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(DirectDeviceFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(ThreadedClientFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(ThreadedClientCallCost)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectDeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ThreadedClientFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ThreadedClientCallCost)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

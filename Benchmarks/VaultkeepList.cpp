@@ -2,6 +2,7 @@
 // writing and reading the same bytes with plain file calls: the ratio is the
 // cost of the format, the merge and the crash-safe commit.
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkPair.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,7 @@ void SaveList(benchmark::State& state)
     for (auto _ : state)
         if (Vx2::SaveList(list, "playerInventory") != kVx2Ok)
             state.SkipWithError("save failed");
+    NameBaseline(state, "PlainFileWriteSynced");
 }
 BENCHMARK(SaveList)->Unit(benchmark::kMicrosecond);
 
@@ -55,6 +57,7 @@ void LoadList(benchmark::State& state)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(back.data());
     }
+    NameBaseline(state, "PlainFileRead");
 }
 BENCHMARK(LoadList)->Unit(benchmark::kMicrosecond);
 
