@@ -1,5 +1,5 @@
 #pragma once
-// What the ES 3.0 draw benchmarks share: the device on a fresh 64x64 headless
+// What the draw benchmarks share: the ES 3.0 or ES 2.0 device on a fresh 64x64 headless
 // context looking through identity matrices, the small coloured quad they
 // draw, and the world matrices that spread it over a 100 x 100 grid.
 #include <cstring>
@@ -38,6 +38,17 @@ inline GfxDeviceGLES* CreateDeviceGLES30(bool plainState)
     SetGLESMainContext(GLESContext::Create(3));
     SetGLESMainDisplaySize(64, 64);
     GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES30());
+    if (plainState)
+        SetPlainState(*device);
+    LookThroughIdentity(*device);
+    return device;
+}
+
+inline GfxDeviceGLES* CreateDeviceGLES20(bool plainState)
+{
+    SetGLESMainContext(GLESContext::Create(2));
+    SetGLESMainDisplaySize(64, 64);
+    GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES20());
     if (plainState)
         SetPlainState(*device);
     LookThroughIdentity(*device);

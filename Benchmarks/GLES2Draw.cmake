@@ -1,0 +1,1 @@
+tevlo_benchmark(GLES2Draw DEPS tevlo_gfxdevice_gles)

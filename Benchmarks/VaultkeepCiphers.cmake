@@ -1,0 +1,3 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TEVLO_BENCH_NETTLE REQUIRED IMPORTED_TARGET nettle)
+tevlo_benchmark(VaultkeepCiphers DEPS tevlo_vaultkeep PkgConfig::TEVLO_BENCH_NETTLE)
