@@ -1,10 +1,12 @@
-// Software ETC2 decoding and RGBA32 -> RGB565 conversion of a 1024x1024 image,
-// each beside a plain memcpy of its output, so the figures read as ratios.
+// Software ETC2 decoding of a 1024x1024 image beside a straightforward
+// block-by-block decoder of the same blocks (and a plain memcpy of the output
+// for scale), and RGBA32 -> RGB565 conversion beside a memcpy of its output.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/BenchmarkPair.h"
 #include <cstring>
 #include <random>
 #include <vector>
+#include "Runtime/Image/Tests/ETC2Reference.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageDecompression.h"
@@ -34,8 +36,25 @@ void ETC2Decode(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dest.size()));
+    NameBaseline(state, format == kTexFormatETC2_RGB ? "ETC2DecodeReference/45" : "ETC2DecodeReference/47");
 }
 BENCHMARK(ETC2Decode)->Arg(kTexFormatETC2_RGB)->Arg(kTexFormatETC2_RGBA8)->Unit(benchmark::kMillisecond);
+
+// The same random blocks (every mode shows up among them) through the
+// straightforward decoder.
+void ETC2DecodeReference(benchmark::State& state)
+{
+    const int format = int(state.range(0));
+    const std::vector<uint8_t> source = RandomBytes(GetDecompressionSourceSize(format, kSize, kSize), 45);
+    std::vector<uint8_t> dest(size_t(kSize) * kSize * 4);
+    for (auto _ : state)
+    {
+        etc2ref::DecodeImage(format == kTexFormatETC2_RGBA8, kSize, kSize, source.data(), dest.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dest.size()));
+}
+BENCHMARK(ETC2DecodeReference)->Arg(kTexFormatETC2_RGB)->Arg(kTexFormatETC2_RGBA8)->Unit(benchmark::kMillisecond);
 
 void ETC2DecodeBaselineMemcpy(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageDecompression.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Image/Tests/ETC2Reference.h"
 #include "Runtime/Image/Tests/ETC2ReferenceBlocks.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -112,3 +113,24 @@ TEST(ETC2Decode, DecodingIntoAnImageSizesItFirst)
     EXPECT_EQ(px[2], e.b);
 }
 } // namespace
+
+// Random blocks hit every mode with field values no hand-made block has;
+// the decoder must agree with a plain pixel-by-pixel one on all of them.
+TEST(ETC2Decode, RandomBlocksDecodeAsThePlainDecoderDoes)
+{
+    for (const int format : {int(kTexFormatETC2_RGB), int(kTexFormatETC2_RGBA8)})
+    {
+        constexpr int kSide = 128;
+        std::mt19937 random{uint32_t(format)};
+        std::vector<uint8_t> source(size_t(GetDecompressionSourceSize(format, kSide, kSide)));
+        for (uint8_t& b : source)
+            b = uint8_t(random());
+        std::vector<uint8_t> decoded(size_t(kSide) * kSide * 4), plain(decoded.size());
+        ASSERT_TRUE(DecompressPVRTCAndETC2Image(format, kSide, kSide, source.data(), source.size(), kSide, kSide, decoded.data()));
+        etc2ref::DecodeImage(format == kTexFormatETC2_RGBA8, kSide, kSide, source.data(), plain.data());
+        size_t differing = 0;
+        for (size_t i = 0; i < decoded.size(); ++i)
+            differing += decoded[i] != plain[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "format " << format;
+    }
+}
