@@ -1,7 +1,9 @@
 #include "Runtime/Animation/Animator.h"
 #include <algorithm>
 #include <type_traits>
+#include <unordered_map>
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -21,6 +23,13 @@ AnimatorManager* g_Manager = nullptr;
 constexpr uint32_t kNotEditableFlag = 0x800000u;
 
 void ControllerChanged(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
+
+void ComponentAdded(Object* receiver, int, MessageData& data)
+{
+    const Object* added = reinterpret_cast<const Object*>(data.data);
+    if (added != nullptr && added->IsDerivedFromClassID(Renderer::kClassID))
+        static_cast<Animator*>(receiver)->InitializeCulling();
+}
 
 void* StateMachineJob(void* animator)
 {
@@ -45,6 +54,9 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label
 
 Animator::~Animator()
 {
+    // Renderers outlive animators often enough: a listener left on one
+    // would call into freed memory on its next visibility change.
+    ReleaseCullingRenderers();
     ClearBindings();
     if (g_Manager != nullptr)
         g_Manager->RemoveAnimator(*this);
@@ -58,6 +70,7 @@ void Animator::InitializeClass()
     {
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ControllerChanged, 0);
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidAddComponent, &ComponentAdded, Component::kClassID);
     }
     CreateAnimatorManager();
 }
@@ -94,6 +107,7 @@ void Animator::AwakeFromLoad(int awakeMode)
 {
     Behaviour::AwakeFromLoad(awakeMode);
     ClearBindings();
+    InitializeCulling();
     UpdateManagerRegistration();
 }
 
@@ -101,6 +115,95 @@ void Animator::Deactivate(int deactivateMode)
 {
     Behaviour::Deactivate(deactivateMode);
     ClearBindings();
+    ReleaseCullingRenderers();
+}
+
+void Animator::ReleaseCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        renderer->RemoveEvent(&Animator::RendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+bool Animator::AnyCullingRendererVisible() const
+{
+    for (const Renderer* renderer : m_CullingRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+void Animator::InitializeCulling()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    ReleaseCullingRenderers();
+    if (m_CullingMode != 1)
+    {
+        m_Visible = true;
+        return;
+    }
+    // Depth first from the animator's own transform, children in order;
+    // walked with a stack of its own so deep hierarchies need no recursion.
+    std::vector<Transform*, StlAllocatorWithLabel<Transform*, kMemTempAlloc>> stack;
+    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (GameObject* owner = transform->GetGameObjectPtr())
+            if (auto* renderer = static_cast<Renderer*>(owner->QueryComponent(Renderer::kClassID)))
+            {
+                m_CullingRenderers.push_back(renderer);
+                renderer->AddEvent(&Animator::RendererEvent, this);
+            }
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            stack.push_back(&transform->GetChild(i));
+    }
+    if (m_CullingRenderers.empty())
+        m_Visible = false;
+}
+
+void Animator::RendererEvent(void* userData, Object* sender, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventCode == 0)
+        animator.SetVisible(true);
+    else if (eventCode == 1)
+        animator.SetVisible(animator.AnyCullingRendererVisible());
+    else if (eventCode == kWillDestroyEvent)
+    {
+        auto& list = animator.m_CullingRenderers;
+        auto it = std::find(list.begin(), list.end(), static_cast<Renderer*>(static_cast<Component*>(sender)));
+        if (it != list.end())
+        {
+            *it = list.back();
+            list.pop_back();
+        }
+        animator.SetVisible(animator.AnyCullingRendererVisible());
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible;
+    if (!becameVisible || g_Manager == nullptr || m_ListIndex == -1)
+        return;
+    // Shown again: write a fresh pose at once so the frame does not show
+    // the one from when it was culled. Inside a pass, or from a render or
+    // event that forbids destroying objects, nothing runs now: the next
+    // pass writes it, as it is visible from here on.
+    if (g_Manager->IsInPass() || GetImmediateDestroyForbidden())
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || time->GetDeltaTime() == 0.0f || !IsBound())
+        return;
+    Animator* self = this;
+    // Pass A only when it never ran since binding, so time advances once.
+    g_Manager->UpdateAnimators(&self, 1, time->GetDeltaTime(), m_FirstEval, true);
 }
 
 void Animator::AddToManager()
@@ -198,6 +301,7 @@ void Animator::ClearBindings()
     m_Constant = nullptr;
     m_BindingSet = nullptr;
     m_BoundController = nullptr;
+    m_FirstEval = true;
     m_ControllerNode.Clear();
 }
 
@@ -384,18 +488,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     // the frame, so the animators of this pass stay valid throughout.
     const bool wasForbidden = GetImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
+    ++m_PassDepth;
     auto each = [&](auto step) {
         for (int id : bound)
             if (auto* animator = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
                 step(*animator);
     };
-    auto jobs = [&](JobScheduler::JobFunction function, auto selected) {
+    using AnimatorList = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>>;
+    auto runJobs = [&](JobScheduler::JobFunction function, const AnimatorList& inJobs) {
         JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
-        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> inJobs;
-        each([&](Animator& a) {
-            if (selected(a))
-                inJobs.push_back(&a);
-        });
         const int group = scheduler != nullptr && !inJobs.empty() ? scheduler->BeginGroup(int(inJobs.size())) : -1;
         if (group < 0)
         {
@@ -410,33 +511,57 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     };
     if (passA)
     {
-        each([&](Animator& a) { a.PrepareStep(deltaTime); });
-        jobs(&StateMachineJob, [](Animator&) { return true; });
+        AnimatorList inJobs;
+        each([&](Animator& a) {
+            a.PrepareStep(deltaTime);
+            inJobs.push_back(&a);
+        });
+        runJobs(&StateMachineJob, inJobs);
         each([](Animator& a) { a.FireAnimationEvents(); });
         each([](Animator& a) { a.ApplyRootMotion(); });
     }
     if (passB)
     {
-        // Animators whose hierarchies overlap (one nested under another)
-        // would race on the shared transforms: they write on the main
-        // thread, in list order, after the others' jobs.
-        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> shared, all;
+        // Culled animators keep their state machines going but write nothing.
+        AnimatorList shared, unshared, all;
         each([&](Animator& a) {
-            if (a.IsBound())
+            if (a.IsBound() && a.IsVisible())
                 all.push_back(&a);
         });
+        // Animators whose hierarchies overlap (one nested under another)
+        // would race on the shared transforms: they write on the main
+        // thread, in list order, after the others' jobs. Each transform
+        // remembers the first animator that writes it.
+        size_t targetCount = 0;
+        for (Animator* a : all)
+            targetCount += a->GetWrittenTransformCount();
+        std::unordered_map<const Transform*, size_t, std::hash<const Transform*>, std::equal_to<const Transform*>,
+            StlAllocatorWithLabel<std::pair<const Transform* const, size_t>, kMemTempAlloc>>
+            writers;
+        writers.reserve(targetCount);
+        std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> isShared(all.size(), 0);
         for (size_t i = 0; i < all.size(); ++i)
-            for (size_t j = 0; j < all.size(); ++j)
-                if (i != j && all[i]->SharesTransformsWith(*all[j]))
+            for (uint32_t t = 0; t < all[i]->GetWrittenTransformCount(); ++t)
+                if (const Transform* transform = all[i]->GetWrittenTransform(t))
                 {
-                    shared.push_back(all[i]);
-                    break;
+                    auto [it, added] = writers.emplace(transform, i);
+                    if (!added && it->second != i)
+                        isShared[i] = isShared[it->second] = 1;
                 }
-        jobs(&WriteJob, [&](Animator& a) { return std::find(shared.begin(), shared.end(), &a) == shared.end(); });
+        for (size_t i = 0; i < all.size(); ++i)
+            (isShared[i] ? shared : unshared).push_back(all[i]);
+        runJobs(&WriteJob, unshared);
         for (Animator* a : shared)
             a->WriteTransforms();
-        each([](Animator& a) { a.WriteBack(); });
+        for (Animator* a : all)
+            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
+            {
+                a->WriteBack();
+                if (deltaTime != 0.0f)
+                    a->EndFirstEvaluation();
+            }
     }
+    --m_PassDepth;
     SetImmediateDestroyForbidden(wasForbidden);
 }
 

@@ -45,6 +45,12 @@ public:
     void ClearBindings();
     bool IsVisible() const { return m_Visible; }
 
+    // Culling: in culling mode 1 the animator is visible while one of the
+    // renderers of its hierarchy is; the renderers' events drive the flag.
+    void InitializeCulling();
+    void SetVisible(bool visible);
+    size_t GetCullingRendererCount() const { return m_CullingRenderers.size(); }
+
     // Script control. These bind an active animator first, so a request
     // made in the frame the animator was created or activated is kept.
     ParameterResult SetBool(uint32_t id, bool value);
@@ -70,6 +76,12 @@ public:
     // Another bound animator of the pass writes one of this animator's
     // transforms: its transform writes must stay on the main thread.
     bool SharesTransformsWith(const Animator& other) const;
+    // The transforms this animator's write jobs touch, null entries included.
+    uint32_t GetWrittenTransformCount() const { return m_Targets != nullptr ? m_Targets->transformTargetCount : 0; }
+    const Transform* GetWrittenTransform(uint32_t index) const { return m_Targets->transformTargets[index].transform; }
+    // Set from binding until the first pass B that advanced time.
+    bool IsFirstEvaluation() const { return m_FirstEval; }
+    void EndFirstEvaluation() { m_FirstEval = false; }
 
     int& ListIndex() { return m_ListIndex; }
     const kinetra::ValueArray* GetOutputValues() const { return m_Targets != nullptr ? m_Targets->valueBinding.values : nullptr; }
@@ -78,6 +90,9 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     AnimatorControlView View();
+    void ReleaseCullingRenderers();
+    bool AnyCullingRendererVisible() const;
+    static void RendererEvent(void* userData, Object* sender, int eventCode);
 
     PPtr<Object> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -88,7 +103,9 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     int m_ListIndex = -1;
-    bool m_Visible = true;
+    bool m_Visible = false;
+    bool m_FirstEval = true;
+    std::vector<class Renderer*, StlAllocatorWithLabel<class Renderer*, kMemAnimation>> m_CullingRenderers;
     float m_Speed = 1.0f;
     float m_DeltaTime = 0.0f;
     kinetra::memory::KinetraAllocator m_Allocator;
@@ -114,6 +131,9 @@ public:
     // motion on the main thread) and pass B (the write-back).
     void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB);
     void Update(float deltaTime);
+    // True while a pass runs: scripts and renderer events inside it must
+    // not start another one.
+    bool IsInPass() const { return m_PassDepth > 0; }
     size_t GetAnimatorCount() const { return m_Animators.size(); }
     Animator* GetAnimator(size_t index) const { return m_Animators[index]; }
 
@@ -123,6 +143,7 @@ public:
 private:
     std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>> m_Animators;
     class JobScheduler* m_Scheduler = nullptr;
+    int m_PassDepth = 0;
 };
 
 AnimatorManager* GetAnimatorManager();

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -43,6 +44,7 @@ public:
         InstallAnimationModule();
         InstallRendererModule();
         InstallTextureModule();
+        RegisterPlayerClasses();
         RegisterAllClasses();
         ClassID(kMotionProbeClassID, &RegisterMotionProbe, nullptr, nullptr, nullptr);
         Object::RegisterClassesAndBuildTables();
