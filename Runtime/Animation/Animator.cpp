@@ -285,8 +285,13 @@ void Animator::CreateBindings()
 
 void Animator::ClearBindings()
 {
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    // A compacted memory is one block.
+    if (m_MemoryBlockSize != 0 && m_Memory != nullptr)
+        m_Allocator.Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
     m_Memory = nullptr;
+    m_MemoryBlockSize = 0;
     if (m_Requests != nullptr)
         m_Allocator.Deallocate(m_Requests);
     m_Requests = nullptr;
@@ -315,6 +320,7 @@ AnimatorControlView Animator::View()
         view.set = m_BindingSet->animationSet;
         view.requests = m_Requests;
     }
+    view.playingBack = IsPlayingBack();
     return view;
 }
 
@@ -365,7 +371,70 @@ bool Animator::GetAnimatorStateInfo(int layer, bool next, AnimatorStateInfo& inf
 
 bool Animator::IsInTransition(int layer) { return ::IsInTransition(View(), layer); }
 
-void Animator::PrepareStep(float deltaTime) { m_DeltaTime = deltaTime * m_Speed; }
+void Animator::PrepareStep(float deltaTime)
+{
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        SeekPlayback(m_Recorder.CursorTime() + deltaTime * m_Speed);
+    else
+        m_DeltaTime = deltaTime * m_Speed;
+    if (IsPlayingBack())
+    {
+        m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+}
+
+void Animator::RecordFrame(float deltaTime)
+{
+    if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_Memory != nullptr)
+        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant);
+}
+
+void Animator::CompactMemory()
+{
+    if (m_Memory == nullptr || m_MemoryBlockSize != 0)
+        return;
+    size_t size = 0;
+    ControllerMemory* block = kinetra::CloneControllerMemory(*m_Memory, *m_Constant, m_Allocator, size);
+    if (block == nullptr)
+        return;
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = block;
+    m_MemoryBlockSize = size;
+}
+
+void Animator::SeekPlayback(float time)
+{
+    const AvatarPlayback::Frame* frame = m_Memory != nullptr ? m_Recorder.PlayFrame(time) : nullptr;
+    if (frame == nullptr)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    CompactMemory();
+    m_PlaybackTime = time;
+    if (m_MemoryBlockSize == 0 || kinetra::CloneControllerMemoryInPlace(*frame->snapshot, *m_Constant, m_Memory, m_MemoryBlockSize) == nullptr)
+    {
+        // The new block is made before the old one goes, so a failure
+        // leaves the memory as it was.
+        size_t size = 0;
+        ControllerMemory* fresh = kinetra::CloneControllerMemory(*frame->snapshot, *m_Constant, m_Allocator, size);
+        if (fresh == nullptr)
+        {
+            m_PendingPlaybackDelta = 0.0f;
+            m_PlaybackTime = 0.0f;
+            return;
+        }
+        if (m_MemoryBlockSize != 0)
+            m_Allocator.Deallocate(m_Memory);
+        else
+            DestroyControllerMemory(m_Memory, m_Allocator);
+        m_Memory = fresh;
+        m_MemoryBlockSize = size;
+    }
+    m_PendingPlaybackDelta = time - frame->time;
+}
 
 void Animator::UpdateStateMachines()
 {
@@ -432,7 +501,7 @@ bool Animator::SharesTransformsWith(const Animator& other) const
     return false;
 }
 
-void Animator::WriteBack()
+void Animator::WriteBack(float deltaTime)
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr || !gameObject->IsActive())
@@ -444,6 +513,7 @@ void Animator::WriteBack()
     // A float write may switch game objects off, which clears bindings.
     if (m_Targets != nullptr)
         WriteReferenceValues(*m_Targets, values);
+    RecordFrame(deltaTime);
 }
 
 void AnimatorManager::AddAnimator(Animator& animator)
@@ -556,7 +626,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         for (Animator* a : all)
             if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
             {
-                a->WriteBack();
+                a->WriteBack(deltaTime);
                 if (deltaTime != 0.0f)
                     a->EndFirstEvaluation();
             }

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorParameters.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/UserList.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -72,7 +73,7 @@ public:
     void ApplyRootMotion();
     // Job-safe unless another animator writes the same transforms.
     void WriteTransforms();
-    void WriteBack();
+    void WriteBack(float deltaTime);
     // Another bound animator of the pass writes one of this animator's
     // transforms: its transform writes must stay on the main thread.
     bool SharesTransformsWith(const Animator& other) const;
@@ -82,6 +83,28 @@ public:
     // Set from binding until the first pass B that advanced time.
     bool IsFirstEvaluation() const { return m_FirstEval; }
     void EndFirstEvaluation() { m_FirstEval = false; }
+
+    // Recording and playback. Mode 0 none, 1 playback, 2 recording (with a
+    // negative speed: rewinding through the recording). Nothing in the
+    // engine changes the mode, the speed or the recorder's store yet; they
+    // are here for whatever drives them.
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPendingPlaybackDelta() const { return m_PendingPlaybackDelta; }
+    // Stores the evaluated memory as a frame while recording forwards.
+    void RecordFrame(float deltaTime);
+    // Makes the recorded state at the time the animator's memory; the rest
+    // of the way to the time is left for the next evaluation.
+    void SeekPlayback(float time);
+    // The memory as one block (a snapshot of it), as the recorder restores it.
+    void CompactMemory();
+    size_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
+    const kinetra::ControllerMemory* GetControllerMemory() const { return m_Memory; }
 
     int& ListIndex() { return m_ListIndex; }
     const kinetra::ValueArray* GetOutputValues() const { return m_Targets != nullptr ? m_Targets->valueBinding.values : nullptr; }
@@ -119,6 +142,12 @@ private:
     kinetra::ControllerWorkspace* m_Workspace = nullptr;
     kinetra::LayerWorkspace* m_Layers = nullptr;
     kinetra::GotoStateRequest* m_Requests = nullptr;
+    // 0 while the memory is separate records, else the size of its block.
+    size_t m_MemoryBlockSize = 0;
+    AvatarPlayback m_Recorder{kMemAnimation};
+    int m_RecorderMode = 0;
+    float m_PendingPlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
 };
 
 // Owns the animators that take part in the frame and runs their passes.
