@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator.h"
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <unordered_map>
 #include "Runtime/Core/JobScheduler.h"
@@ -43,10 +44,25 @@ void* WriteJob(void* animator)
     return nullptr;
 }
 
-void UpdateFirstPass()
+void FixedFirstPassHook()
 {
-    if (g_Manager != nullptr && GetTimeManagerPtr() != nullptr && GetTimeManager().GetDeltaTime() > 0.0f)
-        g_Manager->Update(GetTimeManager().GetDeltaTime());
+    if (g_Manager != nullptr)
+        g_Manager->FixedUpdateFirstPass();
+}
+void FixedSecondPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->FixedUpdateSecondPass();
+}
+void FirstPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->UpdateFirstPass();
+}
+void SecondPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->UpdateSecondPass();
 }
 } // namespace
 
@@ -106,6 +122,11 @@ TEVLO_IMPLEMENT_TRANSFERS(Animator);
 void Animator::AwakeFromLoad(int awakeMode)
 {
     Behaviour::AwakeFromLoad(awakeMode);
+    // In the list its update mode does not choose: out first, in again below.
+    const bool physics = m_UpdateMode == 1;
+    if ((physics && m_PhysicsListIndex == -1 && m_ListIndex != -1) || (!physics && m_PhysicsListIndex != -1) ||
+        m_UpdateMode < 0 || m_UpdateMode > 2)
+        RemoveFromManager();
     ClearBindings();
     InitializeCulling();
     UpdateManagerRegistration();
@@ -190,7 +211,7 @@ void Animator::SetVisible(bool visible)
 {
     const bool becameVisible = !m_Visible && visible;
     m_Visible = visible;
-    if (!becameVisible || g_Manager == nullptr || m_ListIndex == -1)
+    if (!becameVisible || g_Manager == nullptr || !IsInManagerList())
         return;
     // Shown again: write a fresh pose at once so the frame does not show
     // the one from when it was culled. Inside a pass, or from a render or
@@ -203,7 +224,7 @@ void Animator::SetVisible(bool visible)
         return;
     Animator* self = this;
     // Pass A only when it never ran since binding, so time advances once.
-    g_Manager->UpdateAnimators(&self, 1, time->GetDeltaTime(), m_FirstEval, true);
+    g_Manager->UpdateAnimators(&self, 1, time->GetDeltaTime(), m_FirstEval, true, 0.0f);
 }
 
 void Animator::AddToManager()
@@ -221,9 +242,9 @@ void Animator::RemoveFromManager()
 void Animator::UpdateManagerRegistration()
 {
     const bool wanted = m_Controller.GetInstanceID() != 0 && IsAddedToManager();
-    if (!wanted && m_ListIndex != -1)
+    if (!wanted && IsInManagerList())
         RemoveFromManager();
-    else if (wanted && m_ListIndex == -1)
+    else if (wanted && !IsInManagerList())
         AddToManager();
 }
 
@@ -520,35 +541,79 @@ void AnimatorManager::AddAnimator(Animator& animator)
 {
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (!animator.GetEnabled() || gameObject == nullptr || !gameObject->IsActive() || animator.GetRuntimeAnimatorController() == nullptr ||
-        animator.ListIndex() != -1)
+        animator.IsInManagerList())
         return;
-    animator.ListIndex() = int(m_Animators.size());
-    m_Animators.push_back(&animator);
+    const bool physics = animator.GetUpdateMode() == 1;
+    List& list = physics ? m_PhysicsAnimators : m_Animators;
+    (physics ? animator.PhysicsListIndex() : animator.ListIndex()) = int(list.size());
+    list.push_back(&animator);
 }
 
 void AnimatorManager::RemoveAnimator(Animator& animator)
 {
-    const int index = animator.ListIndex();
-    if (index < 0 || size_t(index) >= m_Animators.size())
-        return;
-    Animator* last = m_Animators.back();
-    m_Animators[size_t(index)] = last;
-    last->ListIndex() = index;
-    m_Animators.pop_back();
-    animator.ListIndex() = -1;
+    auto remove = [](List& list, Animator& a, int& (Animator::*index)()) {
+        const int i = (a.*index)();
+        if (i < 0 || size_t(i) >= list.size())
+            return;
+        Animator* last = list.back();
+        list[size_t(i)] = last;
+        (last->*index)() = i;
+        list.pop_back();
+        (a.*index)() = -1;
+    };
+    remove(m_Animators, animator, &Animator::ListIndex);
+    remove(m_PhysicsAnimators, animator, &Animator::PhysicsListIndex);
 }
 
-void AnimatorManager::Update(float deltaTime)
+bool AnimatorManager::IsTimeAdvancing(float deltaTime, float timeScale, double unscaledDeltaTime)
 {
-    if (m_Animators.empty())
+    if (deltaTime > 0.0f)
+        return true;
+    return std::fabs(timeScale) < 1e-6f && unscaledDeltaTime > 0.0;
+}
+
+void AnimatorManager::RunPass(const List& list, float deltaTime, bool passA, bool passB, float unscaledDeltaTime)
+{
+    if (list.empty())
         return;
     // A copy: scripts called during the passes may add or remove animators.
-    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> animators(m_Animators.begin(), m_Animators.end());
-    UpdateAnimators(animators.data(), animators.size(), deltaTime, true, true);
+    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> animators(list.begin(), list.end());
+    UpdateAnimators(animators.data(), animators.size(), deltaTime, passA, passB, unscaledDeltaTime);
 }
 
-void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB)
+void AnimatorManager::Update(float deltaTime) { RunPass(m_Animators, deltaTime, true, true, deltaTime); }
+
+void AnimatorManager::FixedUpdateFirstPass()
 {
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && time->GetFixedDeltaTime() != 0.0f)
+        RunPass(m_PhysicsAnimators, time->GetFixedDeltaTime(), true, false, 0.0f);
+}
+
+void AnimatorManager::FixedUpdateSecondPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && time->GetFixedDeltaTime() != 0.0f)
+        RunPass(m_PhysicsAnimators, time->GetFixedDeltaTime(), false, true, 0.0f);
+}
+
+void AnimatorManager::UpdateFirstPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        RunPass(m_Animators, time->GetDeltaTime(), true, false, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateSecondPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        RunPass(m_Animators, time->GetDeltaTime(), false, true, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime)
+{
+    auto stepDelta = [&](const Animator& a) { return a.GetUpdateMode() == 2 ? unscaledDeltaTime : deltaTime; };
     std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>> bound;
     bound.reserve(count);
     for (size_t i = 0; i < count; ++i)
@@ -583,7 +648,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     {
         AnimatorList inJobs;
         each([&](Animator& a) {
-            a.PrepareStep(deltaTime);
+            a.PrepareStep(stepDelta(a));
             inJobs.push_back(&a);
         });
         runJobs(&StateMachineJob, inJobs);
@@ -626,7 +691,7 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         for (Animator* a : all)
             if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
             {
-                a->WriteBack(deltaTime);
+                a->WriteBack(stepDelta(*a));
                 if (deltaTime != 0.0f)
                     a->EndFirstEvaluation();
             }
@@ -642,13 +707,21 @@ void CreateAnimatorManager()
     if (g_Manager != nullptr)
         return;
     g_Manager = TEVLO_NEW(AnimatorManager, kMemAnimation)();
-    GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = &UpdateFirstPass;
+    PlayerLoopHookFunction* entries = GetPlayerLoopHooks()->entries;
+    entries[kHookAnimatorFixedSecondPass] = &FixedSecondPassHook;
+    entries[kHookAnimatorSecondPass] = &SecondPassHook;
+    entries[kHookAnimatorFirstPass] = &FirstPassHook;
+    entries[kHookAnimatorFixedFirstPass] = &FixedFirstPassHook;
 }
 
 void DestroyAnimatorManager()
 {
-    if (GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] == &UpdateFirstPass)
-        GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = nullptr;
+    PlayerLoopHookFunction* entries = GetPlayerLoopHooks()->entries;
+    const std::pair<int, PlayerLoopHookFunction> hooks[] = {{kHookAnimatorFixedSecondPass, &FixedSecondPassHook},
+        {kHookAnimatorSecondPass, &SecondPassHook}, {kHookAnimatorFirstPass, &FirstPassHook}, {kHookAnimatorFixedFirstPass, &FixedFirstPassHook}};
+    for (const auto& [index, hook] : hooks)
+        if (entries[index] == hook)
+            entries[index] = nullptr;
     TEVLO_DELETE(g_Manager, kMemAnimation);
     g_Manager = nullptr;
 }

@@ -106,7 +106,10 @@ public:
     size_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
     const kinetra::ControllerMemory* GetControllerMemory() const { return m_Memory; }
 
+    // Positions in the manager's normal and physics lists, -1 outside them.
     int& ListIndex() { return m_ListIndex; }
+    int& PhysicsListIndex() { return m_PhysicsListIndex; }
+    bool IsInManagerList() const { return m_ListIndex != -1 || m_PhysicsListIndex != -1; }
     const kinetra::ValueArray* GetOutputValues() const { return m_Targets != nullptr ? m_Targets->valueBinding.values : nullptr; }
 
 private:
@@ -126,6 +129,7 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     int m_ListIndex = -1;
+    int m_PhysicsListIndex = -1;
     bool m_Visible = false;
     bool m_FirstEval = true;
     std::vector<class Renderer*, StlAllocatorWithLabel<class Renderer*, kMemAnimation>> m_CullingRenderers;
@@ -157,9 +161,22 @@ public:
     void AddAnimator(Animator& animator);
     void RemoveAnimator(Animator& animator);
     // Pass A (state machines on the job scheduler, then events and root
-    // motion on the main thread) and pass B (the write-back).
-    void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB);
+    // motion on the main thread) and pass B (the write-back). Animators in
+    // update mode 2 step by the unscaled delta, the others by the delta.
+    void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
+    // Both passes over the normal list with one delta for every mode.
     void Update(float deltaTime);
+    // The player loop's four entries: the physics list in each fixed step,
+    // the normal list once per frame while time advances.
+    void FixedUpdateFirstPass();
+    void FixedUpdateSecondPass();
+    void UpdateFirstPass();
+    void UpdateSecondPass();
+    // The frame's delta is positive, or the game is paused (time scale 0)
+    // while real time goes on.
+    static bool IsTimeAdvancing(float deltaTime, float timeScale, double unscaledDeltaTime);
+    size_t GetPhysicsAnimatorCount() const { return m_PhysicsAnimators.size(); }
+    Animator* GetPhysicsAnimator(size_t index) const { return m_PhysicsAnimators[index]; }
     // True while a pass runs: scripts and renderer events inside it must
     // not start another one.
     bool IsInPass() const { return m_PassDepth > 0; }
@@ -170,7 +187,10 @@ public:
     void SetJobScheduler(class JobScheduler* scheduler) { m_Scheduler = scheduler; }
 
 private:
-    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>> m_Animators;
+    using List = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>>;
+    void RunPass(const List& list, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
+    List m_Animators;
+    List m_PhysicsAnimators;
     class JobScheduler* m_Scheduler = nullptr;
     int m_PassDepth = 0;
 };
