@@ -492,11 +492,17 @@ void Animator::FireAnimationEvents()
 
 void Animator::ApplyRootMotion()
 {
-    // Without an avatar there is no root source: the root's own channels
-    // are written as evaluated.
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr)
         return;
+    // Without an avatar there is no root source: the root's own channels
+    // are written as evaluated, unless a script moves the object itself.
+    if (!IsPlayingBack() && gameObject->WillHandleMessage(kOnAnimatorMove))
+    {
+        MessageData data;
+        gameObject->SendMessageToComponents(kOnAnimatorMove, data);
+        return;
+    }
     if (Transform* root = gameObject->QueryComponentOfType<Transform>())
         WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
 }

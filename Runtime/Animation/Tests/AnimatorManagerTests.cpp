@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -45,6 +46,13 @@ protected:
         d.controller.stateMachines = {machine};
         d.controller.layers = {LayerDescription()};
         m_Controller = AddAnimatorController(m_Builder, "sharedassets0.assets", d);
+        // The same walk on the animator's own object.
+        move.path = "";
+        walk.name = "rootWalk";
+        walk.positions = {move};
+        d.name = "rootWalker";
+        d.clips = {AddAnimationClip(m_Builder, "sharedassets0.assets", walk)};
+        m_RootController = AddAnimatorController(m_Builder, "sharedassets0.assets", d);
     }
     void TearDown() override
     {
@@ -55,7 +63,7 @@ protected:
                 DestroyObjectChecked(object, true);
         SetRendererScene(nullptr);
     }
-    Animator* Walker(int updateMode)
+    Animator* Walker(int updateMode, bool walksItsRoot = false)
     {
         GameObject& root = CreateGameObject("Walker", "Transform", nullptr);
         m_Objects.push_back(root.GetInstanceID());
@@ -63,7 +71,7 @@ protected:
         auto* animator = static_cast<Animator*>(AddComponentFromName(root, "Animator", &error));
         EXPECT_NE(animator, nullptr) << error;
         animator->SetUpdateMode(updateMode);
-        animator->SetRuntimeAnimatorController(m_Controller);
+        animator->SetRuntimeAnimatorController(walksItsRoot ? m_RootController : m_Controller);
         return animator;
     }
     static float Seconds(Animator& animator)
@@ -89,6 +97,7 @@ private:
     RendererScene m_Scene;
     DataFolderBuilder m_Builder;
     AnimatorController* m_Controller = nullptr;
+    AnimatorController* m_RootController = nullptr;
     std::vector<int> m_Objects;
     Object* m_Time = nullptr;
 };
@@ -169,4 +178,25 @@ TEST_F(ManagerScene, RemovingAnAnimatorMovesTheLastIntoItsPlace)
     c->SetRuntimeAnimatorController(nullptr);
     EXPECT_EQ(c->ListIndex(), -1);
     EXPECT_EQ(manager.GetAnimatorCount(), before + 1);
+}
+
+TEST_F(ManagerScene, AScriptThatMovesTheObjectItselfTakesTheRootFromTheAnimator)
+{
+    Animator* walker = Walker(0, true);
+    Transform& root = *walker->GetGameObject().QueryComponentOfType<Transform>();
+    GetAnimatorManager()->Update(0.5f);
+    // No avatar, so no root source: the root's curve is written in pass A.
+    EXPECT_NEAR(root.GetLocalPosition().x, 0.5f, 1e-4f);
+    std::string error;
+    auto* probe = static_cast<AnimatorMoveProbe*>(AddComponentFromName(walker->GetGameObject(), "AnimatorMoveProbe", &error));
+    ASSERT_NE(probe, nullptr) << error;
+    GetAnimatorManager()->Update(0.5f);
+    GetAnimatorManager()->Update(0.5f);
+    // "OnAnimatorMove" once per pass A, and the curve leaves the root alone.
+    EXPECT_EQ(probe->messages, 2);
+    EXPECT_NEAR(root.GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(root.GetLocalPosition().z, 2.0f);
+    DestroyObjectChecked(probe, true);
+    GetAnimatorManager()->Update(0.5f);
+    EXPECT_NEAR(root.GetLocalPosition().x, 2.0f, 1e-4f);
 }
