@@ -86,6 +86,7 @@ void Animator::InitializeClass()
     {
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ControllerChanged, 0);
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAvatar, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidAddComponent, &ComponentAdded, Component::kClassID);
     }
     CreateAnimatorManager();
