@@ -156,6 +156,11 @@ void RegisterPlatformServicesClasses(ScriptImage* image)
         .Method<&TouchScreenKeyboard::get_done>("get_done")
         .Method<&TouchScreenKeyboard::get_wasCanceled>("get_wasCanceled");
     ScriptClassBuilder<iPhone>(image, ns, "iPhone", corlib.objectClass, kSealed).Method<&iPhone::get_generation>("get_generation");
+    ScriptClassBuilder<WebCamDevice>(image, ns, "WebCamDevice", nullptr)
+        .Field("m_Name", &WebCamDevice::m_Name, kScriptFieldPrivate)
+        .Field("m_Flags", &WebCamDevice::m_Flags, kScriptFieldPrivate)
+        .Method<&WebCamDevice::get_name>("get_name")
+        .Method<&WebCamDevice::get_isFrontFacing>("get_isFrontFacing");
 }
 
 ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count)

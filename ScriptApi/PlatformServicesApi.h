@@ -65,6 +65,16 @@ struct iPhone : ScriptObject
     static iPhoneGeneration get_generation();
 };
 
+// A camera of the device as scripts list it.
+struct WebCamDevice
+{
+    ScriptString* m_Name;
+    int32_t m_Flags;
+
+    ScriptString* get_name() { return m_Name; }
+    bool get_isFrontFacing() { return (m_Flags & 1) != 0; }
+};
+
 void RegisterPlatformServicesClasses(ScriptImage* image);
 ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count);
 } // namespace TevloEngine
