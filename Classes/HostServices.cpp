@@ -1,5 +1,6 @@
 #include "Classes/HostServices.h"
 #include <memory>
+#include <vector>
 #include "Classes/CameraCaptureController.h"
 #include "Classes/NotificationStore.h"
 #include "Classes/Sensors.h"
@@ -10,12 +11,49 @@
 #include "Platform/Host/LocalLeaderboardService.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Textures/WebCamTexture.h"
 #include "ScriptApi/SocialBindings.h"
 
 namespace
 {
 void ProcessLeaderboardCallbacks() { GameCenterBackend::Get().ProcessQueuedCallbacks(); }
+
+CameraCaptureController* Controller(void* controller) { return static_cast<CameraCaptureController*>(controller); }
+
+// Each new frame of a capture, on the main thread: its image bottom row
+// first goes to the web-camera texture whose record the capture was made
+// with.
+void DeliverWebCamFrame(CameraCaptureController* controller, void* record)
+{
+    const HostCameraFrame& frame = controller->GetFrame();
+    std::vector<uint8_t> pixels(size_t(frame.width) * size_t(frame.height) * 4);
+    if (pixels.empty() || !TevloCameraCaptureReadToMemory(controller, pixels.data(), frame.width, frame.height))
+        return;
+    WebCamTexture::ReceiveCameraFrame(&frame, pixels.data(), frame.width, frame.height, static_cast<WebCamTexture::CaptureRecord*>(record));
+}
 } // namespace
+
+void InstallWebCamCapture()
+{
+    WebCamCaptureFunctions functions;
+    functions.enumerateDevices = [](void* consumer, void (*callback)(void*, const char*, bool)) { TevloEnumerateVideoDevices(consumer, callback); };
+    functions.create = [](int device, int width, int height, int frameRate, void* record) -> void* {
+        return TevloCreateCameraCapture(device, width, height, frameRate, record);
+    };
+    functions.start = [](void* c) { TevloCameraCaptureStart(Controller(c)); };
+    functions.pause = [](void* c) { TevloCameraCapturePause(Controller(c)); };
+    functions.stop = [](void* c) { TevloCameraCaptureStop(Controller(c)); };
+    functions.extents = [](void* c, int* width, int* height) { TevloCameraCaptureExtents(Controller(c), width, height); };
+    functions.readToMemory = [](void* c, void* destination, int width, int height) {
+        return TevloCameraCaptureReadToMemory(Controller(c), destination, width, height);
+    };
+    functions.rotationDegrees = [](void* c) { return TevloCameraCaptureVideoRotationDeg(Controller(c)); };
+    functions.verticallyMirrored = [](void* c) { return TevloCameraCaptureVerticallyMirrored(Controller(c)); };
+    // Frames come as plain pixels: there is no texture cache to skip them.
+    functions.textureCacheSupported = [] { return false; };
+    SetWebCamCaptureFunctions(functions);
+    SetCameraFrameReceiver(&DeliverWebCamFrame);
+}
 
 void InstallHostServices()
 {
@@ -26,6 +64,7 @@ void InstallHostServices()
         static SdlHostSensors sensors;
         SetHostSensors(&sensors);
     }
+    InstallWebCamCapture();
     GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath()));
     InstallSocialResultDelivery();
     GetPlayerLoopSteps().processLeaderboardCallbacks = &ProcessLeaderboardCallbacks;
@@ -48,6 +87,9 @@ void ShutdownHostServices()
     ResetSensors();
     SetHostSensors(nullptr);
     GetPlayerLoopSteps().processLeaderboardCallbacks = nullptr;
+    StopVideoTextures();
+    SetCameraFrameReceiver(nullptr);
+    SetWebCamCaptureFunctions({});
     GameCenterBackend::Get().SetService(nullptr);
     GameCenterBackend::Get().SetResultSink(nullptr);
 }

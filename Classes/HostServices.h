@@ -4,6 +4,9 @@
 // stand-ins: the leaderboards and achievements kept beside the preferences,
 // and their results delivered at the end of each frame.
 void InstallHostServices();
+// The web-camera texture's capture functions and frame delivery over the
+// shell's cameras; part of InstallHostServices.
+void InstallWebCamCapture();
 // The per-frame polling of the services, on the main thread, in the shell's
 // input step.
 void RunHostServicesFrame();

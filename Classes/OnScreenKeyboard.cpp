@@ -126,4 +126,10 @@ const InternalCallEntry kEntries[] = {
 InternalCallGroup GetPlatformServicesBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
 } // namespace
 
-void InstallPlatformServicesInternalCalls() { AddInternalCallGroup(&GetPlatformServicesBindings); }
+InternalCallGroup GetNotificationServicesBindings();
+
+void InstallPlatformServicesInternalCalls()
+{
+    AddInternalCallGroup(&GetPlatformServicesBindings);
+    AddInternalCallGroup(&GetNotificationServicesBindings);
+}

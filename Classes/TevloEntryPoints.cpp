@@ -1,4 +1,5 @@
 #include "Classes/TevloEntryPoints.h"
+#include "Classes/HardwareStatsReport.h"
 #include "Classes/HostServices.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/Sensors.h"
@@ -67,6 +68,7 @@ void TevloInitApplicationGraphics()
         FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    SendHardwareStatsReport();
     GetTouchInput().Initialize();
     SetHostInput(&GetTouchInput());
     const PlayerSettings* settings = GetPlayerSettingsPtr();
@@ -120,6 +122,7 @@ void TevloCleanup()
     SetHostInput(nullptr);
     GetTouchInput().ClearPlatformInputState();
     PlayerCleanup(true, true);
+    ReleaseHardwareStatsReport();
     DestroyGfxDevice();
     ResetRenderingAPISelection();
     ShutdownPlayerRuntime();

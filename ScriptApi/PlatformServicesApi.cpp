@@ -1,4 +1,5 @@
 #include "ScriptApi/PlatformServicesApi.h"
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -29,8 +30,21 @@ KB_SLOT(s_get_wasCanceled, TouchScreenKeyboard_Get_Custom_PropWasCanceled, "get_
 #undef KB_SLOT
 ScriptInternalCallSlotT<decltype(::iPhone_Get_Custom_PropGeneration)> s_get_generation{"TevloEngine.iPhone::get_generation()"};
 
+#define NS_SLOT(var, fn, sig) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.NotificationServices::" sig}
+NS_SLOT(s_get_remoteNotificationCount, NotificationServices_Get_Custom_PropRemoteNotificationCount, "get_remoteNotificationCount()");
+NS_SLOT(s_getRemoteNotification, NotificationServices_CUSTOM_GetRemoteNotification, "GetRemoteNotification(System.Int32)");
+NS_SLOT(s_clearRemoteNotifications, NotificationServices_CUSTOM_ClearRemoteNotifications, "ClearRemoteNotifications()");
+NS_SLOT(s_registerForRemoteNotificationTypes, NotificationServices_CUSTOM_RegisterForRemoteNotificationTypes,
+    "RegisterForRemoteNotificationTypes(TevloEngine.RemoteNotificationType)");
+NS_SLOT(s_get_deviceToken, NotificationServices_Get_Custom_PropDeviceToken, "get_deviceToken()");
+#undef NS_SLOT
+ScriptInternalCallSlotT<decltype(::RemoteNotification_Get_Custom_PropAlertBody)> s_get_alertBody{
+    "TevloEngine.RemoteNotification::get_alertBody()"};
+ScriptInternalCallSlotT<decltype(::RemoteNotification_CUSTOM_Destroy)> s_notificationDestroy{"TevloEngine.RemoteNotification::Destroy()"};
+
 ScriptInternalCallSlot* const kSlots[] = {&s_constructorHelper, &s_destroy, &s_get_text, &s_set_text, &s_set_hideInput, &s_get_active,
-    &s_set_active, &s_get_done, &s_get_wasCanceled, &s_get_generation};
+    &s_set_active, &s_get_done, &s_get_wasCanceled, &s_get_generation, &s_get_remoteNotificationCount, &s_getRemoteNotification,
+    &s_clearRemoteNotifications, &s_registerForRemoteNotificationTypes, &s_get_deviceToken, &s_get_alertBody, &s_notificationDestroy};
 
 ScriptString* EmptyString() { return ScriptStringNew(""); }
 } // namespace
@@ -102,6 +116,52 @@ bool TouchScreenKeyboard::get_wasCanceled() { return s_get_wasCanceled(this); }
 
 iPhoneGeneration iPhone::get_generation() { return iPhoneGeneration(s_get_generation()); }
 
+ScriptString* RemoteNotification::get_alertBody() { return static_cast<ScriptString*>(s_get_alertBody(this)); }
+void RemoteNotification::Destroy() { s_notificationDestroy(this); }
+void RemoteNotification::Finalize() { Destroy(); }
+
+int32_t NotificationServices::get_remoteNotificationCount() { return s_get_remoteNotificationCount(); }
+
+RemoteNotification* NotificationServices::GetRemoteNotification(int32_t index)
+{
+    return static_cast<RemoteNotification*>(s_getRemoteNotification(index));
+}
+
+ScriptArrayOf<RemoteNotification*>* NotificationServices::get_remoteNotifications()
+{
+    // The count is read once; each entry is its own copy.
+    const int32_t count = get_remoteNotificationCount();
+    auto* array = static_cast<ScriptArrayOf<RemoteNotification*>*>(
+        ScriptArrayNew(ScriptClassSlot<RemoteNotification>::klass, intptr_t(count < 0 ? 0 : count)));
+    for (int32_t i = 0; i < count; ++i)
+        ScriptArraySetReference(array, uintptr_t(i), GetRemoteNotification(i));
+    return array;
+}
+
+void NotificationServices::ClearRemoteNotifications() { s_clearRemoteNotifications(); }
+
+void NotificationServices::RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes)
+{
+    s_registerForRemoteNotificationTypes(int(notificationTypes));
+}
+
+ScriptArray* NotificationServices::get_deviceToken() { return static_cast<ScriptArray*>(s_get_deviceToken()); }
+
+RemoteNotification* NewRemoteNotification(void* record)
+{
+    auto* notification = static_cast<RemoteNotification*>(ScriptObjectNew(ScriptClassSlot<RemoteNotification>::klass));
+    notification->m_Ptr = record;
+    return notification;
+}
+
+ScriptArray* NewByteArray(const uint8_t* bytes, size_t count)
+{
+    ScriptArray* array = ScriptArrayNew(ScriptGetCorlib().byteClass, intptr_t(count));
+    if (array != nullptr && count != 0)
+        std::memcpy(ScriptArrayElementAddress(array, 0, 1), bytes, count);
+    return array;
+}
+
 void RegisterPlatformServicesClasses(ScriptImage* image)
 {
     const char* ns = "TevloEngine";
@@ -156,6 +216,26 @@ void RegisterPlatformServicesClasses(ScriptImage* image)
         .Method<&TouchScreenKeyboard::get_done>("get_done")
         .Method<&TouchScreenKeyboard::get_wasCanceled>("get_wasCanceled");
     ScriptClassBuilder<iPhone>(image, ns, "iPhone", corlib.objectClass, kSealed).Method<&iPhone::get_generation>("get_generation");
+    ScriptRegisterEnum<RemoteNotificationType>(image, ns, "RemoteNotificationType",
+        {{"None", RemoteNotificationType::None}, {"Badge", RemoteNotificationType::Badge}, {"Sound", RemoteNotificationType::Sound},
+            {"Alert", RemoteNotificationType::Alert}});
+    ScriptClassBuilder<RemoteNotification>(image, ns, "RemoteNotification", corlib.objectClass, kSealed)
+        .Field("m_Ptr", &RemoteNotification::m_Ptr, kScriptFieldPrivate)
+        .Method<&RemoteNotification::get_alertBody>("get_alertBody")
+        .Method<&RemoteNotification::Destroy>("Destroy")
+        .Method<&RemoteNotification::Finalize>("Finalize", kFinalizer);
+    ScriptClassBuilder<NotificationServices>(image, ns, "NotificationServices", corlib.objectClass, kSealed)
+        .Method<&NotificationServices::get_remoteNotificationCount>("get_remoteNotificationCount")
+        .Method<&NotificationServices::GetRemoteNotification>("GetRemoteNotification")
+        .Method<&NotificationServices::get_remoteNotifications>("get_remoteNotifications")
+        .Method<&NotificationServices::ClearRemoteNotifications>("ClearRemoteNotifications")
+        .Method<&NotificationServices::RegisterForRemoteNotificationTypes>("RegisterForRemoteNotificationTypes")
+        .Method<&NotificationServices::get_deviceToken>("get_deviceToken");
+    ScriptClassBuilder<WebCamDevice>(image, ns, "WebCamDevice", nullptr)
+        .Field("m_Name", &WebCamDevice::m_Name, kScriptFieldPrivate)
+        .Field("m_Flags", &WebCamDevice::m_Flags, kScriptFieldPrivate)
+        .Method<&WebCamDevice::get_name>("get_name")
+        .Method<&WebCamDevice::get_isFrontFacing>("get_isFrontFacing");
 }
 
 ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count)

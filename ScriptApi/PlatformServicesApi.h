@@ -65,6 +65,50 @@ struct iPhone : ScriptObject
     static iPhoneGeneration get_generation();
 };
 
+enum class RemoteNotificationType : int32_t
+{
+    None = 0,
+    Badge = 1,
+    Sound = 2,
+    Alert = 4,
+};
+
+// A copy of one received remote notification, owned by the shell.
+struct RemoteNotification : ScriptObject
+{
+    void* m_Ptr;
+
+    ScriptString* get_alertBody();
+    void Destroy();
+    void Finalize();
+};
+
+struct NotificationServices : ScriptObject
+{
+    static int32_t get_remoteNotificationCount();
+    static RemoteNotification* GetRemoteNotification(int32_t index);
+    static ScriptArrayOf<RemoteNotification*>* get_remoteNotifications();
+    static void ClearRemoteNotifications();
+    static void RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes);
+    static ScriptArray* get_deviceToken();
+};
+
+// For the shell: a new script notification that owns `record` (freed by
+// its Destroy or finalizer).
+RemoteNotification* NewRemoteNotification(void* record);
+// For the shell: a new byte array holding the bytes.
+ScriptArray* NewByteArray(const uint8_t* bytes, size_t count);
+
+// A camera of the device as scripts list it.
+struct WebCamDevice
+{
+    ScriptString* m_Name;
+    int32_t m_Flags;
+
+    ScriptString* get_name() { return m_Name; }
+    bool get_isFrontFacing() { return (m_Flags & 1) != 0; }
+};
+
 void RegisterPlatformServicesClasses(ScriptImage* image);
 ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count);
 } // namespace TevloEngine

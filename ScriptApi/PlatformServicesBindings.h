@@ -27,3 +27,12 @@ void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool val
 bool TouchScreenKeyboard_Get_Custom_PropDone(ScriptingObjectPtr self);
 bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingObjectPtr self);
 int iPhone_Get_Custom_PropGeneration();
+
+// Remote notifications, over the shell's notification store.
+int NotificationServices_Get_Custom_PropRemoteNotificationCount();
+ScriptingObjectPtr NotificationServices_CUSTOM_GetRemoteNotification(int index);
+void NotificationServices_CUSTOM_ClearRemoteNotifications();
+void NotificationServices_CUSTOM_RegisterForRemoteNotificationTypes(int notificationTypes);
+ScriptingArrayPtr NotificationServices_Get_Custom_PropDeviceToken();
+ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingObjectPtr self);
+void RemoteNotification_CUSTOM_Destroy(ScriptingObjectPtr self);

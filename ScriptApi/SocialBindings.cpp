@@ -4,6 +4,9 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "ScriptApi/SocialScriptClasses.h"
 
 namespace
@@ -16,6 +19,27 @@ std::string Text(ScriptingStringPtr s) { return s != nullptr ? ScriptingStringAr
 ScriptingStringPtr NewString(const std::string& text) { return ScriptingStringNewWithLength(text.data(), int(text.size())); }
 
 GameCenterBackend& Backend() { return GameCenterBackend::Get(); }
+
+// The local player's photo: the local back end has none, so a signed-in
+// player shows a blank placeholder made once; before sign-in each request
+// gets a new one.
+constexpr int kUserImageSize = 76;
+int g_UserImageID = 0;
+
+Texture2D* NewPlaceholderImage()
+{
+    auto* image = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (image == nullptr)
+        return nullptr;
+    image->Reset();
+    if (!image->InitTexture(kUserImageSize, kUserImageSize, kTexFormatARGB32, 0, 1, 0))
+    {
+        Object::DestroyImmediate(image);
+        return nullptr;
+    }
+    image->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return image;
+}
 
 // The four result methods that take a bool; the others take an int32.
 bool TakesBoolean(const char* method)
@@ -44,8 +68,15 @@ bool GameCenterPlatform_CUSTOM_Internal_Authenticated() { return Backend().IsAut
 ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserName() { return NewString(Backend().GetUserName()); }
 ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserID() { return NewString(Backend().GetUserID()); }
 bool GameCenterPlatform_CUSTOM_Internal_Underage() { return Backend().IsUnderage(); }
-// Player photos are not kept here.
-ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage() { return nullptr; }
+ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage()
+{
+    if (Backend().IsAuthenticated())
+        if (auto* cached = dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(g_UserImageID)))
+            return ObjectToScriptingObject(cached);
+    Texture2D* image = NewPlaceholderImage();
+    g_UserImageID = image != nullptr ? image->GetInstanceID() : 0;
+    return ObjectToScriptingObject(image);
+}
 void GameCenterPlatform_CUSTOM_Internal_LoadFriends() { Backend().LoadFriends(); }
 void GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions() { Backend().LoadAchievementDescriptions(); }
 void GameCenterPlatform_CUSTOM_Internal_LoadAchievements() { Backend().LoadAchievements(); }

@@ -1,10 +1,13 @@
 // Camera capture through the generated cameras and through the stand-in of
 // a desktop without any.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include "Classes/CameraCaptureController.h"
+#include "Classes/HostServices.h"
 #include "Classes/Sensors.h"
+#include "Runtime/Textures/WebCamTexture.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -210,3 +213,46 @@ TEST_F(CameraCapture, VideoRotationFollowsTheOrientationAndFacing)
     TevloCameraCaptureStop(front);
 }
 } // namespace
+
+TEST_F(CameraCapture, AWebCamTexturePlaysAGeneratedCameraThroughTheFrameStep)
+{
+    InstallWebCamCapture();
+    WebCamTexture camera(kMemBaseObject, kCreateObjectDefault);
+    WebCamTexture* texture = &camera;
+    texture->SetDevice("Front Camera");
+    texture->SetRequestedWidth(352);
+    texture->SetRequestedHeight(288);
+    texture->SetRequestedFPS(60);
+    ASSERT_TRUE(texture->Play());
+    ASSERT_TRUE(texture->IsCapturing());
+    EXPECT_EQ(GetLiveCameraCaptureCount(), 1);
+    // Frame steps until the camera's thread made a frame: delivered on this
+    // thread by the shell, marked by the engine's video-texture update.
+    while (!texture->DidUpdateThisFrame())
+    {
+        PumpCameraCaptures();
+        UpdateVideoTextures();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(texture->GetDataWidth(), 352);
+    EXPECT_EQ(texture->GetDataHeight(), 288);
+    // The pixels come up bottom row first when asked for.
+    const uint32_t* pixels = texture->GetImageBuffer();
+    ASSERT_NE(pixels, nullptr);
+    uint8_t bottomLeft[4] = {};
+    std::memcpy(bottomLeft, pixels, 4);
+    bool generated = false;
+    for (uint64_t sequence = 1; sequence < 100000 && !generated; ++sequence)
+    {
+        uint8_t expected[4];
+        GeneratedCameraSystem::GeneratedPixel(sequence, 0, 287, expected);
+        uint8_t nextRow[4];
+        GeneratedCameraSystem::GeneratedPixel(sequence, 0, 286, nextRow);
+        generated = std::memcmp(expected, bottomLeft, 4) == 0 && std::memcmp(nextRow, pixels + 352, 4) == 0;
+    }
+    EXPECT_TRUE(generated);
+    // Stop joins the camera's delivery before the record goes.
+    texture->Stop();
+    EXPECT_EQ(GetLiveCameraCaptureCount(), 0);
+    SetWebCamCaptureFunctions({});
+}

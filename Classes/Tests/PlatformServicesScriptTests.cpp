@@ -1,6 +1,9 @@
 // The keyboard and the device generation as scripts reach them.
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include "Classes/KeyboardDelegate.h"
+#include "Classes/NotificationStore.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include "Platform/Host/DeviceInfo.h"
@@ -49,6 +52,63 @@ TEST(KeyboardScripts, AKeyboardOpensKeepsItsTextAcrossHidingAndAnswersNothingOnc
     keyboard->set_text(ScriptStringNew("ignored"));
     KeyboardDelegate::SetDriver(nullptr);
     KeyboardDelegate::DestroyInstance();
+}
+
+// The exception a call raised, as "class: message"; empty when none.
+std::string Raised(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ScriptException& e)
+    {
+        ScriptObject* exception = e.Get();
+        return std::string(exception->klass->fullName.c_str()) + ": " + ScriptExceptionGetMessage(exception).c_str();
+    }
+    return "";
+}
+
+TEST(NotificationScripts, RemoteNotificationsAreCopiesThatOutliveTheQueue)
+{
+    ResetNotificationStore();
+    using V = NotificationValue;
+    // Nothing queued, nothing registered.
+    EXPECT_EQ(TE::NotificationServices::get_remoteNotificationCount(), 0);
+    EXPECT_EQ(ScriptArrayLength(TE::NotificationServices::get_remoteNotifications()), 0u);
+    EXPECT_EQ(TE::NotificationServices::get_deviceToken(), nullptr);
+    EXPECT_EQ(Raised([] { TE::NotificationServices::GetRemoteNotification(0); }), "TevloEngine.TevloException: Index out of bounds.");
+
+    QueueRemoteNotification({{"aps", V::Dictionary({{"alert", V::String("one")}})}});
+    QueueRemoteNotification({{"aps", V::Dictionary({{"badge", V::Integer(3)}})}});
+    ASSERT_EQ(TE::NotificationServices::get_remoteNotificationCount(), 2);
+    auto* all = TE::NotificationServices::get_remoteNotifications();
+    ASSERT_EQ(ScriptArrayLength(all), 2u);
+    auto* first = static_cast<TE::RemoteNotification*>(*static_cast<ScriptObject**>(ScriptArrayElementAddress(all, 0, sizeof(void*))));
+    auto* second = TE::NotificationServices::GetRemoteNotification(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Text(first->get_alertBody()), "one");
+    EXPECT_EQ(Text(second->get_alertBody()), "<null>") << "no alert text";
+    EXPECT_EQ(Raised([] { TE::NotificationServices::GetRemoteNotification(2); }), "TevloEngine.TevloException: Index out of bounds.");
+    EXPECT_EQ(Raised([] { TE::NotificationServices::GetRemoteNotification(-1); }), "TevloEngine.TevloException: Index out of bounds.");
+    // Clearing the queue leaves the fetched copies whole.
+    TE::NotificationServices::ClearRemoteNotifications();
+    EXPECT_EQ(TE::NotificationServices::get_remoteNotificationCount(), 0);
+    EXPECT_EQ(Text(first->get_alertBody()), "one");
+    first->Destroy();
+    EXPECT_EQ(first->m_Ptr, nullptr);
+    EXPECT_EQ(Text(first->get_alertBody()), "<null>");
+    first->Destroy();
+    second->Destroy();
+
+    // A registration's token comes back as a copy of its bytes.
+    TE::NotificationServices::RegisterForRemoteNotificationTypes(TE::RemoteNotificationType::Alert);
+    const uint8_t token[] = {7, 8, 9};
+    SetDeviceToken(token, 3);
+    ScriptArray* bytes = TE::NotificationServices::get_deviceToken();
+    ASSERT_EQ(ScriptArrayLength(bytes), 3u);
+    EXPECT_EQ(*static_cast<uint8_t*>(ScriptArrayElementAddress(bytes, 2, 1)), 9);
+    ResetNotificationStore();
 }
 
 TEST(DeviceScripts, TheGenerationFollowsTheModelSetting)

@@ -2,6 +2,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -11,8 +12,8 @@
 namespace
 {
 // The module's classes in registration order: the clip, its base, the
-// animator controller and the animator are built; the avatar, the override
-// controller and the legacy component are stand-ins for now.
+// animator controller, the override controller and the animator are built;
+// the avatar and the legacy component are stand-ins for now.
 const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
 
 void RegisterModuleClasses_Animation(void*)
@@ -66,6 +67,12 @@ void InstallAnimationModule()
     controller.size = int(sizeof(AnimatorController));
     controller.initialize = &AnimatorController::InitializeClass;
     SetClassImplementation(controller);
+    ClassImplementation overrideController;
+    overrideController.classID = AnimatorOverrideController::kClassID;
+    overrideController.factory = &ProduceObjectOfClass<AnimatorOverrideController>;
+    overrideController.size = int(sizeof(AnimatorOverrideController));
+    overrideController.initialize = &AnimatorOverrideController::InitializeClass;
+    SetClassImplementation(overrideController);
     ClassImplementation animator;
     animator.classID = Animator::kClassID;
     animator.factory = &ProduceObjectOfClass<Animator>;

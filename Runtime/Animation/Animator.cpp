@@ -1,7 +1,10 @@
 #include "Runtime/Animation/Animator.h"
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
+#include <unordered_map>
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -22,6 +25,13 @@ constexpr uint32_t kNotEditableFlag = 0x800000u;
 
 void ControllerChanged(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
 
+void ComponentAdded(Object* receiver, int, MessageData& data)
+{
+    const Object* added = reinterpret_cast<const Object*>(data.data);
+    if (added != nullptr && added->IsDerivedFromClassID(Renderer::kClassID))
+        static_cast<Animator*>(receiver)->InitializeCulling();
+}
+
 void* StateMachineJob(void* animator)
 {
     static_cast<Animator*>(animator)->UpdateStateMachines();
@@ -34,10 +44,25 @@ void* WriteJob(void* animator)
     return nullptr;
 }
 
-void UpdateFirstPass()
+void FixedFirstPassHook()
 {
-    if (g_Manager != nullptr && GetTimeManagerPtr() != nullptr && GetTimeManager().GetDeltaTime() > 0.0f)
-        g_Manager->Update(GetTimeManager().GetDeltaTime());
+    if (g_Manager != nullptr)
+        g_Manager->FixedUpdateFirstPass();
+}
+void FixedSecondPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->FixedUpdateSecondPass();
+}
+void FirstPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->UpdateFirstPass();
+}
+void SecondPassHook()
+{
+    if (g_Manager != nullptr)
+        g_Manager->UpdateSecondPass();
 }
 } // namespace
 
@@ -45,6 +70,9 @@ Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label
 
 Animator::~Animator()
 {
+    // Renderers outlive animators often enough: a listener left on one
+    // would call into freed memory on its next visibility change.
+    ReleaseCullingRenderers();
     ClearBindings();
     if (g_Manager != nullptr)
         g_Manager->RemoveAnimator(*this);
@@ -58,6 +86,8 @@ void Animator::InitializeClass()
     {
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAnimatorController, &ControllerChanged, 0);
         dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMotion, &ControllerChanged, 0);
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyAvatar, &ControllerChanged, 0);
+        dispatcher->RegisterMessageCallback(kClassID, kOnDidAddComponent, &ComponentAdded, Component::kClassID);
     }
     CreateAnimatorManager();
 }
@@ -93,7 +123,13 @@ TEVLO_IMPLEMENT_TRANSFERS(Animator);
 void Animator::AwakeFromLoad(int awakeMode)
 {
     Behaviour::AwakeFromLoad(awakeMode);
+    // In the list its update mode does not choose: out first, in again below.
+    const bool physics = m_UpdateMode == 1;
+    if ((physics && m_PhysicsListIndex == -1 && m_ListIndex != -1) || (!physics && m_PhysicsListIndex != -1) ||
+        m_UpdateMode < 0 || m_UpdateMode > 2)
+        RemoveFromManager();
     ClearBindings();
+    InitializeCulling();
     UpdateManagerRegistration();
 }
 
@@ -101,6 +137,95 @@ void Animator::Deactivate(int deactivateMode)
 {
     Behaviour::Deactivate(deactivateMode);
     ClearBindings();
+    ReleaseCullingRenderers();
+}
+
+void Animator::ReleaseCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        renderer->RemoveEvent(&Animator::RendererEvent, this);
+    m_CullingRenderers.clear();
+}
+
+bool Animator::AnyCullingRendererVisible() const
+{
+    for (const Renderer* renderer : m_CullingRenderers)
+        if (renderer->IsVisibleInScene())
+            return true;
+    return false;
+}
+
+void Animator::InitializeCulling()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    ReleaseCullingRenderers();
+    if (m_CullingMode != 1)
+    {
+        m_Visible = true;
+        return;
+    }
+    // Depth first from the animator's own transform, children in order;
+    // walked with a stack of its own so deep hierarchies need no recursion.
+    std::vector<Transform*, StlAllocatorWithLabel<Transform*, kMemTempAlloc>> stack;
+    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        Transform* transform = stack.back();
+        stack.pop_back();
+        if (GameObject* owner = transform->GetGameObjectPtr())
+            if (auto* renderer = static_cast<Renderer*>(owner->QueryComponent(Renderer::kClassID)))
+            {
+                m_CullingRenderers.push_back(renderer);
+                renderer->AddEvent(&Animator::RendererEvent, this);
+            }
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+            stack.push_back(&transform->GetChild(i));
+    }
+    if (m_CullingRenderers.empty())
+        m_Visible = false;
+}
+
+void Animator::RendererEvent(void* userData, Object* sender, int eventCode)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    if (eventCode == 0)
+        animator.SetVisible(true);
+    else if (eventCode == 1)
+        animator.SetVisible(animator.AnyCullingRendererVisible());
+    else if (eventCode == kWillDestroyEvent)
+    {
+        auto& list = animator.m_CullingRenderers;
+        auto it = std::find(list.begin(), list.end(), static_cast<Renderer*>(static_cast<Component*>(sender)));
+        if (it != list.end())
+        {
+            *it = list.back();
+            list.pop_back();
+        }
+        animator.SetVisible(animator.AnyCullingRendererVisible());
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool becameVisible = !m_Visible && visible;
+    m_Visible = visible;
+    if (!becameVisible || g_Manager == nullptr || !IsInManagerList())
+        return;
+    // Shown again: write a fresh pose at once so the frame does not show
+    // the one from when it was culled. Inside a pass, or from a render or
+    // event that forbids destroying objects, nothing runs now: the next
+    // pass writes it, as it is visible from here on.
+    if (g_Manager->IsInPass() || GetImmediateDestroyForbidden())
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr || time->GetDeltaTime() == 0.0f || !IsBound())
+        return;
+    Animator* self = this;
+    // Pass A only when it never ran since binding, so time advances once.
+    g_Manager->UpdateAnimators(&self, 1, time->GetDeltaTime(), m_FirstEval, true, 0.0f);
 }
 
 void Animator::AddToManager()
@@ -118,9 +243,9 @@ void Animator::RemoveFromManager()
 void Animator::UpdateManagerRegistration()
 {
     const bool wanted = m_Controller.GetInstanceID() != 0 && IsAddedToManager();
-    if (!wanted && m_ListIndex != -1)
+    if (!wanted && IsInManagerList())
         RemoveFromManager();
-    else if (wanted && m_ListIndex == -1)
+    else if (wanted && !IsInManagerList())
         AddToManager();
 }
 
@@ -182,8 +307,13 @@ void Animator::CreateBindings()
 
 void Animator::ClearBindings()
 {
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    // A compacted memory is one block.
+    if (m_MemoryBlockSize != 0 && m_Memory != nullptr)
+        m_Allocator.Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
     m_Memory = nullptr;
+    m_MemoryBlockSize = 0;
     if (m_Requests != nullptr)
         m_Allocator.Deallocate(m_Requests);
     m_Requests = nullptr;
@@ -198,6 +328,7 @@ void Animator::ClearBindings()
     m_Constant = nullptr;
     m_BindingSet = nullptr;
     m_BoundController = nullptr;
+    m_FirstEval = true;
     m_ControllerNode.Clear();
 }
 
@@ -211,6 +342,7 @@ AnimatorControlView Animator::View()
         view.set = m_BindingSet->animationSet;
         view.requests = m_Requests;
     }
+    view.playingBack = IsPlayingBack();
     return view;
 }
 
@@ -261,7 +393,70 @@ bool Animator::GetAnimatorStateInfo(int layer, bool next, AnimatorStateInfo& inf
 
 bool Animator::IsInTransition(int layer) { return ::IsInTransition(View(), layer); }
 
-void Animator::PrepareStep(float deltaTime) { m_DeltaTime = deltaTime * m_Speed; }
+void Animator::PrepareStep(float deltaTime)
+{
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        SeekPlayback(m_Recorder.CursorTime() + deltaTime * m_Speed);
+    else
+        m_DeltaTime = deltaTime * m_Speed;
+    if (IsPlayingBack())
+    {
+        m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0.0f;
+    }
+}
+
+void Animator::RecordFrame(float deltaTime)
+{
+    if (m_RecorderMode == 2 && m_Speed >= 0.0f && m_Memory != nullptr)
+        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Memory, *m_Constant);
+}
+
+void Animator::CompactMemory()
+{
+    if (m_Memory == nullptr || m_MemoryBlockSize != 0)
+        return;
+    size_t size = 0;
+    ControllerMemory* block = kinetra::CloneControllerMemory(*m_Memory, *m_Constant, m_Allocator, size);
+    if (block == nullptr)
+        return;
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = block;
+    m_MemoryBlockSize = size;
+}
+
+void Animator::SeekPlayback(float time)
+{
+    const AvatarPlayback::Frame* frame = m_Memory != nullptr ? m_Recorder.PlayFrame(time) : nullptr;
+    if (frame == nullptr)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    CompactMemory();
+    m_PlaybackTime = time;
+    if (m_MemoryBlockSize == 0 || kinetra::CloneControllerMemoryInPlace(*frame->snapshot, *m_Constant, m_Memory, m_MemoryBlockSize) == nullptr)
+    {
+        // The new block is made before the old one goes, so a failure
+        // leaves the memory as it was.
+        size_t size = 0;
+        ControllerMemory* fresh = kinetra::CloneControllerMemory(*frame->snapshot, *m_Constant, m_Allocator, size);
+        if (fresh == nullptr)
+        {
+            m_PendingPlaybackDelta = 0.0f;
+            m_PlaybackTime = 0.0f;
+            return;
+        }
+        if (m_MemoryBlockSize != 0)
+            m_Allocator.Deallocate(m_Memory);
+        else
+            DestroyControllerMemory(m_Memory, m_Allocator);
+        m_Memory = fresh;
+        m_MemoryBlockSize = size;
+    }
+    m_PendingPlaybackDelta = time - frame->time;
+}
 
 void Animator::UpdateStateMachines()
 {
@@ -298,11 +493,17 @@ void Animator::FireAnimationEvents()
 
 void Animator::ApplyRootMotion()
 {
-    // Without an avatar there is no root source: the root's own channels
-    // are written as evaluated.
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr)
         return;
+    // Without an avatar there is no root source: the root's own channels
+    // are written as evaluated, unless a script moves the object itself.
+    if (!IsPlayingBack() && gameObject->WillHandleMessage(kOnAnimatorMove))
+    {
+        MessageData data;
+        gameObject->SendMessageToComponents(kOnAnimatorMove, data);
+        return;
+    }
     if (Transform* root = gameObject->QueryComponentOfType<Transform>())
         WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
 }
@@ -328,7 +529,7 @@ bool Animator::SharesTransformsWith(const Animator& other) const
     return false;
 }
 
-void Animator::WriteBack()
+void Animator::WriteBack(float deltaTime)
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr || !gameObject->IsActive())
@@ -340,41 +541,86 @@ void Animator::WriteBack()
     // A float write may switch game objects off, which clears bindings.
     if (m_Targets != nullptr)
         WriteReferenceValues(*m_Targets, values);
+    RecordFrame(deltaTime);
 }
 
 void AnimatorManager::AddAnimator(Animator& animator)
 {
     GameObject* gameObject = animator.GetGameObjectPtr();
     if (!animator.GetEnabled() || gameObject == nullptr || !gameObject->IsActive() || animator.GetRuntimeAnimatorController() == nullptr ||
-        animator.ListIndex() != -1)
+        animator.IsInManagerList())
         return;
-    animator.ListIndex() = int(m_Animators.size());
-    m_Animators.push_back(&animator);
+    const bool physics = animator.GetUpdateMode() == 1;
+    List& list = physics ? m_PhysicsAnimators : m_Animators;
+    (physics ? animator.PhysicsListIndex() : animator.ListIndex()) = int(list.size());
+    list.push_back(&animator);
 }
 
 void AnimatorManager::RemoveAnimator(Animator& animator)
 {
-    const int index = animator.ListIndex();
-    if (index < 0 || size_t(index) >= m_Animators.size())
-        return;
-    Animator* last = m_Animators.back();
-    m_Animators[size_t(index)] = last;
-    last->ListIndex() = index;
-    m_Animators.pop_back();
-    animator.ListIndex() = -1;
+    auto remove = [](List& list, Animator& a, int& (Animator::*index)()) {
+        const int i = (a.*index)();
+        if (i < 0 || size_t(i) >= list.size())
+            return;
+        Animator* last = list.back();
+        list[size_t(i)] = last;
+        (last->*index)() = i;
+        list.pop_back();
+        (a.*index)() = -1;
+    };
+    remove(m_Animators, animator, &Animator::ListIndex);
+    remove(m_PhysicsAnimators, animator, &Animator::PhysicsListIndex);
 }
 
-void AnimatorManager::Update(float deltaTime)
+bool AnimatorManager::IsTimeAdvancing(float deltaTime, float timeScale, double unscaledDeltaTime)
 {
-    if (m_Animators.empty())
+    if (deltaTime > 0.0f)
+        return true;
+    return std::fabs(timeScale) < 1e-6f && unscaledDeltaTime > 0.0;
+}
+
+void AnimatorManager::RunPass(const List& list, float deltaTime, bool passA, bool passB, float unscaledDeltaTime)
+{
+    if (list.empty())
         return;
     // A copy: scripts called during the passes may add or remove animators.
-    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> animators(m_Animators.begin(), m_Animators.end());
-    UpdateAnimators(animators.data(), animators.size(), deltaTime, true, true);
+    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> animators(list.begin(), list.end());
+    UpdateAnimators(animators.data(), animators.size(), deltaTime, passA, passB, unscaledDeltaTime);
 }
 
-void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB)
+void AnimatorManager::Update(float deltaTime) { RunPass(m_Animators, deltaTime, true, true, deltaTime); }
+
+void AnimatorManager::FixedUpdateFirstPass()
 {
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && time->GetFixedDeltaTime() != 0.0f)
+        RunPass(m_PhysicsAnimators, time->GetFixedDeltaTime(), true, false, 0.0f);
+}
+
+void AnimatorManager::FixedUpdateSecondPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && time->GetFixedDeltaTime() != 0.0f)
+        RunPass(m_PhysicsAnimators, time->GetFixedDeltaTime(), false, true, 0.0f);
+}
+
+void AnimatorManager::UpdateFirstPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        RunPass(m_Animators, time->GetDeltaTime(), true, false, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateSecondPass()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && IsTimeAdvancing(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
+        RunPass(m_Animators, time->GetDeltaTime(), false, true, float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime)
+{
+    auto stepDelta = [&](const Animator& a) { return a.GetUpdateMode() == 2 ? unscaledDeltaTime : deltaTime; };
     std::vector<int, StlAllocatorWithLabel<int, kMemTempAlloc>> bound;
     bound.reserve(count);
     for (size_t i = 0; i < count; ++i)
@@ -384,18 +630,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     // the frame, so the animators of this pass stay valid throughout.
     const bool wasForbidden = GetImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
+    ++m_PassDepth;
     auto each = [&](auto step) {
         for (int id : bound)
             if (auto* animator = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
                 step(*animator);
     };
-    auto jobs = [&](JobScheduler::JobFunction function, auto selected) {
+    using AnimatorList = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>>;
+    auto runJobs = [&](JobScheduler::JobFunction function, const AnimatorList& inJobs) {
         JobScheduler* scheduler = m_Scheduler != nullptr ? m_Scheduler : GetJobScheduler();
-        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> inJobs;
-        each([&](Animator& a) {
-            if (selected(a))
-                inJobs.push_back(&a);
-        });
         const int group = scheduler != nullptr && !inJobs.empty() ? scheduler->BeginGroup(int(inJobs.size())) : -1;
         if (group < 0)
         {
@@ -410,33 +653,57 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
     };
     if (passA)
     {
-        each([&](Animator& a) { a.PrepareStep(deltaTime); });
-        jobs(&StateMachineJob, [](Animator&) { return true; });
+        AnimatorList inJobs;
+        each([&](Animator& a) {
+            a.PrepareStep(stepDelta(a));
+            inJobs.push_back(&a);
+        });
+        runJobs(&StateMachineJob, inJobs);
         each([](Animator& a) { a.FireAnimationEvents(); });
         each([](Animator& a) { a.ApplyRootMotion(); });
     }
     if (passB)
     {
-        // Animators whose hierarchies overlap (one nested under another)
-        // would race on the shared transforms: they write on the main
-        // thread, in list order, after the others' jobs.
-        std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemTempAlloc>> shared, all;
+        // Culled animators keep their state machines going but write nothing.
+        AnimatorList shared, unshared, all;
         each([&](Animator& a) {
-            if (a.IsBound())
+            if (a.IsBound() && a.IsVisible())
                 all.push_back(&a);
         });
+        // Animators whose hierarchies overlap (one nested under another)
+        // would race on the shared transforms: they write on the main
+        // thread, in list order, after the others' jobs. Each transform
+        // remembers the first animator that writes it.
+        size_t targetCount = 0;
+        for (Animator* a : all)
+            targetCount += a->GetWrittenTransformCount();
+        std::unordered_map<const Transform*, size_t, std::hash<const Transform*>, std::equal_to<const Transform*>,
+            StlAllocatorWithLabel<std::pair<const Transform* const, size_t>, kMemTempAlloc>>
+            writers;
+        writers.reserve(targetCount);
+        std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemTempAlloc>> isShared(all.size(), 0);
         for (size_t i = 0; i < all.size(); ++i)
-            for (size_t j = 0; j < all.size(); ++j)
-                if (i != j && all[i]->SharesTransformsWith(*all[j]))
+            for (uint32_t t = 0; t < all[i]->GetWrittenTransformCount(); ++t)
+                if (const Transform* transform = all[i]->GetWrittenTransform(t))
                 {
-                    shared.push_back(all[i]);
-                    break;
+                    auto [it, added] = writers.emplace(transform, i);
+                    if (!added && it->second != i)
+                        isShared[i] = isShared[it->second] = 1;
                 }
-        jobs(&WriteJob, [&](Animator& a) { return std::find(shared.begin(), shared.end(), &a) == shared.end(); });
+        for (size_t i = 0; i < all.size(); ++i)
+            (isShared[i] ? shared : unshared).push_back(all[i]);
+        runJobs(&WriteJob, unshared);
         for (Animator* a : shared)
             a->WriteTransforms();
-        each([](Animator& a) { a.WriteBack(); });
+        for (Animator* a : all)
+            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a)
+            {
+                a->WriteBack(stepDelta(*a));
+                if (deltaTime != 0.0f)
+                    a->EndFirstEvaluation();
+            }
     }
+    --m_PassDepth;
     SetImmediateDestroyForbidden(wasForbidden);
 }
 
@@ -447,13 +714,21 @@ void CreateAnimatorManager()
     if (g_Manager != nullptr)
         return;
     g_Manager = TEVLO_NEW(AnimatorManager, kMemAnimation)();
-    GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = &UpdateFirstPass;
+    PlayerLoopHookFunction* entries = GetPlayerLoopHooks()->entries;
+    entries[kHookAnimatorFixedSecondPass] = &FixedSecondPassHook;
+    entries[kHookAnimatorSecondPass] = &SecondPassHook;
+    entries[kHookAnimatorFirstPass] = &FirstPassHook;
+    entries[kHookAnimatorFixedFirstPass] = &FixedFirstPassHook;
 }
 
 void DestroyAnimatorManager()
 {
-    if (GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] == &UpdateFirstPass)
-        GetPlayerLoopHooks()->entries[kHookAnimatorFirstPass] = nullptr;
+    PlayerLoopHookFunction* entries = GetPlayerLoopHooks()->entries;
+    const std::pair<int, PlayerLoopHookFunction> hooks[] = {{kHookAnimatorFixedSecondPass, &FixedSecondPassHook},
+        {kHookAnimatorSecondPass, &SecondPassHook}, {kHookAnimatorFirstPass, &FirstPassHook}, {kHookAnimatorFixedFirstPass, &FixedFirstPassHook}};
+    for (const auto& [index, hook] : hooks)
+        if (entries[index] == hook)
+            entries[index] = nullptr;
     TEVLO_DELETE(g_Manager, kMemAnimation);
     g_Manager = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorParameters.h"
+#include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/UserList.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -45,6 +46,12 @@ public:
     void ClearBindings();
     bool IsVisible() const { return m_Visible; }
 
+    // Culling: in culling mode 1 the animator is visible while one of the
+    // renderers of its hierarchy is; the renderers' events drive the flag.
+    void InitializeCulling();
+    void SetVisible(bool visible);
+    size_t GetCullingRendererCount() const { return m_CullingRenderers.size(); }
+
     // Script control. These bind an active animator first, so a request
     // made in the frame the animator was created or activated is kept.
     ParameterResult SetBool(uint32_t id, bool value);
@@ -66,18 +73,52 @@ public:
     void ApplyRootMotion();
     // Job-safe unless another animator writes the same transforms.
     void WriteTransforms();
-    void WriteBack();
+    void WriteBack(float deltaTime);
     // Another bound animator of the pass writes one of this animator's
     // transforms: its transform writes must stay on the main thread.
     bool SharesTransformsWith(const Animator& other) const;
+    // The transforms this animator's write jobs touch, null entries included.
+    uint32_t GetWrittenTransformCount() const { return m_Targets != nullptr ? m_Targets->transformTargetCount : 0; }
+    const Transform* GetWrittenTransform(uint32_t index) const { return m_Targets->transformTargets[index].transform; }
+    // Set from binding until the first pass B that advanced time.
+    bool IsFirstEvaluation() const { return m_FirstEval; }
+    void EndFirstEvaluation() { m_FirstEval = false; }
 
+    // Recording and playback. Mode 0 none, 1 playback, 2 recording (with a
+    // negative speed: rewinding through the recording). Nothing in the
+    // engine changes the mode, the speed or the recorder's store yet; they
+    // are here for whatever drives them.
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool IsPlayingBack() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPendingPlaybackDelta() const { return m_PendingPlaybackDelta; }
+    // Stores the evaluated memory as a frame while recording forwards.
+    void RecordFrame(float deltaTime);
+    // Makes the recorded state at the time the animator's memory; the rest
+    // of the way to the time is left for the next evaluation.
+    void SeekPlayback(float time);
+    // The memory as one block (a snapshot of it), as the recorder restores it.
+    void CompactMemory();
+    size_t GetMemoryBlockSize() const { return m_MemoryBlockSize; }
+    const kinetra::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+
+    // Positions in the manager's normal and physics lists, -1 outside them.
     int& ListIndex() { return m_ListIndex; }
+    int& PhysicsListIndex() { return m_PhysicsListIndex; }
+    bool IsInManagerList() const { return m_ListIndex != -1 || m_PhysicsListIndex != -1; }
     const kinetra::ValueArray* GetOutputValues() const { return m_Targets != nullptr ? m_Targets->valueBinding.values : nullptr; }
 
 private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     AnimatorControlView View();
+    void ReleaseCullingRenderers();
+    bool AnyCullingRendererVisible() const;
+    static void RendererEvent(void* userData, Object* sender, int eventCode);
 
     PPtr<Object> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -88,7 +129,10 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
 
     int m_ListIndex = -1;
-    bool m_Visible = true;
+    int m_PhysicsListIndex = -1;
+    bool m_Visible = false;
+    bool m_FirstEval = true;
+    std::vector<class Renderer*, StlAllocatorWithLabel<class Renderer*, kMemAnimation>> m_CullingRenderers;
     float m_Speed = 1.0f;
     float m_DeltaTime = 0.0f;
     kinetra::memory::KinetraAllocator m_Allocator;
@@ -102,6 +146,12 @@ private:
     kinetra::ControllerWorkspace* m_Workspace = nullptr;
     kinetra::LayerWorkspace* m_Layers = nullptr;
     kinetra::GotoStateRequest* m_Requests = nullptr;
+    // 0 while the memory is separate records, else the size of its block.
+    size_t m_MemoryBlockSize = 0;
+    AvatarPlayback m_Recorder{kMemAnimation};
+    int m_RecorderMode = 0;
+    float m_PendingPlaybackDelta = 0.0f;
+    float m_PlaybackTime = 0.0f;
 };
 
 // Owns the animators that take part in the frame and runs their passes.
@@ -111,9 +161,25 @@ public:
     void AddAnimator(Animator& animator);
     void RemoveAnimator(Animator& animator);
     // Pass A (state machines on the job scheduler, then events and root
-    // motion on the main thread) and pass B (the write-back).
-    void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB);
+    // motion on the main thread) and pass B (the write-back). Animators in
+    // update mode 2 step by the unscaled delta, the others by the delta.
+    void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
+    // Both passes over the normal list with one delta for every mode.
     void Update(float deltaTime);
+    // The player loop's four entries: the physics list in each fixed step,
+    // the normal list once per frame while time advances.
+    void FixedUpdateFirstPass();
+    void FixedUpdateSecondPass();
+    void UpdateFirstPass();
+    void UpdateSecondPass();
+    // The frame's delta is positive, or the game is paused (time scale 0)
+    // while real time goes on.
+    static bool IsTimeAdvancing(float deltaTime, float timeScale, double unscaledDeltaTime);
+    size_t GetPhysicsAnimatorCount() const { return m_PhysicsAnimators.size(); }
+    Animator* GetPhysicsAnimator(size_t index) const { return m_PhysicsAnimators[index]; }
+    // True while a pass runs: scripts and renderer events inside it must
+    // not start another one.
+    bool IsInPass() const { return m_PassDepth > 0; }
     size_t GetAnimatorCount() const { return m_Animators.size(); }
     Animator* GetAnimator(size_t index) const { return m_Animators[index]; }
 
@@ -121,8 +187,12 @@ public:
     void SetJobScheduler(class JobScheduler* scheduler) { m_Scheduler = scheduler; }
 
 private:
-    std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>> m_Animators;
+    using List = std::vector<Animator*, StlAllocatorWithLabel<Animator*, kMemAnimation>>;
+    void RunPass(const List& list, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
+    List m_Animators;
+    List m_PhysicsAnimators;
     class JobScheduler* m_Scheduler = nullptr;
+    int m_PassDepth = 0;
 };
 
 AnimatorManager* GetAnimatorManager();

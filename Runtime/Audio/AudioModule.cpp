@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Player/VideoTextureHooks.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
@@ -133,9 +134,24 @@ void AudioModule::Update()
 }
 
 // No video textures exist in this build.
-void AudioModule::StopVideoTextures() {}
-void AudioModule::UpdateVideoTextures() {}
-void AudioModule::PauseVideoTextures() {}
+// The video textures live with the textures; their module hands the calls in.
+void AudioModule::StopVideoTextures()
+{
+    if (GetVideoTextureHooks().stop != nullptr)
+        GetVideoTextureHooks().stop();
+}
+
+void AudioModule::UpdateVideoTextures()
+{
+    if (GetVideoTextureHooks().update != nullptr)
+        GetVideoTextureHooks().update();
+}
+
+void AudioModule::PauseVideoTextures()
+{
+    if (GetVideoTextureHooks().pause != nullptr)
+        GetVideoTextureHooks().pause();
+}
 
 AudioClip* AudioModule::CreateAudioClip(WWW*, bool, bool, bool, int) { return nullptr; }
 

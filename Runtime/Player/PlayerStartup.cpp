@@ -179,8 +179,8 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    // The one-time hardware report belongs to the host shell; it is sent
-    // only interactively and never from this headless build.
+    // The host shell sends the one-time hardware report once this returns,
+    // with the graphics device's facts in place.
     std::string error;
     LoadOrCreateGlobalManagers(error, "mainData");
     if (!error.empty())

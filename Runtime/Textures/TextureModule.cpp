@@ -1,6 +1,7 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 void InstallTextureModule()
 {
@@ -19,5 +20,11 @@ void InstallTextureModule()
     sprite.factory = &ProduceObjectOfClass<Sprite>;
     sprite.size = int(sizeof(Sprite));
     SetClassImplementation(sprite);
+    ClassImplementation webCam;
+    webCam.classID = WebCamTexture::kClassID;
+    webCam.factory = &ProduceObjectOfClass<WebCamTexture>;
+    webCam.size = int(sizeof(WebCamTexture));
+    SetClassImplementation(webCam);
     InstallTextureHooks();
+    InstallVideoTextureHooks();
 }

@@ -7,6 +7,9 @@
 #include "Platform/Host/GameCenterBackend.h"
 #include "Platform/Host/LocalLeaderboardService.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "ScriptApi/SocialBindings.h"
 #include "ScriptApi/SocialScriptClasses.h"
@@ -51,6 +54,39 @@ protected:
     }
 };
 
+// The native texture behind a script object.
+Texture2D* NativeTexture(ScriptingObjectPtr object)
+{
+    return dynamic_cast<Texture2D*>(ScriptingObjectToObjectOrNull<Object>(object));
+}
+
+TEST_F(SocialBindings, ThePlayersPhotoIsABlankTextureKeptOnceSignedIn)
+{
+    // Before sign-in every request makes a new placeholder.
+    ScriptingObjectPtr first = GameCenterPlatform_CUSTOM_Internal_UserImage();
+    ScriptingObjectPtr second = GameCenterPlatform_CUSTOM_Internal_UserImage();
+    Texture2D* a = NativeTexture(first);
+    Texture2D* b = NativeTexture(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->GetDataWidth(), 76);
+    EXPECT_EQ(a->GetDataHeight(), 76);
+    EXPECT_EQ(a->GetTextureFormat(), int(kTexFormatARGB32));
+    GameCenterPlatform_CUSTOM_Internal_Authenticate();
+    Frames(1);
+    ASSERT_TRUE(GameCenterPlatform_CUSTOM_Internal_Authenticated());
+    // Signed in, the photo is made once and kept (the local player has no
+    // photo of its own).
+    Texture2D* kept = NativeTexture(GameCenterPlatform_CUSTOM_Internal_UserImage());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(NativeTexture(GameCenterPlatform_CUSTOM_Internal_UserImage()), kept);
+    EXPECT_EQ(kept->GetDataWidth(), 76);
+    for (Texture2D* t : {a, b, kept})
+        if (t != nullptr && t != kept)
+            Object::DestroyImmediate(t);
+}
+
 TEST_F(SocialBindings, CallsStartTheBackEndsOperationsAndAnswerThroughItsQueue)
 {
     EXPECT_FALSE(GameCenterPlatform_CUSTOM_Internal_Authenticated());
@@ -62,7 +98,7 @@ TEST_F(SocialBindings, CallsStartTheBackEndsOperationsAndAnswerThroughItsQueue)
     EXPECT_EQ(Text(GameCenterPlatform_CUSTOM_Internal_UserName()), "Ada");
     EXPECT_EQ(Text(GameCenterPlatform_CUSTOM_Internal_UserID()), "local");
     EXPECT_FALSE(GameCenterPlatform_CUSTOM_Internal_Underage());
-    EXPECT_EQ(GameCenterPlatform_CUSTOM_Internal_UserImage(), nullptr);
+    EXPECT_NE(GameCenterPlatform_CUSTOM_Internal_UserImage(), nullptr);
 
     // Scores beyond 32 bits pass unchanged.
     const int64_t big = (int64_t(1) << 40) + 7;

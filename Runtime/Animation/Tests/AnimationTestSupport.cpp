@@ -8,6 +8,9 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -27,6 +30,20 @@ void RecordMotionMessage(Object* receiver, int, MessageData&)
     MotionProbeLog().push_back(probe->GetName());
 }
 
+void MoveByItself(Object* receiver, int, MessageData&)
+{
+    auto& probe = *static_cast<AnimatorMoveProbe*>(receiver);
+    ++probe.messages;
+    if (Transform* transform = probe.GetGameObject().QueryComponentOfType<Transform>())
+        transform->SetLocalPosition(transform->GetLocalPosition() + Vector3f(0, 0, 1));
+}
+
+void RegisterAnimatorMoveProbe()
+{
+    Object::RegisterClass(kAnimatorMoveProbeClassID, Behaviour::kClassID, "AnimatorMoveProbe", int(sizeof(AnimatorMoveProbe)),
+        &ProduceObjectOfClass<AnimatorMoveProbe>, false);
+}
+
 void RegisterMotionProbe()
 {
     Object::RegisterClass(kMotionProbeClassID, NamedObject::kClassID, "MotionProbe", int(sizeof(MotionProbe)),
@@ -43,13 +60,16 @@ public:
         InstallAnimationModule();
         InstallRendererModule();
         InstallTextureModule();
+        RegisterPlayerClasses();
         RegisterAllClasses();
         ClassID(kMotionProbeClassID, &RegisterMotionProbe, nullptr, nullptr, nullptr);
+        ClassID(kAnimatorMoveProbeClassID, &RegisterAnimatorMoveProbe, nullptr, nullptr, nullptr);
         Object::RegisterClassesAndBuildTables();
         InitializeManagerTable();
         MessageDispatcher::StaticInitialize();
         Object::InitializeAllClasses();
         GetMessageDispatcher().RegisterMessageCallback(kMotionProbeClassID, kOnDidModifyMotion, &RecordMotionMessage, 0);
+        GetMessageDispatcher().RegisterMessageCallback(kAnimatorMoveProbeClassID, kOnAnimatorMove, &MoveByItself, 0);
         Object::PostInitializeAllClasses();
         GetMessageDispatcher().Initialize();
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Transfer/ByteVector.h"
 
@@ -17,6 +18,18 @@ public:
     int GetClassID() const override { return kClassID; }
 };
 std::vector<std::string>& MotionProbeLog();
+
+// A component that moves its game object by itself when the animator says
+// "OnAnimatorMove": one unit along z per message.
+constexpr int kAnimatorMoveProbeClassID = 10;
+class AnimatorMoveProbe : public Behaviour
+{
+public:
+    static constexpr int kClassID = kAnimatorMoveProbeClassID;
+    AnimatorMoveProbe(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    int messages = 0;
+};
 // Called with the receiver before it is logged; tests hook user-list edits here.
 extern void (*g_MotionProbeHook)(MotionProbe& receiver);
 

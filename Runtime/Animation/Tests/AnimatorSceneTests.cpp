@@ -7,6 +7,9 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -29,14 +32,27 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 std::vector<std::string>* g_Events = nullptr;
 std::vector<int>* g_Figures = nullptr;
+Sprite** g_Sprites = nullptr;
 
+// What the game's scripts do with these events: "switchToSpriteN" shows
+// sprite N on the animated object's own renderer, "killMe" destroys the
+// object at the end of the frame.
 bool RecordEvent(AnimationEvent& event, Component& target)
 {
     int figure = -1;
     for (size_t i = 0; i < g_Figures->size(); ++i)
         if ((*g_Figures)[i] == target.GetInstanceID())
             figure = int(i);
-    g_Events->push_back(std::to_string(figure) + ":" + event.functionName.c_str());
+    const std::string name = event.functionName.c_str();
+    g_Events->push_back(std::to_string(figure) + ":" + name);
+    GameObject& gameObject = target.GetGameObject();
+    if (name.rfind("switchToSprite", 0) == 0)
+    {
+        if (auto* renderer = gameObject.QueryComponentOfType<SpriteRenderer>())
+            renderer->SetSprite(g_Sprites[name.back() == '2' ? 1 : 0]);
+    }
+    else if (name == "killMe")
+        DestroyObjectDelayed(&gameObject, 0.0f);
     return true;
 }
 
@@ -68,6 +84,11 @@ public:
         GetAnimatorManager()->SetJobScheduler(m_Scheduler.get());
         g_Events = &events;
         g_Figures = &m_FigureIDs;
+        g_Sprites = m_Sprites;
+        ManagerTable& table = GetManagerTable();
+        m_SavedDelayedCalls = table.GetManagerIfExists(kDelayedCallManagerSlot);
+        m_DelayedCalls = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        table.SetManager(kDelayedCallManagerSlot, m_DelayedCalls);
         SetAnimationEventFunction(&RecordEvent);
         for (Sprite*& sprite : m_Sprites)
         {
@@ -134,6 +155,7 @@ public:
 
         for (int i = 0; i < 6; ++i)
             AddFigure(i == 5 ? bodies[0] : nullptr);
+        MakeEffectPrefab();
     }
     ~Scene()
     {
@@ -141,6 +163,8 @@ public:
             if (Object* object = Object::FindObjectByInstanceID(*it))
                 DestroyObjectChecked(object, true);
         SetAnimationEventFunction(nullptr);
+        GetManagerTable().SetManager(kDelayedCallManagerSlot, m_SavedDelayedCalls);
+        Object::DestroyImmediate(m_DelayedCalls);
         GetAnimatorManager()->SetJobScheduler(nullptr);
         SetRendererScene(nullptr);
     }
@@ -164,6 +188,61 @@ public:
         bodies.push_back(body.QueryComponentOfType<Transform>());
         m_FigureIDs.push_back(animator->GetInstanceID());
     }
+
+    // A sprite effect: rises for 0.4 s while its events switch to the
+    // second sprite at 0.11 s and back at 0.21 s, and kill it at 0.31 s.
+    void MakeEffectPrefab()
+    {
+        AnimationClipDescription burst;
+        burst.name = "burst";
+        ClipVector3Curve rise;
+        KeyframeTpl<Vector3f> low(0.0f, Vector3f(0, 0, 0)), high(0.4f, Vector3f(0, 4, 0));
+        low.outSlope = high.inSlope = Vector3f(0, 10, 0);
+        rise.curve.AddKey(low);
+        rise.curve.AddKey(high);
+        burst.positions = {rise};
+        AnimationEvent second, first, kill;
+        second.time = 0.11f;
+        second.functionName = "switchToSprite2";
+        first.time = 0.21f;
+        first.functionName = "switchToSprite1";
+        kill.time = 0.31f;
+        kill.functionName = "killMe";
+        burst.events = {second, first, kill};
+        AnimatorControllerDescription description;
+        description.name = "effect";
+        description.clips = {AddAnimationClip(m_Builder, "sharedassets0.assets", burst)};
+        StateMachineDescription machine;
+        machine.states = {MakeClipState(NameToID("Burst"), 1, 0, false)};
+        description.controller.stateMachines = {machine};
+        description.controller.layers = {LayerDescription()};
+        AnimatorController* effect = AddAnimatorController(m_Builder, "sharedassets0.assets", description);
+        GameObject& prefab = CreateGameObject("Effect", "Transform", nullptr);
+        m_Objects.push_back(prefab.GetInstanceID());
+        std::string error;
+        auto* renderer = static_cast<SpriteRenderer*>(AddComponentFromName(prefab, "SpriteRenderer", &error));
+        renderer->SetSprite(m_Sprites[0]);
+        auto* animator = static_cast<Animator*>(AddComponentFromName(prefab, "Animator", &error));
+        animator->SetRuntimeAnimatorController(effect);
+        prefab.SetActive(false);
+        m_EffectPrefab = &prefab;
+    }
+
+    // A copy of the effect, switched on; played at once when asked.
+    Animator* SpawnEffect(bool play)
+    {
+        auto* clone = static_cast<GameObject*>(InstantiateObject(*m_EffectPrefab));
+        m_Objects.push_back(clone->GetInstanceID());
+        effects.push_back(clone->GetInstanceID());
+        clone->SetActive(true);
+        auto* animator = clone->QueryComponentOfType<Animator>();
+        if (play)
+            animator->GotoState(-1, NameToID("Burst"), 0.0f);
+        return animator;
+    }
+
+    // The delayed calls of the frame's end: destroyed effects go here.
+    void EndFrame() { m_DelayedCalls->Update(kRunDynamicFrameRate); }
 
     int SpriteIndex(const SpriteRenderer& renderer) const
     {
@@ -190,6 +269,18 @@ public:
             const float alpha = renderers[i]->GetColor().a;
             mix(&alpha, sizeof(alpha));
         }
+        for (int id : effects)
+        {
+            auto* effect = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id));
+            const int alive = effect != nullptr;
+            mix(&alive, sizeof(alive));
+            if (effect == nullptr)
+                continue;
+            const Vector3f p = effect->QueryComponentOfType<Transform>()->GetLocalPosition();
+            mix(&p, sizeof(p));
+            const int sprite = SpriteIndex(*effect->QueryComponentOfType<SpriteRenderer>());
+            mix(&sprite, sizeof(sprite));
+        }
         for (const std::string& e : events)
             mix(e.data(), e.size());
         return hash;
@@ -199,6 +290,7 @@ public:
     std::vector<Animator*> animators;
     std::vector<Transform*> bodies;
     std::vector<SpriteRenderer*> renderers;
+    std::vector<int> effects;
     AnimatorController* controller = nullptr;
 
 private:
@@ -208,11 +300,14 @@ private:
     Sprite* m_Sprites[2] = {};
     std::vector<int> m_Objects;
     std::vector<int> m_FigureIDs;
+    GameObject* m_EffectPrefab = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
+    Object* m_SavedDelayedCalls = nullptr;
 };
 
 // One run of the scene's script: attacks, a figure switched off and on and
 // played in the same frame, a play right after creation.
-std::vector<uint64_t> PlayScene(int workers, Scene** keep = nullptr)
+std::vector<uint64_t> PlayScene(int workers, Scene** keep = nullptr, std::vector<int>* firstEffectSprites = nullptr)
 {
     auto scene = std::make_unique<Scene>(workers);
     // Asked in the frame it was made, before it ever bound: kept.
@@ -235,8 +330,23 @@ std::vector<uint64_t> PlayScene(int workers, Scene** keep = nullptr)
             scene->animators[3]->GetGameObject().SetActive(true);
             scene->animators[3]->GotoState(-1, kAttackState, 0.0f);
         }
+        // Effects: one spawned and played in the same frame, one that
+        // starts from its default state, a burst of them later.
+        if (frame == 5)
+            scene->SpawnEffect(true);
+        if (frame == 6)
+            scene->SpawnEffect(false);
+        if (frame == 40)
+            for (int i = 0; i < 8; ++i)
+                scene->SpawnEffect(i % 2 == 0);
         GetAnimatorManager()->Update(kFrame);
+        scene->EndFrame();
         hashes.push_back(scene->Hash());
+        if (firstEffectSprites != nullptr && !scene->effects.empty())
+        {
+            auto* effect = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(scene->effects[0]));
+            firstEffectSprites->push_back(effect != nullptr ? scene->SpriteIndex(*effect->QueryComponentOfType<SpriteRenderer>()) : -1);
+        }
     }
     if (keep != nullptr)
         *keep = scene.release();
@@ -254,8 +364,27 @@ TEST(AnimatorScene, TheSameFramesWithAnyNumberOfWorkers)
 TEST(AnimatorScene, FiguresAnimateSwitchSpritesFireEventsAndReturnToIdle)
 {
     Scene* raw = nullptr;
-    PlayScene(0, &raw);
+    std::vector<int> effectSprites;
+    PlayScene(0, &raw, &effectSprites);
     std::unique_ptr<Scene> scene(raw);
+    // The effect played in its first frame (frame 5, played 1/30 s per
+    // frame): the first sprite until 0.11 s, the second until 0.21 s, the
+    // first again, and gone at the end of the frame that passed 0.31 s.
+    const std::vector<int> expected = {0, 0, 0, 1, 1, 1, 0, 0, 0, -1, -1};
+    ASSERT_GE(effectSprites.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(effectSprites.begin(), effectSprites.begin() + long(expected.size())), expected);
+    int killed = 0, switched = 0;
+    for (const std::string& e : scene->events)
+    {
+        killed += e == "-1:killMe";
+        switched += e == "-1:switchToSprite2";
+    }
+    // Every effect, played at once or from its default state, ran its
+    // events once and is gone.
+    EXPECT_EQ(killed, 10);
+    EXPECT_EQ(switched, 10);
+    for (int id : scene->effects)
+        EXPECT_EQ(Object::FindObjectByInstanceID(id), nullptr);
     // 3 s of idle for the untouched figures: the body walked and the
     // events fired at each middle and each loop end, the wrap included.
     int ticks = 0, ends = 0, hits = 0, playedOnCreation = 0, replayed = 0;

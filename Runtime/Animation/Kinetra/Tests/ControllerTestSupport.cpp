@@ -34,10 +34,12 @@ TestController::~TestController()
     DestroyControllerMemory(m_Memory, heap);
 }
 
-void TestController::Step(float deltaTime)
+void TestController::Step(float deltaTime) { StepMemory(deltaTime, *m_Memory); }
+
+void TestController::StepMemory(float deltaTime, ControllerMemory& memory)
 {
     ClipRecords clips{m_Clips.data(), uint32_t(m_Clips.size())};
-    EvaluateStateMachines(*m_Constant, deltaTime, m_Requests.data(), *m_Memory, *m_Workspace, clips);
+    EvaluateStateMachines(*m_Constant, deltaTime, m_Requests.data(), memory, *m_Workspace, clips);
 }
 
 namespace

@@ -19,6 +19,8 @@ public:
     TestController& operator=(const TestController&) = delete;
 
     void Step(float deltaTime);
+    // One step of another memory of the same controller (a clone).
+    void StepMemory(float deltaTime, kinetra::ControllerMemory& memory);
 
     kinetra::ControllerConstant& Constant() { return *m_Constant; }
     kinetra::StateMachineMemory& Machine(uint32_t index = 0) { return *m_Memory->m_StateMachineMemory[index]; }
