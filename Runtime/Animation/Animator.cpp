@@ -8,6 +8,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionRecord.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -460,6 +461,8 @@ void Animator::SeekPlayback(float time)
 
 void Animator::UpdateStateMachines()
 {
+    m_RootDeltaPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_RootDeltaRotation = Quaternionf();
     if (m_Memory == nullptr)
         return;
     const AnimationSet& set = *m_BindingSet->animationSet;
@@ -504,8 +507,71 @@ void Animator::ApplyRootMotion()
         gameObject->SendMessageToComponents(kOnAnimatorMove, data);
         return;
     }
+    if (!IsPlayingBack() && m_ApplyRootMotion && HasRootSource())
+    {
+        ApplyBuiltinRootMotion(m_RootDeltaPosition, m_RootDeltaRotation, m_GravityWeight);
+        return;
+    }
     if (Transform* root = gameObject->QueryComponentOfType<Transform>())
         WriteRootTransform(*m_Targets, *m_Targets->valueBinding.values, *root);
+}
+
+namespace
+{
+// A zero or non-finite quaternion turns nothing.
+Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+{
+    const float length = SqrMagnitude(q);
+    if (!(length >= 1e-12f) || !std::isfinite(length))
+        return Quaternionf();
+    return q / std::sqrt(length);
+}
+} // namespace
+
+void Animator::ApplyBuiltinRootMotion(const Vector3f& deltaPosition, const Quaternionf& deltaRotation, float gravityWeight)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponentOfType<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const int transformID = transform->GetInstanceID();
+    RootMotionRecord record;
+    record.deltaPosition = deltaPosition;
+    record.targetRotation = NormalizedOrIdentity(transform->GetRotation() * NormalizedOrIdentity(deltaRotation));
+    record.gravityWeight = gravityWeight;
+    const Vector3f target = transform->GetPosition() + deltaPosition;
+    MessageData data(kMessageParameterAnimationInternal, reinterpret_cast<intptr_t>(&record));
+    // A controller's move calls scripts (its hit reports): nothing they
+    // destroy goes before the motion is done with.
+    const bool wasForbidden = GetImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    gameObject->SendMessageToComponents(kOnAnimatorMoveBuiltin, data);
+    SetImmediateDestroyForbidden(wasForbidden);
+    if (record.handled)
+        return;
+    // The transform is looked up again: a handler may have removed it.
+    auto* moved = dynamic_cast<Transform*>(Object::FindObjectByInstanceID(transformID));
+    if (moved != nullptr && std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z))
+        moved->SetPositionAndRotation(target, record.targetRotation);
+}
+
+uint32_t Animator::GetLayerCount() const { return m_Memory != nullptr && m_Constant != nullptr ? m_Constant->m_LayerCount : 0; }
+
+bool Animator::HasIKPass(uint32_t layer) const
+{
+    if (layer >= GetLayerCount())
+        return false;
+    const LayerConstant* constant = m_Constant->m_LayerArray.Get()[layer].Get();
+    return constant != nullptr && constant->m_IKPass;
+}
+
+void Animator::SendOnAnimatorIK(int layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->WillHandleMessage(kOnAnimatorIK))
+        return;
+    MessageData data(kMessageParameterInt, layer);
+    gameObject->SendMessageToComponents(kOnAnimatorIK, data);
 }
 
 void Animator::WriteTransforms()
@@ -692,6 +758,16 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 }
         for (size_t i = 0; i < all.size(); ++i)
             (isShared[i] ? shared : unshared).push_back(all[i]);
+        // The IK layers run to the most layers any animator of the pass has.
+        uint32_t layerBound = 0;
+        AnimatorList humans;
+        for (Animator* a : all)
+        {
+            layerBound = std::max(layerBound, a->GetLayerCount());
+            if (a->IsHuman())
+                humans.push_back(a);
+        }
+        SendIKLayers(humans.data(), humans.size(), layerBound);
         runJobs(&WriteJob, unshared);
         for (Animator* a : shared)
             a->WriteTransforms();
@@ -703,6 +779,24 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                     a->EndFirstEvaluation();
             }
     }
+    --m_PassDepth;
+    SetImmediateDestroyForbidden(wasForbidden);
+}
+
+void AnimatorManager::SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound)
+{
+    const bool wasForbidden = GetImmediateDestroyForbidden();
+    SetImmediateDestroyForbidden(true);
+    ++m_PassDepth;
+    for (uint32_t layer = 0; layer < layerBound; ++layer)
+        for (size_t i = 0; i < count; ++i)
+        {
+            // A script of an earlier layer may have cleared the bindings:
+            // the layer count and flags are read afresh.
+            Animator& animator = *animators[i];
+            if (animator.HasIKPass(layer))
+                animator.SendOnAnimatorIK(int(layer));
+        }
     --m_PassDepth;
     SetImmediateDestroyForbidden(wasForbidden);
 }

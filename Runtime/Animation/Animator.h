@@ -9,6 +9,8 @@
 #include "Runtime/Animation/UserList.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/PPtr.h"
 
 // Plays a runtime animator controller on the hierarchy of its game object:
@@ -71,6 +73,25 @@ public:
     void UpdateStateMachines();
     void FireAnimationEvents();
     void ApplyRootMotion();
+    // The frame's root motion for the game object's bodies: "OnAnimatorMoveBuiltin"
+    // goes to its components with the target rotation (the object's rotation
+    // turned by the delta); when none of them handled it, the transform takes
+    // the delta position and that rotation itself.
+    void ApplyBuiltinRootMotion(const Vector3f& deltaPosition, const Quaternionf& deltaRotation, float gravityWeight);
+    // A root-motion node or a human body to take the motion from. Only an
+    // avatar names one and avatars are not read yet: every animator writes
+    // its root's own channels through its bindings.
+    bool HasRootSource() const { return false; }
+    // Human animators take part in the IK layers of pass B; only an avatar
+    // makes an animator human.
+    bool IsHuman() const { return false; }
+    // The bound controller's layer count, 0 unbound.
+    uint32_t GetLayerCount() const;
+    // The layer is below the layer count and its IK pass is on.
+    bool HasIKPass(uint32_t layer) const;
+    // "OnAnimatorIK" with the layer to the game object when one of its
+    // components handles it.
+    void SendOnAnimatorIK(int layer);
     // Job-safe unless another animator writes the same transforms.
     void WriteTransforms();
     void WriteBack(float deltaTime);
@@ -135,6 +156,10 @@ private:
     std::vector<class Renderer*, StlAllocatorWithLabel<class Renderer*, kMemAnimation>> m_CullingRenderers;
     float m_Speed = 1.0f;
     float m_DeltaTime = 0.0f;
+    // What the last state-machine step moved the root by.
+    Vector3f m_RootDeltaPosition;
+    Quaternionf m_RootDeltaRotation;
+    float m_GravityWeight = 0.0f;
     kinetra::memory::KinetraAllocator m_Allocator;
     UserListNode m_ControllerNode;
     RuntimeAnimatorController* m_BoundController = nullptr;
@@ -164,6 +189,10 @@ public:
     // motion on the main thread) and pass B (the write-back). Animators in
     // update mode 2 step by the unscaled delta, the others by the delta.
     void UpdateAnimators(Animator* const* animators, size_t count, float deltaTime, bool passA, bool passB, float unscaledDeltaTime);
+    // The IK layers of pass B: layer by layer up to the bound, each animator
+    // that is still bound hears "OnAnimatorIK" for its layers whose IK pass
+    // is on. Pass B runs it over its human animators.
+    void SendIKLayers(Animator* const* animators, size_t count, uint32_t layerBound);
     // Both passes over the normal list with one delta for every mode.
     void Update(float deltaTime);
     // The player loop's four entries: the physics list in each fixed step,

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionRecord.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -47,14 +48,6 @@ public:
 ControllerHitReport g_HitReport;
 CharacterController::HitDispatch g_HitDispatch = nullptr;
 int g_MoveDepth = 0;
-
-struct RootMotionRecord
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight;
-    bool handled;
-};
 
 void OnAnimatorMoveHandler(Object* receiver, int, MessageData& data)
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionRecord.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -27,15 +28,6 @@ void OnTransformChangedHandler(Object* receiver, int, MessageData& data)
         return;
     static_cast<Rigidbody*>(receiver)->TransformChanged(int(data.data));
 }
-
-// The root-motion record of the animator's built-in move message.
-struct RootMotionRecord
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight;
-    bool handled;
-};
 
 void OnAnimatorMoveHandler(Object* receiver, int, MessageData& data)
 {

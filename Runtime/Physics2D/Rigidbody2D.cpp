@@ -3,16 +3,20 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RootMotionRecord.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace
@@ -20,6 +24,12 @@ namespace
 void HandleTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->OnTransformChanged(static_cast<int>(data.data));
+}
+
+void HandleAnimatorMove(Object* receiver, int, MessageData& data)
+{
+    if (auto* record = reinterpret_cast<RootMotionRecord*>(data.data))
+        static_cast<Rigidbody2D*>(receiver)->OnAnimatorMove(*record);
 }
 
 // Every enabled collider of the object and of its active descendants.
@@ -58,7 +68,10 @@ void Rigidbody2D::InitializeClass()
 {
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())
+        {
             dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+            dispatcher->RegisterMessageCallback(kClassID, kOnAnimatorMoveBuiltin, &HandleAnimatorMove, kMessageParameterAnimationInternal);
+        }
 }
 
 template<class TransferFunction>
@@ -231,6 +244,48 @@ void Rigidbody2D::OnTransformChanged(int flags)
         return;
     ReadTransformPose();
     m_Body2D.OnTransformChanged(flags);
+}
+
+void Rigidbody2D::OnAnimatorMove(RootMotionRecord& record)
+{
+    b2Body* body = GetBody();
+    if (body == nullptr || record.handled)
+        return;
+    const Quaternionf& q = record.targetRotation;
+    const float angle = 2.0f * std::atan2(q.z, q.w);
+    if (m_Body2D.m_IsKinematic)
+    {
+        const b2Vec2 position(body->GetPosition().x + record.deltaPosition.x, body->GetPosition().y + record.deltaPosition.y);
+        // Non-finite motion would poison the world: the body stays put.
+        if (IsFinite2D(position) && IsFinite2D(angle))
+            body->SetTransform(position, angle);
+    }
+    else
+    {
+        const TimeManager* time = GetTimeManagerPtr();
+        const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+        const float k = deltaTime > 0.0f ? 1.0f / deltaTime : 0.0f;
+        GameObject* go = GetGameObjectPtr();
+        Transform* transform = go != nullptr ? go->QueryTransform() : nullptr;
+        const Quaternionf r = transform != nullptr ? transform->GetRotation() : Quaternionf();
+        const Quaternionf inverse = Conjugate(r);
+        const Vector3f a = RotateVectorByQuat(inverse, record.deltaPosition * k);
+        const b2Vec2 velocity = body->GetLinearVelocity();
+        const Vector3f v = RotateVectorByQuat(inverse, Vector3f(velocity.x, velocity.y, 0.0f));
+        const float w = record.gravityWeight;
+        if (m_Body2D.m_GravityScale > 0.0f)
+        {
+            const b2Vec2 gravity = GetPhysics2DSettings().m_Gravity;
+            const float scale = -(1.0f - w) * m_Body2D.m_GravityScale * m_Body2D.m_Mass;
+            AddForce(b2Vec2(gravity.x * scale, gravity.y * scale), kForceMode2DForce);
+        }
+        const Vector3f local(a.x, w * v.y + (1.0f - w) * a.y, a.z);
+        const Vector3f world = RotateVectorByQuat(r, local);
+        SetVelocity(b2Vec2(world.x, world.y));
+        m_Body2D.MoveRotation(angle, time != nullptr ? time->GetFixedDeltaTime() : 0.0f);
+    }
+    body->SetAwake(true);
+    record.handled = true;
 }
 
 Rigidbody2D* FindRigidbody2D(GameObject& gameObject, const Rigidbody2D* excluded)

@@ -4,6 +4,7 @@
 
 class GameObject;
 class Transform;
+struct RootMotionRecord;
 
 // The component that gives its game object one body in the 2D world. The
 // body's rules live in Body2D; this class ties them to the object model:
@@ -46,6 +47,10 @@ public:
     void ReadTransformPose();
     void ApplyPoseToTransform(const Pose2D& pose);
     void OnTransformChanged(int flags);
+    // The animator's root motion: a kinematic body moves by it, a dynamic
+    // one takes it as velocity with the gravity weight's share of gravity.
+    // Marks the record handled; nothing when it already is or without a body.
+    void OnAnimatorMove(RootMotionRecord& record);
 
 private:
     template<class TransferFunction>
