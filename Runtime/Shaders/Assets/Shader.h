@@ -6,7 +6,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 
-class ChannelBindings;
+struct ChannelBindings;
 
 // A text asset holding shader-language text, parsed into a runtime shader on
 // load and whenever the text is set. A shader that cannot be used draws with

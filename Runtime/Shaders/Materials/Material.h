@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 
-class ChannelBindings;
+struct ChannelBindings;
 class Shader;
 namespace Prismcode
 {
