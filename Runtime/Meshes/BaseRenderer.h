@@ -46,6 +46,8 @@ public:
     virtual int GetStaticBatchMeshID() const { return 0; }
     virtual int GetMeshID() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
+    // The renderer scene moved the renderer's node to `handle`.
+    virtual void SetSceneHandle(int) {}
 
     // Refreshes the transform information when either dirty flag is set.
     const AABB& GetWorldAABB();

@@ -25,6 +25,7 @@
 
 namespace
 {
+RendererLODFieldsFunction g_LODFields = nullptr;
 // A script on the object answers "OnWillRenderObject".
 constexpr int kWillRenderMessageBit = 16;
 
@@ -96,6 +97,8 @@ PPtr<Transform> Renderer::s_StaticBatchFallback;
 Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode) : Component(label, mode), BaseRenderer(type)
 {
 }
+
+void SetRendererLODFieldsFunction(RendererLODFieldsFunction function) { g_LODFields = function; }
 
 Renderer::~Renderer()
 {
@@ -229,7 +232,7 @@ void Renderer::UpdateRenderer()
         RemoveFromScene();
         return;
     }
-    IRendererScene& scene = GetRendererScene();
+    RendererScene& scene = GetRendererScene();
     if (m_SceneHandle == -1)
         m_SceneHandle = scene.AddRenderer(*this);
     if (m_SceneHandle == -1)
@@ -241,6 +244,8 @@ void Renderer::UpdateRenderer()
     node.layer = GetLayer();
     node.lodGroupIndex = 0;
     node.lodMask = 0;
+    if (m_LODGroup != 0 && g_LODFields != nullptr)
+        g_LODFields(*this, node.lodGroupIndex, node.lodMask);
 }
 
 // ---- the update queue

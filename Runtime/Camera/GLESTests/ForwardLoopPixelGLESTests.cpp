@@ -267,7 +267,7 @@ TEST_P(ForwardLoopPixels, TransparentQueuesDrawBackToFront)
     CullRendererScene(*cameras[0], cull);
     std::vector<std::string> kept;
     for (size_t i = 0; i < cull.GetCount(); ++i)
-        kept.push_back(cull.visible[i]->GetGameObject().GetName());
+        kept.push_back(dynamic_cast<Renderer*>(cull.nodes[i].renderer)->GetGameObject().GetName());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{"Green", "Red"}));
     const uint8_t expected[3] = {64, 128, 0};
