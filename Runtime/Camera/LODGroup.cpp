@@ -102,6 +102,14 @@ int LODGroupManager::AddLODGroup(const LODGroup& group, const Vector3f& worldRef
     return index;
 }
 
+int LODGroupManager::AddLODGroup(const float* heights, int count, float transitionHeight, const Vector3f& worldReferencePoint, float worldSize)
+{
+    m_Groups.emplace_back();
+    const int index = int(m_Groups.size()) - 1;
+    UpdateLODGroupParameters(index, heights, count, transitionHeight, worldReferencePoint, worldSize);
+    return index;
+}
+
 void LODGroupManager::UpdateLODGroupParameters(int index, const LODGroup& group, const Vector3f& worldReferencePoint, float worldSize)
 {
     float heights[kMaximumLODLevels];

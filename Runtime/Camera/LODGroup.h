@@ -91,6 +91,8 @@ class LODGroupManager
 public:
     LODGroupManager();
     int AddLODGroup(const LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
+    // A group known only by its heights (tools and tests).
+    int AddLODGroup(const float* heights, int count, float transitionHeight, const Vector3f& worldReferencePoint, float worldSize);
     // Heights per LOD as the group lists them; at most 8 are used.
     void UpdateLODGroupParameters(int index, const LODGroup& group, const Vector3f& worldReferencePoint, float worldSize);
     void UpdateLODGroupParameters(int index, const float* heights, int count, float transitionHeight, const Vector3f& worldReferencePoint,
