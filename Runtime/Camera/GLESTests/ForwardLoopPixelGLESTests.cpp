@@ -14,7 +14,13 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -39,6 +45,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
@@ -164,6 +171,10 @@ protected:
         InstallPlayerEngineServices();
         RegisterPlayerClasses();
         InitializeEngineWithoutGraphics();
+        // The start without graphics leaves out the shader runtime's seams,
+        // which texture stages need.
+        Prismcode::InitPrismcode();
+        InstallShaderAssetSeams();
         if (!GetMessageDispatcher().IsInitialized())
             GetMessageDispatcher().Initialize();
     }
@@ -199,6 +210,9 @@ protected:
         DeleteFileOrDirectory(m_Folder);
         BuiltinTextures::Destroy();
         GetManagerTable().SetManager(kRenderSettingsSlot, nullptr);
+        // Pooled textures hold surfaces of this test's device.
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->ReleaseAll();
         m_Scope.reset();
     }
 
@@ -410,7 +424,9 @@ protected:
                                  (IsGLESTestDeviceWrapped() ? "-threaded" : "");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
         WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, expected.data()), base + "-expected.png");
-        return ::testing::AssertionFailure() << "channel off by " << worst << " (" << int(actual[size_t(at)]) << " for " << int(expected[size_t(at)])
+        const size_t l = size_t((32 * kSize + 8) * 4), r = size_t((32 * kSize + 56) * 4);
+        return ::testing::AssertionFailure() << "left (" << int(actual[l]) << ", " << int(actual[l + 1]) << ", " << int(actual[l + 2]) << "), right ("
+                                             << int(actual[r]) << ", " << int(actual[r + 1]) << ", " << int(actual[r + 2]) << "); channel off by " << worst << " (" << int(actual[size_t(at)]) << " for " << int(expected[size_t(at)])
                                              << " at byte " << at << "); images in " << base << "-actual.png and -expected.png";
     }
 
@@ -593,6 +609,68 @@ TEST_P(ForwardLoopPixels, ARenderableAt2450DrawsOnceBetweenTheQueues)
     EXPECT_EQ(renderable.lastQueue, 2450);
     const uint8_t expected[3] = {0, 128, 128};
     EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(expected, expected), "renderable"));
+}
+
+const char* const kInvertShader = R"shader(
+Shader "Test/Invert" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off ZTest Always ZWrite Off Blend Off Fog { Mode Off }
+      SetTexture [_MainTex] { combine one - texture }
+    }
+  }
+}
+)shader";
+
+Material* g_InvertMaterial = nullptr;
+int g_FilterCalls = 0;
+
+void InvertFilter(Object*, Object* source, Object* destination)
+{
+    ++g_FilterCalls;
+
+    ImageFilters::Blit(dynamic_cast<Texture*>(source), dynamic_cast<RenderTexture*>(destination), g_InvertMaterial, -1, true);
+}
+
+// An image filter on the camera receives the rendered frame from the
+// temporary pool and blits it inverted to the screen: red becomes cyan,
+// the black around the half-width quad white.
+TEST_P(ForwardLoopPixels, AnImageFilterInvertsTheFrame)
+{
+    BuildAndLoad({{"Red", ColorRGBAf(1, 0, 0, 1), 5, 0, 0, kUntaggedShader, 2000, -1}}, ~0u);
+    Shader* invert = Shader::Find("Test/Invert");
+    std::unique_ptr<Shader, void (*)(Shader*)> owned(nullptr, [](Shader* s) { Object::DestroyImmediate(s); });
+    if (invert == nullptr)
+    {
+        invert = dynamic_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_TRUE(invert->SetScriptText(kInvertShader));
+        owned.reset(invert);
+    }
+    g_InvertMaterial = Material::CreateMaterial(invert, 0);
+    ASSERT_NE(g_InvertMaterial, nullptr);
+    EXPECT_TRUE(invert->IsSupported());
+    Camera& camera = OnlyCamera();
+    ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    filters.AddImageFilter(ImageFilter{&camera, &InvertFilter, false, false});
+    g_FilterCalls = 0;
+    RenderFrame();
+    filters.RemoveImageFilter(ImageFilter{&camera, &InvertFilter, false, false});
+    EXPECT_EQ(g_FilterCalls, 1);
+    const uint8_t cyan[3] = {0, 255, 255}, white[3] = {255, 255, 255};
+    EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(cyan, white), "image-filter", kSize / 2));
+    // The chain's textures went back to the pool.
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    // A blit with a pass the material lacks draws nothing.
+    {
+        LogCapture log;
+        ImageFilters::Blit(nullptr, nullptr, g_InvertMaterial, 3, true);
+        EXPECT_TRUE(log.Contains("Invalid pass number for Graphics.Blit"));
+    }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(cyan, white), "image-filter-after-bad-blit", kSize / 2));
+    Object::DestroyImmediate(g_InvertMaterial);
+    g_InvertMaterial = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });

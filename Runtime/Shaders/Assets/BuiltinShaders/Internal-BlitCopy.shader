@@ -5,7 +5,6 @@ Shader "Hidden/BlitCopy" {
   SubShader {
     Pass {
       ZTest Always Cull Off ZWrite Off Lighting Off Fog { Mode Off }
-      BindChannels { Bind "vertex", vertex Bind "texcoord", texcoord }
       SetTexture [_MainTex] { combine texture }
     }
   }
