@@ -195,6 +195,9 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     {
         const RenderObjectData& record = records[i];
         Shader* shader = record.shader;
+        // A shader loaded from data parses on first use.
+        if (shader != nullptr)
+            shader->ParseIfNeeded();
         const Prismcode::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
         if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
             continue;

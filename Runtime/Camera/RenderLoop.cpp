@@ -95,6 +95,10 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
                 material = Material::GetDefaultMaterial();
             if (material == nullptr)
                 continue;
+            // A shader loaded from data parses on first use; its queue comes
+            // from the parse.
+            if (Shader* own = material->GetShader())
+                own->ParseIfNeeded();
             RenderObjectData record;
             record.material = material;
             record.subShaderIndex = -1;

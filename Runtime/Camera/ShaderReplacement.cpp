@@ -98,6 +98,9 @@ int FindReplacementSubShader(Material& material, Shader& replacement, bool hasTa
     if (!hasTag)
         return 0;
     Shader* own = material.GetShader();
+    if (own != nullptr)
+        own->ParseIfNeeded();
+    replacement.ParseIfNeeded();
     const Prismcode::RuntimeShader* runtime = own != nullptr ? own->GetRuntimeShader() : nullptr;
     if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
         return -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -54,6 +55,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/RenderSceneBuilder.h"
 
 namespace
 {
@@ -153,6 +155,8 @@ struct Extras
 {
     bool skybox = false;
     bool fog = false;
+    // Writes the whole scene in place of the camera and quads.
+    std::function<void(DataFolderBuilder&)> custom;
 };
 
 class ForwardLoopPixels : public ::testing::TestWithParam<int>
@@ -223,6 +227,10 @@ protected:
         std::vector<int32_t> locals;
         {
             DataFolderBuilder builder;
+            if (extras.custom)
+                extras.custom(builder);
+            else
+            {
             Camera* camera = AddMainCamera(builder, kScene);
             ASSERT_NE(camera, nullptr);
             camera->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, 0, 0));
@@ -282,13 +290,14 @@ protected:
                 renderer->SetSortingOrder(q.sortingOrder);
                 renderer->GetGameObject().SetLayer(q.layer);
             }
+            }
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
             {
                 std::string file;
                 int32_t local = 0;
-                if (builder.GetLocation(id, file, local))
+                if (builder.GetLocation(id, file, local) && file == kScene)
                     locals.push_back(local);
             }
             ASSERT_TRUE(builder.WriteFolder(m_Folder));
@@ -671,6 +680,39 @@ TEST_P(ForwardLoopPixels, AnImageFilterInvertsTheFrame)
     EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(cyan, white), "image-filter-after-bad-blit", kSize / 2));
     Object::DestroyImmediate(g_InvertMaterial);
     g_InvertMaterial = nullptr;
+}
+
+// The data builder's showcase scene through the player's frame steps: the
+// sky's +Z face behind everything, the opaque red quad, the green sprite and
+// the half-transparent blue strip over both, each where the orthographic
+// camera puts it.
+TEST_P(ForwardLoopPixels, TheDataBuildersSceneOfSpritesMeshesAndSkybox)
+{
+    Extras extras;
+    extras.custom = [](DataFolderBuilder& builder) { ASSERT_NE(AddRenderShowcaseScene(builder, kScene), nullptr); };
+    BuildAndLoad({}, ~0u, extras);
+    RenderFrame();
+    using L = RenderShowcaseLayout;
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4));
+    // World x and y from -1 to 1 over the 64 pixels; a pixel's centre decides.
+    auto inside = [](const float r[4], int x, int y) {
+        const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+        return wx >= r[0] && wx < r[2] && wy >= r[1] && wy < r[3];
+    };
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            float c[3] = {L::kSkyFaces[0][0] / 255.0f, L::kSkyFaces[0][1] / 255.0f, L::kSkyFaces[0][2] / 255.0f};
+            if (inside(L::kRedQuad, x, y))
+                c[0] = 1, c[1] = 0, c[2] = 0;
+            if (inside(L::kGreenSprite, x, y))
+                c[0] = 0, c[1] = 1, c[2] = 0;
+            if (inside(L::kBlueStrip, x, y))
+                c[0] *= 0.5f, c[1] *= 0.5f, c[2] = c[2] * 0.5f + 0.5f;
+            for (int k = 0; k < 3; ++k)
+                expected[size_t((y * kSize + x) * 4 + k)] = uint8_t(c[k] * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "showcase"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
