@@ -4,6 +4,7 @@
 // and layers the camera does not see left out.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <string>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -473,6 +474,36 @@ TEST_P(ForwardLoopPixels, TransparentQueuesDrawBackToFront)
     EXPECT_EQ(kept, (std::vector<std::string>{"Green", "Red"}));
     const uint8_t expected[3] = {64, 128, 0};
     EXPECT_TRUE(AllPixelsAre(ReadScreen(), expected, "back-to-front"));
+}
+
+// One frame's GL calls are the same from frame to frame: the cull and the
+// sorts decide alone, not addresses or hash orders. Of the four quads only
+// the two the camera sees are drawn.
+TEST_P(ForwardLoopPixels, AFramesDeviceCallsAreStable)
+{
+    BuildAndLoad({{"Blue, hidden layer", ColorRGBAf(0, 0, 1, 1), 3, 0, kHiddenLayer},
+                  {"Green", ColorRGBAf(0, 1, 0, 0.5f), 5},
+                  {"Red", ColorRGBAf(1, 0, 0, 0.5f), 10},
+                  {"Blue, behind", ColorRGBAf(0, 0, 1, 1), -5}},
+                 ~LayerBit(kHiddenLayer));
+    // The first frame compiles and uploads.
+    RenderFrame();
+    std::vector<std::vector<std::string>> traces;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ClearGLESTrace();
+        StartGLESTrace();
+        RenderFrame();
+        StopGLESTrace();
+        traces.push_back(GetGLESTrace());
+    }
+    ClearGLESTrace();
+    if (IsGLESTestDeviceWrapped() && traces[0].empty())
+        GTEST_SKIP() << "the worker's calls are not traced";
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+    const auto draws = std::count_if(traces[0].begin(), traces[0].end(), [](const std::string& line) { return line.rfind("glDraw", 0) == 0; });
+    EXPECT_EQ(draws, 2) << "one draw per visible quad";
 }
 
 // Sorting order beats distance, and is signed: order 0 lies over order -1

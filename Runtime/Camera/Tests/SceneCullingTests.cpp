@@ -9,6 +9,7 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/OcclusionData.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Textures/TextureModule.h"
@@ -559,5 +561,95 @@ TEST_F(SceneTest, ShadowRangeTable)
     EXPECT_TRUE(IsInShadowRange(data, AABB(Vector3f(30, 0, 35), Vector3f(1, 1, 1))));
     EXPECT_FALSE(IsInShadowRange(data, AABB(Vector3f(0, 0, 45), Vector3f(1, 1, 1))));
     level = saved;
+}
+// The rendering path a camera draws with: its own, or the player's for -1;
+// deferred lighting is not built and draws forward; below shader level 20
+// forward becomes vertex-lit.
+TEST_F(SceneTest, RenderingPathTable)
+{
+    Camera& camera = MakeCamera();
+    const int savedLevel = gGraphicsCaps.shaderLevel;
+    struct Case
+    {
+        int path, shaderLevel, drawn;
+    };
+    for (const Case& c : {Case{-1, 30, 1}, Case{0, 30, 0}, Case{1, 30, 1}, Case{2, 30, 1}, Case{1, 10, 0}, Case{2, 10, 0}})
+    {
+        gGraphicsCaps.shaderLevel = c.shaderLevel;
+        camera.SetRenderingPath(c.path);
+        EXPECT_EQ(camera.CalculateRenderingPath(), c.drawn) << "path " << c.path << " level " << c.shaderLevel;
+    }
+    gGraphicsCaps.shaderLevel = savedLevel;
+}
+
+// OnRenderObject callbacks: every member once per call, in order, even when
+// a handler removes itself or another member, or adds one back.
+TEST_F(SceneTest, OnRenderObjectHandlersMayChangeTheList)
+{
+    static std::vector<std::string> s_Calls;
+    static std::vector<std::unique_ptr<ListNode<Behaviour>>>* s_Nodes = nullptr;
+    std::vector<std::unique_ptr<ListNode<Behaviour>>> nodes;
+    s_Nodes = &nodes;
+    for (const char* name : {"a", "b", "c"})
+    {
+        Camera& c = MakeCamera();
+        c.GetGameObject().SetName(name);
+        nodes.push_back(std::make_unique<ListNode<Behaviour>>(&c));
+        GetRenderManager().AddOnRenderObject(*nodes.back());
+    }
+    SetOnRenderObjectFunction([](Behaviour& b) {
+        const std::string name = b.GetGameObject().GetName();
+        s_Calls.push_back(name);
+        if (name == "a")
+            (*s_Nodes)[0]->RemoveFromList(); // itself
+        if (name == "b")
+            (*s_Nodes)[2]->RemoveFromList(); // one not reached yet
+    });
+    s_Calls.clear();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"a", "b"}));
+    s_Calls.clear();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"b"}));
+    nodes.clear();
+    s_Calls.clear();
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_TRUE(s_Calls.empty());
+    InstallCameraModule();
+}
+// One-frame renderers queued while a camera renders (its lists grow and
+// move) leave what the cull took alone: the visible nodes are copies. The
+// camera's own ones go when it is done; the scene's wait for the frame's end.
+TEST_F(SceneTest, OneFrameRenderersQueuedDuringARenderDoNotMoveTheCull)
+{
+    MakeCamera();
+    Matrix4x4f at;
+    at.SetTranslate(Vector3f(0, 0, 5));
+    AddMeshIntermediateRenderer(at, nullptr, PPtr<Material>(), 0, true, true, 0, nullptr);
+    static size_t s_Seen = 0;
+    static BaseRenderer* s_First = nullptr;
+    SetCameraSceneDrawer([](Camera& camera, CullResults& cull) {
+        s_Seen = cull.nodes.size();
+        s_First = cull.nodes.empty() ? nullptr : cull.nodes[0].renderer;
+        Matrix4x4f m;
+        m.SetTranslate(Vector3f(0, 0, 5));
+        for (int i = 0; i < 200; ++i)
+        {
+            AddMeshIntermediateRenderer(m, nullptr, PPtr<Material>(), 0, true, true, 0, &camera);
+            AddMeshIntermediateRenderer(m, nullptr, PPtr<Material>(), 0, true, true, 0, nullptr);
+        }
+        EXPECT_EQ(cull.nodes.size(), s_Seen);
+        EXPECT_EQ(cull.nodes[0].renderer, s_First);
+        EXPECT_EQ(cull.nodes[0].worldAABB.m_Center.z, 5.0f);
+    });
+    GetRenderManager().RenderCameras();
+    SetCameraSceneDrawer(nullptr);
+    InstallCameraModule();
+    EXPECT_EQ(s_Seen, 1u);
+    Camera* camera = GetRenderManager().GetAllCameras().at(0);
+    EXPECT_EQ(camera->GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 201u);
+    GetPlayerLoopSteps().clearIntermediateRenderers();
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
 } // namespace
