@@ -652,4 +652,42 @@ TEST_F(SceneTest, OneFrameRenderersQueuedDuringARenderDoNotMoveTheCull)
     GetPlayerLoopSteps().clearIntermediateRenderers();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0u);
 }
+// A LOD group on a game object draws the renderers of the level its
+// distance selects: LOD 0 up close, LOD 1 farther, nothing past the last.
+// Disabled, it hides them all.
+TEST_F(SceneTest, ALODGroupSelectsItsRenderersByDistance)
+{
+    Camera& camera = MakeCamera();
+    camera.SetFov(60.0f);
+    Renderer& nearRenderer = MakeRenderer("near", Vector3f(0, 0, 0));
+    Renderer& farRenderer = MakeRenderer("far", Vector3f(0, 0, 0));
+    GameObject& go = MakeObject("group", "LODGroup", Vector3f(0, 0, 0));
+    auto* group = dynamic_cast<LODGroup*>(go.QueryComponent(LODGroup::kClassID));
+    ASSERT_NE(group, nullptr);
+    std::vector<LODGroup::LOD> lods(2);
+    lods[0].screenRelativeHeight = 0.6f;
+    lods[0].renderers.push_back({PPtr<Renderer>(&nearRenderer)});
+    lods[1].screenRelativeHeight = 0.3f;
+    lods[1].renderers.push_back({PPtr<Renderer>(&farRenderer)});
+    group->SetLODs(lods);
+    if (group->GetLODGroupIndex() == -1)
+        group->RegisterWithManager();
+    Renderer::UpdateAllQueuedRenderers();
+    GetLODGroupManager().SetLODBias(1.0f);
+    struct Case
+    {
+        float distance;
+        std::vector<std::string> seen;
+    };
+    for (const Case& c : {Case{1.0f, {"near"}}, Case{2.0f, {"far"}}, Case{4.0f, {}}})
+    {
+        camera.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -c.distance));
+        EXPECT_EQ(Culled(camera), c.seen) << c.distance;
+    }
+    camera.GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -1));
+    group->SetEnabled(false);
+    EXPECT_TRUE(Culled(camera).empty());
+    group->SetEnabled(true);
+    EXPECT_EQ(Culled(camera), (std::vector<std::string>{"near"}));
+}
 } // namespace
