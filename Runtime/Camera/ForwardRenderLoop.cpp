@@ -97,13 +97,114 @@ bool TransparentPassLess(const RenderObjectDataList& records, const RenderPassDa
     return pa.recordIndex < pb.recordIndex;
 }
 
+namespace
+{
+// The keys of one pass entry side by side, so that the sort reads one
+// contiguous array instead of reaching into the records.
+struct PassSortItem
+{
+    int16_t layer;
+    int16_t order;
+    int32_t queue;
+    int32_t staticBatchKey;
+    uint16_t lightmap;
+    uint16_t materialIndex;
+    uint16_t distanceSortOrder;
+    uint8_t firstPass;
+    uint8_t pass;
+    int32_t shaderID;
+    int32_t materialID;
+    float distance;
+    RenderPassData entry;
+};
+
+PassSortItem MakeSortItem(const RenderObjectDataList& records, const RenderPassData& p)
+{
+    const RenderObjectData& r = records[size_t(p.recordIndex)];
+    return PassSortItem{r.GetSortingLayer(),
+                        r.GetSortingOrder(),
+                        r.queue,
+                        r.staticBatchKey,
+                        uint16_t(r.lightmapIndex),
+                        r.materialIndex,
+                        uint16_t(r.distanceSortOrder),
+                        uint8_t(FirstPass(p.data) ? 1 : 0),
+                        uint8_t(PassIndex(p.data)),
+                        InstanceIDOf(r.shader),
+                        InstanceIDOf(r.material),
+                        SortKeyDistance(r.distance),
+                        p};
+}
+
+// The same orders as OpaquePassLess and TransparentPassLess.
+bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
+{
+    if (a.layer != b.layer)
+        return a.layer < b.layer;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.firstPass != b.firstPass)
+        return a.firstPass > b.firstPass;
+    if (a.lightmap != b.lightmap)
+        return a.lightmap < b.lightmap;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+        return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+        return a.pass < b.pass;
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return a.distanceSortOrder > b.distanceSortOrder;
+    return a.entry.recordIndex < b.entry.recordIndex;
+}
+
+bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
+{
+    if (a.layer != b.layer)
+        return a.layer < b.layer;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.distance != b.distance)
+        return a.distance < b.distance;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return a.distanceSortOrder < b.distanceSortOrder;
+    if (a.firstPass != b.firstPass)
+        return a.firstPass > b.firstPass;
+    if (a.lightmap != b.lightmap)
+        return a.lightmap < b.lightmap;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+        return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+        return a.pass < b.pass;
+    return a.entry.recordIndex < b.entry.recordIndex;
+}
+} // namespace
+
 void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque)
 {
-    if (opaque)
-        std::sort(passes.begin(), passes.end(), [&records](const RenderPassData& a, const RenderPassData& b) { return OpaquePassLess(records, a, b); });
-    else
-        std::sort(passes.begin(), passes.end(),
-                  [&records](const RenderPassData& a, const RenderPassData& b) { return TransparentPassLess(records, a, b); });
+    std::vector<PassSortItem> items;
+    items.reserve(passes.size());
+    for (const RenderPassData& p : passes)
+        items.push_back(MakeSortItem(records, p));
+    std::sort(items.begin(), items.end(), opaque ? &OpaqueItemLess : &TransparentItemLess);
+    for (size_t i = 0; i < items.size(); ++i)
+        passes[i] = items[i].entry;
 }
 
 bool IsPassUsedByForwardLoop(uint32_t allowedOptions, uint32_t passOptions, int lightMode, bool lightmapped, bool useRGBMLightmaps,

@@ -19,14 +19,7 @@
 
 namespace
 {
-Material* MaterialAt(BaseRenderer& renderer, int index)
-{
-    if (auto* r = dynamic_cast<Renderer*>(&renderer))
-        return static_cast<Material*>(r->GetMaterial(index));
-    if (auto* i = dynamic_cast<IntermediateRenderer*>(&renderer))
-        return i->GetMaterial(index);
-    return nullptr;
-}
+Material* MaterialAt(BaseRenderer& renderer, int index) { return renderer.GetMaterialAt(index); }
 
 bool IsFinite(float v) { return std::isfinite(v); }
 } // namespace
@@ -77,6 +70,13 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
     const Matrix4x4f& worldToCamera = loop.GetWorldToCamera();
     const Vector3f& position = loop.GetCameraPosition();
     Shader* replacement = cull.replacementShader;
+    struct
+    {
+        Material* material = nullptr;
+        Shader* shader = nullptr;
+        int customQueue = -1;
+        int queue = 2000;
+    } last;
     for (VisibleNode& node : cull.nodes)
     {
         // An object scaled to zero (or to NaN) has no finite inverse scale
@@ -95,10 +95,19 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
                 material = Material::GetDefaultMaterial();
             if (material == nullptr)
                 continue;
-            // A shader loaded from data parses on first use; its queue comes
-            // from the parse.
-            if (Shader* own = material->GetShader())
-                own->ParseIfNeeded();
+            // Runs of one material (the common case) look its shader and
+            // queue up once.
+            if (material != last.material)
+            {
+                last.material = material;
+                last.shader = material->GetShader();
+                // A shader loaded from data parses on first use; its queue
+                // comes from the parse.
+                if (last.shader != nullptr)
+                    last.shader->ParseIfNeeded();
+                last.customQueue = material->GetCustomRenderQueue();
+                last.queue = last.customQueue >= 0 ? last.customQueue : material->GetActualRenderQueue();
+            }
             RenderObjectData record;
             record.material = material;
             record.subShaderIndex = -1;
@@ -109,17 +118,14 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
                     continue;
                 record.subShaderIndex = int16_t(sub);
             }
-            const int custom = material->GetCustomRenderQueue();
-            if (custom >= 0)
-                record.queue = custom;
-            else if (replacement != nullptr)
+            if (last.customQueue >= 0 || replacement == nullptr)
+                record.queue = last.queue;
+            else
             {
                 const Prismcode::RuntimeShader* runtime = replacement->GetRuntimeShader();
                 const int32_t subQueue = runtime != nullptr ? runtime->GetSubShaderRenderQueue(record.subShaderIndex) : -1;
                 record.queue = subQueue >= 0 ? subQueue : (runtime != nullptr ? runtime->GetRenderQueue() : 2000);
             }
-            else
-                record.queue = material->GetActualRenderQueue();
             record.subsetIndex = int16_t(renderer.GetSubsetIndex(slot));
             record.materialIndex = uint16_t(slot);
             record.lightmapIndex = int16_t(renderer.m_LightmapIndex);
@@ -128,7 +134,7 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
             record.distance = distance;
             record.viewDepth = -viewZ;
             record.visibleNode = &node;
-            record.shader = replacement != nullptr ? replacement : material->GetShader();
+            record.shader = replacement != nullptr ? replacement : last.shader;
             record.sortingKey = uint32_t(renderer.GetSortingKey());
             (record.queue > 2500 ? transparent : opaque).push_back(record);
         }

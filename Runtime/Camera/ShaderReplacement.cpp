@@ -60,14 +60,7 @@ void AddShaderReplaceData(std::vector<ShaderReplaceData>& out, Material* materia
     out.push_back(ShaderReplaceData{depth, sub, material, &node, &replacement, materialIndex, sortingKey, distanceSortOrder});
 }
 
-Material* MaterialOf(BaseRenderer& renderer, int index)
-{
-    if (auto* r = dynamic_cast<Renderer*>(&renderer))
-        return index < r->GetMaterialCount() ? static_cast<Material*>(r->GetMaterial(index)) : nullptr;
-    if (auto* i = dynamic_cast<IntermediateRenderer*>(&renderer))
-        return i->GetMaterial(index);
-    return nullptr;
-}
+Material* MaterialOf(BaseRenderer& renderer, int index) { return renderer.GetMaterialAt(index); }
 
 void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, std::vector<ShaderReplaceData>& entries)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class Material;
 class ShaderPropertyBlock;
 struct ChannelBindings;
 
@@ -42,6 +43,8 @@ public:
     virtual int GetLayer() const = 0;
     virtual float GetSortingFudge() const { return 0.0f; }
     virtual int GetMaterialCount() const = 0;
+    // The material at a slot; null for an empty slot or one out of range.
+    virtual Material* GetMaterialAt(int index) const = 0;
     virtual int GetSubsetIndex(int materialIndex) const = 0;
     virtual int GetStaticBatchMeshID() const { return 0; }
     virtual int GetMeshID() const { return 0; }

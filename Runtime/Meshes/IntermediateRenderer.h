@@ -25,6 +25,7 @@ public:
     int GetMaterialCount() const override { return 1; }
     int GetSubsetIndex(int materialIndex) const override { return materialIndex; }
     Material* GetMaterial(int) const;
+    Material* GetMaterialAt(int index) const override { return index == 0 ? GetMaterial(0) : nullptr; }
 
     // The asset it draws is being destroyed (forget it) or changed.
     virtual void OnAssetDeleted() = 0;

@@ -322,6 +322,11 @@ int Renderer::GetLayer() const
 
 // ---- materials and subsets
 
+Material* Renderer::GetMaterialAt(int index) const
+{
+    return index >= 0 && size_t(index) < m_Materials.size() ? static_cast<Material*>(m_Materials[size_t(index)]) : nullptr;
+}
+
 int Renderer::GetSubsetIndex(int materialIndex) const
 {
     return m_SubsetIndices.empty() ? materialIndex : int(m_SubsetIndices[size_t(materialIndex)]);

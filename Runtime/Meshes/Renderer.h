@@ -41,6 +41,7 @@ public:
     int GetLayer() const override;
     void UpdateTransformInfo() override;
     int GetMaterialCount() const override { return int(m_Materials.size()); }
+    Material* GetMaterialAt(int index) const override;
     int GetSubsetIndex(int materialIndex) const override;
 
     // Writes the local bounding box; each concrete renderer knows its own.

@@ -52,6 +52,7 @@ public:
     void RendererBecameInvisible() override { log.push_back("invisible " + m_Name); }
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return 1; }
+    Material* GetMaterialAt(int) const override { return nullptr; }
     int GetSubsetIndex(int i) const override { return i; }
     void SetSceneHandle(int h) override { handle = h; }
     void SetBounds(const AABB& b) { m_WorldAABB = b; }
