@@ -32,6 +32,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -475,16 +476,28 @@ TEST_F(SceneTest, RemovalsDuringACameraWaitForItsEnd)
     s_Removed = &a;
     SetCameraSceneDrawer([](Camera&, CullResults&) {
         RendererScene& scene = GetRendererScene();
+        const int before = scene.GetNodeCount();
         scene.SetPreventAddRemove(true);
         s_Removed->SetEnabled(false);
         scene.SetPreventAddRemove(false);
-        EXPECT_EQ(scene.GetNodeCount(), 2);
+        EXPECT_EQ(scene.GetNodeCount(), before);
     });
     GetRenderManager().RenderCameras();
-    SetCameraSceneDrawer(nullptr);
-    InstallCameraModule();
     EXPECT_EQ(GetRendererScene().GetNodeCount(), 1);
     EXPECT_FALSE(a.IsInScene());
+    // A frame with only an off-screen camera applies them as well.
+    Renderer& b = *dynamic_cast<Renderer*>(GetRendererScene().GetNode(0).renderer);
+    s_Removed = &b;
+    auto* target = Produce<RenderTexture>();
+    ASSERT_NE(target, nullptr);
+    Camera& offscreen = *GetRenderManager().GetAllCameras().at(0);
+    offscreen.SetTargetTexture(target);
+    ASSERT_EQ(GetRenderManager().GetOffscreenCameras().size(), 1u);
+    GetRenderManager().RenderOffscreenCameras();
+    SetCameraSceneDrawer(nullptr);
+    InstallCameraModule();
+    EXPECT_EQ(GetRendererScene().GetNodeCount(), 0);
+    offscreen.SetTargetTexture(nullptr);
 }
 
 TEST(RenderSettingsValues, ResetClampAndFogAmount)
