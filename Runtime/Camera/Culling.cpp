@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/Shaders/ParserObjects.h"
 
@@ -246,7 +247,13 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& camera
     p.useLightmapsInForward = true;
     p.anyForwardRenderers = true;
     LODGroupManager& lods = GetLODGroupManager();
-    lods.SetMaximumLODLevel(lods.GetMaximumLODLevel());
+    // The current quality level sets the bias and the first level drawn.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        if (const QualitySetting* level = quality->GetCurrentLevel())
+        {
+            lods.SetLODBias(level->lodBias);
+            lods.SetMaximumLODLevel(level->maximumLODLevel);
+        }
     results.lodMasks.assign(size_t(lods.GetLODGroupCount()), 0);
     lods.CalculateLODMasks(p, results.lodMasks.data(), results.lodMasks.size());
     p.lodMasks = results.lodMasks.data();
