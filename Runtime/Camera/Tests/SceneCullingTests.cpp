@@ -9,7 +9,12 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/OcclusionData.h"
@@ -703,5 +708,81 @@ TEST_F(SceneTest, ALODGroupSelectsItsRenderersByDistance)
     EXPECT_TRUE(Culled(camera).empty());
     group->SetEnabled(true);
     EXPECT_EQ(Culled(camera), (std::vector<std::string>{"near"}));
+}
+// On the null device: the per-object scale and LOD fade values, the fog
+// values render settings write, and the camera's temporary textures (at most
+// eight; a ninth goes straight back to the pool).
+class NullDeviceTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        m_Device = TEVLO_NEW(NullGfxDevice, kMemGfxDevice)();
+        SetGfxDevice(m_Device);
+        CreateTempRenderTexturePool();
+    }
+    void TearDown() override
+    {
+        GetTempRenderTexturePool()->ReleaseAll();
+        SceneTest::TearDown();
+        // Setting none destroys the device.
+        SetGfxDevice(nullptr);
+    }
+    NullGfxDevice* m_Device = nullptr;
+};
+
+TEST_F(NullDeviceTest, LODFadeKeywordIsOffOnlyFor0999)
+{
+    const int keyword = ShaderKeywordMap::FindOrCreate("ENABLE_LOD_FADE");
+    for (float fade : {0.999f, 0.998f, 1.0f, 0.0f})
+    {
+        SetObjectScaleAndLODFade(*m_Device, fade, 0.5f);
+        EXPECT_EQ(g_CurrentShaderKeywords.IsEnabled(keyword), fade != 0.999f) << fade;
+        const float* v = m_Device->GetBuiltinParamValues().lodFade;
+        EXPECT_EQ(v[2], fade);
+        EXPECT_EQ(v[3], 0.5f);
+        EXPECT_EQ(m_Device->GetObjectInverseScale(), 0.5f);
+    }
+}
+
+TEST_F(NullDeviceTest, FogValuesFromRenderSettings)
+{
+    auto* settings = Produce<RenderSettings>();
+    ASSERT_NE(settings, nullptr);
+    settings->Reset();
+    settings->SetFogMode(RenderSettings::kFogLinear);
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    // Fog off: far away, whatever the mode says.
+    settings->ApplyFog();
+    EXPECT_EQ(settings->GetEffectiveFogMode(), 0);
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_EQ(values.vectors[kShaderVecFogStart][lane], 10000.0f);
+        EXPECT_EQ(values.vectors[kShaderVecFogEnd][lane], 20000.0f);
+        EXPECT_EQ(values.vectors[kShaderVecFogDensity][lane], 0.0f);
+    }
+    settings->SetUseFog(true);
+    settings->SetLinearFogRange(2.0f, 30.0f);
+    EXPECT_EQ(settings->GetEffectiveFogMode(), 1);
+    EXPECT_EQ(values.vectors[kShaderVecFogStart][0], 2.0f);
+    EXPECT_EQ(values.vectors[kShaderVecFogEnd][3], 30.0f);
+    EXPECT_EQ(values.vectors[kShaderVecFogColor][0], 0.5f);
+}
+
+TEST_F(NullDeviceTest, ANinthTemporaryTextureGoesBackToThePool)
+{
+    Camera& camera = MakeCamera();
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    RenderLoop& loop = camera.GetRenderLoop();
+    for (int i = 0; i < 9; ++i)
+    {
+        RenderTexture* texture = pool.GetTempBuffer(16, 16, 0, 0, 0, 0, 1);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(loop.AddTempBuffer(texture), i < 8) << i;
+    }
+    EXPECT_EQ(pool.GetInUseCount(), 8u);
+    loop.CleanupAfterRendering();
+    EXPECT_EQ(pool.GetInUseCount(), 0u);
 }
 } // namespace
