@@ -156,6 +156,9 @@ struct Extras
 {
     bool skybox = false;
     bool fog = false;
+    // A one-pass sky in the render settings; the camera's own six-pass one
+    // (with `skybox`) is disabled.
+    bool settingsSky = false;
     // Writes the whole scene in place of the camera and quads.
     std::function<void(DataFolderBuilder&)> custom;
 };
@@ -261,6 +264,20 @@ protected:
                 skybox->SetMaterial(skyMaterial);
                 camera->GetGameObject().AppendComponentNoNotify(*skybox);
                 camera->SetClearFlags(Camera::kSkybox);
+            }
+            if (extras.settingsSky)
+            {
+                Shader* sky = builder.Create<Shader>(kScene);
+                ASSERT_TRUE(sky->SetScriptText(
+                    "Shader \"Test/One Pass Sky\" { SubShader { Pass { Cull Off ZWrite Off Color (0.25, 0.5, 0.75, 1) } } }"));
+                Material* skyMaterial = AddFlatColorMaterial(builder, kScene, *sky, "Settings Sky", ColorRGBAf(1, 1, 1, 1));
+                auto* settings = builder.Create<RenderSettings>(kScene);
+                ASSERT_NE(settings, nullptr);
+                settings->Reset();
+                settings->SetSkyboxMaterial(skyMaterial);
+                camera->SetClearFlags(Camera::kSkybox);
+                if (Skybox* own = dynamic_cast<Skybox*>(camera->GetGameObject().QueryComponent(Skybox::kClassID)))
+                    own->SetEnabled(false);
             }
             if (extras.fog)
             {
@@ -559,6 +576,24 @@ TEST_P(ForwardLoopPixels, TheSkyboxDrawsSixFacesWithTheirPasses)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(int(pixels[centre + size_t(c)]), int(f.rgb[c]), 2) << "face at euler " << f.euler.x << ", " << f.euler.y << " channel " << c;
     }
+}
+
+// A disabled Skybox component falls back to the render settings' sky, here
+// a one-pass material drawn over the whole cube; a camera clearing to a
+// solid colour draws no sky at all.
+TEST_P(ForwardLoopPixels, TheRenderSettingsSkyAndSolidClears)
+{
+    Extras extras;
+    extras.skybox = true;
+    extras.settingsSky = true;
+    BuildAndLoad({}, ~0u, extras);
+    RenderFrame();
+    const uint8_t sky[3] = {64, 128, 191};
+    EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(sky, sky), "settings-sky"));
+    OnlyCamera().SetClearFlags(Camera::kSolidColor);
+    RenderFrame();
+    const uint8_t black[3] = {0, 0, 0};
+    EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(black, black), "solid-no-sky"));
 }
 
 // Linear fog from the level's render settings, 0 to 20 in blue, over a
