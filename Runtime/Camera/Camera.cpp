@@ -1,7 +1,10 @@
 #include "Runtime/Camera/Camera.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -55,7 +58,47 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     m_ProjectionMatrix.SetIdentity();
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    if (m_IntermediateRenderers != nullptr)
+        TEVLO_DELETE(m_IntermediateRenderers, kMemRenderer);
+    if (m_RenderLoop != nullptr)
+        TEVLO_DELETE(m_RenderLoop, kMemRenderer);
+}
+
+IntermediateRenderers& Camera::GetIntermediateRenderers()
+{
+    if (m_IntermediateRenderers == nullptr)
+        m_IntermediateRenderers = TEVLO_NEW(IntermediateRenderers, kMemRenderer)();
+    return *m_IntermediateRenderers;
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = TEVLO_NEW(RenderLoop, kMemRenderer)(*this);
+    return *m_RenderLoop;
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    for (int i = 0; i < 32; ++i)
+        m_LayerCullDistances[i] = std::isfinite(distances[i]) && distances[i] > 0.0f ? distances[i] : 0.0f;
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader != nullptr ? shader->GetInstanceID() : 0;
+    m_ReplacementTag = tag;
+}
+
+void Camera::ResetReplacementShader()
+{
+    m_ReplacementShader = 0;
+    m_ReplacementTag.clear();
+}
+
+Shader* Camera::GetReplacementShader() const { return dynamic_cast<Shader*>(Object::FindObjectByInstanceID(m_ReplacementShader)); }
 
 void Camera::Reset()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Matrix4x4.h"
@@ -12,6 +13,12 @@
 // background, viewport, clip planes, projection, depth order, culling mask
 // and target, with the conversions between world, viewport and screen.
 class RenderTexture;
+class IntermediateRenderers;
+class Material;
+class Shader;
+class RenderLoop;
+struct CameraCullingParameters;
+struct CullResults;
 
 class Camera : public Behaviour
 {
@@ -112,16 +119,51 @@ public:
     Ray ViewportPointToRay(const Vector3f& p) const;
     float CalculateFarPlaneWorldSpaceLength() const;
 
-    // Rendering (the render manager calls Render once per frame).
+    // Culling (Culling.cpp).
+    void Cull(CullResults& results);
+    void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
+    void PrepareSceneCullingParameters(const CameraCullingParameters& parameters, int renderingPath, CullResults& results);
+    bool IsCulling() const { return m_IsCulling; }
+    // Per-layer cull distances (0: the far plane), planar unless spherical.
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetUseOcclusionCulling(bool use) { m_OcclusionCulling = use; }
+
+    // Drawing everything with one shader, chosen per material by a tag.
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+    void ResetReplacementShader();
+    Shader* GetReplacementShader() const;
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+
+    // The camera's one-frame renderers and its render loop.
+    IntermediateRenderers& GetIntermediateRenderers();
+    RenderLoop& GetRenderLoop();
+    // The skybox material: the camera's enabled Skybox component's, else the
+    // render settings'.
+    Material* GetSkyboxMaterial() const;
+    void RenderSkybox();
+    // The texture this render draws into (an image filter's or the target),
+    // null for the screen.
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    bool MustRenderToBackBuffer() const;
+    void Clear(bool colorOnly);
+
+    // Rendering (the render manager culls, then calls Render once per frame).
+    void Render(CullResults& cull, int renderFlags);
+    // Culls and renders at once.
     void Render(int renderFlags);
     void SetupRender(int renderFlags);
     void StandaloneSetup();
-    void Clear();
+    void Clear() { Clear(false); }
     bool IsRendering() const { return m_IsRendering; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
 private:
-    void DoRender();
+    void DoRender(CullResults& cull);
     void SetCameraShaderProps();
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
 
@@ -152,6 +194,14 @@ private:
     Vector3f m_Velocity;
     Vector3f m_LastPosition;
     bool m_IsRendering = false;
+    bool m_IsCulling = false;
+    float m_LayerCullDistances[32] = {};
+    bool m_LayerCullSpherical = false;
+    int m_ReplacementShader = 0;
+    std::string m_ReplacementTag;
+    RenderLoop* m_RenderLoop = nullptr;
+    IntermediateRenderers* m_IntermediateRenderers = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
 };
 
 // _ZBufferParams from the projection's near and far, finite also for the
@@ -169,7 +219,7 @@ ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear);
 // What the render loop draws for a camera once its target is cleared. The
 // forward loop with culling fills it; until then nothing is drawn past the
 // clear.
-using CameraSceneDrawer = void (*)(Camera& camera);
+using CameraSceneDrawer = void (*)(Camera& camera, CullResults& cull);
 void SetCameraSceneDrawer(CameraSceneDrawer drawer);
 
 void RegisterCameraClass();

@@ -3,7 +3,17 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/OcclusionData.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PointerRays.h"
@@ -153,13 +163,77 @@ int FillPointerRays(const Vector3f& pointer, PointerCameraRay* out, int capacity
 }
 }
 
+namespace
+{
+void NotifyInvisibleRenderersStep() { GetRendererScene().NotifyInvisible(); }
+void ClearIntermediateRenderersStep() { GetRendererScene().ClearIntermediateRenderers(); }
+
+IntermediateRenderers* CameraIntermediateList(Camera& camera) { return &camera.GetIntermediateRenderers(); }
+
+Camera* AsCamera(Component& component) { return dynamic_cast<Camera*>(&component); }
+
+void AddImageFilterHook(Component& camera, Object& owner, ImageFilterFunction callback, bool toLDR, bool opaque)
+{
+    if (Camera* c = AsCamera(camera))
+        c->GetRenderLoop().GetImageFilters().AddImageFilter(ImageFilter{&owner, callback, toLDR, opaque});
+}
+
+void RemoveImageFilterHook(Component& camera, Object& owner, ImageFilterFunction callback)
+{
+    if (Camera* c = AsCamera(camera))
+        c->GetRenderLoop().GetImageFilters().RemoveImageFilter(ImageFilter{&owner, callback, false, false});
+}
+
+void AddToRenderObjectList(BehaviourListNode& node) { GetRenderManager().AddOnRenderObject(node); }
+
+void CallOnRenderObject(Behaviour& behaviour)
+{
+    if (auto* script = dynamic_cast<MonoBehaviour*>(&behaviour))
+        script->CallOnRenderObject();
+}
+
+bool CurrentCameraSize(int& width, int& height)
+{
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    const Rectf rect = camera->GetCameraRect(true);
+    width = int(rect.width);
+    height = int(rect.height);
+    // Temporary textures for a camera drawing to the screen cover the
+    // screen, so filters keep the camera's place in it.
+    if (!camera->HasTargetTexture())
+    {
+        const Rectf& window = GetRenderManager().GetWindowRect();
+        width = int(window.width);
+        height = int(window.height);
+    }
+    return width > 0 && height > 0;
+}
+} // namespace
+
 void InstallCameraModule()
 {
+    RegisterRenderSettingsClass();
+    RegisterSkyboxClass();
+    RegisterLODGroupClass();
+    RegisterOcclusionClasses();
+    InitializeIntermediateRendererPools();
+    SetCameraIntermediateRenderersFunction(&CameraIntermediateList);
+    MonoBehaviourListHooks listHooks;
+    listHooks.addToRenderObjectList = &AddToRenderObjectList;
+    listHooks.addImageFilter = &AddImageFilterHook;
+    listHooks.removeImageFilter = &RemoveImageFilterHook;
+    SetMonoBehaviourListHooks(listHooks);
+    SetOnRenderObjectFunction(&CallOnRenderObject);
+    TempRenderTexturePool::SetCameraSizeFunction(&CurrentCameraSize);
     RegisterCameraClass();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;
     steps.renderCameras = &RenderCamerasStep;
+    steps.notifyInvisibleRenderers = &NotifyInvisibleRenderersStep;
+    steps.clearIntermediateRenderers = &ClearIntermediateRenderersStep;
     SetPointerRayProvider(&FillPointerRays);
     ScreenShotRenderHooks shots;
     shots.begin = &BeginSuperSize;

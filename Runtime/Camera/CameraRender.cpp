@@ -4,7 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -73,6 +79,14 @@ ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear)
 
 void Camera::Render(int renderFlags)
 {
+    CullResults cull;
+    Cull(cull);
+    if (cull.isCulled)
+        Render(cull, renderFlags);
+}
+
+void Camera::Render(CullResults& cull, int renderFlags)
+{
     if (!IsValidToRender())
         return;
     if (m_IsRendering)
@@ -82,29 +96,60 @@ void Camera::Render(int renderFlags)
         return;
     }
     m_IsRendering = true;
-    // Scripts run from here until the end of the render while the device and
-    // the render loop hold raw pointers: destroying objects at once is refused
-    // meanwhile (Destroy still works, at the end of the frame).
+    // Scripts run from here until the end of the render while the records,
+    // the visible nodes and the device hold raw pointers: destroying objects
+    // at once is refused meanwhile (Destroy still works, at the end of the
+    // frame).
     const bool wasForbidden = GetImmediateDestroyForbidden();
     SetImmediateDestroyForbidden(true);
     const Vector3f position = GetPosition();
     const float inverseDelta = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetInvDeltaTime() : 0.0f;
     m_Velocity = (position - m_LastPosition) * inverseDelta;
     m_LastPosition = position;
-    GetRenderManager().SetCurrentCamera(this);
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCamera(this);
+    manager.BeginCameraRenderables();
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
-    DoRender();
+    DoRender(cull);
+    RenderLoop& loop = GetRenderLoop();
+    DoRenderImageFilters(loop, GetTargetTexture(), false);
+    loop.CleanupAfterRendering();
+    // The camera's own one-frame renderers were for this render only.
+    GetIntermediateRenderers().Clear(0);
+    m_CurrentTargetTexture = nullptr;
     m_IsRendering = false;
     SetImmediateDestroyForbidden(wasForbidden);
 }
 
-void Camera::DoRender()
+void Camera::DoRender(CullResults& cull)
 {
     SendCameraMessage(*this, kOnPreRender);
-    Clear();
+    // No shadow maps are drawn before the scene, so the target is cleared
+    // here, before whatever draws it.
+    Clear(false);
     if (CameraSceneDrawer drawer = g_SceneDrawer.load(std::memory_order_acquire))
-        drawer(*this);
+        drawer(*this, cull);
     SendCameraMessage(*this, kOnPostRender);
+    GetRenderManager().InvokeOnRenderObjectCallbacks();
+}
+
+bool Camera::MustRenderToBackBuffer() const { return !HasTargetTexture() && !const_cast<Camera*>(this)->GetRenderLoop().GetImageFilters().HasImageFilter(); }
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    if (const GameObject* go = GetGameObjectPtr())
+        if (auto* skybox = dynamic_cast<Skybox*>(go->QueryComponent(Skybox::kClassID)))
+            if (skybox->GetEnabled() && skybox->GetMaterial() != nullptr)
+                return skybox->GetMaterial();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kSkybox)
+        return;
+    Skybox::RenderSkybox(GetSkyboxMaterial(), *this);
 }
 
 void Camera::SetupRender(int renderFlags)
@@ -114,16 +159,33 @@ void Camera::SetupRender(int renderFlags)
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
+    ImageFilters& filters = GetRenderLoop().GetImageFilters();
+    if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(false, false, 1);
+    // With image filters the camera draws into the chain's first texture,
+    // which the final filter turns into the target or the screen.
+    m_CurrentTargetTexture = GetTargetTexture();
+    if (filters.HasImageFilter() && filters.GetFirstTarget() != nullptr)
+    {
+        m_CurrentTargetTexture = (renderFlags & kRenderFlagImageFilterLastTarget) != 0 && filters.GetLastTarget() != nullptr
+                                     ? filters.GetLastTarget()
+                                     : filters.GetFirstTarget();
+        if (HasTargetTexture() && (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear))
+            ImageFilters::BlitCopy(GetTargetTexture(), m_CurrentTargetTexture);
+    }
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
         // The target texture gets its surfaces on first use; without one
         // (or when they cannot be made) the camera draws to the screen.
-        RenderTexture* target = RenderTexture::CreateIfNeeded(GetTargetTexture());
+        RenderTexture* target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
         RenderTexture::SetActive(target, 0, -1, 1);
         if (m_TargetDisplay == 0)
         {
+            // A filter texture has the screen's size: the camera keeps its
+            // place in it.
             const RectInt v = target == nullptr ? FlipScreenRectIfNeeded(device, manager.GetCurrentViewport())
-                                                : RectfToRectInt(GetRenderRectangle());
+                              : target == GetTargetTexture() ? RectfToRectInt(GetRenderRectangle())
+                                                             : manager.GetCurrentViewport();
             device.SetViewport(v.x, v.y, v.width, v.height);
         }
     }
@@ -189,15 +251,17 @@ void SetZBufferParams(BuiltinShaderParamValues& values, float zNear, float zFar)
     values.SetVectorParam(kShaderVecZBufferParams, 1.0f - ratio, ratio, (1.0f - ratio) / f, ratio / f);
 }
 
-void Camera::Clear()
+void Camera::Clear(bool colorOnly)
 {
-    const uint32_t bits = ClearBitsForClearMode(m_ClearFlags);
+    uint32_t bits = ClearBitsForClearMode(m_ClearFlags);
+    if (colorOnly)
+        bits &= 1u;
     if (bits == 0 || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     const ColorRGBAf c = BackgroundForColorSpace(m_BackGroundColor, IsActiveColorSpaceLinear());
     RectInt rect = RectfToRectInt(GetCameraRect(false));
-    if (!HasTargetTexture())
+    if (m_CurrentTargetTexture == nullptr)
         rect = FlipScreenRectIfNeeded(device, rect);
     device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
     const float color[4] = {c.r, c.g, c.b, c.a};

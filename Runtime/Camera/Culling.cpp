@@ -1,29 +1,325 @@
 #include "Runtime/Camera/Culling.h"
 
+#include <algorithm>
+#include <cmath>
+#include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Intersection.h"
-#include "Runtime/Core/Plane.h"
-#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Core/SaturatingConversion.h"
+#include "Runtime/Shaders/ParserObjects.h"
 
-void CullRendererScene(const Camera& camera, CullResults& results)
+CullResults::CullResults() = default;
+CullResults::~CullResults() = default;
+
+bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
 {
-    results.visible.clear();
-    Plane planes[6];
-    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
-    const uint32_t mask = camera.GetCullingMask();
-    IRendererScene& scene = GetRendererScene();
-    const int count = scene.GetNodeCount();
-    for (int handle = 0; handle < count; ++handle)
+    if ((LayerBit(node.layer) & parameters.cullingMask) == 0)
+        return false;
+    if (node.renderer == nullptr || node.disabled)
+        return false;
+    if (node.lodMask != 0)
     {
-        RendererSceneNode& node = scene.GetNode(handle);
-        Renderer* renderer = node.renderer;
-        if (renderer == nullptr || !renderer->GetEnabled() || !renderer->GetVisible())
-            continue;
-        if ((LayerBit(node.layer) & mask) == 0)
-            continue;
-        if (!IntersectAABBFrustum(renderer->GetWorldAABB(), planes))
-            continue;
-        results.visible.push_back(renderer);
+        // A group index the masks do not cover (a stale or damaged one)
+        // draws nothing rather than reading past the masks.
+        const size_t group = size_t(node.lodGroupIndex);
+        if (node.lodGroupIndex < 0 || group >= parameters.lodMaskCount || (node.lodMask & parameters.lodMasks[group]) == 0)
+            return false;
     }
+    const int layer = node.layer;
+    if (parameters.layerCull == CullingParameters::kLayerCullSpherical)
+    {
+        const float d = parameters.layerFarDistances[layer];
+        if (d == 0.0f)
+            return true;
+        return SqrMagnitude(bounds.m_Center - parameters.position) <= d * d;
+    }
+    if (parameters.layerCull == CullingParameters::kLayerCullPlanar)
+    {
+        const Plane& far = parameters.planes[kPlaneFrustumFar];
+        const Plane plane(far.normal, parameters.layerFarDistances[layer]);
+        return IntersectAABBPlanes(bounds, &plane, 1);
+    }
+    return true;
+}
+
+namespace
+{
+void ProcessCullingResults(const SceneNodeList& list, std::vector<int>& visible, const SceneCullingParameters& parameters)
+{
+    size_t kept = 0;
+    for (int index : visible)
+    {
+        // Indices from the kit are outside input to this list: out of range
+        // is dropped.
+        if (index < 0 || size_t(index) >= list.count)
+            continue;
+        if (IsNodeVisible(list.nodes[index], list.bounds[index], parameters))
+            visible[kept++] = index;
+    }
+    visible.resize(kept);
+}
+
+bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    OcclusionKit::Query* query = scene.GetOcclusionQuery();
+    if (query == nullptr)
+        return false;
+    OcclusionKit::View view;
+    std::copy(parameters.worldToClip.GetPtr(), parameters.worldToClip.GetPtr() + 16, view.worldToClip);
+    view.position[0] = parameters.position.x;
+    view.position[1] = parameters.position.y;
+    view.position[2] = parameters.position.z;
+    for (int p = 6; p < parameters.planeCount; ++p)
+        for (float v : {parameters.planes[p].normal.x, parameters.planes[p].normal.y, parameters.planes[p].normal.z, parameters.planes[p].distance})
+            view.extraPlanes.push_back(v);
+    std::vector<int>& statics = results.visibleIndices[kStaticRenderers];
+    statics.assign(parameters.lists[kStaticRenderers].count, 0);
+    size_t count = 0;
+    if (query->QueryVisibleObjects(view, statics.data(), statics.size(), count) == OcclusionKit::kResultNotAvailable)
+    {
+        parameters.occlusionDataPresent = false;
+        parameters.useOcclusionCulling = false;
+        return false;
+    }
+    statics.resize(std::min(count, statics.size()));
+    ProcessCullingResults(parameters.lists[kStaticRenderers], statics, parameters);
+    for (int l = kDynamicRenderers; l < kCullingListCount; ++l)
+    {
+        const SceneNodeList& list = parameters.lists[l];
+        std::vector<int>& visible = results.visibleIndices[l];
+        visible.clear();
+        for (size_t i = 0; i < list.count; ++i)
+        {
+            const AABB& b = list.bounds[i];
+            const Vector3f lo = b.m_Center - b.m_Extent, hi = b.m_Center + b.m_Extent;
+            const float minimum[3] = {lo.x, lo.y, lo.z}, maximum[3] = {hi.x, hi.y, hi.z};
+            if (query->IsBoxVisible(minimum, maximum))
+                visible.push_back(int(i));
+        }
+        ProcessCullingResults(list, visible, parameters);
+    }
+    return true;
+}
+
+void CopyVisibleNodeTransform(BaseRenderer& renderer, VisibleNode& node)
+{
+    node.worldAABB = renderer.GetWorldAABB();
+    node.worldMatrix = renderer.GetWorldMatrix();
+    node.localAABB = renderer.GetLocalAABB();
+    node.inverseScale = renderer.GetInverseScale();
+    node.transformType = renderer.GetTransformType();
+    node.renderer = &renderer;
+    node.lodFade = 0.0f;
+}
+} // namespace
+
+void CullSceneFrustum(const SceneCullingParameters& parameters, CullResults& results)
+{
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const SceneNodeList& list = parameters.lists[l];
+        std::vector<int>& visible = results.visibleIndices[l];
+        visible.clear();
+        visible.reserve(list.count);
+        for (size_t i = 0; i < list.count; ++i)
+            if (IntersectAABBPlanes(list.bounds[i], parameters.planes, parameters.planeCount))
+                visible.push_back(int(i));
+        ProcessCullingResults(list, visible, parameters);
+    }
+}
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
+{
+    if (!parameters.useOcclusionCulling || !CullSceneOcclusion(parameters, results))
+        CullSceneFrustum(parameters, results);
+    size_t total = 0;
+    for (const std::vector<int>& v : results.visibleIndices)
+        total += v.size();
+    results.nodes.clear();
+    results.nodes.reserve(total);
+    results.willRenderObjects.clear();
+    for (int l = 0; l < kCullingListCount; ++l)
+        for (int index : results.visibleIndices[l])
+        {
+            const SceneNode& node = parameters.lists[l].nodes[index];
+            if (node.willRender)
+                results.willRenderObjects.push_back(node.renderer);
+            VisibleNode visible;
+            visible.renderer = node.renderer;
+            results.nodes.push_back(visible);
+        }
+    RendererScene& scene = GetRendererScene();
+    const std::vector<int>& s = results.visibleIndices[kStaticRenderers];
+    const std::vector<int>& d = results.visibleIndices[kDynamicRenderers];
+    scene.NotifyVisible(s.data(), s.size(), d.data(), d.size());
+    if (!results.willRenderObjects.empty())
+    {
+        // Handlers may not add or remove scene nodes meanwhile: removals wait
+        // for the end of the camera's render.
+        scene.SetPreventAddRemove(true);
+        for (BaseRenderer* renderer : results.willRenderObjects)
+            if (auto* component = dynamic_cast<Component*>(renderer))
+            {
+                MessageData data;
+                component->SendMessageToGameObject(kOnWillRenderObject, data);
+            }
+        scene.SetPreventAddRemove(false);
+    }
+    for (VisibleNode& node : results.nodes)
+        CopyVisibleNodeTransform(*node.renderer, node);
+}
+
+void CalculateCameraFrustumPlanes(const Camera& camera, const Matrix4x4f& worldToClip, float farDistance, Plane planes[6], float& baseFarDistance)
+{
+    ExtractProjectionPlanes(worldToClip, planes);
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    Vector3f f(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    const float length = Magnitude(f);
+    f = length > 1e-5f ? f / length : Vector3f(0, 0, 0);
+    const Vector3f p(cameraToWorld.Get(0, 3), cameraToWorld.Get(1, 3), cameraToWorld.Get(2, 3));
+    planes[kPlaneFrustumNear] = Plane(-f, Dot(f, p) - camera.GetNear());
+    planes[kPlaneFrustumFar] = Plane(f, -Dot(f, p) + farDistance);
+    baseFarDistance = -Dot(f, p);
+}
+
+void CalculateCullingParameters(const Camera& camera, CullingParameters& parameters)
+{
+    parameters.worldToClip = camera.GetWorldToClipMatrix();
+    parameters.position = camera.GetPosition();
+    float base = 0.0f;
+    CalculateCameraFrustumPlanes(camera, parameters.worldToClip, camera.GetFar(), parameters.planes, base);
+    parameters.planeCount = 6;
+    parameters.lodPosition = parameters.position;
+    parameters.fieldOfView = camera.GetFov();
+    parameters.orthographicSize = camera.GetOrthographicSize();
+    parameters.pixelHeight = FloatToIntSaturated(camera.GetCameraRect(true).height, 0);
+    parameters.orthographic = camera.GetOrthographic();
+    parameters.cullingMask = camera.GetCullingMask();
+    parameters.lightVector = Vector3f(0, 0, 0);
+    const float* distances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        std::copy(distances, distances + 32, parameters.layerFarDistances);
+        parameters.layerCull = CullingParameters::kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            parameters.layerFarDistances[i] = base + (distances[i] != 0.0f ? distances[i] : camera.GetFar());
+        parameters.layerCull = CullingParameters::kLayerCullPlanar;
+    }
+}
+
+void Camera::Cull(CullResults& results)
+{
+    CameraCullingParameters parameters;
+    parameters.flags = CameraCullingParameters::kCullFlagLighting | (m_OcclusionCulling ? CameraCullingParameters::kCullFlagOcclusion : 0);
+    CustomCull(parameters, results);
+}
+
+void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& cameraParameters, int renderingPath, CullResults& results)
+{
+    SceneCullingParameters& p = results.scene;
+    RendererScene& scene = GetRendererScene();
+    const bool occlusion = (cameraParameters.flags & CameraCullingParameters::kCullFlagOcclusion) != 0 && scene.HasOcclusionData();
+    p.lists[kStaticRenderers] = SceneNodeList{scene.GetStaticNodes(), scene.GetStaticBounds(), size_t(scene.GetStaticNodeCount())};
+    p.lists[kDynamicRenderers] = SceneNodeList{scene.GetDynamicNodes(), scene.GetDynamicBounds(), size_t(scene.GetDynamicNodeCount())};
+    IntermediateRenderers& global = scene.GetIntermediateRenderers();
+    p.lists[kSceneIntermediate] = SceneNodeList{global.GetNodes(), global.GetBounds(), global.GetCount()};
+    IntermediateRenderers& own = GetIntermediateRenderers();
+    p.lists[kCameraIntermediate] = SceneNodeList{own.GetNodes(), own.GetBounds(), own.GetCount()};
+    p.lists[kTerrainRenderers] = SceneNodeList{};
+    CalculateCullingParameters(*this, p);
+    p.occlusionDataPresent = scene.HasOcclusionData();
+    p.useOcclusionCulling = occlusion;
+    p.useShadowOcclusionCulling = occlusion;
+    p.computeLighting = (cameraParameters.flags & CameraCullingParameters::kCullFlagLighting) != 0;
+    p.renderingPath = renderingPath;
+    p.useLightmapsInForward = true;
+    p.anyForwardRenderers = true;
+    LODGroupManager& lods = GetLODGroupManager();
+    // The current quality level sets the bias and the first level drawn.
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        if (const QualitySetting* level = quality->GetCurrentLevel())
+        {
+            lods.SetLODBias(level->lodBias);
+            lods.SetMaximumLODLevel(level->maximumLODLevel);
+        }
+    results.lodMasks.assign(size_t(lods.GetLODGroupCount()), 0);
+    lods.CalculateLODMasks(p, results.lodMasks.data(), results.lodMasks.size());
+    p.lodMasks = results.lodMasks.data();
+    p.lodMaskCount = results.lodMasks.size();
+}
+
+void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& results)
+{
+    if (m_IsCulling)
+    {
+        ErrorStringObject("Recursive culling with the same camera is not possible.", GetInstanceID());
+        return;
+    }
+    if (!IsValidToRender())
+        return;
+    // Marked before the scripts run: a handler that culls this camera again
+    // gets the message instead of a second cull.
+    m_IsCulling = true;
+    MessageData data;
+    SendMessageToGameObject(kOnPreCull, data);
+    const GameObject* go = GetGameObjectPtr();
+    if (go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        m_IsCulling = false;
+        return;
+    }
+    RendererScene& scene = GetRendererScene();
+    scene.UpdateDirtyBounds();
+    PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);
+    if (parameters.replacementShader != nullptr)
+    {
+        results.replacementShader = parameters.replacementShader;
+        results.replacementTagID = Prismcode::GetTagID(parameters.replacementTag);
+        results.replacementTagSet = !parameters.replacementTag.empty();
+    }
+    else if (Shader* replacement = GetReplacementShader())
+    {
+        results.replacementShader = replacement;
+        results.replacementTagID = Prismcode::GetTagID(m_ReplacementTag);
+        results.replacementTagSet = !m_ReplacementTag.empty();
+    }
+    if (results.scene.computeLighting)
+    {
+        results.shadowCullData = std::make_unique<ShadowCullData>();
+        FillShadowCullData(*this, GetPosition(), &results.scene, results.replacementShader, results.replacementTagID, results.replacementTagSet,
+                           *results.shadowCullData);
+    }
+    CullScene(results.scene, results);
+    results.isCulled = true;
+    m_IsCulling = false;
+}
+
+void CullRendererScene(Camera& camera, CullResults& results)
+{
+    results.isCulled = false;
+    CameraCullingParameters parameters;
+    parameters.flags = 0;
+    camera.PrepareSceneCullingParameters(parameters, camera.CalculateRenderingPath(), results);
+    CullSceneFrustum(results.scene, results);
+    results.nodes.clear();
+    for (int l = 0; l < kCullingListCount; ++l)
+        for (int index : results.visibleIndices[l])
+        {
+            VisibleNode node;
+            CopyVisibleNodeTransform(*results.scene.lists[l].nodes[index].renderer, node);
+            results.nodes.push_back(node);
+        }
+    results.isCulled = true;
 }

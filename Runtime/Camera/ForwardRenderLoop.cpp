@@ -1,116 +1,408 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culling.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Meshes/Renderer.h"
-#include "Runtime/Meshes/RendererBatcher.h"
-#include "Runtime/Shaders/Materials/Material.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/RendererBatcher.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 float SortKeyDistance(float distance)
 {
     return std::isnan(distance) ? std::numeric_limits<float>::infinity() : distance;
 }
 
-bool OpaqueRecordLess(const RenderQueueRecord& a, const RenderQueueRecord& b)
+namespace
 {
+int PassIndex(uint32_t data) { return int(data & 0xFF); }
+bool FirstPass(uint32_t data) { return (data & kPassFirstBit) != 0; }
+
+int InstanceIDOf(const Object* o) { return o != nullptr ? o->GetInstanceID() : 0; }
+} // namespace
+
+bool OpaquePassLess(const RenderObjectDataList& records, const RenderPassData& pa, const RenderPassData& pb)
+{
+    const RenderObjectData& a = records[size_t(pa.recordIndex)];
+    const RenderObjectData& b = records[size_t(pb.recordIndex)];
+    if (a.GetSortingLayer() != b.GetSortingLayer())
+        return a.GetSortingLayer() < b.GetSortingLayer();
+    if (a.GetSortingOrder() != b.GetSortingOrder())
+        return a.GetSortingOrder() < b.GetSortingOrder();
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (FirstPass(pa.data) != FirstPass(pb.data))
+        return FirstPass(pa.data);
+    if (uint16_t(a.lightmapIndex) != uint16_t(b.lightmapIndex))
+        return uint16_t(a.lightmapIndex) < uint16_t(b.lightmapIndex);
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    const int sa = InstanceIDOf(a.shader), sb = InstanceIDOf(b.shader);
+    if (sa != sb)
+        return sa < sb;
+    const int ma = InstanceIDOf(a.material), mb = InstanceIDOf(b.material);
+    if (ma != mb)
+        return ma < mb;
+    if (PassIndex(pa.data) != PassIndex(pb.data))
+        return PassIndex(pa.data) < PassIndex(pb.data);
+    const float da = SortKeyDistance(a.distance), db = SortKeyDistance(b.distance);
+    if (da != db)
+        return da > db;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return uint16_t(a.distanceSortOrder) > uint16_t(b.distanceSortOrder);
+    return pa.recordIndex < pb.recordIndex;
+}
+
+bool TransparentPassLess(const RenderObjectDataList& records, const RenderPassData& pa, const RenderPassData& pb)
+{
+    const RenderObjectData& a = records[size_t(pa.recordIndex)];
+    const RenderObjectData& b = records[size_t(pb.recordIndex)];
+    if (a.GetSortingLayer() != b.GetSortingLayer())
+        return a.GetSortingLayer() < b.GetSortingLayer();
+    if (a.GetSortingOrder() != b.GetSortingOrder())
+        return a.GetSortingOrder() < b.GetSortingOrder();
     if (a.queue != b.queue)
         return a.queue < b.queue;
     const float da = SortKeyDistance(a.distance), db = SortKeyDistance(b.distance);
     if (da != db)
         return da < db;
-    return a.order < b.order;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return uint16_t(a.distanceSortOrder) < uint16_t(b.distanceSortOrder);
+    if (FirstPass(pa.data) != FirstPass(pb.data))
+        return FirstPass(pa.data);
+    if (uint16_t(a.lightmapIndex) != uint16_t(b.lightmapIndex))
+        return uint16_t(a.lightmapIndex) < uint16_t(b.lightmapIndex);
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    const int sa = InstanceIDOf(a.shader), sb = InstanceIDOf(b.shader);
+    if (sa != sb)
+        return sa < sb;
+    const int ma = InstanceIDOf(a.material), mb = InstanceIDOf(b.material);
+    if (ma != mb)
+        return ma < mb;
+    if (PassIndex(pa.data) != PassIndex(pb.data))
+        return PassIndex(pa.data) < PassIndex(pb.data);
+    return pa.recordIndex < pb.recordIndex;
 }
 
-bool TransparentRecordLess(const RenderQueueRecord& a, const RenderQueueRecord& b)
+namespace
 {
+// The keys of one pass entry side by side, so that the sort reads one
+// contiguous array instead of reaching into the records.
+struct PassSortItem
+{
+    int16_t layer;
+    int16_t order;
+    int32_t queue;
+    int32_t staticBatchKey;
+    uint16_t lightmap;
+    uint16_t materialIndex;
+    uint16_t distanceSortOrder;
+    uint8_t firstPass;
+    uint8_t pass;
+    int32_t shaderID;
+    int32_t materialID;
+    float distance;
+    RenderPassData entry;
+};
+
+PassSortItem MakeSortItem(const RenderObjectDataList& records, const RenderPassData& p)
+{
+    const RenderObjectData& r = records[size_t(p.recordIndex)];
+    return PassSortItem{r.GetSortingLayer(),
+                        r.GetSortingOrder(),
+                        r.queue,
+                        r.staticBatchKey,
+                        uint16_t(r.lightmapIndex),
+                        r.materialIndex,
+                        uint16_t(r.distanceSortOrder),
+                        uint8_t(FirstPass(p.data) ? 1 : 0),
+                        uint8_t(PassIndex(p.data)),
+                        InstanceIDOf(r.shader),
+                        InstanceIDOf(r.material),
+                        SortKeyDistance(r.distance),
+                        p};
+}
+
+// The same orders as OpaquePassLess and TransparentPassLess.
+bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
+{
+    if (a.layer != b.layer)
+        return a.layer < b.layer;
+    if (a.order != b.order)
+        return a.order < b.order;
     if (a.queue != b.queue)
         return a.queue < b.queue;
-    if (a.sortingLayer != b.sortingLayer)
-        return a.sortingLayer < b.sortingLayer;
-    if (a.sortingOrder != b.sortingOrder)
-        return a.sortingOrder < b.sortingOrder;
-    const float da = SortKeyDistance(a.distance), db = SortKeyDistance(b.distance);
-    if (da != db)
-        return da > db;
-    return a.order < b.order;
+    if (a.firstPass != b.firstPass)
+        return a.firstPass > b.firstPass;
+    if (a.lightmap != b.lightmap)
+        return a.lightmap < b.lightmap;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+        return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+        return a.pass < b.pass;
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return a.distanceSortOrder > b.distanceSortOrder;
+    return a.entry.recordIndex < b.entry.recordIndex;
 }
 
-void BuildRenderQueues(const Camera& camera, Renderer* const* renderers, size_t count, std::vector<RenderQueueRecord>& opaque,
-                       std::vector<RenderQueueRecord>& transparent)
+bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
 {
-    opaque.clear();
-    transparent.clear();
-    const Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
-    uint32_t order = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        Renderer* renderer = renderers[i];
-        if (renderer == nullptr)
-            continue;
-        // Camera space looks down -z: the distance in front is -z.
-        const Vector3f centre = renderer->GetWorldAABB().m_Center;
-        const float distance = -worldToCamera.MultiplyPoint3(centre).z;
-        for (int m = 0; m < renderer->GetMaterialCount(); ++m)
-        {
-            Material* material = renderer->GetMaterial(m);
-            if (material == nullptr)
-                continue;
-            RenderQueueRecord record;
-            record.renderer = renderer;
-            record.material = material;
-            record.queue = material->GetActualRenderQueue();
-            record.materialIndex = m;
-            record.sortingLayer = renderer->GetSortingLayerIndex();
-            record.sortingOrder = renderer->GetSortingOrder();
-            record.distance = distance;
-            record.order = order++;
-            (record.queue >= kTransparentQueueStart ? transparent : opaque).push_back(record);
-        }
-    }
-    std::sort(opaque.begin(), opaque.end(), &OpaqueRecordLess);
-    std::sort(transparent.begin(), transparent.end(), &TransparentRecordLess);
+    if (a.layer != b.layer)
+        return a.layer < b.layer;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.distance != b.distance)
+        return a.distance < b.distance;
+    if (a.distanceSortOrder != b.distanceSortOrder)
+        return a.distanceSortOrder < b.distanceSortOrder;
+    if (a.firstPass != b.firstPass)
+        return a.firstPass > b.firstPass;
+    if (a.lightmap != b.lightmap)
+        return a.lightmap < b.lightmap;
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+        return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+        return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+        return a.pass < b.pass;
+    return a.entry.recordIndex < b.entry.recordIndex;
+}
+} // namespace
+
+void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque)
+{
+    std::vector<PassSortItem> items;
+    items.reserve(passes.size());
+    for (const RenderPassData& p : passes)
+        items.push_back(MakeSortItem(records, p));
+    std::sort(items.begin(), items.end(), opaque ? &OpaqueItemLess : &TransparentItemLess);
+    for (size_t i = 0; i < items.size(); ++i)
+        passes[i] = items[i].entry;
 }
 
-void DrawRenderQueue(const std::vector<RenderQueueRecord>& records, RendererBatcher& batcher)
+bool IsPassUsedByForwardLoop(uint32_t allowedOptions, uint32_t passOptions, int lightMode, bool lightmapped, bool useRGBMLightmaps,
+                             bool vertexLitMode, bool hasAdditionalLights)
 {
-    const Material* lastMaterial = nullptr;
-    uint32_t lastProperties = 0;
-    const ChannelBindings* channels = nullptr;
-    for (const RenderQueueRecord& record : records)
+    if ((passOptions & ~allowedOptions) != 0)
+        return false;
+    using namespace Prismcode;
+    if (!vertexLitMode)
+        return lightMode == kLightModeAlways || lightMode == kLightModeForwardBase || (lightMode == kLightModeForwardAdd && hasAdditionalLights);
+    switch (lightMode)
     {
-        Renderer& renderer = *record.renderer;
-        // The pass and the property block apply to a whole batch: a new one
-        // ends the batch before it is set.
-        if (record.material != lastMaterial || renderer.GetCustomPropertiesHash() != lastProperties || channels == nullptr)
-        {
-            batcher.Flush();
-            channels = record.material->SetPass(0);
-            lastMaterial = record.material;
-            lastProperties = renderer.GetCustomPropertiesHash();
-        }
-        if (channels == nullptr)
-            continue;
-        batcher.Add(renderer, renderer.GetSubsetIndex(record.materialIndex), channels, renderer.GetWorldMatrix(), renderer.GetTransformType());
+        case kLightModeAlways: return true;
+        case kLightModeVertex: return !lightmapped;
+        case kLightModeVertexLM: return lightmapped && !useRGBMLightmaps;
+        case kLightModeVertexLMRGBM: return lightmapped && useRGBMLightmaps;
+        default: return false;
     }
+}
+
+void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float inverseScale)
+{
+    device.SetObjectInverseScale(inverseScale);
+    float* fade = device.GetBuiltinParamValues().lodFade;
+    fade[0] = 0.0f;
+    fade[1] = 0.0f;
+    fade[2] = lodFade;
+    fade[3] = inverseScale;
+    static const int kKeyword = ShaderKeywordMap::FindOrCreate("ENABLE_LOD_FADE");
+    if (lodFade == 0.999f)
+        g_CurrentShaderKeywords.Disable(kKeyword);
+    else
+        g_CurrentShaderKeywords.Enable(kKeyword);
+}
+
+namespace
+{
+// What consecutive draws must share to reuse one pass set-up.
+struct ForwardBatchState
+{
+    int rendererType = -1;
+    int transformType = 0;
+    float inverseScale = 1.0f;
+    float lodFade = 0.0f;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    int lightMode = 10;
+    int pass = -1;
+    int lightmapIndex = 255;
+    uint32_t propertiesHash = 0;
+
+    bool Matches(const ForwardBatchState& o) const
+    {
+        return rendererType == o.rendererType && transformType == o.transformType && material == o.material && shader == o.shader &&
+               subShader == o.subShader && lightMode == o.lightMode && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
+               std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
+    }
+};
+
+uint32_t AllowedRenderOptions()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    return level != nullptr && level->softVegetation ? 1u : 0u;
+}
+
+void DrawRenderables(RenderLoop& loop, int from, int to, bool inclusive, RendererBatcher& batcher)
+{
+    RenderManager& manager = GetRenderManager();
+    if (manager.GetCameraRenderables().empty())
+        return;
     batcher.Flush();
+    manager.DrawCameraRenderables(loop.GetCamera(), from, to, inclusive);
 }
+} // namespace
 
-void RenderForwardScene(Camera& camera)
+void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool opaque, bool clearTarget)
 {
     if (!IsGfxDevice())
         return;
-    CullResults cull;
-    CullRendererScene(camera, cull);
-    std::vector<RenderQueueRecord> opaque, transparent;
-    BuildRenderQueues(camera, cull.visible.data(), cull.GetCount(), opaque, transparent);
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.GetCamera();
+    const uint32_t allowed = AllowedRenderOptions();
+    std::vector<RenderPassData> passes;
+    std::vector<int> subShaders(records.size(), -1);
+    passes.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const RenderObjectData& record = records[i];
+        Shader* shader = record.shader;
+        // A shader loaded from data parses on first use.
+        if (shader != nullptr)
+            shader->ParseIfNeeded();
+        const Prismcode::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+            continue;
+        const bool lightmapped = record.lightmapIndex >= 0 && record.lightmapIndex < 254;
+        int sub = record.subShaderIndex;
+        bool vertexLit = false;
+        if (sub < 0)
+        {
+            sub = runtime->GetPathSubShader(Prismcode::kRenderPathForward);
+            if (sub < 0)
+            {
+                sub = runtime->GetPathSubShader(lightmapped ? Prismcode::kRenderPathVertexLightmaps : Prismcode::kRenderPathVertex);
+                vertexLit = true;
+            }
+            // A shader made only of unlit passes names no path: its active
+            // subshader draws them.
+            if (sub < 0)
+                sub = runtime->GetActiveSubShaderIndex();
+        }
+        if (sub < 0 || sub >= runtime->GetSubShaderCount())
+            continue;
+        subShaders[i] = sub;
+        const Prismcode::SubShader& subShader = runtime->GetSubShader(sub);
+        int used[2];
+        int count = 0;
+        for (int p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            const Prismcode::Pass& pass = *subShader.GetPass(p);
+            // No lights in this frame: no object has additional lights.
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+                continue;
+            if (count < 2)
+                used[count] = p;
+            ++count;
+        }
+        bool first = true;
+        for (int p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            const Prismcode::Pass& pass = *subShader.GetPass(p);
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+                continue;
+            RenderPassData entry;
+            entry.recordIndex = int32_t(i);
+            entry.data = uint32_t(p & 0xFF) | (uint32_t(pass.GetLightMode() & 0xFF) << 8) | (first ? kPassFirstBit : 0u) |
+                         (count >= 2 ? kPassMultipleBit : 0u);
+            passes.push_back(entry);
+            first = false;
+        }
+        (void)used;
+    }
+    SortRenderPasses(records, passes, opaque);
+
+    device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+    if (clearTarget)
+        camera.Clear(false);
+    const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
-    DrawRenderQueue(opaque, batcher);
-    DrawRenderQueue(transparent, batcher);
+    ForwardBatchState previous;
+    const ChannelBindings* channels = nullptr;
+    int lastQueue = loop.GetQueueStart();
+    bool renderablesBefore = true;
+    for (const RenderPassData& entry : passes)
+    {
+        const RenderObjectData& record = records[size_t(entry.recordIndex)];
+        if (record.queue > lastQueue || renderablesBefore)
+        {
+            DrawRenderables(loop, loop.GetQueueStart(), record.queue, true, batcher);
+            lastQueue = record.queue;
+            renderablesBefore = false;
+        }
+        BaseRenderer& renderer = *record.visibleNode->renderer;
+        ForwardBatchState state;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = record.visibleNode->transformType;
+        state.inverseScale = record.visibleNode->inverseScale;
+        state.lodFade = record.visibleNode->lodFade;
+        state.material = record.material;
+        state.shader = record.shader;
+        state.subShader = subShaders[size_t(entry.recordIndex)];
+        state.lightMode = int((entry.data >> 8) & 0xFF);
+        state.pass = PassIndex(entry.data);
+        state.lightmapIndex = record.lightmapIndex;
+        state.propertiesHash = renderer.GetCustomPropertiesHash();
+        if (channels == nullptr || !state.Matches(previous))
+        {
+            batcher.Flush();
+            previous = state;
+            if (settings != nullptr)
+                settings->SetupAmbient();
+            SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
+        }
+        if (channels == nullptr)
+            continue;
+        batcher.Add(renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
+    }
+    batcher.Flush();
+    DrawRenderables(loop, loop.GetQueueStart(), loop.GetQueueEnd(), false, batcher);
+    device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }
 
-void InstallForwardRenderLoop() { SetCameraSceneDrawer(&RenderForwardScene); }
+namespace
+{
+void DrawThroughRenderLoop(Camera& camera, CullResults& cull) { DoRenderLoop(camera.GetRenderLoop(), camera.CalculateRenderingPath(), cull); }
+} // namespace
+
+void InstallForwardRenderLoop() { SetCameraSceneDrawer(&DrawThroughRenderLoop); }

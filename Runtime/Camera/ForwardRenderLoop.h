@@ -2,46 +2,44 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+#include "Runtime/Camera/RenderLoop.h"
 
-class Camera;
-class Material;
-class Renderer;
-class RendererBatcher;
-
-// Queues above this one are drawn back to front with blending.
-constexpr int kTransparentQueueStart = 2501;
-
-// One material of one visible renderer, as the loop sorts and draws it.
-struct RenderQueueRecord
-{
-    Renderer* renderer = nullptr;
-    Material* material = nullptr;
-    // Custom queues come from data as 32-bit values and stay so.
-    int32_t queue = 2000;
-    int32_t materialIndex = 0;
-    int16_t sortingLayer = 0;
-    int16_t sortingOrder = 0;
-    // Depth of the bounds' centre along the camera's view direction.
-    float distance = 0.0f;
-    uint32_t order = 0;
-};
+class GfxDevice;
 
 // A distance usable as a sort key: NaN sorts after every number, so the
-// comparisons below stay strict weak orders.
+// comparisons stay strict weak orders.
 float SortKeyDistance(float distance);
-// Opaque records: queue, then front to back.
-bool OpaqueRecordLess(const RenderQueueRecord& a, const RenderQueueRecord& b);
-// Transparent records: queue, sorting layer, sorting order, then back to front.
-bool TransparentRecordLess(const RenderQueueRecord& a, const RenderQueueRecord& b);
 
-// The records of `renderers` as seen from `camera`, split by queue and sorted
-// in drawing order.
-void BuildRenderQueues(const Camera& camera, Renderer* const* renderers, size_t count, std::vector<RenderQueueRecord>& opaque,
-                       std::vector<RenderQueueRecord>& transparent);
-// Draws sorted records through the batcher (first pass of each material).
-void DrawRenderQueue(const std::vector<RenderQueueRecord>& records, RendererBatcher& batcher);
+// One pass of one record as the forward loop sorts and draws it.
+struct RenderPassData
+{
+    int32_t recordIndex = 0;
+    // Bits 0-7 the pass, 8-15 its light mode, 24 the object's first used
+    // pass, 25 the object uses two or more passes.
+    uint32_t data = 0;
+};
+constexpr uint32_t kPassFirstBit = 1u << 24;
+constexpr uint32_t kPassMultipleBit = 1u << 25;
 
-// The camera's scene drawer: cull, sort, draw opaque then transparent.
-void RenderForwardScene(Camera& camera);
-// Makes the forward loop the cameras' scene drawer.
+// The two drawing orders over the records (ends in the record index, so the
+// order is total).
+bool OpaquePassLess(const RenderObjectDataList& records, const RenderPassData& a, const RenderPassData& b);
+bool TransparentPassLess(const RenderObjectDataList& records, const RenderPassData& a, const RenderPassData& b);
+void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque);
+
+// Which passes the forward loop draws: ALWAYS, FORWARDBASE, and FORWARDADD
+// with additional lights (pixel mode); ALWAYS, VERTEX unlit by lightmaps,
+// VERTEXLM lightmapped (vertex-lit mode).
+bool IsPassUsedByForwardLoop(uint32_t allowedOptions, uint32_t passOptions, int lightMode, bool lightmapped, bool useRGBMLightmaps,
+                             bool vertexLitMode, bool hasAdditionalLights);
+// The device's per-object scale and LOD fade values; ENABLE_LOD_FADE is off
+// only for a fade of exactly 0.999.
+void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float inverseScale);
+
+// Draws one record list: passes per record, sorted, batched when their state
+// matches; the camera renderables at their queues. Clears the target first
+// when asked.
+void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool opaque, bool clearTarget);
+
+// Makes DoRenderLoop the cameras' scene drawer.
 void InstallForwardRenderLoop();

@@ -1,11 +1,15 @@
 #include "Runtime/Camera/RenderManager.h"
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/BaseObject.h"
 
 namespace
 {
 RenderManager* g_RenderManager = nullptr;
+OnRenderObjectFunction g_OnRenderObject = nullptr;
 
 // A stand-in component of the camera class is no camera.
 Camera* Resolve(int instanceID) { return dynamic_cast<Camera*>(Object::FindObjectByInstanceID(instanceID)); }
@@ -102,12 +106,14 @@ void RenderOneCamera(RenderManager& manager, int id)
 {
     Camera* camera = Resolve(id);
     manager.SetCurrentCamera(camera);
-    if (camera == nullptr || !camera->GetEnabled())
+    if (camera == nullptr)
         return;
-    // Culling (and the OnPreCull it sends) comes with the scene culling;
-    // a camera disabled by then is not rendered.
+    CullResults cull;
     if (camera->GetEnabled())
-        camera->Render(Camera::kRenderFlagSetRenderTarget);
+        camera->Cull(cull);
+    // A handler of OnPreCull may have disabled the camera: culled, not drawn.
+    if (camera->GetEnabled() && cull.isCulled)
+        camera->Render(cull, Camera::kRenderFlagSetRenderTarget);
 }
 }
 
@@ -117,8 +123,13 @@ void RenderManager::RenderCameras()
     // The list may not change during the pass (changes wait in the pending
     // lists), but a copy keeps the walk safe whatever a script does.
     const CameraIDList cameras = m_Onscreen;
+    RendererScene& scene = GetRendererScene();
     for (int id : cameras)
+    {
+        scene.BeginCameraRender();
         RenderOneCamera(*this, id);
+        scene.EndCameraRender();
+    }
     m_InsideRender = false;
     AddRemovePendingCameras();
 }
@@ -128,11 +139,69 @@ void RenderManager::RenderOffscreenCameras()
     m_InsideRender = true;
     const RectInt saved = m_CurrentViewport;
     const CameraIDList cameras = m_Offscreen;
+    RendererScene& scene = GetRendererScene();
     for (int id : cameras)
+    {
+        // Renderer removals deferred during an off-screen camera are applied
+        // after it too: a frame with only off-screen cameras applies them.
+        scene.BeginCameraRender();
         RenderOneCamera(*this, id);
+        scene.EndCameraRender();
+    }
     m_CurrentViewport = saved;
     m_InsideRender = false;
     AddRemovePendingCameras();
+}
+
+void RenderManager::AddCameraRenderable(CameraRenderable* renderable, int32_t queue)
+{
+    if (renderable != nullptr)
+        m_Renderables.emplace(queue, renderable);
+}
+
+void RenderManager::RemoveCameraRenderable(CameraRenderable* renderable)
+{
+    for (auto it = m_Renderables.begin(); it != m_Renderables.end();)
+        it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
+    m_DrawnRenderables.erase(renderable);
+}
+
+void RenderManager::DrawCameraRenderables(Camera& camera, int32_t from, int32_t to, bool inclusive)
+{
+    // A renderable's draw may change the list: walk a copy of the range.
+    std::vector<std::pair<int32_t, CameraRenderable*>> range;
+    for (auto it = m_Renderables.lower_bound(from); it != m_Renderables.end(); ++it)
+    {
+        if (inclusive ? it->first > to : it->first >= to)
+            break;
+        range.emplace_back(it->first, it->second);
+    }
+    for (const auto& [queue, renderable] : range)
+    {
+        if (!m_DrawnRenderables.insert(renderable).second)
+            continue;
+        renderable->RenderRenderable(camera, queue);
+    }
+}
+
+void SetOnRenderObjectFunction(OnRenderObjectFunction function) { g_OnRenderObject = function; }
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+    if (m_OnRenderObject.empty())
+        return;
+    // Handlers may add or remove members, themselves included: each node
+    // moves back to the manager's list before its call.
+    List<ListNode<Behaviour>> pending;
+    while (!m_OnRenderObject.empty())
+        pending.PushBack(*m_OnRenderObject.begin());
+    while (!pending.empty())
+    {
+        ListNode<Behaviour>& node = *pending.begin();
+        m_OnRenderObject.PushBack(node);
+        if (g_OnRenderObject != nullptr && node.GetData() != nullptr)
+            g_OnRenderObject(*node.GetData());
+    }
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class Material;
 class ShaderPropertyBlock;
 struct ChannelBindings;
 
@@ -42,10 +43,14 @@ public:
     virtual int GetLayer() const = 0;
     virtual float GetSortingFudge() const { return 0.0f; }
     virtual int GetMaterialCount() const = 0;
+    // The material at a slot; null for an empty slot or one out of range.
+    virtual Material* GetMaterialAt(int index) const = 0;
     virtual int GetSubsetIndex(int materialIndex) const = 0;
     virtual int GetStaticBatchMeshID() const { return 0; }
     virtual int GetMeshID() const { return 0; }
     virtual int GetDistanceSortingOrder() const { return 0; }
+    // The renderer scene moved the renderer's node to `handle`.
+    virtual void SetSceneHandle(int) {}
 
     // Refreshes the transform information when either dirty flag is set.
     const AABB& GetWorldAABB();

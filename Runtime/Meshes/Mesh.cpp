@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ Mesh::~Mesh()
 {
     MainThreadCleanup();
     m_ObjectUsers.Clear();
+    NotifyAllIntermediateRenderers(m_IntermediateUsers, 0);
     m_CollisionCache.Cleanup();
 }
 
@@ -48,6 +50,7 @@ void Mesh::NotifyUsers(const MessageDescriptor& message)
 {
     // A receiver may leave the list while it is told (a renderer switching
     // meshes), so the walk takes the nodes one at a time.
+    NotifyAllIntermediateRenderers(m_IntermediateUsers, &message == &kOnDidModifyMeshDelete ? 0 : 1);
     ListWalker<ListNode<Object>> walker(m_ObjectUsers);
     while (ListNode<Object>* node = walker.Next())
     {
@@ -59,7 +62,7 @@ void Mesh::NotifyUsers(const MessageDescriptor& message)
 void Mesh::MainThreadCleanup()
 {
     WaitOnRenderThreadUse();
-    if (!m_ObjectUsers.empty())
+    if (!m_ObjectUsers.empty() || !m_IntermediateUsers.empty())
         NotifyUsers(kOnDidModifyMeshDelete);
     m_CollisionCache.Cleanup();
     if (m_VBO != nullptr && IsGfxDevice())

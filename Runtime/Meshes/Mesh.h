@@ -92,6 +92,8 @@ constexpr uint32_t kMeshMaxVertices = 65535;
 // Geometry: vertex channels, 16-bit indices cut into sub-meshes, bounds,
 // skinning and blend-shape data, and one device buffer filled lazily from
 // the CPU copy.
+class IntermediateRenderer;
+
 class Mesh : public NamedObject
 {
 public:
@@ -202,6 +204,8 @@ public:
 
     using UserList = List<ListNode<Object>>;
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.PushBack(node); }
+    // One-frame renderers drawing this mesh: told when it changes or goes.
+    void AddIntermediateUser(ListNode<IntermediateRenderer>& node) { m_IntermediateUsers.PushBack(node); }
 
     // The one check of a whole mesh after a read or a script-side change:
     // sub-mesh ranges inside the index buffer, indices below the vertex
@@ -246,6 +250,7 @@ private:
     AABB m_LocalAABB = AABB::zero;
     MeshCollisionCache m_CollisionCache;
     UserList m_ObjectUsers;
+    List<ListNode<IntermediateRenderer>> m_IntermediateUsers;
     uint32_t m_Fence = 0;
     bool m_FencePending = false;
     int32_t m_Owner = 0;

@@ -27,6 +27,7 @@
 
 namespace
 {
+RendererLODFieldsFunction g_LODFields = nullptr;
 // A script on the object answers "OnWillRenderObject".
 constexpr int kWillRenderMessageBit = 16;
 
@@ -98,6 +99,8 @@ PPtr<Transform> Renderer::s_StaticBatchFallback;
 Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode) : Component(label, mode), BaseRenderer(type)
 {
 }
+
+void SetRendererLODFieldsFunction(RendererLODFieldsFunction function) { g_LODFields = function; }
 
 Renderer::~Renderer()
 {
@@ -231,7 +234,7 @@ void Renderer::UpdateRenderer()
         RemoveFromScene();
         return;
     }
-    IRendererScene& scene = GetRendererScene();
+    RendererScene& scene = GetRendererScene();
     if (m_SceneHandle == -1)
         m_SceneHandle = scene.AddRenderer(*this);
     if (m_SceneHandle == -1)
@@ -243,6 +246,8 @@ void Renderer::UpdateRenderer()
     node.layer = GetLayer();
     node.lodGroupIndex = 0;
     node.lodMask = 0;
+    if (m_LODGroup != 0 && g_LODFields != nullptr)
+        g_LODFields(*this, node.lodGroupIndex, node.lodMask);
 }
 
 // ---- the update queue
@@ -318,6 +323,11 @@ int Renderer::GetLayer() const
 }
 
 // ---- materials and subsets
+
+Material* Renderer::GetMaterialAt(int index) const
+{
+    return index >= 0 && size_t(index) < m_Materials.size() ? static_cast<Material*>(m_Materials[size_t(index)]) : nullptr;
+}
 
 int Renderer::GetSubsetIndex(int materialIndex) const
 {

@@ -45,6 +45,7 @@ public:
     int GetLayer() const override;
     void UpdateTransformInfo() override;
     int GetMaterialCount() const override { return int(m_Materials.size()); }
+    Material* GetMaterialAt(int index) const override;
     int GetSubsetIndex(int materialIndex) const override;
 
     // Writes the local bounding box; each concrete renderer knows its own.
@@ -67,7 +68,7 @@ public:
     bool IsVisibleInScene() const { return m_IsVisibleInScene; }
     bool IsInScene() const { return m_SceneHandle != -1; }
     int GetSceneHandle() const { return m_SceneHandle; }
-    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    void SetSceneHandle(int handle) override { m_SceneHandle = handle; }
     void RemoveFromScene();
 
     // The renderer's own copy of material `index` (made on first use and put
@@ -105,6 +106,12 @@ public:
     static void CleanupClass();
     static Transform& GetStaticBatchFallbackTransform();
 
+    // The LOD group that lists this renderer (instance ID, 0 for none); its
+    // node's LOD fields come from the group when the renderer enters the
+    // scene.
+    int GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(int instanceID) { m_LODGroup = instanceID; }
+
     PPtr<Transform> m_StaticBatchRoot;
     bool m_UseLightProbes = false;
     PPtr<Transform> m_LightProbeAnchor;
@@ -121,6 +128,7 @@ private:
     void Unlink();
 
     int m_SceneHandle = -1;
+    int m_LODGroup = 0;
     Renderer* m_QueuePrevious = nullptr;
     Renderer* m_QueueNext = nullptr;
     static Renderer* s_QueueHead;
@@ -135,3 +143,7 @@ private:
     int16_t m_SortingOrder = 0;
     int16_t m_SortingLayerIndex = 0;
 };
+// The LOD module's answer for a renderer entering the scene: its group's
+// index and the mask of the LODs that list it.
+using RendererLODFieldsFunction = void (*)(const Renderer& renderer, int& groupIndex, uint32_t& mask);
+void SetRendererLODFieldsFunction(RendererLODFieldsFunction function);

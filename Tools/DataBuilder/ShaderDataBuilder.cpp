@@ -19,6 +19,7 @@ struct BuiltinShaderRow
 const BuiltinShaderRow kBuiltinShaderRows[] = {
     {"Internal-ErrorShader.shader", 17},
     {"Internal-Clear.shader", 68},
+    {"Internal-BlitCopy.shader", 66},
     {"Diffuse.shader", 0},
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -332,7 +333,7 @@ TEST_P(CameraPixels, ARenderTextureCamerasOutputIsSampledByAMaterial)
     EXPECT_EQ(left.GetCameraRect(true), Rectf(0, 0, kSize, kSize));
 
     g_QuadMaterial = material;
-    SetCameraSceneDrawer([](Camera& camera) {
+    SetCameraSceneDrawer([](Camera& camera, CullResults&) {
         if (!camera.HasTargetTexture())
             DrawMaterialQuad(camera);
     });

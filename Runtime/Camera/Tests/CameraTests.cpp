@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderUtilities.h"
@@ -97,7 +98,7 @@ TEST_F(CameraTest, RenderOrderIsDepthThenEnableOrder)
 std::vector<std::string> g_Rendered;
 Camera* g_ToDisable = nullptr;
 Camera* g_ToEnable = nullptr;
-void RecordDraw(Camera& camera)
+void RecordDraw(Camera& camera, CullResults&)
 {
     g_Rendered.push_back(camera.GetGameObject().GetName());
     if (g_ToDisable != nullptr)
@@ -127,7 +128,7 @@ TEST_F(CameraTest, ChangesDuringAPassWaitForItsEnd)
     SetCameraSceneDrawer(nullptr);
 }
 
-void RenderAgain(Camera& camera) { camera.Render(Camera::kRenderFlagSetRenderTarget); }
+void RenderAgain(Camera& camera, CullResults&) { camera.Render(Camera::kRenderFlagSetRenderTarget); }
 
 TEST_F(CameraTest, RenderingACameraThatIsRenderingWarns)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 
 namespace
 {
@@ -19,61 +20,92 @@ TEST(LayerBit, OnlyLayersZeroToThirtyOneHaveABit)
         EXPECT_EQ(LayerBit(c.layer), c.bit) << c.layer;
 }
 
-RenderQueueRecord Record(int32_t queue, float distance, uint32_t order, int16_t sortingOrder = 0)
-{
-    RenderQueueRecord r;
-    r.queue = queue;
-    r.distance = distance;
-    r.order = order;
-    r.sortingOrder = sortingOrder;
-    return r;
-}
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<uint32_t> Orders(const std::vector<RenderQueueRecord>& records)
+struct RecordCase
 {
-    std::vector<uint32_t> out;
-    for (const RenderQueueRecord& r : records)
-        out.push_back(r.order);
+    int32_t queue;
+    float distance;
+    int16_t sortingOrder = 0;
+    int16_t distanceSortOrder = 0;
+    bool firstPass = true;
+};
+
+// Sorts one pass per record and answers the record indices in drawing order.
+std::vector<int> DrawOrder(const std::vector<RecordCase>& cases, bool opaque)
+{
+    RenderObjectDataList records;
+    std::vector<RenderPassData> passes;
+    for (const RecordCase& c : cases)
+    {
+        RenderObjectData r;
+        r.queue = c.queue;
+        r.distance = c.distance;
+        r.distanceSortOrder = c.distanceSortOrder;
+        r.sortingKey = (uint32_t(uint16_t(c.sortingOrder)) << 16);
+        records.push_back(r);
+        RenderPassData p;
+        p.recordIndex = int32_t(records.size() - 1);
+        p.data = c.firstPass ? kPassFirstBit : 0u;
+        passes.push_back(p);
+    }
+    SortRenderPasses(records, passes, opaque);
+    std::vector<int> out;
+    for (const RenderPassData& p : passes)
+        out.push_back(p.recordIndex);
     return out;
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// Opaque goes by queue, then near to far; NaN counts as farthest, so the
-// sort stays a strict weak order and lands in one place.
-TEST(RenderQueueOrder, OpaqueFrontToBackWithNaNLast)
+// Perspective records carry minus the squared distance: opaque draws the
+// higher value (nearer) first, transparent the lower (farther) first. A NaN
+// distance counts as +infinity so both sorts stay strict weak orders.
+TEST(RenderPassOrder, OpaqueQueueThenNearFirst)
 {
-    std::vector<RenderQueueRecord> records;
-    for (int i = 0; i < 40; ++i)
-        records.push_back(Record(2000, i % 3 == 0 ? kNaN : float(40 - i), uint32_t(i)));
-    records.push_back(Record(1000, 100.0f, 99));
-    std::sort(records.begin(), records.end(), &OpaqueRecordLess);
-    EXPECT_EQ(records.front().order, 99u);
-    bool seenNaN = false;
-    for (size_t i = 1; i < records.size(); ++i)
+    EXPECT_EQ(DrawOrder({{2000, -100}, {2000, -25}, {1000, -400}, {2000, kNaN}, {2450, -1}}, true), (std::vector<int>{2, 3, 1, 0, 4}));
+    // Sorting order comes before the queue and is signed.
+    EXPECT_EQ(DrawOrder({{2000, -1, 0}, {3000, -1, -1}}, true), (std::vector<int>{1, 0}));
+}
+
+TEST(RenderPassOrder, TransparentFarFirstThenDistanceSortingOrderThenFirstPass)
+{
+    EXPECT_EQ(DrawOrder({{3000, -25}, {3000, -100}, {2501, -1}, {3000, kNaN}}, false), (std::vector<int>{2, 1, 0, 3}));
+    // Equal distances: the lower distance sorting order, then the first pass.
+    EXPECT_EQ(DrawOrder({{3000, -4, 0, 2}, {3000, -4, 0, 1}, {3000, -4, 0, 1, false}}, false), (std::vector<int>{1, 2, 0}));
+    // Sorting order 0 lies over -1 whatever the distance.
+    EXPECT_EQ(DrawOrder({{3000, -100, 0}, {3000, -1, -1}}, false), (std::vector<int>{1, 0}));
+}
+
+TEST(RenderPassOrder, ManyNaNsKeepTheSortInBounds)
+{
+    std::vector<RecordCase> cases;
+    for (int i = 0; i < 200; ++i)
+        cases.push_back({3000, i % 3 == 0 ? kNaN : -float(i)});
+    std::vector<int> order = DrawOrder(cases, false);
+    std::sort(order.begin(), order.end());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+}
+
+TEST(ForwardPasses, PassFilterTable)
+{
+    using namespace Prismcode;
+    struct Case
     {
-        seenNaN = seenNaN || std::isnan(records[i].distance);
-        EXPECT_EQ(std::isnan(records[i].distance), seenNaN) << i;
-        if (i > 1 && !seenNaN)
-            EXPECT_LE(records[i - 1].distance, records[i].distance);
-    }
+        int lightMode;
+        bool lightmapped, vertexLit, additional;
+        uint32_t passOptions;
+        bool used;
+    };
+    const Case cases[] = {
+        {kLightModeAlways, false, false, false, 0, true},      {kLightModeForwardBase, false, false, false, 0, true},
+        {kLightModeForwardAdd, false, false, false, 0, false}, {kLightModeForwardAdd, false, false, true, 0, true},
+        {kLightModeVertex, false, false, false, 0, false},     {kLightModeVertex, false, true, false, 0, true},
+        {kLightModeVertex, true, true, false, 0, false},       {kLightModeVertexLM, true, true, false, 0, true},
+        {kLightModeVertexLM, false, true, false, 0, false},    {kLightModeShadowCaster, false, false, false, 0, false},
+        {kLightModeAlways, false, false, false, 1, false}, // needs soft vegetation, which is off
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPassUsedByForwardLoop(0, c.passOptions, c.lightMode, c.lightmapped, false, c.vertexLit, c.additional), c.used)
+            << GetLightModeName(c.lightMode) << " lightmapped " << c.lightmapped << " vertex-lit " << c.vertexLit;
 }
-
-// Transparent goes by queue, sorting layer and order (signed), then far to
-// near; NaN counts as farthest and draws first.
-TEST(RenderQueueOrder, TransparentBackToFrontAfterSortingOrder)
-{
-    std::vector<RenderQueueRecord> records = {Record(3000, 5.0f, 0), Record(3000, 10.0f, 1), Record(3000, kNaN, 2),
-                                              Record(3000, 1.0f, 3, -1), Record(3001, 50.0f, 4), Record(3000, 20.0f, 5, 1)};
-    std::sort(records.begin(), records.end(), &TransparentRecordLess);
-    EXPECT_EQ(Orders(records), (std::vector<uint32_t>{3, 2, 1, 0, 5, 4}));
-}
-
-TEST(RenderQueueOrder, SortKeyDistanceMakesNaNInfinite)
-{
-    EXPECT_EQ(SortKeyDistance(kNaN), std::numeric_limits<float>::infinity());
-    EXPECT_EQ(SortKeyDistance(-3.0f), -3.0f);
-    EXPECT_EQ(SortKeyDistance(-std::numeric_limits<float>::infinity()), -std::numeric_limits<float>::infinity());
-}
-
 } // namespace

@@ -33,7 +33,7 @@ std::vector<int> IDs(const std::vector<PPtr<Shader>>& list)
 // combination and Diffuse declares its colour and texture.
 TEST_F(ShaderAssetTest, BuiltinShadersParseAndAreSupported)
 {
-    ASSERT_EQ(kBuiltinShaderSourceCount, 3);
+    ASSERT_EQ(kBuiltinShaderSourceCount, 4);
     for (int i = 0; i < kBuiltinShaderSourceCount; ++i)
     {
         const BuiltinShaderSource& source = kBuiltinShaderSources[i];
@@ -46,6 +46,10 @@ TEST_F(ShaderAssetTest, BuiltinShadersParseAndAreSupported)
     EXPECT_EQ(clear->GetShaderName(), "Hidden/Internal-Clear");
     EXPECT_EQ(clear->GetPassCount(clear->GetActiveSubShaderIndex()), 8);
     EXPECT_EQ(ErrorShader()->GetShaderName(), "Hidden/Internal-ErrorShader");
+
+    Shader* blit = MakeShader(GetBuiltinShaderText("Internal-BlitCopy.shader"), false);
+    EXPECT_EQ(blit->GetShaderName(), "Hidden/BlitCopy");
+    EXPECT_EQ(blit->GetPassCount(blit->GetActiveSubShaderIndex()), 1);
 
     Shader* diffuse = MakeShader(GetBuiltinShaderText("Diffuse.shader"), false);
     EXPECT_EQ(diffuse->GetShaderName(), "Diffuse");

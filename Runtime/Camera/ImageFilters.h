@@ -1,0 +1,63 @@
+#pragma once
+#include <vector>
+
+class Material;
+class Object;
+class RenderTexture;
+class Texture;
+
+// A script component's OnRenderImage as a camera runs it: (component,
+// source, destination).
+using ImageFilterCallback = void (*)(Object* component, Object* source, Object* destination);
+
+struct ImageFilter
+{
+    Object* component = nullptr;
+    ImageFilterCallback callback = nullptr;
+    bool transformsToLDR = false;
+    bool afterOpaque = false;
+};
+
+// A camera's full-screen post-processing chain: the filters that run after
+// the opaque geometry and those that run when the camera is done, and the
+// two temporary textures the chain ping-pongs through.
+class ImageFilters
+{
+public:
+    ImageFilters() = default;
+    ~ImageFilters();
+    ImageFilters(const ImageFilters&) = delete;
+    ImageFilters& operator=(const ImageFilters&) = delete;
+
+    // Filters run in the order of their components on the game object; one
+    // added again for the same component goes after the earlier ones.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    bool HasImageFilter() const { return !m_AfterOpaque.empty() || !m_Final.empty(); }
+    bool HasAfterOpaqueFilters() const { return !m_AfterOpaque.empty(); }
+    const std::vector<ImageFilter>& GetAfterOpaqueFilters() const { return m_AfterOpaque; }
+    const std::vector<ImageFilter>& GetFinalFilters() const { return m_Final; }
+
+    void Prepare(bool needsTarget, bool hdr, int antiAliasing);
+    void DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool hdr);
+    RenderTexture* GetFirstTarget() const { return m_First; }
+    RenderTexture* GetLastTarget() const { return m_LastTarget; }
+    // Drops the temporary textures without running (a camera that did not
+    // render after its filters were prepared).
+    void ReleaseTextures();
+
+    // A full-screen quad with `material` from `source` into `destination`
+    // (null: the screen). Pass -1 draws every pass; an invalid pass logs
+    // "Invalid pass number for Graphics.Blit" and draws nothing.
+    static void Blit(Texture* source, RenderTexture* destination, Material* material, int pass, bool setTarget);
+    static void BlitCopy(Texture* source, RenderTexture* destination);
+    // The built-in copy material ("Hidden/BlitCopy"), null while missing.
+    static Material* GetBlitCopyMaterial();
+
+private:
+    std::vector<ImageFilter> m_AfterOpaque;
+    std::vector<ImageFilter> m_Final;
+    RenderTexture* m_First = nullptr;
+    RenderTexture* m_Second = nullptr;
+    RenderTexture* m_LastTarget = nullptr;
+};

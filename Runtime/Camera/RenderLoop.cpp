@@ -1,0 +1,182 @@
+#include "Runtime/Camera/RenderLoop.h"
+
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ShaderReplacement.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+
+namespace
+{
+Material* MaterialAt(BaseRenderer& renderer, int index) { return renderer.GetMaterialAt(index); }
+
+bool IsFinite(float v) { return std::isfinite(v); }
+} // namespace
+
+RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera) {}
+
+RenderLoop::~RenderLoop() { CleanupAfterRendering(); }
+
+void RenderLoop::SetupFromCamera()
+{
+    m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+    m_CameraPosition = m_Camera.GetPosition();
+    m_RenderRect = m_Camera.GetRenderRectangle();
+    m_SortByViewDepth = m_Camera.GetOrthographic();
+    m_Opaque.clear();
+    m_Transparent.clear();
+    m_TempBufferCount = 0;
+}
+
+bool RenderLoop::AddTempBuffer(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return false;
+    if (m_TempBufferCount >= 8)
+    {
+        // No slot to keep it until the camera is done: it goes back now
+        // rather than leak.
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->Release(texture);
+        return false;
+    }
+    m_TempBuffers[m_TempBufferCount++] = texture;
+    return true;
+}
+
+void RenderLoop::CleanupAfterRendering()
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    for (int i = 0; i < m_TempBufferCount; ++i)
+        if (pool != nullptr)
+            pool->Release(m_TempBuffers[i]);
+    m_TempBufferCount = 0;
+    Prismcode::ReleaseGrabPassTextures();
+}
+
+void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectDataList& opaque, RenderObjectDataList& transparent)
+{
+    const Matrix4x4f& worldToCamera = loop.GetWorldToCamera();
+    const Vector3f& position = loop.GetCameraPosition();
+    Shader* replacement = cull.replacementShader;
+    struct
+    {
+        Material* material = nullptr;
+        Shader* shader = nullptr;
+        int customQueue = -1;
+        int queue = 2000;
+    } last;
+    for (VisibleNode& node : cull.nodes)
+    {
+        // An object scaled to zero (or to NaN) has no finite inverse scale
+        // and is not drawn.
+        if (!IsFinite(node.inverseScale))
+            continue;
+        BaseRenderer& renderer = *node.renderer;
+        const Vector3f centre = node.worldAABB.m_Center;
+        const float viewZ = worldToCamera.Get(2, 0) * centre.x + worldToCamera.Get(2, 1) * centre.y + worldToCamera.Get(2, 2) * centre.z +
+                            worldToCamera.Get(2, 3);
+        const float distance = (loop.SortsByViewDepth() ? viewZ : -SqrMagnitude(centre - position)) - renderer.GetSortingFudge();
+        for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+        {
+            Material* material = MaterialAt(renderer, slot);
+            if (material == nullptr)
+                material = Material::GetDefaultMaterial();
+            if (material == nullptr)
+                continue;
+            // Runs of one material (the common case) look its shader and
+            // queue up once.
+            if (material != last.material)
+            {
+                last.material = material;
+                last.shader = material->GetShader();
+                // A shader loaded from data parses on first use; its queue
+                // comes from the parse.
+                if (last.shader != nullptr)
+                    last.shader->ParseIfNeeded();
+                last.customQueue = material->GetCustomRenderQueue();
+                last.queue = last.customQueue >= 0 ? last.customQueue : material->GetActualRenderQueue();
+            }
+            RenderObjectData record;
+            record.material = material;
+            record.subShaderIndex = -1;
+            if (replacement != nullptr)
+            {
+                const int sub = FindReplacementSubShader(*material, *replacement, cull.replacementTagSet, cull.replacementTagID);
+                if (sub < 0)
+                    continue;
+                record.subShaderIndex = int16_t(sub);
+            }
+            if (last.customQueue >= 0 || replacement == nullptr)
+                record.queue = last.queue;
+            else
+            {
+                const Prismcode::RuntimeShader* runtime = replacement->GetRuntimeShader();
+                const int32_t subQueue = runtime != nullptr ? runtime->GetSubShaderRenderQueue(record.subShaderIndex) : -1;
+                record.queue = subQueue >= 0 ? subQueue : (runtime != nullptr ? runtime->GetRenderQueue() : 2000);
+            }
+            record.subsetIndex = int16_t(renderer.GetSubsetIndex(slot));
+            record.materialIndex = uint16_t(slot);
+            record.lightmapIndex = int16_t(renderer.m_LightmapIndex);
+            record.distanceSortOrder = int16_t(renderer.GetDistanceSortingOrder());
+            record.staticBatchKey = renderer.GetStaticBatchMeshID();
+            record.distance = distance;
+            record.viewDepth = -viewZ;
+            record.visibleNode = &node;
+            record.shader = replacement != nullptr ? replacement : last.shader;
+            record.sortingKey = uint32_t(renderer.GetSortingKey());
+            (record.queue > 2500 ? transparent : opaque).push_back(record);
+        }
+    }
+}
+
+void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
+{
+    ImageFilters& filters = loop.GetImageFilters();
+    Camera& camera = loop.GetCamera();
+    if (afterOpaque && !filters.HasAfterOpaqueFilters())
+        return;
+    if (!afterOpaque && !filters.HasImageFilter())
+        return;
+    filters.DoRender(target, false, afterOpaque, camera.MustRenderToBackBuffer(), false);
+    if (afterOpaque && !camera.MustRenderToBackBuffer())
+        camera.SetCurrentTargetTexture(filters.GetLastTarget());
+}
+
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
+{
+    loop.m_CullResults = &cull;
+    loop.m_ShadowCullData = cull.shadowCullData.get();
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    const bool wireframe = device != nullptr && device->GetWireframe();
+    loop.SetupFromCamera();
+    BuildRenderObjectData(loop, cull, loop.m_Opaque, loop.m_Transparent);
+    // Only the forward loop is built: the vertex-lit and light pre-pass
+    // paths draw through it too.
+    (void)renderingPath;
+    loop.SetQueueRange(0, kTransparentQueueStart);
+    RenderForward(loop, loop.m_Opaque, true, false);
+    if (device != nullptr)
+        device->SetSRGBWrite(IsActiveColorSpaceLinear());
+    loop.GetCamera().RenderSkybox();
+    if (device != nullptr)
+        device->SetSRGBWrite(false);
+    DoRenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+    loop.SetQueueRange(kTransparentQueueStart, kQueueRangeEnd);
+    RenderForward(loop, loop.m_Transparent, false, false);
+    loop.m_CullResults = nullptr;
+    loop.m_ShadowCullData = nullptr;
+    if (device != nullptr)
+        device->SetWireframe(wireframe);
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include "Runtime/Core/Color.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/PPtr.h"
+
+class Material;
+class Texture2D;
+
+// A level's ambient light, fog, skybox and halo and flare strengths.
+class RenderSettings : public LevelGameManager
+{
+public:
+    static constexpr int kClassID = 104;
+    enum FogMode
+    {
+        kFogNone = 0,
+        kFogLinear = 1,
+        kFogExp = 2,
+        kFogExp2 = 3
+    };
+
+    RenderSettings(MemoryLabel label, ObjectCreationMode mode);
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(int awakeMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+    template<class T> void TransferFields(T& transfer);
+
+    void SetupAmbient() const;
+    void ApplyFog() const;
+    float GetFogAmount(float distance) const;
+    // The mode the shaders use: 0 while fog is off.
+    int GetEffectiveFogMode() const { return m_Fog ? m_FogMode : 0; }
+
+    bool GetUseFog() const { return m_Fog; }
+    void SetUseFog(bool fog);
+    const ColorRGBAf& GetFogColor() const { return m_FogColor; }
+    void SetFogColor(const ColorRGBAf& color);
+    int GetFogMode() const { return m_FogMode; }
+    void SetFogMode(int mode);
+    float GetFogDensity() const { return m_FogDensity; }
+    void SetFogDensity(float density);
+    float GetLinearFogStart() const { return m_LinearFogStart; }
+    float GetLinearFogEnd() const { return m_LinearFogEnd; }
+    void SetLinearFogRange(float start, float end);
+    const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
+    void SetAmbientLight(const ColorRGBAf& color) { m_AmbientLight = color; }
+    Material* GetSkyboxMaterial() const;
+    void SetSkyboxMaterial(Material* material);
+    float GetHaloStrength() const { return m_HaloStrength; }
+    void SetHaloStrength(float s) { m_HaloStrength = s; }
+    float GetFlareStrength() const { return m_FlareStrength; }
+    void SetFlareStrength(float s) { m_FlareStrength = s; }
+    float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
+    void SetFlareFadeSpeed(float s) { m_FlareFadeSpeed = s; }
+
+private:
+    bool m_Fog = false;
+    ColorRGBAf m_FogColor;
+    int m_FogMode = kFogExp2;
+    float m_FogDensity = 0.01f;
+    float m_LinearFogStart = 0.0f;
+    float m_LinearFogEnd = 300.0f;
+    ColorRGBAf m_AmbientLight;
+    PPtr<Material> m_SkyboxMaterial;
+    float m_HaloStrength = 0.5f;
+    float m_FlareStrength = 1.0f;
+    float m_FlareFadeSpeed = 3.0f;
+    PPtr<Texture2D> m_HaloTexture;
+    PPtr<Texture2D> m_SpotCookie;
+};
+
+// The level's render settings, null when the level has none.
+RenderSettings* GetRenderSettingsPtr();
+// Gamma to linear for r, g and b when the colour space is linear.
+ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color);
+void RegisterRenderSettingsClass();
