@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/EngineBench.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -38,18 +39,6 @@ Vector3f SourcePosition(int i)
     return Vector3f(std::cos(angle) * distance, 0.0f, std::sin(angle) * distance);
 }
 
-void StartEngine()
-{
-    AudioKitSetDefaultOutput(kAudioKitOutputCapture);
-    InstallAudioModule();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    InitializeManagerTable();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    Object::PostInitializeAllClasses();
-    GetMessageDispatcher().Initialize();
-}
 
 struct Scene
 {
@@ -169,11 +158,8 @@ BENCHMARK(BM_BaselineMix100Voices)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    InitializePlayerRuntime();
-    StartEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownPlayerRuntime();
-    return 0;
+    return RunEngineBenchmarks(argc, argv, [] {
+        AudioKitSetDefaultOutput(kAudioKitOutputCapture);
+        InstallAudioModule();
+    });
 }

@@ -4,6 +4,7 @@
 // world through the library's own ray cast with a closest-hit callback.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/EngineBench.h"
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -54,17 +55,6 @@ std::vector<TestRay> MakeRays()
     return rays;
 }
 
-void StartEngine()
-{
-    InstallPhysics2DModule();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    InitializeManagerTable();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    Object::PostInitializeAllClasses();
-    GetMessageDispatcher().Initialize();
-}
 
 // The field is built once: the benchmark function runs several times.
 Physics2DManager& ManagerWithField()
@@ -151,13 +141,5 @@ BENCHMARK(BM_DirectRaycast2D)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    InitializePlayerRuntime();
-    StartEngine();
-    InitializePhysics2D();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CleanupPhysics2D();
-    ShutdownPlayerRuntime();
-    return 0;
+    return RunEngineBenchmarks(argc, argv, &InstallPhysics2DModule, &InitializePhysics2D, &CleanupPhysics2D);
 }

@@ -6,6 +6,7 @@
 // the same work.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/EngineBench.h"
 #include <btBulletDynamicsCommon.h>
 #include <memory>
 #include <vector>
@@ -30,17 +31,6 @@ constexpr float kStep = 0.02f;
 
 Vector3f StartPosition(int i) { return Vector3f(float(i % 10) * 1.5f, 1.0f + float(i / 100) * 1.5f, float((i / 10) % 10) * 1.5f); }
 
-void StartEngine()
-{
-    InstallPhysicsModule();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    InitializeManagerTable();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    Object::PostInitializeAllClasses();
-    GetMessageDispatcher().Initialize();
-}
 
 // The scene is built once: the benchmark function runs several times, and
 // the bodies keep falling and settling between runs, as in a game.
@@ -122,13 +112,4 @@ void BM_DirectBulletStep(benchmark::State& state)
 BENCHMARK(BM_DirectBulletStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    InitializePlayerRuntime();
-    StartEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownPlayerRuntime();
-    return 0;
-}
+int main(int argc, char** argv) { return RunEngineBenchmarks(argc, argv, &InstallPhysicsModule); }

@@ -5,6 +5,7 @@
 // should stay within 1.3 times the direct casts.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/BenchmarkPair.h"
+#include "Benchmarks/EngineBench.h"
 #include <btBulletCollisionCommon.h>
 #include <cstdint>
 #include <vector>
@@ -52,17 +53,6 @@ std::vector<TestRay> MakeRays()
     return rays;
 }
 
-void StartEngine()
-{
-    InstallPhysicsModule();
-    RegisterAllClasses();
-    Object::RegisterClassesAndBuildTables();
-    InitializeManagerTable();
-    MessageDispatcher::StaticInitialize();
-    Object::InitializeAllClasses();
-    Object::PostInitializeAllClasses();
-    GetMessageDispatcher().Initialize();
-}
 
 // The field is built once: the benchmark function runs several times.
 PhysicsManager& ManagerWithField()
@@ -142,13 +132,4 @@ void BM_DirectRaycast(benchmark::State& state)
 BENCHMARK(BM_DirectRaycast)->Unit(benchmark::kMillisecond);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    InitializePlayerRuntime();
-    StartEngine();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ShutdownPlayerRuntime();
-    return 0;
-}
+int main(int argc, char** argv) { return RunEngineBenchmarks(argc, argv, &InstallPhysicsModule); }
