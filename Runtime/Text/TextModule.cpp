@@ -2,11 +2,19 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/TextMeshGenerator.h"
+#include "Runtime/Player/PlayerLoop.h"
 
 namespace
 {
 void StartFontEngine() { InitializeFontEngine(); }
-void StopFontEngine() { CleanupFontEngine(); }
+void StopFontEngine()
+{
+    TextMeshGenerator::Flush();
+    CleanupFontEngine();
+}
+void AdvanceFontFrame() { Font::SetFrameStamp(Font::GetFrameStamp() + 1); }
 }
 
 void InstallTextModule()
@@ -18,4 +26,13 @@ void InstallTextModule()
     font.initialize = &StartFontEngine;
     font.cleanup = &StopFontEngine;
     SetClassImplementation(font);
+    ClassImplementation textMesh;
+    textMesh.classID = TextMesh::kClassID;
+    textMesh.factory = &ProduceObjectOfClass<TextMesh>;
+    textMesh.size = int(sizeof(TextMesh));
+    textMesh.initialize = &TextMesh::InitializeClass;
+    SetClassImplementation(textMesh);
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.collectTextMeshes = &TextMeshGenerator::GarbageCollect;
+    steps.advanceFontFrame = &AdvanceFontFrame;
 }
