@@ -87,6 +87,7 @@ bool TextLayout::Prepare()
 
 void TextLayout::Degenerate(int n)
 {
+    m_Written = std::max(m_Written, 4 * n + 4);
     for (int k = 0; k < 4; ++k)
     {
         TextVertex& v = m_Vertices[size_t(4 * n + k)];
@@ -237,6 +238,7 @@ bool TextLayout::CharacterStep(int n, uint32_t code)
     const float u = uv.x, v = uv.y, w = uv.width, h = uv.height;
     const Vector2f upright[4] = {{u, v + h}, {u + w, v + h}, {u + w, v}, {u, v}};
     const Vector2f turned[4] = {{u + w, v}, {u + w, v + h}, {u, v + h}, {u, v}};
+    m_Written = std::max(m_Written, 4 * n + 4);
     for (int k = 0; k < 4; ++k)
     {
         TextVertex& vertex = m_Vertices[size_t(4 * n + k)];

@@ -71,6 +71,9 @@ public:
     int GetCharacterCount() const { return m_Count; }
     int GetMaterialCount() const { return m_MaterialCount; }
     int GetVertexCount() const { return 4 * m_Count + 4; }
+    // The vertices written: fewer than GetVertexCount when the layout
+    // stopped at the maximum height.
+    int GetWrittenVertexCount() const { return m_Written; }
     const std::vector<uint16_t>& GetIndices(int material) const { return m_Indices[material]; }
     const std::vector<Vector2f>& GetCursorPositions() const { return m_Cursor; }
     const std::vector<float>& GetAdvances() const { return m_Advance; }
@@ -107,6 +110,7 @@ private:
     int m_Count = 0;
     int m_MaterialCount = 1;
     int m_TabWidth = 0;
+    int m_Written = 0;
     bool m_Fits = true;
 
     float m_PenX = 0.0f, m_PenY = 0.0f;
