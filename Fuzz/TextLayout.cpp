@@ -29,6 +29,8 @@ namespace
 {
 Font* g_Static = nullptr;
 Font* g_Dynamic = nullptr;
+// Held here so that the leak check sees the texture the font names by ID.
+Texture2D* g_Texture = nullptr;
 
 Font* MakeFont()
 {
@@ -74,6 +76,7 @@ void Start()
     {
         auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         texture->Reset();
+        g_Texture = texture;
         g_Dynamic = MakeFont();
         g_Dynamic->SetConvertCase(Font::kDynamicConvertCase);
         g_Dynamic->SetFontNames({"Arial"});

@@ -20,6 +20,7 @@
 namespace
 {
 std::atomic<CameraSceneDrawer> g_SceneDrawer{nullptr};
+CameraGUILayerHooks g_GUILayerHooks;
 
 int VectorIndex(const char* name)
 {
@@ -51,6 +52,8 @@ void SendCameraMessage(Camera& camera, const MessageDescriptor& message)
 }
 
 void SetCameraSceneDrawer(CameraSceneDrawer drawer) { g_SceneDrawer.store(drawer, std::memory_order_release); }
+void SetCameraGUILayerHooks(const CameraGUILayerHooks& hooks) { g_GUILayerHooks = hooks; }
+const CameraGUILayerHooks& GetCameraGUILayerHooks() { return g_GUILayerHooks; }
 
 uint32_t ClearBitsForClearMode(uint32_t clearMode)
 {
@@ -95,6 +98,8 @@ void Camera::Render(int renderFlags)
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender();
     m_IsRendering = false;
+    if (g_GUILayerHooks.render != nullptr && GetEnabled())
+        g_GUILayerHooks.render(*this);
     SetImmediateDestroyForbidden(wasForbidden);
 }
 

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
 
-class ChannelBindings;
+struct ChannelBindings;
 class Font;
 class Mesh;
 

@@ -3,6 +3,9 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/GUIElement.h"
+#include "Runtime/Text/GUIText.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -32,6 +35,22 @@ void InstallTextModule()
     textMesh.size = int(sizeof(TextMesh));
     textMesh.initialize = &TextMesh::InitializeClass;
     SetClassImplementation(textMesh);
+    ClassImplementation layer;
+    layer.classID = GUILayer::kClassID;
+    layer.factory = &ProduceObjectOfClass<GUILayer>;
+    layer.size = int(sizeof(GUILayer));
+    layer.initialize = &GUILayer::InitializeClass;
+    layer.cleanup = &GUILayer::CleanupClass;
+    SetClassImplementation(layer);
+    ClassImplementation text;
+    text.classID = GUIText::kClassID;
+    text.factory = &ProduceObjectOfClass<GUIText>;
+    text.size = int(sizeof(GUIText));
+    SetClassImplementation(text);
+    CameraGUILayerHooks hooks;
+    hooks.render = &RenderCameraGUILayer;
+    hooks.hitTest = &HitTestCameraGUILayer;
+    SetCameraGUILayerHooks(hooks);
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.collectTextMeshes = &TextMeshGenerator::GarbageCollect;
     steps.advanceFontFrame = &AdvanceFontFrame;
