@@ -125,11 +125,11 @@ TextMeshGenerator* GUIText::Layout(Font& font, float& ox, float& oy)
 
 void GUIText::RenderGUIElement(const Rectf& cameraRect)
 {
-    if (m_Text.empty() || !IsGfxDevice())
+    if (m_Text.empty())
         return;
     Font* font = nullptr;
     Material* material = nullptr;
-    if (!GetFontAndMaterial(font, material))
+    if (!GetFontAndMaterial(font, material) || !IsGfxDevice())
         return;
     float ox = 0.0f, oy = 0.0f;
     TextMeshGenerator* record = Layout(*font, ox, oy);

@@ -1,4 +1,5 @@
 // Class registration for the text tests.
+#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -24,6 +25,7 @@ public:
         InstallMaterialModule();
         InstallTextureModule();
         InstallRendererModule();
+        InstallCameraModule();
         InstallTextModule();
         InstallPlayerEngineServices();
         RegisterPlayerClasses();
