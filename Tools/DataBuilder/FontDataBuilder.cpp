@@ -48,7 +48,7 @@ void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glst
 uniform sampler2D _MainTex;
 varying lowp vec4 tint;
 varying mediump vec2 uv;
-void main() { gl_FragColor = vec4(tint.rgb, tint.a * texture2D(_MainTex, uv).a); }
+void main() { lowp vec4 c = tint; c.a *= texture2D(_MainTex, uv).a; gl_FragColor = c; }
 #endif
 " }
         SubProgram "gles3 " { "!!GLES3#version 300 es
@@ -66,7 +66,7 @@ uniform sampler2D _MainTex;
 in lowp vec4 tint;
 in mediump vec2 uv;
 out mediump vec4 _glesFragColor;
-void main() { _glesFragColor = vec4(tint.rgb, tint.a * texture(_MainTex, uv).a); }
+void main() { lowp vec4 c = tint; c.a *= texture(_MainTex, uv).a; _glesFragColor = c; }
 #endif
 " }
       }
