@@ -16,6 +16,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextMesh.h"
 
@@ -119,6 +121,32 @@ ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self)
     if (own != nullptr && own != material)
         text.SetMaterial(PPtr<Material>(own));
     return ObjectToScriptingObject(own);
+}
+
+void GUITexture_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value)
+{
+    *value = ScriptingObjectToObject<GUITexture>(self).GetColor();
+}
+void GUITexture_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value)
+{
+    ScriptingObjectToObject<GUITexture>(self).SetColor(*value);
+}
+ScriptingObjectPtr GUITexture_Get_Custom_PropTexture(ScriptingObjectPtr self)
+{
+    return ObjectToScriptingObject(ScriptingObjectToObject<GUITexture>(self).GetTexture());
+}
+void GUITexture_Set_Custom_PropTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
+{
+    GUITexture& image = ScriptingObjectToObject<GUITexture>(self);
+    image.SetTexture(ScriptingObjectToObjectOrNull<Texture>(value));
+}
+void GUITexture_CUSTOM_INTERNAL_get_pixelInset(ScriptingObjectPtr self, Rectf* value)
+{
+    *value = ScriptingObjectToObject<GUITexture>(self).GetPixelInset();
+}
+void GUITexture_CUSTOM_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value)
+{
+    ScriptingObjectToObject<GUITexture>(self).SetPixelInset(*value);
 }
 
 ScriptingObjectPtr GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
@@ -237,6 +265,12 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.TextMesh::INTERNAL_set_color", &TextMesh_CUSTOM_INTERNAL_set_color),
     BindInternalCall("TevloEngine.GUIElement::INTERNAL_CALL_HitTest", &GUIElement_CUSTOM_INTERNAL_CALL_HitTest),
     BindInternalCall("TevloEngine.GUIText::get_material", &GUIText_Get_Custom_PropMaterial),
+    BindInternalCall("TevloEngine.GUITexture::INTERNAL_get_color", &GUITexture_CUSTOM_INTERNAL_get_color),
+    BindInternalCall("TevloEngine.GUITexture::INTERNAL_set_color", &GUITexture_CUSTOM_INTERNAL_set_color),
+    BindInternalCall("TevloEngine.GUITexture::get_texture", &GUITexture_Get_Custom_PropTexture),
+    BindInternalCall("TevloEngine.GUITexture::set_texture", &GUITexture_Set_Custom_PropTexture),
+    BindInternalCall("TevloEngine.GUITexture::INTERNAL_get_pixelInset", &GUITexture_CUSTOM_INTERNAL_get_pixelInset),
+    BindInternalCall("TevloEngine.GUITexture::INTERNAL_set_pixelInset", &GUITexture_CUSTOM_INTERNAL_set_pixelInset),
     BindInternalCall("TevloEngine.GUILayer::INTERNAL_CALL_HitTest", &GUILayer_CUSTOM_INTERNAL_CALL_HitTest),
     BindInternalCall("TevloEngine.TextGenerator::Init", &TextGenerator_CUSTOM_Init),
     BindInternalCall("TevloEngine.TextGenerator::Dispose_cpp", &TextGenerator_CUSTOM_Dispose_cpp),

@@ -24,6 +24,12 @@ void TextMesh_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBA
 
 bool GUIElement_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition, ScriptingObjectPtr camera);
 ScriptingObjectPtr GUIText_Get_Custom_PropMaterial(ScriptingObjectPtr self);
+void GUITexture_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* value);
+void GUITexture_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* value);
+ScriptingObjectPtr GUITexture_Get_Custom_PropTexture(ScriptingObjectPtr self);
+void GUITexture_Set_Custom_PropTexture(ScriptingObjectPtr self, ScriptingObjectPtr value);
+void GUITexture_CUSTOM_INTERNAL_get_pixelInset(ScriptingObjectPtr self, Rectf* value);
+void GUITexture_CUSTOM_INTERNAL_set_pixelInset(ScriptingObjectPtr self, const Rectf* value);
 ScriptingObjectPtr GUILayer_CUSTOM_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition);
 
 void TextGenerator_CUSTOM_Init(ScriptingObjectPtr self);

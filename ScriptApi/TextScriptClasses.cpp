@@ -31,6 +31,12 @@ TEXT_SLOT(s_MeshSetColor, TextMesh_CUSTOM_INTERNAL_set_color, "TextMesh::INTERNA
 TEXT_SLOT(s_ElementHit, GUIElement_CUSTOM_INTERNAL_CALL_HitTest,
     "GUIElement::INTERNAL_CALL_HitTest(TevloEngine.GUIElement,TevloEngine.Vector3&,TevloEngine.Camera)");
 TEXT_SLOT(s_TextMaterial, GUIText_Get_Custom_PropMaterial, "GUIText::get_material()");
+TEXT_SLOT(s_ImageGetColor, GUITexture_CUSTOM_INTERNAL_get_color, "GUITexture::INTERNAL_get_color(TevloEngine.Color&)");
+TEXT_SLOT(s_ImageSetColor, GUITexture_CUSTOM_INTERNAL_set_color, "GUITexture::INTERNAL_set_color(TevloEngine.Color&)");
+TEXT_SLOT(s_ImageGetTexture, GUITexture_Get_Custom_PropTexture, "GUITexture::get_texture()");
+TEXT_SLOT(s_ImageSetTexture, GUITexture_Set_Custom_PropTexture, "GUITexture::set_texture(TevloEngine.Texture)");
+TEXT_SLOT(s_ImageGetInset, GUITexture_CUSTOM_INTERNAL_get_pixelInset, "GUITexture::INTERNAL_get_pixelInset(TevloEngine.Rect&)");
+TEXT_SLOT(s_ImageSetInset, GUITexture_CUSTOM_INTERNAL_set_pixelInset, "GUITexture::INTERNAL_set_pixelInset(TevloEngine.Rect&)");
 TEXT_SLOT(s_LayerHit, GUILayer_CUSTOM_INTERNAL_CALL_HitTest, "GUILayer::INTERNAL_CALL_HitTest(TevloEngine.GUILayer,TevloEngine.Vector3&)");
 TEXT_SLOT(s_GenInit, TextGenerator_CUSTOM_Init, "TextGenerator::Init()");
 TEXT_SLOT(s_GenDispose, TextGenerator_CUSTOM_Dispose_cpp, "TextGenerator::Dispose_cpp()");
@@ -54,7 +60,8 @@ TEXT_SLOT(s_GenLines, TextGenerator_CUSTOM_GetLinesArray, "TextGenerator::GetLin
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_FontMaterial, &s_FontHasCharacter, &s_FontDynamic, &s_FontSize, &s_MeshText, &s_MeshGetFont, &s_MeshSetFont, &s_MeshFontSize,
-    &s_MeshAnchor, &s_MeshGetColor, &s_MeshSetColor, &s_ElementHit, &s_TextMaterial, &s_LayerHit, &s_GenInit, &s_GenDispose,
+    &s_MeshAnchor, &s_MeshGetColor, &s_MeshSetColor, &s_ElementHit, &s_TextMaterial, &s_ImageGetColor, &s_ImageSetColor, &s_ImageGetTexture,
+    &s_ImageSetTexture, &s_ImageGetInset, &s_ImageSetInset, &s_LayerHit, &s_GenInit, &s_GenDispose,
     &s_GenPopulate, &s_GenExtents, &s_GenVertexCount, &s_GenCharacterCount, &s_GenLineCount, &s_GenBestFit, &s_GenVerticesList,
     &s_GenCharactersList, &s_GenLinesList, &s_GenVertices, &s_GenCharacters, &s_GenLines,
 };
@@ -94,6 +101,12 @@ bool GUIElement::INTERNAL_CALL_HitTest(GUIElement* self, Vector3* screenPosition
 {
     return s_ElementHit(self, reinterpret_cast<const Vector3f*>(screenPosition), camera);
 }
+void GUITexture::INTERNAL_get_color(Color* value) { s_ImageGetColor(this, reinterpret_cast<ColorRGBAf*>(value)); }
+void GUITexture::INTERNAL_set_color(Color* value) { s_ImageSetColor(this, reinterpret_cast<const ColorRGBAf*>(value)); }
+Texture* GUITexture::get_texture() { return static_cast<Texture*>(s_ImageGetTexture(this)); }
+void GUITexture::set_texture(Texture* value) { s_ImageSetTexture(this, value); }
+void GUITexture::INTERNAL_get_pixelInset(Rect* value) { s_ImageGetInset(this, reinterpret_cast<Rectf*>(value)); }
+void GUITexture::INTERNAL_set_pixelInset(Rect* value) { s_ImageSetInset(this, reinterpret_cast<const Rectf*>(value)); }
 Material* GUIText::get_material() { return static_cast<Material*>(s_TextMaterial(this)); }
 GUIElement* GUILayer::INTERNAL_CALL_HitTest(GUILayer* self, Vector3* screenPosition)
 {
@@ -256,6 +269,17 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
         .MethodRecord(ExcludeFromDocsRecord())
         .Method<&GUIElement::INTERNAL_CALL_HitTest>("INTERNAL_CALL_HitTest", kScriptMethodPrivate);
     ScriptClassBuilder<GUIText>(image, ns, "GUIText", element, kSealed).Method<&GUIText::get_material>("get_material");
+    ScriptClassBuilder<GUITexture>(image, ns, "GUITexture", element, kSealed)
+        .Method<&GUITexture::get_color>("get_color")
+        .Method<&GUITexture::set_color>("set_color")
+        .Method<&GUITexture::INTERNAL_get_color>("INTERNAL_get_color", kScriptMethodPrivate)
+        .Method<&GUITexture::INTERNAL_set_color>("INTERNAL_set_color", kScriptMethodPrivate)
+        .Method<&GUITexture::get_texture>("get_texture")
+        .Method<&GUITexture::set_texture>("set_texture")
+        .Method<&GUITexture::get_pixelInset>("get_pixelInset")
+        .Method<&GUITexture::set_pixelInset>("set_pixelInset")
+        .Method<&GUITexture::INTERNAL_get_pixelInset>("INTERNAL_get_pixelInset", kScriptMethodPrivate)
+        .Method<&GUITexture::INTERNAL_set_pixelInset>("INTERNAL_set_pixelInset", kScriptMethodPrivate);
     ScriptClassBuilder<GUILayer>(image, ns, "GUILayer", component, kSealed)
         .Method<&GUILayer::HitTest>("HitTest")
         .Method<&GUILayer::INTERNAL_CALL_HitTest>("INTERNAL_CALL_HitTest", kScriptMethodPrivate);

@@ -6,6 +6,7 @@
 #include "ScriptApi/MaterialScriptClasses.h"
 #include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/TextureScriptClasses.h"
 
 struct ScriptClass;
 struct ScriptImage;
@@ -95,6 +96,30 @@ struct GUIElement : Component
 struct GUIText : GUIElement
 {
     Material* get_material();
+};
+
+struct GUITexture : GUIElement
+{
+    Color get_color()
+    {
+        Color value{};
+        INTERNAL_get_color(&value);
+        return value;
+    }
+    void set_color(Color value) { INTERNAL_set_color(&value); }
+    void INTERNAL_get_color(Color* value);
+    void INTERNAL_set_color(Color* value);
+    Texture* get_texture();
+    void set_texture(Texture* value);
+    Rect get_pixelInset()
+    {
+        Rect value{};
+        INTERNAL_get_pixelInset(&value);
+        return value;
+    }
+    void set_pixelInset(Rect value) { INTERNAL_set_pixelInset(&value); }
+    void INTERNAL_get_pixelInset(Rect* value);
+    void INTERNAL_set_pixelInset(Rect* value);
 };
 
 struct GUILayer : Component

@@ -5,6 +5,7 @@
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -47,6 +48,11 @@ void InstallTextModule()
     text.factory = &ProduceObjectOfClass<GUIText>;
     text.size = int(sizeof(GUIText));
     SetClassImplementation(text);
+    ClassImplementation image;
+    image.classID = GUITexture::kClassID;
+    image.factory = &ProduceObjectOfClass<GUITexture>;
+    image.size = int(sizeof(GUITexture));
+    SetClassImplementation(image);
     CameraGUILayerHooks hooks;
     hooks.render = &RenderCameraGUILayer;
     hooks.hitTest = &HitTestCameraGUILayer;

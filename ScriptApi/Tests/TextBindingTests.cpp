@@ -16,6 +16,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontEngine.h"
 #include "Runtime/Text/GUIElement.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextModule.h"
@@ -94,7 +95,7 @@ TEST_F(TextBindingTest, EveryTextCallResolves)
 {
     size_t count = 0;
     ScriptInternalCallSlot* const* slots = TevloEngine::GetTextInternalCallSlots(count);
-    ASSERT_EQ(count, 28u);
+    ASSERT_EQ(count, 34u);
     for (size_t i = 0; i < count; ++i)
     {
         SCOPED_TRACE(slots[i]->name);
@@ -138,6 +139,33 @@ TEST_F(TextBindingTest, FontAndTextMeshCalls)
     script->set_anchor(TevloEngine::TextAnchor::LowerRight);
     EXPECT_EQ(mesh->GetAnchor(), 8);
     EXPECT_GT(mesh->GetMesh()->GetVertexCount(), 0u);
+}
+
+TEST_F(TextBindingTest, GUITextureCalls)
+{
+    GameObject& go = Make("image");
+    std::string error;
+    auto* image = dynamic_cast<GUITexture*>(AddComponentFromName(go, "GUITexture", &error));
+    ASSERT_NE(image, nullptr) << error;
+    auto* script = Wrap<TevloEngine::GUITexture>(image);
+    // The default tint.
+    EXPECT_FLOAT_EQ(script->get_color().r, 0.5f);
+    script->set_color(TevloEngine::Color{1, 0.25f, 0, 1});
+    EXPECT_FLOAT_EQ(image->GetColor().g, 0.25f);
+    // The inset is visible at once.
+    TevloEngine::Rect inset{};
+    inset.m_XMin = -32, inset.m_YMin = -32, inset.m_Width = 64, inset.m_Height = 64;
+    script->set_pixelInset(inset);
+    EXPECT_FLOAT_EQ(script->get_pixelInset().m_Width, 64.0f);
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    m_Made.push_back(texture);
+    script->set_texture(Wrap<TevloEngine::Texture>(texture));
+    EXPECT_EQ(image->GetTexture(), texture);
+    // Null clears it.
+    script->set_texture(nullptr);
+    EXPECT_EQ(image->GetTexture(), nullptr);
+    EXPECT_EQ(script->get_texture(), nullptr);
 }
 
 TEST_F(TextBindingTest, GUILayerHitTestFindsNothingOnAnEmptyScreen)

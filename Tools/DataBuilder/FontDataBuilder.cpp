@@ -76,6 +76,63 @@ void main() { lowp vec4 c = tint; c.a *= texture(_MainTex, uv).a; _glesFragColor
 }
 )shader";
 
+const char* const kGUITextureShader = R"shader(// GUI textures: the texture times twice the vertex colour, so that the
+// default tint of 0.5 shows the texture as it is; blended by alpha over
+// what is behind, without depth.
+Shader "Hidden/Internal-GUITexture" {
+  Properties {
+    _MainTex ("Texture", 2D) = "white" { }
+  }
+  SubShader {
+    Tags { "QUEUE" = "Overlay" }
+    Pass {
+      Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { lowp vec4 c = texture2D(_MainTex, uv) * tint; gl_FragColor = c + c; }
+#endif
+" }
+        SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out mediump vec4 _glesFragColor;
+void main() { lowp vec4 c = texture(_MainTex, uv) * tint; _glesFragColor = c + c; }
+#endif
+" }
+      }
+    }
+  }
+  Fallback Off
+}
+)shader";
+
 template<class T>
 bool Produces()
 {
@@ -158,4 +215,16 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
         }
     }
     return font;
+}
+
+const std::string& GetGUITextureShaderText()
+{
+    static const std::string text = kGUITextureShader;
+    return text;
+}
+
+void AddGUITextureShaderData(DataFolderBuilder& builder)
+{
+    if (Produces<Shader>())
+        AddShaderAsset(builder, kDefaultResourcesFileName, GetGUITextureShaderText(), kGUITextureShaderLocalID);
 }

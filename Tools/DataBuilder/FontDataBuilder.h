@@ -28,3 +28,10 @@ const std::string& GetFontShaderText();
 // the font shader when the shader and material classes are there. Null
 // without the font class or the font file.
 Font* AddBuiltinFontData(DataFolderBuilder& builder);
+
+// The GUI texture shader "Internal-GUITexture.shader" in the default
+// resources: the texture times twice the vertex colour (a tint of 0.5 shows
+// the texture as it is), blended by alpha.
+constexpr int kGUITextureShaderLocalID = 9002;
+const std::string& GetGUITextureShaderText();
+void AddGUITextureShaderData(DataFolderBuilder& builder);

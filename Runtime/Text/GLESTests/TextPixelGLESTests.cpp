@@ -31,6 +31,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Textures/GLESTests/PixelTestData.h"
@@ -122,6 +124,7 @@ protected:
         {
             DataFolderBuilder builder;
             ASSERT_NE(AddBuiltinFontData(builder), nullptr);
+            AddGUITextureShaderData(builder);
             ASSERT_TRUE(builder.WriteFolder(m_Data.folder + "/Library"));
         }
             GetBuiltinResourceManager().InitializeResources();
@@ -249,6 +252,61 @@ TEST_P(TextPixels, TextMeshDrawsFreeTypesCoverageAtItsPlace)
     std::vector<uint8_t> expected = Black();
     freetype.Draw(expected, "Wey", 5, [&](int top) { return 30 + top - int(std::floor(freetype.ascent)); });
     EXPECT_TRUE(Matches(actual, expected, "textmesh"));
+    EXPECT_EQ(log.AllText(), "");
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+TEST_P(TextPixels, GUITextureFillsItsPixelRectangleWithTheTexture)
+{
+    LogCapture log;
+    GameObject& cameraObject = MakeObject("camera", Vector3f(0, 0, -10));
+    std::string error;
+    auto* camera = dynamic_cast<Camera*>(AddComponentFromName(cameraObject, "Camera", &error));
+    ASSERT_NE(camera, nullptr) << error;
+    ASSERT_NE(AddComponentFromName(cameraObject, "GUILayer", &error), nullptr) << error;
+
+    // Four 8 × 8 quadrants, bottom row first: red, green below; blue, white
+    // above.
+    auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatRGBA32, 0, 1));
+    const ColorRGBA32 quadrant[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    uint8_t* pixels = texture->GetRawImageData();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const ColorRGBA32& c = quadrant[(y / 8) * 2 + x / 8];
+            uint8_t* p = pixels + (y * 16 + x) * 4;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    texture->GetSettingsNoApply().m_FilterMode = 0;
+    texture->UploadTexture(true);
+    texture->ApplySettings();
+
+    // Scale 0 and an inset of (-8, -8, 16, 16) at (0.5, 0.5): a 16 × 16
+    // image centred on pixel (24, 24).
+    GameObject& imageObject = MakeObject("image", Vector3f(0.5f, 0.5f, 0.0f));
+    imageObject.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+    auto* image = dynamic_cast<GUITexture*>(AddComponentFromName(imageObject, "GUITexture", &error));
+    ASSERT_NE(image, nullptr) << error;
+    image->SetPixelInset(Rectf(-8, -8, 16, 16));
+    image->SetTexture(texture);
+    const Rectf rect = image->GetScreenRect(camera->GetCameraRect(true));
+    EXPECT_EQ(rect.x, 16.0f);
+    EXPECT_EQ(rect.width, 16.0f);
+
+    Begin();
+    RenderCameraGUILayer(*camera);
+    const std::vector<uint8_t> actual = ReadScreen();
+    std::vector<uint8_t> expected = Black();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const ColorRGBA32& c = quadrant[(y / 8) * 2 + x / 8];
+            uint8_t* p = &expected[size_t(((16 + y) * kSize + 16 + x) * 4)];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
+    EXPECT_TRUE(Matches(actual, expected, "guitexture"));
     EXPECT_EQ(log.AllText(), "");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
+#include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/Tests/TextTestFonts.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -161,4 +162,29 @@ TEST_F(GUIElements, GUITextScreenRectAndDefaults)
     EXPECT_TRUE(fresh.GetPixelCorrect());
     EXPECT_TRUE(fresh.GetRichText());
     EXPECT_EQ(fresh.GetTabSize(), 4.0f);
+}
+
+TEST_F(GUIElements, GUITextureScreenRectangles)
+{
+    GameObject& go = MakeObject("image", Vector3f(0.5f, 0.5f, 0.0f));
+    std::string error;
+    auto* image = dynamic_cast<GUITexture*>(AddComponentFromName(go, "GUITexture", &error));
+    ASSERT_NE(image, nullptr) << error;
+    const Rectf camera(0, 0, 480, 320);
+    // Scale 1 at the centre with no inset covers the camera.
+    Rectf r = image->GetScreenRect(camera);
+    EXPECT_EQ(r.x, 0.0f);
+    EXPECT_EQ(r.y, 0.0f);
+    EXPECT_EQ(r.width, 480.0f);
+    EXPECT_EQ(r.height, 320.0f);
+    // Scale 0 with an inset of (-32, -32, 64, 64): 64 × 64 around the centre.
+    go.QueryTransform()->SetLocalScale(Vector3f(0, 0, 0));
+    image->SetPixelInset(Rectf(-32, -32, 64, 64));
+    r = image->GetScreenRect(camera);
+    EXPECT_EQ(r.x, 208.0f);
+    EXPECT_EQ(r.y, 128.0f);
+    EXPECT_EQ(r.width, 64.0f);
+    EXPECT_EQ(r.height, 64.0f);
+    // The reset tint is half grey, half transparent.
+    EXPECT_FLOAT_EQ(image->GetColor().a, 0.5f);
 }
