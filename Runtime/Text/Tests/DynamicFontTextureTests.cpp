@@ -221,6 +221,35 @@ TEST_F(DynamicTexture, ARebuildGrowsFlushesRefreshesAndCallsBackOnce)
     g_Meshes.clear();
 }
 
+TEST_F(DynamicTexture, RebuildsDuringTheRefreshCallBackOnce)
+{
+    Font* font = m_Fonts.MakeDynamic(16);
+    Font::SetTextureRebuiltHandler(&OnRebuilt);
+    g_Meshes.clear();
+    // A text mesh of large glyphs, laid out in an earlier frame.
+    TextMesh* mesh = m_Fonts.Make<TextMesh>(TextMesh::kClassID);
+    mesh->SetText("ABCDEFGHIJKL");
+    mesh->SetFontSize(60);
+    mesh->SetFont(PPtr<Font>(font));
+    g_Rebuilt = 0;
+    Font::SetFrameStamp(Font::GetFrameStamp() + 1);
+    // This frame's text fills the texture: the rebuild keeps only this
+    // frame's glyphs, so laying the mesh out again in the refresh rebuilds
+    // (and grows) the texture once more, inside the first rebuild.
+    std::u16string text;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        text.push_back(c);
+    const int widthBefore = font->GetPacker().GetWidth() * font->GetPacker().GetHeight();
+    ASSERT_TRUE(Cache(*font, text, 60));
+    EXPECT_EQ(g_Rebuilt, 1);
+    EXPECT_EQ(g_DepthAtCallback, 0);
+    EXPECT_GT(font->GetPacker().GetWidth() * font->GetPacker().GetHeight(), widthBefore);
+    for (char16_t c : text)
+        EXPECT_TRUE(font->HasCharacterInTexture(c, 60, 0)) << char(c);
+    for (char c : std::string("ABCDEFGHIJKL"))
+        EXPECT_TRUE(font->HasCharacterInTexture(uint32_t(c), 60, 0)) << c;
+}
+
 TEST_F(DynamicTexture, StaticFontsAndMissingTexturesAreNoWork)
 {
     Font* font = m_Fonts.MakeStatic();
