@@ -11,6 +11,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PointerRays.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
@@ -104,6 +105,21 @@ TEST_F(GUIElements, HitTestEdgesLayersAndDepth)
     Camera& camera = *static_cast<Camera*>(layer.GetGameObject().QueryComponent(Camera::kClassID));
     EXPECT_TRUE(HitTestCameraGUILayer(camera, Vector3f(245, 150, 0), hit));
     EXPECT_EQ(hit, front.GetGameObjectPtr());
+    // The script mouse events see it through the camera's pointer records.
+    PointerCameraRay records[4];
+    const PointerRayProvider provider = GetPointerRayProvider();
+    ASSERT_NE(provider, nullptr);
+    const int count = provider(Vector3f(245, 150, 0), records, 4);
+    ASSERT_GE(count, 1);
+    bool seen = false;
+    for (int i = 0; i < count && i < 4; ++i)
+        if (records[i].camera == &camera)
+        {
+            seen = true;
+            EXPECT_TRUE(records[i].hasGUILayer);
+            EXPECT_EQ(records[i].guiHit, front.GetGameObjectPtr());
+        }
+    EXPECT_TRUE(seen);
     layer.SetEnabled(false);
     EXPECT_FALSE(HitTestCameraGUILayer(camera, Vector3f(245, 150, 0), hit));
 }
