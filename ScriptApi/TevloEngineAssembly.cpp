@@ -1,6 +1,7 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
 #include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/TextScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -380,6 +381,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMaterialScriptClasses(image, object);
     RegisterRendererScriptClasses(image, object, component);
     RegisterCameraScriptClasses(image, behaviour);
+    RegisterTextScriptClasses(image, object, component);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

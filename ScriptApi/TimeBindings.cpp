@@ -2,6 +2,7 @@
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
 #include "ScriptApi/CameraBindings.h"
+#include "ScriptApi/TextBindings.h"
 #include "ScriptApi/RendererBindings.h"
 #include "ScriptApi/TimeBindings.h"
 #include "ScriptApi/AnimationEventDispatch.h"
@@ -116,4 +117,6 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&GetCameraBindings);
+    AddInternalCallGroup(&GetTextBindings);
+    InstallFontRebuildCallback();
 }

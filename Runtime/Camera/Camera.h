@@ -222,6 +222,18 @@ ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear);
 using CameraSceneDrawer = void (*)(Camera& camera, CullResults& cull);
 void SetCameraSceneDrawer(CameraSceneDrawer drawer);
 
+// The camera's GUI layer, which the text module fills: `render` draws the
+// GUI layer of the camera's game object after the camera's view;
+// `hitTest` answers whether the camera has an enabled GUI layer and sets
+// the game object of the GUI element under a screen point (null: none).
+struct CameraGUILayerHooks
+{
+    void (*render)(Camera& camera) = nullptr;
+    bool (*hitTest)(Camera& camera, const Vector3f& screenPoint, Object*& element) = nullptr;
+};
+void SetCameraGUILayerHooks(const CameraGUILayerHooks& hooks);
+const CameraGUILayerHooks& GetCameraGUILayerHooks();
+
 void RegisterCameraClass();
 // Whether RegisterCameraClass ran: the class factory then makes cameras.
 bool IsCameraClassImplemented();

@@ -155,9 +155,10 @@ int FillPointerRays(const Vector3f& pointer, PointerCameraRay* out, int capacity
         const Ray ray = camera.ScreenPointToRay(pointer);
         record.rayOrigin = ray.m_Origin;
         record.rayDirection = ray.m_Direction;
-        // No GUI layer in this build.
         record.hasGUILayer = false;
         record.guiHit = nullptr;
+        if (const auto hitTest = GetCameraGUILayerHooks().hitTest)
+            record.hasGUILayer = hitTest(camera, pointer, record.guiHit);
     }
     return count;
 }

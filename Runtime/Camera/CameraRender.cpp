@@ -26,6 +26,7 @@
 namespace
 {
 std::atomic<CameraSceneDrawer> g_SceneDrawer{nullptr};
+CameraGUILayerHooks g_GUILayerHooks;
 
 int VectorIndex(const char* name)
 {
@@ -57,6 +58,8 @@ void SendCameraMessage(Camera& camera, const MessageDescriptor& message)
 }
 
 void SetCameraSceneDrawer(CameraSceneDrawer drawer) { g_SceneDrawer.store(drawer, std::memory_order_release); }
+void SetCameraGUILayerHooks(const CameraGUILayerHooks& hooks) { g_GUILayerHooks = hooks; }
+const CameraGUILayerHooks& GetCameraGUILayerHooks() { return g_GUILayerHooks; }
 
 uint32_t ClearBitsForClearMode(uint32_t clearMode)
 {
@@ -118,6 +121,8 @@ void Camera::Render(CullResults& cull, int renderFlags)
     GetIntermediateRenderers().Clear(0);
     m_CurrentTargetTexture = nullptr;
     m_IsRendering = false;
+    if (g_GUILayerHooks.render != nullptr && GetEnabled())
+        g_GUILayerHooks.render(*this);
     SetImmediateDestroyForbidden(wasForbidden);
 }
 

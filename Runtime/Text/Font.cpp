@@ -8,6 +8,12 @@
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -21,6 +27,10 @@ template<class T>
 constexpr bool kIsReading = std::is_same_v<T, BinaryReadTransfer>;
 
 int g_FrameStamp = 0;
+bool g_KeepsCpuCopy = false;
+int g_RebuildDepth = 0;
+Font::TextureRebuiltHandler g_RebuiltHandler = nullptr;
+constexpr int kFontTextureSizeCap = 4096;
 
 // Families searched after a font's own names.
 const char* const kDefaultFamilies[] = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
@@ -170,7 +180,10 @@ void Font::AwakeFromLoad(int awakeMode)
             m_FontNames.push_back("Arial");
         }
         LoadFontFromMemory();
+        RebuildDynamicTexture();
     }
+    if ((awakeMode & 1) == 0)
+        RefreshAllTextMeshes();
 }
 
 int Font::GetFrameStamp() { return g_FrameStamp; }
@@ -422,4 +435,228 @@ bool Font::RenderGlyph(uint32_t code, int size, int style, RenderedGlyph& out)
     if (face == nullptr)
         return false;
     return RenderFontGlyph(face, code, size, style, m_FontRenderingMode, m_Ascent, out);
+}
+
+void Font::SetTextureKeepsCpuCopy(bool keep) { g_KeepsCpuCopy = keep; }
+bool Font::GetTextureKeepsCpuCopy() { return g_KeepsCpuCopy; }
+void Font::SetTextureRebuiltHandler(TextureRebuiltHandler handler) { g_RebuiltHandler = handler; }
+int Font::GetRebuildDepth() { return g_RebuildDepth; }
+
+void Font::InvokeTextureRebuilt()
+{
+    if (g_RebuiltHandler != nullptr)
+        g_RebuiltHandler(*this);
+}
+
+int Font::GetMaximumTextureSize() const
+{
+    if (IsGfxDevice() && gGraphicsCaps.textureSizeLimit > 0)
+        return std::min(gGraphicsCaps.textureSizeLimit, kFontTextureSizeCap);
+    return kFontTextureSizeCap;
+}
+
+bool Font::RebuildDynamicTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    BuildCharacterTables();
+    if (m_Packer.ClampToMaximum(GetMaximumTextureSize()))
+    {
+        ErrorStringObject("Failed to generate dynamic font texture, because all the needed characters do not fit onto a single "
+                          "texture. Try using less text or a smaller font size.",
+                          GetInstanceID());
+        return false;
+    }
+    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    if (texture == nullptr)
+        return false;
+    const int width = m_Packer.GetWidth(), height = m_Packer.GetHeight();
+    texture->SetIsReadable(g_KeepsCpuCopy);
+    const bool keepStorage = texture->GetDataWidth() == width && texture->GetDataHeight() == height && texture->IsUploaded() &&
+        texture->GetTextureFormat() == kTexFormatAlpha8 && (!g_KeepsCpuCopy || texture->HasPixels());
+    if (!keepStorage)
+    {
+        if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1))
+            return false;
+        if (texture->HasPixels())
+            std::memset(texture->GetRawImageData(), 0, size_t(width) * size_t(height));
+        texture->UploadTexture(true);
+    }
+    if (g_KeepsCpuCopy)
+    {
+        if (texture->HasPixels())
+            std::memset(texture->GetRawImageData(), 0, size_t(width) * size_t(height));
+        texture->UploadTexture(true);
+    }
+    else if (IsGfxDevice() && texture->IsUploaded())
+    {
+        std::vector<uint8_t> zeros(size_t(width) * size_t(height), 0);
+        GetGfxDevice().UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), int32_t(zeros.size()), 0, 0, 0, width, height,
+                                              kTexFormatAlpha8, texture->GetDeviceColorSpace());
+    }
+    m_Packer.StartTexture(width, height, m_FontSize);
+    return true;
+}
+
+void Font::GrowTexture(int largestSize) { m_Packer.Grow(largestSize); }
+
+void Font::WriteGlyphPixels(Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int rows)
+{
+    if (width <= 0 || rows <= 0)
+        return;
+    if (g_KeepsCpuCopy)
+    {
+        // The packer keeps every rectangle inside the texture; the write is
+        // clipped all the same.
+        uint8_t* image = texture.GetRawImageData();
+        const int textureWidth = texture.GetDataWidth(), textureHeight = texture.GetDataHeight();
+        if (image == nullptr || x < 0 || y < 0 || x + width > textureWidth || y + rows > textureHeight)
+            return;
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(image + size_t(y + row) * size_t(textureWidth) + size_t(x), pixels + size_t(row) * size_t(width), size_t(width));
+        return;
+    }
+    if (IsGfxDevice() && texture.IsUploaded())
+        GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, int32_t(width * rows), 0, x, y, width, rows,
+                                              kTexFormatAlpha8, texture.GetDeviceColorSpace());
+}
+
+bool Font::AddCharacterToTexture(uint32_t code, int size, int style)
+{
+    RenderedGlyph glyph;
+    // A character no face has is no failure: it draws as an empty quad.
+    if (!RenderGlyph(code, size, style, glyph))
+        return true;
+    int width = glyph.width, rows = glyph.rows;
+    Rectf vert = glyph.vert;
+    float advance = float(glyph.advance);
+    if (glyph.pixels.empty() && width * rows != 0)
+    {
+        width = rows = 0;
+        advance = 0.0f;
+    }
+    // Tight rows, top first; a glyph wider than tall is stored turned a
+    // quarter.
+    std::vector<uint8_t> pixels(size_t(width) * size_t(rows));
+    bool flipped = false;
+    if (width > rows)
+    {
+        flipped = true;
+        for (int y2 = 0; y2 < width; ++y2)
+            for (int x2 = 0; x2 < rows; ++x2)
+                pixels[size_t(y2) * size_t(rows) + size_t(x2)] =
+                    glyph.pixels[size_t(rows - 1 - x2) * size_t(glyph.pitch) + size_t(width - 1 - y2)];
+        std::swap(width, rows);
+    }
+    else
+    {
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(pixels.data() + size_t(row) * size_t(width), glyph.pixels.data() + size_t(row) * size_t(glyph.pitch),
+                        size_t(width));
+    }
+    const int p = m_CharacterPadding, s = m_CharacterSpacing;
+    vert = Rectf(vert.x - float(p), vert.y + float(p), vert.width + 2.0f * float(p), vert.height - 2.0f * float(p));
+    int x = 0, y = 0;
+    if (!m_Packer.Place(width + s + 2 * p, rows + s + 2 * p, x, y))
+        return false;
+    Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture));
+    if (texture != nullptr)
+        WriteGlyphPixels(*texture, pixels.data(), x + p, y + p, width, rows);
+    const float textureWidth = float(m_Packer.GetWidth()), textureHeight = float(m_Packer.GetHeight());
+    const Rectf uv(float(x) / textureWidth, float(y + rows + 2 * p) / textureHeight, float(width + 2 * p) / textureWidth,
+                   -float(rows + 2 * p) / textureHeight);
+    AddCharacterInfo(uv, vert, advance, code, flipped, size, style);
+    return true;
+}
+
+void Font::CollectUsedCharacters(const char16_t* text, int length, std::u16string& out, std::vector<int>& sizes,
+                                 std::vector<int>& styles) const
+{
+    out.assign(text, size_t(std::max(length, 0)));
+    sizes.assign(out.size(), -1);
+    styles.assign(out.size(), -1);
+    for (const CharacterInfo& info : m_CharacterRects)
+    {
+        if (info.lastUsedFrame != g_FrameStamp)
+            continue;
+        out.push_back(char16_t(info.index + m_AsciiStartOffset));
+        sizes.push_back(info.size);
+        styles.push_back(info.style);
+    }
+}
+
+bool Font::CacheCharactersForText(const char16_t* text, int length, int size, int style, const std::vector<FormatChange>& changes)
+{
+    if (!IsDynamic())
+        return true;
+    if (dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture)) == nullptr && !RebuildDynamicTexture())
+        return false;
+    std::u16string rebuiltText;
+    std::vector<int> sizes, styles;
+    const char16_t* current = text;
+    int count = std::max(length, 0);
+    bool isRebuiltText = false, rebuilt = false, added = false;
+    for (bool restart = true; restart;)
+    {
+        restart = false;
+        FormatStack stack = MakeFormatStack(ColorRGBA32(255, 255, 255, 255), size, style);
+        size_t next = 0;
+        int largest = 0;
+        for (int position = 0; position < count; ++position)
+        {
+            while (next < changes.size() && position >= changes[next].start)
+            {
+                ApplyFormatChange(stack, changes[next]);
+                position += std::max(changes[next].length, 0);
+                ++next;
+            }
+            if (position >= count)
+                break;
+            int charSize = stack.back().size, charStyle = stack.back().style;
+            if (isRebuiltText && sizes[size_t(position)] != -1)
+            {
+                charSize = sizes[size_t(position)];
+                charStyle = styles[size_t(position)];
+            }
+            if (charSize == 0)
+                charSize = m_FontSize;
+            largest = std::max(largest, charSize);
+            const uint32_t code = current[position];
+            if (code < 32 || HasCharacterInTexture(code, charSize, charStyle))
+                continue;
+            if (AddCharacterToTexture(code, charSize, charStyle))
+            {
+                added = true;
+                continue;
+            }
+            if (isRebuiltText)
+                GrowTexture(largest);
+            else
+            {
+                CollectUsedCharacters(text, count, rebuiltText, sizes, styles);
+                current = rebuiltText.data();
+                count = int(rebuiltText.size());
+                isRebuiltText = true;
+            }
+            rebuilt = true;
+            if (!RebuildDynamicTexture())
+                return false;
+            restart = true;
+            break;
+        }
+    }
+    if (g_KeepsCpuCopy && added)
+        if (Texture2D* texture = dynamic_cast<Texture2D*>(static_cast<Texture*>(m_Texture)))
+            texture->UploadTexture(false);
+    if (rebuilt)
+    {
+        ++g_RebuildDepth;
+        TextMeshGenerator::Flush();
+        RefreshAllTextMeshes();
+        --g_RebuildDepth;
+        if (g_RebuildDepth == 0)
+            InvokeTextureRebuilt();
+    }
+    return true;
 }

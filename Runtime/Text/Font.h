@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/GlyphPacker.h"
+#include "Runtime/Text/RichText.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
 #include "Runtime/Transfer/SerializeTraits.h"
 
@@ -109,6 +112,11 @@ public:
     void SetMaterial(PPtr<Material> material) { m_DefaultMaterial = material; }
     void SetTexture(PPtr<Texture> texture) { m_Texture = texture; }
     void SetPixelScale(float scale) { m_PixelScale = scale; }
+    void SetSpacingAndPadding(int spacing, int padding)
+    {
+        m_CharacterSpacing = std::clamp(spacing, 0, 64);
+        m_CharacterPadding = std::clamp(padding, 0, 64);
+    }
 
     // Queries of the layout; `size` 0 and `style` 0 are the font's own.
     void GetCharacterRenderInfo(uint32_t code, int size, int style, Rectf& vert, Rectf& uv, bool& flipped);
@@ -135,6 +143,31 @@ public:
     static int GetFrameStamp();
     static void SetFrameStamp(int frame);
 
+    // The glyph texture of a dynamic font. Makes sure every character of
+    // the text, at every size and style its format changes give, is in the
+    // texture; rebuilds (and grows) the texture when it is full. False only
+    // when the texture cannot be (re)built.
+    bool CacheCharactersForText(const char16_t* text, int length, int size, int style,
+                                const std::vector<FormatChange>& changes);
+    bool RebuildDynamicTexture();
+    // False when no cell has room for the glyph.
+    bool AddCharacterToTexture(uint32_t code, int size, int style);
+    void GrowTexture(int largestSize);
+    const GlyphPacker& GetPacker() const { return m_Packer; }
+    // Runs the script's rebuild callback when the font has a script object.
+    void InvokeTextureRebuilt();
+
+    // Whether the device keeps font textures as a CPU copy: glyphs then go
+    // into the texture's image, which is uploaded once per request that
+    // added glyphs. Otherwise glyphs are uploaded as sub-images.
+    static void SetTextureKeepsCpuCopy(bool keep);
+    static bool GetTextureKeepsCpuCopy();
+    // The script side's rebuild callback.
+    typedef void (*TextureRebuiltHandler)(Font& font);
+    static void SetTextureRebuiltHandler(TextureRebuiltHandler handler);
+    // Nested rebuild notifications in progress.
+    static int GetRebuildDepth();
+
 private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
@@ -147,6 +180,12 @@ private:
     void SortKerning();
     FontFaceHandle FindFace(const std::string& name, int style, uint32_t code) const;
     FontFaceHandle ResolveFace(const std::vector<std::string>& names, int style, uint32_t code) const;
+    int GetMaximumTextureSize() const;
+    void WriteGlyphPixels(class Texture2D& texture, const uint8_t* pixels, int x, int y, int width, int rows);
+    // The text followed by every glyph stamped this frame, with the size and
+    // style for each character (-1: the text's own).
+    void CollectUsedCharacters(const char16_t* text, int length, std::u16string& out, std::vector<int>& sizes,
+                               std::vector<int>& styles) const;
 
     int32_t m_AsciiStartOffset = 0;
     float m_Kerning = 1.0f;
@@ -170,4 +209,8 @@ private:
     std::vector<CharacterInfo> m_AsciiTable;
     std::vector<CharacterInfo> m_ExtendedTable;
     std::map<std::pair<std::string, int>, FontFaceHandle> m_Faces;
+    GlyphPacker m_Packer;
 };
+
+// Regenerates every live text mesh (after a font texture rebuild).
+void RefreshAllTextMeshes();

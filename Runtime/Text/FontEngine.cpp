@@ -232,3 +232,10 @@ float GetFontFaceAscent(FontFaceHandle face, int size)
         return 0.0f;
     return float(face->size->metrics.ascender) / 64.0f;
 }
+
+float GetFontFaceLineHeight(FontFaceHandle face, int size)
+{
+    if (face == nullptr || size <= 0 || FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 72, 72) != 0)
+        return 0.0f;
+    return float(face->size->metrics.height) / 64.0f;
+}

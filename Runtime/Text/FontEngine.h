@@ -54,3 +54,5 @@ bool RenderFontGlyph(FontFaceHandle face, uint32_t code, int size, int style, in
 
 // Distance from the top of a line to the baseline at `size` pixels.
 float GetFontFaceAscent(FontFaceHandle face, int size);
+// The distance between two baselines at `size` pixels.
+float GetFontFaceLineHeight(FontFaceHandle face, int size);

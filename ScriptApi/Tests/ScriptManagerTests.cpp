@@ -73,7 +73,9 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
             0)
             << name;
     EXPECT_TRUE(log.Contains("Unable to find type [TevloEngine.dll]TevloEngine.Resolution"));
-    EXPECT_TRUE(log.Contains("Unable to find method InvokeTextureRebuilt_Internal in [TevloEngine.dll]TevloEngine.Font"));
+    // The font's rebuild notification is the engine library's own.
+    EXPECT_FALSE(log.Contains("InvokeTextureRebuilt_Internal"));
+    EXPECT_NE(table.fontInvokeTextureRebuilt, nullptr);
     // The serialization records and the attribute helper are the engine
     // library's own now.
     for (const char* name : {"HideInInspector", "SerializeField", "SerializePrivateVariables", "ISerializationCallbackReceiver",

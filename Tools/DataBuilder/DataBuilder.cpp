@@ -238,8 +238,9 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     Material* spriteMaterial = AddSpritesDefaultMaterial(builder);
     AddDefaultSpriteData(builder);
 
-    // The built-in font.
+    // The built-in font and the GUI texture shader.
     AddBuiltinFontData(builder);
+    AddGUITextureShaderData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
 

@@ -1,10 +1,16 @@
 #include "Tools/DataBuilder/FontDataBuilder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/FontEngine.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
@@ -13,6 +19,134 @@ namespace
 {
 constexpr int kBuiltinFontLocalIdentifier = 10102;
 constexpr int kBuiltinFontSize = 16;
+constexpr int kGlyphTextureSize = 256;
+
+const char* const kFontShader = R"shader(// Text: the vertex colour, its alpha times the glyph texture's coverage,
+// blended over what is behind. Both faces draw and depth is neither tested
+// nor written, so text shows over the scene it is drawn after.
+Shader "Text/Font" {
+  Properties {
+    _MainTex ("Glyph Texture", 2D) = "white" { }
+  }
+  SubShader {
+    Tags { "QUEUE" = "Transparent" "RenderType" = "Transparent" }
+    Pass {
+      Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { lowp vec4 c = tint; c.a *= texture2D(_MainTex, uv).a; gl_FragColor = c; }
+#endif
+" }
+        SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out mediump vec4 _glesFragColor;
+void main() { lowp vec4 c = tint; c.a *= texture(_MainTex, uv).a; _glesFragColor = c; }
+#endif
+" }
+      }
+    }
+  }
+  Fallback Off
+}
+)shader";
+
+const char* const kGUITextureShader = R"shader(// GUI textures: the texture times twice the vertex colour, so that the
+// default tint of 0.5 shows the texture as it is; blended by alpha over
+// what is behind, without depth.
+Shader "Hidden/Internal-GUITexture" {
+  Properties {
+    _MainTex ("Texture", 2D) = "white" { }
+  }
+  SubShader {
+    Tags { "QUEUE" = "Overlay" }
+    Pass {
+      Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
+      Blend SrcAlpha OneMinusSrcAlpha
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesColor;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+varying lowp vec4 tint;
+varying mediump vec2 uv;
+void main() { lowp vec4 c = texture2D(_MainTex, uv) * tint; gl_FragColor = c + c; }
+#endif
+" }
+        SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesColor;
+in vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out lowp vec4 tint;
+out mediump vec2 uv;
+void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in lowp vec4 tint;
+in mediump vec2 uv;
+out mediump vec4 _glesFragColor;
+void main() { lowp vec4 c = texture(_MainTex, uv) * tint; _glesFragColor = c + c; }
+#endif
+" }
+      }
+    }
+  }
+  Fallback Off
+}
+)shader";
+
+template<class T>
+bool Produces()
+{
+    Object* probe = Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    const bool produced = dynamic_cast<T*>(probe) != nullptr;
+    Object::DestroyImmediate(probe);
+    return produced;
+}
+}
+
+const std::string& GetFontShaderText()
+{
+    static const std::string text = kFontShader;
+    return text;
 }
 
 bool ReadFontFile(const std::string& path, std::vector<char>& bytes)
@@ -40,14 +174,57 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
     font->SetConvertCase(Font::kDynamicConvertCase);
     font->SetFontNames({"Arial"});
     font->SetFontSize(kBuiltinFontSize);
-    float ascent = 0.0f;
+    float ascent = 0.0f, lineHeight = 0.0f;
     if (InitializeFontEngine())
     {
         FontFaceHandle face = OpenFontFaceFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0);
         ascent = GetFontFaceAscent(face, kBuiltinFontSize);
+        lineHeight = GetFontFaceLineHeight(face, kBuiltinFontSize);
         CloseFontFace(face);
     }
     font->SetAscent(ascent);
+    if (lineHeight > 0.0f)
+        font->SetLineSpacing(lineHeight);
     font->SetFontData(bytes);
+
+    // The glyph texture starts empty; the font renders into it at run time.
+    if (auto* texture = dynamic_cast<Texture2D*>(builder.CreateObjectAt(kDefaultResourcesFileName, Texture2D::kClassID,
+                                                                        kBuiltinFontTextureLocalID)))
+    {
+        texture->Reset();
+        texture->SetName("Arial.ttf");
+        if (texture->InitTexture(kGlyphTextureSize, kGlyphTextureSize, kTexFormatAlpha8, 0, 1) && texture->HasPixels())
+            std::fill_n(texture->GetRawImageData(), size_t(kGlyphTextureSize) * kGlyphTextureSize, uint8_t(0));
+        font->SetTexture(PPtr<Texture>(texture));
+        if (Produces<Shader>() && Produces<Material>())
+        {
+            Shader* shader = AddShaderAsset(builder, kDefaultResourcesFileName, GetFontShaderText(), kBuiltinFontShaderLocalID);
+            auto* material =
+                dynamic_cast<Material*>(builder.CreateObjectAt(kDefaultResourcesFileName, Material::kClassID, kBuiltinFontMaterialLocalID));
+            if (shader != nullptr && material != nullptr)
+            {
+                material->Reset();
+                material->SetName("Arial.ttf");
+                material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+                material->SetShader(shader);
+                // Without a device there is no run-time shader to take the
+                // texture: it goes into the saved properties directly.
+                material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").index].m_Texture = texture->GetInstanceID();
+                font->SetMaterial(PPtr<Material>(material));
+            }
+        }
+    }
     return font;
+}
+
+const std::string& GetGUITextureShaderText()
+{
+    static const std::string text = kGUITextureShader;
+    return text;
+}
+
+void AddGUITextureShaderData(DataFolderBuilder& builder)
+{
+    if (Produces<Shader>())
+        AddShaderAsset(builder, kDefaultResourcesFileName, GetGUITextureShaderText(), kGUITextureShaderLocalID);
 }

@@ -11,7 +11,27 @@ constexpr const char* kBuiltinFontSourcePath = "/usr/share/fonts/truetype/dejavu
 // Reads a whole file; false when it cannot be read.
 bool ReadFontFile(const std::string& path, std::vector<char>& bytes);
 
+// The local identifiers of the built-in font's material, shader and glyph
+// texture in the default resources, as the built-in resource table lists
+// them.
+constexpr int kBuiltinFontMaterialLocalID = 10100;
+constexpr int kBuiltinFontShaderLocalID = 10101;
+constexpr int kBuiltinFontTextureLocalID = 10103;
+
+// The text of the font shader: the vertex colour with the glyph texture's
+// coverage as alpha, blended over what is behind.
+const std::string& GetFontShaderText();
+
 // The built-in dynamic font "Arial.ttf" in the default resources: DejaVu
-// Sans's bytes at 16 pixels, searched under the name "Arial". Null without
-// the font class or the font file.
+// Sans's bytes at 16 pixels, searched under the name "Arial", with its
+// metrics from the face, an empty Alpha8 glyph texture and a material with
+// the font shader when the shader and material classes are there. Null
+// without the font class or the font file.
 Font* AddBuiltinFontData(DataFolderBuilder& builder);
+
+// The GUI texture shader "Internal-GUITexture.shader" in the default
+// resources: the texture times twice the vertex colour (a tint of 0.5 shows
+// the texture as it is), blended by alpha.
+constexpr int kGUITextureShaderLocalID = 9002;
+const std::string& GetGUITextureShaderText();
+void AddGUITextureShaderData(DataFolderBuilder& builder);

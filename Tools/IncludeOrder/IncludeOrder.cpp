@@ -63,8 +63,9 @@ const LayerRule kLayers[] = {
     {"Runtime/Textures", {"Runtime/Shaders/Materials"}},
     {"Runtime/Meshes", {"Runtime/Textures"}},
     {"Runtime/Camera", {"Runtime/Meshes"}},
-    // Fonts and text over meshes and textures.
-    {"Runtime/Text", {"Runtime/Meshes"}},
+    // Fonts and text over meshes and textures; the GUI elements draw for
+    // cameras.
+    {"Runtime/Text", {"Runtime/Camera"}},
     // Mesh colliders are made from meshes.
     {"Runtime/Physics", {"Runtime/Player", "Runtime/Meshes"}},
     {"Runtime/Physics2D", {"Runtime/Player"}},

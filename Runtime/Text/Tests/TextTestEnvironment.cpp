@@ -1,6 +1,11 @@
 // Class registration for the text tests.
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/BaseObject.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/FontEngine.h"
@@ -19,9 +24,14 @@ public:
         InstallShaderAssetModule();
         InstallMaterialModule();
         InstallTextureModule();
+        InstallRendererModule();
+        InstallCameraModule();
         InstallTextModule();
-        RegisterAllClasses();
-        Object::RegisterClassesAndBuildTables();
+        InstallPlayerEngineServices();
+        RegisterPlayerClasses();
+        InitializeEngineWithoutGraphics();
+        if (!GetMessageDispatcher().IsInitialized())
+            GetMessageDispatcher().Initialize();
         InitializeFontEngine();
     }
 };
