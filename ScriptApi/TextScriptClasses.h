@@ -178,8 +178,19 @@ struct TextGenerator : ScriptObject
     TextGenerationSettings m_LastSettings;
     bool m_HasGenerated;
     bool m_LastValid;
+    // Copies of the last layout's records, refilled on their first read
+    // after a layout; the flags say which ones hold the current layout.
+    ScriptListOf<UIVertex>* m_Verts;
+    ScriptListOf<UICharInfo>* m_Characters;
+    ScriptListOf<UILineInfo>* m_Lines;
+    bool m_CachedVerts;
+    bool m_CachedCharacters;
+    bool m_CachedLines;
 
-    void Construct() { Init(); }
+    void Construct() { ConstructWithCapacity(50); }
+    // Room for `initialCapacity` characters (and the cursor's) before the
+    // lists grow.
+    void ConstructWithCapacity(int32_t initialCapacity);
     void Init();
     void Dispose_cpp();
     void Dispose() { Dispose_cpp(); }
@@ -202,6 +213,12 @@ struct TextGenerator : ScriptObject
     ScriptArrayOf<UIVertex>* GetVerticesArray();
     ScriptArrayOf<UICharInfo>* GetCharactersArray();
     ScriptArrayOf<UILineInfo>* GetLinesArray();
+    ScriptListOf<UIVertex>* get_verts();
+    ScriptListOf<UICharInfo>* get_characters();
+    ScriptListOf<UILineInfo>* get_lines();
+    void GetVertices(ScriptListOf<UIVertex>* vertices) { GetVerticesInternal(vertices); }
+    void GetCharacters(ScriptListOf<UICharInfo>* characters) { GetCharactersInternal(characters); }
+    void GetLines(ScriptListOf<UILineInfo>* lines) { GetLinesInternal(lines); }
     static bool INTERNAL_CALL_Populate_Internal_cpp(TextGenerator* self, ScriptString* str, Font* font, Color* color, int32_t fontSize,
         float scaleFactor, float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize,
         int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor,
