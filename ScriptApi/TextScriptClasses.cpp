@@ -100,6 +100,33 @@ ScriptListOf<T>* NewList(int64_t capacity)
 }
 } // namespace
 
+void CharacterInfoToNative(const CharacterInfo& managed, CharacterInfoNative& native)
+{
+    native.index = managed.index;
+    native.uv = managed.uv;
+    native.vert = managed.vert;
+    native.width = managed.width;
+    native.size = managed.size;
+    native.style = int32_t(managed.style);
+    // The managed byte may hold any value; read it as a byte, not a bool.
+    uint8_t flipped = 0;
+    std::memcpy(&flipped, &managed.flipped, 1);
+    native.flipped = flipped != 0 ? 1 : 0;
+}
+
+void CharacterInfoFromNative(const CharacterInfoNative& native, CharacterInfo& managed)
+{
+    managed.index = native.index;
+    managed.uv = native.uv;
+    managed.vert = native.vert;
+    managed.width = native.width;
+    managed.size = native.size;
+    managed.style = FontStyle(native.style);
+    managed.flipped = native.flipped != 0;
+}
+
+void CharacterInfoReleaseNative(CharacterInfoNative&) {}
+
 void FontTextureRebuildCallback::Invoke() { ScriptDelegateInvoke(this, nullptr); }
 
 Material* Font::get_material() { return static_cast<Material*>(s_FontMaterial(this)); }

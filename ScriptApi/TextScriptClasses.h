@@ -46,6 +46,25 @@ struct CharacterInfo
     bool flipped;
 };
 
+// CharacterInfo as it crosses to native code by value: the same fields with
+// `flipped` widened to 32 bits.
+struct CharacterInfoNative
+{
+    int32_t index;
+    Rect uv;
+    Rect vert;
+    float width;
+    int32_t size;
+    int32_t style;
+    int32_t flipped;
+};
+// The three adapters of the native form: to native `flipped` is 0 or 1, back
+// from native any non-zero value is true, and the release has nothing to
+// free.
+void CharacterInfoToNative(const CharacterInfo& managed, CharacterInfoNative& native);
+void CharacterInfoFromNative(const CharacterInfoNative& native, CharacterInfo& managed);
+void CharacterInfoReleaseNative(CharacterInfoNative& native);
+
 struct FontTextureRebuildCallback : ScriptMulticastDelegate
 {
     void Invoke();

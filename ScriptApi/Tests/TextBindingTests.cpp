@@ -420,6 +420,56 @@ TEST_F(TextBindingTest, TextGeneratorFillsTheCallersLists)
     EXPECT_EQ(raised, "NullReferenceException: GetRef");
 }
 
+TEST_F(TextBindingTest, CharacterInfoCrossesWithFlippedAsThirtyTwoBits)
+{
+    static_assert(sizeof(TevloEngine::CharacterInfoNative) == 52, "index, two rectangles, width, size, style and a 32-bit flipped");
+    static_assert(offsetof(TevloEngine::CharacterInfoNative, flipped) == 48, "flipped last");
+    TevloEngine::CharacterInfo managed{};
+    managed.index = 65;
+    managed.uv.m_XMin = 0.25f, managed.uv.m_YMin = 0.5f, managed.uv.m_Width = 0.125f, managed.uv.m_Height = -0.0625f;
+    managed.vert.m_XMin = 1, managed.vert.m_YMin = -2, managed.vert.m_Width = 9, managed.vert.m_Height = -11;
+    managed.width = 10.5f;
+    managed.size = 20;
+    managed.style = TevloEngine::FontStyle::BoldAndItalic;
+
+    // To native: any managed byte that is not 0 becomes 1.
+    for (uint8_t byte : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(255)})
+    {
+        SCOPED_TRACE(int(byte));
+        std::memcpy(&managed.flipped, &byte, 1);
+        TevloEngine::CharacterInfoNative native{};
+        native.flipped = 77;
+        TevloEngine::CharacterInfoToNative(managed, native);
+        EXPECT_EQ(native.flipped, byte != 0 ? 1 : 0);
+        EXPECT_EQ(native.index, 65);
+        EXPECT_EQ(native.uv.m_Height, -0.0625f);
+        EXPECT_EQ(native.vert.m_Width, 9.0f);
+        EXPECT_EQ(native.width, 10.5f);
+        EXPECT_EQ(native.size, 20);
+        EXPECT_EQ(native.style, 3);
+        TevloEngine::CharacterInfoReleaseNative(native);
+        EXPECT_EQ(native.index, 65);
+    }
+    // Back: any non-zero 32-bit value is true, in any of its bytes.
+    for (int32_t value : {0, 1, 2, 256, 0x10000, int32_t(0x80000000u), -1})
+    {
+        SCOPED_TRACE(value);
+        TevloEngine::CharacterInfoNative native{};
+        TevloEngine::CharacterInfoToNative(managed, native);
+        native.flipped = value;
+        TevloEngine::CharacterInfo back{};
+        TevloEngine::CharacterInfoFromNative(native, back);
+        uint8_t byte = 9;
+        std::memcpy(&byte, &back.flipped, 1);
+        EXPECT_EQ(byte, value != 0 ? 1 : 0);
+        EXPECT_EQ(back.index, 65);
+        EXPECT_EQ(back.uv.m_XMin, 0.25f);
+        EXPECT_EQ(back.vert.m_YMin, -2.0f);
+        EXPECT_EQ(back.size, 20);
+        EXPECT_EQ(back.style, TevloEngine::FontStyle::BoldAndItalic);
+    }
+}
+
 // The data builder's default resources in a folder of the test's own, read
 // back through a persistent manager as the player reads them.
 class TextBuiltinResourceTest : public TextBindingTest
