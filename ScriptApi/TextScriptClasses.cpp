@@ -83,8 +83,9 @@ bool SameString(const ScriptString* a, const ScriptString* b)
 }
 void Warn(const char* text) { Debug::LogWarning(ScriptStringNew(text)); }
 
-// new List<T>(capacity): a negative capacity is refused as the list
-// constructor refuses it.
+// new List<T>(capacity). A capacity below 0 is refused as the list's
+// constructor refuses it; so is one beyond 32 bits, which script arithmetic
+// would have wrapped.
 template<class T>
 ScriptListOf<T>* NewList(int64_t capacity)
 {
