@@ -1,7 +1,9 @@
 #include "ScriptApi/TextScriptClasses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -80,7 +82,51 @@ bool SameString(const ScriptString* a, const ScriptString* b)
         std::memcmp(ScriptStringChars(a), ScriptStringChars(b), size_t(ScriptStringLength(a)) * sizeof(char16_t)) == 0;
 }
 void Warn(const char* text) { Debug::LogWarning(ScriptStringNew(text)); }
+
+// new List<T>(capacity). A capacity below 0 is refused as the list's
+// constructor refuses it; so is one beyond 32 bits, which script arithmetic
+// would have wrapped.
+template<class T>
+ScriptListOf<T>* NewList(int64_t capacity)
+{
+    if (capacity < 0 || capacity > INT32_MAX)
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Non-negative number required.\nParameter name: capacity");
+    ScriptClass* element = ScriptClassSlot<T>::klass;
+    auto* list = static_cast<ScriptListOf<T>*>(ScriptCollectionNew(ScriptGetGenericListClass(element)));
+    ScriptArray* items = list != nullptr ? ScriptArrayNew(element, intptr_t(capacity)) : nullptr;
+    if (items == nullptr)
+        ScriptRaiseCorlib("System", "OutOfMemoryException", "the list could not be made");
+    list->_items = items;
+    return list;
+}
 } // namespace
+
+void CharacterInfoToNative(const CharacterInfo& managed, CharacterInfoNative& native)
+{
+    native.index = managed.index;
+    native.uv = managed.uv;
+    native.vert = managed.vert;
+    native.width = managed.width;
+    native.size = managed.size;
+    native.style = int32_t(managed.style);
+    // The managed byte may hold any value; read it as a byte, not a bool.
+    uint8_t flipped = 0;
+    std::memcpy(&flipped, &managed.flipped, 1);
+    native.flipped = flipped != 0 ? 1 : 0;
+}
+
+void CharacterInfoFromNative(const CharacterInfoNative& native, CharacterInfo& managed)
+{
+    managed.index = native.index;
+    managed.uv = native.uv;
+    managed.vert = native.vert;
+    managed.width = native.width;
+    managed.size = native.size;
+    managed.style = FontStyle(native.style);
+    managed.flipped = native.flipped != 0;
+}
+
+void CharacterInfoReleaseNative(CharacterInfoNative&) {}
 
 void FontTextureRebuildCallback::Invoke() { ScriptDelegateInvoke(this, nullptr); }
 
@@ -124,6 +170,15 @@ bool TextGenerationSettings::Equals(TextGenerationSettings other)
         Object::CompareBaseObjects(font, other.font);
 }
 
+void TextGenerator::ConstructWithCapacity(int32_t initialCapacity)
+{
+    const int64_t characters = int64_t(initialCapacity) + 1;
+    m_Verts = NewList<UIVertex>(characters * 4);
+    m_Characters = NewList<UICharInfo>(characters);
+    m_Lines = NewList<UILineInfo>(20);
+    Init();
+}
+
 void TextGenerator::Init() { s_GenInit(this); }
 void TextGenerator::Dispose_cpp() { s_GenDispose(this); }
 
@@ -138,6 +193,9 @@ bool TextGenerator::PopulateAlways(ScriptString* str, TextGenerationSettings set
 {
     m_LastString = str;
     m_HasGenerated = true;
+    m_CachedVerts = false;
+    m_CachedCharacters = false;
+    m_CachedLines = false;
     m_LastSettings = settings;
     TextGenerationSettings s = ValidatedSettings(settings);
     m_LastValid = INTERNAL_CALL_Populate_Internal_cpp(this, str, s.font, &s.color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle,
@@ -209,6 +267,33 @@ void TextGenerator::GetLinesInternal(ScriptObject* lines) { s_GenLinesList(this,
 ScriptArrayOf<UIVertex>* TextGenerator::GetVerticesArray() { return static_cast<ScriptArrayOf<UIVertex>*>(s_GenVertices(this)); }
 ScriptArrayOf<UICharInfo>* TextGenerator::GetCharactersArray() { return static_cast<ScriptArrayOf<UICharInfo>*>(s_GenCharacters(this)); }
 ScriptArrayOf<UILineInfo>* TextGenerator::GetLinesArray() { return static_cast<ScriptArrayOf<UILineInfo>*>(s_GenLines(this)); }
+ScriptListOf<UIVertex>* TextGenerator::get_verts()
+{
+    if (!m_CachedVerts)
+    {
+        GetVerticesInternal(m_Verts);
+        m_CachedVerts = true;
+    }
+    return m_Verts;
+}
+ScriptListOf<UICharInfo>* TextGenerator::get_characters()
+{
+    if (!m_CachedCharacters)
+    {
+        GetCharactersInternal(m_Characters);
+        m_CachedCharacters = true;
+    }
+    return m_Characters;
+}
+ScriptListOf<UILineInfo>* TextGenerator::get_lines()
+{
+    if (!m_CachedLines)
+    {
+        GetLinesInternal(m_Lines);
+        m_CachedLines = true;
+    }
+    return m_Lines;
+}
 bool TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(TextGenerator* self, ScriptString* str, Font* font, Color* color, int32_t fontSize,
     float scaleFactor, float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize,
     int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX,
@@ -321,7 +406,15 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
         .Field("m_LastSettings", &TextGenerator::m_LastSettings, kScriptFieldPrivate)
         .Field("m_HasGenerated", &TextGenerator::m_HasGenerated, kScriptFieldPrivate)
         .Field("m_LastValid", &TextGenerator::m_LastValid, kScriptFieldPrivate)
+        .Field("m_Verts", &TextGenerator::m_Verts, kScriptFieldPrivate)
+        .Field("m_Characters", &TextGenerator::m_Characters, kScriptFieldPrivate)
+        .Field("m_Lines", &TextGenerator::m_Lines, kScriptFieldPrivate)
+        .Field("m_CachedVerts", &TextGenerator::m_CachedVerts, kScriptFieldPrivate)
+        .Field("m_CachedCharacters", &TextGenerator::m_CachedCharacters, kScriptFieldPrivate)
+        .Field("m_CachedLines", &TextGenerator::m_CachedLines, kScriptFieldPrivate)
+        .Interface(corlib.disposableInterface)
         .Method<&TextGenerator::Construct>(".ctor")
+        .Method<&TextGenerator::ConstructWithCapacity>(".ctor")
         .Method<&TextGenerator::Init>("Init", kScriptMethodPrivate)
         .Method<&TextGenerator::Dispose_cpp>("Dispose_cpp", kScriptMethodPrivate)
         .Method<&TextGenerator::Dispose>("Dispose")
@@ -344,6 +437,12 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
         .Method<&TextGenerator::GetVerticesArray>("GetVerticesArray")
         .Method<&TextGenerator::GetCharactersArray>("GetCharactersArray")
         .Method<&TextGenerator::GetLinesArray>("GetLinesArray")
+        .Method<&TextGenerator::get_verts>("get_verts")
+        .Method<&TextGenerator::get_characters>("get_characters")
+        .Method<&TextGenerator::get_lines>("get_lines")
+        .Method<&TextGenerator::GetVertices>("GetVertices")
+        .Method<&TextGenerator::GetCharacters>("GetCharacters")
+        .Method<&TextGenerator::GetLines>("GetLines")
         .Method<&TextGenerator::INTERNAL_CALL_Populate_Internal_cpp>("INTERNAL_CALL_Populate_Internal_cpp", kScriptMethodPrivate);
 }
 

@@ -46,6 +46,25 @@ struct CharacterInfo
     bool flipped;
 };
 
+// CharacterInfo as it crosses to native code by value: the same fields with
+// `flipped` widened to 32 bits.
+struct CharacterInfoNative
+{
+    int32_t index;
+    Rect uv;
+    Rect vert;
+    float width;
+    int32_t size;
+    int32_t style;
+    int32_t flipped;
+};
+// The three adapters of the native form: to native `flipped` is 0 or 1, back
+// from native any non-zero value is true, and the release has nothing to
+// free.
+void CharacterInfoToNative(const CharacterInfo& managed, CharacterInfoNative& native);
+void CharacterInfoFromNative(const CharacterInfoNative& native, CharacterInfo& managed);
+void CharacterInfoReleaseNative(CharacterInfoNative& native);
+
 struct FontTextureRebuildCallback : ScriptMulticastDelegate
 {
     void Invoke();
@@ -178,8 +197,19 @@ struct TextGenerator : ScriptObject
     TextGenerationSettings m_LastSettings;
     bool m_HasGenerated;
     bool m_LastValid;
+    // Copies of the last layout's records, refilled on their first read
+    // after a layout; the flags say which ones hold the current layout.
+    ScriptListOf<UIVertex>* m_Verts;
+    ScriptListOf<UICharInfo>* m_Characters;
+    ScriptListOf<UILineInfo>* m_Lines;
+    bool m_CachedVerts;
+    bool m_CachedCharacters;
+    bool m_CachedLines;
 
-    void Construct() { Init(); }
+    void Construct() { ConstructWithCapacity(50); }
+    // Room for `initialCapacity` characters (and the cursor's) before the
+    // lists grow.
+    void ConstructWithCapacity(int32_t initialCapacity);
     void Init();
     void Dispose_cpp();
     void Dispose() { Dispose_cpp(); }
@@ -202,6 +232,12 @@ struct TextGenerator : ScriptObject
     ScriptArrayOf<UIVertex>* GetVerticesArray();
     ScriptArrayOf<UICharInfo>* GetCharactersArray();
     ScriptArrayOf<UILineInfo>* GetLinesArray();
+    ScriptListOf<UIVertex>* get_verts();
+    ScriptListOf<UICharInfo>* get_characters();
+    ScriptListOf<UILineInfo>* get_lines();
+    void GetVertices(ScriptListOf<UIVertex>* vertices) { GetVerticesInternal(vertices); }
+    void GetCharacters(ScriptListOf<UICharInfo>* characters) { GetCharactersInternal(characters); }
+    void GetLines(ScriptListOf<UILineInfo>* lines) { GetLinesInternal(lines); }
     static bool INTERNAL_CALL_Populate_Internal_cpp(TextGenerator* self, ScriptString* str, Font* font, Color* color, int32_t fontSize,
         float scaleFactor, float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize,
         int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor,

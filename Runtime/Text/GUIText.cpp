@@ -103,12 +103,7 @@ bool GUIText::GetFontAndMaterial(Font*& font, Material*& material)
     return true;
 }
 
-Material* GUIText::GetMaterial()
-{
-    Font* font = nullptr;
-    Material* material = nullptr;
-    return GetFontAndMaterial(font, material) ? material : nullptr;
-}
+Material* GUIText::GetMaterial() { return m_Material; }
 
 TextMeshGenerator* GUIText::Layout(Font& font, float& ox, float& oy)
 {

@@ -29,6 +29,7 @@ public:
     // The font and material to draw with (the built-in font and its
     // material by default); false, after a message, without them.
     bool GetFontAndMaterial(Font*& font, Material*& material);
+    // The text's own material; null when it draws with its font's.
     Material* GetMaterial();
     void SetMaterial(PPtr<Material> material) { m_Material = material; }
 

@@ -212,6 +212,18 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
                 material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").index].m_Texture = texture->GetInstanceID();
                 font->SetMaterial(PPtr<Material>(material));
             }
+            // "Font.mat": the same shader over the built-in font's glyph
+            // texture, the start of a GUIText's own material.
+            auto* fontMaterial =
+                dynamic_cast<Material*>(builder.CreateObjectAt(kDefaultResourcesFileName, Material::kClassID, kBuiltinFontMatLocalID));
+            if (shader != nullptr && fontMaterial != nullptr)
+            {
+                fontMaterial->Reset();
+                fontMaterial->SetName("Font.mat");
+                fontMaterial->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+                fontMaterial->SetShader(shader);
+                fontMaterial->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").index].m_Texture = texture->GetInstanceID();
+            }
         }
     }
     return font;

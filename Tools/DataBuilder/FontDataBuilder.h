@@ -17,6 +17,8 @@ bool ReadFontFile(const std::string& path, std::vector<char>& bytes);
 constexpr int kBuiltinFontMaterialLocalID = 10100;
 constexpr int kBuiltinFontShaderLocalID = 10101;
 constexpr int kBuiltinFontTextureLocalID = 10103;
+// "Font.mat": the font shader over the built-in font's glyph texture.
+constexpr int kBuiltinFontMatLocalID = 10104;
 
 // The text of the font shader: the vertex colour with the glyph texture's
 // coverage as alpha, blended over what is behind.
@@ -24,9 +26,9 @@ const std::string& GetFontShaderText();
 
 // The built-in dynamic font "Arial.ttf" in the default resources: DejaVu
 // Sans's bytes at 16 pixels, searched under the name "Arial", with its
-// metrics from the face, an empty Alpha8 glyph texture and a material with
-// the font shader when the shader and material classes are there. Null
-// without the font class or the font file.
+// metrics from the face, an empty Alpha8 glyph texture, and its material and
+// "Font.mat" with the font shader when the shader and material classes are
+// there. Null without the font class or the font file.
 Font* AddBuiltinFontData(DataFolderBuilder& builder);
 
 // The GUI texture shader "Internal-GUITexture.shader" in the default

@@ -65,7 +65,7 @@ const BuiltinResourceManager::Resource* Find(const char* name, const char* class
 TEST_F(BuiltinResourcesTest, TableHoldsEveryRowSortedWithFileIdentity)
 {
     const auto& resources = GetBuiltinResourceManager().GetResources();
-    ASSERT_EQ(resources.size(), 67u);
+    ASSERT_EQ(resources.size(), 68u);
     EXPECT_EQ(GetBuiltinResourceManager().GetResourcePath(), "Library/tevlo default resources");
     for (size_t i = 1; i < resources.size(); ++i)
     {
@@ -79,7 +79,7 @@ TEST_F(BuiltinResourcesTest, TableHoldsEveryRowSortedWithFileIdentity)
         int fileID;
     };
     const Row rows[] = {{"Arial.ttf", "Material", 10100}, {"Arial.ttf", "Font", 10102}, {"Arial.ttf", "Texture2D", 10103},
-        {"Internal-ErrorShader.shader", "Shader", 17}, {"Sprites-Default.mat", "Material", 10754},
+        {"Font.mat", "Material", 10104}, {"Internal-ErrorShader.shader", "Shader", 17}, {"Sprites-Default.mat", "Material", 10754},
         {"GameSkin/GameSkin.guiskin", "MonoBehaviour", 11000}, {"Terrain", "MonoScript", 12000}, {"Quad.fbx", "Mesh", 10210}};
     for (const Row& row : rows)
     {

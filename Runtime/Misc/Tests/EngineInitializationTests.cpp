@@ -83,7 +83,7 @@ void RunEngineLifecycle()
     JobScheduler* scheduler = GetJobScheduler();
     Check(scheduler != nullptr, "no job scheduler");
     Check(GetMessageDispatcher().IsInitialized(), "message tables not built");
-    Check(GetBuiltinResourceManager().IsReady() && GetBuiltinResourceManager().GetResources().size() == 67, "built-in table not ready");
+    Check(GetBuiltinResourceManager().IsReady() && GetBuiltinResourceManager().GetResources().size() == 68, "built-in table not ready");
     {
         LogCapture console;
         g_Steps.clear();

@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 
 #include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
@@ -209,6 +210,44 @@ TEST_P(TextPixels, GUITextDrawsFreeTypesCoverageAtItsPixel)
     freetype.Draw(expected, "Tag", 6, [&](int top) { return 36 + int(std::floor(float(top) - freetype.ascent + 0.5f)); });
     EXPECT_TRUE(Matches(actual, expected, "guitext"));
     // Nothing was refused: no message and no console warning (shaders).
+    EXPECT_EQ(log.AllText(), "");
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+TEST_P(TextPixels, GUITextWithoutAMaterialDrawsWithAnInstanceOfFontMat)
+{
+    LogCapture log;
+    GameObject& cameraObject = MakeObject("camera", Vector3f(0, 0, -10));
+    std::string error;
+    auto* camera = dynamic_cast<Camera*>(AddComponentFromName(cameraObject, "Camera", &error));
+    ASSERT_NE(camera, nullptr) << error;
+    ASSERT_NE(AddComponentFromName(cameraObject, "GUILayer", &error), nullptr) << error;
+    GameObject& textObject = MakeObject("text", Vector3f(0.125f, 0.75f, 0.0f));
+    auto* text = dynamic_cast<GUIText*>(AddComponentFromName(textObject, "GUIText", &error));
+    ASSERT_NE(text, nullptr) << error;
+    text->SetText("Tag");
+    ASSERT_EQ(text->GetMaterial(), nullptr);
+
+    // What the script's `material` does for a text without one: the text's
+    // own instance of the built-in "Font.mat".
+    auto* fontMat = dynamic_cast<Material*>(GetBuiltinResourceManager().GetResource(Material::kClassID, "Font.mat"));
+    ASSERT_NE(fontMat, nullptr);
+    EXPECT_STREQ(fontMat->GetName(), "Font.mat");
+    EXPECT_NE(fontMat, static_cast<Material*>(m_Font->GetMaterial()));
+    Material* own = Material::GetInstantiatedMaterial(fontMat, text->GetInstanceID(), true);
+    ASSERT_NE(own, fontMat);
+    text->SetMaterial(PPtr<Material>(own));
+    EXPECT_EQ(text->GetMaterial(), own);
+    // The font's own material loses its glyphs: only Font.mat's can show them.
+    m_Font->GetMaterial()->SetTexture(FastPropertyName("_MainTex").index, nullptr);
+
+    Begin();
+    RenderCameraGUILayer(*camera);
+    const std::vector<uint8_t> actual = ReadScreen();
+    ExpectedText freetype;
+    std::vector<uint8_t> expected = Black();
+    freetype.Draw(expected, "Tag", 6, [&](int top) { return 36 + int(std::floor(float(top) - freetype.ascent + 0.5f)); });
+    EXPECT_TRUE(Matches(actual, expected, "guitext-fontmat"));
     EXPECT_EQ(log.AllText(), "");
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
