@@ -1,6 +1,6 @@
 // Every class and member of the script library's engine, behaviour,
-// resources, attribute, transform, input, maths, event, logging and
-// material classes, looked up the way a game script finds it: the class by
+// resources, attribute, transform, input, maths, event, logging, material,
+// camera and display classes, looked up the way a game script finds it: the class by
 // its full name, the member by name and parameter types, through the
 // runtime's metadata.
 #include <gtest/gtest.h>
