@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/HostServices.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Classes/PlayerRun.h"
@@ -114,6 +115,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     RegisterComputeShaderClasses();
     InstallPlayerInternalCalls();
     InstallPlatformServicesInternalCalls();
+    InstallDisplayInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they
     // survive a restart.

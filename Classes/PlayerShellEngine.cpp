@@ -1,5 +1,6 @@
 #include "Classes/PlayerShellEngine.h"
 #include <cstdlib>
+#include "Classes/DisplayManager.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
@@ -32,6 +33,7 @@ void PlayerShellEngine::InitApplicationGraphics()
     TevloInitApplicationGraphics();
 }
 
+void PlayerShellEngine::UpdateDisplayList() { TevloUpdateDisplayList(); }
 void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)

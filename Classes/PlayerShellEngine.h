@@ -16,6 +16,7 @@ public:
     void InitApplicationNoGraphics() override;
     int SelectRenderingAPI() override;
     void InitApplicationGraphics() override;
+    void UpdateDisplayList() override;
     void LoadApplication() override;
     void InputProcess() override;
     bool RunFrame(bool noQuitCheck) override;

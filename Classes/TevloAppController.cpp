@@ -224,6 +224,7 @@ void TevloAppController::StartTevlo()
         return;
     }
     m_Engine.InitApplicationGraphics();
+    m_Engine.UpdateDisplayList();
     m_Engine.LoadApplication();
     ShowGameUI();
     if (m_Terminated)

@@ -19,6 +19,8 @@ public:
     // The chosen rendering API (0: none could be made).
     virtual int SelectRenderingAPI() = 0;
     virtual void InitApplicationGraphics() = 0;
+    // Tells the scripts which displays exist, once graphics are up.
+    virtual void UpdateDisplayList() = 0;
     virtual void LoadApplication() = 0;
     // The per-frame input step, before the frame.
     virtual void InputProcess() = 0;

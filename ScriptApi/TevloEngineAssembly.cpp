@@ -1,6 +1,7 @@
 // The registration function of "TevloEngine.dll": its classes, fields and
 // methods in declaration order.
 #include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/DisplayScriptClasses.h"
 #include "ScriptApi/TextScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
@@ -381,6 +382,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMaterialScriptClasses(image, object);
     RegisterRendererScriptClasses(image, object, component);
     RegisterCameraScriptClasses(image, behaviour);
+    RegisterDisplayScriptClasses(image);
     RegisterTextScriptClasses(image, object, component);
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);

@@ -26,6 +26,26 @@ ScriptObject* ActionInvoke(const ScriptMethod* m, void* self, void** args)
     return nullptr;
 }
 
+// System.Delegate.Combine and Remove: the class library's operations that
+// events use for their add and remove accessors. Both operands must be of
+// one delegate class.
+ScriptMulticastDelegate* AsMulticast(ScriptDelegate* d) { return static_cast<ScriptMulticastDelegate*>(d); }
+void CheckSameDelegateClass(const ScriptDelegate* a, const ScriptDelegate* b)
+{
+    if (a != nullptr && b != nullptr && a->klass != b->klass)
+        ScriptRaiseCorlib("System", "ArgumentException", "Delegates must be of the same type.");
+}
+ScriptDelegate* DelegateCombine(ScriptDelegate* a, ScriptDelegate* b)
+{
+    CheckSameDelegateClass(a, b);
+    return ScriptDelegateCombine(AsMulticast(a), AsMulticast(b));
+}
+ScriptDelegate* DelegateRemove(ScriptDelegate* source, ScriptDelegate* value)
+{
+    CheckSameDelegateClass(source, value);
+    return ScriptDelegateRemove(AsMulticast(source), AsMulticast(value));
+}
+
 void PopulateAction(ScriptClass* instance)
 {
     ScriptType argument = instance->genericArguments[0]->byValType;
@@ -436,7 +456,9 @@ void ScriptRegisterCoreLibrary()
 
     g_Corlib.delegateClass = ScriptClassBuilder<ScriptDelegate>(img, "System", "Delegate", g_Corlib.objectClass, pub | kScriptClassAbstract)
                                  .Field("_target", &ScriptDelegate::_target, kScriptFieldPrivate)
-                                 .Field("_method", &ScriptDelegate::_method, kScriptFieldPrivate);
+                                 .Field("_method", &ScriptDelegate::_method, kScriptFieldPrivate)
+                                 .Method<&DelegateCombine>("Combine")
+                                 .Method<&DelegateRemove>("Remove");
     g_Corlib.multicastDelegateClass =
         ScriptClassBuilder<ScriptMulticastDelegate>(img, "System", "MulticastDelegate", g_Corlib.delegateClass, pub | kScriptClassAbstract)
             .Field("_prev", &ScriptMulticastDelegate::_prev, kScriptFieldPrivate);

@@ -70,6 +70,42 @@ ScriptMulticastDelegate* ScriptDelegateCombine(ScriptMulticastDelegate* a, Scrip
     return chain;
 }
 
+ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, ScriptMulticastDelegate* value)
+{
+    if (source == nullptr || value == nullptr)
+        return source;
+    ScriptMulticastDelegate* parts[kMaxParts];
+    ScriptMulticastDelegate* removed[kMaxParts];
+    const int n = Parts(source, parts);
+    const int m = Parts(value, removed);
+    const auto same = [](const ScriptMulticastDelegate* x, const ScriptMulticastDelegate* y) {
+        return x->klass == y->klass && x->_target == y->_target && x->_method == y->_method;
+    };
+    int at = -1;
+    for (int i = n - m; i >= 0 && at < 0; --i)
+    {
+        bool match = true;
+        for (int j = 0; j < m && match; ++j)
+            match = same(parts[i + j], removed[j]);
+        if (match)
+            at = i;
+    }
+    if (at < 0)
+        return source;
+    // The parts before the run keep their chain; those after it are copied
+    // onto it, as the result must have source's class throughout.
+    ScriptMulticastDelegate* chain = at > 0 ? parts[at - 1] : nullptr;
+    for (int i = at + m; i < n; ++i)
+    {
+        ScriptMulticastDelegate* copy = Clone(parts[i]);
+        if (copy == nullptr)
+            return nullptr;
+        copy->_prev = chain;
+        chain = copy;
+    }
+    return chain;
+}
+
 ScriptObject* ScriptDelegateInvoke(ScriptMulticastDelegate* d, void** args)
 {
     if (d == nullptr)

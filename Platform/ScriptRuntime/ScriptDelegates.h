@@ -15,6 +15,11 @@ ScriptMulticastDelegate* ScriptDelegateNew(ScriptClass* delegateClass, ScriptObj
 // The parts of `a`, then those of `b`, as a new delegate of b's class; either
 // side may be null. Neither operand changes.
 ScriptMulticastDelegate* ScriptDelegateCombine(ScriptMulticastDelegate* a, ScriptMulticastDelegate* b);
+// `source` without the last run of its parts that equals the parts of
+// `value` (same class, target and method, in the same order): the parts left,
+// null when none is. `source` itself when `value` is null or its parts do not
+// occur in it; null for a null `source`. Neither operand changes.
+ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, ScriptMulticastDelegate* value);
 // Every part in the order of combining; what a part throws leaves at once
 // (script code only). A null delegate does nothing. The result is the last
 // part's.

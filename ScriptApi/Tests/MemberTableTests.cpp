@@ -1,6 +1,6 @@
 // Every class and member of the script library's engine, behaviour,
-// resources, attribute, transform, input, maths, event, logging and
-// material classes, looked up the way a game script finds it: the class by
+// resources, attribute, transform, input, maths, event, logging, material,
+// camera and display classes, looked up the way a game script finds it: the class by
 // its full name, the member by name and parameter types, through the
 // runtime's metadata.
 #include <gtest/gtest.h>
@@ -1126,6 +1126,43 @@ const Member kMembers[] = {
     {TE "Screen", "get_width", "", I},
     {TE "Screen", "get_height", "", I},
     {TE "Screen", "get_dpi", "", F},
+    // ---- Displays
+    {TE "Display", "parent", "", O},
+    {TE "Display", "field nativeDisplay", "", "System.IntPtr"},
+    {TE "Display", "field displays", "", TE "Display[]"},
+    {TE "Display", "field _mainDisplay", "", TE "Display"},
+    {TE "Display", "field onDisplaysUpdated", "", TE "Display/DisplaysUpdatedDelegate"},
+    {TE "Display", ".ctor", "", nullptr},
+    {TE "Display", ".ctor", "System.IntPtr", nullptr},
+    {TE "Display", ".cctor", "", nullptr},
+    {TE "Display", "get_main", "", TE "Display"},
+    {TE "Display", "get_renderingWidth", "", I},
+    {TE "Display", "get_renderingHeight", "", I},
+    {TE "Display", "get_systemWidth", "", I},
+    {TE "Display", "get_systemHeight", "", I},
+    {TE "Display", "get_colorBuffer", "", TE "RenderBuffer"},
+    {TE "Display", "get_depthBuffer", "", TE "RenderBuffer"},
+    {TE "Display", "Activate", "", nullptr},
+    {TE "Display", "SetRenderingResolution", I "," I, nullptr},
+    {TE "Display", "add_onDisplaysUpdated", TE "Display/DisplaysUpdatedDelegate", nullptr},
+    {TE "Display", "remove_onDisplaysUpdated", TE "Display/DisplaysUpdatedDelegate", nullptr},
+    {TE "Display", "RecreateDisplayList", "System.IntPtr[]", nullptr},
+    {TE "Display", "FireDisplaysUpdated", "", nullptr},
+    {TE "Display", "GetSystemExtImpl", "System.IntPtr," I "&," I "&", nullptr},
+    {TE "Display", "GetRenderingExtImpl", "System.IntPtr," I "&," I "&", nullptr},
+    {TE "Display", "GetRenderingBuffersImpl", "System.IntPtr," TE "RenderBuffer&," TE "RenderBuffer&", nullptr},
+    {TE "Display", "SetRenderingResolutionImpl", "System.IntPtr," I "," I, nullptr},
+    {TE "Display", "ActivateDisplayImpl", "System.IntPtr", nullptr},
+    {TE "Display/DisplaysUpdatedDelegate", "parent", "", "System.MulticastDelegate"},
+    {TE "Display/DisplaysUpdatedDelegate", "Invoke", "", nullptr},
+    {TE "Display/DisplaysUpdatedDelegate", "BeginInvoke", "System.AsyncCallback," O, "System.IAsyncResult"},
+    {TE "Display/DisplaysUpdatedDelegate", "EndInvoke", "System.IAsyncResult", nullptr},
+    {TE "RenderBuffer", "parent", "", "System.ValueType"},
+    {TE "RenderBuffer", "field m_RenderTextureInstanceID", "", I},
+    {TE "RenderBuffer", "field m_BufferPtr", "", "System.IntPtr"},
+    // The class library's delegate operations that the event accessors use.
+    {"System.Delegate", "Combine", "System.Delegate,System.Delegate", "System.Delegate"},
+    {"System.Delegate", "Remove", "System.Delegate,System.Delegate", "System.Delegate"},
 };
 
 // Members the library leaves out, each with its reason; the test also fails
@@ -1134,6 +1171,8 @@ const std::map<std::string, const char*> kAbsent = {
     {TE "Application/LogCallback::BeginInvoke(System.String,System.String,TevloEngine.LogType,System.AsyncCallback,System.Object)",
         "the runtime runs no asynchronous delegate calls: delegates are called where they are invoked"},
     {TE "Application/LogCallback::EndInvoke(System.IAsyncResult)", "as above"},
+    {TE "Display/DisplaysUpdatedDelegate::BeginInvoke(System.AsyncCallback,System.Object)", "as above"},
+    {TE "Display/DisplaysUpdatedDelegate::EndInvoke(System.IAsyncResult)", "as above"},
 };
 
 // The generic instances of the events that the library's users have, each

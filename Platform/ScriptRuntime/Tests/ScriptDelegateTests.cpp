@@ -1,6 +1,7 @@
 // Delegates, method lookup by argument types, type lookup by name, frames and
 // generic instances of up to four arguments.
 #include <gtest/gtest.h>
+#include <array>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -115,6 +116,110 @@ TEST_F(ScriptDelegates, CombinedPartsRunInOrderAndCallTheOverride)
     Calls().clear();
     EXPECT_THROW(ScriptDelegateInvoke(ScriptDelegateCombine(failing, first), args), ScriptException);
     EXPECT_TRUE(Calls().empty());
+}
+
+// Removing takes out the last run of the removed parts, compared by class,
+// target and method; a run that does not occur leaves the source as it is,
+// and nothing left is null.
+TEST_F(ScriptDelegates, RemoveTakesOutTheLastRunOfTheRemovedParts)
+{
+    ScriptMethod* say = Find("Say", ScriptGetCorlib().int32Class);
+    ScriptMethod* shoutMethod = Find("Shout", ScriptGetCorlib().int32Class);
+    Speaker* one = New(g_Speaker, 1);
+    ScriptMulticastDelegate* a = ScriptDelegateNew(g_Delegate, one, say);
+    ScriptMulticastDelegate* b = ScriptDelegateNew(g_Delegate, New(g_Speaker, 2), say);
+    ScriptMulticastDelegate* c = ScriptDelegateNew(g_Delegate, nullptr, shoutMethod);
+    // Another delegate over the same target and method counts as the same part.
+    ScriptMulticastDelegate* alsoA = ScriptDelegateNew(g_Delegate, one, say);
+    const auto chain = [](std::initializer_list<ScriptMulticastDelegate*> parts) {
+        ScriptMulticastDelegate* d = nullptr;
+        for (ScriptMulticastDelegate* p : parts)
+            d = ScriptDelegateCombine(d, p);
+        return d;
+    };
+    const auto run = [](ScriptMulticastDelegate* d) {
+        Calls().clear();
+        int32_t n = 0;
+        void* args[] = {&n};
+        ScriptDelegateInvoke(d, args);
+        std::string text;
+        for (const std::string& call : Calls())
+            text += (text.empty() ? "" : ",") + call.substr(0, call.size() - 2);
+        return text;
+    };
+    struct Case
+    {
+        const char* what;
+        ScriptMulticastDelegate* source;
+        ScriptMulticastDelegate* value;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"the last of two", chain({a, b, a}), a, "say 1,say 2"},
+        {"a run of two, the last one", chain({a, b, c, a, b}), chain({a, b}), "say 1,say 2,shout"},
+        {"a run at the end", chain({a, b, c}), chain({b, c}), "say 1"},
+        {"a run at the start", chain({a, b, c}), chain({a, b}), "shout"},
+        {"an equal part", chain({a, b}), alsoA, "say 2"},
+        {"the parts in another order", chain({a, b}), chain({b, a}), "say 1,say 2"},
+        {"a part not there", chain({a, b}), c, "say 1,say 2"},
+        {"a run longer than the source", a, chain({a, a}), "say 1"},
+        {"all of it", chain({a, b}), chain({a, b}), ""},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const std::string before = run(k.source);
+        ScriptMulticastDelegate* left = ScriptDelegateRemove(k.source, k.value);
+        EXPECT_EQ(run(left), k.left);
+        EXPECT_EQ(left == nullptr, *k.left == 0);
+        EXPECT_EQ(run(k.source), before) << "the source is unchanged";
+    }
+    ScriptMulticastDelegate* ab = chain({a, b});
+    EXPECT_EQ(ScriptDelegateRemove(ab, c), ab) << "nothing removed: the source itself";
+    EXPECT_EQ(ScriptDelegateRemove(ab, nullptr), ab);
+    EXPECT_EQ(ScriptDelegateRemove(nullptr, a), nullptr);
+    EXPECT_EQ(ScriptDelegateRemove(a, a), nullptr);
+}
+
+// Scripts reach both operations as System.Delegate's static methods, which
+// refuse operands of two delegate classes.
+TEST_F(ScriptDelegates, DelegateCombineAndRemoveAsScriptMethods)
+{
+    ScriptClass* delegateClass = ScriptGetCorlib().delegateClass;
+    const ScriptMethod* combine = ScriptClassFindMethodByTypes(delegateClass, "Combine", std::array{delegateClass, delegateClass}.data(), 2,
+        kScriptBindingStatic | kScriptBindingPublic);
+    const ScriptMethod* remove = ScriptClassFindMethodByTypes(delegateClass, "Remove", std::array{delegateClass, delegateClass}.data(), 2,
+        kScriptBindingStatic | kScriptBindingPublic);
+    ASSERT_NE(combine, nullptr);
+    ASSERT_NE(remove, nullptr);
+    ScriptMulticastDelegate* shout = ScriptDelegateNew(g_Delegate, nullptr, Find("Shout", ScriptGetCorlib().int32Class));
+    ScriptMulticastDelegate* say = ScriptDelegateNew(g_Delegate, New(g_Speaker, 1), Find("Say", ScriptGetCorlib().int32Class));
+    const auto call = [](const ScriptMethod* m, ScriptObject* x, ScriptObject* y, ScriptObject** exception) {
+        void* args[] = {x, y};
+        *exception = nullptr;
+        return ScriptRuntimeInvoke(m, nullptr, args, exception);
+    };
+    ScriptObject* exception = nullptr;
+    auto* both = static_cast<ScriptMulticastDelegate*>(call(combine, shout, say, &exception));
+    ASSERT_EQ(exception, nullptr);
+    auto* left = static_cast<ScriptMulticastDelegate*>(call(remove, both, shout, &exception));
+    ASSERT_EQ(exception, nullptr);
+    int32_t n = 3;
+    void* args[] = {&n};
+    ScriptDelegateInvoke(left, args);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"say 1 3"}));
+    EXPECT_EQ(call(remove, left, say, &exception), nullptr);
+    EXPECT_EQ(exception, nullptr);
+
+    ScriptMulticastDelegate* action = ScriptDelegateNew(ScriptGetActionClass(ScriptGetCorlib().int32Class), nullptr,
+        Find("Shout", ScriptGetCorlib().int32Class));
+    for (const ScriptMethod* m : {combine, remove})
+    {
+        call(m, both, action, &exception);
+        ASSERT_NE(exception, nullptr) << m->name.c_str();
+        EXPECT_EQ(exception->klass->fullName, "System.ArgumentException");
+        EXPECT_EQ(ScriptExceptionGetMessage(exception), "Delegates must be of the same type.");
+    }
 }
 
 TEST_F(ScriptDelegates, LookupByExactArgumentTypesAndByQualifiedName)

@@ -1,0 +1,44 @@
+#pragma once
+
+// The displays the shell tells the engine and the scripts about. This
+// platform has one, the main display: the player's window when it draws into
+// one, else the headless display surface. Its handle is what scripts hold
+// as a display's native pointer; it never disconnects.
+
+// The main display's handle.
+void* GetMainDisplayHandle();
+// Number of displays (always at least 1) and whether a handle is one of them.
+int TevloDisplayCount();
+bool TevloDisplayAvailable(void* display);
+
+// The display's system back-buffer size in pixels: the window's size as the
+// shell last reported it, else the display surface's. It answers both the
+// system and the rendering size of a script's Display, even after a lower
+// rendering resolution was asked for. A handle that is no display (the
+// placeholder 0 among them) answers 0 x 0.
+void TevloDisplaySurfaceSize(void* display, int* width, int* height);
+// The engine's colour and depth surfaces of the display (the device's back
+// buffer), into the out parameters that are not null; null without a device
+// or for a handle that is no display.
+void TevloDisplayRenderingBuffers(void* display, void** color, void** depth);
+// For the main display, the screen manager's resolution request.
+void TevloDisplaySetRenderingResolution(void* display, int width, int height);
+// Prints the request, then asks the screen manager for that size (full
+// screen, any refresh rate).
+void TevloRequestRenderingResolution(unsigned width, unsigned height);
+
+// Tells the scripts which displays exist (Display.RecreateDisplayList) and
+// raises the deferred Display.FireDisplaysUpdated of the next frame. An
+// exception in the script is logged.
+void TevloUpdateDisplayList();
+// A display's surfaces went away: finishes the device's work on them.
+// Cameras here draw into their target texture or the back buffer and never
+// hold another display's surfaces, so no camera's target changes.
+void TevloInvalidateDisplaySurfaces(void* color, void* depth);
+// Activating a display has no effect on this platform: 0.
+int TevloActivateDisplay(void* display);
+// Cameras get no per-display target from the shell: null.
+void* GetTargetDisplaySurface();
+
+// Registers the Display internal calls (before the script runtime starts).
+void InstallDisplayInternalCalls();
