@@ -18,6 +18,21 @@ ScriptMulticastDelegate* Clone(const ScriptMulticastDelegate* part)
     return copy;
 }
 
+// Copies of parts [from, to) chained onto `chain` in order; null when the
+// collector has no memory for a copy.
+ScriptMulticastDelegate* AppendCopies(ScriptMulticastDelegate* chain, ScriptMulticastDelegate* const* parts, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+    {
+        ScriptMulticastDelegate* copy = Clone(parts[i]);
+        if (copy == nullptr)
+            return nullptr;
+        copy->_prev = chain;
+        chain = copy;
+    }
+    return chain;
+}
+
 // Parts of a chain, first combined first. Chains are short (listeners of one
 // callback), so a fixed bound with a clear failure is enough.
 constexpr int kMaxParts = 1024;
@@ -58,16 +73,7 @@ ScriptMulticastDelegate* ScriptDelegateCombine(ScriptMulticastDelegate* a, Scrip
         return b;
     ScriptMulticastDelegate* parts[kMaxParts];
     const int n = Parts(b, parts);
-    ScriptMulticastDelegate* chain = a;
-    for (int i = 0; i < n; ++i)
-    {
-        ScriptMulticastDelegate* copy = Clone(parts[i]);
-        if (copy == nullptr)
-            return nullptr;
-        copy->_prev = chain;
-        chain = copy;
-    }
-    return chain;
+    return AppendCopies(a, parts, 0, n);
 }
 
 ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, ScriptMulticastDelegate* value)
@@ -94,16 +100,7 @@ ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, S
         return source;
     // The parts before the run keep their chain; those after it are copied
     // onto it, as the result must have source's class throughout.
-    ScriptMulticastDelegate* chain = at > 0 ? parts[at - 1] : nullptr;
-    for (int i = at + m; i < n; ++i)
-    {
-        ScriptMulticastDelegate* copy = Clone(parts[i]);
-        if (copy == nullptr)
-            return nullptr;
-        copy->_prev = chain;
-        chain = copy;
-    }
-    return chain;
+    return AppendCopies(at > 0 ? parts[at - 1] : nullptr, parts, at + m, n);
 }
 
 ScriptObject* ScriptDelegateInvoke(ScriptMulticastDelegate* d, void** args)
