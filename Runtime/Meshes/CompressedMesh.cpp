@@ -246,6 +246,15 @@ bool CompressedMesh::Decompress(const CompressedMesh& in, Mesh& mesh, std::strin
         (in.m_BindPoses.m_NumItems != 0 && (in.m_BindPoses.m_NumItems % 16 != 0 || !in.m_BindPoses.IsConsistent())))
         return false;
 
+    // Items of zero bits take no bytes, so the file bounds none of their
+    // count: a list of nothing but zeros (every index 0, every bind-pose
+    // value the start) longer than any real mesh holds is damage, and would
+    // only ask for gigabytes.
+    constexpr uint32_t kMaxZeroBitItems = 1u << 20;
+    if ((in.m_Triangles.m_BitSize == 0 && in.m_Triangles.m_NumItems > kMaxZeroBitItems) ||
+        (in.m_BindPoses.m_BitSize == 0 && in.m_BindPoses.m_NumItems > kMaxZeroBitItems))
+        return false;
+
     // Everything is decoded into temporaries first, so a refusal leaves the
     // mesh untouched.
     TempVector<uint16_t> indices(in.m_Triangles.m_NumItems);

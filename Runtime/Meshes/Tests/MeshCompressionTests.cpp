@@ -338,6 +338,16 @@ TEST_F(MeshCompressionTest, DamagedCompressedBlocksAreRefused)
              c.m_Triangles.PackInts(t, 3);
          }},
         {"index data short", [](CompressedMesh& c) { c.m_Triangles.m_Data.pop_back(); }},
+        {"a billion zero-bit indices", [](CompressedMesh& c) {
+             c.m_Triangles.m_NumItems = 0x40000000;
+             c.m_Triangles.m_BitSize = 0;
+             c.m_Triangles.m_Data.clear();
+         }},
+        {"a billion zero-bit bind-pose values", [](CompressedMesh& c) {
+             c.m_BindPoses.m_NumItems = 0x40000000;
+             c.m_BindPoses.m_BitSize = 0;
+             c.m_BindPoses.m_Data.clear();
+         }},
         {"bind poses not whole", [](CompressedMesh& c) {
              const float f[3] = {1, 2, 3};
              c.m_BindPoses.PackFloats(f, 1, sizeof(float), 3, 8, false);
