@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -33,17 +34,17 @@ ScriptMulticastDelegate* AppendCopies(ScriptMulticastDelegate* chain, ScriptMult
     return chain;
 }
 
-// Parts of a chain, first combined first. Chains are short (listeners of one
-// callback), so a fixed bound with a clear failure is enough.
-constexpr int kMaxParts = 1024;
-int Parts(ScriptMulticastDelegate* d, ScriptMulticastDelegate** out)
+// Parts of a chain, first combined first. Every part is kept, however long
+// the chain: a bound here would silently drop listeners from calls and
+// from what combining and removing build.
+using PartList = RtVector<ScriptMulticastDelegate*>;
+int Parts(ScriptMulticastDelegate* d, PartList& out)
 {
-    int n = 0;
-    for (ScriptMulticastDelegate* p = d; p != nullptr && n < kMaxParts; p = p->_prev)
-        out[n++] = p;
-    for (int i = 0; i < n / 2; ++i)
-        std::swap(out[i], out[n - 1 - i]);
-    return n;
+    out.clear();
+    for (ScriptMulticastDelegate* p = d; p != nullptr; p = p->_prev)
+        out.push_back(p);
+    std::reverse(out.begin(), out.end());
+    return int(out.size());
 }
 } // namespace
 
@@ -71,17 +72,16 @@ ScriptMulticastDelegate* ScriptDelegateCombine(ScriptMulticastDelegate* a, Scrip
         return a;
     if (a == nullptr)
         return b;
-    ScriptMulticastDelegate* parts[kMaxParts];
+    PartList parts;
     const int n = Parts(b, parts);
-    return AppendCopies(a, parts, 0, n);
+    return AppendCopies(a, parts.data(), 0, n);
 }
 
 ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, ScriptMulticastDelegate* value)
 {
     if (source == nullptr || value == nullptr)
         return source;
-    ScriptMulticastDelegate* parts[kMaxParts];
-    ScriptMulticastDelegate* removed[kMaxParts];
+    PartList parts, removed;
     const int n = Parts(source, parts);
     const int m = Parts(value, removed);
     const auto same = [](const ScriptMulticastDelegate* x, const ScriptMulticastDelegate* y) {
@@ -100,14 +100,14 @@ ScriptMulticastDelegate* ScriptDelegateRemove(ScriptMulticastDelegate* source, S
         return source;
     // The parts before the run keep their chain; those after it are copied
     // onto it, as the result must have source's class throughout.
-    return AppendCopies(at > 0 ? parts[at - 1] : nullptr, parts, at + m, n);
+    return AppendCopies(at > 0 ? parts[size_t(at - 1)] : nullptr, parts.data(), at + m, n);
 }
 
 ScriptObject* ScriptDelegateInvoke(ScriptMulticastDelegate* d, void** args)
 {
     if (d == nullptr)
         return nullptr;
-    ScriptMulticastDelegate* parts[kMaxParts];
+    PartList parts;
     const int n = Parts(d, parts);
     ScriptObject* result = nullptr;
     void* none = nullptr;

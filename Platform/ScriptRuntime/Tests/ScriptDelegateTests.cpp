@@ -118,6 +118,39 @@ TEST_F(ScriptDelegates, CombinedPartsRunInOrderAndCallTheOverride)
     EXPECT_TRUE(Calls().empty());
 }
 
+// However many listeners a delegate has, every one is called, and combining
+// and removing keep every other.
+TEST_F(ScriptDelegates, LongChainsKeepEveryPart)
+{
+    ScriptMethod* say = Find("Say", ScriptGetCorlib().int32Class);
+    constexpr int kParts = 1500;
+    std::vector<ScriptMulticastDelegate*> singles;
+    ScriptMulticastDelegate* chain = nullptr;
+    for (int i = 0; i < kParts; ++i)
+    {
+        singles.push_back(ScriptDelegateNew(g_Delegate, New(g_Speaker, i), say));
+        chain = ScriptDelegateCombine(chain, singles.back());
+    }
+    int32_t n = 1;
+    void* args[] = {&n};
+    ScriptDelegateInvoke(chain, args);
+    ASSERT_EQ(Calls().size(), size_t(kParts));
+    EXPECT_EQ(Calls().front(), "say 0 1");
+    EXPECT_EQ(Calls().back(), "say 1499 1");
+
+    // A chain combined onto another as a whole, and the first part removed.
+    ScriptMulticastDelegate* doubled = ScriptDelegateCombine(chain, chain);
+    ScriptMulticastDelegate* withoutFirst = ScriptDelegateRemove(chain, singles.front());
+    Calls().clear();
+    ScriptDelegateInvoke(doubled, args);
+    EXPECT_EQ(Calls().size(), size_t(2 * kParts));
+    Calls().clear();
+    ScriptDelegateInvoke(withoutFirst, args);
+    ASSERT_EQ(Calls().size(), size_t(kParts - 1));
+    EXPECT_EQ(Calls().front(), "say 1 1");
+    EXPECT_EQ(Calls().back(), "say 1499 1");
+}
+
 // Removing takes out the last run of the removed parts, compared by class,
 // target and method; a run that does not occur leaves the source as it is,
 // and nothing left is null.
