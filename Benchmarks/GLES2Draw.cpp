@@ -83,16 +83,7 @@ void BM_DeviceDrawsES2(benchmark::State& state)
 {
     Scene& s = GetScene();
     for (auto _ : state)
-    {
-        s.device->BeginFrame();
-        for (int i = 0; i < kDraws; ++i)
-        {
-            s.device->SetWorldMatrix(s.worlds[size_t(i)].data());
-            s.vbo->DrawVBO(s.bindings, 0, 6, kPrimitiveTriangles, 0, 4);
-        }
-        s.device->EndFrame();
-        gGL.Finish();
-    }
+        benchscene::DrawDeviceFrame(*s.device, *s.vbo, s.bindings, s.worlds);
     state.SetItemsProcessed(state.iterations() * kDraws);
     NameBaseline(state, "BM_DirectGLDrawsES2", 1.3);
 }

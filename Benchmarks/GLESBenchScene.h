@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 #include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Tests/ColorVertexLayout.h"
+#include "Runtime/GfxDevice/VBO.h"
 
 namespace benchscene
 {
@@ -75,6 +77,20 @@ inline VBO* CreateColorQuadVBO(GfxDevice& device)
     vbo->UpdateVertexData(devicetest::ColorVertexLayout(kColorQuad));
     vbo->UpdateIndexData(QuadIndexData());
     return vbo;
+}
+
+// One frame of the device's draw path: a world matrix and a draw of the VBO
+// per matrix, then the frame's end and a finish, so GL's work is timed too.
+inline void DrawDeviceFrame(GfxDevice& device, VBO& vbo, const ChannelBindings& bindings, const std::vector<std::vector<float>>& worlds)
+{
+    device.BeginFrame();
+    for (const std::vector<float>& world : worlds)
+    {
+        device.SetWorldMatrix(world.data());
+        vbo.DrawVBO(bindings, 0, 6, kPrimitiveTriangles, 0, 4);
+    }
+    device.EndFrame();
+    gGL.Finish();
 }
 
 inline std::vector<std::vector<float>> GridWorldMatrices(int count)

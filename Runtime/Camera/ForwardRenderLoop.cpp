@@ -27,78 +27,7 @@ int PassIndex(uint32_t data) { return int(data & 0xFF); }
 bool FirstPass(uint32_t data) { return (data & kPassFirstBit) != 0; }
 
 int InstanceIDOf(const Object* o) { return o != nullptr ? o->GetInstanceID() : 0; }
-} // namespace
 
-bool OpaquePassLess(const RenderObjectDataList& records, const RenderPassData& pa, const RenderPassData& pb)
-{
-    const RenderObjectData& a = records[size_t(pa.recordIndex)];
-    const RenderObjectData& b = records[size_t(pb.recordIndex)];
-    if (a.GetSortingLayer() != b.GetSortingLayer())
-        return a.GetSortingLayer() < b.GetSortingLayer();
-    if (a.GetSortingOrder() != b.GetSortingOrder())
-        return a.GetSortingOrder() < b.GetSortingOrder();
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    if (FirstPass(pa.data) != FirstPass(pb.data))
-        return FirstPass(pa.data);
-    if (uint16_t(a.lightmapIndex) != uint16_t(b.lightmapIndex))
-        return uint16_t(a.lightmapIndex) < uint16_t(b.lightmapIndex);
-    if (a.staticBatchKey != b.staticBatchKey)
-        return a.staticBatchKey > b.staticBatchKey;
-    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    const int sa = InstanceIDOf(a.shader), sb = InstanceIDOf(b.shader);
-    if (sa != sb)
-        return sa < sb;
-    const int ma = InstanceIDOf(a.material), mb = InstanceIDOf(b.material);
-    if (ma != mb)
-        return ma < mb;
-    if (PassIndex(pa.data) != PassIndex(pb.data))
-        return PassIndex(pa.data) < PassIndex(pb.data);
-    const float da = SortKeyDistance(a.distance), db = SortKeyDistance(b.distance);
-    if (da != db)
-        return da > db;
-    if (a.distanceSortOrder != b.distanceSortOrder)
-        return uint16_t(a.distanceSortOrder) > uint16_t(b.distanceSortOrder);
-    return pa.recordIndex < pb.recordIndex;
-}
-
-bool TransparentPassLess(const RenderObjectDataList& records, const RenderPassData& pa, const RenderPassData& pb)
-{
-    const RenderObjectData& a = records[size_t(pa.recordIndex)];
-    const RenderObjectData& b = records[size_t(pb.recordIndex)];
-    if (a.GetSortingLayer() != b.GetSortingLayer())
-        return a.GetSortingLayer() < b.GetSortingLayer();
-    if (a.GetSortingOrder() != b.GetSortingOrder())
-        return a.GetSortingOrder() < b.GetSortingOrder();
-    if (a.queue != b.queue)
-        return a.queue < b.queue;
-    const float da = SortKeyDistance(a.distance), db = SortKeyDistance(b.distance);
-    if (da != db)
-        return da < db;
-    if (a.distanceSortOrder != b.distanceSortOrder)
-        return uint16_t(a.distanceSortOrder) < uint16_t(b.distanceSortOrder);
-    if (FirstPass(pa.data) != FirstPass(pb.data))
-        return FirstPass(pa.data);
-    if (uint16_t(a.lightmapIndex) != uint16_t(b.lightmapIndex))
-        return uint16_t(a.lightmapIndex) < uint16_t(b.lightmapIndex);
-    if (a.staticBatchKey != b.staticBatchKey)
-        return a.staticBatchKey > b.staticBatchKey;
-    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    const int sa = InstanceIDOf(a.shader), sb = InstanceIDOf(b.shader);
-    if (sa != sb)
-        return sa < sb;
-    const int ma = InstanceIDOf(a.material), mb = InstanceIDOf(b.material);
-    if (ma != mb)
-        return ma < mb;
-    if (PassIndex(pa.data) != PassIndex(pb.data))
-        return PassIndex(pa.data) < PassIndex(pb.data);
-    return pa.recordIndex < pb.recordIndex;
-}
-
-namespace
-{
 // The keys of one pass entry side by side, so that the sort reads one
 // contiguous array instead of reaching into the records.
 struct PassSortItem
@@ -136,7 +65,7 @@ PassSortItem MakeSortItem(const RenderObjectDataList& records, const RenderPassD
                         p};
 }
 
-// The same orders as OpaquePassLess and TransparentPassLess.
+// The two drawing orders; each ends in the record index, so it is total.
 bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
 {
     if (a.layer != b.layer)

@@ -21,10 +21,7 @@ struct RenderPassData
 constexpr uint32_t kPassFirstBit = 1u << 24;
 constexpr uint32_t kPassMultipleBit = 1u << 25;
 
-// The two drawing orders over the records (ends in the record index, so the
-// order is total).
-bool OpaquePassLess(const RenderObjectDataList& records, const RenderPassData& a, const RenderPassData& b);
-bool TransparentPassLess(const RenderObjectDataList& records, const RenderPassData& a, const RenderPassData& b);
+// Sorts the passes into the opaque or the transparent drawing order.
 void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque);
 
 // Which passes the forward loop draws: ALWAYS, FORWARDBASE, and FORWARDADD
