@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/ClickTourBuilder.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include <string>
 #include <vector>
 #include "Runtime/Meshes/Mesh.h"
@@ -16,22 +17,11 @@ namespace
 // Without the physics module the factory makes a stand-in, and the box
 // takes no clicks.
 constexpr int kBoxColliderClassID = 65;
-
-Mesh* FindMesh(const char* name)
-{
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(Mesh::kClassID, &ids, false);
-    for (int id : ids)
-        if (auto* mesh = dynamic_cast<Mesh*>(Object::FindObjectByInstanceID(id)))
-            if (std::string(mesh->GetName()) == name)
-                return mesh;
-    return nullptr;
-}
 } // namespace
 
 void AddClickTourData(DataFolderBuilder& builder, MonoManager& manager)
 {
-    Mesh* cube = FindMesh("Cube");
+    Mesh* cube = FindObjectNamed<Mesh>("Cube");
     Shader* shader = cube != nullptr ? AddFlatColorShader(builder, kDefaultMeshFileName) : nullptr;
     Material* red = shader != nullptr ? AddFlatColorMaterial(builder, kDefaultMeshFileName, *shader, "Click Box Red", ColorRGBAf(1, 0, 0, 1))
                                       : nullptr;

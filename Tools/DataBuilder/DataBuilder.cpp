@@ -148,15 +148,7 @@ namespace
 // side, the alpha ramp across both in front of them.
 void AddDefaultSpriteScene(DataFolderBuilder& builder, Material* material)
 {
-    std::vector<int> ids;
-    Object::FindAllDerivedObjectIDs(Sprite::kClassID, &ids, false);
-    auto find = [&](const char* name) -> Sprite* {
-        for (int id : ids)
-            if (auto* sprite = dynamic_cast<Sprite*>(Object::FindObjectByInstanceID(id)))
-                if (std::string(sprite->GetName()) == name)
-                    return sprite;
-        return nullptr;
-    };
+    auto find = [](const char* name) { return FindObjectNamed<Sprite>(name); };
     SpriteSceneObject checker;
     checker.name = "Checker Sprite";
     checker.sprite = find("Checker Sprite");

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+#include "Runtime/Objects/BaseObject.h"
 
 class Camera;
 class DataFolderBuilder;
@@ -11,6 +13,20 @@ class Transform;
 // linked the way a loaded scene holds them, without awaking anything.
 // Returns the new transform.
 Transform* AddSceneGameObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, Transform* parent);
+
+// The live object of class T (or a class derived from it) named `name`, or
+// null: how a builder finds what an earlier one wrote.
+template<class T>
+T* FindObjectNamed(const char* name)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(T::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* object = dynamic_cast<T*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(object->GetName()) == name)
+                return object;
+    return nullptr;
+}
 
 // A scene's main camera: "Main Camera", tagged for Camera.main, ten units
 // behind the origin and one up, looking along +Z, with the default
