@@ -207,9 +207,7 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
                 material->SetName("Arial.ttf");
                 material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
                 material->SetShader(shader);
-                // Without a device there is no run-time shader to take the
-                // texture: it goes into the saved properties directly.
-                material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").index].m_Texture = texture->GetInstanceID();
+                SetBuiltMaterialTexture(*material, "_MainTex", *texture);
                 font->SetMaterial(PPtr<Material>(material));
             }
             // "Font.mat": the same shader over the built-in font's glyph
@@ -222,7 +220,7 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
                 fontMaterial->SetName("Font.mat");
                 fontMaterial->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
                 fontMaterial->SetShader(shader);
-                fontMaterial->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex").index].m_Texture = texture->GetInstanceID();
+                SetBuiltMaterialTexture(*fontMaterial, "_MainTex", *texture);
             }
         }
     }

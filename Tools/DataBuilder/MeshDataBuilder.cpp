@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 
 #include <cmath>
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -160,13 +161,7 @@ Material* AddFlatColorMaterial(DataFolderBuilder& builder, const std::string& fi
     material->SetName(name);
     material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     material->SetShader(&shader);
-    // The colour goes into the saved properties itself: a process without a
-    // graphics device (the data builder's own) has no runtime shader to take
-    // the shader's property list from, and a material changes only saved
-    // properties that it already holds.
-    const int32_t colorName = FastPropertyName("_Color").index;
-    material->GetSavedProperties().m_Colors[colorName] = color;
-    material->SetColor(colorName, color);
+    SetBuiltMaterialColor(*material, "_Color", color);
     return material;
 }
 

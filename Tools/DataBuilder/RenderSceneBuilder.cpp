@@ -114,14 +114,7 @@ Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fi
         texel[3] = 255;
     });
     if (green != nullptr)
-    {
-        // Into the saved properties too: the data builder's own process has
-        // no runtime shader, and a material changes only saved properties
-        // it already holds.
-        const int32_t mainTex = FastPropertyName("_MainTex").index;
-        spriteMaterial->GetSavedProperties().m_TexEnvs[mainTex].m_Texture = green->GetInstanceID();
-        spriteMaterial->SetTexture(mainTex, green);
-    }
+        SetBuiltMaterialTexture(*spriteMaterial, "_MainTex", *green);
     if (green != nullptr)
         if (Sprite* sprite = AddSpriteAsset(builder, fileName, "Showcase Green Sprite", *green, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 8.0f))
         {

@@ -1,9 +1,12 @@
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Shaders/Assets/BuiltinShaders.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/ShaderLanguage/ShaderParser.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
@@ -87,4 +90,18 @@ void AddBuiltinShaderData(DataFolderBuilder& builder)
         if (shader != nullptr && mapper != nullptr && ReadShaderName(text, name))
             mapper->AddShader(shader->GetInstanceID(), name);
     }
+}
+
+void SetBuiltMaterialColor(Material& material, const char* name, const ColorRGBAf& color)
+{
+    const int32_t id = FastPropertyName(name).index;
+    material.GetSavedProperties().m_Colors[id] = color;
+    material.SetColor(id, color);
+}
+
+void SetBuiltMaterialTexture(Material& material, const char* name, Texture& texture)
+{
+    const int32_t id = FastPropertyName(name).index;
+    material.GetSavedProperties().m_TexEnvs[id].m_Texture = texture.GetInstanceID();
+    material.SetTexture(id, &texture);
 }

@@ -17,3 +17,15 @@ Shader* AddShaderAsset(DataFolderBuilder& builder, const std::string& fileName, 
 // and the shader-name index with the project's shaders in "mainData". Does
 // nothing without the shader classes.
 void AddBuiltinShaderData(DataFolderBuilder& builder);
+
+class Material;
+class Texture;
+struct ColorRGBAf;
+
+// A material's colour or texture as the data builder writes it: into the
+// saved properties themselves, and into the live sheet when there is one. A
+// process without a graphics device (the data builder's own) has no runtime
+// shader to give a material its property list, and a material's own setters
+// change only saved properties it already holds.
+void SetBuiltMaterialColor(Material& material, const char* name, const ColorRGBAf& color);
+void SetBuiltMaterialTexture(Material& material, const char* name, Texture& texture);
