@@ -32,6 +32,7 @@ void* DefaultReallocate(void* p, size_t size) { return realloc(p, size); }
 ScriptMemoryCallbacks g_Memory = {DefaultAllocate, DefaultFree, DefaultAllocateZeroed, DefaultReallocate};
 
 std::atomic<bool> g_Initialized{false};
+ScriptHeapSettings g_HeapSettings;
 std::atomic<int> g_CollectStress{0};
 std::atomic<unsigned> g_AllocationCount{0};
 void (*g_UnhandledExceptionHandler)(ScriptObject*) = nullptr;
@@ -66,7 +67,26 @@ void ScriptRuntimeInitialize()
 {
     if (g_Initialized.load())
         return;
+    if (const char* megabytes = getenv("TEVLO_SCRIPT_HEAP_MB"))
+    {
+        const long value = atol(megabytes);
+        if (value >= 0 && value <= (long(1) << 20))
+            g_HeapSettings.initialHeapBytes = size_t(value) << 20;
+    }
+    if (const char* markers = getenv("TEVLO_SCRIPT_GC_MARKERS"))
+    {
+        const long value = atol(markers);
+        if (value >= 1 && value <= 64)
+            g_HeapSettings.markerThreads = unsigned(value);
+    }
+    if (g_HeapSettings.markerThreads < 1)
+        g_HeapSettings.markerThreads = 1;
+    GC_set_markers_count(g_HeapSettings.markerThreads);
     GC_INIT();
+    const size_t heap = GC_get_heap_size();
+    if (g_HeapSettings.initialHeapBytes > heap)
+        GC_expand_hp(g_HeapSettings.initialHeapBytes - heap);
+    GC_set_min_bytes_allocd(g_HeapSettings.initialHeapBytes / 4);
     GC_allow_register_threads();
     // Finalizers wait for ScriptRunPendingFinalizers on the main thread.
     GC_set_finalize_on_demand(1);
@@ -80,6 +100,13 @@ void ScriptRuntimeInitialize()
 }
 
 bool ScriptRuntimeIsInitialized() { return g_Initialized.load(); }
+void ScriptRuntimeSetHeapSettings(const ScriptHeapSettings& settings)
+{
+    if (!g_Initialized.load())
+        g_HeapSettings = settings;
+}
+ScriptHeapSettings ScriptRuntimeGetHeapSettings() { return g_HeapSettings; }
+size_t ScriptRuntimeGetCollectionCount() { return g_Initialized.load() ? size_t(GC_get_gc_no()) : 0; }
 void ScriptRuntimeSetCollectStress(int n) { g_CollectStress.store(n > 0 ? n : 0); }
 void ScriptRuntimeSetUnhandledExceptionHandler(void (*handler)(ScriptObject*)) { g_UnhandledExceptionHandler = handler; }
 

@@ -14,6 +14,29 @@
 void ScriptRuntimeInitialize();
 bool ScriptRuntimeIsInitialized();
 
+// How the collector starts. Left to itself the collector runs again once a
+// third of the live data has been allocated anew: with the few hundred KiB a
+// game keeps alive that is a collection every hundred KiB or so, and each one
+// wakes and parks the parallel mark threads, which costs more than marking a
+// small heap itself.
+struct ScriptHeapSettings
+{
+    // Reserved at start-up (the heap still grows past it as needed); a quarter
+    // of it is allocated between two collections at the least.
+    size_t initialHeapBytes = size_t(32) << 20;
+    // Threads that mark, the collecting thread included: 1 marks on the
+    // collecting thread alone and starts no helper threads.
+    unsigned markerThreads = 1;
+};
+// Takes effect at ScriptRuntimeInitialize (ignored after it). The environment
+// variables "TEVLO_SCRIPT_HEAP_MB" and "TEVLO_SCRIPT_GC_MARKERS" override the
+// two fields at start-up.
+void ScriptRuntimeSetHeapSettings(const ScriptHeapSettings& settings);
+// The settings the collector was started with (or will be).
+ScriptHeapSettings ScriptRuntimeGetHeapSettings();
+// Collections run since start-up.
+size_t ScriptRuntimeGetCollectionCount();
+
 struct ScriptDomain;
 ScriptDomain* ScriptDomainCreate(const char* name);
 ScriptDomain* ScriptDomainGetCurrent();

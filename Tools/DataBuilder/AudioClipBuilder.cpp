@@ -56,6 +56,26 @@ sf_count_t FileWrite(const void* data, sf_count_t count, void* user)
 
 sf_count_t FileTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
+// The page checksum of the Ogg container: CRC-32 with polynomial 0x04C11DB7,
+// most significant bit first, starting at 0 and not inverted.
+uint32_t OggPageChecksum(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+void WriteLittle32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(value >> (8 * i));
+}
+
 // Short linear fades keep clips from clicking where they start and end.
 void Fade(std::vector<float>& samples, int channels, int frames, int rate)
 {
@@ -114,6 +134,34 @@ std::vector<float> GenerateChord(const std::vector<double>& frequencies, double 
     return out;
 }
 
+bool SetOggStreamSerial(ByteVector& stream, uint32_t serial)
+{
+    // Page header: "OggS", version, flags, granule position (8), serial (4),
+    // sequence (4), checksum (4), segment count, then the segment table.
+    constexpr size_t kHeader = 27;
+    size_t at = 0;
+    while (at < stream.size())
+    {
+        if (stream.size() - at < kHeader || std::memcmp(stream.data() + at, "OggS", 4) != 0)
+            return false;
+        uint8_t* page = stream.data() + at;
+        const size_t segments = page[26];
+        if (stream.size() - at < kHeader + segments)
+            return false;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += page[kHeader + i];
+        const size_t length = kHeader + segments + body;
+        if (stream.size() - at < length)
+            return false;
+        WriteLittle32(page + 14, serial);
+        WriteLittle32(page + 22, 0);
+        WriteLittle32(page + 22, OggPageChecksum(page, length));
+        at += length;
+    }
+    return at != 0;
+}
+
 bool EncodeClip(const std::vector<float>& samples, int channels, int rate, GeneratedClipFormat format, ByteVector& out)
 {
     out.clear();
@@ -131,7 +179,9 @@ bool EncodeClip(const std::vector<float>& samples, int channels, int rate, Gener
     const sf_count_t frames = sf_count_t(samples.size() / size_t(channels));
     const bool written = sf_writef_float(handle, samples.data(), frames) == frames;
     const bool closed = sf_close(handle) == 0;
-    if (!written || !closed)
+    // The encoder picks a random stream serial; a fixed one keeps the data
+    // folder the same from one build to the next.
+    if (!written || !closed || (format == GeneratedClipFormat::kOggVorbis && !SetOggStreamSerial(out, kGeneratedOggSerial)))
         out.clear();
     return !out.empty();
 }

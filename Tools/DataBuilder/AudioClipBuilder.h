@@ -21,7 +21,15 @@ std::vector<float> GenerateTone(double frequency, double amplitude, int frames, 
 std::vector<float> GenerateNoiseBurst(double amplitude, int frames, uint32_t seed, int rate = 44100);
 // Tones of equal level summed, with short fades in and out.
 std::vector<float> GenerateChord(const std::vector<double>& frequencies, double amplitude, int frames, int rate = 44100);
-// False (with `out` empty) when the encoder refuses the samples.
+// The stream serial of every Ogg clip the builder writes.
+constexpr uint32_t kGeneratedOggSerial = 0x54564C4Fu;
+
+// Gives every page of an Ogg stream the serial and recomputes the page
+// checksums. False when the bytes are not a whole sequence of pages.
+bool SetOggStreamSerial(ByteVector& stream, uint32_t serial);
+
+// False (with `out` empty) when the encoder refuses the samples. Ogg clips
+// carry `kGeneratedOggSerial`, so the same samples give the same bytes.
 bool EncodeClip(const std::vector<float>& samples, int channels, int rate, GeneratedClipFormat format, ByteVector& out);
 
 struct GeneratedClip

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -404,4 +405,27 @@ TEST_F(ScriptHeap, DomainPathsAndCommandLine)
     EXPECT_STREQ(ScriptRuntimeGetCommandLineArgument(1), "batchmode");
     EXPECT_EQ(ScriptRuntimeGetCommandLineArgument(2), nullptr);
 }
+// A few MiB of short-lived objects pass without a collection; with a small
+// live heap the collector used to run every thousand allocations or so.
+TEST_F(ScriptHeap, CollectionsWaitForAQuarterOfTheReservedHeap)
+{
+    const ScriptHeapSettings settings = ScriptRuntimeGetHeapSettings();
+    EXPECT_GE(settings.markerThreads, 1u);
+
+    // Settings given after start-up change nothing.
+    ScriptRuntimeSetHeapSettings({size_t(1) << 20, 8});
+    EXPECT_EQ(ScriptRuntimeGetHeapSettings().initialHeapBytes, settings.initialHeapBytes);
+    EXPECT_EQ(ScriptRuntimeGetHeapSettings().markerThreads, settings.markerThreads);
+
+    if (settings.initialHeapBytes < (size_t(8) << 20))
+        GTEST_SKIP() << "heap reserved below 8 MiB through TEVLO_SCRIPT_HEAP_MB";
+    if (const char* stress = getenv("TEVLO_SCRIPT_GC_STRESS"); stress != nullptr && atoi(stress) > 0)
+        GTEST_SKIP() << "every allocation collects under TEVLO_SCRIPT_GC_STRESS";
+    const size_t before = ScriptRuntimeGetCollectionCount();
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_NE(ScriptObjectNew(g_Node), nullptr);
+    // One collection may fall due from what earlier tests allocated.
+    EXPECT_LE(ScriptRuntimeGetCollectionCount() - before, 1u);
+}
+
 } // namespace

@@ -136,6 +136,40 @@ TEST_F(AudioComponentTest, DefaultDataClipsPlayAsWritten)
     EXPECT_EQ(sources, 1);
 }
 
+// The Ogg encoder picks a random stream serial; the builder replaces it so
+// that the same samples always give the same file.
+TEST_F(AudioComponentTest, OggClipsAreTheSameBytesEveryBuild)
+{
+    const std::vector<float> tone = GenerateTone(660.0, kMinus6dB, 8820);
+    ByteVector first, second;
+    ASSERT_TRUE(EncodeClip(tone, 1, 44100, GeneratedClipFormat::kOggVorbis, first));
+    ASSERT_TRUE(EncodeClip(tone, 1, 44100, GeneratedClipFormat::kOggVorbis, second));
+    EXPECT_EQ(first, second);
+    ASSERT_GT(first.size(), 27u);
+    const uint32_t serial = uint32_t(first[14]) | uint32_t(first[15]) << 8 | uint32_t(first[16]) << 16 | uint32_t(first[17]) << 24;
+    EXPECT_EQ(serial, kGeneratedOggSerial);
+
+    // The rewritten pages still decode: a checksum left stale would make the
+    // decoder drop them.
+    auto* clip = static_cast<AudioClip*>(Object::Produce(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clips.push_back(clip);
+    clip->SetType(kAudioTypeOGGVorbis);
+    clip->SetAudioData(first.data(), first.size());
+    clip->AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(clip->GetSound(), nullptr);
+    EXPECT_NEAR(clip->GetLength(), 0.2f, 0.01f);
+
+    // Bytes that are not whole pages are refused.
+    struct Case { const char* name; size_t keep; bool damageTag; };
+    for (const Case& c : {Case{"cut in a page header", 20, false}, Case{"cut in a page body", first.size() - 1, false}, Case{"no page tag", first.size(), true}, Case{"empty", 0, false}})
+    {
+        ByteVector bytes(first.begin(), first.begin() + std::ptrdiff_t(c.keep));
+        if (c.damageTag)
+            bytes[0] = 'X';
+        EXPECT_FALSE(SetOggStreamSerial(bytes, 7)) << c.name;
+    }
+}
+
 TEST_F(AudioComponentTest, ClassesReadWhatTheyWrite)
 {
     GameObject& go = Make("Holder");
