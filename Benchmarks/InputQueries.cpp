@@ -1,4 +1,4 @@
-// Input queries by name, as scripts make them every frame: the axis scan
+// Input queries by name, as scripts make them every frame: the axis lookup
 // over the default list beside a hash map from name to value, and key-name
 // lookups beside a hash map of the same names.
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <type_traits>
+#include <unordered_map>
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -18,7 +19,12 @@ constexpr uint32_t kSimpleEditorMask = 0x800;
 
 using KeyToNameMap = std::map<int, std::string>;
 // Transparent: lookups by string_view allocate nothing.
-using NameToKeyMap = std::map<std::string, int, std::less<>>;
+struct KeyNameHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+using NameToKeyMap = std::unordered_map<std::string, int, KeyNameHash, std::equal_to<>>;
 
 KeyToNameMap* g_KeyToName = nullptr;
 NameToKeyMap* g_NameToKey = nullptr;
@@ -60,6 +66,14 @@ std::string Format(const char* format, int a, int b)
 bool NameEquals(const std::string& axisName, std::string_view name)
 {
     return axisName.size() == name.size() && std::char_traits<char>::compare(axisName.data(), name.data(), name.size()) == 0;
+}
+
+uint32_t HashAxisName(std::string_view name)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash;
 }
 
 bool InBitRange(int code)
@@ -366,6 +380,7 @@ void InputManager::TransferFields(T& transfer)
         transfer.SetVersion(2);
     GlobalGameManager::Transfer(transfer);
     transfer.Transfer(m_Axes, "m_Axes", kSimpleEditorMask);
+    m_AxisIndex.stale = true;
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(InputManager);
@@ -380,12 +395,14 @@ void InputManager::Reset()
 {
     GlobalGameManager::Reset();
     m_Axes.clear();
+    m_AxisIndex.stale = true;
     compositionString.clear();
     MakeDefault();
 }
 
 void InputManager::MakeDefault()
 {
+    m_AxisIndex.stale = true;
     m_Axes.push_back(InputAxis::MakeKeyAxis("Horizontal", "right", "left", "d", "a"));
     m_Axes.push_back(InputAxis::MakeKeyAxis("Vertical", "up", "down", "w", "s"));
     m_Axes.push_back(InputAxis::MakeButton("Fire1", "left ctrl", "mouse 0"));
@@ -408,27 +425,97 @@ void InputManager::MakeDefault()
 
 void InputManager::MakeDefaultUIAxes()
 {
+    m_AxisIndex.stale = true;
     m_Axes.push_back(InputAxis::MakeButton("Submit", "return", "joystick button 0"));
     m_Axes.push_back(InputAxis::MakeButton("Submit", "enter", "space"));
     m_Axes.push_back(InputAxis::MakeButton("Cancel", "escape", "joystick button 1"));
 }
 
+void InputManager::RebuildAxisIndex() const
+{
+    AxisNameIndex& index = m_AxisIndex;
+    index.stale = false;
+    index.slots.clear();
+    index.order.clear();
+    if (m_Axes.empty())
+        return;
+    size_t capacity = 8;
+    while (capacity < m_Axes.size() * 2)
+        capacity *= 2;
+    index.slots.assign(capacity, AxisNameIndex::Slot{0, 0, 0});
+    const size_t mask = capacity - 1;
+    std::vector<uint32_t> slotOfAxis(m_Axes.size());
+    for (size_t i = 0; i < m_Axes.size(); ++i)
+    {
+        const uint32_t hash = HashAxisName(m_Axes[i].m_Name);
+        size_t at = hash & mask;
+        while (index.slots[at].count != 0 && index.slots[at].hash != hash)
+            at = (at + 1) & mask;
+        index.slots[at].hash = hash;
+        ++index.slots[at].count;
+        slotOfAxis[i] = uint32_t(at);
+    }
+    uint32_t next = 0;
+    for (AxisNameIndex::Slot& slot : index.slots)
+    {
+        slot.first = next;
+        next += slot.count;
+    }
+    // Filled in list order, so each name's run stays ascending; `first` is
+    // moved along while filling and set back afterwards.
+    index.order.resize(m_Axes.size());
+    for (size_t i = 0; i < m_Axes.size(); ++i)
+        index.order[index.slots[slotOfAxis[i]].first++] = uint32_t(i);
+    for (AxisNameIndex::Slot& slot : index.slots)
+        slot.first -= slot.count;
+}
+
+InputManager::AxisRange InputManager::AxesNamed(std::string_view name) const
+{
+    if (m_AxisIndex.stale)
+        RebuildAxisIndex();
+    const AxisNameIndex& index = m_AxisIndex;
+    if (index.slots.empty())
+        return {nullptr, nullptr};
+    const uint32_t hash = HashAxisName(name);
+    const size_t mask = index.slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask)
+    {
+        const AxisNameIndex::Slot& slot = index.slots[at];
+        if (slot.count == 0)
+            return {nullptr, nullptr};
+        if (slot.hash == hash)
+        {
+            const uint32_t* first = index.order.data() + slot.first;
+            return {first, first + slot.count};
+        }
+    }
+}
+
+// Of the axes with the name, the value of largest magnitude; the earlier axis
+// wins ties.
 float InputManager::GetAxis(std::string_view name) const
 {
     float result = 0;
-    for (const InputAxis& axis : m_Axes)
-        if (NameEquals(axis.m_Name, name) && std::fabs(axis.value) > std::fabs(result))
+    const AxisRange range = AxesNamed(name);
+    for (const uint32_t* i = range.begin; i != range.end; ++i)
+    {
+        const InputAxis& axis = m_Axes[*i];
+        if (std::fabs(axis.value) > std::fabs(result) && NameEquals(axis.m_Name, name))
             result = axis.value;
+    }
     return result;
 }
 
 float InputManager::GetAxisRaw(std::string_view name) const
 {
     float result = 0;
-    for (const InputAxis& axis : m_Axes)
+    const AxisRange range = AxesNamed(name);
+    for (const uint32_t* i = range.begin; i != range.end; ++i)
     {
-        float raw = axis.GetRawValue();
-        if (NameEquals(axis.m_Name, name) && std::fabs(raw) > std::fabs(result))
+        const InputAxis& axis = m_Axes[*i];
+        const float raw = axis.GetRawValue();
+        if (std::fabs(raw) > std::fabs(result) && NameEquals(axis.m_Name, name))
             result = raw;
     }
     return result;
@@ -436,8 +523,10 @@ float InputManager::GetAxisRaw(std::string_view name) const
 
 bool InputManager::GetButton(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
+    const AxisRange range = AxesNamed(name);
+    for (const uint32_t* i = range.begin; i != range.end; ++i)
     {
+        const InputAxis& axis = m_Axes[*i];
         if (!NameEquals(axis.m_Name, name))
             continue;
         for (int code : {axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton})
@@ -449,8 +538,10 @@ bool InputManager::GetButton(std::string_view name) const
 
 bool InputManager::GetButtonDown(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
+    const AxisRange range = AxesNamed(name);
+    for (const uint32_t* i = range.begin; i != range.end; ++i)
     {
+        const InputAxis& axis = m_Axes[*i];
         if (axis.type != kKeyOrMouseButton || !NameEquals(axis.m_Name, name))
             continue;
         for (int code : {axis.positiveButton, axis.negativeButton, axis.altPositiveButton, axis.altNegativeButton})

@@ -91,7 +91,13 @@ public:
 
     void MakeDefault();
     void MakeDefaultUIAxes();
-    std::vector<InputAxis>& GetAxes() { return m_Axes; }
+    // The list may be changed through the reference; name queries rebuild
+    // their index on first use after this call.
+    std::vector<InputAxis>& GetAxes()
+    {
+        m_AxisIndex.stale = true;
+        return m_Axes;
+    }
     const std::vector<InputAxis>& GetAxes() const { return m_Axes; }
 
     float GetAxis(std::string_view name) const;
@@ -138,7 +144,32 @@ public:
     void SetSimulateMouseWithTouches(bool simulate) { simulateMouseWithTouches = simulate; }
 
 private:
+    // The axes of each name, in list order, kept beside the list so that a
+    // query by name does not compare every axis name. Slots are keyed by the
+    // name's hash alone: names sharing one are told apart by comparing them.
+    struct AxisNameIndex
+    {
+        struct Slot
+        {
+            uint32_t hash;
+            uint32_t first;
+            uint32_t count; // 0 marks an empty slot
+        };
+        std::vector<Slot> slots; // a power of two in size, or empty
+        std::vector<uint32_t> order;
+        bool stale = true;
+    };
+    struct AxisRange
+    {
+        const uint32_t* begin;
+        const uint32_t* end;
+    };
+    // Indices of the axes that may be called `name`, ascending.
+    AxisRange AxesNamed(std::string_view name) const;
+    void RebuildAxisIndex() const;
+
     std::vector<InputAxis> m_Axes;
+    mutable AxisNameIndex m_AxisIndex;
     KeyBitSet currentKeyState;
     KeyBitSet keyDownThisFrame;
     KeyBitSet keyUpThisFrame;

@@ -217,6 +217,50 @@ TEST_F(InputManagerTest, AxesSharingANameGiveTheLargestMagnitude)
     EXPECT_EQ(input->GetAxis("Horizontal"), -controller);
 }
 
+// Queries by name go through an index of the list; every way the list
+// changes must reach it.
+TEST_F(InputManagerTest, NameQueriesFollowChangesToTheList)
+{
+    Press("space");
+    Frames(1);
+    EXPECT_TRUE(input->GetButton("Jump"));
+    EXPECT_FALSE(input->GetButton("Leap"));
+
+    // Renamed through the list.
+    for (InputAxis& axis : input->GetAxes())
+        if (axis.m_Name == "Jump")
+            axis.m_Name = "Leap";
+    EXPECT_FALSE(input->GetButton("Jump"));
+    EXPECT_TRUE(input->GetButton("Leap"));
+
+    // Added: many axes of one name and many of others, so names share index
+    // runs and probe past each other.
+    std::vector<InputAxis>& axes = input->GetAxes();
+    for (int i = 0; i < 300; ++i)
+        axes.push_back(InputAxis::MakeButton(("Extra " + std::to_string(i % 97)).c_str(), i == 299 ? "f5" : "f1", nullptr));
+    Press("f5");
+    Frames(1);
+    EXPECT_TRUE(input->GetButton("Extra 8")); // 299 % 97
+    EXPECT_FALSE(input->GetButton("Extra 9"));
+    EXPECT_FALSE(input->GetButton("Extra"));
+    EXPECT_TRUE(input->GetButton("Leap"));
+
+    // Cleared, then read back from the saved form.
+    ByteVector saved;
+    WriteObjectToBuffer(*input, saved, 0);
+    input->GetAxes().clear();
+    EXPECT_FALSE(input->GetButton("Leap"));
+    EXPECT_EQ(input->GetAxis("Horizontal"), 0.0f);
+    ReadObjectFromBuffer(*input, saved, 0);
+    EXPECT_TRUE(input->GetButton("Leap"));
+    EXPECT_TRUE(input->GetButton("Extra 8"));
+
+    // Reset brings back the default names.
+    input->Reset();
+    EXPECT_FALSE(input->GetButton("Leap"));
+    EXPECT_TRUE(input->GetButton("Jump"));
+}
+
 TEST_F(InputManagerTest, AnyControllerRowHoldsTheLargestValue)
 {
     input->SetJoystickPosition(0, 3, 0.9f);  // lost: row 0 is rebuilt
