@@ -97,6 +97,21 @@ public:
         m_Root.m_Prev = m_Root.m_Next = &m_Root;
     }
 
+    // Moves every node of `from` to the back of this list, in their order,
+    // in constant time; `from` is left empty.
+    void SpliceBack(ListBase& from)
+    {
+        if (&from == this || from.empty())
+            return;
+        ListElement* first = from.m_Root.m_Next;
+        ListElement* last = from.m_Root.m_Prev;
+        first->m_Prev = m_Root.m_Prev;
+        m_Root.m_Prev->m_Next = first;
+        last->m_Next = &m_Root;
+        m_Root.m_Prev = last;
+        from.m_Root.m_Prev = from.m_Root.m_Next = &from.m_Root;
+    }
+
     ListElement* FirstElement() const { return m_Root.m_Next; }
     ListElement* LastElement() const { return m_Root.m_Prev; }
     const ListElement* Root() const { return &m_Root; }

@@ -72,12 +72,6 @@ FixedBehaviourManager* g_FixedBehaviourManager = nullptr;
 LateBehaviourManager* g_LateBehaviourManager = nullptr;
 UpdateManager* g_UpdateManager = nullptr;
 
-// Moves every node of `from` to the tail of `to`, keeping their order.
-void MoveAll(ListBase& from, ListBase& to)
-{
-    while (!from.empty())
-        to.PushBack(*from.FirstElement());
-}
 
 void CallUpdate(Behaviour& b) { b.Update(); }
 void CallFixedUpdate(Behaviour& b) { b.FixedUpdate(); }
@@ -123,7 +117,7 @@ void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
 void BaseBehaviourManager::RunUpdate(Operation operation)
 {
     for (auto& entry : m_Queues)
-        MoveAll(*entry.second.pending, *entry.second.active);
+        entry.second.active->SpliceBack(*entry.second.pending);
 
     // A queue created by a call below is met by this walk when its index is
     // higher; its active list is empty then.
@@ -134,7 +128,7 @@ void BaseBehaviourManager::RunUpdate(Operation operation)
         // removed meanwhile is simply no longer in the local list, and one
         // added meanwhile waits in the pending list for the next pass.
         ListBase local;
-        MoveAll(active, local);
+        local.SpliceBack(active);
         while (!local.empty())
         {
             BehaviourListNode& node = *static_cast<BehaviourListNode*>(local.FirstElement());

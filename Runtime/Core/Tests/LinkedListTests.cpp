@@ -65,6 +65,35 @@ TEST(LinkedList, PushBackMovesNodesWithinAndAcrossLists)
     EXPECT_EQ(Values(listB), (std::vector<int>{2}));
 }
 
+TEST(LinkedList, SpliceBackMovesWholeListsInOrder)
+{
+    ItemList a, b;
+    Item one(1), two(2), three(3), four(4);
+    b.SpliceBack(a); // both empty
+    EXPECT_TRUE(a.empty());
+    EXPECT_TRUE(b.empty());
+
+    a.PushBack(one.node);
+    a.PushBack(two.node);
+    b.SpliceBack(a); // into an empty list
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(Values(b), (std::vector<int>{1, 2}));
+
+    a.PushBack(three.node);
+    a.PushBack(four.node);
+    b.SpliceBack(a); // onto the back of a full one
+    EXPECT_EQ(Values(b), (std::vector<int>{1, 2, 3, 4}));
+    b.SpliceBack(a); // from an empty one
+    b.SpliceBack(b); // onto itself
+    EXPECT_EQ(Values(b), (std::vector<int>{1, 2, 3, 4}));
+
+    // The moved nodes belong to their new list: removing and pushing work.
+    three.node.RemoveFromList();
+    a.PushBack(one.node);
+    EXPECT_EQ(Values(b), (std::vector<int>{2, 4}));
+    EXPECT_EQ(Values(a), (std::vector<int>{1}));
+}
+
 TEST(LinkedList, RemoveAndClear)
 {
     ItemList list;
