@@ -22,7 +22,6 @@
 #include <atomic>
 #include <new>
 #include <thread>
-#include "Runtime/Core/Hash.h"
 #include <linux/membarrier.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -58,7 +57,18 @@ public:
     template<class U> bool operator!=(const BucketAllocator<U>&) const noexcept { return false; }
 };
 
-using IDToObjectMap = google::dense_hash_map<int, Object*, IntegerHash, std::equal_to<int>,
+// Instance IDs are handed out in runs two apart (run-time IDs downward from
+// -10, persistent ones upward), so half the ID is already spread evenly over
+// the buckets: neighbouring IDs land in neighbouring buckets, a lookup almost
+// never probes twice and its branches stay predictable, which keeps several
+// lookups' cache misses in flight at once. A scrambling hash gave collisions
+// at the table's load and a mispredicted probe loop with each one.
+struct InstanceIDHash
+{
+    size_t operator()(int id) const { return size_t(uint32_t(id) >> 1); }
+};
+
+using IDToObjectMap = google::dense_hash_map<int, Object*, InstanceIDHash, std::equal_to<int>,
     BucketAllocator<std::pair<const int, Object*>>>;
 
 constexpr int kEmptyInstanceID = -1;
