@@ -189,7 +189,10 @@ protected:
 
     void SetUp() override
     {
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        // With the creators comes the GLSL program factory the shell
+        // registers: without it every shader with programs (the sprite
+        // shader among them) is unsupported.
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
         ASSERT_NE(m_Scope->device, nullptr);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
         // Other suites put their own drawer in; the module's is the loop.
@@ -751,15 +754,34 @@ TEST_P(ForwardLoopPixels, AnImageFilterInvertsTheFrame)
 }
 
 // The data builder's showcase scene through the player's frame steps: the
-// sky's +Z face behind everything, the opaque red quad, the green sprite and
-// the half-transparent blue strip over both, each where the orthographic
+// sky's +Z face behind everything, the opaque red quad, the green sprite
+// (drawn by the engine's sprite shader, its copy loaded from the scene file)
+// and the half-transparent blue strip over both, each where the orthographic
 // camera puts it.
 TEST_P(ForwardLoopPixels, TheDataBuildersSceneOfSpritesMeshesAndSkybox)
 {
     Extras extras;
     extras.custom = [](DataFolderBuilder& builder) { ASSERT_NE(AddRenderShowcaseScene(builder, kScene), nullptr); };
+    LogCapture log;
     BuildAndLoad({}, ~0u, extras);
+    bool sawSprite = false;
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(Renderer::kClassID, &renderers, false);
+    for (Object* object : renderers)
+        if (auto* renderer = dynamic_cast<Renderer*>(object); renderer != nullptr && renderer->GetGameObjectPtr() != nullptr &&
+            std::string(renderer->GetGameObjectPtr()->GetName()) == "Showcase Sprite")
+        {
+            Material* material = renderer->GetMaterial(0);
+            ASSERT_NE(material, nullptr);
+            ASSERT_NE(material->GetShader(), nullptr);
+            material->GetShader()->ParseIfNeeded();
+            EXPECT_EQ(material->GetShader()->GetShaderName(), "Sprites/Default");
+            EXPECT_TRUE(material->GetShader()->IsSupported());
+            sawSprite = true;
+        }
+    EXPECT_TRUE(sawSprite);
     RenderFrame();
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
     using L = RenderShowcaseLayout;
     std::vector<uint8_t> expected(size_t(kSize * kSize * 4));
     // World x and y from -1 to 1 over the 64 pixels; a pixel's centre decides.
