@@ -51,12 +51,11 @@ std::string SkyShaderText()
     return text + "  }\n}\n";
 }
 
+// Stored as text, parsed by the player on load for its device: the data
+// builder's own process has no device to parse it for.
 Shader* MakeShader(DataFolderBuilder& builder, const std::string& fileName, const std::string& text)
 {
-    Shader* shader = builder.Create<Shader>(fileName);
-    if (shader == nullptr || !shader->SetScriptText(text))
-        return nullptr;
-    return shader;
+    return AddShaderAsset(builder, fileName, text);
 }
 
 void AddQuad(DataFolderBuilder& builder, const std::string& fileName, const char* name, Mesh& quad, Material& material, const float rect[4], float z)

@@ -17,8 +17,8 @@ struct ShowcaseCapture : MonoBehaviour
         // the fourth is taken.
         if (++m_Updates != 4)
             return;
-        Application::CaptureScreenshot(ScriptStringNew(kShowcaseScreenshotName), 1);
-        LogString(std::string("Showcase: screenshot requested as ") + kShowcaseScreenshotName);
+        Application::CaptureScreenshot(ScriptStringNew(kShowcaseScreenshotFile), 1);
+        LogString(std::string("Showcase: screenshot requested as ") + kShowcaseScreenshotFile);
     }
 
     int32_t m_Updates;

@@ -9,4 +9,4 @@ struct ScriptImage;
 ScriptImage* RegisterShowcaseScriptsAssembly();
 constexpr const char* kShowcaseScriptsAssembly = "ShowcaseScripts.dll";
 constexpr const char* kShowcaseCaptureClassName = "ShowcaseCapture";
-constexpr const char* kShowcaseScreenshotName = "showcase.png";
+constexpr const char* kShowcaseScreenshotFile = "showcase.png";
