@@ -4,8 +4,8 @@
 // player executable runs it headless, the scene's script saves its fourth
 // frame as a screenshot, and that screenshot must equal the image this check
 // builds from the showcase's layout within 2 per channel. On a difference
-// both images are written beside the log as <case>-actual.png and
-// <case>-expected.png.
+// both images are written into the test folder (TEVLO_TEST_TMP) as
+// showcase-<case>-actual.png and showcase-<case>-expected.png.
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
 //   es3_threaded: ES 3.0 through the threaded client.
@@ -201,7 +201,8 @@ int main(int argc, char** argv)
     if (shot.empty() || !ReadPng(shot, actual))
         return Fail("no readable screenshot in the documents folder", output);
     const Image expected = ExpectedImage();
-    const std::string base = (fs::current_path(error) / which).string();
+    // Beside the other pixel tests' images, in the test folder.
+    const std::string base = (work.parent_path() / ("showcase-" + which)).string();
     if (actual.width != expected.width || actual.height != expected.height)
     {
         WritePng(base + "-actual.png", actual);
