@@ -171,7 +171,9 @@ void BM_SceneCull(benchmark::State& state)
     e.Fill(int(state.range(0)));
     for (auto _ : state)
     {
-        CullResults cull;
+        // As a camera's render culls: into pooled results.
+        CullResultsScope scope;
+        CullResults& cull = scope.Get();
         e.camera->Cull(cull);
         benchmark::DoNotOptimize(cull.nodes.data());
         e.scene.NotifyInvisible();

@@ -10,6 +10,7 @@
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/ClickTourScripts.h"
+#include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
@@ -42,6 +43,7 @@ void InitializeScripting()
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterClickTourScriptsAssembly();
+    RegisterShowcaseScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

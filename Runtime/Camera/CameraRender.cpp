@@ -82,7 +82,8 @@ ColorRGBAf BackgroundForColorSpace(const ColorRGBAf& color, bool linear)
 
 void Camera::Render(int renderFlags)
 {
-    CullResults cull;
+    CullResultsScope scope;
+    CullResults& cull = scope.Get();
     Cull(cull);
     if (cull.isCulled)
         Render(cull, renderFlags);

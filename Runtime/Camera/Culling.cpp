@@ -19,6 +19,49 @@
 CullResults::CullResults() = default;
 CullResults::~CullResults() = default;
 
+void CullResults::Clear()
+{
+    for (std::vector<int>& v : visibleIndices)
+        v.clear();
+    nodes.clear();
+    visibleRenderers.clear();
+    scene = SceneCullingParameters();
+    lodMasks.clear();
+    replacementShader = nullptr;
+    replacementTagID = 0;
+    replacementTagSet = false;
+    shadowCullData.reset();
+    isCulled = false;
+    willRenderObjects.clear();
+}
+
+namespace
+{
+std::vector<std::unique_ptr<CullResults>>& FreeCullResults()
+{
+    static std::vector<std::unique_ptr<CullResults>> free;
+    return free;
+}
+} // namespace
+
+CullResultsScope::CullResultsScope()
+{
+    std::vector<std::unique_ptr<CullResults>>& free = FreeCullResults();
+    if (free.empty())
+        m_Results = new CullResults();
+    else
+    {
+        m_Results = free.back().release();
+        free.pop_back();
+    }
+}
+
+CullResultsScope::~CullResultsScope()
+{
+    m_Results->Clear();
+    FreeCullResults().emplace_back(m_Results);
+}
+
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
 {
     if ((LayerBit(node.layer) & parameters.cullingMask) == 0)
@@ -110,6 +153,14 @@ bool CullSceneOcclusion(SceneCullingParameters& parameters, CullResults& results
     return true;
 }
 
+void PrefetchRenderer(const BaseRenderer* renderer)
+{
+    // Its transform data spans the first few cache lines.
+    const char* p = reinterpret_cast<const char*>(renderer);
+    for (size_t offset = 0; offset < sizeof(BaseRenderer); offset += 64)
+        __builtin_prefetch(p + offset);
+}
+
 void CopyVisibleNodeTransform(BaseRenderer& renderer, VisibleNode& node)
 {
     node.worldAABB = renderer.GetWorldAABB();
@@ -144,8 +195,11 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     size_t total = 0;
     for (const std::vector<int>& v : results.visibleIndices)
         total += v.size();
-    results.nodes.clear();
-    results.nodes.reserve(total);
+    // The visible renderers first, in list order; their nodes are written
+    // once, after the handlers below had their say.
+    std::vector<BaseRenderer*>& visibleRenderers = results.visibleRenderers;
+    visibleRenderers.clear();
+    visibleRenderers.reserve(total);
     results.willRenderObjects.clear();
     for (int l = 0; l < kCullingListCount; ++l)
         for (int index : results.visibleIndices[l])
@@ -153,9 +207,7 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
             const SceneNode& node = parameters.lists[l].nodes[index];
             if (node.willRender)
                 results.willRenderObjects.push_back(node.renderer);
-            VisibleNode visible;
-            visible.renderer = node.renderer;
-            results.nodes.push_back(visible);
+            visibleRenderers.push_back(node.renderer);
         }
     RendererScene& scene = GetRendererScene();
     const std::vector<int>& s = results.visibleIndices[kStaticRenderers];
@@ -174,8 +226,18 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
             }
         scene.SetPreventAddRemove(false);
     }
-    for (VisibleNode& node : results.nodes)
-        CopyVisibleNodeTransform(*node.renderer, node);
+    // The renderers lie apart in memory: each is fetched a few nodes ahead
+    // of its copy, so that a large scene does not wait on every one.
+    constexpr size_t kAhead = 8;
+    const size_t count = visibleRenderers.size();
+    results.nodes.clear();
+    results.nodes.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kAhead < count)
+            PrefetchRenderer(visibleRenderers[i + kAhead]);
+        CopyVisibleNodeTransform(*visibleRenderers[i], results.nodes.emplace_back());
+    }
 }
 
 void CalculateCameraFrustumPlanes(const Camera& camera, const Matrix4x4f& worldToClip, float farDistance, Plane planes[6], float& baseFarDistance)

@@ -126,8 +126,29 @@ struct CullResults
     bool isCulled = false;
     // Renderers whose game objects asked for OnWillRenderObject.
     std::vector<BaseRenderer*> willRenderObjects;
+    // The visible renderers in node order, kept for the next cull's use.
+    std::vector<BaseRenderer*> visibleRenderers;
 
     size_t GetCount() const { return nodes.size(); }
+    // Back to the state of a new one, the lists keeping their capacity.
+    void Clear();
+};
+
+// Cull results for one camera's render whose lists keep their capacity from
+// frame to frame: the scope takes a cleared one from a pool (a render nested
+// in another takes its own) and gives it back at its end, so a frame does not
+// allocate and fault in its node lists again. Main thread only.
+class CullResultsScope
+{
+public:
+    CullResultsScope();
+    ~CullResultsScope();
+    CullResultsScope(const CullResultsScope&) = delete;
+    CullResultsScope& operator=(const CullResultsScope&) = delete;
+    CullResults& Get() { return *m_Results; }
+
+private:
+    CullResults* m_Results;
 };
 
 // The frustum test with the visibility rules of one node.

@@ -66,7 +66,7 @@ PassSortItem MakeSortItem(const RenderObjectDataList& records, const RenderPassD
 }
 
 // The two drawing orders; each ends in the record index, so it is total.
-bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
+inline bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
 {
     if (a.layer != b.layer)
         return a.layer < b.layer;
@@ -95,7 +95,7 @@ bool OpaqueItemLess(const PassSortItem& a, const PassSortItem& b)
     return a.entry.recordIndex < b.entry.recordIndex;
 }
 
-bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
+inline bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
 {
     if (a.layer != b.layer)
         return a.layer < b.layer;
@@ -127,11 +127,20 @@ bool TransparentItemLess(const PassSortItem& a, const PassSortItem& b)
 
 void SortRenderPasses(const RenderObjectDataList& records, std::vector<RenderPassData>& passes, bool opaque)
 {
-    std::vector<PassSortItem> items;
+    // The keys live in one array kept from frame to frame (the loops run on
+    // the main thread only): a large scene does not allocate and fault in a
+    // fresh one for every sort.
+    static std::vector<PassSortItem> s_Items;
+    std::vector<PassSortItem>& items = s_Items;
+    items.clear();
     items.reserve(passes.size());
     for (const RenderPassData& p : passes)
         items.push_back(MakeSortItem(records, p));
-    std::sort(items.begin(), items.end(), opaque ? &OpaqueItemLess : &TransparentItemLess);
+    // Function objects, so that the sort inlines the orders.
+    if (opaque)
+        std::sort(items.begin(), items.end(), [](const PassSortItem& a, const PassSortItem& b) { return OpaqueItemLess(a, b); });
+    else
+        std::sort(items.begin(), items.end(), [](const PassSortItem& a, const PassSortItem& b) { return TransparentItemLess(a, b); });
     for (size_t i = 0; i < items.size(); ++i)
         passes[i] = items[i].entry;
 }

@@ -77,8 +77,18 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
         int customQueue = -1;
         int queue = 2000;
     } last;
-    for (VisibleNode& node : cull.nodes)
+    // The renderers lie apart in memory: each is fetched a few nodes ahead.
+    constexpr size_t kAhead = 8;
+    const size_t nodeCount = cull.nodes.size();
+    for (size_t n = 0; n < nodeCount; ++n)
     {
+        if (n + kAhead < nodeCount)
+        {
+            const char* ahead = reinterpret_cast<const char*>(cull.nodes[n + kAhead].renderer);
+            for (size_t offset = 0; offset < sizeof(BaseRenderer); offset += 64)
+                __builtin_prefetch(ahead + offset);
+        }
+        VisibleNode& node = cull.nodes[n];
         // An object scaled to zero (or to NaN) has no finite inverse scale
         // and is not drawn.
         if (!IsFinite(node.inverseScale))

@@ -108,7 +108,8 @@ void RenderOneCamera(RenderManager& manager, int id)
     manager.SetCurrentCamera(camera);
     if (camera == nullptr)
         return;
-    CullResults cull;
+    CullResultsScope scope;
+    CullResults& cull = scope.Get();
     if (camera->GetEnabled())
         camera->Cull(cull);
     // A handler of OnPreCull may have disabled the camera: culled, not drawn.

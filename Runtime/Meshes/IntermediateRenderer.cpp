@@ -5,6 +5,10 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <cmath>
@@ -15,6 +19,7 @@ namespace
 constexpr int kPoolChunkSize = 65536;
 MemoryPool* g_MeshPool = nullptr;
 MemoryPool* g_SortedMeshPool = nullptr;
+MemoryPool* g_SpritePool = nullptr;
 CameraIntermediateRenderersFunction g_CameraList = nullptr;
 
 MemoryPool*& PoolFor(MemoryPool*& pool, const char* name, size_t size)
@@ -134,6 +139,45 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* blo
         g_SortedMeshPool->Deallocate(block);
 }
 
+SpriteIntermediateRenderer::SpriteIntermediateRenderer() = default;
+
+SpriteIntermediateRenderer::~SpriteIntermediateRenderer()
+{
+    m_CustomProperties = nullptr;
+    TEVLO_DELETE(m_Properties, kMemRenderer);
+}
+
+void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer, ColorRGBA32 color)
+{
+    m_Sprite = PPtr<Sprite>(sprite);
+    m_Color = color;
+    if (sprite != nullptr)
+    {
+        m_Properties = TEVLO_NEW(ShaderPropertyBlock, kMemRenderer)();
+        SpriteRenderer::SetTextureProperties(*m_Properties, sprite->GetTexture());
+        m_CustomProperties = m_Properties;
+        ComputeCustomPropertiesHash();
+    }
+    IntermediateRenderer::Initialize(matrix, sprite != nullptr ? sprite->GetBounds() : AABB::zero, material, layer, false, false);
+}
+
+void SpriteIntermediateRenderer::Render(int, const ChannelBindings& channels)
+{
+    if (const Sprite* sprite = m_Sprite)
+        DrawSpriteInLocalSpace(*sprite, m_Color, m_CustomProperties, channels);
+}
+
+void* SpriteIntermediateRenderer::operator new(size_t size) noexcept
+{
+    return PoolFor(g_SpritePool, "SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer))->AllocateSize(size);
+}
+
+void SpriteIntermediateRenderer::operator delete(void* block)
+{
+    if (block != nullptr && g_SpritePool != nullptr)
+        g_SpritePool->Deallocate(block);
+}
+
 void SetCameraIntermediateRenderersFunction(CameraIntermediateRenderersFunction function) { g_CameraList = function; }
 
 namespace
@@ -156,6 +200,17 @@ IntermediateRenderer* Queue(MeshIntermediateRenderer* renderer, const Matrix4x4f
     return renderer;
 }
 } // namespace
+
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer,
+                                                    ColorRGBA32 color, Camera* camera)
+{
+    auto* renderer = new SpriteIntermediateRenderer();
+    if (renderer == nullptr)
+        return nullptr;
+    renderer->Initialize(matrix, sprite, material, layer, color);
+    ListFor(camera).Add(renderer, layer);
+    return renderer;
+}
 
 IntermediateRenderer* AddMeshIntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh, PPtr<Material> material, int layer, bool castShadows,
                                                   bool receiveShadows, int subMeshIndex, Camera* camera)
@@ -182,6 +237,7 @@ void InitializeIntermediateRendererPools()
 {
     PoolFor(g_MeshPool, "MeshIntermediateRenderer", sizeof(MeshIntermediateRenderer));
     PoolFor(g_SortedMeshPool, "MeshIntermediateRendererWithDistanceSortingOrder", sizeof(MeshIntermediateRendererWithDistanceSortingOrder));
+    PoolFor(g_SpritePool, "SpriteIntermediateRenderer", sizeof(SpriteIntermediateRenderer));
 }
 
 void CleanupIntermediateRendererPools()
@@ -189,6 +245,8 @@ void CleanupIntermediateRendererPools()
     GetRendererScene().ClearIntermediateRenderers();
     TEVLO_DELETE(g_MeshPool, kMemRenderer);
     TEVLO_DELETE(g_SortedMeshPool, kMemRenderer);
+    TEVLO_DELETE(g_SpritePool, kMemRenderer);
     g_MeshPool = nullptr;
     g_SortedMeshPool = nullptr;
+    g_SpritePool = nullptr;
 }

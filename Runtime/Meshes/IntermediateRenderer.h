@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Core/Color.h"
 #include "Runtime/Core/LinkedList.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Objects/PPtr.h"
@@ -6,6 +7,8 @@
 class Camera;
 class Material;
 class Mesh;
+class ShaderPropertyBlock;
+class Sprite;
 
 // A renderer that exists for one frame: queued without a game object
 // (script mesh drawing, sprites, the UI), culled by the cameras like any
@@ -79,6 +82,34 @@ public:
 private:
     int m_SortingValue = 0;
 };
+
+// A sprite for one frame: its geometry through the dynamic buffer with a
+// vertex colour, its texture in the renderer's own property block. The
+// sprite is held by reference, so one destroyed while queued draws nothing.
+class SpriteIntermediateRenderer final : public IntermediateRenderer
+{
+public:
+    SpriteIntermediateRenderer();
+    ~SpriteIntermediateRenderer() override;
+    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer, ColorRGBA32 color);
+
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void OnAssetDeleted() override { m_Sprite = PPtr<Sprite>(); }
+    PPtr<Sprite> GetSprite() const { return m_Sprite; }
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block);
+
+private:
+    PPtr<Sprite> m_Sprite;
+    ColorRGBA32 m_Color;
+    ShaderPropertyBlock* m_Properties = nullptr;
+};
+
+// Queues a sprite for this frame, into the camera's list or the scene's,
+// bounded by the sprite's bounds under `matrix`; layers as for meshes.
+IntermediateRenderer* AddSpriteIntermediateRenderer(const Matrix4x4f& matrix, Sprite* sprite, PPtr<Material> material, int layer,
+                                                    ColorRGBA32 color, Camera* camera);
 
 // Queues a mesh for this frame: into the camera's own list, or without a
 // camera into the scene's list that every camera culls. A layer of 32 or

@@ -148,11 +148,16 @@ void SpriteRenderer::GetGeometryData(const SpriteVertex*& vertices, const uint16
 
 void SpriteRenderer::Render(int, const ChannelBindings& channels)
 {
-    const Sprite* sprite = DrawableSprite(*this);
-    if (sprite == nullptr)
+    if (const Sprite* sprite = DrawableSprite(*this))
+        DrawSpriteInLocalSpace(*sprite, GetActiveColor(), m_CustomProperties, channels);
+}
+
+void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const ChannelBindings& channels)
+{
+    const SpriteRenderData& rd = sprite.GetRenderData();
+    const uint32_t indexCount = uint32_t(rd.indices.size()), vertexCount = uint32_t(rd.vertices.size());
+    if (indexCount == 0 || vertexCount == 0)
         return;
-    uint32_t indexCount = 0, vertexCount = 0;
-    GetGeometrySizes(indexCount, vertexCount);
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
     const uint32_t mask = Sprite::GetVertexChannels(channels.GetSourceMask());
@@ -165,12 +170,11 @@ void SpriteRenderer::Render(int, const ChannelBindings& channels)
         vbo.ReleaseChunk(0, 0);
         return;
     }
-    const SpriteRenderData& rd = sprite->GetRenderData();
     WriteSpriteGeometry(vertices, static_cast<uint16_t*>(indices), kIdentityMatrix, rd.vertices.data(), vertexCount, rd.indices.data(),
-                        indexCount, GetActiveColor().GetPacked(), 0, mask);
+                        indexCount, color.GetPacked(), 0, mask);
     vbo.ReleaseChunk(vertexCount, indexCount);
-    if (m_CustomProperties != nullptr)
-        device.SetMaterialProperties(*m_CustomProperties);
+    if (properties != nullptr)
+        device.SetMaterialProperties(*properties);
     vbo.DrawChunk(channels);
 }
 

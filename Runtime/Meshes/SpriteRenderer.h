@@ -65,3 +65,8 @@ private:
 
 // sRGB to linear for one channel.
 float SpriteGammaToLinear(float c);
+
+// One sprite's geometry through the dynamic buffer in local space, with the
+// vertex colour given and the renderer's properties (or none); the caller
+// has set the object matrix. Nothing for a sprite without geometry.
+void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const ChannelBindings& channels);

@@ -13,6 +13,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/ClickTourBuilder.h"
+#include "Tools/DataBuilder/RenderSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
@@ -89,6 +90,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddSocialTourData(builder, main, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
+        if (options.renderShowcase)
+            AddShowcaseCaptureScript(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
@@ -252,10 +255,15 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     }
     if (options.spriteScene)
         AddDefaultSpriteScene(builder, spriteMaterial);
+    // The showcase's camera is the scene's main camera, there before its
+    // script is added.
+    if (options.renderShowcase)
+        AddRenderShowcaseScene(builder, "mainData", spriteMaterial);
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    AddMainCamera(builder, "mainData");
+    if (!options.renderShowcase)
+        AddMainCamera(builder, "mainData");
     AddRemainingGlobalManagers(builder);
 }
 

@@ -58,6 +58,10 @@ struct DefaultDataOptions
     // Adds the click tour (a box in front of the main camera whose script
     // prints the mouse messages it receives).
     bool clickTour = false;
+    // Scene 0 shows the render showcase (RenderSceneBuilder.h) through its
+    // main camera, drawing the sprite with "Sprites-Default", and the
+    // camera's script saves the fourth frame as "showcase.png".
+    bool renderShowcase = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

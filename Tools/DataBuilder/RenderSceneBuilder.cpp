@@ -3,6 +3,9 @@
 #include <cstdio>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -15,6 +18,7 @@
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Tools/DefaultScripts/ShowcaseScripts.h"
 
 namespace
 {
@@ -35,22 +39,6 @@ Shader "Showcase/Transparent Color" {
 }
 )shader";
 
-// Sprites: texture times vertex colour, blended, both faces, no depth. The
-// fixed-function stage reads the material's texture, which is the sprite's.
-const char* const kShowcaseSpriteShader = R"shader(
-Shader "Showcase/Sprite" {
-  Properties { _MainTex ("Sprite Texture", 2D) = "white" {} }
-  SubShader {
-    Tags { "QUEUE" = "Transparent" "RenderType" = "Transparent" }
-    Pass {
-      Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
-      Blend SrcAlpha OneMinusSrcAlpha
-      SetTexture [_MainTex] { combine texture }
-    }
-  }
-}
-)shader";
-
 std::string SkyShaderText()
 {
     std::string text = "Shader \"Showcase/Six Sided Sky\" {\n  SubShader {\n    Cull Off ZWrite Off Fog { Mode Off }\n";
@@ -63,12 +51,11 @@ std::string SkyShaderText()
     return text + "  }\n}\n";
 }
 
+// Stored as text, parsed by the player on load for its device: the data
+// builder's own process has no device to parse it for.
 Shader* MakeShader(DataFolderBuilder& builder, const std::string& fileName, const std::string& text)
 {
-    Shader* shader = builder.Create<Shader>(fileName);
-    if (shader == nullptr || !shader->SetScriptText(text))
-        return nullptr;
-    return shader;
+    return AddShaderAsset(builder, fileName, text);
 }
 
 void AddQuad(DataFolderBuilder& builder, const std::string& fileName, const char* name, Mesh& quad, Material& material, const float rect[4], float z)
@@ -78,7 +65,7 @@ void AddQuad(DataFolderBuilder& builder, const std::string& fileName, const char
 }
 } // namespace
 
-Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fileName)
+Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fileName, Material* sharedSpriteMaterial)
 {
     Camera* camera = AddMainCamera(builder, fileName);
     if (camera == nullptr)
@@ -91,9 +78,13 @@ Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fi
     Shader* opaque = MakeShader(builder, fileName, kShowcaseOpaqueShader);
     Shader* transparent = MakeShader(builder, fileName, kShowcaseTransparentShader);
     Mesh* quad = AddGridMesh(builder, fileName, "Showcase Quad", 1, 1, false);
-    Shader* spriteShader = MakeShader(builder, fileName, kShowcaseSpriteShader);
-    Material* spriteMaterial =
-        spriteShader != nullptr ? AddFlatColorMaterial(builder, fileName, *spriteShader, "Showcase Sprite Material", ColorRGBAf(1, 1, 1, 1)) : nullptr;
+    Material* spriteMaterial = sharedSpriteMaterial;
+    if (spriteMaterial == nullptr)
+    {
+        // The engine's own sprite shader, its copy in this file.
+        Shader* spriteShader = MakeShader(builder, fileName, GetSpritesDefaultShaderText());
+        spriteMaterial = spriteShader != nullptr ? AddFlatColorMaterial(builder, fileName, *spriteShader, "Showcase Sprite Material", ColorRGBAf(1, 1, 1, 1)) : nullptr;
+    }
     if (sky == nullptr || opaque == nullptr || transparent == nullptr || quad == nullptr || spriteMaterial == nullptr)
         return camera;
     auto* skybox = dynamic_cast<Skybox*>(builder.CreateObject(fileName, Skybox::kClassID));
@@ -113,7 +104,7 @@ Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fi
         texel[2] = 0;
         texel[3] = 255;
     });
-    if (green != nullptr)
+    if (green != nullptr && spriteMaterial != sharedSpriteMaterial)
         SetBuiltMaterialTexture(*spriteMaterial, "_MainTex", *green);
     if (green != nullptr)
         if (Sprite* sprite = AddSpriteAsset(builder, fileName, "Showcase Green Sprite", *green, Rectf(0, 0, 4, 4), Vector2f(0.5f, 0.5f), 8.0f))
@@ -126,4 +117,17 @@ Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fi
             AddSpriteSceneObject(builder, fileName, object, spriteMaterial);
         }
     return camera;
+}
+
+void AddShowcaseCaptureScript(DataFolderBuilder& builder, MonoManager& manager)
+{
+    GameObject* camera = FindObjectNamed<GameObject>("Main Camera");
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+    if (camera == nullptr || script == nullptr || behaviour == nullptr)
+        return;
+    manager.GetAssemblyNames().push_back(kShowcaseScriptsAssembly);
+    script->Init(kShowcaseCaptureClassName, kShowcaseCaptureClassName, "", kShowcaseScriptsAssembly, false);
+    behaviour->SetScriptReference(script->GetInstanceID());
+    camera->AppendComponentNoNotify(*behaviour);
 }

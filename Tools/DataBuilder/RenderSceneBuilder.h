@@ -4,6 +4,8 @@
 
 class Camera;
 class DataFolderBuilder;
+class Material;
+class MonoManager;
 
 // A scene drawn through the whole forward loop, laid out so that its image
 // is known exactly: an orthographic camera (size 1, at z -10, looking along
@@ -20,6 +22,12 @@ struct RenderShowcaseLayout
     static constexpr uint8_t kSkyFaces[6][3] = {{40, 80, 160}, {200, 40, 40}, {40, 200, 40}, {200, 200, 40}, {40, 200, 200}, {200, 40, 200}};
 };
 
-// Writes that scene into `fileName`; the camera, or null without the camera
-// class.
-Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fileName);
+// Writes that scene into `fileName`; the camera ("Main Camera"), or null
+// without the camera class. The sprite draws with `spriteMaterial` when one
+// is given (the default resources' "Sprites-Default"), else with a material
+// of its own over a copy of the engine's sprite shader written into the file.
+Camera* AddRenderShowcaseScene(DataFolderBuilder& builder, const std::string& fileName, Material* spriteMaterial = nullptr);
+
+// The script that saves the showcase's fourth frame (ShowcaseScripts.h), on
+// the scene's "Main Camera", its assembly added to `manager`.
+void AddShowcaseCaptureScript(DataFolderBuilder& builder, MonoManager& manager);

@@ -34,7 +34,11 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -189,7 +193,10 @@ protected:
 
     void SetUp() override
     {
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, false);
+        // With the creators comes the GLSL program factory the shell
+        // registers: without it every shader with programs (the sprite
+        // shader among them) is unsupported.
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
         ASSERT_NE(m_Scope->device, nullptr);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
         // Other suites put their own drawer in; the module's is the loop.
@@ -384,6 +391,33 @@ protected:
         steps.renderOffscreenCameras();
         steps.renderCameras();
         m_Scope->device->EndFrame();
+    }
+
+    // The showcase as the camera sees it, 64 x 64 from the bottom row up,
+    // with the scene's sprite when `sprite`, and a second green sprite over
+    // `extra` when given. A pixel's centre decides.
+    static std::vector<uint8_t> ShowcaseImage(const float* extra = nullptr, bool sprite = true)
+    {
+        using L = RenderShowcaseLayout;
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4));
+        auto inside = [](const float r[4], int x, int y) {
+            const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+            return wx >= r[0] && wx < r[2] && wy >= r[1] && wy < r[3];
+        };
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                float c[3] = {L::kSkyFaces[0][0] / 255.0f, L::kSkyFaces[0][1] / 255.0f, L::kSkyFaces[0][2] / 255.0f};
+                if (inside(L::kRedQuad, x, y))
+                    c[0] = 1, c[1] = 0, c[2] = 0;
+                if ((sprite && inside(L::kGreenSprite, x, y)) || (extra != nullptr && inside(extra, x, y)))
+                    c[0] = 0, c[1] = 1, c[2] = 0;
+                if (inside(L::kBlueStrip, x, y))
+                    c[0] *= 0.5f, c[1] *= 0.5f, c[2] = c[2] * 0.5f + 0.5f;
+                for (int k = 0; k < 3; ++k)
+                    expected[size_t((y * kSize + x) * 4 + k)] = uint8_t(c[k] * 255.0f + 0.5f);
+            }
+        return expected;
     }
 
     std::vector<uint8_t> ReadScreen()
@@ -751,36 +785,74 @@ TEST_P(ForwardLoopPixels, AnImageFilterInvertsTheFrame)
 }
 
 // The data builder's showcase scene through the player's frame steps: the
-// sky's +Z face behind everything, the opaque red quad, the green sprite and
-// the half-transparent blue strip over both, each where the orthographic
+// sky's +Z face behind everything, the opaque red quad, the green sprite
+// (drawn by the engine's sprite shader, its copy loaded from the scene file)
+// and the half-transparent blue strip over both, each where the orthographic
 // camera puts it.
 TEST_P(ForwardLoopPixels, TheDataBuildersSceneOfSpritesMeshesAndSkybox)
 {
     Extras extras;
     extras.custom = [](DataFolderBuilder& builder) { ASSERT_NE(AddRenderShowcaseScene(builder, kScene), nullptr); };
+    LogCapture log;
     BuildAndLoad({}, ~0u, extras);
-    RenderFrame();
-    using L = RenderShowcaseLayout;
-    std::vector<uint8_t> expected(size_t(kSize * kSize * 4));
-    // World x and y from -1 to 1 over the 64 pixels; a pixel's centre decides.
-    auto inside = [](const float r[4], int x, int y) {
-        const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
-        return wx >= r[0] && wx < r[2] && wy >= r[1] && wy < r[3];
-    };
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    bool sawSprite = false;
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(Renderer::kClassID, &renderers, false);
+    for (Object* object : renderers)
+        if (auto* renderer = dynamic_cast<Renderer*>(object); renderer != nullptr && renderer->GetGameObjectPtr() != nullptr &&
+            std::string(renderer->GetGameObjectPtr()->GetName()) == "Showcase Sprite")
         {
-            float c[3] = {L::kSkyFaces[0][0] / 255.0f, L::kSkyFaces[0][1] / 255.0f, L::kSkyFaces[0][2] / 255.0f};
-            if (inside(L::kRedQuad, x, y))
-                c[0] = 1, c[1] = 0, c[2] = 0;
-            if (inside(L::kGreenSprite, x, y))
-                c[0] = 0, c[1] = 1, c[2] = 0;
-            if (inside(L::kBlueStrip, x, y))
-                c[0] *= 0.5f, c[1] *= 0.5f, c[2] = c[2] * 0.5f + 0.5f;
-            for (int k = 0; k < 3; ++k)
-                expected[size_t((y * kSize + x) * 4 + k)] = uint8_t(c[k] * 255.0f + 0.5f);
+            Material* material = renderer->GetMaterial(0);
+            ASSERT_NE(material, nullptr);
+            ASSERT_NE(material->GetShader(), nullptr);
+            material->GetShader()->ParseIfNeeded();
+            EXPECT_EQ(material->GetShader()->GetShaderName(), "Sprites/Default");
+            EXPECT_TRUE(material->GetShader()->IsSupported());
+            sawSprite = true;
         }
-    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "showcase"));
+    EXPECT_TRUE(sawSprite);
+    RenderFrame();
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ShowcaseImage(), "showcase"));
+}
+
+// A one-frame sprite queued for the showcase's camera draws where its matrix
+// puts it with the sprite material, once: the camera's list is empty after
+// its render, and the next frame is the plain scene. One whose sprite is
+// destroyed while it waits draws nothing.
+TEST_P(ForwardLoopPixels, AOneFrameSpriteDrawsForOneRenderOfItsCamera)
+{
+    Extras extras;
+    extras.custom = [](DataFolderBuilder& builder) { ASSERT_NE(AddRenderShowcaseScene(builder, kScene), nullptr); };
+    BuildAndLoad({}, ~0u, extras);
+    Sprite* sprite = nullptr;
+    Material* material = nullptr;
+    std::vector<Object*> renderers;
+    Object::FindObjectsOfType(SpriteRenderer::kClassID, &renderers, false);
+    ASSERT_EQ(renderers.size(), 1u);
+    auto* scene = static_cast<SpriteRenderer*>(renderers[0]);
+    sprite = scene->GetSprite();
+    material = scene->GetMaterial(0);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(material, nullptr);
+    Camera& camera = OnlyCamera();
+    // Half a unit wide, centred over the sky above the red quad.
+    const float queued[4] = {-0.75f, 0.5f, -0.25f, 1.0f};
+    Matrix4x4f at;
+    at.SetTranslate(Vector3f(-0.5f, 0.75f, 0.0f));
+    ASSERT_NE(AddSpriteIntermediateRenderer(at, sprite, PPtr<Material>(material), 0, ColorRGBA32(255, 255, 255, 255), &camera), nullptr);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ShowcaseImage(queued), "one-frame-sprite"));
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ShowcaseImage(), "one-frame-sprite-gone"));
+
+    // Queued, then its sprite goes: the scene's sprite renderer and the
+    // queued one both draw nothing.
+    ASSERT_NE(AddSpriteIntermediateRenderer(at, sprite, PPtr<Material>(material), 0, ColorRGBA32(255, 255, 255, 255), &camera), nullptr);
+    Object::DestroyImmediate(sprite);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ShowcaseImage(nullptr, false), "one-frame-sprite-destroyed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ForwardLoopPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });

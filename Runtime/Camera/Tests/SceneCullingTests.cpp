@@ -786,3 +786,44 @@ TEST_F(NullDeviceTest, ANinthTemporaryTextureGoesBackToThePool)
     EXPECT_EQ(pool.GetInUseCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// A camera's render takes its cull results from a pool: the next render gets
+// them back cleared of every per-frame field but with the lists' capacity,
+// and a render nested inside another gets results of its own.
+TEST(CullResultsScope, HandsBackClearedResultsAndNestedRendersTheirOwn)
+{
+    CullResults* outer = nullptr;
+    {
+        CullResultsScope first;
+        outer = &first.Get();
+        CullResults& r = first.Get();
+        r.nodes.resize(300);
+        r.visibleIndices[0] = {1, 2, 3};
+        r.visibleRenderers.resize(300);
+        r.willRenderObjects.resize(2);
+        r.lodMasks = {1, 2};
+        r.isCulled = true;
+        r.replacementTagSet = true;
+        r.replacementTagID = 7;
+        r.scene.lodMaskCount = 2;
+        CullResultsScope nested;
+        EXPECT_NE(&nested.Get(), outer);
+    }
+    CullResultsScope again;
+    ASSERT_EQ(&again.Get(), outer);
+    const CullResults& r = again.Get();
+    EXPECT_TRUE(r.nodes.empty());
+    EXPECT_GE(r.nodes.capacity(), 300u);
+    EXPECT_TRUE(r.visibleIndices[0].empty());
+    EXPECT_TRUE(r.visibleRenderers.empty());
+    EXPECT_TRUE(r.willRenderObjects.empty());
+    EXPECT_TRUE(r.lodMasks.empty());
+    EXPECT_FALSE(r.isCulled);
+    EXPECT_FALSE(r.replacementTagSet);
+    EXPECT_EQ(r.replacementTagID, 0);
+    EXPECT_EQ(r.scene.lodMaskCount, 0u);
+    EXPECT_EQ(r.shadowCullData, nullptr);
+}
+} // namespace

@@ -1,10 +1,11 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
 // the physics tour's pushed bodies, -levelTour a second scene and the script
 // that keeps its object across the load, -clickTour a box whose script
-// prints the mouse messages it receives.
+// prints the mouse messages it receives, -renderShowcase the render showcase
+// scene in place of the default camera, with a script saving a screenshot.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,8 @@ int main(int argc, char** argv)
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
     // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour;
-    // -clickTour, the click tour.
+    // -clickTour, the click tour; -renderShowcase, the render showcase as
+    // scene 0 with its screenshot script.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
             options.socialTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
             options.clickTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-renderShowcase") == 0)
+            options.renderShowcase = true;
         else
             break;
         ++argv;
@@ -68,7 +72,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
