@@ -5,6 +5,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -229,6 +230,7 @@ void InstallCameraModule()
     SetOnRenderObjectFunction(&CallOnRenderObject);
     TempRenderTexturePool::SetCameraSizeFunction(&CurrentCameraSize);
     RegisterCameraClass();
+    RegisterLightClass();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

@@ -5,6 +5,8 @@
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -185,9 +187,12 @@ struct ForwardBatchState
     int pass = -1;
     int lightmapIndex = 255;
     uint32_t propertiesHash = 0;
+    const ForwardLightsBlock* lights = nullptr;
 
     bool Matches(const ForwardBatchState& o) const
     {
+        if ((lights == nullptr) != (o.lights == nullptr) || (lights != nullptr && !lights->Equals(*o.lights)))
+            return false;
         return rendererType == o.rendererType && transformType == o.transformType && material == o.material && shader == o.shader &&
                subShader == o.subShader && lightMode == o.lightMode && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
                std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
@@ -199,6 +204,55 @@ uint32_t AllowedRenderOptions()
     QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
     return level != nullptr && level->softVegetation ? 1u : 0u;
+}
+
+int CurrentPixelLightCount()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    return level != nullptr ? level->pixelLightCount : 0;
+}
+
+const ForwardLightsBlock& BlockAt(const std::vector<uint8_t>& buffer, size_t offset)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+}
+
+bool HasForwardAddPass(const Prismcode::SubShader& subShader)
+{
+    for (int p = 0; p < subShader.GetPassCount(); ++p)
+        if (subShader.GetPass(p)->GetLightMode() == Prismcode::kLightModeForwardAdd)
+            return true;
+    return false;
+}
+
+// The per-pixel passes of the additional lights: one draw per light, each
+// inside the light's screen rectangle.
+void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, const ForwardLightsBlock& block, int pass, int subShader,
+                          RendererBatcher& batcher)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    int scissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(scissor);
+    const Rectf viewport = loop.GetCamera().GetCameraRect(true);
+    const ActiveLight* const* lights = block.GetLights();
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        const ActiveLight& active = *lights[k];
+        const float blend = k == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+        SetupForwardAddLight(*active.light, blend);
+        const bool local = active.lightType != Light::kDirectional;
+        if (local)
+            SetLightScissorRect(active.screenRect, viewport, loop.GetCamera().HasTargetTexture());
+        if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
+        {
+            batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
+            batcher.Flush();
+        }
+        if (local)
+            SetLightScissorEnabled(scissorWasOn ? 1 : 0, scissor);
+    }
 }
 
 void DrawRenderables(RenderLoop& loop, int from, int to, bool inclusive, RendererBatcher& batcher)
@@ -221,6 +275,18 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     std::vector<RenderPassData> passes;
     std::vector<int> subShaders(records.size(), -1);
     passes.reserve(records.size());
+    // One light block per record, packed in one buffer and addressed by
+    // offset (the buffer may move while it grows).
+    const CullResults* cull = loop.GetCullResults();
+    const ActiveLights* activeLights = cull != nullptr ? cull->activeLights.get() : nullptr;
+    static const ActiveLights kNoLights;
+    const ActiveLights& lights = activeLights != nullptr ? *activeLights : kNoLights;
+    const RenderSettings* ambientSettings = GetRenderSettingsPtr();
+    const ColorRGBAf ambient = ambientSettings != nullptr ? GammaToActiveColorSpace(ambientSettings->GetAmbientLight()) : ColorRGBAf(0, 0, 0, 0);
+    const int pixelLightCount = CurrentPixelLightCount();
+    std::vector<uint8_t> lightBlocks;
+    lightBlocks.reserve(records.size() * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
+    std::vector<size_t> blockOffsets(records.size(), 0);
     for (size_t i = 0; i < records.size(); ++i)
     {
         const RenderObjectData& record = records[i];
@@ -251,13 +317,31 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             continue;
         subShaders[i] = sub;
         const Prismcode::SubShader& subShader = runtime->GetSubShader(sub);
+        const VisibleNode& node = *record.visibleNode;
+        const int* nodeLights = nullptr;
+        int nodeLightCount = 0;
+        if (cull != nullptr && activeLights != nullptr && cull->lightIndexStarts.size() == cull->nodes.size() + 1 && !cull->nodes.empty())
+        {
+            const size_t n = size_t(&node - cull->nodes.data());
+            if (n < cull->nodes.size())
+            {
+                const uint32_t begin = cull->lightIndexStarts[n], end = cull->lightIndexStarts[n + 1];
+                if (begin <= end && end <= cull->lightIndices.size())
+                {
+                    nodeLights = cull->lightIndices.data() + begin;
+                    nodeLightCount = int(end - begin);
+                }
+            }
+        }
+        blockOffsets[i] = FindForwardLightsForObject(lightBlocks, nodeLights, nodeLightCount, lights, MakeLightRendererRecord(node), lightmapped,
+                                                     false, vertexLit, pixelLightCount, !HasForwardAddPass(subShader), ambient);
+        const bool additional = BlockAt(lightBlocks, blockOffsets[i]).addLightCount > 0;
         int used[2];
         int count = 0;
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             const Prismcode::Pass& pass = *subShader.GetPass(p);
-            // No lights in this frame: no object has additional lights.
-            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, additional))
                 continue;
             if (count < 2)
                 used[count] = p;
@@ -267,7 +351,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             const Prismcode::Pass& pass = *subShader.GetPass(p);
-            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, additional))
                 continue;
             RenderPassData entry;
             entry.recordIndex = int32_t(i);
@@ -311,6 +395,19 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         state.pass = PassIndex(entry.data);
         state.lightmapIndex = record.lightmapIndex;
         state.propertiesHash = renderer.GetCustomPropertiesHash();
+        const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[size_t(entry.recordIndex)]);
+        state.lights = &block;
+        if (state.lightMode == Prismcode::kLightModeForwardAdd)
+        {
+            batcher.Flush();
+            if (settings != nullptr)
+                settings->SetupAmbient();
+            SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            DrawForwardAddPasses(loop, record, block, state.pass, state.subShader, batcher);
+            // The next entry sets its pass up again.
+            channels = nullptr;
+            continue;
+        }
         if (channels == nullptr || !state.Matches(previous))
         {
             batcher.Flush();
@@ -318,6 +415,22 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             if (settings != nullptr)
                 settings->SetupAmbient();
             SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            switch (state.lightMode)
+            {
+                case Prismcode::kLightModeVertex:
+                case Prismcode::kLightModeVertexLM:
+                case Prismcode::kLightModeVertexLMRGBM:
+                    SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+                    break;
+                case Prismcode::kLightModeForwardBase: SetupForwardBaseLights(block); break;
+                case Prismcode::kLightModeAlways:
+                {
+                    const float zero[9][3] = {};
+                    SetSHShaderConstants(zero);
+                    break;
+                }
+                default: break;
+            }
             channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
         }
         if (channels == nullptr)

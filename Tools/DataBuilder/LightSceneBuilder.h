@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include "Runtime/Core/Color.h"
+#include "Runtime/Core/Vector3.h"
+
+class Camera;
+class DataFolderBuilder;
+class Light;
+class Material;
+class Shader;
+
+// "Lit/Diffuse": per-pixel diffuse lighting in the forward loop. The base
+// pass draws the colour times the ambient term of the harmonics plus the
+// main directional light; the additional pass adds one point or directional
+// light (attenuated by the light matrix's normalised distance). Both in our
+// own shader text for ES 2.0 and ES 3.0.
+Shader* AddLitDiffuseShader(DataFolderBuilder& builder, const std::string& fileName);
+
+// A light component on its own game object, reset, then given these
+// settings; null without the light class.
+struct LightSceneObject
+{
+    const char* name = "Light";
+    int type = 2;
+    Vector3f position;
+    // Degrees about x, y and z.
+    Vector3f eulerAngles;
+    ColorRGBAf color = ColorRGBAf(1, 1, 1, 1);
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+    int renderMode = 0;
+    int shadows = 0;
+};
+Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, const LightSceneObject& object);
+
+// A lit scene whose image the tests compute: an orthographic camera (size 1,
+// at z -10, looking along +z, clearing to black), render settings with the
+// ambient light, and a quad of "Lit/Diffuse" in the colour `albedo` filling
+// the view at z 0, facing the camera. The lights are the caller's.
+struct LitSceneLayout
+{
+    static constexpr float kAmbient = 0.1f;
+    static constexpr float kQuadZ = 0.0f;
+};
+Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo);
