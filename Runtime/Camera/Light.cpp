@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/LogAssert.h"
@@ -339,6 +340,13 @@ bool Light::IsValidToRender() const
     return true;
 }
 
+namespace
+{
+// A range or cookie size of 0 (which the consistency check allows) maps
+// every point to the texture's centre instead of dividing by zero.
+float InverseOrZero(float v) { return v > 0.0f && std::isfinite(v) ? 1.0f / v : 0.0f; }
+} // namespace
+
 void Light::GetLightMatrix(Matrix4x4f& out) const
 {
     Matrix4x4f k;
@@ -351,20 +359,20 @@ void Light::GetLightMatrix(Matrix4x4f& out) const
             p.Get(3, 2) = 2.0f / m_CotanHalfSpotAngle;
             p.Get(3, 3) = 0.0f;
             Matrix4x4f s;
-            const float inv = 1.0f / m_Range;
+            const float inv = InverseOrZero(m_Range);
             s.SetScale(Vector3f(inv, inv, inv));
             k = p * s;
             break;
         }
         case kMatrixPoint:
         {
-            const float inv = 1.0f / m_Range;
+            const float inv = InverseOrZero(m_Range);
             k.SetScale(Vector3f(inv, inv, inv));
             break;
         }
         case kMatrixDirectionalCookie:
         {
-            const float inv = 1.0f / m_CookieSize;
+            const float inv = InverseOrZero(m_CookieSize);
             Matrix4x4f s;
             s.SetScale(Vector3f(inv, inv, 0.0f));
             Matrix4x4f t;
@@ -469,11 +477,15 @@ void Light::SetupVertexLight(int index, float fade)
     GetGfxDevice().SetLight(index, record);
 }
 
-float LightQuadAttenuation(float range) { return 25.0f / (range * range); }
+// A range of 0 attenuates completely (its limit) rather than dividing by
+// zero.
+float LightQuadAttenuation(float range) { return range > 0.0f ? 25.0f / (range * range) : std::numeric_limits<float>::max(); }
 
 float LightAttenuateDistanceSquared(const Light& light, float distanceSquared)
 {
     const float range = light.GetRange();
+    if (!(range > 0.0f))
+        return 0.0f;
     return 1.0f / (1.0f + distanceSquared * 25.0f / (range * range));
 }
 
