@@ -7,6 +7,9 @@
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -188,12 +191,13 @@ struct ForwardBatchState
     int lightmapIndex = 255;
     uint32_t propertiesHash = 0;
     const ForwardLightsBlock* lights = nullptr;
+    bool receivesShadows = false;
 
     bool Matches(const ForwardBatchState& o) const
     {
         if ((lights == nullptr) != (o.lights == nullptr) || (lights != nullptr && !lights->Equals(*o.lights)))
             return false;
-        return rendererType == o.rendererType && transformType == o.transformType && material == o.material && shader == o.shader &&
+        return rendererType == o.rendererType && receivesShadows == o.receivesShadows && transformType == o.transformType && material == o.material && shader == o.shader &&
                subShader == o.subShader && lightMode == o.lightMode && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
                std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
     }
@@ -287,6 +291,13 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     std::vector<uint8_t> lightBlocks;
     lightBlocks.reserve(records.size() * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
     std::vector<size_t> blockOffsets(records.size(), 0);
+    // Shadows only for opaque objects, on devices and quality levels that
+    // have them, within the camera's shadow range.
+    const ShadowCullData* shadowCull = cull != nullptr ? cull->shadowCullData.get() : nullptr;
+    const bool shadows = opaque && shadowCull != nullptr && shadowCull->valid && ShadowsEnabledForFrame();
+    const ActiveLight* mainShadowLight = nullptr;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f receiverMin(inf, inf, inf), receiverMax(-inf, -inf, -inf);
     for (size_t i = 0; i < records.size(); ++i)
     {
         const RenderObjectData& record = records[i];
@@ -361,8 +372,37 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             first = false;
         }
         (void)used;
+        // The main light's shadow receivers: the first shadowed main light
+        // met, and the box of every object it lights inside the shadow
+        // range.
+        if (shadows && record.visibleNode->renderer->m_ReceiveShadows && IsInShadowRange(*shadowCull, node.worldAABB))
+        {
+            const ActiveLight* main = BlockAt(lightBlocks, blockOffsets[i]).mainLight;
+            if (main != nullptr && main->light->GetShadows() != 0 && (mainShadowLight == nullptr || mainShadowLight == main))
+            {
+                mainShadowLight = main;
+                receiverMin = Vector3f(std::min(receiverMin.x, node.worldAABB.GetMin().x), std::min(receiverMin.y, node.worldAABB.GetMin().y),
+                                       std::min(receiverMin.z, node.worldAABB.GetMin().z));
+                receiverMax = Vector3f(std::max(receiverMax.x, node.worldAABB.GetMax().x), std::max(receiverMax.y, node.worldAABB.GetMax().y),
+                                       std::max(receiverMax.z, node.worldAABB.GetMax().z));
+            }
+        }
     }
     SortRenderPasses(records, passes, opaque);
+
+    // The main light's shadow map, before anything of the camera is drawn.
+    SetShadowKeywordsOff();
+    RenderTexture* shadowMap = nullptr;
+    Matrix4x4f worldToShadow;
+    worldToShadow.SetIdentity();
+    if (mainShadowLight != nullptr)
+    {
+        const Vector3f pad(0.01f, 0.01f, 0.01f);
+        const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
+        shadowMap = RenderShadowMapForLight(*shadowCull, *mainShadowLight, receivers, worldToShadow);
+        camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+        SetShadowKeywordsOff();
+    }
 
     device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
     if (clearTarget)
@@ -397,6 +437,8 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         state.propertiesHash = renderer.GetCustomPropertiesHash();
         const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[size_t(entry.recordIndex)]);
         state.lights = &block;
+        state.receivesShadows = shadowMap != nullptr && renderer.m_ReceiveShadows && block.mainLight == mainShadowLight &&
+                                IsInShadowRange(*shadowCull, record.visibleNode->worldAABB);
         if (state.lightMode == Prismcode::kLightModeForwardAdd)
         {
             batcher.Flush();
@@ -422,7 +464,15 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                 case Prismcode::kLightModeVertexLMRGBM:
                     SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
                     break;
-                case Prismcode::kLightModeForwardBase: SetupForwardBaseLights(block); break;
+                case Prismcode::kLightModeForwardBase:
+                    SetupForwardBaseLights(block);
+                    if (state.receivesShadows)
+                    {
+                        const Light& light = *mainShadowLight->light;
+                        SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
+                        SetShadowKeywordsForLight(light.GetType(), light.GetShadows(), true, SoftShadowsAllowed());
+                    }
+                    break;
                 case Prismcode::kLightModeAlways:
                 {
                     const float zero[9][3] = {};
@@ -432,12 +482,17 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                 default: break;
             }
             channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
+            if (state.lightMode == Prismcode::kLightModeForwardBase)
+                SetShadowKeywordsOff();
         }
         if (channels == nullptr)
             continue;
         batcher.Add(renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
     }
     batcher.Flush();
+    SetShadowKeywordsOff();
+    if (shadowMap != nullptr)
+        ReleaseTemporaryRenderTexture(shadowMap);
     DrawRenderables(loop, loop.GetQueueStart(), loop.GetQueueEnd(), false, batcher);
     device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

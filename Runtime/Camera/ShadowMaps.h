@@ -53,3 +53,26 @@ void SetShadowKeywordsOff();
 void SetShadowKeywordsForLight(int lightType, int shadowType, bool screenSpace, bool soft);
 bool SoftShadowsAllowed();
 bool DeviceSupportsShadows();
+
+class Camera;
+class Light;
+class RenderTexture;
+struct ActiveLight;
+struct AABB;
+struct ShadowCullData;
+class Matrix4x4f;
+
+// Renders the shadow map of a directional light for the receivers inside
+// `receiverMin`..`receiverMax` (an empty box gives no map): the casters are
+// the scene's shadow-casting renderers of the light's layers that can throw
+// a shadow into the camera's shadow range. Answers a temporary render
+// texture (the caller releases it) and the world-to-shadow matrix, or null
+// (no receivers, no casters, no memory, a device without the formats, or a
+// light type this renderer does not draw).
+RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& light, const AABB& receivers, Matrix4x4f& worldToShadow);
+// The receiver side of one light's shadows: `_World2Shadow`, the map as
+// `_ShadowMapTexture`, `_LightShadowData` and the fade values.
+void SetShadowReceiverParams(const Camera& camera, const Light& light, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow);
+// Whether the scene's shadow casters cast in this camera's frame: the
+// device can, the quality level has shadows and a shadow distance.
+bool ShadowsEnabledForFrame();

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -41,38 +42,106 @@ namespace
     "  highp vec4 v = vec4(n, 1.0); return vec3(dot(tevlo_SHAr, v), dot(tevlo_SHAg, v), dot(tevlo_SHAb, v));\n"                    \
     "}\n"
 
-std::string PassText(const char* lightMode, const char* state, const char* colour)
+const char* const kVertexES2 =
+    "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
+    "varying highp vec3 wpos;\nvarying highp vec3 wnormal;\n"
+    "void main() { wpos = (_Object2World * _glesVertex).xyz; wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; "
+    "gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
+const char* const kVertexES3 =
+    "in vec4 _glesVertex;\nin vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
+    "out highp vec3 wpos;\nout highp vec3 wnormal;\n"
+    "void main() { wpos = (_Object2World * _glesVertex).xyz; wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; "
+    "gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
+
+// The shadow of the main light: the receiver's depth in the light's map
+// against the depth stored there; shadowed points keep 1 - strength.
+const char* const kShadowES2Depth =
+    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\nuniform highp sampler2D _ShadowMapTexture;\n"
+    "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0);\n"
+    "  return texture2D(_ShadowMapTexture, s.xy).r < s.z ? _LightShadowData.x : 1.0; }\n";
+// Devices with shadow samplers compare in the sampler; the others read the
+// stored depth.
+const char* const kShadowES2Native =
+    "#ifdef GL_EXT_shadow_samplers\n#extension GL_EXT_shadow_samplers : enable\n"
+    "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
+    "highp float ShadowSample(highp vec3 s) { return shadow2DEXT(_ShadowMapTexture, s); }\n"
+    "#else\nuniform highp sampler2D _ShadowMapTexture;\n"
+    "highp float ShadowSample(highp vec3 s) { return texture2D(_ShadowMapTexture, s.xy).r < s.z ? 0.0 : 1.0; }\n#endif\n"
+    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
+    "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0);\n"
+    "  return mix(_LightShadowData.x, 1.0, ShadowSample(s.xyz)); }\n";
+const char* const kShadowES3Native =
+    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
+    "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0);\n"
+    "  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, s.xyz)); }\n";
+const char* const kNoShadow = "highp float Shadow(highp vec3 p) { return 1.0; }\n";
+
+std::string SubProgram(bool es3, const char* keywords, const char* shadow, const char* colour)
 {
-    std::string s = std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + lightMode + "\" }\n      " + state + "\n";
-    s += "      Program \"vp\" {\n        SubProgram \"gles \" { \"!!GLES\n#ifdef VERTEX\n"
-         "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
-         "varying highp vec3 wpos;\nvarying highp vec3 wnormal;\n"
-         "void main() { wpos = (_Object2World * _glesVertex).xyz; wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; "
-         "gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n" TEVLO_LIT_COMMON
-         "varying highp vec3 wpos;\nvarying highp vec3 wnormal;\n"
-         "void main() { highp vec3 n = normalize(wnormal); gl_FragColor = vec4(";
+    std::string s = std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { ";
+    if (keywords != nullptr)
+        s += std::string("Keywords { ") + keywords + " } ";
+    s += es3 ? "\"!!GLES3#version 300 es\n#ifdef VERTEX\n" : "\"!!GLES\n#ifdef VERTEX\n";
+    s += es3 ? kVertexES3 : kVertexES2;
+    s += "#endif\n#ifdef FRAGMENT\n";
+    s += shadow;
+    s += TEVLO_LIT_COMMON;
+    if (es3)
+        s += "in highp vec3 wpos;\nin highp vec3 wnormal;\nout mediump vec4 _glesFragColor;\n"
+             "void main() { highp vec3 n = normalize(wnormal); _glesFragColor = vec4(";
+    else
+        s += "varying highp vec3 wpos;\nvarying highp vec3 wnormal;\n"
+             "void main() { highp vec3 n = normalize(wnormal); gl_FragColor = vec4(";
     s += colour;
     s += ", _Color.a); }\n#endif\n\" }\n";
-    s += "        SubProgram \"gles3 \" { \"!!GLES3#version 300 es\n#ifdef VERTEX\n"
-         "in vec4 _glesVertex;\nin vec3 _glesNormal;\nuniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
-         "out highp vec3 wpos;\nout highp vec3 wnormal;\n"
-         "void main() { wpos = (_Object2World * _glesVertex).xyz; wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; "
-         "gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n" TEVLO_LIT_COMMON
-         "in highp vec3 wpos;\nin highp vec3 wnormal;\nout mediump vec4 _glesFragColor;\n"
-         "void main() { highp vec3 n = normalize(wnormal); _glesFragColor = vec4(";
-    s += colour;
-    s += ", _Color.a); }\n#endif\n\" }\n      }\n    }\n";
+    return s;
+}
+
+std::string PassText(const char* lightMode, const char* state, const char* colour, bool shadowVariants)
+{
+    std::string s = std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + lightMode + "\" }\n      " + state + "\n";
+    s += "      Program \"vp\" {\n";
+    s += SubProgram(false, nullptr, kNoShadow, colour);
+    s += SubProgram(true, nullptr, kNoShadow, colour);
+    if (shadowVariants)
+    {
+        s += SubProgram(false, "\"SHADOWS_SCREEN\"", kShadowES2Depth, colour);
+        s += SubProgram(false, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", kShadowES2Native, colour);
+        s += SubProgram(true, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", kShadowES3Native, colour);
+    }
+    s += "      }\n    }\n";
+    return s;
+}
+
+// Depth only, pushed away from the light by the light's bias.
+std::string ShadowCasterPassText()
+{
+    std::string s = "    Pass {\n      Tags { \"LIGHTMODE\" = \"SHADOWCASTER\" }\n      Cull Off ZWrite On ZTest LEqual\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp vec4 tevlo_LightShadowBias;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; gl_Position.z += tevlo_LightShadowBias.x * gl_Position.w; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(0.0); }\n" : "void main() { gl_FragColor = vec4(0.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n";
     return s;
 }
 
 std::string LitDiffuseShaderText()
 {
-    std::string s = "// Per-pixel diffuse: ambient and the main directional light in the base\n"
-                    "// pass, each further light added by its own pass.\n"
+    std::string s = "// Per-pixel diffuse: ambient and the main directional light (with its\n"
+                    "// shadow) in the base pass, each further light added by its own pass;\n"
+                    "// casts shadows.\n"
                     "Shader \"Lit/Diffuse\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
                     "  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n";
-    s += PassText("FORWARDBASE", "Cull Off ZWrite On ZTest LEqual", "_Color.rgb * (Ambient(n) + Diffuse(n, wpos))");
-    s += PassText("FORWARDADD", "Cull Off ZWrite Off ZTest LEqual Blend One One", "_Color.rgb * Diffuse(n, wpos)");
+    s += PassText("FORWARDBASE", "Cull Off ZWrite On ZTest LEqual", "_Color.rgb * (Ambient(n) + Diffuse(n, wpos) * Shadow(wpos))", true);
+    s += PassText("FORWARDADD", "Cull Off ZWrite Off ZTest LEqual Blend One One", "_Color.rgb * Diffuse(n, wpos)", false);
+    s += ShadowCasterPassText();
     s += "  }\n  Fallback Off\n}\n";
     return s;
 }
@@ -106,6 +175,29 @@ Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, c
     light->SetShadows(object.shadows);
     transform->GetGameObject().AppendComponentNoNotify(*light);
     return light;
+}
+
+MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& centre, float size, const ColorRGBAf& albedo)
+{
+    Shader* shader = FindObjectNamed<Shader>("Lit/Diffuse");
+    if (shader == nullptr)
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Shader::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* s = dynamic_cast<Shader*>(Object::FindObjectByInstanceID(id)))
+                if (s->GetShaderName() == "Lit/Diffuse")
+                    shader = s;
+    }
+    if (shader == nullptr)
+        shader = AddLitDiffuseShader(builder, fileName);
+    Mesh* cube = AddCubeMesh(builder, fileName);
+    if (shader == nullptr || cube == nullptr)
+        return nullptr;
+    Material* material = AddFlatColorMaterial(builder, fileName, *shader, "Lit Cube Material", albedo);
+    if (material == nullptr)
+        return nullptr;
+    return AddMeshRendererObject(builder, fileName, "Lit Cube", *cube, centre, Vector3f(size, size, size), {material});
 }
 
 Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo)

@@ -7,6 +7,7 @@ class Camera;
 class DataFolderBuilder;
 class Light;
 class Material;
+class MeshRenderer;
 class Shader;
 
 // "Lit/Diffuse": per-pixel diffuse lighting in the forward loop. The base
@@ -44,3 +45,6 @@ struct LitSceneLayout
     static constexpr float kQuadZ = 0.0f;
 };
 Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo);
+// A cube of "Lit/Diffuse" (casting and receiving shadows) centred at
+// `centre` with edges of `size`.
+MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& centre, float size, const ColorRGBAf& albedo);

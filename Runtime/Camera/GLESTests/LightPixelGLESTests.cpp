@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -34,6 +35,9 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
@@ -110,7 +114,7 @@ protected:
 
     // Writes the lit quad scene and the lights, loads it back and wakes it
     // as a level load does.
-    void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights)
+    void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {})
     {
         std::vector<int32_t> locals;
         {
@@ -118,6 +122,8 @@ protected:
             ASSERT_NE(AddLitQuadScene(builder, kScene, albedo), nullptr);
             for (const LightSceneObject& l : lights)
                 ASSERT_NE(AddLightObject(builder, kScene, l), nullptr);
+            if (more)
+                more(builder);
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
@@ -311,6 +317,139 @@ TEST_P(LightPixels, LightsOutsideTheMaskOrBelowThePixelCountAreNotDrawnPerPixel)
     masked->SetCullingMask(~1u);
     RenderFrame();
     EXPECT_TRUE(PixelsAre(ReadScreen(), ExpectedImage(albedo, {}), "not-per-pixel"));
+}
+
+// The current quality level with shadows of the highest resolution within
+// 20 units, put back afterwards.
+class QualityShadowsScope
+{
+public:
+    QualityShadowsScope()
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        if (quality == nullptr)
+        {
+            quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            quality->Reset();
+            GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+            m_Made = quality;
+        }
+        m_Level = &quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+        m_Saved = *m_Level;
+        m_Level->shadows = 1;
+        m_Level->shadowResolution = 3;
+        m_Level->shadowDistance = 20.0f;
+        m_Level->shadowProjection = 0;
+        m_Level->shadowCascades = 1;
+    }
+    ~QualityShadowsScope()
+    {
+        *m_Level = m_Saved;
+        if (m_Made != nullptr)
+        {
+            GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+            Object::DestroyImmediate(m_Made);
+        }
+    }
+
+private:
+    QualitySetting* m_Level = nullptr;
+    QualitySetting m_Saved;
+    QualitySettings* m_Made = nullptr;
+};
+
+// Whether the ray from p towards the light (against `direction`) passes
+// through the box.
+bool RayHitsBox(const Vector3f& p, const Vector3f& direction, const Vector3f& mn, const Vector3f& mx)
+{
+    const Vector3f d = -direction;
+    float t0 = 0.0f, t1 = 1e9f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float o = (&p.x)[k], v = (&d.x)[k], lo = (&mn.x)[k], hi = (&mx.x)[k];
+        if (std::fabs(v) < 1e-8f)
+        {
+            if (o < lo || o > hi)
+                return false;
+            continue;
+        }
+        float a = (lo - o) / v, b = (hi - o) / v;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    return t0 <= t1;
+}
+
+// A shadow-casting cube between the camera and the quad, lit by a tilted
+// directional light with hard shadows: the quad is dark where the light's
+// ray to it passes the cube. llvmpipe samples the shadow map texel by
+// texel, so pixels on the shadow's and the cube's edges may go either way:
+// at most 1 % of the pixels may be off by more than 2, the rest match
+// within 2, and the shadow's centre and a lit point must match.
+TEST_P(LightPixels, ShadowedQuadUnderACube)
+{
+    if (!DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no shadow maps";
+    QualityShadowsScope quality;
+    const ColorRGBAf albedo(0.8f, 0.8f, 0.8f, 1);
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(-30, -35, 0);
+    sun.color = ColorRGBAf(0.7f, 0.7f, 0.6f, 1);
+    sun.shadows = 1;
+    BuildAndLoad(albedo, {sun}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); });
+    const Light* light = FindLight("Sun");
+    ASSERT_NE(light, nullptr);
+    RenderFrame();
+    const std::vector<uint8_t> actual = ReadScreen();
+
+    const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+    const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+    const Vector3f dir = light->GetWorldDirection();
+    const ColorRGBAf& c = light->GetConvertedFinalColor();
+    const float ndl = std::max(Dot(Vector3f(0, 0, -1), -dir), 0.0f);
+    std::vector<uint8_t> expected(actual.size(), 255);
+    int shadowX = -1, shadowY = -1, shadowCount = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+            const ColorRGBAf& a = onCube ? cubeAlbedo : albedo;
+            const bool shadowed = !onCube && RayHitsBox(p, dir, mn, mx);
+            if (shadowed)
+            {
+                shadowX += x, shadowY += y, ++shadowCount;
+            }
+            const float k = shadowed ? 0.0f : ndl;
+            const float amb = LitSceneLayout::kAmbient;
+            const float rgb[3] = {a.r * (amb + c.r * k), a.g * (amb + c.g * k), a.b * (amb + c.b * k)};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+    int off = 0;
+    for (size_t i = 0; i < actual.size(); i += 4)
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+            {
+                ++off;
+                break;
+            }
+    const size_t centre = size_t((((shadowY + 1) / shadowCount) * kSize + (shadowX + 1) / shadowCount) * 4);
+    const size_t lit = size_t((4 * kSize + kSize - 4) * 4);
+    bool points = true;
+    for (size_t ch = 0; ch < 3; ++ch)
+        points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                 std::abs(int(actual[lit + ch]) - int(expected[lit + ch])) <= 2;
+    if (off > kSize * kSize / 100 || !points)
+        EXPECT_TRUE(PixelsAre(actual, expected, "shadow")) << off << " pixels off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
