@@ -145,7 +145,41 @@ std::string LitDiffuseShaderText()
     s += "  }\n  Fallback Off\n}\n";
     return s;
 }
+// Vertex lighting of the vertex-lit path: the colour times a tenth plus the
+// first vertex light's colour by the normal's angle to it (view space, as
+// the device keeps the vertex lights).
+std::string VertexLitShaderText()
+{
+    std::string s = "Shader \"Lit/Vertex\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n  SubShader {\n"
+                    "    Pass {\n      Tags { \"LIGHTMODE\" = \"VERTEX\" }\n      Cull Off ZWrite On ZTest LEqual\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\nout highp vec3 lit;\n"
+                 : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\nvarying highp vec3 lit;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+             "uniform highp vec4 tevlo_LightPosition0;\nuniform highp vec4 tevlo_LightColor0;\nuniform highp vec4 _Color;\n"
+             "void main() { highp vec3 n = normalize((glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz);\n"
+             "  highp float ndl = max(dot(n, normalize(tevlo_LightPosition0.xyz)), 0.0);\n"
+             "  lit = _Color.rgb * (vec3(0.1) + tevlo_LightColor0.rgb * ndl); gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "in highp vec3 lit;\nout mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(lit, 1.0); }\n"
+                 : "varying highp vec3 lit;\nvoid main() { gl_FragColor = vec4(lit, 1.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
 } // namespace
+
+Shader* AddVertexLitShader(DataFolderBuilder& builder, const std::string& fileName)
+{
+    Shader* shader = builder.Create<Shader>(fileName);
+    if (shader == nullptr || !shader->SetScriptText(VertexLitShaderText()))
+        return nullptr;
+    return shader;
+}
 
 Shader* AddLitDiffuseShader(DataFolderBuilder& builder, const std::string& fileName)
 {
@@ -200,7 +234,7 @@ MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName
     return AddMeshRendererObject(builder, fileName, "Lit Cube", *cube, centre, Vector3f(size, size, size), {material});
 }
 
-Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo)
+Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo, bool vertexLit)
 {
     Camera* camera = AddMainCamera(builder, fileName);
     if (camera == nullptr)
@@ -210,13 +244,15 @@ Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName,
     camera->SetOrthographicSize(1.0f);
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    if (vertexLit)
+        camera->SetRenderingPath(0);
     if (auto* settings = builder.Create<RenderSettings>(fileName))
     {
         settings->Reset();
         const float a = LitSceneLayout::kAmbient;
         settings->SetAmbientLight(ColorRGBAf(a, a, a, 1));
     }
-    Shader* shader = AddLitDiffuseShader(builder, fileName);
+    Shader* shader = vertexLit ? AddVertexLitShader(builder, fileName) : AddLitDiffuseShader(builder, fileName);
     Mesh* quad = AddGridMesh(builder, fileName, "Lit Quad", 1, 1, false);
     if (shader == nullptr || quad == nullptr)
         return camera;

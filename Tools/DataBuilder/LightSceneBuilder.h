@@ -44,7 +44,12 @@ struct LitSceneLayout
     static constexpr float kAmbient = 0.1f;
     static constexpr float kQuadZ = 0.0f;
 };
-Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo);
+// With `vertexLit` the camera takes the vertex-lit path and the quad
+// "Lit/Vertex" (AddVertexLitShader).
+Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo, bool vertexLit = false);
+// "Lit/Vertex": one VERTEX pass, the colour times a tenth plus the first
+// vertex light's diffuse term.
+Shader* AddVertexLitShader(DataFolderBuilder& builder, const std::string& fileName);
 // A cube of "Lit/Diffuse" (casting and receiving shadows) centred at
 // `centre` with edges of `size`.
 MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& centre, float size, const ColorRGBAf& albedo);

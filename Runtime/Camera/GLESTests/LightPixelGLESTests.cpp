@@ -114,12 +114,13 @@ protected:
 
     // Writes the lit quad scene and the lights, loads it back and wakes it
     // as a level load does.
-    void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {})
+    void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {},
+                      bool vertexLit = false)
     {
         std::vector<int32_t> locals;
         {
             DataFolderBuilder builder;
-            ASSERT_NE(AddLitQuadScene(builder, kScene, albedo), nullptr);
+            ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
             for (const LightSceneObject& l : lights)
                 ASSERT_NE(AddLightObject(builder, kScene, l), nullptr);
             if (more)
@@ -450,6 +451,32 @@ TEST_P(LightPixels, ShadowedQuadUnderACube)
                  std::abs(int(actual[lit + ch]) - int(expected[lit + ch])) <= 2;
     if (off > kSize * kSize / 100 || !points)
         EXPECT_TRUE(PixelsAre(actual, expected, "shadow")) << off << " pixels off";
+}
+
+// A camera on the vertex-lit path draws the quad's VERTEX pass with the
+// directional light as its first vertex light.
+TEST_P(LightPixels, VertexLitPathLightsThroughTheVertexLights)
+{
+    const ColorRGBAf albedo(0.9f, 0.6f, 0.3f, 1);
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(30, 20, 0);
+    sun.color = ColorRGBAf(0.6f, 0.8f, 0.5f, 1);
+    BuildAndLoad(albedo, {sun}, {}, true);
+    const Light* s = FindLight("Sun");
+    ASSERT_NE(s, nullptr);
+    RenderFrame();
+    const float ndl = std::max(Dot(Vector3f(0, 0, -1), -s->GetWorldDirection()), 0.0f);
+    const ColorRGBAf& c = s->GetConvertedFinalColor();
+    const uint8_t rgb[3] = {uint8_t(std::min(albedo.r * (0.1f + c.r * ndl), 1.0f) * 255 + 0.5f),
+                            uint8_t(std::min(albedo.g * (0.1f + c.g * ndl), 1.0f) * 255 + 0.5f),
+                            uint8_t(std::min(albedo.b * (0.1f + c.b * ndl), 1.0f) * 255 + 0.5f)};
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            expected[i + size_t(ch)] = rgb[ch];
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "vertex-lit"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
