@@ -6,6 +6,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -231,6 +232,7 @@ void InstallCameraModule()
     TempRenderTexturePool::SetCameraSizeFunction(&CurrentCameraSize);
     RegisterCameraClass();
     RegisterLightClass();
+    RegisterLightProbesClass();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

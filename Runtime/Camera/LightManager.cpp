@@ -7,6 +7,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Camera/ShadowCulling.h"
@@ -339,6 +341,10 @@ LightRendererRecord MakeLightRendererRecord(const VisibleNode& node)
     r.inverseScale = node.inverseScale;
     r.rendererType = node.renderer != nullptr ? int(node.renderer->GetRendererType()) : 1;
     r.layerMask = node.renderer != nullptr ? LayerBit(node.renderer->GetLayer()) : 1u;
+    constexpr int kIntermediateRenderer = 9;
+    if (auto* renderer = dynamic_cast<Renderer*>(node.renderer))
+        if (renderer->m_UseLightProbes && r.rendererType != kIntermediateRenderer)
+            r.probeRenderer = renderer;
     return r;
 }
 
@@ -589,8 +595,11 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const int* indic
             vertexLights.push_back(&lights.lights[size_t(sorted[size_t(i)].index)]);
         return finish();
     }
+    const LightProbes* probes = renderer.probeRenderer != nullptr ? GetLightProbes() : nullptr;
+    const bool useProbes = probes != nullptr && probes->GetUsableTetrahedronCount() > 0;
     const ActiveLight* first = lights.lights.empty() ? nullptr : &lights.lights[0];
-    if (lights.hasMainLight && first != nullptr && (first->cullingMask & renderer.layerMask) != 0 && !first->hasCookie)
+    if (lights.hasMainLight && first != nullptr && (first->cullingMask & renderer.layerMask) != 0 && !first->hasCookie &&
+        !(useProbes && !dualLightmaps && first->lightmappingForRender == 1))
         block.mainLight = first;
     for (int k = 0; k < 3; ++k)
         block.sh[0][k] = (k == 0 ? ambient.r : k == 1 ? ambient.g : ambient.b) * 3.5449078f;
@@ -655,6 +664,17 @@ size_t FindForwardLightsForObject(std::vector<uint8_t>& buffer, const int* indic
         if (j >= 1 && j + 1 < n && importance(j - 1) - importance(j + 1) < 1000.0f)
             block.lastVertexLightBlend =
                 std::clamp((importance(j) - importance(j + 1)) / (importance(j - 1) - importance(j + 1) + 0.001f), 0.0f, 1.0f);
+    }
+    if (useProbes)
+    {
+        float coefficients[27];
+        float weights[4];
+        int index = -1;
+        const Vector3f at = renderer.probeRenderer->GetLightProbeInterpolationPosition(renderer.worldAABB.m_Center);
+        probes->GetInterpolatedLightProbe(at, renderer.probeRenderer, coefficients, index, weights);
+        for (int k = 0; k < 9; ++k)
+            for (int c = 0; c < 3; ++c)
+                block.sh[k][c] += coefficients[k * 3 + c];
     }
     return finish();
 }

@@ -10,6 +10,7 @@
 
 class Camera;
 class Light;
+class Renderer;
 struct CullResults;
 struct ShadowCullData;
 struct VisibleNode;
@@ -76,6 +77,9 @@ struct LightRendererRecord
     float inverseScale = 1.0f;
     int rendererType = 1;
     uint32_t layerMask = 1;
+    // The renderer when it takes light from the light probes (never an
+    // intermediate renderer).
+    Renderer* probeRenderer = nullptr;
 };
 LightRendererRecord MakeLightRendererRecord(const VisibleNode& node);
 

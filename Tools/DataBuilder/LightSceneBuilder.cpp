@@ -2,6 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
@@ -261,4 +263,33 @@ Camera* AddLitQuadScene(DataFolderBuilder& builder, const std::string& fileName,
         AddMeshRendererObject(builder, fileName, "Lit Quad", *quad, Vector3f(-1.5f, -1.5f, LitSceneLayout::kQuadZ), Vector3f(3, 3, 1),
                               {material});
     return camera;
+}
+
+LightProbes* AddUniformLightProbes(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& ambient)
+{
+    auto* probes = dynamic_cast<LightProbes*>(builder.CreateObject(fileName, LightProbes::kClassID));
+    auto* settings = builder.Create<LightmapSettings>(fileName);
+    if (probes == nullptr || settings == nullptr)
+        return nullptr;
+    probes->SetName("Uniform Light Probes");
+    // One cell: the corner at (-10, -10, -10) and 100 along each axis; its
+    // matrix takes a point's offset from the corner to the other three
+    // probes' weights.
+    const Vector3f corner(-10, -10, -10);
+    const float edge = 100.0f;
+    std::vector<Vector3f> positions = {corner + Vector3f(edge, 0, 0), corner + Vector3f(0, edge, 0), corner + Vector3f(0, 0, edge), corner};
+    LightProbes::Coefficients c;
+    // The ambient term of the harmonics: the colour times 2 sqrt(pi).
+    c.sh[0] = ambient.r * 3.5449078f;
+    c.sh[1] = ambient.g * 3.5449078f;
+    c.sh[2] = ambient.b * 3.5449078f;
+    LightProbes::Tetrahedron cell;
+    for (int i = 0; i < 4; ++i)
+        cell.indices[i] = i;
+    for (int r = 0; r < 3; ++r)
+        cell.Get(r, r) = 1.0f / edge;
+    probes->SetData(positions, std::vector<LightProbes::Coefficients>(4, c), {cell}, std::vector<Vector3f>(4, Vector3f(0, 0, 0)));
+    settings->Reset();
+    settings->SetLightProbesInstanceID(probes->GetInstanceID());
+    return probes;
 }

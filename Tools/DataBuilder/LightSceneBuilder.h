@@ -6,6 +6,7 @@
 class Camera;
 class DataFolderBuilder;
 class Light;
+class LightProbes;
 class Material;
 class MeshRenderer;
 class Shader;
@@ -53,3 +54,6 @@ Shader* AddVertexLitShader(DataFolderBuilder& builder, const std::string& fileNa
 // A cube of "Lit/Diffuse" (casting and receiving shadows) centred at
 // `centre` with edges of `size`.
 MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& centre, float size, const ColorRGBAf& albedo);
+// Light probes lighting every point of the scene with `ambient`, and the
+// scene's lightmap settings referring to them.
+LightProbes* AddUniformLightProbes(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& ambient);

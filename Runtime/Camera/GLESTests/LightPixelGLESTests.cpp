@@ -44,6 +44,7 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -107,6 +108,7 @@ protected:
         DeleteFileOrDirectory(m_Folder);
         BuiltinTextures::Destroy();
         GetManagerTable().SetManager(kRenderSettingsSlot, nullptr);
+        GetManagerTable().SetManager(kLightmapSettingsSlot, nullptr);
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
             pool->ReleaseAll();
         m_Scope.reset();
@@ -159,6 +161,10 @@ protected:
         for (int id : ids)
             if (auto* settings = dynamic_cast<RenderSettings*>(Object::FindObjectByInstanceID(id)))
                 GetManagerTable().SetManager(kRenderSettingsSlot, settings);
+        Object::FindAllDerivedObjectIDs(LightmapSettings::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* settings = dynamic_cast<LightmapSettings*>(Object::FindObjectByInstanceID(id)))
+                GetManagerTable().SetManager(kLightmapSettingsSlot, settings);
     }
 
     void RenderFrame()
@@ -450,7 +456,9 @@ TEST_P(LightPixels, ShadowedQuadUnderACube)
         points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
                  std::abs(int(actual[lit + ch]) - int(expected[lit + ch])) <= 2;
     if (off > kSize * kSize / 100 || !points)
+    {
         EXPECT_TRUE(PixelsAre(actual, expected, "shadow")) << off << " pixels off";
+    }
 }
 
 // A camera on the vertex-lit path draws the quad's VERTEX pass with the
@@ -477,6 +485,31 @@ TEST_P(LightPixels, VertexLitPathLightsThroughTheVertexLights)
         for (int ch = 0; ch < 3; ++ch)
             expected[i + size_t(ch)] = rgb[ch];
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "vertex-lit"));
+}
+
+// Light probes written by the data builder add their light to the
+// harmonics of a renderer that asks for them: the quad's ambient term is the
+// scene's plus the probes'.
+TEST_P(LightPixels, LightProbesAddToTheAmbientTerm)
+{
+    const ColorRGBAf albedo(0.8f, 0.9f, 0.7f, 1);
+    const ColorRGBAf probeLight(0.3f, 0.2f, 0.1f, 1);
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        ASSERT_NE(AddUniformLightProbes(builder, kScene, probeLight), nullptr);
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* renderer = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+                renderer->m_UseLightProbes = true;
+    });
+    RenderFrame();
+    const float a = LitSceneLayout::kAmbient;
+    const float rgb[3] = {albedo.r * (a + probeLight.r), albedo.g * (a + probeLight.g), albedo.b * (a + probeLight.b)};
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            expected[i + size_t(ch)] = uint8_t(rgb[ch] * 255.0f + 0.5f);
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "light-probes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
