@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -233,6 +234,7 @@ void InstallCameraModule()
     RegisterCameraClass();
     RegisterLightClass();
     RegisterLightProbesClass();
+    RegisterProjectorClass();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

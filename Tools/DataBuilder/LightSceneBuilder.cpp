@@ -3,6 +3,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+#include <algorithm>
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Meshes/MeshRenderer.h"
@@ -292,4 +296,93 @@ LightProbes* AddUniformLightProbes(DataFolderBuilder& builder, const std::string
     settings->Reset();
     settings->SetLightProbesInstanceID(probes->GetInstanceID());
     return probes;
+}
+
+namespace
+{
+std::string ProjectorCookieShaderText()
+{
+    std::string s = "// A projector's cookie added onto what it falls on: the texture at the\n"
+                    "// projector's texture coordinates, only inside its frustum.\n"
+                    "Shader \"Projector/Cookie\" {\n  Properties { _ShadowTex (\"Cookie\", 2D) = \"white\" {} }\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest LEqual Blend One One Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const char* in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nout highp vec4 uvp;\nout highp float depth;\n"
+                 : "attribute vec4 _glesVertex;\nvarying highp vec4 uvp;\nvarying highp float depth;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Projector;\nuniform highp mat4 _ProjectorClip;\n"
+             "void main() { uvp = _Projector * _glesVertex; depth = (_ProjectorClip * _glesVertex).x; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += std::string("uniform sampler2D _ShadowTex;\n") + in + " highp vec4 uvp;\n" + in + " highp float depth;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n" : "";
+        s += "void main() { highp vec2 uv = uvp.xy / uvp.w;\n"
+             "  bool inside = uvp.w > 0.0 && uv.x >= 0.0 && uv.x <= 1.0 && uv.y >= 0.0 && uv.y <= 1.0 && depth >= 0.0 && depth <= 1.0;\n";
+        s += es3 ? "  _glesFragColor = inside ? texture(_ShadowTex, uv) : vec4(0.0); }\n"
+                 : "  gl_FragColor = inside ? texture2D(_ShadowTex, uv) : vec4(0.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+} // namespace
+
+Shader* AddProjectorCookieShader(DataFolderBuilder& builder, const std::string& fileName)
+{
+    Shader* shader = builder.Create<Shader>(fileName);
+    if (shader == nullptr || !shader->SetScriptText(ProjectorCookieShaderText()))
+        return nullptr;
+    return shader;
+}
+
+Texture2D* AddProjectorCookie(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf texels[4])
+{
+    Texture2D* cookie = AddGeneratedTexture(builder, fileName, "Projector Cookie", 2, 2, kTexFormatRGBA32, false, [&](uint8_t* texel, int x, int y) {
+        const ColorRGBAf& c = texels[y * 2 + x];
+        const float v[4] = {c.r, c.g, c.b, c.a};
+        for (int i = 0; i < 4; ++i)
+            texel[i] = uint8_t(std::clamp(v[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+    });
+    if (cookie == nullptr)
+        return nullptr;
+    cookie->GetSettingsNoApply().m_FilterMode = 0;
+    cookie->GetSettingsNoApply().m_WrapMode = 1;
+    return cookie;
+}
+
+Projector* AddProjectorObject(DataFolderBuilder& builder, const std::string& fileName, const ProjectorSceneObject& object, Texture2D* cookie)
+{
+    Transform* transform = AddSceneGameObject(builder, fileName, object.name, nullptr);
+    if (transform == nullptr)
+        return nullptr;
+    auto* projector = dynamic_cast<Projector*>(builder.CreateObject(fileName, Projector::kClassID));
+    if (projector == nullptr)
+        return nullptr;
+    transform->SetLocalPosition(object.position);
+    transform->SetLocalEulerAngles(object.eulerAngles);
+    projector->Reset();
+    projector->SetOrthographic(object.orthographic);
+    projector->SetOrthographicSize(object.orthographicSize);
+    projector->SetFieldOfView(object.fieldOfView);
+    projector->SetAspectRatio(object.aspectRatio);
+    projector->SetNearClipPlane(object.nearClip);
+    projector->SetFarClipPlane(object.farClip);
+    projector->SetIgnoreLayers(object.ignoreLayers);
+    if (cookie != nullptr)
+    {
+        Shader* shader = AddProjectorCookieShader(builder, fileName);
+        Material* material = shader != nullptr ? builder.Create<Material>(fileName) : nullptr;
+        if (material == nullptr)
+            return nullptr;
+        material->Reset();
+        material->SetName("Projector Cookie Material");
+        material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        material->SetShader(shader);
+        SetBuiltMaterialTexture(*material, "_ShadowTex", *cookie);
+        projector->SetMaterial(material);
+    }
+    transform->GetGameObject().AppendComponentNoNotify(*projector);
+    return projector;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/Vector3.h"
@@ -57,3 +58,29 @@ MeshRenderer* AddLitCube(DataFolderBuilder& builder, const std::string& fileName
 // Light probes lighting every point of the scene with `ambient`, and the
 // scene's lightmap settings referring to them.
 LightProbes* AddUniformLightProbes(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& ambient);
+
+class Projector;
+class Texture2D;
+// "Projector/Cookie": adds the cookie texture "_ShadowTex" where the
+// projector's texture coordinates fall in 0..1 and its clip distance in
+// 0..1, nothing elsewhere; ES 2.0 and ES 3.0.
+Shader* AddProjectorCookieShader(DataFolderBuilder& builder, const std::string& fileName);
+// A 2 x 2 RGBA32 cookie with point filtering and clamped edges; texel (x, y)
+// is `texels[y * 2 + x]` (row 0 at the bottom).
+Texture2D* AddProjectorCookie(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf texels[4]);
+// A projector on its own game object, reset, then given these settings and
+// a "Projector/Cookie" material of `cookie` (no material without one).
+struct ProjectorSceneObject
+{
+    const char* name = "Projector";
+    Vector3f position;
+    Vector3f eulerAngles;
+    bool orthographic = true;
+    float orthographicSize = 0.5f;
+    float fieldOfView = 60.0f;
+    float aspectRatio = 1.0f;
+    float nearClip = 1.0f;
+    float farClip = 10.0f;
+    uint32_t ignoreLayers = 0;
+};
+Projector* AddProjectorObject(DataFolderBuilder& builder, const std::string& fileName, const ProjectorSceneObject& object, Texture2D* cookie);

@@ -16,6 +16,8 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -510,6 +512,68 @@ TEST_P(LightPixels, LightProbesAddToTheAmbientTerm)
         for (int ch = 0; ch < 3; ++ch)
             expected[i + size_t(ch)] = uint8_t(rgb[ch] * 255.0f + 0.5f);
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "light-probes"));
+}
+
+// A projector written by the data builder adds its cookie onto the quad
+// inside its orthographic frustum (x and y in -0.5..0.5, each quarter one
+// texel of the 2 x 2 cookie), after the quad's own pass; a projector whose
+// ignored layers hold the quad's layer draws nothing, and one without a
+// material sorts after the opaque geometry.
+TEST_P(LightPixels, AProjectorsCookieOnAPlane)
+{
+    const ColorRGBAf albedo(0.5f, 0.5f, 0.5f, 1);
+    const ColorRGBAf texels[4] = {ColorRGBAf(0.8f, 0, 0, 1), ColorRGBAf(0, 0.6f, 0, 1), ColorRGBAf(0, 0, 0.7f, 1), ColorRGBAf(0.4f, 0.4f, 0.4f, 1)};
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        Texture2D* cookie = AddProjectorCookie(builder, kScene, texels);
+        ASSERT_NE(cookie, nullptr);
+        ProjectorSceneObject object;
+        object.position = Vector3f(0, 0, -5);
+        ASSERT_NE(AddProjectorObject(builder, kScene, object, cookie), nullptr);
+    });
+    Projector* projector = nullptr;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Projector::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    projector = dynamic_cast<Projector*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(projector, nullptr);
+    ASSERT_NE(projector->GetMaterial(), nullptr);
+    // The cookie material is in the geometry queue: the projector draws
+    // after the opaque geometry.
+    bool registered = false;
+    for (const auto& [queue, renderable] : GetRenderManager().GetCameraRenderables())
+        if (renderable == projector)
+            registered = queue == 2501;
+    EXPECT_TRUE(registered);
+    RenderFrame();
+    const float a = LitSceneLayout::kAmbient;
+    auto expectedImage = [&](bool withCookie) {
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+                float rgb[3] = {albedo.r * a, albedo.g * a, albedo.b * a};
+                if (withCookie && std::fabs(wx) < 0.5f && std::fabs(wy) < 0.5f)
+                {
+                    const ColorRGBAf& t = texels[(wy > 0 ? 2 : 0) + (wx > 0 ? 1 : 0)];
+                    rgb[0] += t.r, rgb[1] += t.g, rgb[2] += t.b;
+                }
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        return expected;
+    };
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "projector"));
+    // The quad is on layer 0: ignoring it leaves the quad as it is.
+    projector->SetIgnoreLayers(1u);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-ignored"));
+    projector->SetIgnoreLayers(0);
+    // Moved so its frustum misses the quad's depth, the projector draws
+    // nothing either.
+    projector->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -20));
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-beyond-far"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
