@@ -12,7 +12,8 @@ struct ScriptInternalCallSlot;
 
 // The camera a script reaches in "TevloEngine.dll": its clip planes, masks,
 // clear settings, rectangle and matrices, the conversions between screen,
-// viewport and world space, the main camera and the list of cameras.
+// viewport and world space, the main camera and the list of cameras; and
+// the light's colour and intensity.
 namespace TevloEngine
 {
 enum class CameraClearFlags : int32_t
@@ -64,8 +65,19 @@ struct Camera : Behaviour
     static int32_t GetAllCameras(ScriptArrayOf<Camera*>* cameras);
 };
 
+// A light's colour and intensity.
+struct Light : Behaviour
+{
+    Color get_color();
+    void set_color(Color value) { INTERNAL_set_color(&value); }
+    void INTERNAL_get_color(Color* value);
+    void INTERNAL_set_color(Color* value);
+    void set_intensity(float value);
+};
+
 // Registers the classes above; `behaviour` is TevloEngine.Behaviour.
 void RegisterCameraScriptClasses(ScriptImage* image, ScriptClass* behaviour);
 // The internal-call slots of these classes (tests check that each resolves).
 ScriptInternalCallSlot* const* GetCameraInternalCallSlots(size_t& count);
+ScriptInternalCallSlot* const* GetLightInternalCallSlots(size_t& count);
 } // namespace TevloEngine

@@ -2,6 +2,7 @@
 // doubles are handed to scripts as floats. Without a time manager every
 // value reads as zero.
 #include "ScriptApi/CameraBindings.h"
+#include "ScriptApi/LightBindings.h"
 #include "ScriptApi/TextBindings.h"
 #include "ScriptApi/RendererBindings.h"
 #include "ScriptApi/TimeBindings.h"
@@ -117,6 +118,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&GetCameraBindings);
+    AddInternalCallGroup(&GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);
     InstallFontRebuildCallback();
 }

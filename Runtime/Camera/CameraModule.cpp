@@ -5,6 +5,9 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -229,6 +232,9 @@ void InstallCameraModule()
     SetOnRenderObjectFunction(&CallOnRenderObject);
     TempRenderTexturePool::SetCameraSizeFunction(&CurrentCameraSize);
     RegisterCameraClass();
+    RegisterLightClass();
+    RegisterLightProbesClass();
+    RegisterProjectorClass();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

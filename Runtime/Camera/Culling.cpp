@@ -5,6 +5,7 @@
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Core/Intersection.h"
 #include "Runtime/Core/LogAssert.h"
@@ -364,6 +365,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
                            *results.shadowCullData);
     }
     CullScene(results.scene, results);
+    if (results.scene.computeLighting)
+        AssignLightsToNodes(results);
     results.isCulled = true;
     m_IsCulling = false;
 }

@@ -14,6 +14,7 @@ class Camera;
 class Shader;
 struct SceneNode;
 struct ShadowCullData;
+struct ActiveLights;
 
 // The bit of a layer in a culling mask; layers outside 0..31 belong to no
 // mask (shifting by them would be undefined).
@@ -121,8 +122,12 @@ struct CullResults
     int32_t replacementTagID = 0;
     bool replacementTagSet = false;
     std::unique_ptr<ShadowCullData> shadowCullData;
-    // No lights take part until the light manager runs: every object gets an
-    // empty light slice.
+    // The camera's active lights, and per visible node its slice of
+    // active-light indices: lightIndices[lightIndexStarts[i]] on, up to
+    // lightIndexStarts[i + 1]. Empty when the cull did not compute lighting.
+    std::unique_ptr<ActiveLights> activeLights;
+    std::vector<int> lightIndices;
+    std::vector<uint32_t> lightIndexStarts;
     bool isCulled = false;
     // Renderers whose game objects asked for OnWillRenderObject.
     std::vector<BaseRenderer*> willRenderObjects;

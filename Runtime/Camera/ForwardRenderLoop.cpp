@@ -5,6 +5,11 @@
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -194,10 +199,14 @@ struct ForwardBatchState
     int pass = -1;
     int lightmapIndex = 255;
     uint32_t propertiesHash = 0;
+    const ForwardLightsBlock* lights = nullptr;
+    bool receivesShadows = false;
 
     bool Matches(const ForwardBatchState& o) const
     {
-        return rendererType == o.rendererType && transformType == o.transformType && material == o.material && shader == o.shader &&
+        if ((lights == nullptr) != (o.lights == nullptr) || (lights != nullptr && !lights->Equals(*o.lights)))
+            return false;
+        return rendererType == o.rendererType && receivesShadows == o.receivesShadows && transformType == o.transformType && material == o.material && shader == o.shader &&
                subShader == o.subShader && lightMode == o.lightMode && pass == o.pass && std::fabs(inverseScale - o.inverseScale) <= 0.000001f &&
                std::fabs(lodFade - o.lodFade) <= 0.0625f && lightmapIndex == o.lightmapIndex && propertiesHash == o.propertiesHash;
     }
@@ -208,6 +217,55 @@ uint32_t AllowedRenderOptions()
     QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
     return level != nullptr && level->softVegetation ? 1u : 0u;
+}
+
+int CurrentPixelLightCount()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    return level != nullptr ? level->pixelLightCount : 0;
+}
+
+const ForwardLightsBlock& BlockAt(const std::vector<uint8_t>& buffer, size_t offset)
+{
+    return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+}
+
+bool HasForwardAddPass(const Prismcode::SubShader& subShader)
+{
+    for (int p = 0; p < subShader.GetPassCount(); ++p)
+        if (subShader.GetPass(p)->GetLightMode() == Prismcode::kLightModeForwardAdd)
+            return true;
+    return false;
+}
+
+// The per-pixel passes of the additional lights: one draw per light, each
+// inside the light's screen rectangle.
+void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, const ForwardLightsBlock& block, int pass, int subShader,
+                          RendererBatcher& batcher)
+{
+    GfxDevice& device = GetGfxDevice();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    int scissor[4] = {0, 0, 0, 0};
+    device.GetScissorRect(scissor);
+    const Rectf viewport = loop.GetCamera().GetCameraRect(true);
+    const ActiveLight* const* lights = block.GetLights();
+    for (int k = 0; k < block.addLightCount; ++k)
+    {
+        const ActiveLight& active = *lights[k];
+        const float blend = k == block.addLightCount - 1 ? block.lastAddLightBlend : 1.0f;
+        SetupForwardAddLight(*active.light, blend);
+        const bool local = active.lightType != Light::kDirectional;
+        if (local)
+            SetLightScissorRect(active.screenRect, viewport, loop.GetCamera().HasTargetTexture());
+        if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
+        {
+            batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
+            batcher.Flush();
+        }
+        if (local)
+            SetLightScissorEnabled(scissorWasOn ? 1 : 0, scissor);
+    }
 }
 
 void DrawRenderables(RenderLoop& loop, int from, int to, bool inclusive, RendererBatcher& batcher)
@@ -230,6 +288,25 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     std::vector<RenderPassData> passes;
     std::vector<int> subShaders(records.size(), -1);
     passes.reserve(records.size());
+    // One light block per record, packed in one buffer and addressed by
+    // offset (the buffer may move while it grows).
+    const CullResults* cull = loop.GetCullResults();
+    const ActiveLights* activeLights = cull != nullptr ? cull->activeLights.get() : nullptr;
+    static const ActiveLights kNoLights;
+    const ActiveLights& lights = activeLights != nullptr ? *activeLights : kNoLights;
+    const RenderSettings* ambientSettings = GetRenderSettingsPtr();
+    const ColorRGBAf ambient = ambientSettings != nullptr ? GammaToActiveColorSpace(ambientSettings->GetAmbientLight()) : ColorRGBAf(0, 0, 0, 0);
+    const int pixelLightCount = CurrentPixelLightCount();
+    std::vector<uint8_t> lightBlocks;
+    lightBlocks.reserve(records.size() * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
+    std::vector<size_t> blockOffsets(records.size(), 0);
+    // Shadows only for opaque objects, on devices and quality levels that
+    // have them, within the camera's shadow range.
+    const ShadowCullData* shadowCull = cull != nullptr ? cull->shadowCullData.get() : nullptr;
+    const bool shadows = opaque && shadowCull != nullptr && shadowCull->valid && ShadowsEnabledForFrame();
+    const ActiveLight* mainShadowLight = nullptr;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f receiverMin(inf, inf, inf), receiverMax(-inf, -inf, -inf);
     for (size_t i = 0; i < records.size(); ++i)
     {
         const RenderObjectData& record = records[i];
@@ -260,13 +337,31 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             continue;
         subShaders[i] = sub;
         const Prismcode::SubShader& subShader = runtime->GetSubShader(sub);
+        const VisibleNode& node = *record.visibleNode;
+        const int* nodeLights = nullptr;
+        int nodeLightCount = 0;
+        if (cull != nullptr && activeLights != nullptr && cull->lightIndexStarts.size() == cull->nodes.size() + 1 && !cull->nodes.empty())
+        {
+            const size_t n = size_t(&node - cull->nodes.data());
+            if (n < cull->nodes.size())
+            {
+                const uint32_t begin = cull->lightIndexStarts[n], end = cull->lightIndexStarts[n + 1];
+                if (begin <= end && end <= cull->lightIndices.size())
+                {
+                    nodeLights = cull->lightIndices.data() + begin;
+                    nodeLightCount = int(end - begin);
+                }
+            }
+        }
+        blockOffsets[i] = FindForwardLightsForObject(lightBlocks, nodeLights, nodeLightCount, lights, MakeLightRendererRecord(node), lightmapped,
+                                                     false, vertexLit, pixelLightCount, !HasForwardAddPass(subShader), ambient);
+        const bool additional = BlockAt(lightBlocks, blockOffsets[i]).addLightCount > 0;
         int used[2];
         int count = 0;
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             const Prismcode::Pass& pass = *subShader.GetPass(p);
-            // No lights in this frame: no object has additional lights.
-            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, additional))
                 continue;
             if (count < 2)
                 used[count] = p;
@@ -276,7 +371,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
             const Prismcode::Pass& pass = *subShader.GetPass(p);
-            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, false))
+            if (!IsPassUsedByForwardLoop(allowed, pass.GetFlags() & 0xFFFF, pass.GetLightMode(), lightmapped, false, vertexLit, additional))
                 continue;
             RenderPassData entry;
             entry.recordIndex = int32_t(i);
@@ -286,8 +381,37 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             first = false;
         }
         (void)used;
+        // The main light's shadow receivers: the first shadowed main light
+        // met, and the box of every object it lights inside the shadow
+        // range.
+        if (shadows && record.visibleNode->renderer->m_ReceiveShadows && IsInShadowRange(*shadowCull, node.worldAABB))
+        {
+            const ActiveLight* main = BlockAt(lightBlocks, blockOffsets[i]).mainLight;
+            if (main != nullptr && main->light->GetShadows() != 0 && (mainShadowLight == nullptr || mainShadowLight == main))
+            {
+                mainShadowLight = main;
+                receiverMin = Vector3f(std::min(receiverMin.x, node.worldAABB.GetMin().x), std::min(receiverMin.y, node.worldAABB.GetMin().y),
+                                       std::min(receiverMin.z, node.worldAABB.GetMin().z));
+                receiverMax = Vector3f(std::max(receiverMax.x, node.worldAABB.GetMax().x), std::max(receiverMax.y, node.worldAABB.GetMax().y),
+                                       std::max(receiverMax.z, node.worldAABB.GetMax().z));
+            }
+        }
     }
     SortRenderPasses(records, passes, opaque);
+
+    // The main light's shadow map, before anything of the camera is drawn.
+    SetShadowKeywordsOff();
+    RenderTexture* shadowMap = nullptr;
+    Matrix4x4f worldToShadow;
+    worldToShadow.SetIdentity();
+    if (mainShadowLight != nullptr)
+    {
+        const Vector3f pad(0.01f, 0.01f, 0.01f);
+        const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
+        shadowMap = RenderShadowMapForLight(*shadowCull, *mainShadowLight, receivers, worldToShadow);
+        camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
+        SetShadowKeywordsOff();
+    }
 
     device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
     if (clearTarget)
@@ -320,6 +444,21 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         state.pass = PassIndex(entry.data);
         state.lightmapIndex = record.lightmapIndex;
         state.propertiesHash = renderer.GetCustomPropertiesHash();
+        const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[size_t(entry.recordIndex)]);
+        state.lights = &block;
+        state.receivesShadows = shadowMap != nullptr && renderer.m_ReceiveShadows && block.mainLight == mainShadowLight &&
+                                IsInShadowRange(*shadowCull, record.visibleNode->worldAABB);
+        if (state.lightMode == Prismcode::kLightModeForwardAdd)
+        {
+            batcher.Flush();
+            if (settings != nullptr)
+                settings->SetupAmbient();
+            SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            DrawForwardAddPasses(loop, record, block, state.pass, state.subShader, batcher);
+            // The next entry sets its pass up again.
+            channels = nullptr;
+            continue;
+        }
         if (channels == nullptr || !state.Matches(previous))
         {
             batcher.Flush();
@@ -327,13 +466,42 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             if (settings != nullptr)
                 settings->SetupAmbient();
             SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
+            switch (state.lightMode)
+            {
+                case Prismcode::kLightModeVertex:
+                case Prismcode::kLightModeVertexLM:
+                case Prismcode::kLightModeVertexLMRGBM:
+                    SetupVertexLights(block.vertexLightCount, block.GetLights() + block.addLightCount);
+                    break;
+                case Prismcode::kLightModeForwardBase:
+                    SetupForwardBaseLights(block);
+                    if (state.receivesShadows)
+                    {
+                        const Light& light = *mainShadowLight->light;
+                        SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
+                        SetShadowKeywordsForLight(light.GetType(), light.GetShadows(), true, SoftShadowsAllowed());
+                    }
+                    break;
+                case Prismcode::kLightModeAlways:
+                {
+                    const float zero[9][3] = {};
+                    SetSHShaderConstants(zero);
+                    break;
+                }
+                default: break;
+            }
             channels = record.material->SetPassWithShader(state.pass, record.shader, state.subShader);
+            if (state.lightMode == Prismcode::kLightModeForwardBase)
+                SetShadowKeywordsOff();
         }
         if (channels == nullptr)
             continue;
         batcher.Add(renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
     }
     batcher.Flush();
+    SetShadowKeywordsOff();
+    if (shadowMap != nullptr)
+        ReleaseTemporaryRenderTexture(shadowMap);
     DrawRenderables(loop, loop.GetQueueStart(), loop.GetQueueEnd(), false, batcher);
     device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
@@ -172,11 +173,14 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
     const bool wireframe = device != nullptr && device->GetWireframe();
     loop.SetupFromCamera();
     BuildRenderObjectData(loop, cull, loop.m_Opaque, loop.m_Transparent);
-    // Only the forward loop is built: the vertex-lit and light pre-pass
-    // paths draw through it too.
-    (void)renderingPath;
+    // The vertex-lit path (0) has its own loop; the light pre-pass path
+    // draws through the forward loop.
+    const bool vertexLit = renderingPath == 0;
     loop.SetQueueRange(0, kTransparentQueueStart);
-    RenderForward(loop, loop.m_Opaque, true, false);
+    if (vertexLit)
+        RenderVertexLit(loop, loop.m_Opaque, true, false);
+    else
+        RenderForward(loop, loop.m_Opaque, true, false);
     if (device != nullptr)
         device->SetSRGBWrite(IsActiveColorSpaceLinear());
     loop.GetCamera().RenderSkybox();
@@ -184,7 +188,10 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
         device->SetSRGBWrite(false);
     DoRenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
     loop.SetQueueRange(kTransparentQueueStart, kQueueRangeEnd);
-    RenderForward(loop, loop.m_Transparent, false, false);
+    if (vertexLit)
+        RenderVertexLit(loop, loop.m_Transparent, false, false);
+    else
+        RenderForward(loop, loop.m_Transparent, false, false);
     loop.m_CullResults = nullptr;
     loop.m_ShadowCullData = nullptr;
     if (device != nullptr)

@@ -6,6 +6,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -170,4 +171,54 @@ TEST_F(CameraBindingTest, ScreenSizeIsTheScreenManagers)
     const ScreenManager* screen = GetScreenManagerPtr();
     EXPECT_EQ(TevloEngine::Screen::get_width(), screen != nullptr ? screen->GetWidth() : 0);
     EXPECT_EQ(TevloEngine::Screen::get_height(), screen != nullptr ? screen->GetHeight() : 0);
+}
+
+namespace
+{
+class LightBindingTest : public CameraBindingTest
+{
+protected:
+    TevloEngine::Light* MakeLight(const char* name)
+    {
+        GameObject& go = Make(name);
+        std::string error;
+        auto* light = dynamic_cast<Light*>(AddComponentFromName(go, "Light", &error));
+        EXPECT_NE(light, nullptr) << error;
+        return static_cast<TevloEngine::Light*>(ObjectToScriptingObject(light));
+    }
+};
+} // namespace
+
+TEST_F(LightBindingTest, EveryLightCallResolves)
+{
+    size_t count = 0;
+    ScriptInternalCallSlot* const* slots = TevloEngine::GetLightInternalCallSlots(count);
+    ASSERT_EQ(count, 3u);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(slots[i]->name);
+        EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
+        EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+    }
+}
+
+// A script's colour and intensity reach the light and its derived colour;
+// the intensity keeps to 0..8.
+TEST_F(LightBindingTest, ColorAndIntensityFromAScript)
+{
+    TevloEngine::Light* light = MakeLight("lamp");
+    Light& native = ScriptingObjectToObject<Light>(light);
+    const TevloEngine::Color white = light->get_color();
+    EXPECT_EQ(white.r, 1.0f);
+    EXPECT_EQ(white.a, 1.0f);
+    light->set_color(TevloEngine::Color{0.25f, 0.5f, 0.75f, 1.0f});
+    EXPECT_EQ(native.GetColor().g, 0.5f);
+    EXPECT_EQ(light->get_color().b, 0.75f);
+    light->set_intensity(2.0f);
+    EXPECT_EQ(native.GetIntensity(), 2.0f);
+    EXPECT_FLOAT_EQ(native.GetConvertedFinalColor().r, 0.5f);
+    light->set_intensity(12.0f);
+    EXPECT_EQ(native.GetIntensity(), 8.0f);
+    light->set_intensity(-1.0f);
+    EXPECT_EQ(native.GetIntensity(), 0.0f);
 }

@@ -1,6 +1,6 @@
 // Every class and member of the script library's engine, behaviour,
 // resources, attribute, transform, input, maths, event, logging, material,
-// camera and display classes, looked up the way a game script finds it: the class by
+// camera, light and display classes, looked up the way a game script finds it: the class by
 // its full name, the member by name and parameter types, through the
 // runtime's metadata.
 #include <gtest/gtest.h>
@@ -1117,6 +1117,12 @@ const Member kMembers[] = {
     {TE "Camera", "get_main", "", TE "Camera"},
     {TE "Camera", "get_allCamerasCount", "", I},
     {TE "Camera", "GetAllCameras", TE "Camera[]", I},
+    {TE "Light", "parent", "", TE "Behaviour"},
+    {TE "Light", "get_color", "", TE "Color"},
+    {TE "Light", "set_color", TE "Color", nullptr},
+    {TE "Light", "INTERNAL_get_color", TE "Color&", nullptr},
+    {TE "Light", "INTERNAL_set_color", TE "Color&", nullptr},
+    {TE "Light", "set_intensity", F, nullptr},
     {TE "CameraClearFlags", "parent", "", "System.Enum"},
     {TE "CameraClearFlags", "value Skybox", "1", nullptr},
     {TE "CameraClearFlags", "value Color", "2", nullptr},

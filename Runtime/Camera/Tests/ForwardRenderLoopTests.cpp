@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/VertexLitRenderLoop.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 
 namespace
@@ -107,5 +108,35 @@ TEST(ForwardPasses, PassFilterTable)
     for (const Case& c : cases)
         EXPECT_EQ(IsPassUsedByForwardLoop(0, c.passOptions, c.lightMode, c.lightmapped, false, c.vertexLit, c.additional), c.used)
             << GetLightModeName(c.lightMode) << " lightmapped " << c.lightmapped << " vertex-lit " << c.vertexLit;
+}
+} // namespace
+
+namespace
+{
+// Statically batched objects with keys 3 and 7, equal otherwise: the
+// vertex-lit loop draws key 3 first, the forward loop key 7.
+TEST(VertexLitOrder, StaticBatchKeysRunTheOtherWayRound)
+{
+    RenderObjectDataList records(2);
+    records[0].staticBatchKey = 7;
+    records[1].staticBatchKey = 3;
+    std::vector<RenderPassData> vertex(2), forward(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        vertex[size_t(i)].recordIndex = i;
+        vertex[size_t(i)].data = kVertexPassFirstBit;
+        forward[size_t(i)].recordIndex = i;
+        forward[size_t(i)].data = kPassFirstBit;
+    }
+    SortVertexLitPasses(records, vertex, true);
+    SortRenderPasses(records, forward, true);
+    EXPECT_EQ(vertex[0].recordIndex, 1);
+    EXPECT_EQ(forward[0].recordIndex, 0);
+    // Transparent: farther first, then the first-pass bit.
+    records[0].staticBatchKey = records[1].staticBatchKey = 0;
+    records[0].distance = 5;
+    records[1].distance = 2;
+    SortVertexLitPasses(records, vertex, false);
+    EXPECT_EQ(vertex[0].recordIndex, 1);
 }
 } // namespace

@@ -928,7 +928,14 @@ void GfxDeviceClient::DisableLights(int32_t startLight)
 {
     if (startLight >= 0 && startLight <= 7)
         for (int32_t i = startLight; i < 8; ++i)
+        {
             m_Lights[i] = GfxVertexLight();
+            // The built-in values the client hands on with each draw say
+            // what the device's own do: no light from here on.
+            m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, 0.0f, 0.0f, 0.0f, 0.0f);
+            if (i < 4)
+                m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + i, 0.0f, 0.0f, 1.0f, 0.0f);
+        }
     GfxDeviceClientForwarders::DisableLights(startLight);
 }
 
@@ -937,6 +944,9 @@ void GfxDeviceClient::SetLight(int32_t light, const GfxVertexLight& data)
     if (light < 0 || light > 7)
         return;
     m_Lights[light] = data;
+    // The light's built-in vectors, as the device computes them under the
+    // current view: the client's copy goes with each draw.
+    SetupVertexLightParams(light, data);
     GfxDeviceClientForwarders::SetLight(light, data);
 }
 

@@ -1,0 +1,580 @@
+// Lit scenes written by the data builder, loaded back and drawn by the
+// player's camera step through the forward loop on the real ES 2.0 and
+// ES 3.0 devices: the light manager picks the main directional light and
+// the per-pixel lights, and the image matches the lighting computed here.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/LightmapSettings.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Textures/TextureModule.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/LightSceneBuilder.h"
+
+namespace
+{
+constexpr int kSize = 64;
+constexpr const char* kScene = "level0";
+
+class LightPixels : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Another suite of this binary may have set the engine up already.
+        if (IsCameraClassImplemented())
+            return;
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        InstallRendererModule();
+        InstallTextureModule();
+        InstallCameraModule();
+        InstallPlayerEngineServices();
+        RegisterPlayerClasses();
+        InitializeEngineWithoutGraphics();
+        Prismcode::InitPrismcode();
+        InstallShaderAssetSeams();
+        if (!GetMessageDispatcher().IsInitialized())
+            GetMessageDispatcher().Initialize();
+    }
+
+    void SetUp() override
+    {
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
+        ASSERT_NE(m_Scope->device, nullptr);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, kSize, kSize));
+        InstallForwardRenderLoop();
+        BuiltinTextures::Create();
+        m_Folder = PixelTestOutputFolder() + "/lights-" + std::to_string(::getpid()) + "-es" + std::to_string(GetParam()) +
+                   (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+        DeleteFileOrDirectory(m_Folder);
+        ASSERT_TRUE(CreateDirectoryRecursive(m_Folder));
+        SetBaseDirectoryForRelativePaths(m_Folder);
+        m_Manager = CreatePersistentManager();
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(*it)))
+                DestroyObjectChecked(go, true);
+        for (int id : m_Assets)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+        Renderer::UpdateAllQueuedRenderers();
+        if (m_Manager != nullptr)
+            DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        DeleteFileOrDirectory(m_Folder);
+        BuiltinTextures::Destroy();
+        GetManagerTable().SetManager(kRenderSettingsSlot, nullptr);
+        GetManagerTable().SetManager(kLightmapSettingsSlot, nullptr);
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->ReleaseAll();
+        m_Scope.reset();
+    }
+
+    // Writes the lit quad scene and the lights, loads it back and wakes it
+    // as a level load does.
+    void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {},
+                      bool vertexLit = false)
+    {
+        std::vector<int32_t> locals;
+        {
+            DataFolderBuilder builder;
+            ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
+            for (const LightSceneObject& l : lights)
+                ASSERT_NE(AddLightObject(builder, kScene, l), nullptr);
+            if (more)
+                more(builder);
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(0, &ids, false);
+            for (int id : ids)
+            {
+                std::string file;
+                int32_t local = 0;
+                if (builder.GetLocation(id, file, local) && file == kScene)
+                    locals.push_back(local);
+            }
+            ASSERT_TRUE(builder.WriteFolder(m_Folder));
+        }
+        std::sort(locals.begin(), locals.end());
+        std::vector<GameObject*> roots;
+        for (int32_t local : locals)
+        {
+            Object* object = InstanceIDToObject(m_Manager->GetInstanceIDFromPathAndFileID(kScene, local));
+            ASSERT_NE(object, nullptr) << local;
+            if (auto* go = dynamic_cast<GameObject*>(object))
+                roots.push_back(go);
+            else if (dynamic_cast<Transform*>(object) == nullptr && dynamic_cast<Component*>(object) == nullptr)
+                m_Assets.push_back(object->GetInstanceID());
+        }
+        for (int32_t local : locals)
+            m_Manager->MakeObjectUnpersistent(m_Manager->GetInstanceIDFromPathAndFileID(kScene, local), 0);
+        for (GameObject* go : roots)
+        {
+            m_Loaded.push_back(go->GetInstanceID());
+            go->ActivateHierarchy(0);
+        }
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(RenderSettings::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* settings = dynamic_cast<RenderSettings*>(Object::FindObjectByInstanceID(id)))
+                GetManagerTable().SetManager(kRenderSettingsSlot, settings);
+        Object::FindAllDerivedObjectIDs(LightmapSettings::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* settings = dynamic_cast<LightmapSettings*>(Object::FindObjectByInstanceID(id)))
+                GetManagerTable().SetManager(kLightmapSettingsSlot, settings);
+    }
+
+    void RenderFrame()
+    {
+        PlayerLoopSteps& steps = GetPlayerLoopSteps();
+        ASSERT_NE(steps.updateAllRenderers, nullptr);
+        steps.updateAllRenderers();
+        m_Scope->device->BeginFrame();
+        steps.renderOffscreenCameras();
+        steps.renderCameras();
+        m_Scope->device->EndFrame();
+    }
+
+    std::vector<uint8_t> ReadScreen()
+    {
+        std::vector<uint8_t> pixels(size_t(kSize * kSize * 4));
+        GLESTestDirectScope direct(*m_Scope->device);
+        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+        return pixels;
+    }
+
+    // Every colour channel within 2 of the expected image, or both images
+    // written beside the log.
+    ::testing::AssertionResult PixelsAre(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const char* name)
+    {
+        int worst = 0, at = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const int d = std::abs(int(actual[i + c]) - int(expected[i + c]));
+                if (d > worst)
+                    worst = d, at = int(i + c);
+            }
+        if (worst <= 2)
+            return ::testing::AssertionSuccess();
+        const std::string base = PixelTestOutputFolder() + "/lights-" + name + "-ES" + std::to_string(GetParam()) +
+                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
+        std::vector<uint8_t> e = expected;
+        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, e.data()), base + "-expected.png");
+        return ::testing::AssertionFailure() << "channel off by " << worst << " (" << int(actual[size_t(at)]) << " for " << int(expected[size_t(at)])
+                                             << " at pixel " << (at / 4) % kSize << ", " << (at / 4) / kSize << "); images in " << base
+                                             << "-actual.png and -expected.png";
+    }
+
+    static Light* FindLight(const char* name)
+    {
+        for (Light& light : GetLightManager().GetAllLights())
+            if (std::string(light.GetGameObject().GetName()) == name)
+                return &light;
+        return nullptr;
+    }
+
+    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
+    PersistentManager* m_Manager = nullptr;
+    std::string m_Folder;
+    std::vector<int> m_Loaded;
+    std::vector<int> m_Assets;
+};
+
+// What the lit shader draws at world point p of the quad (normal -z), for
+// the lights as loaded: ambient plus each light's diffuse term, attenuated
+// for point lights by the normalised squared distance.
+Vector3f LightAt(const Light& light, const Vector3f& p)
+{
+    const Vector3f n(0, 0, -1);
+    Vector3f l;
+    float atten = 1.0f;
+    if (light.GetType() == Light::kDirectional)
+        l = -light.GetWorldDirection();
+    else
+    {
+        l = light.GetWorldPosition() - p;
+        const float range = light.GetRange();
+        atten = LightAttenuateNormalized(Dot(l, l) / (range * range));
+        l = l / Magnitude(l);
+    }
+    const float k = std::max(Dot(n, l), 0.0f) * atten;
+    const ColorRGBAf& c = light.GetConvertedFinalColor();
+    return Vector3f(c.r * k, c.g * k, c.b * k);
+}
+
+std::vector<uint8_t> ExpectedImage(const ColorRGBAf& albedo, const std::vector<const Light*>& lights)
+{
+    std::vector<uint8_t> out(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            const float a = LitSceneLayout::kAmbient;
+            Vector3f sum(a, a, a);
+            for (const Light* light : lights)
+                sum += LightAt(*light, p);
+            const float rgb[3] = {albedo.r * sum.x, albedo.g * sum.y, albedo.b * sum.z};
+            for (int c = 0; c < 3; ++c)
+                out[size_t((y * kSize + x) * 4 + c)] = uint8_t(std::clamp(rgb[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    return out;
+}
+
+// A directional light tilted away from the view and a point light over the
+// quad's upper right: the directional one is the main light of the base
+// pass, the important point light gets the additional pass, drawn inside
+// its screen rectangle only.
+TEST_P(LightPixels, DirectionalAndPointLightOnALitQuad)
+{
+    const ColorRGBAf albedo(0.8f, 0.7f, 0.9f, 1);
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(40, 20, 0);
+    sun.color = ColorRGBAf(0.5f, 0.4f, 0.2f, 1);
+    LightSceneObject lamp;
+    lamp.name = "Lamp";
+    lamp.type = Light::kPoint;
+    lamp.position = Vector3f(0.4f, 0.3f, -0.5f);
+    lamp.range = 1.2f;
+    lamp.color = ColorRGBAf(0.1f, 0.6f, 0.8f, 1);
+    lamp.intensity = 1.5f;
+    lamp.renderMode = Light::kRenderImportant;
+    BuildAndLoad(albedo, {sun, lamp});
+    const Light* s = FindLight("Sun");
+    const Light* l = FindLight("Lamp");
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(l, nullptr);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ExpectedImage(albedo, {s, l}), "directional-and-point"));
+}
+
+// Without lights the base pass draws the ambient term alone.
+TEST_P(LightPixels, AmbientOnlyWithoutLights)
+{
+    const ColorRGBAf albedo(1, 0.5f, 0.25f, 1);
+    BuildAndLoad(albedo, {});
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ExpectedImage(albedo, {}), "ambient"));
+}
+
+// A point light of automatic render mode with no pixel lights allowed by the
+// quality level is not drawn per pixel; one whose culling mask leaves out
+// the quad's layer does not light it at all.
+TEST_P(LightPixels, LightsOutsideTheMaskOrBelowThePixelCountAreNotDrawnPerPixel)
+{
+    const ColorRGBAf albedo(0.6f, 0.6f, 0.6f, 1);
+    LightSceneObject lamp;
+    lamp.name = "Auto Lamp";
+    lamp.type = Light::kPoint;
+    lamp.position = Vector3f(0, 0, -0.5f);
+    lamp.range = 2.0f;
+    LightSceneObject sun;
+    sun.name = "Masked Sun";
+    sun.type = Light::kDirectional;
+    BuildAndLoad(albedo, {lamp, sun});
+    Light* masked = FindLight("Masked Sun");
+    ASSERT_NE(masked, nullptr);
+    masked->SetCullingMask(~1u);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), ExpectedImage(albedo, {}), "not-per-pixel"));
+}
+
+// The current quality level with shadows of the highest resolution within
+// 20 units, put back afterwards.
+class QualityShadowsScope
+{
+public:
+    QualityShadowsScope()
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        if (quality == nullptr)
+        {
+            quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            quality->Reset();
+            GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+            m_Made = quality;
+        }
+        m_Level = &quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+        m_Saved = *m_Level;
+        m_Level->shadows = 1;
+        m_Level->shadowResolution = 3;
+        m_Level->shadowDistance = 20.0f;
+        m_Level->shadowProjection = 0;
+        m_Level->shadowCascades = 1;
+    }
+    ~QualityShadowsScope()
+    {
+        *m_Level = m_Saved;
+        if (m_Made != nullptr)
+        {
+            GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+            Object::DestroyImmediate(m_Made);
+        }
+    }
+
+private:
+    QualitySetting* m_Level = nullptr;
+    QualitySetting m_Saved;
+    QualitySettings* m_Made = nullptr;
+};
+
+// Whether the ray from p towards the light (against `direction`) passes
+// through the box.
+bool RayHitsBox(const Vector3f& p, const Vector3f& direction, const Vector3f& mn, const Vector3f& mx)
+{
+    const Vector3f d = -direction;
+    float t0 = 0.0f, t1 = 1e9f;
+    for (int k = 0; k < 3; ++k)
+    {
+        const float o = (&p.x)[k], v = (&d.x)[k], lo = (&mn.x)[k], hi = (&mx.x)[k];
+        if (std::fabs(v) < 1e-8f)
+        {
+            if (o < lo || o > hi)
+                return false;
+            continue;
+        }
+        float a = (lo - o) / v, b = (hi - o) / v;
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    return t0 <= t1;
+}
+
+// A shadow-casting cube between the camera and the quad, lit by a tilted
+// directional light with hard shadows: the quad is dark where the light's
+// ray to it passes the cube. llvmpipe samples the shadow map texel by
+// texel, so pixels on the shadow's and the cube's edges may go either way:
+// at most 1 % of the pixels may be off by more than 2, the rest match
+// within 2, and the shadow's centre and a lit point must match.
+TEST_P(LightPixels, ShadowedQuadUnderACube)
+{
+    if (!DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no shadow maps";
+    QualityShadowsScope quality;
+    const ColorRGBAf albedo(0.8f, 0.8f, 0.8f, 1);
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(-30, -35, 0);
+    sun.color = ColorRGBAf(0.7f, 0.7f, 0.6f, 1);
+    sun.shadows = 1;
+    BuildAndLoad(albedo, {sun}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); });
+    const Light* light = FindLight("Sun");
+    ASSERT_NE(light, nullptr);
+    RenderFrame();
+    const std::vector<uint8_t> actual = ReadScreen();
+
+    const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+    const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+    const Vector3f dir = light->GetWorldDirection();
+    const ColorRGBAf& c = light->GetConvertedFinalColor();
+    const float ndl = std::max(Dot(Vector3f(0, 0, -1), -dir), 0.0f);
+    std::vector<uint8_t> expected(actual.size(), 255);
+    int shadowX = -1, shadowY = -1, shadowCount = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+            const ColorRGBAf& a = onCube ? cubeAlbedo : albedo;
+            const bool shadowed = !onCube && RayHitsBox(p, dir, mn, mx);
+            if (shadowed)
+            {
+                shadowX += x, shadowY += y, ++shadowCount;
+            }
+            const float k = shadowed ? 0.0f : ndl;
+            const float amb = LitSceneLayout::kAmbient;
+            const float rgb[3] = {a.r * (amb + c.r * k), a.g * (amb + c.g * k), a.b * (amb + c.b * k)};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+    int off = 0;
+    for (size_t i = 0; i < actual.size(); i += 4)
+        for (size_t ch = 0; ch < 3; ++ch)
+            if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+            {
+                ++off;
+                break;
+            }
+    const size_t centre = size_t((((shadowY + 1) / shadowCount) * kSize + (shadowX + 1) / shadowCount) * 4);
+    const size_t lit = size_t((4 * kSize + kSize - 4) * 4);
+    bool points = true;
+    for (size_t ch = 0; ch < 3; ++ch)
+        points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                 std::abs(int(actual[lit + ch]) - int(expected[lit + ch])) <= 2;
+    if (off > kSize * kSize / 100 || !points)
+    {
+        EXPECT_TRUE(PixelsAre(actual, expected, "shadow")) << off << " pixels off";
+    }
+}
+
+// A camera on the vertex-lit path draws the quad's VERTEX pass with the
+// directional light as its first vertex light.
+TEST_P(LightPixels, VertexLitPathLightsThroughTheVertexLights)
+{
+    const ColorRGBAf albedo(0.9f, 0.6f, 0.3f, 1);
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(30, 20, 0);
+    sun.color = ColorRGBAf(0.6f, 0.8f, 0.5f, 1);
+    BuildAndLoad(albedo, {sun}, {}, true);
+    const Light* s = FindLight("Sun");
+    ASSERT_NE(s, nullptr);
+    RenderFrame();
+    const float ndl = std::max(Dot(Vector3f(0, 0, -1), -s->GetWorldDirection()), 0.0f);
+    const ColorRGBAf& c = s->GetConvertedFinalColor();
+    const uint8_t rgb[3] = {uint8_t(std::min(albedo.r * (0.1f + c.r * ndl), 1.0f) * 255 + 0.5f),
+                            uint8_t(std::min(albedo.g * (0.1f + c.g * ndl), 1.0f) * 255 + 0.5f),
+                            uint8_t(std::min(albedo.b * (0.1f + c.b * ndl), 1.0f) * 255 + 0.5f)};
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            expected[i + size_t(ch)] = rgb[ch];
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "vertex-lit"));
+}
+
+// Light probes written by the data builder add their light to the
+// harmonics of a renderer that asks for them: the quad's ambient term is the
+// scene's plus the probes'.
+TEST_P(LightPixels, LightProbesAddToTheAmbientTerm)
+{
+    const ColorRGBAf albedo(0.8f, 0.9f, 0.7f, 1);
+    const ColorRGBAf probeLight(0.3f, 0.2f, 0.1f, 1);
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        ASSERT_NE(AddUniformLightProbes(builder, kScene, probeLight), nullptr);
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* renderer = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+                renderer->m_UseLightProbes = true;
+    });
+    RenderFrame();
+    const float a = LitSceneLayout::kAmbient;
+    const float rgb[3] = {albedo.r * (a + probeLight.r), albedo.g * (a + probeLight.g), albedo.b * (a + probeLight.b)};
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+        for (int ch = 0; ch < 3; ++ch)
+            expected[i + size_t(ch)] = uint8_t(rgb[ch] * 255.0f + 0.5f);
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "light-probes"));
+}
+
+// A projector written by the data builder adds its cookie onto the quad
+// inside its orthographic frustum (x and y in -0.5..0.5, each quarter one
+// texel of the 2 x 2 cookie), after the quad's own pass; a projector whose
+// ignored layers hold the quad's layer draws nothing, and one without a
+// material sorts after the opaque geometry.
+TEST_P(LightPixels, AProjectorsCookieOnAPlane)
+{
+    const ColorRGBAf albedo(0.5f, 0.5f, 0.5f, 1);
+    const ColorRGBAf texels[4] = {ColorRGBAf(0.8f, 0, 0, 1), ColorRGBAf(0, 0.6f, 0, 1), ColorRGBAf(0, 0, 0.7f, 1), ColorRGBAf(0.4f, 0.4f, 0.4f, 1)};
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        Texture2D* cookie = AddProjectorCookie(builder, kScene, texels);
+        ASSERT_NE(cookie, nullptr);
+        ProjectorSceneObject object;
+        object.position = Vector3f(0, 0, -5);
+        ASSERT_NE(AddProjectorObject(builder, kScene, object, cookie), nullptr);
+    });
+    Projector* projector = nullptr;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Projector::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    projector = dynamic_cast<Projector*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(projector, nullptr);
+    ASSERT_NE(projector->GetMaterial(), nullptr);
+    // The cookie material is in the geometry queue: the projector draws
+    // after the opaque geometry.
+    bool registered = false;
+    for (const auto& [queue, renderable] : GetRenderManager().GetCameraRenderables())
+        if (renderable == projector)
+            registered = queue == 2501;
+    EXPECT_TRUE(registered);
+    RenderFrame();
+    const float a = LitSceneLayout::kAmbient;
+    auto expectedImage = [&](bool withCookie) {
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const float wx = (float(x) + 0.5f) / kSize * 2 - 1, wy = (float(y) + 0.5f) / kSize * 2 - 1;
+                float rgb[3] = {albedo.r * a, albedo.g * a, albedo.b * a};
+                if (withCookie && std::fabs(wx) < 0.5f && std::fabs(wy) < 0.5f)
+                {
+                    const ColorRGBAf& t = texels[(wy > 0 ? 2 : 0) + (wx > 0 ? 1 : 0)];
+                    rgb[0] += t.r, rgb[1] += t.g, rgb[2] += t.b;
+                }
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        return expected;
+    };
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "projector"));
+    // The quad is on layer 0: ignoring it leaves the quad as it is.
+    projector->SetIgnoreLayers(1u);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-ignored"));
+    projector->SetIgnoreLayers(0);
+    // Moved so its frustum misses the quad's depth, the projector draws
+    // nothing either.
+    projector->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -20));
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-beyond-far"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+
+struct GraphicsCaps;
+
+// The sizing rules and keywords of shadow maps.
+
+// Cascades per directional light: 1, 2 or 4 (a request of 3 takes 2, more
+// than 4 takes 4, less than 1 takes 1), so the five split distances always
+// hold them.
+int BoundedShadowCascadeCount(int requested);
+// distances[0..count] and fractions[0..count] of `count` (bounded as above)
+// splits between the near and far distances: 4 splits at 1/15, 3/15, 7/15,
+// 2 splits at 1/3. Answers the count used.
+int ComputeSplitDistances(float nearPlane, float farPlane, int count, float distances[5], float fractions[5]);
+// 3 - resolution, with the resolution (0 lowest .. 3 highest; -1 must be
+// resolved by the caller) kept to 0..3 so the shift is never negative.
+int ShadowResolutionShift(int resolution);
+
+struct ShadowMapSizeQuery
+{
+    int lightType = 1;
+    // The camera's pixel size and the light's screen rectangle (fractions).
+    float cameraWidth = 0.0f;
+    float cameraHeight = 0.0f;
+    float screenWidth = 1.0f;
+    float screenHeight = 1.0f;
+    int resolutionShift = 0;
+    int splitCount = 1;
+    float videoMemoryMB = 0.0f;
+    int maxRenderTextureSize = 4096;
+    int maxCubeMapSize = 4096;
+};
+// The map's width and height before the memory budget: the table of base
+// sizes by light type, shifted by the resolution, kept to the minimum and
+// the maximum for the video memory and the device's limits; two splits
+// halve the height.
+void CalculateShadowMapSize(const ShadowMapSizeQuery& query, int& width, int& height);
+// Halves width and height while `estimateKB` of the size is at least the
+// budget (int((video memory MB x 1024 - used KB) x 0.3)); stops after a step
+// from a width or height below 10. False when the result is below 5 in
+// either direction (no map).
+bool ApplyShadowMapMemoryBudget(int& width, int& height, float videoMemoryMB, int64_t usedKB, int64_t (*estimateKB)(int width, int height));
+
+// The video memory the shadow budget works from: the device's answer, or,
+// when it answers 0 (as drivers without a dedicated memory do), this
+// setting. 0 leaves such devices without shadow maps.
+void SetShadowVideoMemoryFallbackMB(float megabytes);
+float GetShadowVideoMemoryMB(const GraphicsCaps& caps);
+
+// Shadow keywords in the current keyword set.
+void SetShadowKeywordsOff();
+void SetShadowKeywordsForLight(int lightType, int shadowType, bool screenSpace, bool soft);
+bool SoftShadowsAllowed();
+bool DeviceSupportsShadows();
+
+class Camera;
+class Light;
+class RenderTexture;
+struct ActiveLight;
+struct AABB;
+struct ShadowCullData;
+class Matrix4x4f;
+
+// Renders the shadow map of a directional light for the receivers inside
+// `receiverMin`..`receiverMax` (an empty box gives no map): the casters are
+// the scene's shadow-casting renderers of the light's layers that can throw
+// a shadow into the camera's shadow range. Answers a temporary render
+// texture (the caller releases it) and the world-to-shadow matrix, or null
+// (no receivers, no casters, no memory, a device without the formats, or a
+// light type this renderer does not draw).
+RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& light, const AABB& receivers, Matrix4x4f& worldToShadow);
+// The receiver side of one light's shadows: `_World2Shadow`, the map as
+// `_ShadowMapTexture`, `_LightShadowData` and the fade values.
+void SetShadowReceiverParams(const Camera& camera, const Light& light, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow);
+// Whether the scene's shadow casters cast in this camera's frame: the
+// device can, the quality level has shadows and a shadow distance.
+bool ShadowsEnabledForFrame();

@@ -1,0 +1,158 @@
+// The sizing rules and keywords of shadow maps.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+TEST(ShadowMapSize, TableByLightTypeResolutionAndMemory)
+{
+    struct Case
+    {
+        int type;
+        float w, h, sx, sy;
+        int shift, splits;
+        float memory;
+        int maxRT, maxCube;
+        int width, height;
+    };
+    const Case cases[] = {
+        // 1024 x 3.8 = 3891 -> 4096: 2048 below 480 MB, 4096 from 480 MB,
+        // the device's render-texture limit below that.
+        {Light::kDirectional, 1024, 768, 1, 1, 0, 1, 256, 8192, 8192, 2048, 2048},
+        {Light::kDirectional, 1024, 768, 1, 1, 0, 1, 512, 8192, 8192, 4096, 4096},
+        {Light::kDirectional, 1024, 768, 1, 1, 0, 1, 512, 1024, 8192, 1024, 1024},
+        // The lowest resolution: 4096 >> 3.
+        {Light::kDirectional, 1024, 768, 1, 1, 3, 1, 512, 8192, 8192, 512, 512},
+        // Two cascades: half as high.
+        {Light::kDirectional, 1024, 768, 1, 1, 0, 2, 256, 8192, 8192, 2048, 1024},
+        // A tiny window keeps the minimum.
+        {Light::kDirectional, 4, 4, 1, 1, 3, 1, 256, 8192, 8192, 32, 32},
+        {Light::kSpot, 1024, 768, 0.5f, 0.5f, 0, 1, 256, 8192, 8192, 1024, 1024},
+        {Light::kSpot, 1024, 768, 1, 1, 0, 1, 512, 8192, 8192, 2048, 2048},
+        {Light::kSpot, 4, 4, 0.1f, 0.1f, 3, 1, 256, 8192, 8192, 16, 16},
+        {Light::kPoint, 1024, 768, 1, 1, 0, 1, 256, 8192, 8192, 512, 512},
+        {Light::kPoint, 1024, 768, 1, 1, 0, 1, 512, 8192, 8192, 1024, 1024},
+        {Light::kPoint, 1024, 768, 1, 1, 0, 1, 512, 8192, 256, 256, 256},
+        {Light::kPoint, 4, 4, 1, 1, 0, 1, 512, 8192, 8192, 16, 16},
+        {Light::kBakingOnly, 1024, 768, 1, 1, 0, 1, 512, 8192, 8192, 128, 128},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowMapSizeQuery q;
+        q.lightType = c.type;
+        q.cameraWidth = c.w;
+        q.cameraHeight = c.h;
+        q.screenWidth = c.sx;
+        q.screenHeight = c.sy;
+        q.resolutionShift = c.shift;
+        q.splitCount = c.splits;
+        q.videoMemoryMB = c.memory;
+        q.maxRenderTextureSize = c.maxRT;
+        q.maxCubeMapSize = c.maxCube;
+        int w = 0, h = 0;
+        CalculateShadowMapSize(q, w, h);
+        EXPECT_EQ(w, c.width) << "type " << c.type << " " << c.w << "x" << c.h << " shift " << c.shift << " memory " << c.memory;
+        EXPECT_EQ(h, c.height) << "type " << c.type << " " << c.w << "x" << c.h << " splits " << c.splits;
+    }
+}
+
+TEST(ShadowMapSize, ResolutionShiftAndCascadesAreBounded)
+{
+    EXPECT_EQ(ShadowResolutionShift(3), 0);
+    EXPECT_EQ(ShadowResolutionShift(0), 3);
+    // Values from data outside 0..3 never give a negative or oversized shift.
+    EXPECT_EQ(ShadowResolutionShift(100), 0);
+    EXPECT_EQ(ShadowResolutionShift(-7), 3);
+    EXPECT_EQ(BoundedShadowCascadeCount(0), 1);
+    EXPECT_EQ(BoundedShadowCascadeCount(3), 2);
+    EXPECT_EQ(BoundedShadowCascadeCount(9), 4);
+}
+
+TEST(ShadowMapSize, SplitDistances)
+{
+    float d[5], f[5];
+    EXPECT_EQ(ComputeSplitDistances(1, 101, 4, d, f), 4);
+    const float expected[5] = {1, 7.6666667f, 21, 47.666667f, 101};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(d[i], expected[i], 1e-3f) << i;
+    EXPECT_EQ(ComputeSplitDistances(0, 30, 2, d, f), 2);
+    EXPECT_NEAR(d[1], 10, 1e-4f);
+    EXPECT_FLOAT_EQ(d[3], d[2] * 1.1f);
+    EXPECT_FLOAT_EQ(f[3], 1.1f);
+    // Three cascades take two.
+    EXPECT_EQ(ComputeSplitDistances(0, 30, 3, d, f), 2);
+    EXPECT_EQ(ComputeSplitDistances(0, 30, 1, d, f), 1);
+    EXPECT_EQ(d[1], 30);
+}
+
+int64_t EightBytesPerTexel(int w, int h) { return int64_t(w) * h * 8 / 1024; }
+
+TEST(ShadowMapSize, MemoryBudgetHalvesTheMap)
+{
+    // 16 MB, nothing used: a budget of 4915 KB; 2048 and 1024 squared are
+    // over it, 512 squared (2048 KB) is not.
+    int w = 2048, h = 2048;
+    EXPECT_TRUE(ApplyShadowMapMemoryBudget(w, h, 16, 0, &EightBytesPerTexel));
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 512);
+    // No video memory: no budget, halved until too small for a map.
+    w = h = 2048;
+    EXPECT_FALSE(ApplyShadowMapMemoryBudget(w, h, 0, 0, &EightBytesPerTexel));
+    EXPECT_LT(w, 5);
+    // More used than there is: no budget either.
+    w = h = 64;
+    EXPECT_FALSE(ApplyShadowMapMemoryBudget(w, h, 1, 4096, &EightBytesPerTexel));
+}
+
+TEST(ShadowMapSize, VideoMemoryFallsBackToTheSettingWhenTheDriverAnswersZero)
+{
+    GraphicsCaps caps;
+    caps.videoMemoryMB = 0;
+    SetShadowVideoMemoryFallbackMB(0);
+    EXPECT_EQ(GetShadowVideoMemoryMB(caps), 0.0f);
+    SetShadowVideoMemoryFallbackMB(256);
+    EXPECT_EQ(GetShadowVideoMemoryMB(caps), 256.0f);
+    caps.videoMemoryMB = 1024;
+    EXPECT_EQ(GetShadowVideoMemoryMB(caps), 1024.0f);
+    SetShadowVideoMemoryFallbackMB(-5);
+    caps.videoMemoryMB = 0;
+    EXPECT_EQ(GetShadowVideoMemoryMB(caps), 0.0f);
+}
+
+TEST(ShadowKeywords, PerLightTypeAndShadowType)
+{
+    const int off = ShaderKeywordMap::FindOrCreate("SHADOWS_OFF");
+    const int depth = ShaderKeywordMap::FindOrCreate("SHADOWS_DEPTH");
+    const int screen = ShaderKeywordMap::FindOrCreate("SHADOWS_SCREEN");
+    const int cube = ShaderKeywordMap::FindOrCreate("SHADOWS_CUBE");
+    const int soft = ShaderKeywordMap::FindOrCreate("SHADOWS_SOFT");
+    const int native = ShaderKeywordMap::FindOrCreate("SHADOWS_NATIVE");
+    const ShaderKeywordSet saved = g_CurrentShaderKeywords;
+    const bool savedNative = gGraphicsCaps.hasNativeShadowMap;
+    gGraphicsCaps.hasNativeShadowMap = true;
+    SetShadowKeywordsForLight(Light::kPoint, 2, false, false);
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(cube));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(native));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(soft));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(off));
+    SetShadowKeywordsForLight(Light::kSpot, 2, false, true);
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(depth));
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(native));
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(soft));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(cube));
+    SetShadowKeywordsForLight(Light::kDirectional, 1, true, true);
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(screen));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(depth));
+    EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(soft));
+    SetShadowKeywordsOff();
+    EXPECT_TRUE(g_CurrentShaderKeywords.IsEnabled(off));
+    for (int k : {depth, screen, cube, soft, native})
+        EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(k)) << k;
+    gGraphicsCaps.hasNativeShadowMap = savedNative;
+    g_CurrentShaderKeywords = saved;
+}
+} // namespace
