@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -39,5 +40,13 @@ void InstallRendererModule()
     meshRenderer.size = int(sizeof(MeshRenderer));
     meshRenderer.initialize = &MeshRenderer::InitializeClass;
     SetClassImplementation(meshRenderer);
+    ClassImplementation skinned;
+    skinned.classID = SkinnedMeshRenderer::kClassID;
+    skinned.factory = &ProduceObjectOfClass<SkinnedMeshRenderer>;
+    skinned.size = int(sizeof(SkinnedMeshRenderer));
+    skinned.initialize = &SkinnedMeshRenderer::InitializeClass;
+    skinned.cleanup = &SkinnedMeshRenderer::CleanupClass;
+    SetClassImplementation(skinned);
+    GetPlayerLoopSteps().updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshesPlayerStep;
     GetPlayerLoopSteps().updateAllRenderers = &Renderer::UpdateAllQueuedRenderers;
 }
