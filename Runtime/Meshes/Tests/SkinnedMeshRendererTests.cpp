@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/GfxDevice/Skinning/SkinMeshInfo.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 #include "Runtime/Objects/Transform.h"
@@ -321,6 +322,29 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeFramesAddByWeight)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(out[0][k], c.expected[k], 1e-5f) << c.two << " " << c.one;
         EXPECT_EQ(out[3], Vector3f(1, 1, 0));
+    }
+}
+
+TEST_F(SkinnedMeshRendererTest, TrailingNearZeroWeightsAreNotCarriedIntoTheRecord)
+{
+    Mesh& m = SkinnedColumn(1);
+    AddChannels(m, 4);
+    Rig rig = MakeRig(m);
+    struct Case
+    {
+        std::vector<float> weights;
+        int active;
+    };
+    const Case cases[] = {{{0, 30, 0, 0}, 2}, {{0, 0, 0, 0.0001f}, 0}, {{5, 0, 0, 0.001f}, 4}, {{-3, 0, 0, 0}, 0}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 4; ++i)
+            rig.renderer->SetBlendShapeWeight(i, c.weights[size_t(i)]);
+        SkinMeshInfo info;
+        ASSERT_TRUE(rig.renderer->PrepareSkinMeshInfo(0, 0, info));
+        EXPECT_EQ(info.blendShapeCount, c.active);
+        EXPECT_EQ(info.boneCount, kBones);
+        info.Release();
     }
 }
 
