@@ -86,6 +86,8 @@ public:
     bool NeedsSkinning() const { return m_NeedsSkinning; }
     VBO* GetVertexBuffer() const { return m_VBO; }
     GPUSkinningInfo* GetGPUSkinningInfo() const { return m_GPUSkinning; }
+    // The buffer is the target of the device's GPU skinning.
+    bool IsSkinnedOnGPU() const { return m_VBO != nullptr && m_VBOOnGPU; }
     const std::vector<uint8_t>& GetOwnBuffer() const { return m_OwnBuffer; }
 
     // The per-frame pass over the skinned list. With `clothPass`, only the
