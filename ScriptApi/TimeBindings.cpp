@@ -4,6 +4,7 @@
 #include "ScriptApi/CameraBindings.h"
 #include "ScriptApi/TextBindings.h"
 #include "ScriptApi/RendererBindings.h"
+#include "ScriptApi/SkinnedLineBindings.h"
 #include "ScriptApi/TimeBindings.h"
 #include "ScriptApi/AnimationEventDispatch.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
@@ -116,6 +117,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);
     AddInternalCallGroup(&GetTextBindings);
     InstallFontRebuildCallback();
