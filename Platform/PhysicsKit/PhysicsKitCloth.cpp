@@ -1,5 +1,7 @@
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
 
+#include "Runtime/Core/JobScheduler.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -225,4 +227,54 @@ std::vector<Vector3f> KitCloth::ComputeNormals() const
         n = length > 1e-5f ? n / length : Vector3f(0, 0, 0);
     }
     return normals;
+}
+
+void KitClothScene::RemoveCloth(KitCloth& cloth) { m_Cloths.erase(std::remove(m_Cloths.begin(), m_Cloths.end(), &cloth), m_Cloths.end()); }
+
+void KitClothScene::Simulate(float dt, float gravityScale)
+{
+    for (KitCloth* cloth : m_Cloths)
+    {
+        KitClothSettings& settings = cloth->GetSettings();
+        const Vector3f gravity = settings.gravity;
+        settings.gravity = gravity * gravityScale;
+        cloth->Simulate(dt);
+        settings.gravity = gravity;
+    }
+}
+
+namespace
+{
+struct ClothSceneJob
+{
+    KitClothScene* scene;
+    float deltaTime;
+    float gravityScale;
+};
+
+void* SimulateClothSceneJob(void* data)
+{
+    const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(data);
+    job.scene->Simulate(job.deltaTime, job.gravityScale);
+    return nullptr;
+}
+} // namespace
+
+void SimulateKitClothScenes(const std::vector<KitClothScene*>& scenes, float dt, float gravityScale)
+{
+    if (!(dt > 0.0f) || !std::isfinite(dt) || !std::isfinite(gravityScale))
+        return;
+    std::vector<ClothSceneJob> jobs;
+    for (KitClothScene* scene : scenes)
+        if (scene != nullptr && !scene->IsEmpty())
+            jobs.push_back({scene, dt, gravityScale});
+    if (jobs.empty())
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    const int group = scheduler != nullptr ? scheduler->BeginGroup(int(jobs.size())) : -1;
+    for (ClothSceneJob& job : jobs)
+        if (group < 0 || !scheduler->SubmitJob(group, &SimulateClothSceneJob, &job, nullptr))
+            SimulateClothSceneJob(&job);
+    if (group >= 0)
+        scheduler->WaitForGroup(group);
 }

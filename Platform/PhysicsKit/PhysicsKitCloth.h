@@ -66,7 +66,8 @@ struct KitClothSettings
 class KitCloth
 {
 public:
-    // The cloth starts at the mesh's rest positions moved by `offset`.
+    // The cloth starts at the mesh's rest positions moved by `offset`. The
+    // mesh is shared, not copied: it must outlive the cloth.
     KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, const Vector3f& offset = Vector3f(0, 0, 0));
 
     // A pinned vertex stays where it is put; false for an index past the
@@ -111,3 +112,25 @@ private:
     std::vector<Capsule> m_Capsules;
     uint32_t m_Random;
 };
+
+// A set of cloths stepped together: one job of the job scheduler per scene,
+// scenes in parallel, the cloths of one scene in order on one thread.
+class KitClothScene
+{
+public:
+    void AddCloth(KitCloth& cloth) { m_Cloths.push_back(&cloth); }
+    void RemoveCloth(KitCloth& cloth);
+    bool IsEmpty() const { return m_Cloths.empty(); }
+    size_t GetClothCount() const { return m_Cloths.size(); }
+    // Gravity of every cloth scaled by `gravityScale` for this step.
+    void Simulate(float deltaTime, float gravityScale = 1.0f);
+
+private:
+    std::vector<KitCloth*> m_Cloths;
+};
+
+// Steps every non-empty scene by `deltaTime` (nothing for a step that is
+// not positive and finite), through the job scheduler when there is one,
+// and returns once all are done. The results do not depend on the number
+// of workers.
+void SimulateKitClothScenes(const std::vector<KitClothScene*>& scenes, float deltaTime, float gravityScale = 1.0f);

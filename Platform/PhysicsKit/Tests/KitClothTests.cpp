@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKitCloth.h"
+#include "Runtime/Core/JobScheduler.h"
 
 namespace
 {
@@ -120,6 +121,52 @@ TEST(KitCloth, TheSameSimulationTwiceGivesTheSamePositions)
     const uint64_t second = Hash(Drape(mesh, 200));
     EXPECT_EQ(first, second);
     EXPECT_NE(first, Hash(Drape(mesh, 201)));
+}
+
+// Cloth scenes stepped as jobs: the same positions with no workers and with
+// eight; empty scenes and steps of no length are skipped.
+uint64_t SimulateScenes(const KitClothMesh& mesh, int workers)
+{
+    if (workers > 0)
+        CreateJobScheduler(workers);
+    KitClothSettings settings;
+    settings.randomAcceleration = Vector3f(0.5f, 0.1f, 0.5f);
+    std::vector<KitCloth> cloths;
+    cloths.reserve(12);
+    for (int i = 0; i < 12; ++i)
+    {
+        settings.randomSeed = uint32_t(i + 1);
+        cloths.emplace_back(mesh, settings, Vector3f(float(i), 0, 0));
+        cloths.back().AttachVertex(0, mesh.restPositions[0] + Vector3f(float(i), 0, 0));
+    }
+    std::vector<KitClothScene> scenes(5);
+    for (size_t i = 0; i < cloths.size(); ++i)
+        scenes[i % 4].AddCloth(cloths[i]); // scene 4 stays empty
+    std::vector<KitClothScene*> list;
+    for (KitClothScene& s : scenes)
+        list.push_back(&s);
+    list.push_back(nullptr);
+    for (int step = 0; step < 60; ++step)
+    {
+        SimulateKitClothScenes(list, 1.0f / 60.0f, 1.0f);
+        SimulateKitClothScenes(list, 0.0f, 1.0f);
+    }
+    std::vector<Vector3f> all;
+    for (const KitCloth& c : cloths)
+        all.insert(all.end(), c.GetPositions().begin(), c.GetPositions().end());
+    if (workers > 0)
+        DestroyJobScheduler();
+    return Hash(all);
+}
+
+TEST(KitCloth, SceneJobsGiveTheSameResultWithAndWithoutWorkers)
+{
+    Square square(6, 1.0f, 1.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error));
+    DestroyJobScheduler();
+    EXPECT_EQ(SimulateScenes(mesh, 0), SimulateScenes(mesh, 8));
 }
 
 TEST(KitCloth, StepsOfNoLengthChangeNothing)

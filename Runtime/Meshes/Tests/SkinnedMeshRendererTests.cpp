@@ -414,6 +414,48 @@ TEST_F(SkinnedMeshRendererTest, BoundsComeFromTheBonesOrTheStoredBox)
     EXPECT_GT(rig.renderer->GetWorldAABB().GetMax().y, 45.0f);
 }
 
+TEST_F(SkinnedMeshRendererTest, TheClothPassSkinsIntoTheRenderersOwnBufferForItsCloth)
+{
+    Mesh& m = SkinnedColumn(3);
+    Rig rig = MakeRig(m, Vector3f(5, 1, 0));
+    Rig plain = MakeRig(m, Vector3f(-5, 0, 0));
+    rig.renderer->SetAttachedCloth(rig.renderer); // any object stands for the cloth
+    std::vector<SkinnedMeshRenderer*> skinned;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, &skinned);
+    ASSERT_EQ(skinned, (std::vector<SkinnedMeshRenderer*>{rig.renderer}));
+    const std::vector<uint8_t>& own = rig.renderer->GetOwnBuffer();
+    const int stride = m.GetVertexData().GetStream(0).stride;
+    ASSERT_EQ(own.size(), size_t(stride) * m.GetVertexCount());
+    // The cloth pass leaves the root's rotation in: only its position is
+    // taken off.
+    StrideIterator<Vector3f> p = m.GetVertexData().MakeStrideIteratorVector3f(kChannelVertex);
+    for (uint32_t v = 0; v < m.GetVertexCount(); ++v)
+    {
+        Vector3f expected(0, 0, 0);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int b = m.GetSkin()[v].boneIndex[k];
+            expected += (rig.bones[size_t(b)]->GetLocalToWorldMatrix() * m.GetBindposes()[size_t(b)]).MultiplyPoint3(p[v]) * m.GetSkin()[v].weight[k];
+        }
+        expected -= Vector3f(5, 1, 0);
+        Vector3f actual;
+        std::memcpy(&actual, own.data() + size_t(v) * size_t(stride), sizeof(actual));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[c], expected[c], 1e-4f) << v;
+    }
+    // The normal pass leaves it to the cloth and skins the other one.
+    std::vector<SkinnedMeshRenderer*> normal;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &normal);
+    EXPECT_EQ(normal, (std::vector<SkinnedMeshRenderer*>{plain.renderer}));
+    // After the cloth has worked on it, the buffer goes to the device.
+    SkinnedMeshRenderer::UploadClothVertices(skinned);
+    const std::vector<Vector3f> uploaded = Skinned(*rig.renderer);
+    Vector3f first;
+    std::memcpy(&first, own.data(), sizeof(first));
+    EXPECT_EQ(uploaded[0], first);
+    rig.renderer->SetAttachedCloth(nullptr);
+}
+
 // Skins many renderers through the device's queue and hashes every vertex.
 uint64_t SkinManyAndHash(std::vector<SkinnedMeshRenderer*>& renderers)
 {
