@@ -414,6 +414,38 @@ TEST_F(SkinnedMeshRendererTest, BoundsComeFromTheBonesOrTheStoredBox)
     EXPECT_GT(rig.renderer->GetWorldAABB().GetMax().y, 45.0f);
 }
 
+TEST_F(SkinnedMeshRendererTest, BecomingVisibleAfterThePassSkinsWhenDrawn)
+{
+    Mesh& m = SkinnedColumn(2);
+    Rig rig = MakeRig(m, Vector3f(1, 2, 3));
+    rig.renderer->BecameInvisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+    EXPECT_EQ(rig.renderer->GetVertexBuffer(), nullptr);
+    rig.renderer->BecameVisible();
+    ASSERT_TRUE(rig.renderer->NeedsSkinning());
+    ChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    Device().log.clear();
+    rig.renderer->Render(0, channels);
+    EXPECT_FALSE(rig.renderer->NeedsSkinning());
+    ASSERT_NE(rig.renderer->GetVertexBuffer(), nullptr);
+    const std::vector<Vector3f> expected = Reference(m, rig), actual = Skinned(*rig.renderer);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t v = 0; v < actual.size(); ++v)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[v][c], expected[v][c], 1e-4f) << v;
+    int draws = 0;
+    for (const std::string& line : Device().log)
+        draws += line.rfind("DrawVBO", 0) == 0;
+    EXPECT_EQ(draws, 1);
+    // A mesh with neither skin nor blend shapes draws nothing, with an error.
+    Mesh& plain = SkinnedColumn(1, false);
+    rig.renderer->SetMesh(PPtr<Mesh>(&plain));
+    LogCapture log;
+    rig.renderer->Render(0, channels);
+    EXPECT_TRUE(log.Contains("SkinnedMeshRenderer requires a mesh with skinning or blendshape information."));
+}
+
 TEST_F(SkinnedMeshRendererTest, TheClothPassSkinsIntoTheRenderersOwnBufferForItsCloth)
 {
     Mesh& m = SkinnedColumn(3);
