@@ -178,9 +178,36 @@ void KitCloth::Collide()
     }
 }
 
+bool KitCloth::SetPositions(const Vector3f* positions, uint32_t count)
+{
+    if (positions == nullptr || count != m_Positions.size())
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!std::isfinite(positions[i].x + positions[i].y + positions[i].z))
+            return false;
+    m_Positions.assign(positions, positions + count);
+    m_Previous = m_Positions;
+    return true;
+}
+
+bool KitCloth::SetConstrainPositions(const Vector3f* targets, const float* maxDistance, uint32_t count)
+{
+    if (count == 0)
+    {
+        m_ConstrainTargets.clear();
+        m_ConstrainDistances.clear();
+        return true;
+    }
+    if (targets == nullptr || maxDistance == nullptr || count != m_Positions.size())
+        return false;
+    m_ConstrainTargets.assign(targets, targets + count);
+    m_ConstrainDistances.assign(maxDistance, maxDistance + count);
+    return true;
+}
+
 void KitCloth::Simulate(float dt)
 {
-    if (!(dt > 0.0f) || !std::isfinite(dt))
+    if (!(dt > 0.0f) || !std::isfinite(dt) || m_Sleeping)
         return;
     Vector3f acceleration = m_Settings.externalAcceleration;
     if (m_Settings.useGravity)
@@ -208,6 +235,17 @@ void KitCloth::Simulate(float dt)
         SolveEdges(m_Mesh.bending, bend);
         Collide();
     }
+    if (m_ConstrainTargets.size() == m_Positions.size())
+        for (size_t i = 0; i < m_Positions.size(); ++i)
+        {
+            const float limit = m_ConstrainDistances[i];
+            if (!(limit >= 0.0f) || !std::isfinite(m_ConstrainTargets[i].x + m_ConstrainTargets[i].y + m_ConstrainTargets[i].z))
+                continue;
+            const Vector3f d = m_Positions[i] - m_ConstrainTargets[i];
+            const float length = Magnitude(d);
+            if (length > limit)
+                m_Positions[i] = m_ConstrainTargets[i] + (length > 0.0f ? d * (limit / length) : Vector3f(0, 0, 0));
+        }
 }
 
 std::vector<Vector3f> KitCloth::ComputeNormals() const

@@ -78,8 +78,20 @@ public:
     void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius);
     void ClearColliders();
 
+    // Moves every vertex to `positions` (count must match) and forgets its
+    // velocity; false otherwise.
+    bool SetPositions(const Vector3f* positions, uint32_t count);
+    // Each vertex stays within `maxDistance[i]` of `targets[i]` after every
+    // step (a negative distance leaves the vertex free); an empty set turns
+    // the constraint off. False when the counts do not match the vertices.
+    bool SetConstrainPositions(const Vector3f* targets, const float* maxDistance, uint32_t count);
+    // A sleeping cloth does not move until woken.
+    void PutToSleep() { m_Sleeping = true; }
+    void WakeUp() { m_Sleeping = false; }
+    bool IsSleeping() const { return m_Sleeping; }
+
     // One step; a step of zero or negative length (or not finite) does
-    // nothing.
+    // nothing, as does a step of a sleeping cloth.
     void Simulate(float deltaTime);
 
     const std::vector<Vector3f>& GetPositions() const { return m_Positions; }
@@ -110,7 +122,10 @@ private:
     std::vector<float> m_InverseMass;
     std::vector<Sphere> m_Spheres;
     std::vector<Capsule> m_Capsules;
+    std::vector<Vector3f> m_ConstrainTargets;
+    std::vector<float> m_ConstrainDistances;
     uint32_t m_Random;
+    bool m_Sleeping = false;
 };
 
 // A set of cloths stepped together: one job of the job scheduler per scene,

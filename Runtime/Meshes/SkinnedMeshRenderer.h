@@ -89,6 +89,12 @@ public:
     // The buffer is the target of the device's GPU skinning.
     bool IsSkinnedOnGPU() const { return m_VBO != nullptr && m_VBOOnGPU; }
     const std::vector<uint8_t>& GetOwnBuffer() const { return m_OwnBuffer; }
+    std::vector<uint8_t>& GetOwnBufferForCloth() { return m_OwnBuffer; }
+    // Layout of the own buffer: bytes per vertex, and the normal and tangent
+    // offsets in a vertex (-1 for a channel that is not skinned).
+    int GetOwnBufferStride() const { return m_OwnStride; }
+    int GetOwnBufferNormalOffset() const { return m_OwnNormalOffset; }
+    int GetOwnBufferTangentOffset() const { return m_OwnTangentOffset; }
 
     // The per-frame pass over the skinned list. With `clothPass`, only the
     // renderers a cloth is attached to (none yet: the cloth component sets
@@ -139,6 +145,9 @@ private:
     uint32_t m_ChannelMask = 0;
     GPUSkinningInfo* m_GPUSkinning = nullptr;
     std::vector<uint8_t> m_OwnBuffer;
+    int m_OwnStride = 0;
+    int m_OwnNormalOffset = -1;
+    int m_OwnTangentOffset = -1;
     Object* m_Cloth = nullptr;
     bool m_IsVisible = false;
     bool m_MeshChanged = true;

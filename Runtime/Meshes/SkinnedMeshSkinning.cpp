@@ -117,6 +117,9 @@ bool SkinnedMeshRenderer::PrepareSkinMeshInfo(uint32_t channelMask, int flags, S
     {
         m_OwnBuffer.resize(size_t(stream.stride) * size_t(info.vertexCount));
         info.destinationVertices = m_OwnBuffer.data();
+        m_OwnStride = int(stream.stride);
+        m_OwnNormalOffset = info.skinNormals ? int(info.normalOffset) : -1;
+        m_OwnTangentOffset = info.skinTangents ? int(info.tangentOffset) : -1;
     }
     return true;
 }
