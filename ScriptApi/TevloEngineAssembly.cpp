@@ -4,6 +4,8 @@
 #include "ScriptApi/DisplayScriptClasses.h"
 #include "ScriptApi/TextScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "ScriptApi/SkinnedLineScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -381,6 +383,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
     RegisterRendererScriptClasses(image, object, component);
+    RegisterSkinnedLineScriptClasses(image, ScriptClassFromName(image, "TevloEngine", "Renderer"));
     RegisterCameraScriptClasses(image, behaviour);
     RegisterDisplayScriptClasses(image);
     RegisterTextScriptClasses(image, object, component);

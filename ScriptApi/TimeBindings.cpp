@@ -5,6 +5,7 @@
 #include "ScriptApi/LightBindings.h"
 #include "ScriptApi/TextBindings.h"
 #include "ScriptApi/RendererBindings.h"
+#include "ScriptApi/SkinnedLineBindings.h"
 #include "ScriptApi/TimeBindings.h"
 #include "ScriptApi/AnimationEventDispatch.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
@@ -117,6 +118,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);
     AddInternalCallGroup(&GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);

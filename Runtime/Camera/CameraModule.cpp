@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Meshes/IntermediateRenderer.h"
+#include "Runtime/Meshes/LineBuilder.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -214,6 +215,17 @@ bool CurrentCameraSize(int& width, int& height)
     }
     return width > 0 && height > 0;
 }
+
+// Line and trail ribbons face the camera drawing now.
+bool CurrentLineCamera(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
+{
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    cameraToWorld = camera->GetCameraToWorldMatrix();
+    return true;
+}
 } // namespace
 
 void InstallCameraModule()
@@ -224,6 +236,7 @@ void InstallCameraModule()
     RegisterOcclusionClasses();
     InitializeIntermediateRendererPools();
     SetCameraIntermediateRenderersFunction(&CameraIntermediateList);
+    SetLineCameraFunction(&CurrentLineCamera);
     MonoBehaviourListHooks listHooks;
     listHooks.addToRenderObjectList = &AddToRenderObjectList;
     listHooks.addImageFilter = &AddImageFilterHook;

@@ -393,6 +393,13 @@ void CreateJobScheduler()
     g_JobScheduler.store(TEVLO_NEW(JobScheduler, kMemThread)(workers, 16, -1));
 }
 
+void CreateJobScheduler(int workerCount)
+{
+    if (g_JobScheduler.load() != nullptr)
+        return;
+    g_JobScheduler.store(TEVLO_NEW(JobScheduler, kMemThread)(std::clamp(workerCount, 0, 128), 16, -1));
+}
+
 void DestroyJobScheduler()
 {
     JobScheduler* scheduler = g_JobScheduler.exchange(nullptr);

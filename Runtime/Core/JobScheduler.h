@@ -64,5 +64,8 @@ private:
 int JobSchedulerWorkerCountForProcessors(int processorCount);
 
 void CreateJobScheduler();
+// The same with a given number of workers (0: jobs run on the thread that
+// waits for them).
+void CreateJobScheduler(int workerCount);
 void DestroyJobScheduler();
 JobScheduler* GetJobScheduler();

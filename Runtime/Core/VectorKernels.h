@@ -11,14 +11,14 @@ class Matrix4x4f;
 // Bone influences of one vertex (two-bone and four-bone skinning).
 struct BoneInfluence2
 {
-    float weight[2];
-    int32_t boneIndex[2];
+    float weight[2] = {0, 0};
+    int32_t boneIndex[2] = {0, 0};
 };
 
 struct BoneInfluence
 {
-    float weight[4];
-    int32_t boneIndex[4];
+    float weight[4] = {0, 0, 0, 0};
+    int32_t boneIndex[4] = {0, 0, 0, 0};
 };
 
 void CopyMatrix4x4(const Matrix4x4f* src, Matrix4x4f* dst);

@@ -687,9 +687,12 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex >= 0)
         return m_MaxBoneIndex;
     int32_t highest = 0;
+    // A negative index (possible from code) is past every bone count: the
+    // skinning and the bounds refuse such a mesh rather than read before the
+    // first bone matrix.
     for (const BoneInfluence& b : m_Skin)
         for (int k = 0; k < 4; ++k)
-            highest = std::max(highest, b.boneIndex[k]);
+            highest = b.boneIndex[k] < 0 ? std::numeric_limits<int32_t>::max() : std::max(highest, b.boneIndex[k]);
     m_MaxBoneIndex = highest;
     return highest;
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/LinkedList.h"
 #include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/VectorKernels.h"
+#include "Runtime/GfxDevice/Skinning/BlendShapeData.h"
 #include "Runtime/Meshes/MeshCollisionCache.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -33,50 +35,9 @@ struct SubMesh
     AABB localAABB = AABB::zero;
 };
 
-struct BoneInfluence
-{
-    float weight[4] = {0, 0, 0, 0};
-    int32_t boneIndex[4] = {0, 0, 0, 0};
-};
-
-struct BoneInfluence2
-{
-    float weight[2] = {0, 0};
-    int32_t boneIndex[2] = {0, 0};
-};
-
-struct BlendShapeVertex
-{
-    Vector3f vertex;
-    Vector3f normal;
-    Vector3f tangent;
-    uint32_t index = 0;
-};
-
-struct MeshBlendShape
-{
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-    bool hasNormals = false;
-    bool hasTangents = false;
-};
-
-struct MeshBlendShapeChannel
-{
-    std::string name;
-    uint32_t nameHash = 0;
-    int32_t frameIndex = 0;
-    int32_t frameCount = 0;
-};
-
-struct BlendShapeData
-{
-    std::vector<BlendShapeVertex> vertices;
-    std::vector<MeshBlendShape> shapes;
-    std::vector<MeshBlendShapeChannel> channels;
-    std::vector<float> fullWeights;
-};
-
+// Bone influences (BoneInfluence, BoneInfluence2) are the vector kernels'
+// records and the blend-shape data the skinning job's, so that a mesh hands
+// both to the device as they are.
 // Options of Mesh::SetIndicesWithFlags.
 enum
 {

@@ -144,8 +144,8 @@ struct SerializedShapes
     }
 };
 
-template<class Out, class In, class F>
-void Convert(const std::vector<In>& in, std::vector<Out>& out, F f)
+template<class OutList, class InList, class F>
+void Convert(const InList& in, OutList& out, F f)
 {
     out.resize(in.size());
     for (size_t i = 0; i < in.size(); ++i)
@@ -192,7 +192,7 @@ void Mesh::TransferFields(TransferFunction& transfer)
             Convert(m_Shapes.vertices, shapes.vertices, [](const BlendShapeVertex& a, SerializedShapeVertex& b) { b.v = a; });
             Convert(m_Shapes.shapes, shapes.shapes, [](const MeshBlendShape& a, SerializedShape& b) { b.s = a; });
             Convert(m_Shapes.channels, shapes.channels, [](const MeshBlendShapeChannel& a, SerializedChannel& b) { b.c = a; });
-            shapes.fullWeights = m_Shapes.fullWeights;
+            shapes.fullWeights.assign(m_Shapes.fullWeights.begin(), m_Shapes.fullWeights.end());
             Convert(m_BindPose, bindPose, [](const Matrix4x4f& a, SerializedMatrix& b) { std::memcpy(b.e, a.GetPtr(), sizeof(b.e)); });
             Convert(m_Skin, skin, [](const BoneInfluence& a, SerializedInfluence& b) { b.b = a; });
             bounds = {m_LocalAABB.m_Center, m_LocalAABB.m_Extent};
@@ -236,7 +236,7 @@ void Mesh::TransferFields(TransferFunction& transfer)
             Convert(shapes.vertices, m_Shapes.vertices, [](const SerializedShapeVertex& a, BlendShapeVertex& b) { b = a.v; });
             Convert(shapes.shapes, m_Shapes.shapes, [](const SerializedShape& a, MeshBlendShape& b) { b = a.s; });
             Convert(shapes.channels, m_Shapes.channels, [](const SerializedChannel& a, MeshBlendShapeChannel& b) { b = a.c; });
-            m_Shapes.fullWeights = shapes.fullWeights;
+            m_Shapes.fullWeights.assign(shapes.fullWeights.begin(), shapes.fullWeights.end());
             Convert(bindPose, m_BindPose, [](const SerializedMatrix& a, Matrix4x4f& b) { std::memcpy(b.GetPtr(), a.e, sizeof(a.e)); });
             Convert(skin, m_Skin, [](const SerializedInfluence& a, BoneInfluence& b) { b = a.b; });
             m_LocalAABB = AABB(bounds.m_Center, bounds.m_Extent);

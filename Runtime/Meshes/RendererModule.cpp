@@ -2,9 +2,12 @@
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/LineRenderer.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Meshes/TrailRenderer.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -39,5 +42,25 @@ void InstallRendererModule()
     meshRenderer.size = int(sizeof(MeshRenderer));
     meshRenderer.initialize = &MeshRenderer::InitializeClass;
     SetClassImplementation(meshRenderer);
+    ClassImplementation skinned;
+    skinned.classID = SkinnedMeshRenderer::kClassID;
+    skinned.factory = &ProduceObjectOfClass<SkinnedMeshRenderer>;
+    skinned.size = int(sizeof(SkinnedMeshRenderer));
+    skinned.initialize = &SkinnedMeshRenderer::InitializeClass;
+    skinned.cleanup = &SkinnedMeshRenderer::CleanupClass;
+    SetClassImplementation(skinned);
+    ClassImplementation line;
+    line.classID = LineRenderer::kClassID;
+    line.factory = &ProduceObjectOfClass<LineRenderer>;
+    line.size = int(sizeof(LineRenderer));
+    line.initialize = &LineRenderer::InitializeClass;
+    SetClassImplementation(line);
+    ClassImplementation trail;
+    trail.classID = TrailRenderer::kClassID;
+    trail.factory = &ProduceObjectOfClass<TrailRenderer>;
+    trail.size = int(sizeof(TrailRenderer));
+    trail.initialize = &TrailRenderer::InitializeClass;
+    SetClassImplementation(trail);
+    GetPlayerLoopSteps().updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshesPlayerStep;
     GetPlayerLoopSteps().updateAllRenderers = &Renderer::UpdateAllQueuedRenderers;
 }

@@ -1,3 +1,4 @@
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,11 @@ void FixedStepHook()
 {
     if (PhysicsManager* m = GetPhysicsManagerPtr())
         m->FixedUpdate();
+}
+void ClothHook()
+{
+    Tevlo::SkinnedCloth::BeginClothSimulation();
+    Tevlo::SkinnedCloth::EndClothSimulation();
 }
 void InterpolateHook()
 {
@@ -139,6 +145,7 @@ void PhysicsManager::InitializeClass()
     hooks->entries[kHookPhysicsPosesToTransforms] = &PosesToTransformsHook;
     hooks->entries[kHookPhysicsFixedStep] = &FixedStepHook;
     hooks->entries[kHookPhysicsInterpolate] = &InterpolateHook;
+    hooks->entries[kHookPhysicsCloth] = &ClothHook;
     GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
@@ -151,7 +158,7 @@ void PhysicsManager::CleanupClass()
     CleanupPhysicsModule();
     GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Unregister(&PhysicsManager::RecreateSceneIfEmpty);
     PlayerLoopHooks* hooks = GetPlayerLoopHooks();
-    for (int hook : {int(kHookPhysicsTimeStandsStill), int(kHookPhysicsPosesToTransforms), int(kHookPhysicsFixedStep), int(kHookPhysicsInterpolate)})
+    for (int hook : {int(kHookPhysicsTimeStandsStill), int(kHookPhysicsPosesToTransforms), int(kHookPhysicsFixedStep), int(kHookPhysicsInterpolate), int(kHookPhysicsCloth)})
         hooks->entries[hook] = nullptr;
     // Components that outlive the class clean-up still point into a scene
     // that holds their actors: such a scene is left to the process exit.
@@ -387,6 +394,7 @@ void PhysicsManager::FixedUpdateWith(float fixedDeltaTime)
         }
     }
     g_MainScene->Simulate(fixedDeltaTime);
+    Tevlo::InteractiveCloth::StepAll(fixedDeltaTime);
     WriteBackPoses();
     CollectReports();
     ProcessReports();

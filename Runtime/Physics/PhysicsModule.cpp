@@ -10,6 +10,8 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -306,5 +308,9 @@ void InstallPhysicsModule()
     Implement<Tevlo::SpringJoint>();
     Implement<WheelCollider>();
     Implement<Tevlo::ConfigurableJoint>();
+    Implement<Tevlo::Cloth>(&Tevlo::Cloth::InitializeClass, &Tevlo::Cloth::CleanupClass);
+    Implement<Tevlo::InteractiveCloth>();
+    Implement<ClothRenderer>();
+    Implement<Tevlo::SkinnedCloth>();
     SetStaticModuleRegistration(kPhysicsModule, &RegisterModule_Physics);
 }

@@ -343,7 +343,9 @@ void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
     ChunkSources(m_LastChunkChannels, m_LastChunkStride, vertexBuffer, vertexBuffer != 0 ? nullptr : m_ClientVertices, sources);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     m_Device.SetDrawPrimitiveType(PrimitiveOfMode(m_LastRenderMode));
-    m_Device.SetVertexColorBound((m_LastChunkChannels >> kShaderChannelColor) & 1);
+    // As for vertex buffers: the colour counts as bound only when the pass
+    // wires it; a fixed-function pass that does not reads its own colour.
+    m_Device.SetVertexColorBound(channels.GetSource(kVertexCompColor) == kShaderChannelColor && ((m_LastChunkChannels >> kShaderChannelColor) & 1));
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources, m_LastChunkChannels);
     int32_t primitives = 0;
@@ -566,7 +568,9 @@ void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
     const GLuint vertexBuffer = m_VertexBuffer != nullptr ? m_VertexBuffer->GetName() : 0;
     ChunkSources(m_LastChunkChannels, m_LastChunkStride, vertexBuffer, vertexBuffer != 0 ? nullptr : m_Vertices.data(), sources);
     m_Device.SetDrawPrimitiveType(PrimitiveOfMode(m_LastRenderMode));
-    m_Device.SetVertexColorBound((m_LastChunkChannels >> kShaderChannelColor) & 1);
+    // As for vertex buffers: the colour counts as bound only when the pass
+    // wires it; a fixed-function pass that does not reads its own colour.
+    m_Device.SetVertexColorBound(channels.GetSource(kVertexCompColor) == kShaderChannelColor && ((m_LastChunkChannels >> kShaderChannelColor) & 1));
     m_Device.BeforeDrawCall(false);
     SetupVertexAttribsGLES(m_Device, channels, sources, m_LastChunkChannels);
     const void* indices = nullptr;

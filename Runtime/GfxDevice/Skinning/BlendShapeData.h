@@ -44,4 +44,9 @@ struct BlendShapeData
     Array<float> fullWeights; // one per shape
 
     void Clear();
+    // "" for an index outside the channels.
+    const char* GetChannelName(int index) const;
+    // The first channel with that name or name hash; -1 for none.
+    int GetChannelIndex(const char* name) const;
+    int GetChannelIndexByHash(uint32_t nameHash) const;
 };

@@ -263,7 +263,9 @@ void ApplyBlendShapes(const SkinMeshInfo& info, void* destination)
         const float* fullWeights = data.fullWeights.data() + first;
         if (count == 1 || w < fullWeights[0])
         {
-            ApplyBlendShapeFrame(info, data, first, w / fullWeights[0], destination);
+            // A frame reached at weight 0 (from a file) has no scale to divide by.
+            if (fullWeights[0] != 0.0f)
+                ApplyBlendShapeFrame(info, data, first, w / fullWeights[0], destination);
             continue;
         }
         // Between the two frames whose full weights enclose w; past the last
@@ -272,7 +274,10 @@ void ApplyBlendShapes(const SkinMeshInfo& info, void* destination)
         size_t k = 0;
         while (k + 1 < count - 1 && fullWeights[k + 1] < w)
             ++k;
-        const float t = (w - fullWeights[k]) / (fullWeights[k + 1] - fullWeights[k]);
+        const float span = fullWeights[k + 1] - fullWeights[k];
+        if (span == 0.0f)
+            continue;
+        const float t = (w - fullWeights[k]) / span;
         ApplyBlendShapeFrame(info, data, first + k, 1.0f - t, destination);
         ApplyBlendShapeFrame(info, data, first + k + 1, t, destination);
     }

@@ -1,0 +1,151 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Core/Vector3.h"
+
+// Our own cloth model: a position-based solver over a triangle mesh with
+// stretch constraints along the edges and bending constraints across
+// shared edges, gravity, damping, external and random acceleration,
+// pinned (attached) vertices and sphere and capsule colliders. Self
+// collision is not modelled. The simulation is deterministic: the same
+// mesh, settings and steps give the same positions bit for bit.
+
+// Mesh flags of a cloth mesh description.
+enum
+{
+    kKitClothMesh16BitIndices = 2,
+    kKitClothMeshTearable = 0x100,
+};
+
+struct KitClothMeshDesc
+{
+    const Vector3f* points = nullptr;
+    uint32_t pointCount = 0;
+    const uint32_t* triangles = nullptr; // three per triangle
+    uint32_t indexCount = 0;
+    uint32_t flags = kKitClothMesh16BitIndices;
+};
+
+// A cooked cloth mesh: the rest positions, 16-bit triangles and the
+// constraint topology derived from them.
+struct KitClothMesh
+{
+    std::vector<Vector3f> restPositions;
+    std::vector<uint16_t> triangles;
+    struct Edge
+    {
+        uint16_t a, b;
+        float restLength;
+    };
+    std::vector<Edge> stretch; // each triangle edge once
+    std::vector<Edge> bending; // the far corners of two triangles sharing an edge
+    uint32_t flags = 0;
+};
+
+// False, with a reason in `error`, for a description the 16-bit mesh cannot
+// hold (more than 65,535 points, or a tearable mesh whose torn copies could
+// pass that), indices outside the points, an index count that is not a
+// multiple of 3, or non-finite points.
+bool CookKitClothMesh(const KitClothMeshDesc& desc, KitClothMesh& out, std::string& error);
+
+struct KitClothSettings
+{
+    float thickness = 0.01f;        // kept from colliders
+    float stretchingStiffness = 1.0f; // 0..1 per iteration
+    float bendingStiffness = 0.5f;  // 0..1 per iteration
+    float damping = 0.01f;          // 0..1 of the velocity lost per step
+    bool useGravity = true;
+    Vector3f gravity{0.0f, -9.81f, 0.0f};
+    Vector3f externalAcceleration{0.0f, 0.0f, 0.0f};
+    Vector3f randomAcceleration{0.0f, 0.0f, 0.0f}; // per-axis amplitude
+    int solverIterations = 5;
+    uint32_t randomSeed = 0x12345678u;
+};
+
+class KitCloth
+{
+public:
+    // The cloth starts at the mesh's rest positions moved by `offset`. The
+    // mesh is shared, not copied: it must outlive the cloth.
+    KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, const Vector3f& offset = Vector3f(0, 0, 0));
+
+    // A pinned vertex stays where it is put; false for an index past the
+    // vertices.
+    bool AttachVertex(uint32_t index, const Vector3f& position);
+    void FreeVertex(uint32_t index);
+    void AddSphereCollider(const Vector3f& center, float radius);
+    void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius);
+    void ClearColliders();
+
+    // Moves every vertex to `positions` (count must match) and forgets its
+    // velocity; false otherwise.
+    bool SetPositions(const Vector3f* positions, uint32_t count);
+    // Each vertex stays within `maxDistance[i]` of `targets[i]` after every
+    // step (a negative distance leaves the vertex free); an empty set turns
+    // the constraint off. False when the counts do not match the vertices.
+    bool SetConstrainPositions(const Vector3f* targets, const float* maxDistance, uint32_t count);
+    // A sleeping cloth does not move until woken.
+    void PutToSleep() { m_Sleeping = true; }
+    void WakeUp() { m_Sleeping = false; }
+    bool IsSleeping() const { return m_Sleeping; }
+
+    // One step; a step of zero or negative length (or not finite) does
+    // nothing, as does a step of a sleeping cloth.
+    void Simulate(float deltaTime);
+
+    const std::vector<Vector3f>& GetPositions() const { return m_Positions; }
+    std::vector<Vector3f> ComputeNormals() const;
+    const KitClothSettings& GetSettings() const { return m_Settings; }
+    KitClothSettings& GetSettings() { return m_Settings; }
+
+private:
+    float NextRandom(); // -1..1
+    void SolveEdges(const std::vector<KitClothMesh::Edge>& edges, float stiffness);
+    void Collide();
+
+    struct Sphere
+    {
+        Vector3f center;
+        float radius;
+    };
+    struct Capsule
+    {
+        Vector3f a, b;
+        float radius;
+    };
+
+    const KitClothMesh& m_Mesh;
+    KitClothSettings m_Settings;
+    std::vector<Vector3f> m_Positions;
+    std::vector<Vector3f> m_Previous;
+    std::vector<float> m_InverseMass;
+    std::vector<Sphere> m_Spheres;
+    std::vector<Capsule> m_Capsules;
+    std::vector<Vector3f> m_ConstrainTargets;
+    std::vector<float> m_ConstrainDistances;
+    uint32_t m_Random;
+    bool m_Sleeping = false;
+};
+
+// A set of cloths stepped together: one job of the job scheduler per scene,
+// scenes in parallel, the cloths of one scene in order on one thread.
+class KitClothScene
+{
+public:
+    void AddCloth(KitCloth& cloth) { m_Cloths.push_back(&cloth); }
+    void RemoveCloth(KitCloth& cloth);
+    bool IsEmpty() const { return m_Cloths.empty(); }
+    size_t GetClothCount() const { return m_Cloths.size(); }
+    // Gravity of every cloth scaled by `gravityScale` for this step.
+    void Simulate(float deltaTime, float gravityScale = 1.0f);
+
+private:
+    std::vector<KitCloth*> m_Cloths;
+};
+
+// Steps every non-empty scene by `deltaTime` (nothing for a step that is
+// not positive and finite), through the job scheduler when there is one,
+// and returns once all are done. The results do not depend on the number
+// of workers.
+void SimulateKitClothScenes(const std::vector<KitClothScene*>& scenes, float deltaTime, float gravityScale = 1.0f);

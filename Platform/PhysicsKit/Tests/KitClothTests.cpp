@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKitCloth.h"
+#include "Runtime/Core/JobScheduler.h"
+
+namespace
+{
+// An n x n cell square in the xz plane at height y, `size` across.
+struct Square
+{
+    std::vector<Vector3f> points;
+    std::vector<uint32_t> triangles;
+    Square(int n, float size, float y)
+    {
+        for (int z = 0; z <= n; ++z)
+            for (int x = 0; x <= n; ++x)
+                points.emplace_back(size * float(x) / float(n), y, size * float(z) / float(n));
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x)
+            {
+                const uint32_t a = uint32_t(z * (n + 1) + x), b = a + 1, c = a + uint32_t(n) + 1, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+    }
+    KitClothMeshDesc Desc(uint32_t flags = kKitClothMesh16BitIndices) const
+    {
+        KitClothMeshDesc desc;
+        desc.points = points.data();
+        desc.pointCount = uint32_t(points.size());
+        desc.triangles = triangles.data();
+        desc.indexCount = uint32_t(triangles.size());
+        desc.flags = flags;
+        return desc;
+    }
+};
+
+uint64_t Hash(const std::vector<Vector3f>& points)
+{
+    uint64_t h = 1469598103934665603ull;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points.data());
+    for (size_t i = 0; i < points.size() * sizeof(Vector3f); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+constexpr int kCells = 12;
+const Vector3f kSphere(1.0f, 1.3f, 0.3f);
+constexpr float kRadius = 0.5f;
+
+// The square pinned at its two corners of the z = 0 edge, falling onto a
+// sphere, with a little random wind.
+std::vector<Vector3f> Drape(const KitClothMesh& mesh, int steps, float* lastMove = nullptr)
+{
+    KitClothSettings settings;
+    settings.damping = 0.05f;
+    settings.solverIterations = 8;
+    settings.thickness = 0.02f;
+    settings.randomAcceleration = Vector3f(0.2f, 0.0f, 0.2f);
+    KitCloth cloth(mesh, settings);
+    EXPECT_TRUE(cloth.AttachVertex(0, mesh.restPositions[0]));
+    EXPECT_TRUE(cloth.AttachVertex(kCells, mesh.restPositions[kCells]));
+    EXPECT_FALSE(cloth.AttachVertex(uint32_t(mesh.restPositions.size()), Vector3f(0, 0, 0)));
+    cloth.AddSphereCollider(kSphere, kRadius);
+    cloth.AddCapsuleCollider(Vector3f(-1, -3, -1), Vector3f(3, -3, 3), 0.25f);
+    std::vector<Vector3f> before;
+    for (int i = 0; i < steps; ++i)
+    {
+        before = cloth.GetPositions();
+        cloth.Simulate(1.0f / 60.0f);
+    }
+    if (lastMove != nullptr)
+    {
+        *lastMove = 0.0f;
+        for (size_t i = 0; i < before.size(); ++i)
+            *lastMove = std::max(*lastMove, Magnitude(cloth.GetPositions()[i] - before[i]));
+    }
+    return cloth.GetPositions();
+}
+
+TEST(KitCloth, ASquarePinnedAtTwoCornersSettlesOverASphere)
+{
+    Square square(kCells, 2.0f, 2.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    EXPECT_EQ(mesh.stretch.size(), size_t(3 * kCells * kCells + 2 * kCells));
+    EXPECT_FALSE(mesh.bending.empty());
+    float lastMove = 0.0f;
+    const std::vector<Vector3f> settled = Drape(mesh, 900, &lastMove);
+    int touching = 0;
+    for (size_t i = 0; i < settled.size(); ++i)
+    {
+        const Vector3f& p = settled[i];
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        EXPECT_GE(Magnitude(p - kSphere), kRadius - 1e-3f) << i;
+        touching += Magnitude(p - kSphere) < kRadius + 0.05f;
+    }
+    // The sphere holds part of the cloth up.
+    EXPECT_GT(touching, 3);
+    // The pins held, the cloth hangs below them and has come to rest.
+    EXPECT_EQ(settled[0], square.points[0]);
+    EXPECT_EQ(settled[kCells], square.points[kCells]);
+    EXPECT_LT(settled[settled.size() / 2].y, 1.9f);
+    EXPECT_LT(lastMove, 0.01f);
+    // Normals of the draped cloth are unit length.
+    KitClothSettings settings;
+    KitCloth flat(mesh, settings);
+    for (const Vector3f& n : flat.ComputeNormals())
+        EXPECT_NEAR(Magnitude(n), 1.0f, 1e-5f);
+}
+
+TEST(KitCloth, TheSameSimulationTwiceGivesTheSamePositions)
+{
+    Square square(kCells, 2.0f, 2.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    const uint64_t first = Hash(Drape(mesh, 200));
+    const uint64_t second = Hash(Drape(mesh, 200));
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, Hash(Drape(mesh, 201)));
+}
+
+// Cloth scenes stepped as jobs: the same positions with no workers and with
+// eight; empty scenes and steps of no length are skipped.
+uint64_t SimulateScenes(const KitClothMesh& mesh, int workers)
+{
+    if (workers > 0)
+        CreateJobScheduler(workers);
+    KitClothSettings settings;
+    settings.randomAcceleration = Vector3f(0.5f, 0.1f, 0.5f);
+    std::vector<KitCloth> cloths;
+    cloths.reserve(12);
+    for (int i = 0; i < 12; ++i)
+    {
+        settings.randomSeed = uint32_t(i + 1);
+        cloths.emplace_back(mesh, settings, Vector3f(float(i), 0, 0));
+        cloths.back().AttachVertex(0, mesh.restPositions[0] + Vector3f(float(i), 0, 0));
+    }
+    std::vector<KitClothScene> scenes(5);
+    for (size_t i = 0; i < cloths.size(); ++i)
+        scenes[i % 4].AddCloth(cloths[i]); // scene 4 stays empty
+    std::vector<KitClothScene*> list;
+    for (KitClothScene& s : scenes)
+        list.push_back(&s);
+    list.push_back(nullptr);
+    for (int step = 0; step < 60; ++step)
+    {
+        SimulateKitClothScenes(list, 1.0f / 60.0f, 1.0f);
+        SimulateKitClothScenes(list, 0.0f, 1.0f);
+    }
+    std::vector<Vector3f> all;
+    for (const KitCloth& c : cloths)
+        all.insert(all.end(), c.GetPositions().begin(), c.GetPositions().end());
+    if (workers > 0)
+        DestroyJobScheduler();
+    return Hash(all);
+}
+
+TEST(KitCloth, SceneJobsGiveTheSameResultWithAndWithoutWorkers)
+{
+    Square square(6, 1.0f, 1.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error));
+    DestroyJobScheduler();
+    EXPECT_EQ(SimulateScenes(mesh, 0), SimulateScenes(mesh, 8));
+}
+
+TEST(KitCloth, StepsOfNoLengthChangeNothing)
+{
+    Square square(4, 1.0f, 1.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error));
+    KitClothSettings settings;
+    KitCloth cloth(mesh, settings);
+    const uint64_t start = Hash(cloth.GetPositions());
+    for (float dt : {0.0f, -0.1f, NAN, INFINITY})
+        cloth.Simulate(dt);
+    EXPECT_EQ(Hash(cloth.GetPositions()), start);
+}
+
+TEST(KitCloth, CookingRefusesWhatSixteenBitIndicesCannotHold)
+{
+    struct Case
+    {
+        uint32_t points;
+        uint32_t flags;
+        bool cooks;
+        const char* message;
+    };
+    const Case cases[] = {
+        {65535, kKitClothMesh16BitIndices, true, ""},
+        {65536, kKitClothMesh16BitIndices, false, "may not have more than 65535 vertices (it has 65536)"},
+        {32767, kKitClothMesh16BitIndices | kKitClothMeshTearable, true, ""},
+        {32768, kKitClothMesh16BitIndices | kKitClothMeshTearable, false, "tearable cloth mesh may not have more than 32767"},
+        {3, 0, false, "16-bit indices only"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Vector3f> points(c.points);
+        for (uint32_t i = 0; i < c.points; ++i)
+            points[i] = Vector3f(float(i % 256), float(i / 256), 0.0f);
+        const std::vector<uint32_t> triangles = {0, 1, 2};
+        KitClothMeshDesc desc;
+        desc.points = points.data();
+        desc.pointCount = c.points;
+        desc.triangles = triangles.data();
+        desc.indexCount = 3;
+        desc.flags = c.flags;
+        KitClothMesh mesh;
+        std::string error;
+        EXPECT_EQ(CookKitClothMesh(desc, mesh, error), c.cooks) << c.points;
+        if (!c.cooks)
+        {
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+            EXPECT_TRUE(mesh.restPositions.empty());
+        }
+        else
+            EXPECT_EQ(mesh.flags, c.flags);
+    }
+    // Indices past the points, a partial triangle and NaN points.
+    Square square(2, 1.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    square.triangles[4] = uint32_t(square.points.size());
+    EXPECT_FALSE(CookKitClothMesh(square.Desc(), mesh, error));
+    square.triangles[4] = 0;
+    square.triangles.pop_back();
+    EXPECT_FALSE(CookKitClothMesh(square.Desc(), mesh, error));
+    square.triangles.push_back(0);
+    square.points[1].x = NAN;
+    EXPECT_FALSE(CookKitClothMesh(square.Desc(), mesh, error));
+}
+} // namespace
