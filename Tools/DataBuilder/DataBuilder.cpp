@@ -14,6 +14,7 @@
 #include "Tools/DataBuilder/AudioClipBuilder.h"
 #include "Tools/DataBuilder/ClickTourBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -89,6 +90,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddSocialTourData(builder, main, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
+        // The text library's default font, which every text loads.
+        AddDefaultGlyphwellFontData(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }
