@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include <string>
+#include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -14,6 +15,7 @@ void RegisterGlyphwellClasses(ScriptImage* image)
 {
     Glyx::RegisterFontClasses(image);
     Glyx::RegisterShaderUtilitiesClass(image);
+    Glyx::RegisterExtensionMethodsClass(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()

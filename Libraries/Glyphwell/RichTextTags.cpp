@@ -1,6 +1,5 @@
 #include "Libraries/Glyphwell/RichTextTags.h"
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
+#include "Runtime/Core/LogAssert.h"
 
 namespace Glyx
 {
@@ -22,7 +21,8 @@ constexpr NamedColor kNamedColors[] = {
     {6722, {255, 235, 4, 255}},   // yellow
 };
 
-void Log(const char* text) { TevloEngine::Debug::Log(ScriptStringNew(text)); }
+// The engine log, as the script log reaches it (no managed string needed).
+void Log(const char* text) { LogString(text); }
 } // namespace
 
 int32_t HexToInt(char16_t hex)
