@@ -86,6 +86,12 @@ std::string Program(bool es3, bool underlay, bool glow)
     return s;
 }
 
+} // namespace
+
+std::string GetDistanceFieldProgramText(bool es3, bool underlay, bool glow) { return Program(es3, underlay, glow); }
+
+namespace
+{
 std::string Build()
 {
     std::string s = R"shader(// Distance-field text: the face and its outline from the atlas's signed

@@ -10,3 +10,8 @@
 // (1 when it is 0).
 constexpr const char* kDistanceFieldShaderName = "Glyphwell/Distance Field";
 const std::string& GetDistanceFieldShaderText();
+
+// The GLSL of one keyword set (both stages, selected by VERTEX and
+// FRAGMENT), as the shader text above holds it after its "!!GLES" or
+// "!!GLES3#version 300 es" line.
+std::string GetDistanceFieldProgramText(bool es3, bool underlay, bool glow);
