@@ -1,0 +1,1 @@
+tevlo_benchmark(GlyphwellRichText DEPS tevlo_glyphwell tevlo_core)
