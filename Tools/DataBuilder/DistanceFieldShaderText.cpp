@@ -19,11 +19,15 @@ std::string Program(bool es3, bool underlay, bool glow)
     s += "#ifdef VERTEX\n";
     s += attr + " vec4 _glesVertex;\n" + attr + " vec4 _glesColor;\n" + attr + " vec4 _glesMultiTexCoord0;\n" + attr +
          " vec4 _glesMultiTexCoord1;\n";
-    s += "uniform mat4 glstate_matrix_mvp;\n";
+    s += "uniform mat4 glstate_matrix_mvp;\nuniform vec4 _ScreenParams;\n";
     s += vout + " lowp vec4 tint;\n" + vout + " mediump vec2 uv;\n" + vout + " mediump float sharpness;\n";
+    // Screen pixels per atlas texel: the glyph's scale (mesh units per
+    // texel) times the pixels per mesh unit at this vertex.
     s += "void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy;\n"
-         "  sharpness = _glesMultiTexCoord1.y > 0.0 ? _glesMultiTexCoord1.y : 1.0;\n"
-         "  gl_Position = glstate_matrix_mvp * _glesVertex; }\n";
+         "  vec4 clip = glstate_matrix_mvp * _glesVertex;\n"
+         "  float perUnit = abs(glstate_matrix_mvp[1][1]) * _ScreenParams.y * 0.5 / max(abs(clip.w), 1e-6);\n"
+         "  sharpness = _glesMultiTexCoord1.y > 0.0 ? max(_glesMultiTexCoord1.y * perUnit, 0.01) : 1.0;\n"
+         "  gl_Position = clip; }\n";
     s += "#endif\n#ifdef FRAGMENT\n";
     s += "uniform sampler2D _MainTex;\n"
          "uniform lowp vec4 _FaceColor;\n"

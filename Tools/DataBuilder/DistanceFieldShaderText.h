@@ -6,8 +6,9 @@
 // ("GLOW_ON"), one ES 2.0 and one ES 3.0 program per keyword set. The
 // atlas's alpha holds 0.5 - d / (2 * _GradientScale), d the distance in
 // texels (positive outside); the second texture coordinate's y is the
-// number of screen pixels per atlas texel, which sets the edge's softness
-// (1 when it is 0).
+// glyph's scale (mesh units per atlas texel), from which the vertex stage
+// finds the screen pixels per texel that set the edge's width (one texel
+// when the scale is 0).
 constexpr const char* kDistanceFieldShaderName = "Glyphwell/Distance Field";
 const std::string& GetDistanceFieldShaderText();
 

@@ -126,7 +126,10 @@ TEST_P(DistanceFieldShader, AGlyphDrawsItsFaceAndOutline)
     const float sharpness = float(kSize) / (g.width + 2 * pad); // screen pixels per texel
     const float vertices[] = {-1, -1, 0, 1, -1, 1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1};
     const float uvs[] = {u0, v0, u0, v1, u1, v0, u1, v1};
-    const float uv2s[] = {0, sharpness, 0, sharpness, 0, sharpness, 0, sharpness};
+    // The glyph's scale: with the identity transform a mesh unit is half the
+    // target's height in pixels.
+    const float scale = sharpness / (float(kSize) * 0.5f);
+    const float uv2s[] = {0, scale, 0, scale, 0, scale, 0, scale};
     const uint8_t colors[] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     gGL.UseProgram(program);
     auto set1 = [&](const char* name, float v) { gGL.Uniform1fv(gGL.GetUniformLocation(program, name), 1, &v); };
@@ -137,6 +140,7 @@ TEST_P(DistanceFieldShader, AGlyphDrawsItsFaceAndOutline)
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     gGL.UniformMatrix4fv(gGL.GetUniformLocation(program, "glstate_matrix_mvp"), 1, GL_FALSE, identity);
     gGL.Uniform1i(gGL.GetUniformLocation(program, "_MainTex"), 0);
+    set4("_ScreenParams", float(kSize), float(kSize), 1.0f + 1.0f / kSize, 1.0f + 1.0f / kSize);
     set4("_FaceColor", 1, 1, 1, 1);
     set4("_OutlineColor", 1, 0, 0, 1);
     const float outlineWidth = 0.25f, gradient = font->gradientScale;
