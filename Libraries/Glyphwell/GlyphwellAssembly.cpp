@@ -3,6 +3,7 @@
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
+#include "Libraries/Glyphwell/TextRecords.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 
@@ -13,6 +14,7 @@ ScriptImage* g_Image = nullptr;
 
 void RegisterGlyphwellClasses(ScriptImage* image)
 {
+    Glyx::RegisterTextRecordClasses(image);
     Glyx::RegisterFontClasses(image);
     Glyx::RegisterShaderUtilitiesClass(image);
     Glyx::RegisterExtensionMethodsClass(image);
