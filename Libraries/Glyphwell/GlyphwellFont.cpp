@@ -156,21 +156,22 @@ void GlyphwellFont::AddGlyphInfo(ScriptArrayOf<GlyphInfo*>* glyphInfo)
         ScriptNullCheck(glyphInfo->Data()[i]);
     ScriptListOf<GlyphInfo*>* list = NewList<GlyphInfo>();
     ScriptArrayOf<int32_t>* set = NewArray<int32_t>(count);
-    std::vector<GlyphInfo*> glyphs;
-    glyphs.reserve(size_t(count));
+    // The copies live in a managed array, where the collector sees them.
+    ScriptArrayOf<GlyphInfo*>* copies = NewArray<GlyphInfo*>(count);
     for (int32_t i = 0; i < count; ++i)
     {
         const GlyphInfo* source = glyphInfo->Data()[i];
         GlyphInfo* g = CopyGlyph(source, source->id);
         g->yOffset = source->yOffset + face->Padding;
-        glyphs.push_back(g);
+        copies->Data()[i] = g;
         face->Ascender = std::max(face->Ascender, source->yOffset);
         face->Descender = std::min(face->Descender, source->yOffset - source->height);
         set->Data()[i] = g->id;
     }
-    std::stable_sort(glyphs.begin(), glyphs.end(), [](const GlyphInfo* a, const GlyphInfo* b) { return a->id < b->id; });
-    for (GlyphInfo* g : glyphs)
-        ListAdd(list, g);
+    // Nothing is allocated from the collector while the sort runs.
+    std::stable_sort(copies->Data(), copies->Data() + count, [](const GlyphInfo* a, const GlyphInfo* b) { return a->id < b->id; });
+    for (int32_t i = 0; i < count; ++i)
+        ListAdd(list, copies->Data()[i]);
     m_glyphInfoList = list;
     m_characterSet = set;
 }

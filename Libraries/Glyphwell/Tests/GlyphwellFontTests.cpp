@@ -101,15 +101,17 @@ TEST(GlyphwellFont, AFontsOwnTabOrCarriageReturnIsKeptAndTheTablesAreComplete)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<GlyphInfo*> glyphs;
-        for (int32_t id : c.ids)
-            glyphs.push_back(Glyph(id, 3.0f, 7.0f));
+        // A managed array keeps the glyphs where the collector sees them.
+        auto* made = NewArray<GlyphInfo*>(int64_t(c.ids.size()));
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            made->Data()[i] = Glyph(c.ids[i], 3.0f, 7.0f);
+        const std::vector<GlyphInfo*> glyphs(made->Data(), made->Data() + c.ids.size());
         GlyphwellFont* font = Font(glyphs, {KerningPair::New(65, 86, -1.0f)});
         font->ReadFontDefinition();
         ASSERT_NE(font->m_characterDictionary, nullptr);
         ASSERT_NE(font->m_kerningDictionary, nullptr);
-        for (size_t i = 0; i < glyphs.size(); ++i)
-            EXPECT_EQ(Lookup(font, c.ids[i]), glyphs[i]) << c.ids[i];
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_EQ(Lookup(font, c.ids[i]), made->Data()[i]) << c.ids[i];
         EXPECT_NE(Lookup(font, 9), nullptr);
         EXPECT_NE(Lookup(font, 10), nullptr);
         EXPECT_NE(Lookup(font, 32), nullptr);
