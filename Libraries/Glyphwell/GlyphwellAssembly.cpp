@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include <string>
+#include "Libraries/Glyphwell/EventManager.h"
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
@@ -18,6 +19,7 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterFontClasses(image);
     Glyx::RegisterShaderUtilitiesClass(image);
     Glyx::RegisterExtensionMethodsClass(image);
+    Glyx::RegisterEventManagerClasses(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()
