@@ -4,6 +4,7 @@
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextRecords.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
@@ -20,6 +21,7 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterShaderUtilitiesClass(image);
     Glyx::RegisterExtensionMethodsClass(image);
     Glyx::RegisterEventManagerClasses(image);
+    Glyx::RegisterTextComponentClass(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()
