@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
@@ -35,6 +36,7 @@ void InitializeScripting()
     // The script manager in "mainData" resolves its classes from these.
     RegisterTevloEngineAssembly();
     RegisterVaultkeepAssembly();
+    RegisterGlyphwellAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();

@@ -58,6 +58,8 @@ packages=(
   # glyph rendering of dynamic fonts, and the built-in font's file
   libfreetype-dev
   fonts-dejavu-core
+  # general categories of System.Char, generated at build time
+  unicode-data
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The core class library: the few System classes that the runtime and the
 // engine rely on, written in C++ and registered like every other assembly.
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptCharCategories.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,8 @@ struct ScriptArgumentNullException : ScriptArgumentException {};
 struct ScriptOverflowException : ScriptSystemException {};
 struct ScriptIOException : ScriptSystemException {};
 struct ScriptEndOfStreamException : ScriptIOException {};
+struct ScriptFormatException : ScriptSystemException {};
+struct ScriptCryptographicException : ScriptSystemException {};
 struct ScriptFileNotFoundException : ScriptIOException {};
 
 // System.Object
@@ -372,6 +375,7 @@ void ScriptRegisterCoreLibrary()
     ScriptClassSlot<void>::klass = g_Corlib.voidClass;
     g_Corlib.booleanClass = RegisterPrimitive<bool>(img, "Boolean");
     g_Corlib.charClass = RegisterPrimitive<char16_t>(img, "Char");
+    ScriptRegisterCharMethods(g_Corlib.charClass);
     g_Corlib.sbyteClass = RegisterPrimitive<int8_t>(img, "SByte");
     g_Corlib.byteClass = RegisterPrimitive<uint8_t>(img, "Byte");
     g_Corlib.int16Class = RegisterPrimitive<int16_t>(img, "Int16");
@@ -440,6 +444,8 @@ void ScriptRegisterCoreLibrary()
     RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
     RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
     RegisterException<ScriptOverflowException>(img, "System", "OverflowException", sys);
+    RegisterException<ScriptFormatException>(img, "System", "FormatException", sys);
+    RegisterException<ScriptCryptographicException>(img, "System.Security.Cryptography", "CryptographicException", sys);
     ScriptClass* io = RegisterException<ScriptIOException>(img, "System.IO", "IOException", sys);
     RegisterException<ScriptEndOfStreamException>(img, "System.IO", "EndOfStreamException", io);
     RegisterException<ScriptFileNotFoundException>(img, "System.IO", "FileNotFoundException", io);

@@ -15,6 +15,7 @@
 #include "Tools/DataBuilder/ClickTourBuilder.h"
 #include "Tools/DataBuilder/RenderSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/PhysicsTourBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -92,6 +93,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddClickTourData(builder, *manager);
         if (options.renderShowcase)
             AddShowcaseCaptureScript(builder, *manager);
+        // The text library's default font, which every text loads.
+        AddDefaultGlyphwellFontData(builder, *manager);
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }

@@ -99,6 +99,13 @@ void SetBuiltMaterialColor(Material& material, const char* name, const ColorRGBA
     material.SetColor(id, color);
 }
 
+void SetBuiltMaterialFloat(Material& material, const char* name, float value)
+{
+    const int32_t id = FastPropertyName(name).index;
+    material.GetSavedProperties().m_Floats[id] = value;
+    material.SetFloat(id, value);
+}
+
 void SetBuiltMaterialTexture(Material& material, const char* name, Texture& texture)
 {
     const int32_t id = FastPropertyName(name).index;

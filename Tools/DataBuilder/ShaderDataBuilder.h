@@ -29,3 +29,4 @@ struct ColorRGBAf;
 // change only saved properties it already holds.
 void SetBuiltMaterialColor(Material& material, const char* name, const ColorRGBAf& color);
 void SetBuiltMaterialTexture(Material& material, const char* name, Texture& texture);
+void SetBuiltMaterialFloat(Material& material, const char* name, float value);

@@ -1,0 +1,2 @@
+tevlo_benchmark(GlyphwellRichText DEPS tevlo_glyphwell tevlo_core)
+tevlo_benchmark(GlyphwellLayout DEPS tevlo_glyphwell tevlo_scripttestsupport)

@@ -1,0 +1,441 @@
+// The text component's layout over a small font of known metrics: one
+// table per behaviour (records, wrapping, alignment, underline, text info)
+// and the guards that keep the arrays and the recursion bounded.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Glyphwell/TextInputBuffers.h"
+#include "Tools/TestMain/LogCapture.h"
+
+using namespace Glyx;
+using TevloEngine::Color32;
+using TevloEngine::Vector3;
+
+namespace
+{
+// Letters 10 wide, 12 high, top at 10 above the base line, advancing 12;
+// the space advances 6. Scale 1 (orthographic, size = point size).
+GlyphInfo* Glyph(int32_t id, float width, float advance, float height = 12.0f, float yOffset = 10.0f)
+{
+    GlyphInfo* g = NewObject<GlyphInfo>();
+    g->id = id;
+    g->x = float(4 * (id % 100));
+    g->y = float(20 * (id / 100));
+    g->width = width;
+    g->height = height;
+    g->yOffset = yOffset;
+    g->xAdvance = advance;
+    return g;
+}
+
+struct FontOptions
+{
+    bool ownLineFeed = false; // the font brings 10 but not 13
+    bool withX = true;
+};
+
+GlyphwellFont* TestFont(const FontOptions& o = {}, const std::vector<KerningPair*>& pairs = {})
+{
+    auto* font = NewObject<GlyphwellFont>();
+    font->Construct();
+    FaceInfo* face = NewObject<FaceInfo>();
+    font->m_fontInfo = face;
+    face->Name = ScriptStringNew("Layout Face");
+    face->PointSize = 36.0f;
+    face->LineHeight = 20.0f;
+    face->Ascender = 10.0f;
+    face->Descender = -3.0f;
+    face->Underline = -2.0f;
+    face->AtlasWidth = 512.0f;
+    face->AtlasHeight = 512.0f;
+    font->m_glyphInfoList = NewList<GlyphInfo>();
+    ListAdd(font->m_glyphInfoList, Glyph(32, 0.0f, 6.0f, 0.0f, 0.0f));
+    if (o.ownLineFeed)
+        ListAdd(font->m_glyphInfoList, Glyph(10, 0.0f, 0.0f, 0.0f, 0.0f));
+    for (int32_t c = 'a'; c <= 'z'; ++c)
+        ListAdd(font->m_glyphInfoList, Glyph(c, 10.0f, 12.0f));
+    for (int32_t c = 'A'; c <= 'W'; ++c)
+        ListAdd(font->m_glyphInfoList, Glyph(c, 10.0f, 12.0f));
+    if (o.withX)
+        ListAdd(font->m_glyphInfoList, Glyph('X', 10.0f, 12.0f));
+    ListAdd(font->m_glyphInfoList, Glyph('.', 4.0f, 5.0f));
+    ListAdd(font->m_glyphInfoList, Glyph('_', 10.0f, 12.0f, 2.0f, -1.0f));
+    font->m_kerningInfo = KerningTable::New();
+    for (KerningPair* p : pairs)
+        ListAdd(font->m_kerningInfo->kerningPairs, p);
+    font->ReadFontDefinition();
+    font->NormalStyle = 0.0f;
+    font->BoldStyle = 0.5f;
+    return font;
+}
+
+// A component without a game object: its buffers, its font and scale 1.
+Glyphwell* Text(GlyphwellFont* font)
+{
+    auto* t = NewObject<Glyphwell>();
+    t->Construct();
+    t->AllocateBuffers();
+    t->m_fontAsset = font;
+    t->m_cached_Underline_GlyphInfo = FindGlyph(font->m_characterDictionary, '_');
+    t->m_isOrthographic = true;
+    return t;
+}
+
+void Lay(Glyphwell* t, const std::u16string& text)
+{
+    StringToCharArray(ScriptStringNewUtf16(text.data(), text.size()), t->m_char_buffer);
+    t->isAffectingWordWrapping = true;
+    t->GenerateTextMesh();
+}
+
+const Glyx_CharacterInfo& Rec(Glyphwell* t, int32_t i) { return t->m_textInfo->characterInfo->Data()[i]; }
+const LineInfo& Line(Glyphwell* t, int32_t i) { return t->m_textInfo->lineInfo->Data()[i]; }
+
+// The line of every character, as a string of digits.
+std::string LinesOf(Glyphwell* t)
+{
+    std::string out;
+    for (int32_t i = 0; i < t->m_textInfo->characterCount; ++i)
+        out += char('0' + Rec(t, i).lineNumber);
+    return out;
+}
+
+std::string TextOf(Glyphwell* t)
+{
+    std::string out;
+    for (int32_t i = 0; i < t->m_textInfo->characterCount; ++i)
+        out += char(Rec(t, i).character);
+    return out;
+}
+} // namespace
+
+TEST(TextLayout, RecordsQuadsSpacesAndWords)
+{
+    Glyphwell* t = Text(TestFont());
+    Lay(t, u"A B");
+    TextInfo* info = t->m_textInfo;
+    EXPECT_EQ(info->characterCount, 3);
+    EXPECT_EQ(info->spaceCount, 1);
+    EXPECT_EQ(info->wordCount, 1);
+    EXPECT_EQ(info->lineCount, 1);
+    EXPECT_TRUE(Rec(t, 0).isVisible);
+    EXPECT_FALSE(Rec(t, 1).isVisible);
+    EXPECT_TRUE(Rec(t, 2).isVisible);
+    EXPECT_EQ(Rec(t, 2).vertexIndex, 4);
+    // 'A' at the pen origin, the anchor (top left) moving the text top to 0.
+    const Vector3* v = t->m_vertices->Data();
+    const float top = 10.0f; // the face ascender above the base line
+    EXPECT_FLOAT_EQ(v[1].y, 10.0f - top);
+    EXPECT_FLOAT_EQ(v[0].y, -2.0f - top);
+    EXPECT_FLOAT_EQ(v[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(v[3].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[4].x, 18.0f); // 12 for 'A', 6 for the space
+    // Quads past the text are collapsed.
+    for (int32_t i = 8; i < int32_t(ScriptArrayLength(t->m_vertices)); ++i)
+        EXPECT_EQ(v[i].x, 0.0f);
+    EXPECT_EQ(Line(t, 0).firstCharacterIndex, 0);
+    EXPECT_EQ(Line(t, 0).lastCharacterIndex, 2);
+    EXPECT_EQ(Line(t, 0).characterCount, 3);
+    EXPECT_FLOAT_EQ(Line(t, 0).lineLength, 28.0f);
+}
+
+TEST(TextLayout, TabsMissingGlyphsBoldAndKerning)
+{
+    {
+        Glyphwell* t = Text(TestFont());
+        t->m_fontSize = 36.0f;
+        Lay(t, u"\tA\tB");
+        // The tab stops are a quarter of the size apart: 9, then 27 after
+        // 'A' ends at 21.
+        EXPECT_FLOAT_EQ(Rec(t, 1).bottomLeft.x, 9.0f);
+        EXPECT_FLOAT_EQ(Rec(t, 3).bottomLeft.x, 27.0f);
+        EXPECT_EQ(t->m_textInfo->spaceCount, 2);
+    }
+    {
+        LogCapture log;
+        Glyphwell* t = Text(TestFont());
+        Lay(t, u"a\u263Ab");
+        EXPECT_EQ(TextOf(t), "aXb");
+        const Color32 red = t->m_vertColors->Data()[4];
+        EXPECT_EQ(red.r, 255);
+        EXPECT_EQ(red.g, 0);
+        bool warned = false;
+        for (const std::string& m : log.Messages())
+            warned |= m.find("Character with ASCII value of 9786 was not found in the Font Asset Glyph Table.") != std::string::npos;
+        EXPECT_TRUE(warned);
+    }
+    {
+        Glyphwell* t = Text(TestFont());
+        Lay(t, u"<b>ab</b>c");
+        // 1.07 times the advance, quads wider by four times the weight, the
+        // bold flag in the top bit of the alpha.
+        EXPECT_NEAR(Rec(t, 1).bottomLeft.x - Rec(t, 0).bottomLeft.x, 12.84f, 1e-4f);
+        EXPECT_NEAR(Rec(t, 0).topRight.x - Rec(t, 0).bottomLeft.x, 12.0f, 1e-4f);
+        EXPECT_EQ(t->m_vertColors->Data()[0].a, 0x80 | (255 >> 1));
+        EXPECT_EQ(t->m_vertColors->Data()[8].a, 255 >> 1);
+    }
+    {
+        Glyphwell* t = Text(TestFont({}, {KerningPair::New('a', 'v', -3.0f)}));
+        Lay(t, u"av");
+        EXPECT_FLOAT_EQ(Rec(t, 1).bottomLeft.x, 12.0f);
+        t->m_enableKerning = true;
+        Lay(t, u"av");
+        EXPECT_FLOAT_EQ(Rec(t, 1).bottomLeft.x, 9.0f);
+        Lay(t, u"va");
+        EXPECT_FLOAT_EQ(Rec(t, 1).bottomLeft.x, 12.0f);
+    }
+}
+
+TEST(TextLayout, WordWrapTable)
+{
+    struct Case
+    {
+        const char16_t* text;
+        float lineLength;
+        const char* lines; // line of each character
+        const char* laidOut;
+    };
+    // Words of 12 per letter, spaces of 6; "ab cd" ends at 58.
+    const Case cases[] = {
+        {u"ab cd", 100.0f, "00000", "ab cd"},
+        {u"ab cd", 50.0f, "00011", "ab cd"},
+        {u"ab cd ef", 50.0f, "00011122", "ab cd ef"},
+        {u"ab cd ef", 60.0f, "00000011", "ab cd ef"},
+        {u"ab cd ef", 40.0f, "00011122", "ab cd ef"},
+        {u"ab\ncd ef", 1000.0f, "00011111", "ab\ncd ef"},
+        {u"abc <b>de</b>", 40.0f, "000011", "abc de"},
+    };
+    for (const Case& c : cases)
+    {
+        Glyphwell* t = Text(TestFont());
+        t->m_enableWordWrapping = true;
+        t->m_lineLength = c.lineLength;
+        Lay(t, c.text);
+        EXPECT_EQ(LinesOf(t), c.lines) << c.laidOut << " at " << c.lineLength;
+        EXPECT_EQ(TextOf(t), c.laidOut);
+        const int32_t lines = c.lines[std::char_traits<char>::length(c.lines) - 1] - '0' + 1;
+        EXPECT_EQ(t->m_textInfo->lineCount, lines);
+    }
+    // The second line starts one line height lower.
+    Glyphwell* t = Text(TestFont());
+    t->m_enableWordWrapping = true;
+    t->m_lineLength = 50.0f;
+    Lay(t, u"ab cd");
+    EXPECT_FLOAT_EQ(Rec(t, 3).baseLine - Rec(t, 0).baseLine, -20.0f);
+    EXPECT_FLOAT_EQ(Rec(t, 3).bottomLeft.x, 0.0f);
+    EXPECT_EQ(Line(t, 0).spaceCount, 1);
+    EXPECT_EQ(Line(t, 1).firstCharacterIndex, 3);
+}
+
+TEST(TextLayout, AWordLongerThanTheLineWidensItOnceAndAWordBeyondTheLongestLineStops)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_enableWordWrapping = true;
+    t->m_lineLength = 20.0f;
+    Lay(t, u"abcd ef");
+    // The word's right edge (46) rounded up to the next hundredth.
+    EXPECT_FLOAT_EQ(t->m_lineLength, 46.01f);
+    EXPECT_EQ(LinesOf(t), "0000011");
+    EXPECT_FALSE(t->isAffectingWordWrapping);
+
+    // Wider than 999: the widening cannot help; the layout ends.
+    Glyphwell* w = Text(TestFont());
+    w->m_enableWordWrapping = true;
+    w->m_lineLength = 50.0f;
+    Lay(w, std::u16string(120, u'a'));
+    EXPECT_LE(w->m_lineLength, 999.0f);
+    EXPECT_FALSE(w->isAffectingWordWrapping);
+}
+
+TEST(TextLayout, TheEllipsisStaysInsideTheBuffer)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool wrap;
+        const char* laidOut;
+    };
+    const Case cases[] = {
+        {u"a\nb", false, "."},             // a break one character in: one dot fits
+        {u"\nb", false, ""},               // a break at the start: nothing
+        {u"abcd efgh", true, "a..."},      // wrapped at the space: three dots
+        {u"abcdef\nxy", false, "abc..."},
+    };
+    for (const Case& c : cases)
+    {
+        Glyphwell* t = Text(TestFont());
+        t->m_enableWordWrapping = c.wrap;
+        t->m_lineLength = 70.0f;
+        t->m_maxVisibleLines = 1;
+        Lay(t, c.text);
+        const std::string expected = c.laidOut;
+        if (expected.empty())
+            EXPECT_EQ(t->m_char_buffer->Data()[0], 0);
+        else
+            EXPECT_EQ(TextOf(t), expected);
+    }
+}
+
+TEST(TextLayout, SizingCountsTheSubstitutedCharacters)
+{
+    // The font has a line feed of its own and no carriage return: the
+    // return is drawn as a red 'X' and the first allocation has room.
+    Glyphwell* t = Text(TestFont({true, true}));
+    Lay(t, u"a\rb");
+    EXPECT_EQ(TextOf(t), "aXb");
+    EXPECT_GE(ScriptArrayLength(t->m_vertices), 12u);
+    EXPECT_EQ(Rec(t, 2).vertexIndex, 8);
+    // Without an 'X' either, the character is left out.
+    Glyphwell* n = Text(TestFont({true, false}));
+    Lay(n, u"a\rb");
+    EXPECT_EQ(TextOf(n), "ab");
+}
+
+TEST(TextLayout, AlignmentTable)
+{
+    struct Case
+    {
+        int32_t alignment;
+        float secondLineX; // left edge of "bb" (quads 0 to 22) under "aaaa" (0 to 46)
+    };
+    const Case cases[] = {{kAlignLeft, 0.0f}, {kAlignCenter, 12.0f}, {kAlignRight, 24.0f}};
+    for (const Case& c : cases)
+    {
+        Glyphwell* t = Text(TestFont());
+        t->m_lineJustification = c.alignment;
+        Lay(t, u"aaaa\nbb");
+        EXPECT_FLOAT_EQ(Rec(t, 5).bottomLeft.x, c.secondLineX) << c.alignment;
+        EXPECT_FLOAT_EQ(t->m_vertices->Data()[Rec(t, 5).vertexIndex].x, c.secondLineX);
+    }
+    // Justified: a wrapped line spreads 0.4 of the gap over its letters and
+    // the rest over its spaces; the last line stays left.
+    Glyphwell* j = Text(TestFont());
+    j->m_lineJustification = kAlignJustified;
+    j->m_enableWordWrapping = true;
+    j->m_lineLength = 80.0f;
+    Lay(j, u"ab c defgh");
+    ASSERT_EQ(LinesOf(j), "0000011111");
+    EXPECT_FLOAT_EQ(Rec(j, 0).bottomLeft.x, 0.0f);
+    EXPECT_GT(Rec(j, 3).bottomLeft.x, 30.0f);
+    EXPECT_FLOAT_EQ(Rec(j, 5).bottomLeft.x, 0.0f);
+
+    struct AnchorCase
+    {
+        int32_t anchor;
+        float x, baseY;
+    };
+    // "ab": quads from 0 to 22, top line 10, bottom line -3.
+    const AnchorCase anchors[] = {{kAnchorTopLeft, 0.0f, -10.0f}, {kAnchorCenter, -11.0f, -3.5f},
+        {kAnchorBottomRight, -22.0f, 3.0f}, {kAnchorBaseLine, 0.0f, 0.0f}};
+    for (const AnchorCase& a : anchors)
+    {
+        Glyphwell* t = Text(TestFont());
+        t->m_anchor = a.anchor;
+        Lay(t, u"ab");
+        EXPECT_FLOAT_EQ(Rec(t, 0).bottomLeft.x, a.x) << a.anchor;
+        EXPECT_FLOAT_EQ(Rec(t, 0).baseLine, a.baseY) << a.anchor;
+    }
+}
+
+TEST(TextLayout, UnderlineFollowsTheCharacterQuads)
+{
+    Glyphwell* t = Text(TestFont());
+    Lay(t, u"<u>ab</u> c");
+    // Two letters and 'c' own quads 0..2; the underline's three quads follow.
+    const Vector3* v = t->m_vertices->Data();
+    const int32_t first = 4 * 3;
+    const float base = Rec(t, 0).baseLine;
+    EXPECT_FLOAT_EQ(v[first].x, Rec(t, 0).bottomLeft.x);
+    EXPECT_FLOAT_EQ(v[first + 11].x, Rec(t, 1).topRight.x);
+    // Underline position of the face (-2) below the base line; the '_'
+    // glyph is 2 high.
+    EXPECT_FLOAT_EQ(v[first + 1].y, base - 2.0f);
+    EXPECT_FLOAT_EQ(v[first].y, base - 2.0f - 2.0f);
+    EXPECT_EQ(t->m_vertColors->Data()[first].a, 255 >> 1);
+
+    // A run broken by line feeds: more runs than the sizing reserved; the
+    // arrays grow and every run is drawn.
+    Glyphwell* m = Text(TestFont());
+    std::u16string many = u"<u>";
+    for (int i = 0; i < 40; ++i)
+        many += u"ab\n";
+    Lay(m, many);
+    const int32_t letters = 80;
+    const Vector3* mv = m->m_vertices->Data();
+    ASSERT_GE(ScriptArrayLength(m->m_vertices), size_t(4 * letters + 12 * 40));
+    for (int run = 0; run < 40; ++run)
+    {
+        const Glyx_CharacterInfo& a = Rec(m, run * 3);
+        EXPECT_FLOAT_EQ(mv[4 * letters + 12 * run].x, a.bottomLeft.x) << run;
+        EXPECT_FLOAT_EQ(mv[4 * letters + 12 * run + 1].y, a.baseLine - 2.0f) << run;
+    }
+}
+
+TEST(TextLayout, IndicesPastSixteenBitsAndVisibilityLimits)
+{
+    Glyphwell* t = Text(TestFont());
+    const std::u16string text(9000, u'a');
+    Lay(t, text);
+    EXPECT_EQ(t->m_textInfo->characterCount, 9000);
+    EXPECT_EQ(Rec(t, 8999).vertexIndex, 4 * 8999);
+    EXPECT_EQ(Rec(t, 8999).index, 8999);
+    EXPECT_EQ(t->m_triangles->Data()[6 * 8999 + 5], 4 * 8999 + 1);
+
+    Glyphwell* v = Text(TestFont());
+    v->m_maxVisibleCharacters = 2;
+    Lay(v, u"abcd");
+    EXPECT_NE(v->m_vertices->Data()[4].x, 0.0f);
+    EXPECT_EQ(v->m_vertices->Data()[8].x, 0.0f);
+    EXPECT_EQ(v->m_vertices->Data()[11].x, 0.0f);
+}
+
+TEST(TextComponent, SettersMarkOnlyRealChanges)
+{
+    Glyphwell* t = Text(TestFont());
+    t->set_text(ScriptStringNew("same"));
+    t->havePropertiesChanged = t->isAffectingWordWrapping = t->isInputParsingRequired = false;
+    t->set_text(ScriptStringNew("same"));
+    EXPECT_FALSE(t->havePropertiesChanged || t->isAffectingWordWrapping || t->isInputParsingRequired);
+    t->set_text(ScriptStringNew("other"));
+    EXPECT_TRUE(t->havePropertiesChanged && t->isAffectingWordWrapping && t->isInputParsingRequired);
+
+    t->havePropertiesChanged = false;
+    t->set_color({255, 255, 255, 255});
+    EXPECT_FALSE(t->havePropertiesChanged);
+    t->set_color({255, 255, 255, 254});
+    EXPECT_TRUE(t->havePropertiesChanged);
+
+    t->havePropertiesChanged = t->isAffectingWordWrapping = false;
+    t->set_alignment(kAlignLeft);
+    t->set_fontSize(36.0f);
+    EXPECT_FALSE(t->havePropertiesChanged);
+    t->set_fontSize(20.0f);
+    EXPECT_TRUE(t->havePropertiesChanged && t->isAffectingWordWrapping);
+
+    // The render callback converts the new text and lays it out once.
+    t->OnWillRenderObject();
+    EXPECT_FALSE(t->havePropertiesChanged);
+    EXPECT_EQ(TextOf(t), "other");
+    t->m_textInfo->characterCount = 0;
+    t->OnWillRenderObject(); // nothing changed: no layout
+    EXPECT_EQ(t->m_textInfo->characterCount, 0);
+}
+
+TEST(TextLayout, EmptyTextAndAFontWithoutTables)
+{
+    Glyphwell* t = Text(TestFont());
+    Lay(t, u"abc");
+    Lay(t, u"");
+    for (size_t i = 0; i < ScriptArrayLength(t->m_vertices); ++i)
+        EXPECT_EQ(t->m_vertices->Data()[i].y, 0.0f);
+    LogCapture log;
+    t->m_fontAsset = NewObject<GlyphwellFont>();
+    Lay(t, u"abc");
+    bool said = false;
+    for (const std::string& m : log.Messages())
+        said |= m.find("Can't Generate Mesh! No Font Asset has been assigned to Object ID: ") != std::string::npos;
+    EXPECT_TRUE(said);
+}

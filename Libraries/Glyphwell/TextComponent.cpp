@@ -1,0 +1,563 @@
+#include "Libraries/Glyphwell/TextComponent.h"
+#include <cstring>
+#include <string>
+#include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/ShaderUtilities.h"
+#include "Libraries/Glyphwell/TextInputBuffers.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/ApplicationApi.h"
+#include "ScriptApi/AttributeRecords.h"
+
+namespace Glyx
+{
+namespace
+{
+using TevloEngine::Color32;
+using TevloEngine::Vector3;
+
+bool SameString(ScriptString* a, ScriptString* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->length != b->length)
+        return false;
+    return std::memcmp(ScriptStringChars(a), ScriptStringChars(b), size_t(a->length) * sizeof(char16_t)) == 0;
+}
+bool SameColor(Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+ScriptString* Text(const std::string& s) { return ScriptStringNew(s.c_str()); }
+std::string NameOf(TevloEngine::Object* o)
+{
+    if (o == nullptr)
+        return "";
+    ScriptString* n = o->get_name();
+    std::string out;
+    for (int32_t i = 0; n != nullptr && i < n->length; ++i)
+        out += char(ScriptStringChars(n)[i] < 128 ? ScriptStringChars(n)[i] : '?');
+    return out;
+}
+TevloEngine::Color ColorVector(Color32 c)
+{
+    return {float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, float(c.a) / 255.0f};
+}
+} // namespace
+
+void Glyphwell::Construct()
+{
+    TevloEngine::MonoBehaviour::Construct();
+    m_fontColor = m_faceColor = {255, 255, 255, 255};
+    m_outlineColor = {0, 0, 0, 255};
+    m_fontSize = 36.0f;
+    m_lineLength = 72.0f;
+    m_wordWrappingRatios = 0.4f;
+    m_isRichText = true;
+    m_inputSource = kInputText;
+    m_text_buffer = NewArray<int32_t>(8);
+    max_LineWrapLength = 999.0f;
+    m_spacePositions = NewArray<TevloEngine::Vector2>(8);
+    m_max_characters = 8;
+    m_max_numberOfLines = 4;
+    m_input_CharArray = NewArray<char16_t>(kInputCharArrayLength);
+    m_default_bounds.m_Center = {0.0f, 0.0f, 0.0f};
+    m_default_bounds.m_Extents = {500.0f, 500.0f, 0.0f};
+    m_ignoreCulling = true;
+    m_maxVisibleCharacters = -1;
+    m_maxVisibleLines = -1;
+    m_sharedMaterials = NewList<TevloEngine::Material>();
+    std::memset(&m_tagState, 0, sizeof(m_tagState));
+}
+
+#define GLYX_MARK_IF_CHANGED(field, value, ...) \
+    if (field == value)                         \
+        return;                                 \
+    havePropertiesChanged = true;               \
+    __VA_ARGS__;                                \
+    field = value
+
+void Glyphwell::set_text(ScriptString* value)
+{
+    if (SameString(m_text, value))
+        return;
+    m_inputSource = kInputText;
+    havePropertiesChanged = isAffectingWordWrapping = isInputParsingRequired = true;
+    m_text = value;
+}
+void Glyphwell::set_font(GlyphwellFont* value)
+{
+    m_fontAsset = value;
+    LoadFontAsset();
+    havePropertiesChanged = isAffectingWordWrapping = true;
+}
+void Glyphwell::set_color(Color32 value)
+{
+    if (SameColor(m_fontColor, value))
+        return;
+    havePropertiesChanged = true;
+    m_fontColor = value;
+}
+void Glyphwell::set_faceColor(Color32 value)
+{
+    if (SameColor(m_faceColor, value))
+        return;
+    SetFaceColor(value);
+    havePropertiesChanged = true;
+    m_faceColor = value;
+}
+void Glyphwell::set_outlineColor(Color32 value)
+{
+    if (SameColor(m_outlineColor, value))
+        return;
+    SetOutlineColor(value);
+    havePropertiesChanged = true;
+    m_outlineColor = value;
+}
+void Glyphwell::set_outlineWidth(float value)
+{
+    SetOutlineThickness(value);
+    havePropertiesChanged = checkPaddingRequired = true;
+    m_outlineWidth = value;
+}
+void Glyphwell::set_fontSize(float value) { GLYX_MARK_IF_CHANGED(m_fontSize, value, isAffectingWordWrapping = true); }
+void Glyphwell::set_characterSpacing(float value)
+{
+    GLYX_MARK_IF_CHANGED(m_characterSpacing, value, isAffectingWordWrapping = true);
+}
+void Glyphwell::set_lineLength(float value) { GLYX_MARK_IF_CHANGED(m_lineLength, value, isAffectingWordWrapping = true); }
+void Glyphwell::set_lineSpacing(float value) { GLYX_MARK_IF_CHANGED(m_lineSpacing, value, (void)0); }
+void Glyphwell::set_anchor(int32_t value) { GLYX_MARK_IF_CHANGED(m_anchor, value, (void)0); }
+void Glyphwell::set_alignment(int32_t value) { GLYX_MARK_IF_CHANGED(m_lineJustification, value, (void)0); }
+void Glyphwell::set_enableKerning(bool value) { GLYX_MARK_IF_CHANGED(m_enableKerning, value, isAffectingWordWrapping = true); }
+void Glyphwell::set_richText(bool value)
+{
+    m_isRichText = value;
+    havePropertiesChanged = isAffectingWordWrapping = isInputParsingRequired = true;
+}
+void Glyphwell::set_overrideColorTags(bool value) { GLYX_MARK_IF_CHANGED(m_overrideHtmlColors, value, (void)0); }
+void Glyphwell::set_extraPadding(bool value)
+{
+    GLYX_MARK_IF_CHANGED(m_enableExtraPadding, value, checkPaddingRequired = isAffectingWordWrapping = true);
+}
+void Glyphwell::set_enableWordWrapping(bool value)
+{
+    GLYX_MARK_IF_CHANGED(m_enableWordWrapping, value, isAffectingWordWrapping = isInputParsingRequired = true);
+}
+void Glyphwell::set_isOrthographic(bool value)
+{
+    havePropertiesChanged = true;
+    m_isOrthographic = value;
+}
+void Glyphwell::set_maxVisibleCharacters(int32_t value) { GLYX_MARK_IF_CHANGED(m_maxVisibleCharacters, value, (void)0); }
+void Glyphwell::set_maxVisibleLines(int32_t value)
+{
+    GLYX_MARK_IF_CHANGED(m_maxVisibleLines, value, isInputParsingRequired = true);
+}
+void Glyphwell::set_isOverlay(bool value)
+{
+    if (m_isOverlay == value)
+        return;
+    m_isOverlay = value;
+    SetShaderType();
+    havePropertiesChanged = true;
+}
+void Glyphwell::set_sortingOrder(int32_t value)
+{
+    m_sortingOrder = value;
+    ScriptNullCheck(m_renderer)->set_sortingOrder(value);
+}
+
+void Glyphwell::AllocateBuffers()
+{
+    m_char_buffer = NewArray<int32_t>(m_max_characters);
+    m_cached_GlyphInfo = NewObject<GlyphInfo>();
+    m_vertices = NewArray<Vector3>(0);
+    m_isFirstAllocation = true;
+    m_textInfo = NewObject<TextInfo>();
+    m_fontAssetArray = NewArray<GlyphwellFont*>(16);
+    m_textInfo->lineInfo = NewArray<LineInfo>(m_max_numberOfLines);
+    m_textInfo->meshInfo = {};
+}
+
+void Glyphwell::Awake()
+{
+    m_advancedLayoutComponent = nullptr;
+    max_LineWrapLength = 999.0f;
+    m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
+    if (m_renderer != nullptr)
+    {
+        m_renderer->set_sortingLayerID(m_sortingLayerID);
+        m_renderer->set_sortingOrder(m_sortingOrder);
+    }
+    m_transform = get_transform();
+    m_meshFilter = get_gameObject()->GetComponent<TevloEngine::MeshFilter>();
+    if (m_meshFilter == nullptr)
+        m_meshFilter = get_gameObject()->AddComponent<TevloEngine::MeshFilter>();
+    if (m_mesh == nullptr)
+    {
+        m_mesh = static_cast<TevloEngine::Mesh*>(ScriptObjectNew(ScriptClassSlot<TevloEngine::Mesh>::klass));
+        ScriptNullCheck(m_mesh)->Construct();
+        m_mesh->set_hideFlags(TevloEngine::HideFlags(13));
+        m_meshFilter->set_mesh(m_mesh);
+    }
+    m_meshFilter->set_hideFlags(TevloEngine::HideFlags(2));
+    LoadFontAsset();
+    AllocateBuffers();
+    if (m_fontAsset == nullptr)
+    {
+        TevloEngine::Debug::LogWarning(Text("Please assign a Font Asset to this " + NameOf(m_transform) + " gameobject."));
+        return;
+    }
+    isInputParsingRequired = havePropertiesChanged = true;
+    OnWillRenderObject();
+}
+
+void Glyphwell::Reset() { isInputParsingRequired = havePropertiesChanged = true; }
+
+void Glyphwell::ForceMeshUpdate()
+{
+    havePropertiesChanged = true;
+    OnWillRenderObject();
+}
+
+void Glyphwell::MeasurePadding()
+{
+    if (m_renderer == nullptr)
+        return;
+    m_padding = ShaderUtilities::GetPaddingOf(m_renderer->get_sharedMaterials(), m_enableExtraPadding, m_isUsingBold);
+    if (m_sharedMaterial != nullptr)
+        m_alignmentPadding = ShaderUtilities::GetFontExtentOf(m_sharedMaterial);
+}
+
+void Glyphwell::UpdateMeshPadding()
+{
+    MeasurePadding();
+    havePropertiesChanged = true;
+}
+
+void Glyphwell::LoadFontAsset()
+{
+    bool castShadows = false;
+    if (m_fontAsset == nullptr)
+    {
+        m_fontAsset = static_cast<GlyphwellFont*>(TevloEngine::AsClassOrNull(
+            TevloEngine::Resources::Load(Text("Fonts/ARIAL SDF"), TevloEngine::TypeOf<GlyphwellFont>()),
+            ScriptClassSlot<GlyphwellFont>::klass));
+        if (m_fontAsset == nullptr)
+        {
+            TevloEngine::Debug::LogWarning(Text("There is no Font Asset assigned to " + NameOf(get_gameObject()) + "."));
+            return;
+        }
+        if (m_fontAsset->m_characterDictionary == nullptr)
+        {
+            TevloEngine::Debug::Log(Text("Dictionary is Null!"));
+            // Without its tables the font draws nothing; build them.
+            m_fontAsset->ReadFontDefinition();
+        }
+        if (m_renderer != nullptr)
+            m_renderer->set_sharedMaterial(m_fontAsset->material);
+        m_sharedMaterial = m_fontAsset->material;
+        if (m_sharedMaterial != nullptr)
+            m_sharedMaterial->SetFloatByName(Text("_ZTestMode"), 4.0f);
+    }
+    else
+    {
+        if (m_fontAsset->m_characterDictionary == nullptr)
+            m_fontAsset->ReadFontDefinition();
+        TevloEngine::Material* current = m_renderer != nullptr ? m_renderer->get_sharedMaterial() : nullptr;
+        const bool keep = current != nullptr && current->get_mainTexture() != nullptr && m_fontAsset->atlas != nullptr &&
+            current->GetTexture(ShaderUtilities::ID_MainTex) != nullptr &&
+            m_fontAsset->atlas->GetInstanceID() == current->GetTexture(ShaderUtilities::ID_MainTex)->GetInstanceID();
+        if (!keep && m_renderer != nullptr)
+            m_renderer->set_sharedMaterial(m_fontAsset->material);
+        m_sharedMaterial = keep ? current : m_fontAsset->material;
+        if (m_sharedMaterial != nullptr)
+        {
+            m_sharedMaterial->SetFloatByName(Text("_ZTestMode"), 4.0f);
+            castShadows = m_sharedMaterial->get_passCount() > 1;
+        }
+    }
+    if (m_renderer != nullptr)
+    {
+        m_renderer->set_receiveShadows(false);
+        m_renderer->set_castShadows(castShadows);
+    }
+    MeasurePadding();
+    if (GlyphInfo* underline = FindGlyph(m_fontAsset->m_characterDictionary, 95))
+        m_cached_Underline_GlyphInfo = underline;
+    else
+        TevloEngine::Debug::Log(
+            Text("Underscore character wasn't found in the current Font Asset. No characters assigned for Underline."));
+    ListAdd(m_sharedMaterials, m_sharedMaterial);
+}
+
+void Glyphwell::SetOutlineThickness(float thickness)
+{
+    thickness = thickness < 0.0f ? 0.0f : (thickness > 1.0f ? 1.0f : thickness);
+    TevloEngine::Material* m = ScriptNullCheck(m_renderer)->get_material();
+    if (m != nullptr)
+        m->SetFloat(ShaderUtilities::ID_OutlineWidth, thickness);
+    m_fontMaterial = m;
+}
+
+void Glyphwell::SetFaceColor(Color32 color)
+{
+    TevloEngine::Material* m = ScriptNullCheck(m_renderer)->get_material();
+    if (m != nullptr)
+        m->SetColorByName(Text("_FaceColor"), ColorVector(color));
+    if (m_fontMaterial == nullptr)
+        m_fontMaterial = m;
+}
+
+void Glyphwell::SetOutlineColor(Color32 color)
+{
+    TevloEngine::Material* m = ScriptNullCheck(m_renderer)->get_material();
+    if (m != nullptr)
+        m->SetColorByName(Text("_OutlineColor"), ColorVector(color));
+    if (m_fontMaterial == nullptr)
+        m_fontMaterial = m;
+}
+
+void Glyphwell::SetShaderType()
+{
+    TevloEngine::Material* m = ScriptNullCheck(m_renderer)->get_material();
+    if (m != nullptr)
+    {
+        m->SetFloatByName(Text("_ZTestMode"), m_isOverlay ? 8.0f : 4.0f);
+        m->set_renderQueue(m_isOverlay ? 4000 : -1);
+    }
+    m_sharedMaterial = m;
+}
+
+void Glyphwell::ConvertInput()
+{
+    switch (m_inputSource)
+    {
+    case kInputText:
+        StringToCharArray(m_text, m_char_buffer);
+        break;
+    case kInputSetText:
+        SetTextArrayToCharArray(m_input_CharArray, m_charArray_Length, m_char_buffer);
+        break;
+    default:
+        break;
+    }
+}
+
+void Glyphwell::OnWillRenderObject()
+{
+    if (m_transform != nullptr && m_transform->get_hasChanged())
+    {
+        m_transform->set_hasChanged(false);
+        const Vector3 scale = m_transform->get_lossyScale();
+        if (Vector3::op_Inequality(scale, m_lossyScale))
+        {
+            havePropertiesChanged = true;
+            m_lossyScale = scale;
+        }
+    }
+    const bool fontChanged = m_fontAsset != nullptr && m_fontAsset->propertiesChanged;
+    if (!havePropertiesChanged && !fontChanged)
+        return;
+    if (hasFontAssetChanged || fontChanged)
+    {
+        LoadFontAsset();
+        hasFontAssetChanged = false;
+        if (m_fontAsset == nullptr || m_renderer == nullptr || m_renderer->get_sharedMaterial() == nullptr)
+            return;
+        m_fontAsset->propertiesChanged = false;
+    }
+    if ((m_enableWordWrapping && isAffectingWordWrapping) || isInputParsingRequired)
+    {
+        isInputParsingRequired = false;
+        ConvertInput();
+    }
+    GenerateTextMesh();
+    havePropertiesChanged = false;
+}
+
+void RegisterTextComponentClass(ScriptImage* image)
+{
+    ScriptRegisterEnum<AlignmentTypes>(image, "Glyx", "AlignmentTypes");
+    ScriptRegisterEnum<AnchorPositions>(image, "Glyx", "AnchorPositions");
+    ScriptRegisterEnum<TextureMappingOptions>(image, "Glyx", "TextureMappingOptions");
+    ScriptClassBuilder<Glyphwell>(image, "Glyx", "Glyphwell", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+        .Record(RequireComponentRecord(&ScriptClassOf<TevloEngine::MeshRenderer>))
+        .Record(RequireComponentRecord(&ScriptClassOf<TevloEngine::MeshFilter>))
+        .Record(AddComponentMenuRecord("Mesh/Glyphwell"))
+        .Record(ExecuteInEditModeRecord())
+        .Field("m_text", &Glyphwell::m_text, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_fontAsset", &Glyphwell::m_fontAsset, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_fontColor", &Glyphwell::m_fontColor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_faceColor", &Glyphwell::m_faceColor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_outlineColor", &Glyphwell::m_outlineColor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_fontSize", &Glyphwell::m_fontSize, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_characterSpacing", &Glyphwell::m_characterSpacing, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_lineLength", &Glyphwell::m_lineLength, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_textRectangle", &Glyphwell::m_textRectangle, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_lineSpacing", &Glyphwell::m_lineSpacing, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_anchor", &Glyphwell::m_anchor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_lineJustification", &Glyphwell::m_lineJustification, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_enableKerning", &Glyphwell::m_enableKerning, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_anchorDampening", &Glyphwell::m_anchorDampening, kScriptFieldPrivate)
+        .Field("m_overrideHtmlColors", &Glyphwell::m_overrideHtmlColors, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_enableExtraPadding", &Glyphwell::m_enableExtraPadding, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("checkPaddingRequired", &Glyphwell::checkPaddingRequired, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_enableWordWrapping", &Glyphwell::m_enableWordWrapping, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_wordWrappingRatios", &Glyphwell::m_wordWrappingRatios, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalMapping", &Glyphwell::m_horizontalMapping, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalMapping", &Glyphwell::m_verticalMapping, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("isAffectingWordWrapping", &Glyphwell::isAffectingWordWrapping, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("isInputParsingRequired", &Glyphwell::isInputParsingRequired, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("havePropertiesChanged", &Glyphwell::havePropertiesChanged, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("hasFontAssetChanged", &Glyphwell::hasFontAssetChanged, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_isRichText", &Glyphwell::m_isRichText, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_inputSource", &Glyphwell::m_inputSource, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_fontMaterial", &Glyphwell::m_fontMaterial, kScriptFieldPrivate)
+        .Field("m_sharedMaterial", &Glyphwell::m_sharedMaterial, kScriptFieldPrivate)
+        .Field("m_isOverlay", &Glyphwell::m_isOverlay, kScriptFieldPrivate)
+        .Field("m_outlineWidth", &Glyphwell::m_outlineWidth, kScriptFieldPrivate)
+        .Field("m_currentFontSize", &Glyphwell::m_currentFontSize, kScriptFieldPrivate)
+        .Field("old_text", &Glyphwell::old_text, kScriptFieldPrivate)
+        .Field("old_arg0", &Glyphwell::old_arg0, kScriptFieldPrivate)
+        .Field("old_arg1", &Glyphwell::old_arg1, kScriptFieldPrivate)
+        .Field("old_arg2", &Glyphwell::old_arg2, kScriptFieldPrivate)
+        .Field("m_fontIndex", &Glyphwell::m_fontIndex, kScriptFieldPrivate)
+        .Field("m_fontScale", &Glyphwell::m_fontScale, kScriptFieldPrivate)
+        .Field("m_lossyScale", &Glyphwell::m_lossyScale, kScriptFieldPrivate)
+        .Field("m_text_buffer", &Glyphwell::m_text_buffer, kScriptFieldPrivate)
+        .Field("max_LineWrapLength", &Glyphwell::max_LineWrapLength, kScriptFieldPrivate)
+        .Field("m_anchorOffset", &Glyphwell::m_anchorOffset, kScriptFieldPrivate)
+        .Field("m_textInfo", &Glyphwell::m_textInfo, kScriptFieldPrivate)
+        .Field("m_renderer", &Glyphwell::m_renderer, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_meshFilter", &Glyphwell::m_meshFilter, kScriptFieldPrivate)
+        .Field("m_mesh", &Glyphwell::m_mesh, kScriptFieldPrivate)
+        .Field("m_transform", &Glyphwell::m_transform, kScriptFieldPrivate)
+        .Field("m_spacePositions", &Glyphwell::m_spacePositions, kScriptFieldPrivate)
+        .Field("m_padding", &Glyphwell::m_padding, kScriptFieldPrivate)
+        .Field("m_alignmentPadding", &Glyphwell::m_alignmentPadding, kScriptFieldPrivate)
+        .Field("m_isUsingBold", &Glyphwell::m_isUsingBold, kScriptFieldPrivate)
+        .Field("m_isFirstAllocation", &Glyphwell::m_isFirstAllocation, kScriptFieldPrivate)
+        .Field("m_max_characters", &Glyphwell::m_max_characters, kScriptFieldPrivate)
+        .Field("m_max_numberOfLines", &Glyphwell::m_max_numberOfLines, kScriptFieldPrivate)
+        .Field("m_char_buffer", &Glyphwell::m_char_buffer, kScriptFieldPrivate)
+        .Field("m_input_CharArray", &Glyphwell::m_input_CharArray, kScriptFieldPrivate)
+        .Field("m_charArray_Length", &Glyphwell::m_charArray_Length, kScriptFieldPrivate)
+        .Field("m_cached_GlyphInfo", &Glyphwell::m_cached_GlyphInfo, kScriptFieldPrivate)
+        .Field("m_cached_Underline_GlyphInfo", &Glyphwell::m_cached_Underline_GlyphInfo, kScriptFieldPrivate)
+        .Field("m_SaveWordWrapState", &Glyphwell::m_SaveWordWrapState, kScriptFieldPrivate)
+        .Field("m_vertices", &Glyphwell::m_vertices, kScriptFieldPrivate)
+        .Field("m_normals", &Glyphwell::m_normals, kScriptFieldPrivate)
+        .Field("m_tangents", &Glyphwell::m_tangents, kScriptFieldPrivate)
+        .Field("m_uvs", &Glyphwell::m_uvs, kScriptFieldPrivate)
+        .Field("m_uv2s", &Glyphwell::m_uv2s, kScriptFieldPrivate)
+        .Field("m_vertColors", &Glyphwell::m_vertColors, kScriptFieldPrivate)
+        .Field("m_triangles", &Glyphwell::m_triangles, kScriptFieldPrivate)
+        .Field("m_default_bounds", &Glyphwell::m_default_bounds, kScriptFieldPrivate)
+        .Field("m_ignoreCulling", &Glyphwell::m_ignoreCulling, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_isOrthographic", &Glyphwell::m_isOrthographic, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_sortingLayerID", &Glyphwell::m_sortingLayerID, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_sortingOrder", &Glyphwell::m_sortingOrder, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_maxVisibleCharacters", &Glyphwell::m_maxVisibleCharacters, kScriptFieldPrivate)
+        .Field("m_maxVisibleLines", &Glyphwell::m_maxVisibleLines, kScriptFieldPrivate)
+        .Field("m_fontAssetArray", &Glyphwell::m_fontAssetArray, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_sharedMaterials", &Glyphwell::m_sharedMaterials, kScriptFieldPrivate)
+        .Field("m_selectedFontAsset", &Glyphwell::m_selectedFontAsset, kScriptFieldPrivate)
+        .Field("m_advancedLayoutComponent", &Glyphwell::m_advancedLayoutComponent, kScriptFieldPrivate)
+        .Field("m_isAdvanceLayoutComponentPresent", &Glyphwell::m_isAdvanceLayoutComponentPresent, kScriptFieldPrivate)
+        .Field("m_meshInfo", &Glyphwell::m_meshInfo, kScriptFieldPrivate)
+        .Method<&Glyphwell::get_text>("get_text")
+        .Method<&Glyphwell::set_text>("set_text")
+        .Method<&Glyphwell::get_font>("get_font")
+        .Method<&Glyphwell::set_font>("set_font")
+        .Method<&Glyphwell::get_color>("get_color")
+        .Method<&Glyphwell::set_color>("set_color")
+        .Method<&Glyphwell::get_faceColor>("get_faceColor")
+        .Method<&Glyphwell::set_faceColor>("set_faceColor")
+        .Method<&Glyphwell::get_outlineColor>("get_outlineColor")
+        .Method<&Glyphwell::set_outlineColor>("set_outlineColor")
+        .Method<&Glyphwell::get_outlineWidth>("get_outlineWidth")
+        .Method<&Glyphwell::set_outlineWidth>("set_outlineWidth")
+        .Method<&Glyphwell::get_fontSize>("get_fontSize")
+        .Method<&Glyphwell::set_fontSize>("set_fontSize")
+        .Method<&Glyphwell::get_characterSpacing>("get_characterSpacing")
+        .Method<&Glyphwell::set_characterSpacing>("set_characterSpacing")
+        .Method<&Glyphwell::get_lineLength>("get_lineLength")
+        .Method<&Glyphwell::set_lineLength>("set_lineLength")
+        .Method<&Glyphwell::get_lineSpacing>("get_lineSpacing")
+        .Method<&Glyphwell::set_lineSpacing>("set_lineSpacing")
+        .Method<&Glyphwell::get_anchor>("get_anchor")
+        .Method<&Glyphwell::set_anchor>("set_anchor")
+        .Method<&Glyphwell::get_alignment>("get_alignment")
+        .Method<&Glyphwell::set_alignment>("set_alignment")
+        .Method<&Glyphwell::get_enableKerning>("get_enableKerning")
+        .Method<&Glyphwell::set_enableKerning>("set_enableKerning")
+        .Method<&Glyphwell::get_richText>("get_richText")
+        .Method<&Glyphwell::set_richText>("set_richText")
+        .Method<&Glyphwell::get_overrideColorTags>("get_overrideColorTags")
+        .Method<&Glyphwell::set_overrideColorTags>("set_overrideColorTags")
+        .Method<&Glyphwell::get_extraPadding>("get_extraPadding")
+        .Method<&Glyphwell::set_extraPadding>("set_extraPadding")
+        .Method<&Glyphwell::get_enableWordWrapping>("get_enableWordWrapping")
+        .Method<&Glyphwell::set_enableWordWrapping>("set_enableWordWrapping")
+        .Method<&Glyphwell::get_isOrthographic>("get_isOrthographic")
+        .Method<&Glyphwell::set_isOrthographic>("set_isOrthographic")
+        .Method<&Glyphwell::get_maxVisibleCharacters>("get_maxVisibleCharacters")
+        .Method<&Glyphwell::set_maxVisibleCharacters>("set_maxVisibleCharacters")
+        .Method<&Glyphwell::get_maxVisibleLines>("get_maxVisibleLines")
+        .Method<&Glyphwell::set_maxVisibleLines>("set_maxVisibleLines")
+        .Method<&Glyphwell::get_isOverlay>("get_isOverlay")
+        .Method<&Glyphwell::set_isOverlay>("set_isOverlay")
+        .Method<&Glyphwell::get_sortingOrder>("get_sortingOrder")
+        .Method<&Glyphwell::set_sortingOrder>("set_sortingOrder")
+        .Method<&Glyphwell::get_textInfo>("get_textInfo")
+        .Method<&Glyphwell::get_mesh>("get_mesh")
+        .Method<&Glyphwell::Construct>(".ctor")
+        .Method<&Glyphwell::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&Glyphwell::OnEnable>("OnEnable", kScriptMethodPrivate)
+        .Method<&Glyphwell::OnDisable>("OnDisable", kScriptMethodPrivate)
+        .Method<&Glyphwell::OnDestroy>("OnDestroy", kScriptMethodPrivate)
+        .Method<&Glyphwell::Reset>("Reset", kScriptMethodPrivate)
+        .Method<&Glyphwell::OnWillRenderObject>("OnWillRenderObject", kScriptMethodPrivate)
+        .Method<&Glyphwell::ForceMeshUpdate>("ForceMeshUpdate")
+        .Method<&Glyphwell::ScheduleUpdate>("ScheduleUpdate")
+        .Method<&Glyphwell::UpdateMask>("UpdateMask")
+        .Method<&Glyphwell::UpdateMeshPadding>("UpdateMeshPadding")
+        .Method<&Glyphwell::SetOutlineThickness>("SetOutlineThickness")
+        .Method<&Glyphwell::SetFaceColor>("SetFaceColor")
+        .Method<&Glyphwell::SetOutlineColor>("SetOutlineColor")
+        .Method<&Glyphwell::SetShaderType>("SetShaderType")
+        .Method<&Glyphwell::GenerateTextMesh>("GenerateTextMesh")
+        .Method<&Glyphwell::SetMeshArrays>("SetMeshArrays")
+        .Method<&Glyphwell::LoadFontAsset>("UpdateFontAsset");
+}
+} // namespace Glyx

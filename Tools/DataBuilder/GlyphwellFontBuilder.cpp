@@ -1,0 +1,206 @@
+#include "Tools/DataBuilder/GlyphwellFontBuilder.h"
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include "Runtime/Core/Color.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/DistanceFieldFont.h"
+#include "Tools/DataBuilder/DistanceFieldShaderText.h"
+#include "Tools/DataBuilder/ResourceFolderBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+
+namespace
+{
+constexpr const char* kGlyphwellAssemblyName = "Glyphwell.dll";
+
+template<class T>
+void Append(ByteVector& bytes, T value)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(T));
+    std::memcpy(bytes.data() + at, &value, sizeof(T));
+}
+
+void Align(ByteVector& bytes)
+{
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+}
+
+void AppendString(ByteVector& bytes, const std::string& text)
+{
+    Append<int32_t>(bytes, int32_t(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    Align(bytes);
+}
+
+// A reference into the same file: file 0 and the local identifier.
+void AppendReference(ByteVector& bytes, int32_t localIdentifier)
+{
+    Append<int32_t>(bytes, 0);
+    Append<int32_t>(bytes, localIdentifier);
+}
+
+int32_t LocalIdentifierOf(const DataFolderBuilder& builder, const Object* object)
+{
+    std::string file;
+    int32_t local = 0;
+    if (object == nullptr || !builder.GetLocation(object->GetInstanceID(), file, local))
+        return 0;
+    return local;
+}
+
+} // namespace
+
+ByteVector GlyphwellFontFields(const DistanceFieldFont& font, int32_t atlasLocalIdentifier, int32_t materialLocalIdentifier)
+{
+    const DistanceFieldFaceInfo& face = font.face;
+    float ascender = face.ascender, descender = face.descender;
+    for (const DistanceFieldGlyph& g : font.glyphs)
+    {
+        const float sourceTop = g.yOffset - face.padding;
+        ascender = std::max(ascender, sourceTop);
+        descender = std::min(descender, sourceTop - g.height);
+    }
+    ByteVector b;
+    AppendString(b, face.name);
+    for (float v : {face.pointSize, face.padding, face.lineHeight, face.baseline, ascender, descender, face.centerLine, face.underline,
+             face.underlineThickness, 0.0f})
+        Append<float>(b, v);
+    Append<int32_t>(b, int32_t(font.glyphs.size()));
+    Append<float>(b, float(font.atlasWidth));
+    Append<float>(b, float(font.atlasHeight));
+    AppendReference(b, atlasLocalIdentifier);
+    AppendReference(b, materialLocalIdentifier);
+    Append<int32_t>(b, int32_t(font.kerning.size()));
+    for (const DistanceFieldKerningPair& k : font.kerning)
+    {
+        Append<int32_t>(b, k.left);
+        Append<int32_t>(b, k.right);
+        Append<float>(b, k.offset);
+    }
+    Append<int32_t>(b, int32_t(font.glyphs.size()));
+    for (const DistanceFieldGlyph& g : font.glyphs)
+    {
+        Append<int32_t>(b, g.id);
+        for (float v : {g.x, g.y, g.width, g.height, g.xOffset, g.yOffset, g.xAdvance})
+            Append<float>(b, v);
+    }
+    Append<int32_t>(b, 0); // m_kerningPair
+    Append<int32_t>(b, 0);
+    Append<float>(b, 0.0f);
+    b.push_back(0); // propertiesChanged
+    Align(b);
+    Append<float>(b, 0.0f);  // NormalStyle
+    Append<float>(b, 0.75f); // BoldStyle
+    b.push_back(35);         // ItalicStyle
+    Align(b);
+    return b;
+}
+
+namespace
+{
+// The script manager's resource manager, made on first use.
+ResourceManager* FolderResourceManager(DataFolderBuilder& builder)
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ResourceManager::kClassID, &ids, false);
+    for (int id : ids)
+    {
+        std::string file;
+        int32_t local = 0;
+        if (builder.GetLocation(id, file, local) && file == "mainData")
+            return dynamic_cast<ResourceManager*>(Object::FindObjectByInstanceID(id));
+    }
+    return AddResourceManager(builder);
+}
+} // namespace
+
+const DistanceFieldFont* GetDefaultDistanceFieldFont(std::string* error)
+{
+    static std::once_flag once;
+    static DistanceFieldFont font;
+    static bool built = false;
+    static std::string failure;
+    std::call_once(once, [] { built = BuildDistanceFieldFont(kDefaultGlyphwellFontSource, DistanceFieldFontSettings(), font, failure); });
+    if (!built && error != nullptr)
+        *error = failure;
+    return built ? &font : nullptr;
+}
+
+MonoBehaviour* AddDefaultGlyphwellFontData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    std::string error;
+    const DistanceFieldFont* font = GetDefaultDistanceFieldFont(&error);
+    if (font == nullptr)
+    {
+        ErrorString("The distance-field font cannot be built: " + error);
+        return nullptr;
+    }
+    ResourceManager* resources = FolderResourceManager(builder);
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    if (resources == nullptr || script == nullptr)
+        return nullptr;
+    auto& assemblies = manager.GetAssemblyNames();
+    if (std::find(assemblies.begin(), assemblies.end(), kGlyphwellAssemblyName) == assemblies.end())
+        assemblies.push_back(kGlyphwellAssemblyName);
+    script->Init("GlyphwellFont", "GlyphwellFont", "Glyx", kGlyphwellAssemblyName, false);
+
+    // The atlas, its row 0 at the bottom as textures hold them.
+    Texture2D* atlas = AddGeneratedTexture(builder, kResourceAssetsFileName, "ARIAL SDF Atlas", font->atlasWidth, font->atlasHeight,
+        kTexFormatAlpha8, false, [font](uint8_t* texel, int x, int y) {
+            texel[0] = font->atlas[size_t(font->atlasHeight - 1 - y) * size_t(font->atlasWidth) + size_t(x)];
+        });
+    Material* material = nullptr;
+    if (atlas != nullptr)
+    {
+        Shader* shader = AddShaderAsset(builder, kResourceAssetsFileName, GetDistanceFieldShaderText());
+        material = dynamic_cast<Material*>(builder.CreateObject(kResourceAssetsFileName, Material::kClassID));
+        if (shader != nullptr && material != nullptr)
+        {
+            material->Reset();
+            material->SetName("ARIAL SDF Material");
+            material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            material->SetShader(shader);
+            SetBuiltMaterialTexture(*material, "_MainTex", *atlas);
+            SetBuiltMaterialColor(*material, "_FaceColor", ColorRGBAf(1, 1, 1, 1));
+            SetBuiltMaterialColor(*material, "_OutlineColor", ColorRGBAf(0, 0, 0, 1));
+            SetBuiltMaterialColor(*material, "_UnderlayColor", ColorRGBAf(0, 0, 0, 0.5f));
+            SetBuiltMaterialColor(*material, "_GlowColor", ColorRGBAf(0, 1, 0, 0.5f));
+            const struct
+            {
+                const char* name;
+                float value;
+            } floats[] = {{"_GradientScale", font->gradientScale}, {"_TextureWidth", float(font->atlasWidth)},
+                {"_TextureHeight", float(font->atlasHeight)}, {"_WeightNormal", 0.0f}, {"_WeightBold", 0.5f}, {"_FaceDilate", 0.0f},
+                {"_OutlineWidth", 0.0f}, {"_OutlineSoftness", 0.0f}, {"_ScaleRatioA", 1.0f}, {"_ScaleRatioB", 1.0f},
+                {"_ScaleRatioC", 1.0f}, {"_ScaleX", 1.0f}, {"_ScaleY", 1.0f}, {"_PerspectiveFilter", 0.875f}, {"_ShaderFlags", 0.0f},
+                {"_ZTestMode", 4.0f}, {"_UnderlayOffsetX", 0.0f}, {"_UnderlayOffsetY", 0.0f}, {"_UnderlayDilate", 0.0f},
+                {"_UnderlaySoftness", 0.0f}, {"_GlowOffset", 0.0f}, {"_GlowInner", 0.05f}, {"_GlowOuter", 0.05f},
+                {"_GlowPower", 0.75f}, {"_VertexOffsetX", 0.0f}, {"_VertexOffsetY", 0.0f}, {"_MaskSoftnessX", 0.0f},
+                {"_MaskSoftnessY", 0.0f}};
+            for (const auto& f : floats)
+                SetBuiltMaterialFloat(*material, f.name, f.value);
+        }
+        else
+            material = nullptr;
+    }
+    auto* asset = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kResourceAssetsFileName, MonoBehaviour::kClassID));
+    if (asset == nullptr)
+        return nullptr;
+    asset->SetScriptReference(script->GetInstanceID());
+    asset->SetName("ARIAL SDF");
+    builder.SetTrailingBytes(*asset, GlyphwellFontFields(*font, LocalIdentifierOf(builder, atlas), LocalIdentifierOf(builder, material)));
+    AddResourceAsset(*resources, kDefaultGlyphwellFontPath, *asset);
+    return asset;
+}
