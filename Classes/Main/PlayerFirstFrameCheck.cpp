@@ -8,77 +8,17 @@
 //   missing_resources: without the built-in resources file the missing error
 //     shader is reported (so that the quiet runs above mean something).
 // In every case the player must quit with status 0 after its frames.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
+#include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
 {
-// Runs a program, collects stdout and stderr together; -1 when it could not
-// be started or did not exit normally.
-int Run(const std::vector<std::string>& args, std::string& output)
-{
-    int pipeFDs[2];
-    if (pipe(pipeFDs) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFDs[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFDs[1]);
-    if (spawned != 0)
-    {
-        close(pipeFDs[0]);
-        return -1;
-    }
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t n = read(pipeFDs[0], buffer, sizeof(buffer));
-        if (n > 0)
-            output.append(buffer, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(pipeFDs[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool HasLine(const std::string& output, const std::string& line)
-{
-    size_t start = 0;
-    while (start <= output.size())
-    {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        if (output.compare(start, end - start, line) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // Lines that say a shader could not be loaded or used.
 std::vector<std::string> ShaderProblems(const std::string& output)
@@ -138,7 +78,7 @@ int main(int argc, char** argv)
     if (es2)
         builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
     builder.push_back(data);
-    if (Run(builder, built) != 0)
+    if (RunCapturingOutput(builder, {}, built) != 0)
         return Fail("the data builder failed", built);
     if (missing && std::remove((data + "/tevlo default resources").c_str()) != 0)
         return Fail("no built-in resources file was written", built);
@@ -147,14 +87,14 @@ int main(int argc, char** argv)
     std::vector<std::string> player = {TEVLO_PLAYER_PATH, "-bundle", work, "-frames", "30"};
     if (threaded)
         player.push_back("-threaded-gfx-client");
-    const int status = Run(player, output);
+    const int status = RunCapturingOutput(player, {}, output);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status), output);
     const std::string device = es2 ? "Creating OpenGLES2.0 graphics device" : "Creating OpenGL ES 3.0 graphics device";
-    if (!HasLine(output, device))
+    if (!OutputHasLine(output, device))
         return Fail("no line '" + device + "'", output);
     const std::string client = "GfxDevice: creating device client; threaded=1";
-    if (threaded != HasLine(output, client))
+    if (threaded != OutputHasLine(output, client))
         return Fail(std::string(threaded ? "no line '" : "an unexpected line '") + client + "'", output);
     // The heartbeat of the default scene logs on its 30th update.
     if (output.find("FrameHeartbeat: update 1 of 'Main'") == std::string::npos)

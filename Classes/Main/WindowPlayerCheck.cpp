@@ -18,7 +18,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <png.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -39,41 +38,10 @@
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
 {
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool ReadPng(const std::string& path, Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-}
-
-bool WritePng(const std::string& path, const Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
-}
-
 // Every line the engine logs, for the steps that wait for a script's output.
 std::vector<std::string> g_LogLines;
 void CollectLogLine(int, const char* format, va_list args)
@@ -114,7 +82,7 @@ private:
 class WindowObserver : public ShellFrameObserver
 {
 public:
-    explicit WindowObserver(const Image& expected) : m_Expected(expected) {}
+    explicit WindowObserver(const RgbImage& expected) : m_Expected(expected) {}
 
     void AfterFrame(long frame) override
     {
@@ -223,7 +191,7 @@ private:
         XImage* shot = XGetImage(m_X, m_Window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
         if (shot == nullptr)
             return Finish("the window could not be read back"), false;
-        Image actual;
+        RgbImage actual;
         actual.width = attributes.width;
         actual.height = attributes.height;
         actual.rgb.resize(size_t(actual.width) * size_t(actual.height) * 3);
@@ -239,7 +207,7 @@ private:
             }
         }
         XDestroyImage(shot);
-        WritePng("window_actual.png", actual);
+        WriteRgbPng("window_actual.png", actual);
         if (actual.width != m_Expected.width || actual.height != m_Expected.height)
             return Finish("the window is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the headless frame " +
                        std::to_string(m_Expected.width) + "x" + std::to_string(m_Expected.height)),
@@ -331,7 +299,7 @@ private:
     // A point off the centre, so a flipped axis would show.
     static constexpr int kClickX = 100;
     static constexpr int kClickY = 200;
-    const Image& m_Expected;
+    const RgbImage& m_Expected;
     Step m_Step = kWaitForWindow;
     Display* m_X = nullptr;
     Window m_Window = 0;
@@ -372,8 +340,8 @@ int main(int argc, char** argv)
         HeadlessObserver observer(png);
         const int status = RunWith({"-bundle", bundle, "-frames", "6"}, observer);
         ScreenShot::WaitForWriterThread();
-        Image image;
-        if (status != 0 || !ReadPng(png, image))
+        RgbImage image;
+        if (status != 0 || !ReadRgbPng(png, image))
             return Fail("the headless run saved no frame");
         std::printf("window check: headless frame %dx%d\n", image.width, image.height);
         // The click box fills the middle of the frame in its material's
@@ -389,8 +357,8 @@ int main(int argc, char** argv)
     }
     if (mode != "window")
         return Fail("unknown case");
-    Image expected;
-    if (!ReadPng(png, expected))
+    RgbImage expected;
+    if (!ReadRgbPng(png, expected))
         return Fail("no headless frame to compare with");
     WindowObserver observer(expected);
     AddLogListener(&CollectLogLine);

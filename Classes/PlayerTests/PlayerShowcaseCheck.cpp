@@ -9,22 +9,17 @@
 //   es3: the default settings (the ES 3.0 device);
 //   es2: settings that allow only ES 2.0;
 //   es3_threaded: ES 3.0 through the threaded client.
-#include <png.h>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "Tools/DataBuilder/RenderSceneBuilder.h"
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
-
-extern char** environ;
+#include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
 {
@@ -32,92 +27,13 @@ namespace
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-int Run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, std::string& output)
-{
-    int pipeFDs[2];
-    if (pipe(pipeFDs) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFDs[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = extraEnvironment;
-    for (char** e = environ; *e != nullptr; ++e)
-        environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (const std::string& e : environment)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFDs[1]);
-    if (spawned != 0)
-    {
-        close(pipeFDs[0]);
-        return -1;
-    }
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t n = read(pipeFDs[0], buffer, sizeof(buffer));
-        if (n > 0)
-            output.append(buffer, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(pipeFDs[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool ReadPng(const std::string& path, Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
-}
-
-bool WritePng(const std::string& path, const Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
-}
-
 // The showcase as its layout says it looks from the camera: orthographic
 // size 1 (world y -1 to 1 over the height, x over the width at the screen's
 // aspect), rows from the top. A pixel's centre decides what covers it.
-Image ExpectedImage()
+RgbImage ExpectedImage()
 {
     using L = RenderShowcaseLayout;
-    Image image;
+    RgbImage image;
     image.width = kWidth;
     image.height = kHeight;
     image.rgb.resize(size_t(kWidth) * kHeight * 3);
@@ -175,7 +91,7 @@ int main(int argc, char** argv)
     if (es2)
         builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
     builder.push_back(data);
-    if (Run(builder, {}, built) != 0)
+    if (RunCapturingOutput(builder, {}, built) != 0)
         return Fail("the data builder failed", built);
 
     // The screenshot's relative name lands in the documents folder, which
@@ -184,7 +100,7 @@ int main(int argc, char** argv)
     std::vector<std::string> player = {TEVLO_PLAYER_PATH, "-bundle", work.string(), "-frames", "8"};
     if (threaded)
         player.push_back("-threaded-gfx-client");
-    const int status = Run(player, {"XDG_DATA_HOME=" + (work / "documents").string()}, output);
+    const int status = RunCapturingOutput(player, {"XDG_DATA_HOME=" + (work / "documents").string()}, output);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status), output);
     if (output.find("Showcase: screenshot requested") == std::string::npos)
@@ -197,15 +113,15 @@ int main(int argc, char** argv)
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work / "documents", error))
         if (entry.path().filename() == kShowcaseScreenshotFile)
             shot = entry.path().string();
-    Image actual;
-    if (shot.empty() || !ReadPng(shot, actual))
+    RgbImage actual;
+    if (shot.empty() || !ReadRgbPng(shot, actual))
         return Fail("no readable screenshot in the documents folder", output);
-    const Image expected = ExpectedImage();
+    const RgbImage expected = ExpectedImage();
     // Beside the other pixel tests' images, in the test folder.
     const std::string base = (work.parent_path() / ("showcase-" + which)).string();
     if (actual.width != expected.width || actual.height != expected.height)
     {
-        WritePng(base + "-actual.png", actual);
+        WriteRgbPng(base + "-actual.png", actual);
         return Fail("the screenshot is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the screen " +
                         std::to_string(kWidth) + "x" + std::to_string(kHeight),
                     output);
@@ -213,8 +129,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < actual.rgb.size(); ++i)
         if (std::abs(int(actual.rgb[i]) - int(expected.rgb[i])) > 2)
         {
-            WritePng(base + "-actual.png", actual);
-            WritePng(base + "-expected.png", expected);
+            WriteRgbPng(base + "-actual.png", actual);
+            WriteRgbPng(base + "-expected.png", expected);
             const size_t p = i / 3;
             return Fail("pixel (" + std::to_string(p % size_t(kWidth)) + ", " + std::to_string(p / size_t(kWidth)) + ") from the top is (" +
                             std::to_string(actual.rgb[p * 3]) + ", " + std::to_string(actual.rgb[p * 3 + 1]) + ", " +

@@ -85,10 +85,13 @@ const LayerRule kLayers[] = {
     {"Tools/DefaultScripts", {"ScriptApi"}},
     {"Tools/DataBuilder", {"Tools/DefaultScripts"}},
     {"Tools/ScriptTestSupport", {"ScriptApi", "Tools/TestMain"}},
+    // Running a program and comparing its PNG frames, for the checks of
+    // whole programs (the shell's among them).
+    {"Tools/ProcessCheck", {}},
 
     // The host shell owns main and links everything.
-    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal",
-                    "Runtime/GfxDevice/Threaded"}},
+    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Tools/ProcessCheck", "Runtime/GfxDevice/GLES",
+                    "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
 
     // Harnesses: their code is held to the rules of tests.
     {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport"}},

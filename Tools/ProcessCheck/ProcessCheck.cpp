@@ -1,0 +1,98 @@
+#include "Tools/ProcessCheck/ProcessCheck.h"
+#include <png.h>
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, std::string& output)
+{
+    if (args.empty())
+        return -1;
+    int pipeFDs[2];
+    if (pipe(pipeFDs) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFDs[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFDs[1]);
+    if (spawned != 0)
+    {
+        close(pipeFDs[0]);
+        return -1;
+    }
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(pipeFDs[0], buffer, sizeof(buffer));
+        if (n > 0)
+            output.append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    close(pipeFDs[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool OutputHasLine(const std::string& output, const std::string& line)
+{
+    size_t start = 0;
+    while (start <= output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        if (output.compare(start, end - start, line) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool ReadRgbPng(const std::string& path, RgbImage& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgb.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+}
+
+bool WriteRgbPng(const std::string& path, const RgbImage& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
+}
