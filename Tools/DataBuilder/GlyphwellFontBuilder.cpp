@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/DistanceFieldFont.h"
 #include "Tools/DataBuilder/DistanceFieldShaderText.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -23,42 +24,7 @@ namespace
 {
 constexpr const char* kGlyphwellAssemblyName = "Glyphwell.dll";
 
-template<class T>
-void Append(ByteVector& bytes, T value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + sizeof(T));
-    std::memcpy(bytes.data() + at, &value, sizeof(T));
-}
-
-void Align(ByteVector& bytes)
-{
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
-}
-
-void AppendString(ByteVector& bytes, const std::string& text)
-{
-    Append<int32_t>(bytes, int32_t(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    Align(bytes);
-}
-
-// A reference into the same file: file 0 and the local identifier.
-void AppendReference(ByteVector& bytes, int32_t localIdentifier)
-{
-    Append<int32_t>(bytes, 0);
-    Append<int32_t>(bytes, localIdentifier);
-}
-
-int32_t LocalIdentifierOf(const DataFolderBuilder& builder, const Object* object)
-{
-    std::string file;
-    int32_t local = 0;
-    if (object == nullptr || !builder.GetLocation(object->GetInstanceID(), file, local))
-        return 0;
-    return local;
-}
+using namespace ScriptFieldBytes;
 
 } // namespace
 

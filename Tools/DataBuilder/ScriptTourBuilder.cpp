@@ -8,6 +8,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
@@ -26,37 +27,7 @@ MonoBehaviour* AddScriptComponent(DataFolderBuilder& builder, GameObject& owner,
     owner.AppendComponentNoNotify(*behaviour);
     return behaviour;
 }
-template<class T>
-void Append(ByteVector& bytes, T value)
-{
-    const size_t at = bytes.size();
-    bytes.resize(at + sizeof(T));
-    std::memcpy(bytes.data() + at, &value, sizeof(T));
-}
-
-void Align(ByteVector& bytes)
-{
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
-}
-
-void AppendString(ByteVector& bytes, const std::string& text)
-{
-    Append<int32_t>(bytes, int32_t(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    Align(bytes);
-}
-
-// A reference into the same file: file 0 and the object's local identifier.
-void AppendReference(ByteVector& bytes, const DataFolderBuilder& builder, const Object* object)
-{
-    std::string file;
-    int32_t local = 0;
-    if (object == nullptr || !builder.GetLocation(object->GetInstanceID(), file, local))
-        local = 0;
-    Append<int32_t>(bytes, 0);
-    Append<int32_t>(bytes, local);
-}
+using namespace ScriptFieldBytes;
 
 // One stored listener, field by field as the event's records hold them.
 struct StoredListener
