@@ -275,6 +275,7 @@ public:
     void RemoveFromManager() override;
     void Create() override;
     void Cleanup() override;
+    void WillDestroyComponent() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void ApplyCoefficients();

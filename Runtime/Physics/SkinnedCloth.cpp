@@ -76,9 +76,13 @@ SkinnedCloth::SkinnedCloth(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-SkinnedCloth::~SkinnedCloth()
+// The other components of the game object may be gone already: the
+// renderer's link is cleared before destruction, in WillDestroyComponent.
+SkinnedCloth::~SkinnedCloth() { m_LateNode.RemoveFromList(); }
+
+void SkinnedCloth::WillDestroyComponent()
 {
-    m_LateNode.RemoveFromList();
+    Cloth::WillDestroyComponent();
     if (SkinnedMeshRenderer* renderer = GetRenderer())
         if (renderer->GetAttachedCloth() == this)
             renderer->SetAttachedCloth(nullptr);
