@@ -214,6 +214,34 @@ TEST_F(ClothSceneTest, RendererDrawsFromTheClothOutputAndPausesItWhileUnseen)
     EXPECT_FALSE(cloth->GetKitCloth()->IsSleeping());
 }
 
+TEST_F(ClothSceneTest, AttachedVerticesFollowTheirColliderAndGoFreeWithoutIt)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 2u) << "one corner in each pin's box";
+    Transform* pinA = nullptr;
+    Collider* pinB = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+        {
+            if (std::string(go->GetName()) == "Pin A")
+                pinA = go->QueryTransform();
+            if (std::string(go->GetName()) == "Pin B")
+                pinB = static_cast<Collider*>(go->QueryComponent(BoxCollider::kClassID));
+        }
+    ASSERT_NE(pinA, nullptr);
+    ASSERT_NE(pinB, nullptr);
+    pinA->SetPosition(Vector3f(-1, 3.5f, -2));
+    StepCloth(*cloth, 3);
+    const std::vector<Vector3f>& p = cloth->GetKitPositions();
+    EXPECT_NEAR(p[0].x, -1.0f, 1e-5f);
+    EXPECT_NEAR(p[0].y, 3.5f, 1e-5f);
+    // Without its collider the other corner falls.
+    DestroyObjectChecked(pinB, false);
+    StepCloth(*cloth, 10);
+    EXPECT_LT(p[8].y, 3.0f);
+}
+
 TEST_F(ClothSceneTest, SettersClampWithTheirMessagesAndTearabilityRebuilds)
 {
     InteractiveCloth* cloth = BuildAndLoad();
