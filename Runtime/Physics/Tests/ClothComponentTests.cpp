@@ -15,6 +15,11 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/ClothSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ByteVector.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using Tevlo::InteractiveCloth;
@@ -408,6 +413,52 @@ TEST_F(ClothMeshTest, MeshPreparationTable)
             EXPECT_EQ(cloth.GetUVs()[n].y, 9.0f);
         }
         EXPECT_EQ(cloth.GetKitNormals()[0].y, c.normals ? 1.0f : 0.0f);
+    }
+}
+
+ByteVector WriteBytes(Object& o)
+{
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    o.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// Attachments are a PPtr and two bools each, packed; coefficients are four
+// floats each; every cloth class reads back what it wrote.
+TEST_F(ClothMeshTest, ClothComponentsReadWhatTheyWrite)
+{
+    GameObject& go = Make("holder");
+    auto& cloth = Add<InteractiveCloth>(go);
+    const size_t empty = WriteBytes(cloth).size();
+    Tevlo::ClothAttachment attachment;
+    attachment.m_Tearable = true;
+    cloth.GetAttachedColliders().push_back(attachment);
+    EXPECT_EQ(WriteBytes(cloth).size(), empty + 10);
+    cloth.GetAttachedColliders().push_back(attachment);
+    EXPECT_EQ(WriteBytes(cloth).size(), empty + 20);
+    cloth.SetTearFactor(0.25f);
+    auto& skinned = Add<Tevlo::SkinnedCloth>(Make("skinned"));
+    const size_t noCoefficients = WriteBytes(skinned).size();
+    skinned.GetCoefficients().resize(3);
+    skinned.GetCoefficients()[1].maxDistance = 0.7f;
+    EXPECT_EQ(WriteBytes(skinned).size(), noCoefficients + 48);
+    auto& renderer = Add<ClothRenderer>(go);
+    renderer.SetPauseWhenNotVisible(false);
+    for (Object* source : std::initializer_list<Object*>{&cloth, &skinned, &renderer})
+    {
+        const ByteVector bytes = WriteBytes(*source);
+        Object* copy = Object::Produce(source->GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(reader, 0, bytes.size());
+        copy->Transfer(read);
+        EXPECT_EQ(read.GetCachedReader().EndRead(), bytes.size()) << source->GetClassName();
+        EXPECT_EQ(WriteBytes(*copy), bytes) << source->GetClassName();
+        Object::DestroyImmediate(copy);
     }
 }
 
