@@ -524,7 +524,7 @@ bool Cloth::CookClothMesh(bool tearable, KitClothMesh& out)
     std::string error;
     if (!CookKitClothMesh(desc, out, error))
     {
-        ErrorStringObject(std::string("Failed cooking cloth: ") + error, GetInstanceID());
+        ErrorStringObject("Failed cooking cloth", GetInstanceID());
         return false;
     }
     return true;
