@@ -6,6 +6,7 @@
 #include "ScriptApi/RendererScriptClasses.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/SkinnedLineScriptClasses.h"
+#include "ScriptApi/ClothScriptClasses.h"
 #include "ScriptApi/PlatformServicesApi.h"
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -384,6 +385,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterMaterialScriptClasses(image, object);
     RegisterRendererScriptClasses(image, object, component);
     RegisterSkinnedLineScriptClasses(image, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterClothScriptClasses(image, behaviour, ScriptClassFromName(image, "TevloEngine", "Renderer"));
     RegisterCameraScriptClasses(image, behaviour);
     RegisterDisplayScriptClasses(image);
     RegisterTextScriptClasses(image, object, component);

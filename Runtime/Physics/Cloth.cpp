@@ -524,7 +524,7 @@ bool Cloth::CookClothMesh(bool tearable, KitClothMesh& out)
     std::string error;
     if (!CookKitClothMesh(desc, out, error))
     {
-        ErrorStringObject(std::string("Failed cooking cloth: ") + error, GetInstanceID());
+        ErrorStringObject("Failed cooking cloth", GetInstanceID());
         return false;
     }
     return true;
@@ -844,15 +844,32 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool, bool)
     const float margin = std::max(m_Thickness, 0.0f);
     const Vector3f mn = bounds.center - bounds.extent - Vector3f(margin, margin, margin);
     const Vector3f mx = bounds.center + bounds.extent + Vector3f(margin, margin, margin);
+    const KitPose toShape = InversePose(collider->GetShape()->GetGlobalPose());
     const std::vector<Vector3f>& positions = cloth->GetPositions();
     for (uint32_t i = 0; i < positions.size(); ++i)
     {
-        const Vector3f& p = positions[i];
+        const Vector3f p = positions[i];
         if (p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z)
+        {
             cloth->AttachVertex(i, p);
+            m_Instance->pins.push_back({PPtr<Collider>(collider), i, TransformPoint(toShape, p)});
+        }
     }
     m_WakeNeeded = true;
     return true;
+}
+
+void InteractiveCloth::FollowAttachments()
+{
+    KitCloth* cloth = GetKitCloth();
+    for (const ClothInstance::Pin& pin : m_Instance->pins)
+    {
+        Collider* collider = pin.collider;
+        KitShape* shape = collider != nullptr ? collider->GetShape() : nullptr;
+        // A collider that went away lets its vertices go.
+        if (shape == nullptr || !cloth->AttachVertex(pin.vertex, TransformPoint(shape->GetGlobalPose(), pin.local)))
+            cloth->FreeVertex(pin.vertex);
+    }
 }
 
 void InteractiveCloth::FixedUpdate()
@@ -936,6 +953,7 @@ void InteractiveCloth::StepAll(float deltaTime)
         KitCloth* kit = cloth->GetKitCloth();
         if (kit == nullptr || kit->IsSleeping())
             continue;
+        cloth->FollowAttachments();
         cloth->GatherColliders();
         kit->Simulate(deltaTime);
         cloth->ReceiveKitOutput();

@@ -46,6 +46,15 @@ struct ClothInstance
     float collisionResponse = 0.0f;
     float attachmentTearFactor = 1.5f;
     float attachmentResponse = 0.2f;
+    // Vertices held by an attached collider, at a point fixed in the
+    // collider's shape.
+    struct Pin
+    {
+        PPtr<Collider> collider;
+        uint32_t vertex;
+        Vector3f local;
+    };
+    std::vector<Pin> pins;
 };
 
 // Base of every cloth component: the common settings, the mesh data handed
@@ -234,6 +243,7 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     void GatherColliders();
+    void FollowAttachments();
 
     float m_Friction = 0.5f;
     float m_Density = 1.0f;
@@ -275,6 +285,7 @@ public:
     void RemoveFromManager() override;
     void Create() override;
     void Cleanup() override;
+    void WillDestroyComponent() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void ApplyCoefficients();
@@ -290,6 +301,9 @@ public:
     void SetWorldVelocityScale(float value) { m_WorldVelocityScale = value; }
     void SetWorldAccelerationScale(float value) { m_WorldAccelerationScale = value; }
     float GetBlendScale() const { return m_BlendCurrent; }
+    // The acceleration the last late update worked out, before the cloth
+    // step scales it to the frame.
+    const Vector3f& GetFrameAcceleration() const { return m_FrameAcceleration; }
 
     // The per-frame cloth step of the physics manager: skinning of the
     // renderers with a cloth, one job per cloth scene, write-back, upload.
@@ -311,6 +325,7 @@ private:
     bool m_FirstFrame = true;
     Vector3f m_LastRootPosition;
     Vector3f m_LastRootVelocity;
+    Vector3f m_FrameAcceleration;
     uint8_t* m_OutPositions = nullptr;
     uint8_t* m_OutNormals = nullptr;
     uint8_t* m_OutTangents = nullptr;

@@ -76,9 +76,13 @@ SkinnedCloth::SkinnedCloth(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-SkinnedCloth::~SkinnedCloth()
+// The other components of the game object may be gone already: the
+// renderer's link is cleared before destruction, in WillDestroyComponent.
+SkinnedCloth::~SkinnedCloth() { m_LateNode.RemoveFromList(); }
+
+void SkinnedCloth::WillDestroyComponent()
 {
-    m_LateNode.RemoveFromList();
+    Cloth::WillDestroyComponent();
     if (SkinnedMeshRenderer* renderer = GetRenderer())
         if (renderer->GetAttachedCloth() == this)
             renderer->SetAttachedCloth(nullptr);
@@ -242,7 +246,7 @@ void SkinnedCloth::LateUpdate()
             m_LastRootPosition = p;
             m_LastRootVelocity = v;
         }
-        cloth->GetSettings().externalAcceleration = std::isfinite(a.x + a.y + a.z) ? a : Vector3f(0, 0, 0);
+        m_FrameAcceleration = std::isfinite(a.x + a.y + a.z) ? a : Vector3f(0, 0, 0);
     }
     if (m_BlendCurrent == m_BlendTarget)
         return;
@@ -300,6 +304,10 @@ void SkinnedCloth::BeginClothSimulation()
     slots.smoothedDelta = slots.smoothedDelta == 0.0f ? delta : 0.99f * slots.smoothedDelta + 0.01f * delta;
     if (slots.scenes.empty())
         return;
+    // The scenes step by the smoothed frame time: gravity and the cloths'
+    // accelerations are scaled from the fixed step to it.
+    const float fixed = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    const float k = slots.smoothedDelta > 0.0f ? fixed / slots.smoothedDelta : 1.0f;
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, &slots.skinned);
     for (SkinnedMeshRenderer* renderer : slots.skinned)
     {
@@ -312,6 +320,8 @@ void SkinnedCloth::BeginClothSimulation()
         uint8_t* normals = renderer->GetOwnBufferNormalOffset() >= 0 ? buffer.data() + renderer->GetOwnBufferNormalOffset() : nullptr;
         uint8_t* tangents = renderer->GetOwnBufferTangentOffset() >= 0 ? buffer.data() + renderer->GetOwnBufferTangentOffset() : nullptr;
         cloth->SetUpSkinnedBuffers(buffer.data(), normals, tangents, stride, count);
+        if (KitCloth* kit = cloth->GetKitCloth())
+            kit->GetSettings().externalAcceleration = cloth->GetFrameAcceleration() * k;
     }
     std::vector<KitClothScene*> scenes;
     for (auto& slot : slots.scenes)
@@ -323,8 +333,6 @@ void SkinnedCloth::BeginClothSimulation()
         else
             scenes.push_back(slot.get());
     }
-    const float fixed = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
-    const float k = slots.smoothedDelta > 0.0f ? fixed / slots.smoothedDelta : 1.0f;
     SimulateKitClothScenes(scenes, slots.smoothedDelta, k);
 }
 

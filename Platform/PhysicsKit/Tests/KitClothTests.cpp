@@ -236,3 +236,48 @@ TEST(KitCloth, CookingRefusesWhatSixteenBitIndicesCannotHold)
     EXPECT_FALSE(CookKitClothMesh(square.Desc(), mesh, error));
 }
 } // namespace
+
+namespace
+{
+TEST(KitCloth, SleepingClothsStayAndConstrainedVerticesKeepNearTheirTargets)
+{
+    Square square(4, 2.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    KitCloth cloth(mesh, KitClothSettings());
+    const uint32_t n = uint32_t(square.points.size());
+
+    cloth.PutToSleep();
+    cloth.Simulate(0.02f);
+    EXPECT_EQ(Hash(cloth.GetPositions()), Hash(square.points)) << "asleep: nothing moves";
+    cloth.WakeUp();
+
+    // Every vertex may fall 0.1 below where it started, vertex 0 not at all.
+    std::vector<float> limits(n, 0.1f);
+    limits[0] = 0.0f;
+    EXPECT_FALSE(cloth.SetConstrainPositions(square.points.data(), limits.data(), n - 1));
+    ASSERT_TRUE(cloth.SetConstrainPositions(square.points.data(), limits.data(), n));
+    for (int i = 0; i < 50; ++i)
+        cloth.Simulate(0.02f);
+    for (uint32_t i = 0; i < n; ++i)
+        EXPECT_LE(Magnitude(cloth.GetPositions()[i] - square.points[i]), limits[i] + 1e-5f) << i;
+    EXPECT_LT(cloth.GetPositions()[n - 1].y, -0.05f);
+
+    // New positions: a count that does not match or a NaN is refused.
+    std::vector<Vector3f> moved(square.points);
+    for (Vector3f& p : moved)
+        p.y += 1.0f;
+    EXPECT_FALSE(cloth.SetPositions(moved.data(), n - 1));
+    moved[3].x = std::nanf("");
+    EXPECT_FALSE(cloth.SetPositions(moved.data(), n));
+    moved[3].x = square.points[3].x;
+    ASSERT_TRUE(cloth.SetPositions(moved.data(), n));
+    EXPECT_EQ(cloth.GetPositions()[5].y, 1.0f);
+    // An empty set lets the vertices go.
+    EXPECT_TRUE(cloth.SetConstrainPositions(nullptr, nullptr, 0));
+    for (int i = 0; i < 20; ++i)
+        cloth.Simulate(0.02f);
+    EXPECT_LT(cloth.GetPositions()[n - 1].y, 0.8f);
+}
+} // namespace

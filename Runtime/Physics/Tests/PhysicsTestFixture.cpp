@@ -10,6 +10,7 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -76,6 +77,12 @@ void EnsurePhysicsEngine()
     InstallPhysicsModule();
     // Mesh colliders are made from meshes.
     InstallRendererModule();
+    // Skinned cloths read the frame clock.
+    ClassImplementation time;
+    time.classID = TimeManager::kClassID;
+    time.factory = &ProduceObjectOfClass<TimeManager>;
+    time.size = int(sizeof(TimeManager));
+    SetClassImplementation(time);
     RegisterAllClasses();
     ClassID(kMessageProbeClassID, &RegisterProbe, nullptr, nullptr, nullptr);
     Object::RegisterClassesAndBuildTables();

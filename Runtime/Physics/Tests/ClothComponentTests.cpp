@@ -1,0 +1,483 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tools/DataBuilder/ClothSceneBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ByteVector.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Tools/TestMain/LogCapture.h"
+
+using Tevlo::InteractiveCloth;
+
+namespace
+{
+constexpr const char* kSceneFile = "level0";
+
+uint64_t HashPositions(const std::vector<Vector3f>& positions, uint32_t count)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(positions.data());
+    for (size_t i = 0; i < size_t(count) * sizeof(Vector3f); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The cloth scene written by the data builder, read back through a
+// persistent manager and awoken as a level load does.
+class ClothSceneTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        const char* root = std::getenv("TEVLO_TEST_TMP");
+        folder = std::string(root != nullptr ? root : "/tmp") + "/cloth-scene-" + std::to_string(::getpid());
+        DeleteFileOrDirectory(folder);
+        CreateDirectoryRecursive(folder);
+        SetBaseDirectoryForRelativePaths(folder);
+        persistent = CreatePersistentManager();
+    }
+
+    void TearDown() override
+    {
+        for (int id : loaded)
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+                DestroyGameObjectHierarchy(*go);
+        for (int id : loaded)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+        loaded.clear();
+        DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        DeleteFileOrDirectory(folder);
+        PhysicsTest::TearDown();
+    }
+
+    InteractiveCloth* BuildAndLoad()
+    {
+        std::vector<int32_t> locals;
+        {
+            DataFolderBuilder builder;
+            if (!AddClothScene(builder, kSceneFile, nullptr))
+                return nullptr;
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(0, &ids, false);
+            for (int id : ids)
+            {
+                std::string file;
+                int32_t local = 0;
+                if (builder.GetLocation(id, file, local))
+                    locals.push_back(local);
+            }
+            if (!builder.WriteFolder(folder))
+                return nullptr;
+        }
+        std::sort(locals.begin(), locals.end());
+        std::vector<GameObject*> roots;
+        for (int32_t local : locals)
+        {
+            const int id = persistent->GetInstanceIDFromPathAndFileID(kSceneFile, local);
+            Object* object = InstanceIDToObject(id);
+            if (object == nullptr)
+                return nullptr;
+            loaded.push_back(id);
+            auto* go = dynamic_cast<GameObject*>(object);
+            if (go != nullptr || dynamic_cast<Component*>(object) != nullptr)
+                persistent->MakeObjectUnpersistent(id, 0);
+            if (go != nullptr && go->QueryTransform()->GetParent() == nullptr)
+                roots.push_back(go);
+        }
+        for (GameObject* go : roots)
+            go->ActivateHierarchy(0);
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(InteractiveCloth::kClassID, &ids, false);
+        for (int id : ids)
+            if (std::find(loaded.begin(), loaded.end(), id) != loaded.end())
+                return dynamic_cast<InteractiveCloth*>(Object::FindObjectByInstanceID(id));
+        return nullptr;
+    }
+
+    // Fixed steps as the player loop runs them: the cloths' own fixed update
+    // (accelerations), then the physics step that moves them.
+    void StepCloth(InteractiveCloth& cloth, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            cloth.FixedUpdate();
+            manager->FixedUpdateWith(0.02f);
+        }
+    }
+
+    std::string folder;
+    PersistentManager* persistent = nullptr;
+    std::vector<int> loaded;
+};
+
+TEST_F(ClothSceneTest, PinnedSquareSettlesAboveTheBallWithoutNaNAndRepeatsByHash)
+{
+    uint64_t hashes[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        Tevlo::ResetClothRandomGenerator();
+        InteractiveCloth* cloth = BuildAndLoad();
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_NE(cloth->GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth->GetVertexCount(), 81u);
+        // The mesh came into world space at creation.
+        EXPECT_FLOAT_EQ(cloth->GetKitPositions()[0].y, 3.0f);
+        StepCloth(*cloth, 300);
+        const std::vector<Vector3f>& p = cloth->GetKitPositions();
+        const uint32_t n = cloth->GetVertexCount();
+        const Vector3f ball(0, 1, 0);
+        float lowest = 1e9f;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z)) << i;
+            // Nothing inside the ball (radius 1, thickness 0.05).
+            EXPECT_GE(Magnitude(p[i] - ball), 1.0f + 0.05f - 1e-3f) << i;
+            lowest = std::min(lowest, p[i].y);
+        }
+        // The two pinned corners stayed; the rest fell and draped.
+        EXPECT_FLOAT_EQ(p[0].x, -2.0f);
+        EXPECT_FLOAT_EQ(p[0].y, 3.0f);
+        EXPECT_FLOAT_EQ(p[8].x, 2.0f);
+        EXPECT_FLOAT_EQ(p[8].y, 3.0f);
+        EXPECT_LT(p[40].y, 3.0f);
+        EXPECT_GE(p[40].y, 2.0f + 0.05f - 1e-3f) << "the centre rests on top of the ball";
+        EXPECT_LT(lowest, 2.5f);
+        // Settled: one more step moves nothing by more than a millimetre.
+        const std::vector<Vector3f> before(p.begin(), p.begin() + n);
+        StepCloth(*cloth, 1);
+        for (uint32_t i = 0; i < n; ++i)
+            EXPECT_LT(Magnitude(p[i] - before[i]), 1e-3f) << i;
+        hashes[run] = HashPositions(p, n);
+        TearDown();
+        SetUp();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST_F(ClothSceneTest, RendererDrawsFromTheClothOutputAndPausesItWhileUnseen)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    auto* renderer = static_cast<ClothRenderer*>(cloth->GetGameObject().QueryComponent(ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    StepCloth(*cloth, 10);
+    EXPECT_NE(cloth->GetKitVertexCount(), 0u);
+    renderer->UpdateTransformInfo();
+    EXPECT_EQ(cloth->GetKitVertexCount(), 0u) << "the renderer consumed the output";
+    const AABB& bounds = renderer->GetClothBounds();
+    MinMaxAABB box;
+    for (uint32_t i = 0; i < cloth->GetVertexCount(); ++i)
+        box.Encapsulate(cloth->GetKitPositions()[i]);
+    const AABB expected = box.ToAABB();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_FLOAT_EQ(bounds.m_Center[axis], expected.m_Center[axis]) << axis;
+        EXPECT_FLOAT_EQ(bounds.m_Extent[axis], expected.m_Extent[axis]) << axis;
+    }
+    EXPECT_NEAR(bounds.m_Extent.x, 2.0f, 0.01f);
+    EXPECT_FLOAT_EQ(renderer->GetWorldAABB().m_Center.y, expected.m_Center.y);
+    // No duplicate positions: drawn straight from the simulated vertices.
+    EXPECT_TRUE(cloth->GetRemap().empty());
+    EXPECT_EQ(&cloth->GetDrawPositions(), &cloth->GetKitPositions());
+    EXPECT_EQ(cloth->GetRenderIndexCount(), 8u * 8u * 6u);
+
+    renderer->RendererBecameInvisible();
+    EXPECT_TRUE(renderer->IsRendererPaused());
+    EXPECT_EQ(cloth->GetPauseCount(), 1);
+    EXPECT_TRUE(cloth->GetKitCloth()->IsSleeping());
+    const std::vector<Vector3f> frozen(cloth->GetKitPositions().begin(), cloth->GetKitPositions().begin() + 81);
+    StepCloth(*cloth, 5);
+    for (size_t i = 0; i < frozen.size(); ++i)
+        EXPECT_EQ(std::memcmp(&frozen[i], &cloth->GetKitPositions()[i], sizeof(Vector3f)), 0) << i;
+    renderer->RendererBecameVisible();
+    EXPECT_EQ(cloth->GetPauseCount(), 0);
+    StepCloth(*cloth, 5);
+    EXPECT_NE(std::memcmp(&frozen[40], &cloth->GetKitPositions()[40], sizeof(Vector3f)), 0);
+
+    // Disabling pauses too; enabling resumes.
+    cloth->SetEnabled(false);
+    EXPECT_TRUE(cloth->GetKitCloth()->IsSleeping());
+    cloth->SetEnabled(true);
+    EXPECT_FALSE(cloth->GetKitCloth()->IsSleeping());
+}
+
+TEST_F(ClothSceneTest, AttachedVerticesFollowTheirColliderAndGoFreeWithoutIt)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 2u) << "one corner in each pin's box";
+    Transform* pinA = nullptr;
+    Collider* pinB = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+        {
+            if (std::string(go->GetName()) == "Pin A")
+                pinA = go->QueryTransform();
+            if (std::string(go->GetName()) == "Pin B")
+                pinB = static_cast<Collider*>(go->QueryComponent(BoxCollider::kClassID));
+        }
+    ASSERT_NE(pinA, nullptr);
+    ASSERT_NE(pinB, nullptr);
+    pinA->SetPosition(Vector3f(-1, 3.5f, -2));
+    StepCloth(*cloth, 3);
+    const std::vector<Vector3f>& p = cloth->GetKitPositions();
+    EXPECT_NEAR(p[0].x, -1.0f, 1e-5f);
+    EXPECT_NEAR(p[0].y, 3.5f, 1e-5f);
+    // Without its collider the other corner falls.
+    DestroyObjectChecked(pinB, false);
+    StepCloth(*cloth, 10);
+    EXPECT_LT(p[8].y, 3.0f);
+}
+
+TEST_F(ClothSceneTest, SettersClampWithTheirMessagesAndTearabilityRebuilds)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    struct Case
+    {
+        void (InteractiveCloth::*set)(float);
+        float (InteractiveCloth::*get)() const;
+        float value, stored;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&InteractiveCloth::SetStretchingStiffness, &InteractiveCloth::GetStretchingStiffness, 0.0f, 0.0f, "value must be greater than 0"},
+        {&InteractiveCloth::SetStretchingStiffness, &InteractiveCloth::GetStretchingStiffness, 1.5f, 1.0f, "value must be smaller than or equal to 1"},
+        {&InteractiveCloth::SetThickness, &InteractiveCloth::GetThickness, -1.0f, 0.0f, "value must be greater than 0"},
+        {&InteractiveCloth::SetBendingStiffness, &InteractiveCloth::GetBendingStiffness, -0.5f, 0.0f, "value must be greater than or equal to 0"},
+        {&InteractiveCloth::SetDamping, &InteractiveCloth::GetDamping, 2.0f, 1.0f, "value must be smaller than or equal to 1"},
+        {&InteractiveCloth::SetFriction, &InteractiveCloth::GetFriction, -1.0f, 0.0f, "value must be greater than or equal to 0"},
+        {&InteractiveCloth::SetPressure, &InteractiveCloth::GetPressure, -1.0f, 0.0f, "value must be greater than or equal to 0"},
+        {&InteractiveCloth::SetAttachmentResponse, &InteractiveCloth::GetAttachmentResponse, 3.0f, 1.0f, "value must be smaller than or equal to 1"},
+        {&InteractiveCloth::SetStretchingStiffness, &InteractiveCloth::GetStretchingStiffness, 0.8f, 0.8f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        (cloth->*c.set)(c.value);
+        EXPECT_EQ((cloth->*c.get)(), c.stored) << c.value;
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << c.message;
+        else
+            EXPECT_EQ(log.Count(), 0u);
+    }
+    // A bending stiffness of 0 turns the solver's bending off.
+    cloth->SetBendingStiffness(0.0f);
+    EXPECT_EQ(cloth->GetInstance()->flags & Tevlo::kClothBending, 0u);
+    EXPECT_EQ(cloth->GetKitCloth()->GetSettings().bendingStiffness, 0.0f);
+
+    const KitCloth* before = cloth->GetKitCloth();
+    cloth->SetTearFactor(0.5f);
+    EXPECT_NE(cloth->GetInstance()->flags & Tevlo::kClothTearable, 0u) << "rebuilt tearable";
+    EXPECT_EQ(cloth->GetParentIndices().size(), 162u) << "room for twice the vertices";
+    before = cloth->GetKitCloth();
+    cloth->SetTearFactor(0.7f);
+    EXPECT_EQ(cloth->GetKitCloth(), before) << "no rebuild";
+    EXPECT_FLOAT_EQ(cloth->GetInstance()->tearFactor, 1.7f);
+    const float density = cloth->GetDensity();
+    cloth->SetDensity(density);
+    EXPECT_EQ(cloth->GetKitCloth(), before);
+}
+
+// Meshes made in code, on a cloth of a plain game object.
+class ClothMeshTest : public PhysicsTest
+{
+protected:
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        for (int id : meshes)
+            if (Object* o = Object::FindObjectByInstanceID(id))
+                Object::DestroyImmediate(o);
+        meshes.clear();
+    }
+
+    // A grid of cells x cells quads; `uvSeam` gives the mesh a second copy of
+    // the first row's vertices with other texture coordinates.
+    Mesh& Grid(int cells, bool normals, bool uvSeam = false)
+    {
+        auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        meshes.push_back(mesh->GetInstanceID());
+        std::vector<Vector3f> p, n;
+        std::vector<Vector2f> uv;
+        std::vector<int32_t> tris;
+        for (int z = 0; z <= cells; ++z)
+            for (int x = 0; x <= cells; ++x)
+            {
+                p.emplace_back(float(x), 0.0f, float(z));
+                n.emplace_back(0.0f, 1.0f, 0.0f);
+                uv.emplace_back(float(x), float(z));
+            }
+        for (int z = 0; z < cells; ++z)
+            for (int x = 0; x < cells; ++x)
+            {
+                const int a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+                tris.insert(tris.end(), {a, c, b, b, c, d});
+            }
+        if (uvSeam)
+        {
+            const int base = int(p.size());
+            for (int x = 0; x <= cells; ++x)
+            {
+                p.push_back(p[size_t(x)]);
+                n.push_back(n[size_t(x)]);
+                uv.emplace_back(float(x), 9.0f);
+            }
+            tris.insert(tris.end(), {base, cells + 1, base + 1});
+        }
+        mesh->SetVertices(p.data(), uint32_t(p.size()));
+        if (normals)
+            mesh->SetNormals(n.data(), uint32_t(n.size()));
+        mesh->SetUv(0, uv.data(), uint32_t(uv.size()));
+        mesh->SetTriangles(tris.data(), uint32_t(tris.size()), 0);
+        return *mesh;
+    }
+
+    InteractiveCloth& NewCloth(Mesh& mesh)
+    {
+        GameObject& go = Make("Cloth");
+        auto& cloth = Add<InteractiveCloth>(go);
+        cloth.SetMesh(PPtr<Mesh>(&mesh));
+        return cloth;
+    }
+
+    std::vector<int> meshes;
+};
+
+TEST_F(ClothMeshTest, MeshPreparationTable)
+{
+    struct Case
+    {
+        const char* name;
+        int cells;
+        bool normals, seam;
+        float tearFactor;
+        bool created;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain grid", 4, true, false, 0.0f, true, nullptr},
+        {"no normals: warned, still built", 4, false, false, 0.0f, true, "Cloth simulation requires normals!"},
+        {"seam with other texture coordinates keeps the table", 4, true, true, 0.0f, true, nullptr},
+        {"tearable: room for twice the vertices", 4, true, false, 0.5f, true, nullptr},
+        // 182 x 182 quads: 33,489 vertices, past what a tearable 16-bit mesh
+        // can hold once torn copies are added.
+        {"past the 16-bit limit", 182, true, false, 0.0f, false, "Failed cooking cloth"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = Grid(c.cells, c.normals, c.seam);
+        InteractiveCloth& cloth = NewCloth(mesh);
+        cloth.SetTearFactor(c.tearFactor);
+        LogCapture log;
+        cloth.Create();
+        EXPECT_EQ(cloth.GetKitCloth() != nullptr, c.created);
+        if (c.message != nullptr)
+            EXPECT_TRUE(log.Contains(c.message)) << log.AllText();
+        else
+            EXPECT_EQ(log.Count(), 0u) << log.AllText();
+        if (!c.created)
+            continue;
+        const uint32_t n = uint32_t((c.cells + 1) * (c.cells + 1));
+        EXPECT_EQ(cloth.GetVertexCount(), n);
+        EXPECT_EQ(cloth.GetRemap().empty(), !c.seam);
+        EXPECT_EQ(cloth.GetParentIndices().size(), c.tearFactor > 0.0f ? 2u * n : 0u);
+        EXPECT_EQ(cloth.GetInstance()->mesh.flags, uint32_t(kKitClothMesh16BitIndices | kKitClothMeshTearable));
+        if (c.seam)
+        {
+            // Drawn from the render copies: one per mesh vertex, the seam
+            // copies at the positions of the vertices they share.
+            EXPECT_EQ(cloth.GetRenderVertexCount(), mesh.GetVertexCount());
+            cloth.ProcessMeshData();
+            EXPECT_EQ(cloth.GetDrawPositions()[n].x, cloth.GetDrawPositions()[0].x);
+            EXPECT_EQ(cloth.GetUVs()[n].y, 9.0f);
+        }
+        EXPECT_EQ(cloth.GetKitNormals()[0].y, c.normals ? 1.0f : 0.0f);
+    }
+}
+
+ByteVector WriteBytes(Object& o)
+{
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    o.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+// Attachments are a PPtr and two bools each, packed; coefficients are four
+// floats each; every cloth class reads back what it wrote.
+TEST_F(ClothMeshTest, ClothComponentsReadWhatTheyWrite)
+{
+    GameObject& go = Make("holder");
+    auto& cloth = Add<InteractiveCloth>(go);
+    const size_t empty = WriteBytes(cloth).size();
+    Tevlo::ClothAttachment attachment;
+    attachment.m_Tearable = true;
+    cloth.GetAttachedColliders().push_back(attachment);
+    EXPECT_EQ(WriteBytes(cloth).size(), empty + 10);
+    cloth.GetAttachedColliders().push_back(attachment);
+    EXPECT_EQ(WriteBytes(cloth).size(), empty + 20);
+    cloth.SetTearFactor(0.25f);
+    auto& skinned = Add<Tevlo::SkinnedCloth>(Make("skinned"));
+    const size_t noCoefficients = WriteBytes(skinned).size();
+    skinned.GetCoefficients().resize(3);
+    skinned.GetCoefficients()[1].maxDistance = 0.7f;
+    EXPECT_EQ(WriteBytes(skinned).size(), noCoefficients + 48);
+    auto& renderer = Add<ClothRenderer>(go);
+    renderer.SetPauseWhenNotVisible(false);
+    for (Object* source : std::initializer_list<Object*>{&cloth, &skinned, &renderer})
+    {
+        const ByteVector bytes = WriteBytes(*source);
+        Object* copy = Object::Produce(source->GetClassID(), 0, kMemBaseObject, kCreateObjectDefault);
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(reader, 0, bytes.size());
+        copy->Transfer(read);
+        EXPECT_EQ(read.GetCachedReader().EndRead(), bytes.size()) << source->GetClassName();
+        EXPECT_EQ(WriteBytes(*copy), bytes) << source->GetClassName();
+        Object::DestroyImmediate(copy);
+    }
+}
+
+TEST(ClothRandom, RestartsAtTheSeedAndCoversZeroToOne)
+{
+    Tevlo::ResetClothRandomGenerator();
+    const float first = Tevlo::NextClothRandom01();
+    float low = 1.0f, high = 0.0f;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const float u = Tevlo::NextClothRandom01();
+        low = std::min(low, u);
+        high = std::max(high, u);
+    }
+    EXPECT_GE(low, 0.0f);
+    EXPECT_LE(high, 1.0f);
+    EXPECT_LT(low, 0.01f);
+    EXPECT_GT(high, 0.99f);
+    Tevlo::ResetClothRandomGenerator();
+    EXPECT_EQ(Tevlo::NextClothRandom01(), first);
+}
+} // namespace

@@ -1,0 +1,158 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "Runtime/Core/MemoryManager.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Player/TimeManager.h"
+
+using Tevlo::SkinnedCloth;
+
+namespace
+{
+constexpr int kCells = 4;
+
+// A skinned renderer on one bone with a flat kCells x kCells grid in its XZ
+// plane, and a skinned cloth on it whose first row may not move.
+class SkinnedClothTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        SetGfxDevice(TEVLO_NEW(NullGfxDevice, kMemGfxDevice)());
+        time = static_cast<TimeManager*>(Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        time->Reset();
+        GetManagerTable().SetManager(kTimeManagerSlot, time);
+        now = 0.0;
+        time->SetTime(now);
+    }
+
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        if (mesh != nullptr)
+            Object::DestroyImmediate(mesh);
+        mesh = nullptr;
+        GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
+        Object::DestroyImmediate(time);
+        SetGfxDevice(nullptr);
+    }
+
+    SkinnedCloth& Build()
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        std::vector<Vector3f> p, n;
+        std::vector<int32_t> tris;
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x)
+            {
+                p.emplace_back(float(x) * 0.5f, 0.0f, float(z) * 0.5f);
+                n.emplace_back(0.0f, 1.0f, 0.0f);
+            }
+        for (int z = 0; z < kCells; ++z)
+            for (int x = 0; x < kCells; ++x)
+            {
+                const int a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+                tris.insert(tris.end(), {a, c, b, b, c, d});
+            }
+        mesh->SetVertices(p.data(), uint32_t(p.size()));
+        mesh->SetNormals(n.data(), uint32_t(n.size()));
+        mesh->SetTriangles(tris.data(), uint32_t(tris.size()), 0);
+        Matrix4x4f pose;
+        pose.SetIdentity();
+        mesh->SetBindposes(&pose, 1);
+        std::vector<BoneInfluence> skin(p.size());
+        for (BoneInfluence& b : skin)
+            b.weight[0] = 1.0f;
+        mesh->SetBoneWeights(skin.data(), uint32_t(skin.size()));
+
+        GameObject& go = Make("Skinned", Vector3f(0, 5, 0));
+        renderer = &Add<SkinnedMeshRenderer>(go);
+        renderer->SetMesh(PPtr<Mesh>(mesh));
+        renderer->SetBones({PPtr<Transform>(go.QueryTransform())});
+        renderer->AwakeFromLoad(0);
+        renderer->BecameVisible();
+        SkinnedCloth& cloth = Add<SkinnedCloth>(go);
+        cloth.AwakeFromLoad(0);
+        return cloth;
+    }
+
+    // One rendered frame: the late update, then the cloth step.
+    void Frame(SkinnedCloth& cloth)
+    {
+        now += 1.0 / 30.0;
+        time->SetTime(now);
+        cloth.LateUpdate();
+        SkinnedCloth::BeginClothSimulation();
+        SkinnedCloth::EndClothSimulation();
+    }
+
+    Vector3f OwnPosition(uint32_t v) const
+    {
+        Vector3f p;
+        std::memcpy(&p, renderer->GetOwnBuffer().data() + size_t(v) * size_t(renderer->GetOwnBufferStride()), sizeof(p));
+        return p;
+    }
+
+    TimeManager* time = nullptr;
+    double now = 0.0;
+    Mesh* mesh = nullptr;
+    SkinnedMeshRenderer* renderer = nullptr;
+};
+
+TEST_F(SkinnedClothTest, TheClothDroopsWithinItsMaximumDistancesAndGoesBackIntoTheSkinnedOutput)
+{
+    SkinnedCloth& cloth = Build();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(renderer->GetAttachedCloth(), &cloth);
+    const uint32_t n = (kCells + 1) * (kCells + 1);
+    ASSERT_EQ(cloth.GetVertexCount(), n);
+    // Shorter coefficients are padded with the defaults.
+    ASSERT_EQ(cloth.GetCoefficients().size(), n);
+    EXPECT_FLOAT_EQ(cloth.GetCoefficients()[3].maxDistance, 0.05f);
+    EXPECT_FLOAT_EQ(cloth.GetCoefficients()[3].collisionSphereRadius, 0.5f);
+    for (uint32_t v = 0; v < n; ++v)
+        cloth.GetCoefficients()[v].maxDistance = v <= kCells ? 0.0f : 0.4f;
+    cloth.ApplyCoefficients();
+
+    // The maximum distances blend in from 0 over 0.1 seconds.
+    EXPECT_EQ(cloth.GetBlendScale(), 0.0f);
+    Frame(cloth);
+    EXPECT_NEAR(cloth.GetBlendScale(), 1.0f / 3.0f, 1e-4f);
+    for (int i = 0; i < 60; ++i)
+        Frame(cloth);
+    EXPECT_EQ(cloth.GetBlendScale(), 1.0f);
+
+    // The skinned shape is the flat grid relative to the root bone.
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        SCOPED_TRACE(v);
+        const Vector3f p = OwnPosition(v);
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        const Vector3f target(float(v % (kCells + 1)) * 0.5f, 0.0f, float(v / (kCells + 1)) * 0.5f);
+        EXPECT_LE(Magnitude(p - target), cloth.GetCoefficients()[v].maxDistance + 1e-4f);
+        if (v <= kCells)
+            EXPECT_NEAR(Magnitude(p - target), 0.0f, 1e-5f) << "the first row stays on the skin";
+    }
+    EXPECT_LT(OwnPosition(n - 1).y, -0.1f) << "the far edge droops";
+}
+
+TEST_F(SkinnedClothTest, DisablingUnlinksTheRendererAndEnablingBlendsInAgain)
+{
+    SkinnedCloth& cloth = Build();
+    Frame(cloth);
+    Frame(cloth);
+    cloth.SetEnabled(false);
+    EXPECT_EQ(renderer->GetAttachedCloth(), nullptr);
+    EXPECT_EQ(cloth.GetPauseCount(), 1);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(renderer->GetAttachedCloth(), &cloth);
+    EXPECT_EQ(cloth.GetBlendScale(), 0.0f);
+    EXPECT_EQ(cloth.GetPauseCount(), 0);
+}
+} // namespace
