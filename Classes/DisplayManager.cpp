@@ -1,11 +1,18 @@
 #include "Classes/DisplayManager.h"
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/DisplaySurface.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/StringUtilities.h"
+#include <algorithm>
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
@@ -26,7 +33,118 @@ DisplayConnection* ConnectionOf(void* display)
 {
     return display == static_cast<void*>(&g_MainDisplay) ? &g_MainDisplay : nullptr;
 }
+// The main display's surface record, main thread only.
+TevloDisplaySurfaceBase g_MainSurface;
+
+// A rebuild the main thread decided, waiting for the render thread. The
+// render event's id names it, so an event some plugin issues with another
+// id rebuilds nothing.
+struct SurfaceRebuild
+{
+    int32_t eventID = 0;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    int32_t renderWidth = 0;
+    int32_t renderHeight = 0;
+};
+constexpr int32_t kSurfaceEventFirst = 0x53460000;
+constexpr int32_t kSurfaceEventCount = 0x10000;
+std::mutex g_RebuildLock;
+std::deque<SurfaceRebuild> g_Rebuilds;
+int32_t g_NextRebuild = 0;
+bool g_CallbackRegistered = false;
+
+// On the thread the device draws on, inside the device's order of calls.
+void RebuildOnRenderThread(int32_t eventID)
+{
+    if (eventID < kSurfaceEventFirst || eventID >= kSurfaceEventFirst + kSurfaceEventCount)
+        return;
+    SurfaceRebuild rebuild;
+    {
+        std::lock_guard<std::mutex> lock(g_RebuildLock);
+        if (g_Rebuilds.empty() || g_Rebuilds.front().eventID != eventID)
+            return;
+        rebuild = g_Rebuilds.front();
+        g_Rebuilds.pop_front();
+    }
+    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight))
+    {
+        ErrorString(FormatString("The display surface of %dx%d could not be made", rebuild.renderWidth, rebuild.renderHeight));
+        return;
+    }
+    const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
+    if (display == nullptr || !SetAndBindBackBufferSurfacesGLES(GetRealGfxDevice(), *display))
+        ErrorString("The display surface has no OpenGL ES device to be the back buffer of");
+}
 } // namespace
+
+const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
+
+void ResetMainDisplaySurfaceRecord()
+{
+    g_MainSurface = TevloDisplaySurfaceBase();
+    std::lock_guard<std::mutex> lock(g_RebuildLock);
+    g_Rebuilds.clear();
+}
+
+void StartFrameRenderingGLES()
+{
+    const int api = TevloSelectedRenderingAPI();
+    if (!IsGfxDevice() || api == apiMetal)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = device.GetBackBufferDepthSurface();
+    const IPhoneScreenState& screen = GetIPhoneScreenState();
+    if (color == nullptr || screen.surfaceWidth < 1 || screen.surfaceHeight < 1)
+        return;
+    if (g_MainSurface.screenWidth == 0)
+    {
+        // The device's back buffer is what the shell made at start-up.
+        g_MainSurface.screenWidth = g_MainSurface.renderWidth = uint32_t(std::max(color->width, 0));
+        g_MainSurface.screenHeight = g_MainSurface.renderHeight = uint32_t(std::max(color->height, 0));
+        g_MainSurface.colorDepth32 = g_MainSurface.depth24 = 1;
+        g_MainSurface.api = api;
+    }
+    RenderingSurfaceParams params;
+    params.renderWidth = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedWidth : -1;
+    params.renderHeight = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedHeight : -1;
+    params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
+    params.depth24 = g_MainSurface.depth24 != 0;
+    const SurfaceRecreation r =
+        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    if (!r.system && !r.render && !r.depth && !r.engineBuffers)
+        return;
+    if (!g_CallbackRegistered)
+    {
+        RegisterGfxRenderEventCallback(&RebuildOnRenderThread);
+        g_CallbackRegistered = true;
+    }
+    SurfaceRebuild rebuild;
+    rebuild.screenWidth = int32_t(g_MainSurface.screenWidth);
+    rebuild.screenHeight = int32_t(g_MainSurface.screenHeight);
+    rebuild.renderWidth = int32_t(g_MainSurface.renderWidth);
+    rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
+    {
+        std::lock_guard<std::mutex> lock(g_RebuildLock);
+        rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
+        g_NextRebuild = (g_NextRebuild + 1) % kSurfaceEventCount;
+        g_Rebuilds.push_back(rebuild);
+    }
+    device.IssueRenderEvent(rebuild.eventID);
+    // A client's back-buffer records stand for the real back buffer on this
+    // side: read-backs and screenshots take their size from them.
+    if (dynamic_cast<GfxDeviceGLES*>(&device) == nullptr)
+    {
+        for (RenderSurfaceBase* record : {color, depth})
+            if (record != nullptr)
+            {
+                record->width = rebuild.renderWidth;
+                record->height = rebuild.renderHeight;
+            }
+    }
+    SetScreenRenderingSize(uint32_t(rebuild.renderWidth), uint32_t(rebuild.renderHeight));
+}
 
 void* GetMainDisplayHandle() { return &g_MainDisplay; }
 int TevloDisplayCount() { return 1; }
