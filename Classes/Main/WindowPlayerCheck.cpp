@@ -10,7 +10,9 @@
 //     held in between; last, a click on the screen position of the bundle's
 //     "Click Box" (its renderer's bounds projected through the camera) must
 //     reach the box's script as OnMouseDown while held and OnMouseUpAsButton
-//     once released. Every step waits for a condition (frames counted,
+//     once released; then the window is resized, and once the back buffer
+//     has the window's new size, the window must be that size with the
+//     box's red in its middle. Every step waits for a condition (frames counted,
 //     input or log lines seen), bounded by a frame count, never for a fixed
 //     time.
 #include <SDL2/SDL.h>

@@ -294,6 +294,15 @@ void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display
     t.dummyColor.internalFormat = display.GetColorFormat();
     t.dummyDepth.internalFormat = display.GetDepthFormat();
     t.defaultColorFormat = display.GetColorFormat();
+    // Framebuffers made of the back buffer's surfaces and others are made
+    // again when next needed; the back buffer's own record is made anew.
+    t.cache.RemoveSurfaceFramebuffers(&t.dummyColor);
+    t.cache.RemoveSurfaceFramebuffers(&t.dummyDepth);
+    FramebufferDescGLES30 desc;
+    desc.colorCount = 1;
+    desc.color[0] = &t.dummyColor;
+    desc.depth = &t.dummyDepth;
+    t.defaultFramebuffer = t.cache.GetFramebuffer(desc, 0);
     m_BackBufferColor = &t.dummyColor;
     m_BackBufferDepth = &t.dummyDepth;
     MakeCurrent(t.defaultFramebuffer);
