@@ -1,5 +1,6 @@
 #include "Classes/DisplayManager.h"
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -33,8 +35,15 @@ DisplayConnection* ConnectionOf(void* display)
 {
     return display == static_cast<void*>(&g_MainDisplay) ? &g_MainDisplay : nullptr;
 }
-// The main display's surface record, main thread only.
+// The main display's surface record, main thread only, and the record as it
+// was before the last rebuild, which stays true when that rebuild fails.
 TevloDisplaySurfaceBase g_MainSurface;
+TevloDisplaySurfaceBase g_BeforeRebuild;
+// Set by the render thread when a rebuild could not make its surfaces.
+std::atomic<bool> g_RebuildFailed{false};
+// The last rendering resolution refused as beyond the device's limit.
+int32_t g_RefusedWidth = 0;
+int32_t g_RefusedHeight = 0;
 
 // A rebuild the main thread decided, waiting for the render thread. The
 // render event's id names it, so an event some plugin issues with another
@@ -69,7 +78,9 @@ void RebuildOnRenderThread(int32_t eventID)
     }
     if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight))
     {
-        ErrorString(FormatString("The display surface of %dx%d could not be made", rebuild.renderWidth, rebuild.renderHeight));
+        ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,
+            rebuild.renderHeight));
+        g_RebuildFailed.store(true, std::memory_order_release);
         return;
     }
     const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
@@ -82,7 +93,9 @@ const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurf
 
 void ResetMainDisplaySurfaceRecord()
 {
-    g_MainSurface = TevloDisplaySurfaceBase();
+    g_MainSurface = g_BeforeRebuild = TevloDisplaySurfaceBase();
+    g_RebuildFailed.store(false, std::memory_order_relaxed);
+    g_RefusedWidth = g_RefusedHeight = 0;
     std::lock_guard<std::mutex> lock(g_RebuildLock);
     g_Rebuilds.clear();
 }
@@ -98,6 +111,20 @@ void StartFrameRenderingGLES()
     const IPhoneScreenState& screen = GetIPhoneScreenState();
     if (color == nullptr || screen.surfaceWidth < 1 || screen.surfaceHeight < 1)
         return;
+    // A rebuild that failed left the display as it was: so are the record,
+    // the client's records and the rendering size, and this frame tries again.
+    if (g_RebuildFailed.exchange(false, std::memory_order_acquire))
+    {
+        g_MainSurface = g_BeforeRebuild;
+        if (dynamic_cast<GfxDeviceGLES*>(&device) == nullptr)
+            for (RenderSurfaceBase* record : {color, depth})
+                if (record != nullptr)
+                {
+                    record->width = int32_t(g_MainSurface.renderWidth);
+                    record->height = int32_t(g_MainSurface.renderHeight);
+                }
+        SetScreenRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+    }
     if (g_MainSurface.screenWidth == 0)
     {
         // The device's back buffer is what the shell made at start-up.
@@ -106,15 +133,29 @@ void StartFrameRenderingGLES()
         g_MainSurface.colorDepth32 = g_MainSurface.depth24 = 1;
         g_MainSurface.api = api;
     }
+    const TevloDisplaySurfaceBase before = g_MainSurface;
     RenderingSurfaceParams params;
     params.renderWidth = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedWidth : -1;
     params.renderHeight = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedHeight : -1;
+    // A size the device cannot render at is refused (once per request), not
+    // tried: the screen's size is used.
+    const int32_t limit = std::min(gGraphicsCaps.renderbufferSizeLimit, gGraphicsCaps.textureSizeLimit);
+    if (params.renderWidth > limit || params.renderHeight > limit)
+    {
+        if (g_RefusedWidth != params.renderWidth || g_RefusedHeight != params.renderHeight)
+            ErrorString(FormatString("The rendering resolution %dx%d is beyond the device's limit of %d; the screen's size is used",
+                params.renderWidth, params.renderHeight, limit));
+        g_RefusedWidth = params.renderWidth;
+        g_RefusedHeight = params.renderHeight;
+        params.renderWidth = params.renderHeight = -1;
+    }
     params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
     params.depth24 = g_MainSurface.depth24 != 0;
     const SurfaceRecreation r =
         ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
     if (!r.system && !r.render && !r.depth && !r.engineBuffers)
         return;
+    g_BeforeRebuild = before;
     if (!g_CallbackRegistered)
     {
         RegisterGfxRenderEventCallback(&RebuildOnRenderThread);

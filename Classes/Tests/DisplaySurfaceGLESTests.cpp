@@ -20,6 +20,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/DisplayScriptClasses.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace
 {
@@ -249,6 +250,44 @@ TEST_P(DisplaySurfaceGLES, ALowerRenderingResolutionIsCopiedUpToTheScreenFiltere
     ASSERT_EQ(g_Frames.size(), 2u);
     EXPECT_EQ(g_Frames[1].width, kScreen);
     EXPECT_EQ(g_Screens.size(), 1u);
+}
+
+// A rendering resolution beyond the device's limit is refused with one
+// message, not tried: the frames draw at the screen's size until the request
+// is withdrawn, and the display follows the screen as before.
+TEST_P(DisplaySurfaceGLES, ARenderingResolutionBeyondTheDevicesLimitIsRefused)
+{
+    TevloUpdateDisplayList();
+    TE::Display* main = TE::Display::get_main();
+    ASSERT_NE(main, nullptr);
+    const int beyond = gGraphicsCaps.renderbufferSizeLimit + 1;
+    {
+        LogCapture log;
+        main->SetRenderingResolution(beyond, 4);
+        RunFrame();
+        RunFrame();
+        const std::string text = log.AllText();
+        const std::string message = "The rendering resolution " + std::to_string(beyond) + "x4 is beyond the device's limit";
+        ASSERT_NE(text.find(message), std::string::npos) << text;
+        EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos) << "once per request";
+    }
+    ASSERT_EQ(g_Frames.size(), 2u);
+    for (const Frame& frame : g_Frames)
+    {
+        EXPECT_EQ(frame.width, kScreen);
+        EXPECT_EQ(frame.height, kScreen);
+        EXPECT_TRUE(Near(At(frame, kScreen - 1, kScreen - 1), kBlue));
+    }
+    EXPECT_TRUE(g_Screens.empty());
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().renderWidth, uint32_t(kScreen));
+
+    main->SetRenderingResolution(0, 0);
+    SetScreenSurfaceSize(20, 18, 3);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, 20);
+    EXPECT_EQ(g_Frames[2].height, 18);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, DisplaySurfaceGLES,

@@ -189,23 +189,27 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
         renderWidth = screenWidth;
         renderHeight = screenHeight;
     }
+    // Sizes the context cannot make are refused before anything is allocated.
+    GLint limit = 0;
+    gGL.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limit);
+    if (limit > 0 && (renderWidth > limit || renderHeight > limit || screenWidth > limit || screenHeight > limit))
+        return false;
     int windowWidth = 0, windowHeight = 0;
     const bool window = g_MainContext->GetWindowSurfaceSize(windowWidth, windowHeight);
-    // The old surfaces go first: the display framebuffer stand-in must not
-    // name a deleted framebuffer while the new one is made.
-    TEVLO_DELETE(g_MainSurface, kMemGfxDevice);
-    TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
-    g_MainSurface = nullptr;
-    g_ScreenSurface = nullptr;
+    const int previousWidth = g_Width, previousHeight = g_Height;
     g_Width = renderWidth;
     g_Height = renderHeight;
+    // The new surfaces are made beside the old ones, which stay the display
+    // when the new cannot be made.
+    GLESDisplaySurface* main = nullptr;
+    GLESDisplaySurface* screen = nullptr;
     // A window is its own screen surface.
     const bool scaled = renderWidth != (window ? windowWidth : screenWidth) || renderHeight != (window ? windowHeight : screenHeight);
     const bool blit = FramebufferBlit() != nullptr;
     if (window && !blit && !scaled)
     {
         // Without a framebuffer copy the engine draws into the window itself.
-        g_MainSurface = GLESDisplaySurface::CreateOnWindow(windowWidth, windowHeight);
+        main = GLESDisplaySurface::CreateOnWindow(windowWidth, windowHeight);
     }
     else
     {
@@ -213,16 +217,26 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
         // another size. Without a framebuffer copy the target is a texture,
         // drawn onto the screen.
         if (!window && scaled)
-            g_ScreenSurface = GLESDisplaySurface::Create(screenWidth, screenHeight);
-        g_MainSurface = blit || !scaled ? GLESDisplaySurface::Create(renderWidth, renderHeight)
-                                        : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
+            screen = GLESDisplaySurface::Create(screenWidth, screenHeight);
+        if (window || !scaled || screen != nullptr)
+            main = blit || !scaled ? GLESDisplaySurface::Create(renderWidth, renderHeight)
+                                   : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
     }
-    if (g_MainSurface == nullptr)
+    if (main == nullptr)
     {
-        TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
-        g_ScreenSurface = nullptr;
+        TEVLO_DELETE(screen, kMemGfxDevice);
+        g_Width = previousWidth;
+        g_Height = previousHeight;
+        SetGLESDefaultFramebuffer(g_MainSurface != nullptr ? g_MainSurface->GetFramebuffer() : 0);
+        if (g_MainSurface != nullptr)
+            g_MainSurface->Bind();
         return false;
     }
+    TEVLO_DELETE(g_MainSurface, kMemGfxDevice);
+    TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
+    g_MainSurface = main;
+    g_ScreenSurface = screen;
+    SetGLESDefaultFramebuffer(g_MainSurface->GetFramebuffer());
     g_MainSurface->Bind();
     return true;
 }

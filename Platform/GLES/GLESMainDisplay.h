@@ -21,7 +21,8 @@ GLESDisplaySurface* GetGLESMainScreenSurface();
 // target of the rendering size (below 1: the screen's): the display surface
 // the engine draws into and, headless when the sizes differ, the screen
 // surface. Runs where the main context is current (the render thread behind
-// a threaded device); false when no surface could be made.
+// a threaded device); false when the surfaces could not be made, and the
+// old ones are still the display.
 bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight);
 
 // Makes the main context current and creates and binds its display surface;
