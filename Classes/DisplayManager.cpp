@@ -106,24 +106,37 @@ void StartFrameRenderingGLES()
     if (!IsGfxDevice() || api == apiMetal)
         return;
     GfxDevice& device = GetGfxDevice();
+    // Only an OpenGL ES device on the shell's context (a client reports the
+    // renderer of the device behind it); the null device has no display.
+    const int renderer = device.GetRenderer();
+    if (GetGLESMainContext() == nullptr ||
+        (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES20Desktop && renderer != kGfxRendererOpenGLES30))
+        return;
     RenderSurfaceBase* color = device.GetBackBufferColorSurface();
     RenderSurfaceBase* depth = device.GetBackBufferDepthSurface();
     const IPhoneScreenState& screen = GetIPhoneScreenState();
     if (color == nullptr || screen.surfaceWidth < 1 || screen.surfaceHeight < 1)
         return;
+    // The client's back-buffer records stand for the real back buffer on
+    // this side: read-backs and screenshots take their size from them. The
+    // device's own records are set by the device.
+    const bool client = dynamic_cast<GfxDeviceGLES*>(&device) == nullptr;
+    auto setRenderingSize = [&](uint32_t width, uint32_t height) {
+        if (client)
+            for (RenderSurfaceBase* record : {color, depth})
+                if (record != nullptr)
+                {
+                    record->width = int32_t(width);
+                    record->height = int32_t(height);
+                }
+        SetScreenRenderingSize(width, height);
+    };
     // A rebuild that failed left the display as it was: so are the record,
     // the client's records and the rendering size, and this frame tries again.
     if (g_RebuildFailed.exchange(false, std::memory_order_acquire))
     {
         g_MainSurface = g_BeforeRebuild;
-        if (dynamic_cast<GfxDeviceGLES*>(&device) == nullptr)
-            for (RenderSurfaceBase* record : {color, depth})
-                if (record != nullptr)
-                {
-                    record->width = int32_t(g_MainSurface.renderWidth);
-                    record->height = int32_t(g_MainSurface.renderHeight);
-                }
-        SetScreenRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+        setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
     }
     if (g_MainSurface.screenWidth == 0)
     {
@@ -173,18 +186,13 @@ void StartFrameRenderingGLES()
         g_Rebuilds.push_back(rebuild);
     }
     device.IssueRenderEvent(rebuild.eventID);
-    // A client's back-buffer records stand for the real back buffer on this
-    // side: read-backs and screenshots take their size from them.
-    if (dynamic_cast<GfxDeviceGLES*>(&device) == nullptr)
+    // Without a render thread the rebuild has run already.
+    if (!client && g_RebuildFailed.exchange(false, std::memory_order_acquire))
     {
-        for (RenderSurfaceBase* record : {color, depth})
-            if (record != nullptr)
-            {
-                record->width = rebuild.renderWidth;
-                record->height = rebuild.renderHeight;
-            }
+        g_MainSurface = g_BeforeRebuild;
+        return;
     }
-    SetScreenRenderingSize(uint32_t(rebuild.renderWidth), uint32_t(rebuild.renderHeight));
+    setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
 }
 
 void* GetMainDisplayHandle() { return &g_MainDisplay; }
