@@ -1,11 +1,20 @@
 #include "Classes/DisplayManager.h"
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include "Classes/DeferredScriptCallbacks.h"
+#include "Classes/DisplaySurface.h"
 #include "Classes/ScreenManagerIPhone.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
@@ -26,7 +35,165 @@ DisplayConnection* ConnectionOf(void* display)
 {
     return display == static_cast<void*>(&g_MainDisplay) ? &g_MainDisplay : nullptr;
 }
+// The main display's surface record, main thread only, and the record as it
+// was before the last rebuild, which stays true when that rebuild fails.
+TevloDisplaySurfaceBase g_MainSurface;
+TevloDisplaySurfaceBase g_BeforeRebuild;
+// Set by the render thread when a rebuild could not make its surfaces.
+std::atomic<bool> g_RebuildFailed{false};
+// The last rendering resolution refused as beyond the device's limit.
+int32_t g_RefusedWidth = 0;
+int32_t g_RefusedHeight = 0;
+
+// A rebuild the main thread decided, waiting for the render thread. The
+// render event's id names it, so an event some plugin issues with another
+// id rebuilds nothing.
+struct SurfaceRebuild
+{
+    int32_t eventID = 0;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+    int32_t renderWidth = 0;
+    int32_t renderHeight = 0;
+};
+constexpr int32_t kSurfaceEventFirst = 0x53460000;
+constexpr int32_t kSurfaceEventCount = 0x10000;
+std::mutex g_RebuildLock;
+std::deque<SurfaceRebuild> g_Rebuilds;
+int32_t g_NextRebuild = 0;
+bool g_CallbackRegistered = false;
+
+// On the thread the device draws on, inside the device's order of calls.
+void RebuildOnRenderThread(int32_t eventID)
+{
+    if (eventID < kSurfaceEventFirst || eventID >= kSurfaceEventFirst + kSurfaceEventCount)
+        return;
+    SurfaceRebuild rebuild;
+    {
+        std::lock_guard<std::mutex> lock(g_RebuildLock);
+        if (g_Rebuilds.empty() || g_Rebuilds.front().eventID != eventID)
+            return;
+        rebuild = g_Rebuilds.front();
+        g_Rebuilds.pop_front();
+    }
+    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight))
+    {
+        ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,
+            rebuild.renderHeight));
+        g_RebuildFailed.store(true, std::memory_order_release);
+        return;
+    }
+    const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
+    if (display == nullptr || !SetAndBindBackBufferSurfacesGLES(GetRealGfxDevice(), *display))
+        ErrorString("The display surface has no OpenGL ES device to be the back buffer of");
+}
 } // namespace
+
+const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
+
+void ResetMainDisplaySurfaceRecord()
+{
+    g_MainSurface = g_BeforeRebuild = TevloDisplaySurfaceBase();
+    g_RebuildFailed.store(false, std::memory_order_relaxed);
+    g_RefusedWidth = g_RefusedHeight = 0;
+    std::lock_guard<std::mutex> lock(g_RebuildLock);
+    g_Rebuilds.clear();
+}
+
+void StartFrameRenderingGLES()
+{
+    const int api = TevloSelectedRenderingAPI();
+    if (!IsGfxDevice() || api == apiMetal)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Only an OpenGL ES device on the shell's context (a client reports the
+    // renderer of the device behind it); the null device has no display.
+    const int renderer = device.GetRenderer();
+    if (GetGLESMainContext() == nullptr ||
+        (renderer != kGfxRendererOpenGLES20 && renderer != kGfxRendererOpenGLES20Desktop && renderer != kGfxRendererOpenGLES30))
+        return;
+    RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = device.GetBackBufferDepthSurface();
+    const IPhoneScreenState& screen = GetIPhoneScreenState();
+    if (color == nullptr || screen.surfaceWidth < 1 || screen.surfaceHeight < 1)
+        return;
+    // The client's back-buffer records stand for the real back buffer on
+    // this side: read-backs and screenshots take their size from them. The
+    // device's own records are set by the device.
+    const bool client = dynamic_cast<GfxDeviceGLES*>(&device) == nullptr;
+    auto setRenderingSize = [&](uint32_t width, uint32_t height) {
+        if (client)
+            for (RenderSurfaceBase* record : {color, depth})
+                if (record != nullptr)
+                {
+                    record->width = int32_t(width);
+                    record->height = int32_t(height);
+                }
+        SetScreenRenderingSize(width, height);
+    };
+    // A rebuild that failed left the display as it was: so are the record,
+    // the client's records and the rendering size, and this frame tries again.
+    if (g_RebuildFailed.exchange(false, std::memory_order_acquire))
+    {
+        g_MainSurface = g_BeforeRebuild;
+        setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+    }
+    if (g_MainSurface.screenWidth == 0)
+    {
+        // The device's back buffer is what the shell made at start-up.
+        g_MainSurface.screenWidth = g_MainSurface.renderWidth = uint32_t(std::max(color->width, 0));
+        g_MainSurface.screenHeight = g_MainSurface.renderHeight = uint32_t(std::max(color->height, 0));
+        g_MainSurface.colorDepth32 = g_MainSurface.depth24 = 1;
+        g_MainSurface.api = api;
+    }
+    const TevloDisplaySurfaceBase before = g_MainSurface;
+    RenderingSurfaceParams params;
+    params.renderWidth = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedWidth : -1;
+    params.renderHeight = screen.requestedWidth > 0 && screen.requestedHeight > 0 ? screen.requestedHeight : -1;
+    // A size the device cannot render at is refused (once per request), not
+    // tried: the screen's size is used.
+    const int32_t limit = std::min(gGraphicsCaps.renderbufferSizeLimit, gGraphicsCaps.textureSizeLimit);
+    if (params.renderWidth > limit || params.renderHeight > limit)
+    {
+        if (g_RefusedWidth != params.renderWidth || g_RefusedHeight != params.renderHeight)
+            ErrorString(FormatString("The rendering resolution %dx%d is beyond the device's limit of %d; the screen's size is used",
+                params.renderWidth, params.renderHeight, limit));
+        g_RefusedWidth = params.renderWidth;
+        g_RefusedHeight = params.renderHeight;
+        params.renderWidth = params.renderHeight = -1;
+    }
+    params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
+    params.depth24 = g_MainSurface.depth24 != 0;
+    const SurfaceRecreation r =
+        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    if (!r.system && !r.render && !r.depth && !r.engineBuffers)
+        return;
+    g_BeforeRebuild = before;
+    if (!g_CallbackRegistered)
+    {
+        RegisterGfxRenderEventCallback(&RebuildOnRenderThread);
+        g_CallbackRegistered = true;
+    }
+    SurfaceRebuild rebuild;
+    rebuild.screenWidth = int32_t(g_MainSurface.screenWidth);
+    rebuild.screenHeight = int32_t(g_MainSurface.screenHeight);
+    rebuild.renderWidth = int32_t(g_MainSurface.renderWidth);
+    rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
+    {
+        std::lock_guard<std::mutex> lock(g_RebuildLock);
+        rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
+        g_NextRebuild = (g_NextRebuild + 1) % kSurfaceEventCount;
+        g_Rebuilds.push_back(rebuild);
+    }
+    device.IssueRenderEvent(rebuild.eventID);
+    // Without a render thread the rebuild has run already.
+    if (!client && g_RebuildFailed.exchange(false, std::memory_order_acquire))
+    {
+        g_MainSurface = g_BeforeRebuild;
+        return;
+    }
+    setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+}
 
 void* GetMainDisplayHandle() { return &g_MainDisplay; }
 int TevloDisplayCount() { return 1; }

@@ -40,5 +40,22 @@ int TevloActivateDisplay(void* display);
 // Cameras get no per-display target from the shell: null.
 void* GetTargetDisplaySurface();
 
+// The main display's rendering-surface record: the size of the screen's back
+// buffer, of the engine's target, and the surface parameters.
+struct TevloDisplaySurfaceBase;
+const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord();
+// Forgets the record (a new device starts from its own back buffer).
+void ResetMainDisplaySurfaceRecord();
+// At the start of each frame, before it draws: measures the screen (the
+// view's surface as the shell last reported it) and takes the requested
+// rendering resolution (Screen.SetResolution, Display.SetRenderingResolution),
+// and applies the recreation rule to the main display's record. What it
+// rebuilds is made where the device draws, in the device's order of calls
+// (through the threaded client's stream as a render event): the display
+// surface at the rendering size, headless a screen surface when the sizes
+// differ, and the back buffer's surfaces around them. The screen manager
+// then renders at the rendering size. Nothing without an OpenGL ES device.
+void StartFrameRenderingGLES();
+
 // Registers the Display internal calls (before the script runtime starts).
 void InstallDisplayInternalCalls();

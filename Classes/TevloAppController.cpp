@@ -108,11 +108,8 @@ void TevloAppController::UpdateViewSize()
     // The interface orientation follows the window's shape.
     const int orientation = pixelWidth > pixelHeight ? 3 : 1;
     SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
-    // The back buffer keeps the size it was made with, and the window shows
-    // it scaled: the screen the engine and the touches measure is the back
-    // buffer's.
-    if (const GLESDisplaySurface* display = GetGLESMainDisplaySurface())
-        SetScreenRenderingSize(uint32_t(display->GetWidth()), uint32_t(display->GetHeight()));
+    // The back buffer follows at the next frame's start (the display's
+    // surface recreation); until then the engine measures the new size.
     TouchInput& touches = GetTouchInput();
     touches.SetMainViewSize(float(width), float(height));
     int screenWidth = 0, screenHeight = 0;

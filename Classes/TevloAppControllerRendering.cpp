@@ -1,4 +1,5 @@
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/TevloAppController.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/TevloEntryPoints.h"
@@ -73,6 +74,7 @@ void ResetRenderingAPISelection()
 {
     g_SelectedAPI = apiNone;
     g_Selected = false;
+    ResetMainDisplaySurfaceRecord();
     SetGLESMainContext(nullptr);
 }
 
@@ -148,6 +150,9 @@ void TevloInitMainDisplayRendering(int* width, int* height)
 
 bool RunPlayerFrame(bool noQuitCheck)
 {
+    // The main display's surfaces follow the screen and the requested
+    // rendering resolution before the frame draws.
+    StartFrameRenderingGLES();
     if (noQuitCheck)
     {
         TevloPlayerLoopUnchecked();

@@ -10,7 +10,9 @@
 //     held in between; last, a click on the screen position of the bundle's
 //     "Click Box" (its renderer's bounds projected through the camera) must
 //     reach the box's script as OnMouseDown while held and OnMouseUpAsButton
-//     once released. Every step waits for a condition (frames counted,
+//     once released; then the window is resized, and once the back buffer
+//     has the window's new size, the window must be that size with the
+//     box's red in its middle. Every step waits for a condition (frames counted,
 //     input or log lines seen), bounded by a frame count, never for a fixed
 //     time.
 #include <SDL2/SDL.h>
@@ -33,6 +35,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
@@ -92,6 +96,7 @@ public:
             return Finish(m_Step == kWatchInput ? "the click never reached the engine"
                           : m_Step == kWaitForMouseDown ? "the box's script never received OnMouseDown"
                           : m_Step == kWaitForUpAsButton ? "the box's script never received OnMouseUpAsButton"
+                          : m_Step == kWaitForResize ? "the back buffer never took the resized window's size"
                                                          : "the window never became visible");
         switch (m_Step)
         {
@@ -126,7 +131,24 @@ public:
             break;
         case kWaitForUpAsButton:
             if (Logged("ClickTour: OnMouseUpAsButton Click Box"))
-                return Finish("the clicks arrived as a touch, as mouse button 0 and at the box's script", true);
+            {
+                std::printf("window check: the clicks arrived as a touch, as mouse button 0 and at the box's script\n");
+                XResizeWindow(m_X, m_Window, kResizedWidth, kResizedHeight);
+                XFlush(m_X);
+                m_Step = kWaitForResize;
+            }
+            break;
+        case kWaitForResize:
+            // The frame driver rebuilds the back buffer at the start of the
+            // frame after the window reported its size.
+            if (const RenderSurfaceBase* color = IsGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+                color != nullptr && color->width == kResizedWidth && color->height == kResizedHeight)
+                m_Step = kCompareResized;
+            break;
+        case kCompareResized:
+            // A frame was drawn at the new size and shown.
+            if (CheckResized())
+                return Finish("the clicks reached the box's script, and the resized window shows a frame of its size", true);
             break;
         }
     }
@@ -157,6 +179,8 @@ private:
         kWatchInput,
         kWaitForMouseDown,
         kWaitForUpAsButton,
+        kWaitForResize,
+        kCompareResized,
     };
 
     bool WindowIsViewable()
@@ -223,6 +247,32 @@ private:
             }
         }
         std::printf("window check: the window shows the headless frame (%dx%d)\n", actual.width, actual.height);
+        return true;
+    }
+
+    // The window after the resize: its size, and the box's red still in its
+    // middle, drawn at that size rather than stretched from the old one.
+    bool CheckResized()
+    {
+        XSync(m_X, False);
+        XWindowAttributes attributes;
+        XGetWindowAttributes(m_X, m_Window, &attributes);
+        if (attributes.width != kResizedWidth || attributes.height != kResizedHeight)
+            return Finish("the resized window is " + std::to_string(attributes.width) + "x" + std::to_string(attributes.height)), false;
+        const ScreenManager* screen = GetScreenManagerPtr();
+        if (screen == nullptr || screen->GetWidth() != kResizedWidth || screen->GetHeight() != kResizedHeight)
+            return Finish("the screen does not measure the resized window"), false;
+        XImage* shot = XGetImage(m_X, m_Window, kResizedWidth / 2, kResizedHeight / 2, 1, 1, AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return Finish("the resized window could not be read back"), false;
+        const unsigned long pixel = XGetPixel(shot, 0, 0);
+        XDestroyImage(shot);
+        const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+        if (r < 253 || g > 2 || b > 2)
+            return Finish("the resized window's middle is (" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) +
+                       "), not the box's red"),
+                   false;
+        std::printf("window check: the back buffer follows the resized window (%dx%d)\n", kResizedWidth, kResizedHeight);
         return true;
     }
 
@@ -299,6 +349,8 @@ private:
     // A point off the centre, so a flipped axis would show.
     static constexpr int kClickX = 100;
     static constexpr int kClickY = 200;
+    static constexpr int kResizedWidth = 560;
+    static constexpr int kResizedHeight = 420;
     const RgbImage& m_Expected;
     Step m_Step = kWaitForWindow;
     Display* m_X = nullptr;

@@ -197,6 +197,51 @@ GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
     return surface;
 }
 
+GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
+{
+    if (width < 1 || height < 1 || gGL.GenFramebuffers == nullptr || gGL.GenTextures == nullptr)
+        return nullptr;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    surface->m_ColorFormat = GL_RGBA8_OES;
+    const bool packed = GetGLESDispatchMajorVersion() >= 3 || HasGLESExtension("GL_OES_packed_depth_stencil");
+    surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
+
+    GLint previousTexture = 0;
+    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    gGL.GenTextures(1, &surface->m_Texture);
+    gGL.BindTexture(GL_TEXTURE_2D, surface->m_Texture);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    gGL.GenRenderbuffers(1, &surface->m_Depth);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Depth);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_DepthFormat, width, height);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    gGL.GenFramebuffers(1, &surface->m_Framebuffer);
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
+    gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->m_Texture, 0);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+    if (packed)
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
+        TEVLO_DELETE(surface, kMemGfxDevice);
+        return nullptr;
+    }
+    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
+    gGL.Viewport(0, 0, width, height);
+    return surface;
+}
+
 GLESDisplaySurface* GLESDisplaySurface::CreateOnWindow(int width, int height)
 {
     if (width < 1 || height < 1 || gGL.BindFramebuffer == nullptr)
@@ -222,6 +267,8 @@ GLESDisplaySurface::~GLESDisplaySurface()
         gGL.DeleteFramebuffers(1, &m_Framebuffer);
     if (m_Color != 0)
         gGL.DeleteRenderbuffers(1, &m_Color);
+    if (m_Texture != 0)
+        gGL.DeleteTextures(1, &m_Texture);
     if (m_Depth != 0)
         gGL.DeleteRenderbuffers(1, &m_Depth);
 }

@@ -50,6 +50,10 @@ public:
     // cannot copy one framebuffer into another (ES 2.0 without the copy
     // extension): the engine draws into the window directly.
     static GLESDisplaySurface* CreateOnWindow(int width, int height);
+    // Colour in a texture (RGBA8, filtered linearly, clamped), for a display
+    // copied to the screen by drawing it where framebuffers cannot be
+    // copied into each other.
+    static GLESDisplaySurface* CreateTextured(int width, int height);
     ~GLESDisplaySurface();
     GLESDisplaySurface(const GLESDisplaySurface&) = delete;
     GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;
@@ -58,6 +62,7 @@ public:
     int GetHeight() const { return m_Height; }
     GLuint GetFramebuffer() const { return m_Framebuffer; }
     GLuint GetColorRenderbuffer() const { return m_Color; }
+    GLuint GetColorTexture() const { return m_Texture; }
     GLuint GetDepthRenderbuffer() const { return m_Depth; }
     GLenum GetColorFormat() const { return m_ColorFormat; }
     GLenum GetDepthFormat() const { return m_DepthFormat; }
@@ -71,6 +76,7 @@ private:
     int m_Height = 0;
     GLuint m_Framebuffer = 0;
     GLuint m_Color = 0;
+    GLuint m_Texture = 0;
     GLuint m_Depth = 0;
     GLenum m_ColorFormat = 0;
     GLenum m_DepthFormat = 0;

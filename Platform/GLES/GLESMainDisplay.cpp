@@ -3,14 +3,59 @@
 #include <unistd.h>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
+#include <utility>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 
 namespace
 {
 GLESContext* g_MainContext = nullptr;
 GLESDisplaySurface* g_MainSurface = nullptr;
+// Headless, while the engine renders at another size than the screen's: the
+// screen's back buffer the engine's target is copied up (or down) to.
+GLESDisplaySurface* g_ScreenSurface = nullptr;
 int g_Width = 640;
 int g_Height = 480;
+
+using BlitFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+
+// ES 3.0 copies between framebuffers in its core; ES 2.0 contexts of the
+// driver offer the same copy as an extension. Null without either.
+BlitFunction FramebufferBlit()
+{
+    static BlitFunction extensionBlit = nullptr;
+    static bool extensionLooked = false;
+    if (gGL.BlitFramebuffer != nullptr)
+        return gGL.BlitFramebuffer;
+    if (!extensionLooked && HasGLESExtension("GL_NV_framebuffer_blit"))
+        extensionBlit = reinterpret_cast<BlitFunction>(eglGetProcAddress("glBlitFramebufferNV"));
+    extensionLooked = true;
+    return extensionBlit;
+}
+
+// Copies the whole of `from` onto the whole of `to` (framebuffer names; 0 is
+// the window's own), filtered linearly when the sizes differ, with the
+// scissor the engine may have left on put aside.
+bool CopyFramebuffer(BlitFunction blit, GLuint from, int fromWidth, int fromHeight, GLuint to, int toWidth, int toHeight)
+{
+    if (blit == nullptr)
+        return false;
+    const GLuint displayFramebuffer = GetGLESDefaultFramebuffer();
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    GLboolean scissor = GL_FALSE;
+    if (gGL.IsEnabled != nullptr)
+        scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        gGL.Disable(GL_SCISSOR_TEST);
+    const bool sameSize = fromWidth == toWidth && fromHeight == toHeight;
+    blit(0, 0, fromWidth, fromHeight, 0, 0, toWidth, toHeight, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    if (scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    SetGLESDefaultFramebuffer(displayFramebuffer);
+    return true;
+}
 
 bool AcquireMain()
 {
@@ -22,21 +67,105 @@ void ReleaseMain()
     if (g_MainContext != nullptr)
         g_MainContext->ReleaseCurrent();
 }
+// The drawn copy's program, of the main context.
+GLuint g_CopyProgram = 0;
+GLint g_CopyTextureUniform = -1;
+
+GLuint MakeCopyProgram()
+{
+    const char* vs = "attribute vec2 tevloPosition; varying vec2 tevloUV;"
+                     " void main() { tevloUV = tevloPosition * 0.5 + 0.5; gl_Position = vec4(tevloPosition, 0.0, 1.0); }";
+    const char* fs = "precision mediump float; uniform sampler2D tevloSource; varying vec2 tevloUV;"
+                     " void main() { gl_FragColor = texture2D(tevloSource, tevloUV); }";
+    const GLuint program = gGL.CreateProgram();
+    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
+    {
+        const GLuint shader = gGL.CreateShader(kind);
+        gGL.ShaderSource(shader, 1, &text, nullptr);
+        gGL.CompileShader(shader);
+        gGL.AttachShader(program, shader);
+        gGL.DeleteShader(shader);
+    }
+    gGL.BindAttribLocation(program, 0, "tevloPosition");
+    gGL.LinkProgram(program);
+    GLint linked = 0;
+    gGL.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked)
+    {
+        ErrorString("The display copy's program did not link");
+        gGL.DeleteProgram(program);
+        return 0;
+    }
+    g_CopyTextureUniform = gGL.GetUniformLocation(program, "tevloSource");
+    return program;
+}
+
+// Draws `texture` over the whole of framebuffer `to` (0: the window's own),
+// sampled linearly. It changes GL state behind the device, which is told to
+// forget its record of it (GLESMainDisplayCopiesByDrawing).
+bool DrawTextureCopy(GLuint texture, GLuint to, int toWidth, int toHeight)
+{
+    if (texture == 0)
+        return false;
+    if (g_CopyProgram == 0)
+        g_CopyProgram = MakeCopyProgram();
+    if (g_CopyProgram == 0)
+        return false;
+    const GLuint displayFramebuffer = GetGLESDefaultFramebuffer();
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, to);
+    gGL.Viewport(0, 0, toWidth, toHeight);
+    gGL.Disable(GL_SCISSOR_TEST);
+    gGL.Disable(GL_BLEND);
+    gGL.Disable(GL_DEPTH_TEST);
+    gGL.Disable(GL_STENCIL_TEST);
+    gGL.Disable(GL_CULL_FACE);
+    gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (gGL.BindVertexArray != nullptr)
+        gGL.BindVertexArray(0);
+    gGL.UseProgram(g_CopyProgram);
+    gGL.ActiveTexture(GL_TEXTURE0);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+    gGL.Uniform1i(g_CopyTextureUniform, 0);
+    static const float kQuad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
+    gGL.EnableVertexAttribArray(0);
+    gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gGL.DisableVertexAttribArray(0);
+    SetGLESDefaultFramebuffer(displayFramebuffer);
+    return true;
+}
+
+// The main display surface onto framebuffer `to`: copied where the context
+// copies framebuffers, else drawn from its texture.
+bool CopyMainDisplayTo(GLuint to, int toWidth, int toHeight)
+{
+    if (BlitFunction blit = FramebufferBlit())
+        return CopyFramebuffer(blit, g_MainSurface->GetFramebuffer(), g_MainSurface->GetWidth(), g_MainSurface->GetHeight(), to,
+            toWidth, toHeight);
+    return DrawTextureCopy(g_MainSurface->GetColorTexture(), to, toWidth, toHeight);
+}
 } // namespace
 
 void SetGLESMainContext(GLESContext* context)
 {
     if (context == g_MainContext)
         return;
-    if (g_MainSurface != nullptr)
+    if (g_MainSurface != nullptr || g_ScreenSurface != nullptr)
     {
         if (g_MainContext != nullptr)
             g_MainContext->MakeCurrent();
         TEVLO_DELETE(g_MainSurface, kMemGfxDevice);
+        TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
         g_MainSurface = nullptr;
+        g_ScreenSurface = nullptr;
     }
     if (g_MainContext != nullptr)
         TEVLO_DELETE(g_MainContext, kMemGfxDevice);
+    // The copy's program went with the old context.
+    g_CopyProgram = 0;
+    g_CopyTextureUniform = -1;
     g_MainContext = context;
 }
 
@@ -49,6 +178,68 @@ void SetGLESMainDisplaySize(int width, int height)
 }
 
 GLESDisplaySurface* GetGLESMainDisplaySurface() { return g_MainSurface; }
+GLESDisplaySurface* GetGLESMainScreenSurface() { return g_ScreenSurface; }
+
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight)
+{
+    if (!AcquireMain() || screenWidth < 1 || screenHeight < 1)
+        return false;
+    if (renderWidth < 1 || renderHeight < 1)
+    {
+        renderWidth = screenWidth;
+        renderHeight = screenHeight;
+    }
+    // Sizes the context cannot make are refused before anything is allocated.
+    GLint limit = 0;
+    gGL.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limit);
+    if (limit > 0 && (renderWidth > limit || renderHeight > limit || screenWidth > limit || screenHeight > limit))
+        return false;
+    int windowWidth = 0, windowHeight = 0;
+    const bool window = g_MainContext->GetWindowSurfaceSize(windowWidth, windowHeight);
+    const int previousWidth = g_Width, previousHeight = g_Height;
+    g_Width = renderWidth;
+    g_Height = renderHeight;
+    // The new surfaces are made beside the old ones, which stay the display
+    // when the new cannot be made.
+    GLESDisplaySurface* main = nullptr;
+    GLESDisplaySurface* screen = nullptr;
+    // A window is its own screen surface.
+    const bool scaled = renderWidth != (window ? windowWidth : screenWidth) || renderHeight != (window ? windowHeight : screenHeight);
+    const bool blit = FramebufferBlit() != nullptr;
+    if (window && !blit && !scaled)
+    {
+        // Without a framebuffer copy the engine draws into the window itself.
+        main = GLESDisplaySurface::CreateOnWindow(windowWidth, windowHeight);
+    }
+    else
+    {
+        // Headless a screen surface is needed while the engine's target has
+        // another size. Without a framebuffer copy the target is a texture,
+        // drawn onto the screen.
+        if (!window && scaled)
+            screen = GLESDisplaySurface::Create(screenWidth, screenHeight);
+        if (window || !scaled || screen != nullptr)
+            main = blit || !scaled ? GLESDisplaySurface::Create(renderWidth, renderHeight)
+                                   : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
+    }
+    if (main == nullptr)
+    {
+        TEVLO_DELETE(screen, kMemGfxDevice);
+        g_Width = previousWidth;
+        g_Height = previousHeight;
+        SetGLESDefaultFramebuffer(g_MainSurface != nullptr ? g_MainSurface->GetFramebuffer() : 0);
+        if (g_MainSurface != nullptr)
+            g_MainSurface->Bind();
+        return false;
+    }
+    TEVLO_DELETE(g_MainSurface, kMemGfxDevice);
+    TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
+    g_MainSurface = main;
+    g_ScreenSurface = screen;
+    SetGLESDefaultFramebuffer(g_MainSurface->GetFramebuffer());
+    g_MainSurface->Bind();
+    return true;
+}
 
 bool InitializeGLESMainDisplay()
 {
@@ -87,8 +278,16 @@ void ShutdownGLESDevice(int) {}
 
 void PresentMainDisplayFrame()
 {
-    if (g_MainSurface != nullptr)
-        g_MainSurface->Present();
+    if (g_MainSurface == nullptr)
+        return;
+    if (g_ScreenSurface != nullptr)
+    {
+        GLint bound = 0;
+        gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        CopyMainDisplayTo(g_ScreenSurface->GetFramebuffer(), g_ScreenSurface->GetWidth(), g_ScreenSurface->GetHeight());
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    }
+    g_MainSurface->Present();
 }
 
 bool PresentMainDisplayToWindow()
@@ -101,41 +300,20 @@ bool PresentMainDisplayToWindow()
     const GLuint display = g_MainSurface->GetFramebuffer();
     if (display == 0)
         return g_MainContext->SwapBuffers();
-    // ES 3.0 copies between framebuffers in its core; ES 2.0 contexts of
-    // the driver offer the same copy as an extension.
-    using BlitFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
-    static BlitFunction extensionBlit = nullptr;
-    static bool extensionLooked = false;
-    BlitFunction blit = gGL.BlitFramebuffer;
-    if (blit == nullptr)
-    {
-        if (!extensionLooked && HasGLESExtension("GL_NV_framebuffer_blit"))
-            extensionBlit = reinterpret_cast<BlitFunction>(eglGetProcAddress("glBlitFramebufferNV"));
-        extensionLooked = true;
-        blit = extensionBlit;
-    }
-    if (blit == nullptr)
+    if (!CopyMainDisplayTo(0, width, height))
         return false;
-    // The real framebuffer 0 for the copy only; every other bind of 0 keeps
-    // meaning the display surface.
+    // The real framebuffer 0 is shown; every other bind of 0 keeps meaning
+    // the display surface.
     SetGLESDefaultFramebuffer(0);
-    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, display);
-    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const bool sameSize = width == g_MainSurface->GetWidth() && height == g_MainSurface->GetHeight();
-    // The copy is clipped by the scissor the engine may have left on.
-    GLboolean scissor = GL_FALSE;
-    if (gGL.IsEnabled != nullptr)
-        scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
-    if (scissor)
-        gGL.Disable(GL_SCISSOR_TEST);
-    blit(0, 0, g_MainSurface->GetWidth(), g_MainSurface->GetHeight(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-        sameSize ? GL_NEAREST : GL_LINEAR);
-    if (scissor)
-        gGL.Enable(GL_SCISSOR_TEST);
     const bool shown = g_MainContext->SwapBuffers();
     gGL.BindFramebuffer(GL_FRAMEBUFFER, display);
     SetGLESDefaultFramebuffer(display);
     return shown;
+}
+
+bool GLESMainDisplayCopiesByDrawing()
+{
+    return g_MainSurface != nullptr && g_MainSurface->GetColorTexture() != 0 && FramebufferBlit() == nullptr;
 }
 
 int GetHostPhysicalMemoryMB()

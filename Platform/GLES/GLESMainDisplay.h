@@ -13,6 +13,17 @@ GLESContext* GetGLESMainContext();
 // Size of the display surface made by InitializeGLESMainDisplay.
 void SetGLESMainDisplaySize(int width, int height);
 GLESDisplaySurface* GetGLESMainDisplaySurface();
+// Headless while the engine renders at another size than the screen's: the
+// screen's back buffer, which each presented frame is copied to with linear
+// filtering. Null otherwise (a window is its own screen surface).
+GLESDisplaySurface* GetGLESMainScreenSurface();
+// Rebuilds the main display for a screen of the given size and an engine
+// target of the rendering size (below 1: the screen's): the display surface
+// the engine draws into and, headless when the sizes differ, the screen
+// surface. Runs where the main context is current (the render thread behind
+// a threaded device); false when the surfaces could not be made, and the
+// old ones are still the display.
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight);
 
 // Makes the main context current and creates and binds its display surface;
 // false when there is no main context.
@@ -32,6 +43,10 @@ void PresentMainDisplayFrame();
 // the window's framebuffer 0, scaled to the window's size, and shows it.
 // False when there is no window or the context has no way to copy.
 bool PresentMainDisplayToWindow();
+// Whether those copies draw (the context cannot copy framebuffers, and the
+// display is a texture): the device then forgets its record of GL state
+// after a present.
+bool GLESMainDisplayCopiesByDrawing();
 
 // Host facts the capability detection reads.
 int GetHostPhysicalMemoryMB();

@@ -527,6 +527,10 @@ void GfxDeviceGLES::PresentFrame()
 {
     PresentMainDisplayFrame();
     CallGfxPresentHook(*this);
+    // A display drawn to the screen left GL state the device's record knows
+    // nothing of.
+    if (GLESMainDisplayCopiesByDrawing())
+        InvalidateState();
 }
 
 bool GfxDeviceGLES::IsValidState() { return GLESIsValidState(); }

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/GLES/ConstantBuffersGLES.h"
 
+class GLESDisplaySurface;
 class RenderTargetsGLES2;
 struct RenderTargetStateGLES30;
 
@@ -298,6 +299,8 @@ public:
     void UpdateSkinSourceData(GPUSkinningInfo*, const void*, const BoneInfluence*, bool) override {}
     void UpdateSkinBonePoses(GPUSkinningInfo*, int32_t, const float[][16]) override {}
     RenderTargetsGLES2& GetRenderTargets() { return *m_Targets; }
+    // The back buffer's surfaces take the rebuilt display surface.
+    void SetBackBufferFromDisplay(const GLESDisplaySurface& display);
     // After a context loss: the surfaces' framebuffers and the auxiliary names.
     void ForgetRenderTargetObjects();
 
@@ -355,6 +358,8 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int32_t x, int32_t y, int32_t width,
         int32_t height) override;
     RenderTargetStateGLES30& GetRenderTargets() { return *m_Targets; }
+    // The back buffer's surfaces take the rebuilt display surface.
+    void SetBackBufferFromDisplay(const GLESDisplaySurface& display);
     // Transform-feedback skinning (TransformFeedbackSkinningGLES.cpp).
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;
@@ -377,6 +382,17 @@ GfxDevice* CreateGfxDeviceGLES30();
 // After a context loss: forget the render-target GL objects without GL calls.
 void ForgetRenderTargetObjectsGLES2(GfxDeviceGLES20& device);
 void ForgetRenderTargetObjectsGLES30(GfxDeviceGLES30& device);
+// The shell rebuilt the main display surface (a new size, another
+// rendering resolution): the back buffer's colour and depth surfaces are
+// made over its renderbuffers at its size and formats, its framebuffer is
+// what the back buffer binds, and the back buffer becomes the active target
+// with a viewport over all of it. The surfaces keep their identity, so every
+// holder of the back buffer's handles (cameras, the threaded client's
+// records) keeps drawing into the back buffer.
+void SetAndBindBackBufferSurfacesGLES2(GfxDeviceGLES20& device, const GLESDisplaySurface& display);
+void SetAndBindBackBufferSurfacesGLES30(GfxDeviceGLES30& device, const GLESDisplaySurface& display);
+// The one of the two the device's renderer takes; false for another device.
+bool SetAndBindBackBufferSurfacesGLES(GfxDevice& device, const GLESDisplaySurface& display);
 // Installs both creators in the device selection, and the host queries the
 // capability detection reads.
 void RegisterGLESDeviceCreators();

@@ -145,6 +145,20 @@ RenderTargetGLES2 RenderTargetsGLES2::BackBufferTarget() const
 void RenderTargetsGLES2::InitBackBuffer(GLuint framebuffer, GLuint colorRenderbuffer, GLuint depthRenderbuffer, int width, int height,
                                         bool stencil)
 {
+    // Framebuffers made of the back buffer's surfaces and others hold the
+    // buffers of the display surface being replaced: they are made again
+    // when next needed. The back buffer's own stands for the display.
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        if (it->second == 0 || (!it->first.Uses(&m_BackColor) && !it->first.Uses(&m_BackDepth)))
+        {
+            ++it;
+            continue;
+        }
+        GLuint name = it->second;
+        gGL.DeleteFramebuffers(1, &name);
+        it = m_Framebuffers.erase(it);
+    }
     m_BackColor.renderbuffer = colorRenderbuffer;
     m_BackColor.width = m_BackDepth.width = width;
     m_BackColor.height = m_BackDepth.height = height;

@@ -73,6 +73,24 @@ void GfxDeviceGLES20::InitRenderTargets()
     UpdateActiveTargetFlags();
 }
 
+void GfxDeviceGLES20::SetBackBufferFromDisplay(const GLESDisplaySurface& display)
+{
+    const bool stencil = display.GetDepthFormat() == GL_DEPTH24_STENCIL8_OES;
+    SetGLESDefaultFramebuffer(display.GetFramebuffer());
+    m_Targets->InitBackBuffer(0, display.GetColorRenderbuffer(), display.GetDepthRenderbuffer(), display.GetWidth(),
+                              display.GetHeight(), stencil);
+    m_BackBufferColor = m_Targets->GetBackBufferColor();
+    m_BackBufferDepth = m_Targets->GetBackBufferDepth();
+    UpdateActiveTargetFlags();
+    m_Targets->EnsureBound();
+    SetViewport(0, 0, display.GetWidth(), display.GetHeight());
+}
+
+void SetAndBindBackBufferSurfacesGLES2(GfxDeviceGLES20& device, const GLESDisplaySurface& display)
+{
+    device.SetBackBufferFromDisplay(display);
+}
+
 void GfxDeviceGLES20::EnsureAuxiliaryFramebuffers(int count)
 {
     if (!gGraphicsCaps.hasRenderTexture || gGL.GenFramebuffers == nullptr)
@@ -265,6 +283,52 @@ void GfxDeviceGLES30::InitRenderTargets()
     m_BackBufferColor = &t.dummyColor;
     m_BackBufferDepth = &t.dummyDepth;
     MakeCurrent(t.defaultFramebuffer);
+}
+
+void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display)
+{
+    RenderTargetStateGLES30& t = *m_Targets;
+    SetGLESDefaultFramebuffer(display.GetFramebuffer());
+    t.dummyColor.width = t.dummyDepth.width = display.GetWidth();
+    t.dummyColor.height = t.dummyDepth.height = display.GetHeight();
+    t.dummyColor.internalFormat = display.GetColorFormat();
+    t.dummyDepth.internalFormat = display.GetDepthFormat();
+    t.defaultColorFormat = display.GetColorFormat();
+    // Framebuffers made of the back buffer's surfaces and others are made
+    // again when next needed; the back buffer's own record is made anew.
+    t.cache.RemoveSurfaceFramebuffers(&t.dummyColor);
+    t.cache.RemoveSurfaceFramebuffers(&t.dummyDepth);
+    FramebufferDescGLES30 desc;
+    desc.colorCount = 1;
+    desc.color[0] = &t.dummyColor;
+    desc.depth = &t.dummyDepth;
+    t.defaultFramebuffer = t.cache.GetFramebuffer(desc, 0);
+    m_BackBufferColor = &t.dummyColor;
+    m_BackBufferDepth = &t.dummyDepth;
+    MakeCurrent(t.defaultFramebuffer);
+    SetViewport(0, 0, display.GetWidth(), display.GetHeight());
+}
+
+void SetAndBindBackBufferSurfacesGLES30(GfxDeviceGLES30& device, const GLESDisplaySurface& display)
+{
+    device.SetBackBufferFromDisplay(display);
+}
+
+bool SetAndBindBackBufferSurfacesGLES(GfxDevice& device, const GLESDisplaySurface& display)
+{
+    // By the object's class, not its renderer: a client reports the
+    // renderer of the device behind it.
+    if (auto* es3 = dynamic_cast<GfxDeviceGLES30*>(&device))
+    {
+        SetAndBindBackBufferSurfacesGLES30(*es3, display);
+        return true;
+    }
+    if (auto* es2 = dynamic_cast<GfxDeviceGLES20*>(&device))
+    {
+        SetAndBindBackBufferSurfacesGLES2(*es2, display);
+        return true;
+    }
+    return false;
 }
 
 void GfxDeviceGLES30::ShutdownRenderTargets()

@@ -1,0 +1,298 @@
+// The main display's surfaces follow the screen on the ES 3.0 and ES 2.0
+// devices, directly and through the threaded client: a screen of a new size
+// rebuilds the back buffer at that size before the next frame draws, and a
+// lower rendering resolution a script asks for renders into a smaller back
+// buffer that each present copies up to the screen's, filtered linearly.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Classes/DisplayManager.h"
+#include "Classes/DisplaySurface.h"
+#include "Classes/ScreenManagerIPhone.h"
+#include "Classes/Tests/ShellScriptTestEnvironment.h"
+#include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
+#include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "ScriptApi/DisplayScriptClasses.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+namespace TE = TevloEngine;
+
+constexpr int kScreen = 16;
+
+struct Frame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // RGBA, bottom row first
+};
+std::vector<Frame> g_Frames;
+// What the screen surface held after each present (headless, only while the
+// engine renders at another size), read on the thread that presents.
+std::vector<Frame> g_Screens;
+
+const uint8_t kRed[4] = {255, 0, 0, 255};
+const uint8_t kBlue[4] = {0, 0, 255, 255};
+
+// The frame: the back buffer's left half red and its right half blue,
+// cleared through the device at the back buffer's current size, then read
+// back whole.
+void RenderFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    const RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    Frame frame;
+    frame.width = color->width;
+    frame.height = color->height;
+    device.SetViewport(0, 0, frame.width, frame.height);
+    const float red[4] = {1, 0, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    device.SetScissorRect(0, 0, frame.width / 2, frame.height);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    device.SetScissorRect(frame.width / 2, 0, frame.width - frame.width / 2, frame.height);
+    device.Clear(kGfxClearColor, blue, 1.0f, 0);
+    device.DisableScissor();
+    frame.pixels.resize(size_t(frame.width) * frame.height * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, frame.width, frame.height, frame.pixels.data()));
+    g_Frames.push_back(frame);
+}
+
+void ReadScreenSurface(GfxDevice&)
+{
+    const GLESDisplaySurface* screen = GetGLESMainScreenSurface();
+    if (screen == nullptr)
+        return;
+    Frame frame;
+    frame.width = screen->GetWidth();
+    frame.height = screen->GetHeight();
+    frame.pixels.resize(size_t(frame.width) * frame.height * 4);
+    GLint bound = 0;
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, screen->GetFramebuffer());
+    gGL.ReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    g_Screens.push_back(frame);
+}
+
+const uint8_t* At(const Frame& frame, int x, int y) { return &frame.pixels[(size_t(y) * frame.width + x) * 4]; }
+
+bool Near(const uint8_t* p, const uint8_t* e)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(p[i]) - int(e[i])) > 2)
+            return false;
+    return true;
+}
+
+struct SurfaceParam
+{
+    int version;
+    bool threaded;
+};
+
+class DisplaySurfaceGLES : public ::testing::TestWithParam<SurfaceParam>
+{
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the software rasteriser's threads are not built for the race detector";
+#endif
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        m_Saved = GetIPhoneScreenState();
+        ownScreen = GetScreenManagerPtr() == nullptr;
+        if (ownScreen)
+        {
+            InstallScreenManagerIPhone();
+            InitializeScreenManager();
+        }
+        GetIPhoneScreenState() = IPhoneScreenState();
+        SetScreenSurfaceSize(kScreen, kScreen, 3);
+        ResetMainDisplaySurfaceRecord();
+        GLESContext* context = GLESContext::Create(GetParam().version);
+        ASSERT_NE(context, nullptr);
+        SetGLESMainContext(context);
+        SetGLESMainDisplaySize(kScreen, kScreen);
+        ASSERT_TRUE(InitializeGLESMainDisplay());
+        GfxDevice* device = GetParam().version == 3 ? CreateGfxDeviceGLES30() : CreateGfxDeviceGLES20();
+        ASSERT_NE(device, nullptr);
+        if (GetParam().threaded)
+        {
+            // As the device set-up does: the render thread's events reach
+            // the real device.
+            SetRealGfxDevice(device);
+            device = CreateGfxDeviceClientOver(static_cast<GfxThreadableDevice*>(device), true);
+        }
+        SetGfxDevice(device);
+        g_Frames.clear();
+        g_Screens.clear();
+        ResetPlayerLoopState();
+        GetPlayerLoopSteps().renderCameras = &RenderFrame;
+        SetGfxPresentHook(&ReadScreenSurface);
+    }
+    void TearDown() override
+    {
+        SetGfxPresentHook(nullptr);
+        GetPlayerLoopSteps().renderCameras = nullptr;
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+        ResetMainDisplaySurfaceRecord();
+        SetGLESMainContext(nullptr);
+        gGraphicsCaps = GraphicsCaps();
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestResolution(0, 0, 1, -1);
+        GetIPhoneScreenState() = m_Saved;
+        if (ownScreen)
+            ReleaseScreenManager();
+    }
+    // One frame as the shell's frame driver runs it.
+    static void RunFrame()
+    {
+        StartFrameRenderingGLES();
+        ASSERT_TRUE(PlayerLoop(false, true, nullptr));
+        GetGfxDevice().FinishRendering();
+    }
+    IPhoneScreenState m_Saved;
+    bool ownScreen = false;
+};
+
+TEST_P(DisplaySurfaceGLES, AResizedScreenRebuildsTheBackBufferAtItsSizeBeforeTheNextFrame)
+{
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 1u);
+    EXPECT_EQ(g_Frames[0].width, kScreen);
+    EXPECT_EQ(g_Frames[0].height, kScreen);
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().screenWidth, uint32_t(kScreen)) << "the first frame rebuilds nothing";
+
+    // The view's surface grew, as a resized window reports it.
+    SetScreenSurfaceSize(24, 20, 3);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 2u);
+    const Frame& resized = g_Frames[1];
+    ASSERT_EQ(resized.width, 24);
+    ASSERT_EQ(resized.height, 20);
+    EXPECT_TRUE(Near(At(resized, 0, 0), kRed));
+    EXPECT_TRUE(Near(At(resized, 11, 19), kRed));
+    EXPECT_TRUE(Near(At(resized, 12, 0), kBlue));
+    EXPECT_TRUE(Near(At(resized, 23, 19), kBlue)) << "the far corner is drawn: the back buffer is the new size";
+    EXPECT_EQ(GetScreenManager().GetWidth(), 24);
+    EXPECT_EQ(GetScreenManager().GetHeight(), 20);
+    const TevloDisplaySurfaceBase& record = GetMainDisplaySurfaceRecord();
+    EXPECT_EQ(record.screenWidth, 24u);
+    EXPECT_EQ(record.renderHeight, 20u);
+    EXPECT_TRUE(g_Screens.empty()) << "the engine draws at the screen's size: no copy";
+    if (!GetParam().threaded)
+    {
+        ASSERT_NE(GetGLESMainDisplaySurface(), nullptr);
+        EXPECT_EQ(GetGLESMainDisplaySurface()->GetWidth(), 24);
+    }
+
+    // And smaller again.
+    SetScreenSurfaceSize(10, 12, 1);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, 10);
+    EXPECT_EQ(g_Frames[2].height, 12);
+    EXPECT_TRUE(Near(At(g_Frames[2], 9, 11), kBlue));
+}
+
+TEST_P(DisplaySurfaceGLES, ALowerRenderingResolutionIsCopiedUpToTheScreenFilteredLinearly)
+{
+    TevloUpdateDisplayList();
+    TE::Display* main = TE::Display::get_main();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->nativeDisplay, GetMainDisplayHandle());
+    main->SetRenderingResolution(kScreen / 2, kScreen / 2);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 1u);
+    const Frame& small = g_Frames[0];
+    ASSERT_EQ(small.width, kScreen / 2);
+    ASSERT_EQ(small.height, kScreen / 2);
+    EXPECT_TRUE(Near(At(small, 3, 7), kRed));
+    EXPECT_TRUE(Near(At(small, 4, 0), kBlue));
+    EXPECT_EQ(GetScreenManager().GetWidth(), kScreen / 2) << "the engine renders at the requested size";
+    // Both sizes a script reads are the screen's back buffer's.
+    EXPECT_EQ(main->get_systemWidth(), kScreen);
+    EXPECT_EQ(main->get_renderingHeight(), kScreen);
+
+    // The screen's back buffer holds the small frame scaled up: whole
+    // halves, and a blend of the two where they meet.
+    ASSERT_EQ(g_Screens.size(), 1u);
+    const Frame& screen = g_Screens[0];
+    ASSERT_EQ(screen.width, kScreen);
+    ASSERT_EQ(screen.height, kScreen);
+    for (int y : {0, kScreen / 2, kScreen - 1})
+    {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(Near(At(screen, 0, y), kRed));
+        EXPECT_TRUE(Near(At(screen, 6, y), kRed));
+        EXPECT_TRUE(Near(At(screen, 9, y), kBlue));
+        EXPECT_TRUE(Near(At(screen, kScreen - 1, y), kBlue));
+        const uint8_t* left = At(screen, 7, y);
+        const uint8_t* right = At(screen, 8, y);
+        EXPECT_GT(left[0], right[0]) << "linear filtering blends the seam";
+        EXPECT_GT(left[2], 20) << int(left[2]);
+        EXPECT_GT(right[0], 20) << int(right[0]);
+        EXPECT_LT(left[2], 235) << int(left[2]);
+    }
+
+    // Back to the screen's size: the copy ends.
+    main->SetRenderingResolution(0, 0);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 2u);
+    EXPECT_EQ(g_Frames[1].width, kScreen);
+    EXPECT_EQ(g_Screens.size(), 1u);
+}
+
+// A rendering resolution beyond the device's limit is refused with one
+// message, not tried: the frames draw at the screen's size until the request
+// is withdrawn, and the display follows the screen as before.
+TEST_P(DisplaySurfaceGLES, ARenderingResolutionBeyondTheDevicesLimitIsRefused)
+{
+    TevloUpdateDisplayList();
+    TE::Display* main = TE::Display::get_main();
+    ASSERT_NE(main, nullptr);
+    const int beyond = gGraphicsCaps.renderbufferSizeLimit + 1;
+    {
+        LogCapture log;
+        main->SetRenderingResolution(beyond, 4);
+        RunFrame();
+        RunFrame();
+        const std::string text = log.AllText();
+        const std::string message = "The rendering resolution " + std::to_string(beyond) + "x4 is beyond the device's limit";
+        ASSERT_NE(text.find(message), std::string::npos) << text;
+        EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos) << "once per request";
+    }
+    ASSERT_EQ(g_Frames.size(), 2u);
+    for (const Frame& frame : g_Frames)
+    {
+        EXPECT_EQ(frame.width, kScreen);
+        EXPECT_EQ(frame.height, kScreen);
+        EXPECT_TRUE(Near(At(frame, kScreen - 1, kScreen - 1), kBlue));
+    }
+    EXPECT_TRUE(g_Screens.empty());
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().renderWidth, uint32_t(kScreen));
+
+    main->SetRenderingResolution(0, 0);
+    SetScreenSurfaceSize(20, 18, 3);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, 20);
+    EXPECT_EQ(g_Frames[2].height, 18);
+    EXPECT_EQ(GetScreenManager().GetWidth(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(GLES, DisplaySurfaceGLES,
+    ::testing::Values(SurfaceParam{3, false}, SurfaceParam{2, false}, SurfaceParam{3, true}, SurfaceParam{2, true}),
+    [](const ::testing::TestParamInfo<SurfaceParam>& info) {
+        return std::string(info.param.version == 3 ? "ES3" : "ES2") + (info.param.threaded ? "ThreadedClient" : "");
+    });
+} // namespace
