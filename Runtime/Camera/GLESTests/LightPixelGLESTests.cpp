@@ -16,6 +16,10 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Tools/DataBuilder/PrePassDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -45,6 +49,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -119,12 +124,15 @@ protected:
     // Writes the lit quad scene and the lights, loads it back and wakes it
     // as a level load does.
     void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {},
-                      bool vertexLit = false)
+                      bool vertexLit = false, bool prePass = false)
     {
         std::vector<int32_t> locals;
         {
             DataFolderBuilder builder;
-            ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
+            if (prePass)
+                ASSERT_NE(AddPrePassQuadScene(builder, kScene, albedo), nullptr);
+            else
+                ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
             for (const LightSceneObject& l : lights)
                 ASSERT_NE(AddLightObject(builder, kScene, l), nullptr);
             if (more)
@@ -211,6 +219,12 @@ protected:
         return ::testing::AssertionFailure() << "channel off by " << worst << " (" << int(actual[size_t(at)]) << " for " << int(expected[size_t(at)])
                                              << " at pixel " << (at / 4) % kSize << ", " << (at / 4) / kSize << "); images in " << base
                                              << "-actual.png and -expected.png";
+    }
+
+    static int OnlyCameraPath()
+    {
+        std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+        return cameras.size() == 1 ? cameras[0]->CalculateRenderingPath() : -1;
     }
 
     static Light* FindLight(const char* name)
@@ -574,6 +588,71 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
     projector->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -20));
     RenderFrame();
     EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-beyond-far"));
+}
+
+// A deferred-lighting camera draws the quad's base pass into the normals
+// buffer, one point light into the light buffer through its volume and
+// the stencil of the base pass, and the quad's final pass shows the light
+// buffer: 2^-light per channel, light the diffuse term of the point light
+// at the quad's point (the lighting shader and the light volumes are the
+// data builder's default resources).
+TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        // The resources loaded here (and the lighting material made of
+        // them) go with this test's device.
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, {}, false, true);
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            Vector3f l = light->GetWorldPosition() - p;
+            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
+            l = l / Magnitude(l);
+            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * light->GetIntensity();
+            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-point"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
