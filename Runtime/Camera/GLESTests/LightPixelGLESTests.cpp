@@ -42,6 +42,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -653,6 +654,49 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-point"));
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+}
+
+// The data builder's light volumes: the two spheres hold the unit sphere
+// (every face at least 1 from the centre, the nearest exactly 1), the
+// pyramid spans the cone to z = 1, and every face winds counter-clockwise
+// seen from outside.
+TEST_P(LightPixels, LightVolumeMeshesHoldWhatTheyLight)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertices, triangles;
+    };
+    DataFolderBuilder builder;
+    for (const Case& c : {Case{"icosahedron.fbx", 12, 20}, Case{"icosphere.fbx", 42, 80}, Case{"pyramid.fbx", 5, 6}})
+    {
+        Mesh* mesh = AddLightVolumeMesh(builder, kScene, c.name);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        ASSERT_EQ(mesh->GetVertexCount(), c.vertices) << c.name;
+        std::vector<Vector3f> p(mesh->GetVertexCount());
+        mesh->GetVertices(p.data());
+        std::vector<int32_t> t;
+        mesh->GetTriangles(t);
+        ASSERT_EQ(t.size(), size_t(c.triangles) * 3) << c.name;
+        Vector3f centre(0, 0, 0);
+        for (const Vector3f& v : p)
+            centre += v;
+        centre = centre / float(p.size());
+        float nearest = 1e9f;
+        for (size_t i = 0; i < t.size(); i += 3)
+        {
+            const Vector3f a = p[size_t(t[i])], b = p[size_t(t[i + 1])], d = p[size_t(t[i + 2])];
+            const Vector3f n = Normalize(Cross(b - a, d - a));
+            EXPECT_GT(Dot(n, (a + b + d) / 3.0f - centre), 0.0f) << c.name << " face " << i / 3;
+            nearest = std::min(nearest, Dot(n, a));
+        }
+        if (std::string(c.name) != "pyramid.fbx")
+            EXPECT_NEAR(nearest, 1.0f, 1e-4f) << c.name;
+        else
+            for (const Vector3f& v : p)
+                EXPECT_TRUE(v.z == 0.0f || (std::fabs(v.x) == 1.0f && std::fabs(v.y) == 1.0f && v.z == 1.0f));
+    }
+    EXPECT_EQ(AddLightVolumeMesh(builder, kScene, "cube.fbx"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
