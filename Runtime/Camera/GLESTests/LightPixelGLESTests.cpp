@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -241,6 +242,80 @@ protected:
     std::string m_Folder;
     std::vector<int> m_Loaded;
     std::vector<int> m_Assets;
+};
+
+// The stencil calls the device makes, as (function, reference, read mask,
+// write mask) in call order; the write mask is the one in force at the
+// stencil function's call.
+struct StencilCall
+{
+    GLenum func;
+    GLint ref;
+    GLuint readMask;
+    GLuint writeMask;
+    bool maskSet = false;
+    bool operator==(const StencilCall& o) const { return func == o.func && ref == o.ref && readMask == o.readMask && writeMask == o.writeMask; }
+};
+std::mutex g_StencilLogLock;
+std::vector<StencilCall> g_StencilLog;
+GLuint g_StencilWriteMask = 0xFF;
+PFNGLSTENCILFUNCPROC g_RealStencilFunc = nullptr;
+PFNGLSTENCILFUNCSEPARATEPROC g_RealStencilFuncSeparate = nullptr;
+PFNGLSTENCILMASKPROC g_RealStencilMask = nullptr;
+void GL_APIENTRY LogStencilFunc(GLenum func, GLint ref, GLuint mask)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        g_StencilLog.push_back({func, ref, mask, 0, false});
+    }
+    g_RealStencilFunc(func, ref, mask);
+}
+void GL_APIENTRY LogStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
+{
+    if (face != GL_BACK)
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        g_StencilLog.push_back({func, ref, mask, 0, false});
+    }
+    g_RealStencilFuncSeparate(face, func, ref, mask);
+}
+void GL_APIENTRY LogStencilMask(GLuint mask)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        // The device sets the write mask right after the function: it
+        // belongs to the last call (later masks, of clears, do not).
+        if (!g_StencilLog.empty() && !g_StencilLog.back().maskSet)
+        {
+            g_StencilLog.back().writeMask = mask;
+            g_StencilLog.back().maskSet = true;
+        }
+    }
+    g_RealStencilMask(mask);
+}
+struct StencilLogScope
+{
+    StencilLogScope()
+    {
+        g_StencilLog.clear();
+        g_RealStencilFunc = gGL.StencilFunc;
+        g_RealStencilFuncSeparate = gGL.StencilFuncSeparate;
+        g_RealStencilMask = gGL.StencilMask;
+        gGL.StencilFunc = &LogStencilFunc;
+        gGL.StencilFuncSeparate = &LogStencilFuncSeparate;
+        gGL.StencilMask = &LogStencilMask;
+    }
+    ~StencilLogScope()
+    {
+        gGL.StencilFunc = g_RealStencilFunc;
+        gGL.StencilFuncSeparate = g_RealStencilFuncSeparate;
+        gGL.StencilMask = g_RealStencilMask;
+    }
+    std::vector<StencilCall> Calls()
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        return g_StencilLog;
+    }
 };
 
 // What the lit shader draws at world point p of the quad (normal -z), for
@@ -637,7 +712,13 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     const Light* light = FindLight("Point");
     ASSERT_NE(light, nullptr);
     ASSERT_EQ(OnlyCameraPath(), 2);
-    RenderFrame();
+    std::vector<StencilCall> calls;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
     std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
@@ -654,6 +735,31 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-point"));
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    // The device saw the base pass write the drawn and not-lightmapped bits
+    // (with bit 5 when the quad lies beyond the shadow distance) under write
+    // mask 0xEF, the volume marked (reference 0xC0, write mask 0x10) and
+    // the light drawn where the mark and the drawn bit are set (reference
+    // and read mask 0x90, the mark cleared).
+    auto has = [&](const StencilCall& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0x10}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x90, 0x10}));
+    // A light that leaves out the quad's layer (0): the layer gets stencil
+    // bit 3 in the base pass, the volume is marked only off that bit and
+    // the light's pass requires it clear, so the buffer stays white.
+    FindLight("Point")->SetCullingMask(~1u);
+    std::vector<uint8_t> excludedImage;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        // Reading the screen waits for a threaded device's worker.
+        excludedImage = ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC8, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE8, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_TRUE(has({GL_NOTEQUAL, 0xC8, 0xFF, 0x10}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x98, 0x10}));
+    EXPECT_TRUE(PixelsAre(excludedImage, std::vector<uint8_t>(size_t(kSize * kSize * 4), 255), "prepass-excluded-layer"));
 }
 
 // The data builder's light volumes: the two spheres hold the unit sphere
