@@ -634,6 +634,17 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
         if (renderable == projector)
             registered = queue == 2501;
     EXPECT_TRUE(registered);
+    // A material in a later queue keeps it.
+    Material* cookieMaterial = projector->GetMaterial();
+    cookieMaterial->SetCustomRenderQueue(3000);
+    projector->SetMaterial(cookieMaterial);
+    registered = false;
+    for (const auto& [queue, renderable] : GetRenderManager().GetCameraRenderables())
+        if (renderable == projector)
+            registered = queue == 3000;
+    EXPECT_TRUE(registered);
+    cookieMaterial->SetCustomRenderQueue(-1);
+    projector->SetMaterial(cookieMaterial);
     RenderFrame();
     const float a = LitSceneLayout::kAmbient;
     auto expectedImage = [&](bool withCookie) {
