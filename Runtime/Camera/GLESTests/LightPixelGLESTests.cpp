@@ -46,6 +46,10 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Camera/ShadowScreenBlur.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
@@ -814,6 +818,38 @@ TEST_P(LightPixels, LightVolumeMeshesHoldWhatTheyLight)
                 EXPECT_TRUE(v.z == 0.0f || (std::fabs(v.x) == 1.0f && std::fabs(v.y) == 1.0f && v.z == 1.0f));
     }
     EXPECT_EQ(AddLightVolumeMesh(builder, kScene, "cube.fbx"), nullptr);
+}
+
+// The split values land in the device's built-in values; without a blur
+// shader the collected shadows come back unchanged.
+TEST_P(LightPixels, ShadowSplitParamsAndBlurWithoutShader)
+{
+    Matrix4x4f m[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        m[i].SetIdentity();
+        m[i].Get(0, 3) = float(i);
+    }
+    const float distances[5] = {0.3f, 5, 10, 20, 40};
+    const Vector4f spheres[4] = {Vector4f(1, 2, 3, 4), Vector4f(5, 6, 7, 8), Vector4f(9, 10, 11, 12), Vector4f(13, 14, 15, 16)};
+    SetShadowSplitParams(m, distances, spheres);
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    EXPECT_EQ(values.GetMatrixParam(kShaderMatWorldToShadow + 2)[12], 2.0f);
+    int nearIndex = -1, farIndex = -1, spheresIndex = -1, radiiIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightSplitsNear", nearIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightSplitsFar", farIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("tevlo_ShadowSplitSpheres0", spheresIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("tevlo_ShadowSplitSqRadii", radiiIndex));
+    EXPECT_EQ(values.GetVectorParam(nearIndex)[0], 0.3f);
+    EXPECT_EQ(values.GetVectorParam(nearIndex)[3], 20.0f);
+    EXPECT_EQ(values.GetVectorParam(farIndex)[0], 5.0f);
+    EXPECT_EQ(values.GetVectorParam(farIndex)[3], 40.0f);
+    EXPECT_EQ(values.GetVectorParam(spheresIndex + 3)[2], 15.0f);
+    EXPECT_EQ(values.GetVectorParam(radiiIndex)[1], 8.0f);
+    RenderTexture* collected = GetTemporaryRenderTexture(16, 16, 0, kRTFormatCodeARGB32);
+    ASSERT_NE(collected, nullptr);
+    EXPECT_EQ(BlurScreenSpaceShadows(collected, 2, 100.0f, 4.0f, 1.0f), collected);
+    ReleaseTemporaryRenderTexture(collected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
