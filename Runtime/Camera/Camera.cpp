@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Camera/RenderLoop.h"
@@ -417,8 +418,9 @@ int Camera::CalculateRenderingPath() const
     int path = m_RenderingPath;
     if (path == -1)
         path = GetPlayerSettingsPtr() != nullptr ? GetPlayerSettings().GetMobileRenderingPath() : 1;
-    // No deferred-lighting loop in this build.
-    if (path == 2)
+    // Deferred lighting where the device has its buffers and the lighting
+    // shader is present; forward otherwise.
+    if (path == 2 && !PrePassSupportedByDevice())
         path = 1;
     if (path == 1 && gGraphicsCaps.shaderLevel < 20)
         path = 0;

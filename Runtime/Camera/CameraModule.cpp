@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -248,6 +249,7 @@ void InstallCameraModule()
     RegisterLightClass();
     RegisterLightProbesClass();
     RegisterProjectorClass();
+    RegisterHaloClasses();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

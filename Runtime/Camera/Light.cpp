@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -109,7 +111,11 @@ Light::Light(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode
     m_VertexRecord.type = kDirectional;
 }
 
-Light::~Light() { ListElement::RemoveFromList(); }
+Light::~Light()
+{
+    ListElement::RemoveFromList();
+    RemoveHalo();
+}
 
 void Light::Reset()
 {
@@ -213,12 +219,51 @@ void Light::AddToManager()
 {
     UpdateTransformCache();
     GetLightManager().AddLight(*this);
+    UpdateHalo();
 }
 
 void Light::RemoveFromManager()
 {
     if (ListElement::IsInList())
         GetLightManager().RemoveLight(*this);
+    RemoveHalo();
+}
+
+static uint8_t LightHaloByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v > 1.0f)
+        return 255;
+    return uint8_t(v * 255.0f + 0.5f);
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle != 0)
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::UpdateHalo()
+{
+    GameObject* go = GetGameObjectPtr();
+    HaloManager* manager = GetHaloManagerPtr();
+    if (!m_DrawHalo || go == nullptr || !go->IsActive() || !GetEnabled() || manager == nullptr)
+    {
+        RemoveHalo();
+        return;
+    }
+    if (m_HaloHandle == 0)
+        m_HaloHandle = manager->AddHalo();
+    if (m_HaloHandle == 0)
+        return;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
+    const float k = m_Color.a * strength * m_Intensity;
+    const ColorRGBA32 colour(LightHaloByte(m_Color.r * k), LightHaloByte(m_Color.g * k), LightHaloByte(m_Color.b * k), LightHaloByte(m_Color.a * k));
+    manager->UpdateHalo(m_HaloHandle, m_WorldPosition, colour, strength * m_Range, LayerBit(int(go->GetLayer())));
 }
 
 void Light::UpdateTransformCache()
@@ -290,7 +335,11 @@ void Light::SetCookieSize(float size)
     Precalc();
 }
 
-void Light::SetDrawHalo(bool halo) { m_DrawHalo = halo; }
+void Light::SetDrawHalo(bool halo)
+{
+    m_DrawHalo = halo;
+    UpdateHalo();
+}
 
 int Light::GetShadowResolution() const
 {
@@ -329,6 +378,7 @@ void Light::Precalc()
     const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.1415927f;
     m_CotanHalfSpotAngle = std::cos(h) / std::sin(h);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(h);
+    UpdateHalo();
 }
 
 bool Light::IsValidToRender() const

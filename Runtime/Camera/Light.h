@@ -141,6 +141,10 @@ public:
     void UpdateTransformCache();
     void OnTransformChanged();
     bool IsVertexRecordValid() const { return m_VertexRecordValid; }
+    // Keeps the halo entry (drawn while the halo is on and the light enabled
+    // and active) in step with the light.
+    void UpdateHalo();
+    int GetHaloHandle() const { return m_HaloHandle; }
 
 private:
     int32_t m_Type = kPoint;
@@ -168,6 +172,9 @@ private:
     int m_KeywordKind = kKeywordPoint;
     GfxVertexLight m_VertexRecord;
     bool m_VertexRecordValid = false;
+    int m_HaloHandle = 0;
+
+    void RemoveHalo();
 };
 
 // 25 / range^2: the quadratic attenuation of the fixed-function lights.

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 
 #include <cmath>
@@ -173,12 +174,19 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
     const bool wireframe = device != nullptr && device->GetWireframe();
     loop.SetupFromCamera();
     BuildRenderObjectData(loop, cull, loop.m_Opaque, loop.m_Transparent);
-    // The vertex-lit path (0) has its own loop; the light pre-pass path
-    // draws through the forward loop.
+    // The vertex-lit path (0) and the light pre-pass path (2) have loops of
+    // their own; the pre-pass hands the records it cannot draw to the
+    // forward loop.
     const bool vertexLit = renderingPath == 0;
     loop.SetQueueRange(0, kTransparentQueueStart);
     if (vertexLit)
         RenderVertexLit(loop, loop.m_Opaque, true, false);
+    else if (renderingPath == 2 && device != nullptr)
+    {
+        RenderObjectDataList leftovers;
+        RenderPrePass(loop, loop.m_Opaque, leftovers);
+        RenderForward(loop, leftovers, true, false);
+    }
     else
         RenderForward(loop, loop.m_Opaque, true, false);
     if (device != nullptr)

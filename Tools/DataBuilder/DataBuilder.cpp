@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/PrePassDataBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include <algorithm>
 #include <iterator>
@@ -241,6 +242,9 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     AddGUITextureShaderData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
+    // The light pre-pass loop's light volumes and lighting shader.
+    AddLightVolumeMeshes(builder);
+    AddPrePassShaderData(builder);
 
     // Scene 0 lives in "mainData" beside the global managers: a root game
     // object "Main" with one child, "Child", both at the origin. Managers and

@@ -386,3 +386,67 @@ Projector* AddProjectorObject(DataFolderBuilder& builder, const std::string& fil
     transform->GetGameObject().AppendComponentNoNotify(*projector);
     return projector;
 }
+
+namespace
+{
+std::string PrePassBufferShaderText()
+{
+    std::string s = "// The light pre-pass's buffers made visible: the base pass writes the\n"
+                    "// world normal, the final pass shows the light buffer times the colour.\n"
+                    "Shader \"Lit/PrePass Buffer\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n  SubShader {\n"
+                    "    Tags { \"RenderType\" = \"Opaque\" }\n";
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        s += std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + (pass == 0 ? "PREPASSBASE" : "PREPASSFINAL") +
+             "\" }\n      Cull Off ZWrite On ZTest LEqual\n      Program \"vp\" {\n";
+        for (int es3 = 0; es3 < 2; ++es3)
+        {
+            const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+            s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+            s += "#ifdef VERTEX\n";
+            s += es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\n" : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n";
+            s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n" + out + " highp vec3 wnormal;\n" + out +
+                 " highp vec4 screen;\n"
+                 "void main() { wnormal = (_Object2World * vec4(_glesNormal, 0.0)).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; "
+                 "screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+            s += "uniform highp vec4 _Color;\nuniform sampler2D _LightBuffer;\n" + in + " highp vec3 wnormal;\n" + in + " highp vec4 screen;\n";
+            s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                     : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+            if (pass == 0)
+                s += "void main() { OUTPUT = vec4(normalize(wnormal) * 0.5 + 0.5, 1.0); }\n";
+            else
+                s += "void main() { highp vec2 uv = screen.xy / screen.w * 0.5 + 0.5; OUTPUT = vec4(TEX(_LightBuffer, uv).rgb * _Color.rgb, 1.0); }\n";
+            s += "#endif\n\" }\n";
+        }
+        s += "      }\n    }\n";
+    }
+    s += "  }\n  Fallback Off\n}\n";
+    return s;
+}
+} // namespace
+
+Shader* AddPrePassBufferShader(DataFolderBuilder& builder, const std::string& fileName)
+{
+    Shader* shader = builder.Create<Shader>(fileName);
+    if (shader == nullptr || !shader->SetScriptText(PrePassBufferShaderText()))
+        return nullptr;
+    return shader;
+}
+
+Camera* AddPrePassQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo)
+{
+    Camera* camera = AddLitQuadScene(builder, fileName, albedo);
+    Shader* shader = AddPrePassBufferShader(builder, fileName);
+    if (camera == nullptr || shader == nullptr)
+        return nullptr;
+    camera->SetRenderingPath(2);
+    camera->SetNear(1.0f);
+    camera->SetFar(20.0f);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(material->GetName()) == "Lit Material")
+                material->SetShader(shader);
+    return camera;
+}

@@ -84,3 +84,11 @@ struct ProjectorSceneObject
     uint32_t ignoreLayers = 0;
 };
 Projector* AddProjectorObject(DataFolderBuilder& builder, const std::string& fileName, const ProjectorSceneObject& object, Texture2D* cookie);
+
+// "Lit/PrePass Buffer": a light pre-pass shader whose base pass writes the
+// world normal into the normals buffer and whose final pass shows the light
+// buffer at its pixel as it is, times the colour; ES 2.0 and ES 3.0.
+Shader* AddPrePassBufferShader(DataFolderBuilder& builder, const std::string& fileName);
+// The lit quad scene (AddLitQuadScene) drawn by a deferred-lighting camera
+// (near 1, far 20) with the quad in "Lit/PrePass Buffer".
+Camera* AddPrePassQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,6 +17,10 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Tools/DataBuilder/PrePassDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -38,13 +43,19 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Camera/ShadowScreenBlur.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -119,12 +130,15 @@ protected:
     // Writes the lit quad scene and the lights, loads it back and wakes it
     // as a level load does.
     void BuildAndLoad(const ColorRGBAf& albedo, const std::vector<LightSceneObject>& lights, const std::function<void(DataFolderBuilder&)>& more = {},
-                      bool vertexLit = false)
+                      bool vertexLit = false, bool prePass = false)
     {
         std::vector<int32_t> locals;
         {
             DataFolderBuilder builder;
-            ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
+            if (prePass)
+                ASSERT_NE(AddPrePassQuadScene(builder, kScene, albedo), nullptr);
+            else
+                ASSERT_NE(AddLitQuadScene(builder, kScene, albedo, vertexLit), nullptr);
             for (const LightSceneObject& l : lights)
                 ASSERT_NE(AddLightObject(builder, kScene, l), nullptr);
             if (more)
@@ -213,6 +227,12 @@ protected:
                                              << "-actual.png and -expected.png";
     }
 
+    static int OnlyCameraPath()
+    {
+        std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+        return cameras.size() == 1 ? cameras[0]->CalculateRenderingPath() : -1;
+    }
+
     static Light* FindLight(const char* name)
     {
         for (Light& light : GetLightManager().GetAllLights())
@@ -226,6 +246,80 @@ protected:
     std::string m_Folder;
     std::vector<int> m_Loaded;
     std::vector<int> m_Assets;
+};
+
+// The stencil calls the device makes, as (function, reference, read mask,
+// write mask) in call order; the write mask is the one in force at the
+// stencil function's call.
+struct StencilCall
+{
+    GLenum func;
+    GLint ref;
+    GLuint readMask;
+    GLuint writeMask;
+    bool maskSet = false;
+    bool operator==(const StencilCall& o) const { return func == o.func && ref == o.ref && readMask == o.readMask && writeMask == o.writeMask; }
+};
+std::mutex g_StencilLogLock;
+std::vector<StencilCall> g_StencilLog;
+GLuint g_StencilWriteMask = 0xFF;
+PFNGLSTENCILFUNCPROC g_RealStencilFunc = nullptr;
+PFNGLSTENCILFUNCSEPARATEPROC g_RealStencilFuncSeparate = nullptr;
+PFNGLSTENCILMASKPROC g_RealStencilMask = nullptr;
+void GL_APIENTRY LogStencilFunc(GLenum func, GLint ref, GLuint mask)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        g_StencilLog.push_back({func, ref, mask, 0, false});
+    }
+    g_RealStencilFunc(func, ref, mask);
+}
+void GL_APIENTRY LogStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
+{
+    if (face != GL_BACK)
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        g_StencilLog.push_back({func, ref, mask, 0, false});
+    }
+    g_RealStencilFuncSeparate(face, func, ref, mask);
+}
+void GL_APIENTRY LogStencilMask(GLuint mask)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        // The device sets the write mask right after the function: it
+        // belongs to the last call (later masks, of clears, do not).
+        if (!g_StencilLog.empty() && !g_StencilLog.back().maskSet)
+        {
+            g_StencilLog.back().writeMask = mask;
+            g_StencilLog.back().maskSet = true;
+        }
+    }
+    g_RealStencilMask(mask);
+}
+struct StencilLogScope
+{
+    StencilLogScope()
+    {
+        g_StencilLog.clear();
+        g_RealStencilFunc = gGL.StencilFunc;
+        g_RealStencilFuncSeparate = gGL.StencilFuncSeparate;
+        g_RealStencilMask = gGL.StencilMask;
+        gGL.StencilFunc = &LogStencilFunc;
+        gGL.StencilFuncSeparate = &LogStencilFuncSeparate;
+        gGL.StencilMask = &LogStencilMask;
+    }
+    ~StencilLogScope()
+    {
+        gGL.StencilFunc = g_RealStencilFunc;
+        gGL.StencilFuncSeparate = g_RealStencilFuncSeparate;
+        gGL.StencilMask = g_RealStencilMask;
+    }
+    std::vector<StencilCall> Calls()
+    {
+        std::lock_guard<std::mutex> lock(g_StencilLogLock);
+        return g_StencilLog;
+    }
 };
 
 // What the lit shader draws at world point p of the quad (normal -z), for
@@ -544,6 +638,17 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
         if (renderable == projector)
             registered = queue == 2501;
     EXPECT_TRUE(registered);
+    // A material in a later queue keeps it.
+    Material* cookieMaterial = projector->GetMaterial();
+    cookieMaterial->SetCustomRenderQueue(3000);
+    projector->SetMaterial(cookieMaterial);
+    registered = false;
+    for (const auto& [queue, renderable] : GetRenderManager().GetCameraRenderables())
+        if (renderable == projector)
+            registered = queue == 3000;
+    EXPECT_TRUE(registered);
+    cookieMaterial->SetCustomRenderQueue(-1);
+    projector->SetMaterial(cookieMaterial);
     RenderFrame();
     const float a = LitSceneLayout::kAmbient;
     auto expectedImage = [&](bool withCookie) {
@@ -574,6 +679,177 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
     projector->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -20));
     RenderFrame();
     EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "projector-beyond-far"));
+}
+
+// A deferred-lighting camera draws the quad's base pass into the normals
+// buffer, one point light into the light buffer through its volume and
+// the stencil of the base pass, and the quad's final pass shows the light
+// buffer: 2^-light per channel, light the diffuse term of the point light
+// at the quad's point (the lighting shader and the light volumes are the
+// data builder's default resources).
+TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        // The resources loaded here (and the lighting material made of
+        // them) go with this test's device.
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, {}, false, true);
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    std::vector<StencilCall> calls;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            Vector3f l = light->GetWorldPosition() - p;
+            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
+            l = l / Magnitude(l);
+            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * light->GetIntensity();
+            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-point"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    // The device saw the base pass write the drawn and not-lightmapped bits
+    // (with bit 5 when the quad lies beyond the shadow distance) under write
+    // mask 0xEF, the volume marked (reference 0xC0, write mask 0x10) and
+    // the light drawn where the mark and the drawn bit are set (reference
+    // and read mask 0x90, the mark cleared).
+    auto has = [&](const StencilCall& c) { return std::find(calls.begin(), calls.end(), c) != calls.end(); };
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0x10}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x90, 0x10}));
+    // A light that leaves out the quad's layer (0): the layer gets stencil
+    // bit 3 in the base pass, the volume is marked only off that bit and
+    // the light's pass requires it clear, so the buffer stays white.
+    FindLight("Point")->SetCullingMask(~1u);
+    std::vector<uint8_t> excludedImage;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        // Reading the screen waits for a threaded device's worker.
+        excludedImage = ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC8, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE8, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_TRUE(has({GL_NOTEQUAL, 0xC8, 0xFF, 0x10}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x98, 0x10}));
+    EXPECT_TRUE(PixelsAre(excludedImage, std::vector<uint8_t>(size_t(kSize * kSize * 4), 255), "prepass-excluded-layer"));
+}
+
+// The data builder's light volumes: the two spheres hold the unit sphere
+// (every face at least 1 from the centre, the nearest exactly 1), the
+// pyramid spans the cone to z = 1, and every face winds counter-clockwise
+// seen from outside.
+TEST_P(LightPixels, LightVolumeMeshesHoldWhatTheyLight)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertices, triangles;
+    };
+    DataFolderBuilder builder;
+    for (const Case& c : {Case{"icosahedron.fbx", 12, 20}, Case{"icosphere.fbx", 42, 80}, Case{"pyramid.fbx", 5, 6}})
+    {
+        Mesh* mesh = AddLightVolumeMesh(builder, kScene, c.name);
+        ASSERT_NE(mesh, nullptr) << c.name;
+        ASSERT_EQ(mesh->GetVertexCount(), c.vertices) << c.name;
+        std::vector<Vector3f> p(mesh->GetVertexCount());
+        mesh->GetVertices(p.data());
+        std::vector<int32_t> t;
+        mesh->GetTriangles(t);
+        ASSERT_EQ(t.size(), size_t(c.triangles) * 3) << c.name;
+        Vector3f centre(0, 0, 0);
+        for (const Vector3f& v : p)
+            centre += v;
+        centre = centre / float(p.size());
+        float nearest = 1e9f;
+        for (size_t i = 0; i < t.size(); i += 3)
+        {
+            const Vector3f a = p[size_t(t[i])], b = p[size_t(t[i + 1])], d = p[size_t(t[i + 2])];
+            const Vector3f n = Normalize(Cross(b - a, d - a));
+            EXPECT_GT(Dot(n, (a + b + d) / 3.0f - centre), 0.0f) << c.name << " face " << i / 3;
+            nearest = std::min(nearest, Dot(n, a));
+        }
+        if (std::string(c.name) != "pyramid.fbx")
+            EXPECT_NEAR(nearest, 1.0f, 1e-4f) << c.name;
+        else
+            for (const Vector3f& v : p)
+                EXPECT_TRUE(v.z == 0.0f || (std::fabs(v.x) == 1.0f && std::fabs(v.y) == 1.0f && v.z == 1.0f));
+    }
+    EXPECT_EQ(AddLightVolumeMesh(builder, kScene, "cube.fbx"), nullptr);
+}
+
+// The split values land in the device's built-in values; without a blur
+// shader the collected shadows come back unchanged.
+TEST_P(LightPixels, ShadowSplitParamsAndBlurWithoutShader)
+{
+    Matrix4x4f m[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        m[i].SetIdentity();
+        m[i].Get(0, 3) = float(i);
+    }
+    const float distances[5] = {0.3f, 5, 10, 20, 40};
+    const Vector4f spheres[4] = {Vector4f(1, 2, 3, 4), Vector4f(5, 6, 7, 8), Vector4f(9, 10, 11, 12), Vector4f(13, 14, 15, 16)};
+    SetShadowSplitParams(m, distances, spheres);
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    EXPECT_EQ(values.GetMatrixParam(kShaderMatWorldToShadow + 2)[12], 2.0f);
+    int nearIndex = -1, farIndex = -1, spheresIndex = -1, radiiIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightSplitsNear", nearIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("_LightSplitsFar", farIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("tevlo_ShadowSplitSpheres0", spheresIndex));
+    ASSERT_TRUE(FindBuiltinVectorParam("tevlo_ShadowSplitSqRadii", radiiIndex));
+    EXPECT_EQ(values.GetVectorParam(nearIndex)[0], 0.3f);
+    EXPECT_EQ(values.GetVectorParam(nearIndex)[3], 20.0f);
+    EXPECT_EQ(values.GetVectorParam(farIndex)[0], 5.0f);
+    EXPECT_EQ(values.GetVectorParam(farIndex)[3], 40.0f);
+    EXPECT_EQ(values.GetVectorParam(spheresIndex + 3)[2], 15.0f);
+    EXPECT_EQ(values.GetVectorParam(radiiIndex)[1], 8.0f);
+    RenderTexture* collected = GetTemporaryRenderTexture(16, 16, 0, kRTFormatCodeARGB32);
+    ASSERT_NE(collected, nullptr);
+    EXPECT_EQ(BlurScreenSpaceShadows(collected, 2, 100.0f, 4.0f, 1.0f), collected);
+    ReleaseTemporaryRenderTexture(collected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });

@@ -19,8 +19,6 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Transfer/FieldNameConversion.h"
 
@@ -33,7 +31,6 @@ protected:
     {
         if (IsCameraClassImplemented())
             return;
-        InstallMaterialModule();
         InstallRendererModule();
         InstallTextureModule();
         InstallCameraModule();
@@ -126,20 +123,14 @@ TEST_F(ProjectorTest, DegenerateSettingsAreCorrected)
     EXPECT_TRUE(std::isfinite(p.GetFarClipPlane()));
 }
 
-TEST_F(ProjectorTest, DrawsAtTheMaterialsQueueWithGeometryMovedAfterTheOpaques)
+// Without a material a projector sorts after the opaque geometry (the
+// material queues are covered with the pixel test's cookie material); it is
+// in the list once while enabled.
+TEST_F(ProjectorTest, RegisteredAfterTheOpaquesWhileEnabled)
 {
     Projector& p = Make();
     EXPECT_EQ(QueueOf(p), 2501);
-    auto* material = dynamic_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_NE(material, nullptr);
-    m_Objects.insert(m_Objects.begin(), material->GetInstanceID());
-    material->SetCustomRenderQueue(2000);
-    p.SetMaterial(material);
-    EXPECT_EQ(QueueOf(p), 2501);
-    material->SetCustomRenderQueue(3000);
-    p.SetMaterial(material);
-    EXPECT_EQ(QueueOf(p), 3000);
-    // Only once in the list, and gone when disabled.
+    p.SetMaterial(nullptr);
     int count = 0;
     for (const auto& entry : GetRenderManager().GetCameraRenderables())
         count += entry.second == &p ? 1 : 0;
@@ -147,7 +138,7 @@ TEST_F(ProjectorTest, DrawsAtTheMaterialsQueueWithGeometryMovedAfterTheOpaques)
     p.SetEnabled(false);
     EXPECT_EQ(QueueOf(p), -1);
     p.SetEnabled(true);
-    EXPECT_EQ(QueueOf(p), 3000);
+    EXPECT_EQ(QueueOf(p), 2501);
 }
 
 Vector3f Project(const Matrix4x4f& m, const Vector3f& p)

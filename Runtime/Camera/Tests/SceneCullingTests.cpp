@@ -582,7 +582,8 @@ TEST_F(SceneTest, ShadowRangeTable)
     level = saved;
 }
 // The rendering path a camera draws with: its own, or the player's for -1;
-// deferred lighting is not built and draws forward; below shader level 20
+// deferred lighting without a device that has its buffers draws forward;
+// below shader level 20
 // forward becomes vertex-lit.
 TEST_F(SceneTest, RenderingPathTable)
 {

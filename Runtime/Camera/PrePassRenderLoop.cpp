@@ -1,0 +1,554 @@
+#include "Runtime/Camera/PrePassRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RenderUtilities.h"
+#include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/GfxDevice/ColorSpaceConversion.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshDrawing.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+
+namespace
+{
+constexpr uint32_t kStencilDrawn = 0x80;
+constexpr uint32_t kStencilNotLightmapped = 0x40;
+constexpr uint32_t kStencilBeyondShadows = 0x20;
+constexpr uint32_t kStencilVolumeMark = 0x10;
+
+bool LightmappedRecord(const RenderObjectData& r) { return r.lightmapIndex >= 0 && r.lightmapIndex < 254; }
+
+// Pre-pass order: sorting layer, sorting order, queue, lightmap, static
+// batch key (higher first), material, distance (higher first), distance
+// sorting order (higher first).
+bool PrePassLess(const RenderObjectData& a, const RenderObjectData& b)
+{
+    if (a.GetSortingLayer() != b.GetSortingLayer())
+        return a.GetSortingLayer() < b.GetSortingLayer();
+    if (a.GetSortingOrder() != b.GetSortingOrder())
+        return a.GetSortingOrder() < b.GetSortingOrder();
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (uint16_t(a.lightmapIndex) != uint16_t(b.lightmapIndex))
+        return uint16_t(a.lightmapIndex) < uint16_t(b.lightmapIndex);
+    if (a.staticBatchKey != b.staticBatchKey)
+        return a.staticBatchKey > b.staticBatchKey;
+    const int ma = a.material != nullptr ? a.material->GetInstanceID() : 0, mb = b.material != nullptr ? b.material->GetInstanceID() : 0;
+    if (ma != mb)
+        return ma < mb;
+    if (SortKeyDistance(a.distance) != SortKeyDistance(b.distance))
+        return SortKeyDistance(a.distance) > SortKeyDistance(b.distance);
+    return uint16_t(a.distanceSortOrder) > uint16_t(b.distanceSortOrder);
+}
+
+Shader* PrePassLightingShader()
+{
+    if (Shader* shader = Shader::Find("Hidden/Internal-PrePassLighting"))
+        return shader;
+    return dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-PrePassLighting.shader"));
+}
+
+// The lighting material, made once per lighting shader and hidden.
+Material* PrePassLightingMaterial()
+{
+    static int s_Material = 0;
+    Shader* shader = PrePassLightingShader();
+    if (shader == nullptr)
+        return nullptr;
+    shader->ParseIfNeeded();
+    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    material = Material::CreateMaterial(shader, 13);
+    s_Material = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+Mesh* LightVolumeMesh(const char* name) { return dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(Mesh::kClassID, name)); }
+
+int PrePassSubShader(const RenderObjectData& record)
+{
+    if (record.shader == nullptr)
+        return -1;
+    record.shader->ParseIfNeeded();
+    const Prismcode::RuntimeShader* runtime = record.shader->GetRuntimeShader();
+    if (runtime == nullptr)
+        return -1;
+    const int sub = record.subShaderIndex >= 0 ? record.subShaderIndex : runtime->GetPathSubShader(Prismcode::kRenderPathPrePass);
+    return sub >= 0 && sub < runtime->GetSubShaderCount() ? sub : -1;
+}
+
+RenderTexture* TakeTemporary(RenderLoop& loop, int width, int height, int depthFormat, int colorFormat)
+{
+    RenderTexture* texture = GetTemporaryRenderTexture(width, height, depthFormat, colorFormat);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetFilterMode(0);
+    texture->ApplySettings();
+    if (!texture->IsCreated() && !texture->Create())
+    {
+        ReleaseTemporaryRenderTexture(texture);
+        return nullptr;
+    }
+    // Kept until the camera is done (released at once when the loop has no
+    // slot left, and then not used).
+    return loop.AddTempBuffer(texture) ? texture : nullptr;
+}
+
+const DeviceStencilState* StencilState(GfxDevice& device, uint32_t readMask, uint32_t writeMask, int func, int passOp, int zFailOp)
+{
+    StencilStateDesc d;
+    d.stencilEnable = true;
+    d.readMask = uint8_t(readMask);
+    d.writeMask = uint8_t(writeMask);
+    d.stencilFuncFront = d.stencilFuncBack = func;
+    d.stencilPassOpFront = d.stencilPassOpBack = passOp;
+    d.stencilFailOpFront = d.stencilFailOpBack = kStencilOpKeep;
+    d.stencilZFailOpFront = d.stencilZFailOpBack = zFailOp;
+    return device.CreateStencilState(d);
+}
+
+struct ScreenShape
+{
+    float halfWidth = 1.0f, halfHeight = 1.0f, orthographic = 0.0f;
+};
+
+void DrawQuadInFrontOfCamera(GfxDevice& device, const Camera& camera)
+{
+    // A quad just beyond the near plane across the whole view, in camera
+    // space (looking down -z).
+    const float z = camera.GetProjectionNear() * 1.001f;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    Matrix4x4f inverse;
+    InvertMatrix4x4Full(projection, inverse);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    DeviceMVPMatricesState saved(device);
+    device.SetViewMatrix(identity.GetPtr());
+    device.SetWorldMatrix(identity.GetPtr());
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners)
+    {
+        Vector3f p;
+        inverse.PerspectiveMultiplyPoint3(Vector3f(c[0], c[1], -1.0f), p);
+        // Scale the near-plane point to the quad's distance.
+        const float s = p.z != 0.0f ? -z / p.z : 1.0f;
+        device.ImmediateVertex(p.x * (camera.GetOrthographic() ? 1.0f : s), p.y * (camera.GetOrthographic() ? 1.0f : s), -z);
+    }
+    device.ImmediateEnd();
+}
+
+void DrawLightVolume(GfxDevice& device, const Camera& camera, const ActiveLight& active, const ChannelBindings& channels, bool asQuad)
+{
+    const Light& light = *active.light;
+    if (!asQuad && active.lightType == Light::kPoint)
+    {
+        Mesh* mesh = LightVolumeMesh(PointLightVolumeMeshName(active.screenRect.height));
+        if (mesh == nullptr)
+            return;
+        const float r = light.GetRange();
+        Matrix4x4f m;
+        m.SetTranslateRotateScale(light.GetWorldPosition(), Quaternionf::identity(), Vector3f(r, r, r));
+        DrawMeshNow(channels, *mesh, m, 0);
+        return;
+    }
+    if (!asQuad && active.lightType == Light::kSpot)
+    {
+        Mesh* mesh = LightVolumeMesh("pyramid.fbx");
+        if (mesh == nullptr)
+            return;
+        const float c = std::max(light.GetCotanHalfSpotAngle(), 1e-6f), r = light.GetRange();
+        Matrix4x4f lightToWorld;
+        InvertMatrix4x4Full(light.GetWorldToLocalMatrix(), lightToWorld);
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(r / c, r / c, r));
+        DrawMeshNow(channels, *mesh, lightToWorld * scale, 0);
+        return;
+    }
+    DrawQuadInFrontOfCamera(device, camera);
+}
+} // namespace
+
+LightLayerData BuildLightLayerData(const uint32_t* cullingMasks, int count)
+{
+    LightLayerData data;
+    uint32_t all = ~0u;
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+        if (cullingMasks[i] != 0)
+        {
+            all &= cullingMasks[i];
+            any = true;
+        }
+    data.mask = any ? ~all : 0u;
+    int next = 3;
+    for (int layer = 0; layer < 32; ++layer)
+        if ((data.mask & (1u << layer)) != 0 && next >= 0)
+        {
+            data.stencilBit[layer] = int8_t(next--);
+            ++data.count;
+        }
+    return data;
+}
+
+LightLayerData BuildLightLayerData(const ActiveLights& lights)
+{
+    std::vector<uint32_t> masks;
+    masks.reserve(lights.lights.size());
+    for (const ActiveLight& l : lights.lights)
+        masks.push_back(l.light != nullptr ? l.light->GetCullingMask() : 0u);
+    return BuildLightLayerData(masks.data(), int(masks.size()));
+}
+
+uint32_t ExcludedLayerStencilBits(const LightLayerData& layers, uint32_t cullingMask)
+{
+    uint32_t bits = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if ((cullingMask & (1u << layer)) == 0 && layers.stencilBit[layer] >= 0)
+            bits |= 1u << uint32_t(layers.stencilBit[layer]);
+    return bits;
+}
+
+uint32_t PrePassBaseStencilReference(bool lightmapped, bool beyondShadowDistance, int layerStencilBit)
+{
+    uint32_t ref = kStencilDrawn | (lightmapped ? 0u : kStencilNotLightmapped);
+    if (beyondShadowDistance)
+        ref |= kStencilBeyondShadows;
+    if (layerStencilBit >= 0 && layerStencilBit < 4)
+        ref |= 1u << uint32_t(layerStencilBit);
+    return ref;
+}
+
+int GetLightPassStencils(int lightmapMode, bool dualLightmaps, uint32_t excludedBits, bool volumeMarked, LightPassStencil out[2])
+{
+    int count = 1;
+    if (lightmapMode == 0)
+        out[0].reference = 0x80, out[0].readMask = 0x80;
+    else if (lightmapMode == 1 && !dualLightmaps)
+        out[0].reference = 0xC0, out[0].readMask = 0xC0;
+    else
+    {
+        out[0].reference = 0xC0, out[0].readMask = 0xC0;
+        out[1].reference = 0x80, out[1].readMask = 0xC0 | 0x20;
+        count = 2;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        out[i].readMask |= excludedBits;
+        out[i].writeMask = 0;
+        out[i].zeroOnPass = false;
+        if (volumeMarked)
+        {
+            out[i].reference |= kStencilVolumeMark;
+            out[i].readMask |= kStencilVolumeMark;
+            out[i].writeMask = kStencilVolumeMark;
+            out[i].zeroOnPass = true;
+        }
+    }
+    return count;
+}
+
+LightPassStencil GetLightVolumeMarkStencil(uint32_t excludedBits)
+{
+    LightPassStencil s;
+    s.reference = excludedBits | 0xC0;
+    s.readMask = 0xFF;
+    s.writeMask = kStencilVolumeMark;
+    return s;
+}
+
+const char* PointLightVolumeMeshName(float screenRectHeight) { return screenRectHeight <= 0.25f ? "icosahedron.fbx" : "icosphere.fbx"; }
+
+bool PrePassSupportedByDevice()
+{
+    return IsGfxDevice() && gGraphicsCaps.hasRenderTexture && gGraphicsCaps.hasPackedDepthStencil && gGraphicsCaps.hasNativeDepthTexture &&
+           PrePassLightingShader() != nullptr;
+}
+
+void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.GetCamera();
+    CullResults* cull = loop.GetCullResults();
+    static const ActiveLights kNoLights;
+    const ActiveLights& lights = cull != nullptr && cull->activeLights != nullptr ? *cull->activeLights : kNoLights;
+
+    // 1. Order and subshaders; records without a pre-pass subshader go to
+    // the forward loop.
+    std::vector<int> order(opaque.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return PrePassLess(opaque[size_t(a)], opaque[size_t(b)]); });
+    std::vector<int> subShaders(opaque.size(), -1);
+    std::vector<int> drawn;
+    drawn.reserve(order.size());
+    for (int i : order)
+    {
+        subShaders[size_t(i)] = PrePassSubShader(opaque[size_t(i)]);
+        if (subShaders[size_t(i)] < 0)
+            leftovers.push_back(opaque[size_t(i)]);
+        else
+            drawn.push_back(i);
+    }
+
+    // 2. Ambient.
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const ColorRGBAf ambient = settings != nullptr ? GammaToActiveColorSpace(settings->GetAmbientLight()) : ColorRGBAf(0, 0, 0, 0);
+    Prismcode::PropertySheet* globals = Prismcode::GetGlobalProperties();
+    static const int kAmbient = FastPropertyName("tevlo_Ambient").index;
+    globals->SetVectorXYZW(kAmbient, ambient.r, ambient.g, ambient.b, ambient.a);
+
+    // 4. Which layers some light leaves out.
+    const LightLayerData layers = BuildLightLayerData(lights);
+
+    // 5. Base pass into the normals buffer, which carries the depth and
+    // stencil of the whole pre-pass (the back buffer's own depth cannot be
+    // paired with a texture).
+    const Rectf rect = loop.GetCamera().GetRenderRectangle();
+    const int width = std::max(1, int(rect.width)), height = std::max(1, int(rect.height));
+    RenderTexture* normals = TakeTemporary(loop, width, height, kRTDepth24Stencil, kRTFormatCodeARGB32);
+    RenderTexture* depth = normals != nullptr ? TakeTemporary(loop, width, height, kRTDepth24Stencil, kRTFormatCodeDepth) : nullptr;
+    if (normals == nullptr || depth == nullptr)
+    {
+        // Without its buffers every record draws forward.
+        leftovers.clear();
+        for (int i : order)
+            leftovers.push_back(opaque[size_t(i)]);
+        return;
+    }
+    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
+    const Matrix4x4f& view = loop.GetWorldToCamera();
+    const float clearBlack[4] = {0, 0, 0, 0};
+    const bool clearNothing = camera.GetClearFlags() == 4;
+    const float shadowDistance = cull != nullptr && cull->shadowCullData != nullptr ? cull->shadowCullData->shadowDistance : 0.0f;
+    const DeviceStencilState* baseStencil = StencilState(device, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep);
+    auto drawBase = [&](bool withStencil) {
+        device.SetViewMatrix(view.GetPtr());
+        for (int i : drawn)
+        {
+            const RenderObjectData& record = opaque[size_t(i)];
+            const VisibleNode& node = *record.visibleNode;
+            const Prismcode::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShaders[size_t(i)]);
+            // The view depth of the box's nearest point still beyond the
+            // shadow distance.
+            const Vector3f& e = node.worldAABB.m_Extent;
+            const float reach = std::fabs(view.Get(2, 0)) * e.x + std::fabs(view.Get(2, 1)) * e.y + std::fabs(view.Get(2, 2)) * e.z;
+            const bool beyond = record.viewDepth - reach > shadowDistance;
+            const int layer = node.renderer->GetLayer();
+            const uint32_t ref = PrePassBaseStencilReference(LightmappedRecord(record), beyond, layer >= 0 && layer < 32 ? layers.stencilBit[layer] : -1);
+            SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+            for (int p = 0; p < sub.GetPassCount(); ++p)
+            {
+                if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassBase)
+                    continue;
+                const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+                if (channels == nullptr)
+                    continue;
+                if (withStencil)
+                    device.SetStencilState(baseStencil, int32_t(ref));
+                SetupObjectMatrix(node.worldMatrix, node.transformType);
+                node.renderer->Render(record.subsetIndex, *channels);
+            }
+        }
+    };
+    RenderTexture::SetActive(normals);
+    device.Clear(clearNothing ? kGfxClearColor : kGfxClearAll, clearBlack, 1.0f, 0);
+    drawBase(true);
+
+    // 6. The camera depth texture: the base passes once more into a depth
+    // texture of their own.
+    RenderTexture::SetActive(depth);
+    device.Clear(kGfxClearAll, clearBlack, 1.0f, 0);
+    drawBase(false);
+
+    // 7. Lighting into the light buffer, which shares the normals buffer's
+    // depth and stencil.
+    RenderTexture* lightBuffer = nullptr;
+    Material* lighting = PrePassLightingMaterial();
+    static const int kDepthTexture = FastPropertyName("_CameraDepthTexture").index;
+    static const int kNormalsTexture = FastPropertyName("_CameraNormalsTexture").index;
+    static const int kLightPos = FastPropertyName("_LightPos").index;
+    static const int kLightDir = FastPropertyName("_LightDir").index;
+    static const int kLightColor = FastPropertyName("_LightColor").index;
+    static const int kLightAsQuad = FastPropertyName("_LightAsQuad").index;
+    static const int kLightBuffer = FastPropertyName("_LightBuffer").index;
+    static const int kScreenShape = FastPropertyName("tevlo_PrePassScreen").index;
+    static const int kDepthRange = FastPropertyName("tevlo_PrePassDepthRange").index;
+    globals->SetTexture(kDepthTexture, depth);
+    globals->SetTexture(kNormalsTexture, normals);
+    {
+        const float n = camera.GetProjectionNear(), f = camera.GetProjectionFar();
+        const float hh = camera.GetOrthographic() ? camera.GetOrthographicSize() : std::tan(camera.GetFov() * 0.5f * 3.14159265f / 180.0f);
+        globals->SetVectorXYZW(kScreenShape, hh * camera.GetAspect(), hh, camera.GetOrthographic() ? 1.0f : 0.0f, 0.0f);
+        globals->SetVectorXYZW(kDepthRange, n, f, 0.0f, 0.0f);
+    }
+    const bool hdr = false;
+    const float clearWhite[4] = {1, 1, 1, 1};
+    const DeviceDepthState* volumeDepth = nullptr;
+    const DeviceDepthState* insideDepth = nullptr;
+    const DeviceRasterState* cullBack = nullptr;
+    const DeviceRasterState* cullFront = nullptr;
+    const DeviceRasterState* cullOff = nullptr;
+    {
+        DepthStateDesc d;
+        d.depthWrite = false;
+        d.depthFunc = kFuncLEqual;
+        volumeDepth = device.CreateDepthState(d);
+        d.depthFunc = kFuncGreater;
+        insideDepth = device.CreateDepthState(d);
+        RasterStateDesc r;
+        r.cullMode = kCullBack;
+        cullBack = device.CreateRasterState(r);
+        r.cullMode = kCullFront;
+        cullFront = device.CreateRasterState(r);
+        r.cullMode = kCullOff;
+        cullOff = device.CreateRasterState(r);
+    }
+    BlendStateDesc noColour;
+    noColour.renderTargetWriteMask = 0;
+    const DeviceBlendState* noColourState = device.CreateBlendState(noColour);
+    const int lightmapsMode = 0;
+    auto drawLight = [&](const ActiveLight& active) {
+        const Light& light = *active.light;
+        if (lightBuffer == nullptr)
+        {
+            lightBuffer = TakeTemporary(loop, width, height, kRTDepthNone, hdr ? kRTFormatCodeDefaultHDR : kRTFormatCodeARGB32);
+            if (lightBuffer == nullptr)
+                return;
+            RenderSurfaceHandle colour = lightBuffer->GetColorSurface();
+            RenderTexture* textures[1] = {lightBuffer};
+            RenderTexture::SetActiveBuffers(1, &colour, normals->GetDepthSurface(), textures, 0, -1, 0);
+            device.Clear(kGfxClearColor, hdr ? clearBlack : clearWhite, 1.0f, 0);
+        }
+        light.SetLightKeyword();
+        const ColorRGBAf& c = light.GetColor();
+        const float k = light.GetIntensity() * 2.0f;
+        const ColorRGBAf colour = GammaToActiveColorSpace(ColorRGBAf(c.r, c.g, c.b, c.a));
+        const bool asQuad = (active.intersectsNear && active.intersectsFar) || active.lightType == Light::kDirectional;
+        const Vector3f p = light.GetWorldPosition();
+        const float range = light.GetRange();
+        const Vector3f dir = light.GetWorldDirection();
+        globals->SetFloat(kLightAsQuad, asQuad ? 1.0f : 0.0f);
+        globals->SetVectorXYZW(kLightPos, p.x, p.y, p.z, active.lightType == Light::kDirectional ? 0.0f : (range > 0.0f ? 1.0f / (range * range) : 0.0f));
+        globals->SetVectorXYZW(kLightDir, dir.x, dir.y, dir.z, 0.0f);
+        globals->SetVectorXYZW(kLightColor, colour.r * k, colour.g * k, colour.b * k, colour.a * k);
+        const uint32_t excluded = ExcludedLayerStencilBits(layers, light.GetCullingMask());
+        const int lightmapMode = active.lightmappingForRender;
+        const bool spotOrPoint = active.lightType == Light::kSpot || active.lightType == Light::kPoint;
+        const bool mark = !active.intersectsNear && !active.intersectsFar && lightmapMode == 0 && spotOrPoint;
+        device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
+        device.SetViewMatrix(view.GetPtr());
+        if (mark)
+        {
+            Material* defaultMaterial = Material::GetDefaultMaterial();
+            const ChannelBindings* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0) : nullptr;
+            if (channels != nullptr)
+            {
+                const LightPassStencil s = GetLightVolumeMarkStencil(excluded);
+                device.SetBlendState(noColourState, 0.0f);
+                device.SetRasterState(cullOff);
+                device.SetDepthState(volumeDepth);
+                device.SetStencilState(StencilState(device, s.readMask, s.writeMask, excluded != 0 ? kFuncNotEqual : kFuncAlways, kStencilOpKeep,
+                                                    kStencilOpInvert),
+                                       int32_t(s.reference));
+                DrawLightVolume(device, camera, active, *channels, asQuad);
+            }
+        }
+        LightPassStencil passes[2];
+        const int count = GetLightPassStencils(lightmapMode, lightmapsMode == 1, excluded, mark, passes);
+        const bool inside = active.intersectsNear && !active.intersectsFar && spotOrPoint;
+        const int materialPass = hdr && lighting->GetPassCount() >= 2 ? 1 : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const ChannelBindings* channels = lighting->SetPass(materialPass);
+            if (channels == nullptr)
+                continue;
+            const LightPassStencil& s = passes[i];
+            const int op = s.zeroOnPass ? kStencilOpZero : kStencilOpKeep;
+            StencilStateDesc d;
+            d.stencilEnable = true;
+            d.readMask = uint8_t(s.readMask);
+            d.writeMask = uint8_t(s.writeMask);
+            d.stencilFuncFront = d.stencilFuncBack = kFuncEqual;
+            d.stencilPassOpFront = d.stencilPassOpBack = op;
+            d.stencilFailOpFront = d.stencilFailOpBack = op;
+            d.stencilZFailOpFront = d.stencilZFailOpBack = op;
+            device.SetStencilState(device.CreateStencilState(d), int32_t(s.reference));
+            device.SetDepthState(inside ? insideDepth : volumeDepth);
+            device.SetRasterState(inside ? cullFront : cullBack);
+            DrawLightVolume(device, camera, active, *channels, asQuad);
+        }
+    };
+    if (lighting != nullptr)
+    {
+        DeviceMVPMatricesState saved(device);
+        const size_t first = lights.hasMainLight ? 1 : 0;
+        for (size_t i = first; i < lights.lights.size(); ++i)
+            if (lights.lights[i].light != nullptr && lights.lights[i].onScreen)
+                drawLight(lights.lights[i]);
+        if (lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light != nullptr)
+            drawLight(lights.lights[0]);
+        device.SetStencilState(StencilState(device, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep), 0);
+    }
+    if (lightBuffer == nullptr)
+    {
+        // No light drew: a small cleared buffer stands in.
+        lightBuffer = TakeTemporary(loop, 16, 16, kRTDepthNone, kRTFormatCodeARGB32);
+        if (lightBuffer != nullptr)
+        {
+            RenderTexture::SetActive(lightBuffer);
+            device.Clear(kGfxClearColor, hdr ? clearBlack : clearWhite, 1.0f, 0);
+        }
+    }
+
+    // 8. Final pass into the camera's target.
+    RenderTexture::SetActive(cameraTarget);
+    camera.Clear(true);
+    globals->SetTexture(kLightBuffer, lightBuffer);
+    device.SetViewMatrix(view.GetPtr());
+    float sh[9][3] = {};
+    sh[0][0] = ambient.r * 3.5449078f;
+    sh[0][1] = ambient.g * 3.5449078f;
+    sh[0][2] = ambient.b * 3.5449078f;
+    for (int i : drawn)
+    {
+        const RenderObjectData& record = opaque[size_t(i)];
+        const VisibleNode& node = *record.visibleNode;
+        const Prismcode::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShaders[size_t(i)]);
+        SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+        for (int p = 0; p < sub.GetPassCount(); ++p)
+        {
+            if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassFinal)
+                continue;
+            SetSHShaderConstants(sh);
+            const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+            if (channels == nullptr)
+                continue;
+            SetupObjectMatrix(node.worldMatrix, node.transformType);
+            node.renderer->Render(record.subsetIndex, *channels);
+        }
+    }
+    device.SetViewMatrix(view.GetPtr());
+}

@@ -1,0 +1,256 @@
+#include "Tools/DataBuilder/PrePassDataBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+#include "Runtime/Core/Vector3.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
+
+namespace
+{
+constexpr int kIcosphereLocalID = 10211;
+constexpr int kIcosahedronLocalID = 10212;
+constexpr int kPyramidLocalID = 10213;
+constexpr int kPrePassLightingLocalID = 63;
+
+using Triangle = std::array<int, 3>;
+
+// Turns every triangle of a convex mesh around its centre to face outward.
+void OrientOutward(const std::vector<Vector3f>& p, std::vector<Triangle>& faces)
+{
+    Vector3f centre(0, 0, 0);
+    for (const Vector3f& v : p)
+        centre += v;
+    centre = centre / float(p.size());
+    for (Triangle& t : faces)
+    {
+        const Vector3f n = Cross(p[size_t(t[1])] - p[size_t(t[0])], p[size_t(t[2])] - p[size_t(t[0])]);
+        const Vector3f mid = (p[size_t(t[0])] + p[size_t(t[1])] + p[size_t(t[2])]) / 3.0f;
+        if (Dot(n, mid - centre) < 0.0f)
+            std::swap(t[1], t[2]);
+    }
+}
+
+void Icosahedron(std::vector<Vector3f>& p, std::vector<Triangle>& faces)
+{
+    const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    p.clear();
+    faces.clear();
+    for (float a : {-1.0f, 1.0f})
+        for (float b : {-g, g})
+        {
+            p.emplace_back(0, a, b);
+            p.emplace_back(a, b, 0);
+            p.emplace_back(b, 0, a);
+        }
+    // The faces are the triples whose vertices are all one edge (2) apart.
+    auto edge = [&](int i, int j) { return std::fabs(SqrMagnitude(p[size_t(i)] - p[size_t(j)]) - 4.0f) < 1e-3f; };
+    const int n = int(p.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            for (int k = j + 1; k < n; ++k)
+                if (edge(i, j) && edge(j, k) && edge(i, k))
+                    faces.push_back({i, j, k});
+    for (Vector3f& v : p)
+        v = Normalize(v);
+}
+
+// Splits every face in four, the new vertices pushed out to the unit sphere.
+void Split(std::vector<Vector3f>& p, std::vector<Triangle>& faces)
+{
+    std::map<std::pair<int, int>, int> middles;
+    auto middle = [&](int a, int b) {
+        const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+        auto it = middles.find(key);
+        if (it != middles.end())
+            return it->second;
+        p.push_back(Normalize(p[size_t(a)] + p[size_t(b)]));
+        return middles[key] = int(p.size()) - 1;
+    };
+    std::vector<Triangle> out;
+    for (const Triangle& t : faces)
+    {
+        const int ab = middle(t[0], t[1]), bc = middle(t[1], t[2]), ca = middle(t[2], t[0]);
+        out.push_back({t[0], ab, ca});
+        out.push_back({ab, t[1], bc});
+        out.push_back({ca, bc, t[2]});
+        out.push_back({ab, bc, ca});
+    }
+    faces = out;
+}
+
+// Scales a sphere about the origin so its nearest face is 1 away.
+void Circumscribe(std::vector<Vector3f>& p, const std::vector<Triangle>& faces)
+{
+    float nearest = 1.0f;
+    for (const Triangle& t : faces)
+    {
+        const Vector3f n = Normalize(Cross(p[size_t(t[1])] - p[size_t(t[0])], p[size_t(t[2])] - p[size_t(t[0])]));
+        nearest = std::min(nearest, std::fabs(Dot(n, p[size_t(t[0])])));
+    }
+    for (Vector3f& v : p)
+        v = v / nearest;
+}
+
+void Pyramid(std::vector<Vector3f>& p, std::vector<Triangle>& faces)
+{
+    p = {Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+    faces = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {1, 2, 3}, {1, 3, 4}};
+}
+
+const char* const kPrePassLightingShader = R"shader(// One light of the light pre-pass: the world position comes back from the
+// camera depth along the ray through the pixel (orthographic and
+// perspective cameras), the normal from the normals buffer; the light's
+// diffuse term, attenuated by the normalised squared distance for point
+// and spot lights, is multiplied into the light buffer as 2^-light against
+// the cleared white, so lights add up as the buffer's exponent.
+Shader "Hidden/Internal-PrePassLighting" {
+  SubShader {
+    Pass {
+      ZWrite Off Fog { Mode Off }
+      Blend DstColor Zero
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+varying highp vec4 screen;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _CameraNormalsTexture;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 tevlo_PrePassScreen;
+uniform highp vec4 tevlo_PrePassDepthRange;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp float _LightAsQuad;
+highp vec3 WorldPosition(highp vec2 ndc, highp float d) {
+  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;
+  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));
+  highp float s = tevlo_PrePassScreen.z > 0.5 ? 1.0 : z;
+  return (_CameraToWorld * vec4(ndc.x * tevlo_PrePassScreen.x * s, ndc.y * tevlo_PrePassScreen.y * s, z, 1.0)).xyz;
+}
+highp vec3 Light(highp vec3 wpos, highp vec3 n) {
+  highp vec3 l = -_LightDir.xyz; highp float atten = 1.0;
+  if (_LightPos.w > 0.0) {
+    highp vec3 d = _LightPos.xyz - wpos; highp float x = dot(d, d) * _LightPos.w;
+    atten = x > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * x);
+    if (x >= 0.64) atten *= 1.0 - (x - 0.64) / 0.36;
+    l = normalize(d);
+  }
+  return _LightColor.rgb * 0.5 * max(dot(normalize(n), l), 0.0) * max(atten, 0.0);
+}
+varying highp vec4 screen;
+void main() {
+  highp vec2 ndc = screen.xy / screen.w;
+  highp vec2 uv = ndc * 0.5 + 0.5;
+  highp vec3 wpos = WorldPosition(ndc, texture2D(_CameraDepthTexture, uv).r);
+  highp vec3 n = texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
+  gl_FragColor = vec4(exp2(-Light(wpos, n)), 1.0);
+}
+#endif
+" }
+        SubProgram "gles3 " { "!!GLES3#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+out highp vec4 screen;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _CameraNormalsTexture;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 tevlo_PrePassScreen;
+uniform highp vec4 tevlo_PrePassDepthRange;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp float _LightAsQuad;
+highp vec3 WorldPosition(highp vec2 ndc, highp float d) {
+  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;
+  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));
+  highp float s = tevlo_PrePassScreen.z > 0.5 ? 1.0 : z;
+  return (_CameraToWorld * vec4(ndc.x * tevlo_PrePassScreen.x * s, ndc.y * tevlo_PrePassScreen.y * s, z, 1.0)).xyz;
+}
+highp vec3 Light(highp vec3 wpos, highp vec3 n) {
+  highp vec3 l = -_LightDir.xyz; highp float atten = 1.0;
+  if (_LightPos.w > 0.0) {
+    highp vec3 d = _LightPos.xyz - wpos; highp float x = dot(d, d) * _LightPos.w;
+    atten = x > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * x);
+    if (x >= 0.64) atten *= 1.0 - (x - 0.64) / 0.36;
+    l = normalize(d);
+  }
+  return _LightColor.rgb * 0.5 * max(dot(normalize(n), l), 0.0) * max(atten, 0.0);
+}
+in highp vec4 screen;
+out mediump vec4 _glesFragColor;
+void main() {
+  highp vec2 ndc = screen.xy / screen.w;
+  highp vec2 uv = ndc * 0.5 + 0.5;
+  highp vec3 wpos = WorldPosition(ndc, texture(_CameraDepthTexture, uv).r);
+  highp vec3 n = texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
+  _glesFragColor = vec4(exp2(-Light(wpos, n)), 1.0);
+}
+#endif
+" }
+      }
+    }
+  }
+  Fallback Off
+}
+)shader";
+} // namespace
+
+Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, int localIdentifier)
+{
+    std::vector<Vector3f> p;
+    std::vector<Triangle> faces;
+    if (name == "icosahedron.fbx" || name == "icosphere.fbx")
+    {
+        Icosahedron(p, faces);
+        if (name == "icosphere.fbx")
+            Split(p, faces);
+        OrientOutward(p, faces);
+        Circumscribe(p, faces);
+    }
+    else if (name == "pyramid.fbx")
+    {
+        Pyramid(p, faces);
+        OrientOutward(p, faces);
+    }
+    else
+        return nullptr;
+    Object* object = localIdentifier != 0 ? builder.CreateObjectAt(fileName, Mesh::kClassID, localIdentifier) : builder.CreateObject(fileName, Mesh::kClassID);
+    auto* mesh = dynamic_cast<Mesh*>(object);
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->SetName(name.c_str());
+    mesh->SetVertices(p.data(), uint32_t(p.size()));
+    std::vector<int32_t> indices;
+    for (const Triangle& t : faces)
+        indices.insert(indices.end(), t.begin(), t.end());
+    mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0);
+    return mesh;
+}
+
+void AddLightVolumeMeshes(DataFolderBuilder& builder)
+{
+    AddLightVolumeMesh(builder, kDefaultResourcesFileName, "icosphere.fbx", kIcosphereLocalID);
+    AddLightVolumeMesh(builder, kDefaultResourcesFileName, "icosahedron.fbx", kIcosahedronLocalID);
+    AddLightVolumeMesh(builder, kDefaultResourcesFileName, "pyramid.fbx", kPyramidLocalID);
+}
+
+std::string GetPrePassLightingShaderText() { return kPrePassLightingShader; }
+
+void AddPrePassShaderData(DataFolderBuilder& builder)
+{
+    AddShaderAsset(builder, kDefaultResourcesFileName, kPrePassLightingShader, kPrePassLightingLocalID);
+}

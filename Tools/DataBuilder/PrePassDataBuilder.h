@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+class DataFolderBuilder;
+class Mesh;
+
+// The light pre-pass loop's light volumes in the default resources at
+// their built-in local identifiers: "icosahedron.fbx" (20 faces),
+// "icosphere.fbx" (the icosahedron split once, 80 faces) and "pyramid.fbx"
+// (apex at the origin, the square base from (-1, -1, 1) to (1, 1, 1)). The
+// two spheres are scaled so that every face lies at least 1 from the
+// centre: scaled by a light's range they hold the whole lit sphere. Faces
+// wind counter-clockwise seen from outside.
+void AddLightVolumeMeshes(DataFolderBuilder& builder);
+// One of the meshes above under `name` in any file (tests); null for an
+// unknown name or without the mesh class.
+Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, int localIdentifier = 0);
+
+// The pre-pass loop's hidden shaders in our own shader text, in the default
+// resources: "Hidden/Internal-PrePassLighting" (one light's diffuse term
+// from the normals and depth buffers, multiplied into the light buffer).
+void AddPrePassShaderData(DataFolderBuilder& builder);
+std::string GetPrePassLightingShaderText();
