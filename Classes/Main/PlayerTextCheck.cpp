@@ -2,15 +2,17 @@
 // the whole player. The data builder writes the default data (for es2 with
 // settings that allow only ES 2.0), the player runs it headless in this
 // process and its 4th frame is saved as PNG. The text component laid out
-// "Tevlo <#FF8000>dice</color> <u>dungeon</u>" at the centre of the view:
+// "Tevlo <#FF8000>dice</color> <u>dungeon</u>" in the upper half of the view:
 // the frame must show white glyphs, then the orange of the colour tag, then
-// white glyphs with an underline below them, as one line centred on the
-// frame, with nothing else but the camera's background.
+// white glyphs with an underline below them, as one line centred across the
+// frame and above its middle, with nothing else but the camera's
+// background.
 //   es3, es2: the ES 3.0 and ES 2.0 devices;
 //   es3_threaded: ES 3.0 behind the threaded client.
 #include <png.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,10 +159,13 @@ int main(int argc, char** argv)
     const int width = maxX - minX + 1, height = maxY - minY + 1;
     std::printf("text check: %s frame %dx%d, text %d..%d x %d..%d, orange %d..%d\n", which.c_str(), image.width, image.height, minX,
         maxX, minY, maxY, orangeMin, orangeMax);
-    // One line, centred on the frame (anchor at the centre, in front of the
-    // camera), much wider than high.
-    if (std::abs((minX + maxX) / 2 - image.width / 2) > image.width / 20 || std::abs((minY + maxY) / 2 - image.height / 2) > image.height / 10)
-        return Fail("the text is not centred on the frame");
+    // One line, much wider than high, centred where its anchor projects:
+    // the text's centre at (0, 3.5, 0), the camera at (0, 1, -10) looking
+    // along +Z with a vertical field of view of 60 degrees, so 2.5 units
+    // above the view's centre at a distance of 10 (rows count downwards).
+    const double expectedY = image.height / 2.0 - 2.5 / (10.0 * std::tan(30.0 * 3.14159265358979 / 180.0)) * (image.height / 2.0);
+    if (std::abs((minX + maxX) / 2 - image.width / 2) > image.width / 20 || std::abs((minY + maxY) / 2.0 - expectedY) > height / 2.0)
+        return Fail("the text is not where its anchor projects (row " + std::to_string(int(expectedY)) + ")");
     if (width < 4 * height || width > image.width)
         return Fail("the text is not one line across the frame");
     if (whiteLeft == 0 || whiteRight == 0)
