@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include <string>
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include "Libraries/Glyphwell/EventManager.h"
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
@@ -20,8 +21,9 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterFontClasses(image);
     Glyx::RegisterShaderUtilitiesClass(image);
     Glyx::RegisterExtensionMethodsClass(image);
-    Glyx::RegisterEventManagerClasses(image);
     Glyx::RegisterTextComponentClass(image);
+    Glyx::RegisterAdvancedLayoutClass(image);
+    Glyx::RegisterEventManagerClasses(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()

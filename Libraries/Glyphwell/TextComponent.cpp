@@ -1,4 +1,5 @@
 #include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include <cstring>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
@@ -164,6 +165,15 @@ void Glyphwell::set_sortingOrder(int32_t value)
     ScriptNullCheck(m_renderer)->set_sortingOrder(value);
 }
 
+void Glyphwell::set_isAdvancedLayoutComponentPresent(bool value)
+{
+    if (m_isAdvanceLayoutComponentPresent == value)
+        return;
+    m_advancedLayoutComponent = value ? get_gameObject()->GetComponent<Glyx_AdvancedLayout>() : nullptr;
+    havePropertiesChanged = true;
+    m_isAdvanceLayoutComponentPresent = value;
+}
+
 void Glyphwell::AllocateBuffers()
 {
     m_char_buffer = NewArray<int32_t>(m_max_characters);
@@ -178,7 +188,7 @@ void Glyphwell::AllocateBuffers()
 
 void Glyphwell::Awake()
 {
-    m_advancedLayoutComponent = nullptr;
+    m_advancedLayoutComponent = get_gameObject()->GetComponent<Glyx_AdvancedLayout>();
     max_LineWrapLength = 999.0f;
     m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
     if (m_renderer != nullptr)
@@ -324,6 +334,30 @@ void Glyphwell::SetShaderType()
         m->set_renderQueue(m_isOverlay ? 4000 : -1);
     }
     m_sharedMaterial = m;
+}
+
+void Glyphwell::SetText(ScriptString* text, float arg0, float arg1, float arg2)
+{
+    TextFormatRecord record = {old_text, old_arg0, old_arg1, old_arg2};
+    int32_t length = m_charArray_Length;
+    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, record, m_input_CharArray, length);
+    old_text = record.old_text;
+    old_arg0 = record.old_arg0;
+    old_arg1 = record.old_arg1;
+    old_arg2 = record.old_arg2;
+    if (!formatted)
+        return;
+    m_charArray_Length = length;
+    m_inputSource = kInputSetText;
+    isInputParsingRequired = havePropertiesChanged = true;
+}
+
+void Glyphwell::SetCharArray(ScriptArrayOf<char16_t>* charArray)
+{
+    if (!CharArrayToCharBuffer(charArray, m_char_buffer))
+        return;
+    m_inputSource = kInputSetCharArray;
+    isInputParsingRequired = havePropertiesChanged = true;
 }
 
 void Glyphwell::ConvertInput()
@@ -539,6 +573,7 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::set_isOverlay>("set_isOverlay")
         .Method<&Glyphwell::get_sortingOrder>("get_sortingOrder")
         .Method<&Glyphwell::set_sortingOrder>("set_sortingOrder")
+        .Method<&Glyphwell::set_isAdvancedLayoutComponentPresent>("set_isAdvancedLayoutComponentPresent")
         .Method<&Glyphwell::get_textInfo>("get_textInfo")
         .Method<&Glyphwell::get_mesh>("get_mesh")
         .Method<&Glyphwell::Construct>(".ctor")
@@ -548,6 +583,10 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::OnDestroy>("OnDestroy", kScriptMethodPrivate)
         .Method<&Glyphwell::Reset>("Reset", kScriptMethodPrivate)
         .Method<&Glyphwell::OnWillRenderObject>("OnWillRenderObject", kScriptMethodPrivate)
+        .Method<&Glyphwell::SetText>("SetText")
+        .Method<&Glyphwell::SetText1>("SetText")
+        .Method<&Glyphwell::SetText2>("SetText")
+        .Method<&Glyphwell::SetCharArray>("SetCharArray")
         .Method<&Glyphwell::ForceMeshUpdate>("ForceMeshUpdate")
         .Method<&Glyphwell::ScheduleUpdate>("ScheduleUpdate")
         .Method<&Glyphwell::UpdateMask>("UpdateMask")

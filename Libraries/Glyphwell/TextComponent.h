@@ -47,6 +47,8 @@ enum TextInputSources : int32_t
     kInputSetCharArray = 2
 };
 
+struct Glyx_AdvancedLayout;
+
 struct Glyphwell : TevloEngine::MonoBehaviour
 {
     // Stored (serialized) settings and flags.
@@ -127,7 +129,7 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     ScriptArrayOf<GlyphwellFont*>* m_fontAssetArray;
     ScriptListOf<TevloEngine::Material*>* m_sharedMaterials;
     int32_t m_selectedFontAsset;
-    TevloEngine::MonoBehaviour* m_advancedLayoutComponent;
+    Glyx_AdvancedLayout* m_advancedLayoutComponent;
     bool m_isAdvanceLayoutComponentPresent;
     Glyx_MeshInfo m_meshInfo;
     // The tag parser's view of the text state: current style, colour, size,
@@ -181,6 +183,7 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void set_isOverlay(bool value);
     int32_t get_sortingOrder() { return m_sortingOrder; }
     void set_sortingOrder(int32_t value);
+    void set_isAdvancedLayoutComponentPresent(bool value);
     TextInfo* get_textInfo() { return m_textInfo; }
     TevloEngine::Mesh* get_mesh() { return m_mesh; }
 
@@ -191,6 +194,14 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void OnDestroy() {}
     void Reset();
     void OnWillRenderObject();
+
+    // The number-formatting input: "{0}" to "{2}" with optional decimals; a
+    // call with the same format and arguments changes nothing.
+    void SetText(ScriptString* text, float arg0, float arg1, float arg2);
+    void SetText1(ScriptString* text, float arg0) { SetText(text, arg0, 255.0f, 255.0f); }
+    void SetText2(ScriptString* text, float arg0, float arg1) { SetText(text, arg0, arg1, 255.0f); }
+    // A caller's characters straight into the layout's buffer.
+    void SetCharArray(ScriptArrayOf<char16_t>* charArray);
 
     void ForceMeshUpdate();
     void ScheduleUpdate() {}
