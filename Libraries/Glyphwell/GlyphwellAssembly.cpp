@@ -7,6 +7,7 @@
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextRecords.h"
+#include "Libraries/Glyphwell/UpdateManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 
@@ -23,6 +24,7 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterExtensionMethodsClass(image);
     Glyx::RegisterTextComponentClass(image);
     Glyx::RegisterAdvancedLayoutClass(image);
+    Glyx::RegisterUpdateManagerClass(image);
     Glyx::RegisterEventManagerClasses(image);
 }
 

@@ -159,6 +159,53 @@ void Glyphwell::set_isOverlay(bool value)
     SetShaderType();
     havePropertiesChanged = true;
 }
+void Glyphwell::set_anchorDampening(bool value) { GLYX_MARK_IF_CHANGED(m_anchorDampening, value, (void)0); }
+void Glyphwell::set_horizontalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_horizontalMapping, value, (void)0); }
+void Glyphwell::set_verticalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_verticalMapping, value, (void)0); }
+void Glyphwell::set_ignoreVisibility(bool value) { GLYX_MARK_IF_CHANGED(m_ignoreCulling, value, (void)0); }
+void Glyphwell::set_textRectangle(TevloEngine::Vector4 value)
+{
+    m_textRectangle = value;
+    havePropertiesChanged = isAffectingWordWrapping = true;
+}
+void Glyphwell::set_sortingLayerID(int32_t value)
+{
+    m_sortingLayerID = value;
+    ScriptNullCheck(m_renderer)->set_sortingLayerID(value);
+}
+void Glyphwell::set_fontMaterial(TevloEngine::Material* value)
+{
+    if (m_fontMaterial == value)
+        return;
+    SetFontMaterial(value);
+    havePropertiesChanged = true;
+    m_fontMaterial = value;
+}
+void Glyphwell::set_fontSharedMaterial(TevloEngine::Material* value)
+{
+    if (m_sharedMaterial == value)
+        return;
+    SetSharedFontMaterial(value);
+    havePropertiesChanged = true;
+    m_sharedMaterial = value;
+}
+void Glyphwell::SetFontMaterial(TevloEngine::Material* mat)
+{
+    if (m_renderer == nullptr)
+        m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
+    ScriptNullCheck(m_renderer)->set_material(mat);
+    m_fontMaterial = m_sharedMaterial = m_renderer->get_material();
+    MeasurePadding();
+}
+void Glyphwell::SetSharedFontMaterial(TevloEngine::Material* mat)
+{
+    if (m_renderer == nullptr)
+        m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
+    ScriptNullCheck(m_renderer)->set_sharedMaterial(mat);
+    m_sharedMaterial = m_renderer->get_sharedMaterial();
+    MeasurePadding();
+}
+
 void Glyphwell::set_sortingOrder(int32_t value)
 {
     m_sortingOrder = value;
@@ -574,6 +621,28 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::get_sortingOrder>("get_sortingOrder")
         .Method<&Glyphwell::set_sortingOrder>("set_sortingOrder")
         .Method<&Glyphwell::set_isAdvancedLayoutComponentPresent>("set_isAdvancedLayoutComponentPresent")
+        .Method<&Glyphwell::get_anchorDampening>("get_anchorDampening")
+        .Method<&Glyphwell::set_anchorDampening>("set_anchorDampening")
+        .Method<&Glyphwell::get_horizontalMapping>("get_horizontalMapping")
+        .Method<&Glyphwell::set_horizontalMapping>("set_horizontalMapping")
+        .Method<&Glyphwell::get_verticalMapping>("get_verticalMapping")
+        .Method<&Glyphwell::set_verticalMapping>("set_verticalMapping")
+        .Method<&Glyphwell::get_ignoreVisibility>("get_ignoreVisibility")
+        .Method<&Glyphwell::set_ignoreVisibility>("set_ignoreVisibility")
+        .Method<&Glyphwell::get_textRectangle>("get_textRectangle")
+        .Method<&Glyphwell::set_textRectangle>("set_textRectangle")
+        .Method<&Glyphwell::get_sortingLayerID>("get_sortingLayerID")
+        .Method<&Glyphwell::set_sortingLayerID>("set_sortingLayerID")
+        .Method<&Glyphwell::get_fontMaterial>("get_fontMaterial")
+        .Method<&Glyphwell::set_fontMaterial>("set_fontMaterial")
+        .Method<&Glyphwell::get_fontSharedMaterial>("get_fontSharedMaterial")
+        .Method<&Glyphwell::set_fontSharedMaterial>("set_fontSharedMaterial")
+        .Method<&Glyphwell::get_characterInfo>("get_characterInfo")
+        .Method<&Glyphwell::get_meshInfo>("get_meshInfo")
+        .Method<&Glyphwell::get_bounds>("get_bounds")
+        .Method<&Glyphwell::get_spacePositions>("get_spacePositions")
+        .Method<&Glyphwell::SetFontMaterial>("SetFontMaterial")
+        .Method<&Glyphwell::SetSharedFontMaterial>("SetSharedFontMaterial")
         .Method<&Glyphwell::get_textInfo>("get_textInfo")
         .Method<&Glyphwell::get_mesh>("get_mesh")
         .Method<&Glyphwell::Construct>(".ctor")

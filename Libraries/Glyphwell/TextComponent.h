@@ -4,6 +4,7 @@
 #include "Libraries/Glyphwell/RichTextTags.h"
 #include "Libraries/Glyphwell/TextRecords.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -184,6 +185,28 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     int32_t get_sortingOrder() { return m_sortingOrder; }
     void set_sortingOrder(int32_t value);
     void set_isAdvancedLayoutComponentPresent(bool value);
+    bool get_anchorDampening() { return m_anchorDampening; }
+    void set_anchorDampening(bool value);
+    int32_t get_horizontalMapping() { return m_horizontalMapping; }
+    void set_horizontalMapping(int32_t value);
+    int32_t get_verticalMapping() { return m_verticalMapping; }
+    void set_verticalMapping(int32_t value);
+    bool get_ignoreVisibility() { return m_ignoreCulling; }
+    void set_ignoreVisibility(bool value);
+    TevloEngine::Vector4 get_textRectangle() { return m_textRectangle; }
+    void set_textRectangle(TevloEngine::Vector4 value);
+    int32_t get_sortingLayerID() { return m_sortingLayerID; }
+    void set_sortingLayerID(int32_t value);
+    TevloEngine::Material* get_fontMaterial() { return ScriptNullCheck(m_renderer)->get_material(); }
+    void set_fontMaterial(TevloEngine::Material* value);
+    TevloEngine::Material* get_fontSharedMaterial() { return ScriptNullCheck(m_renderer)->get_sharedMaterial(); }
+    void set_fontSharedMaterial(TevloEngine::Material* value);
+    void SetFontMaterial(TevloEngine::Material* mat);
+    void SetSharedFontMaterial(TevloEngine::Material* mat);
+    ScriptArrayOf<Glyx_CharacterInfo>* get_characterInfo() { return ScriptNullCheck(m_textInfo)->characterInfo; }
+    Glyx_MeshInfo get_meshInfo() { return m_meshInfo; }
+    TevloEngine::Bounds get_bounds() { return m_mesh != nullptr ? m_mesh->get_bounds() : TevloEngine::Bounds{}; }
+    ScriptArrayOf<TevloEngine::Vector2>* get_spacePositions() { return m_spacePositions; }
     TextInfo* get_textInfo() { return m_textInfo; }
     TevloEngine::Mesh* get_mesh() { return m_mesh; }
 

@@ -9,6 +9,7 @@
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
+#include "Libraries/Glyphwell/UpdateManager.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace Glyx;
@@ -513,4 +514,26 @@ TEST(AdvancedLayout, FlatCurvesReSpaceTheGlyphsFromTheOriginAndARisingCurveLifts
     EXPECT_GT(v[3].y, v[1].y); // top right above top left: turned up
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y));
+}
+
+TEST(UpdateManager, PreCullLogsAndEmptiesTheScheduleWithoutTouchingTheTexts)
+{
+    LogCapture log;
+    auto* manager = NewObject<Glyx_UpdateManager>();
+    Glyx_UpdateManager::m_objectList = nullptr;
+    manager->OnPreCull(); // no list yet
+    Glyphwell* t = Text(TestFont());
+    Lay(t, u"ab");
+    t->havePropertiesChanged = true;
+    Glyx_UpdateManager::ScheduleObjectForUpdate(t);
+    Glyx_UpdateManager::ScheduleObjectForUpdate(t);
+    ASSERT_NE(Glyx_UpdateManager::m_objectList, nullptr);
+    EXPECT_EQ(Glyx_UpdateManager::m_objectList->_size, 2);
+    manager->OnPreCull();
+    EXPECT_EQ(Glyx_UpdateManager::m_objectList->_size, 0);
+    EXPECT_TRUE(t->havePropertiesChanged); // nothing was rebuilt
+    int said = 0;
+    for (const std::string& m : log.Messages())
+        said += m.find("OnPreCull() called.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 2);
 }
