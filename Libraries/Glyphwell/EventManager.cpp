@@ -1,5 +1,6 @@
 #include "Libraries/Glyphwell/EventManager.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 
@@ -10,6 +11,7 @@ namespace Glyx
 Glyx_EventManager::ComputeHandler* Glyx_EventManager::COMPUTE_DT_EVENT = nullptr;
 Glyx_EventManager::MaterialHandler* Glyx_EventManager::MATERIAL_PROPERTY_EVENT = nullptr;
 Glyx_EventManager::FontHandler* Glyx_EventManager::FONT_PROPERTY_EVENT = nullptr;
+Glyx_EventManager::TextHandler* Glyx_EventManager::GLYPHWELL_PROPERTY_EVENT = nullptr;
 
 namespace
 {
@@ -53,12 +55,20 @@ void Glyx_EventManager::FontHandler::Invoke(bool isChanged, GlyphwellFont* font)
     ScriptDelegateInvoke(this, args);
 }
 
+void Glyx_EventManager::TextHandler::Invoke(bool isChanged, Glyphwell* obj)
+{
+    void* args[] = {&isChanged, obj};
+    ScriptDelegateInvoke(this, args);
+}
+
 void Glyx_EventManager::add_COMPUTE_DT_EVENT(ComputeHandler* value) { Add(COMPUTE_DT_EVENT, value); }
 void Glyx_EventManager::remove_COMPUTE_DT_EVENT(ComputeHandler* value) { Remove(COMPUTE_DT_EVENT, value); }
 void Glyx_EventManager::add_MATERIAL_PROPERTY_EVENT(MaterialHandler* value) { Add(MATERIAL_PROPERTY_EVENT, value); }
 void Glyx_EventManager::remove_MATERIAL_PROPERTY_EVENT(MaterialHandler* value) { Remove(MATERIAL_PROPERTY_EVENT, value); }
 void Glyx_EventManager::add_FONT_PROPERTY_EVENT(FontHandler* value) { Add(FONT_PROPERTY_EVENT, value); }
 void Glyx_EventManager::remove_FONT_PROPERTY_EVENT(FontHandler* value) { Remove(FONT_PROPERTY_EVENT, value); }
+void Glyx_EventManager::add_GLYPHWELL_PROPERTY_EVENT(TextHandler* value) { Add(GLYPHWELL_PROPERTY_EVENT, value); }
+void Glyx_EventManager::remove_GLYPHWELL_PROPERTY_EVENT(TextHandler* value) { Remove(GLYPHWELL_PROPERTY_EVENT, value); }
 
 void Glyx_EventManager::ON_COMPUTE_DT_EVENT(ScriptObject* sender, Compute_DT_EventArgs* e)
 {
@@ -74,6 +84,11 @@ void Glyx_EventManager::ON_FONT_PROPERTY_CHANGED(bool isChanged, GlyphwellFont* 
 {
     if (FontHandler* d = FONT_PROPERTY_EVENT)
         d->Invoke(isChanged, font);
+}
+void Glyx_EventManager::ON_GLYPHWELL_PROPERTY_CHANGED(bool isChanged, Glyphwell* obj)
+{
+    if (TextHandler* d = GLYPHWELL_PROPERTY_EVENT)
+        d->Invoke(isChanged, obj);
 }
 
 void RegisterEventManagerClasses(ScriptImage* image)
@@ -98,19 +113,26 @@ void RegisterEventManagerClasses(ScriptImage* image)
     ScriptClassBuilder<Glyx_EventManager::FontHandler>(image, "Glyx", "Glyx_EventManager/FontProperty_Event_Handler",
         corlib.multicastDelegateClass, sealed)
         .Method<&Glyx_EventManager::FontHandler::Invoke>("Invoke", invoke);
+    ScriptClassBuilder<Glyx_EventManager::TextHandler>(image, "Glyx", "Glyx_EventManager/GlyphwellProperty_Event_Handler",
+        corlib.multicastDelegateClass, sealed)
+        .Method<&Glyx_EventManager::TextHandler::Invoke>("Invoke", invoke);
     ScriptClassBuilder<Glyx_EventManager>(image, "Glyx", "Glyx_EventManager", corlib.objectClass,
         kScriptClassPublic | kScriptClassAbstract | kScriptClassSealed)
         .StaticField("COMPUTE_DT_EVENT", &Glyx_EventManager::COMPUTE_DT_EVENT, kScriptFieldPrivate)
         .StaticField("MATERIAL_PROPERTY_EVENT", &Glyx_EventManager::MATERIAL_PROPERTY_EVENT, kScriptFieldPrivate)
         .StaticField("FONT_PROPERTY_EVENT", &Glyx_EventManager::FONT_PROPERTY_EVENT, kScriptFieldPrivate)
+        .StaticField("GLYPHWELL_PROPERTY_EVENT", &Glyx_EventManager::GLYPHWELL_PROPERTY_EVENT, kScriptFieldPrivate)
         .Method<&Glyx_EventManager::add_COMPUTE_DT_EVENT>("add_COMPUTE_DT_EVENT")
         .Method<&Glyx_EventManager::remove_COMPUTE_DT_EVENT>("remove_COMPUTE_DT_EVENT")
         .Method<&Glyx_EventManager::add_MATERIAL_PROPERTY_EVENT>("add_MATERIAL_PROPERTY_EVENT")
         .Method<&Glyx_EventManager::remove_MATERIAL_PROPERTY_EVENT>("remove_MATERIAL_PROPERTY_EVENT")
         .Method<&Glyx_EventManager::add_FONT_PROPERTY_EVENT>("add_FONT_PROPERTY_EVENT")
         .Method<&Glyx_EventManager::remove_FONT_PROPERTY_EVENT>("remove_FONT_PROPERTY_EVENT")
+        .Method<&Glyx_EventManager::add_GLYPHWELL_PROPERTY_EVENT>("add_GLYPHWELL_PROPERTY_EVENT")
+        .Method<&Glyx_EventManager::remove_GLYPHWELL_PROPERTY_EVENT>("remove_GLYPHWELL_PROPERTY_EVENT")
         .Method<&Glyx_EventManager::ON_COMPUTE_DT_EVENT>("ON_COMPUTE_DT_EVENT")
         .Method<&Glyx_EventManager::ON_MATERIAL_PROPERTY_CHANGED>("ON_MATERIAL_PROPERTY_CHANGED")
-        .Method<&Glyx_EventManager::ON_FONT_PROPERTY_CHANGED>("ON_FONT_PROPERTY_CHANGED");
+        .Method<&Glyx_EventManager::ON_FONT_PROPERTY_CHANGED>("ON_FONT_PROPERTY_CHANGED")
+        .Method<&Glyx_EventManager::ON_GLYPHWELL_PROPERTY_CHANGED>("ON_GLYPHWELL_PROPERTY_CHANGED");
 }
 } // namespace Glyx

@@ -7,10 +7,10 @@
 struct ScriptImage;
 
 // Glyx.Glyx_EventManager: the text library's static notification events.
-// The text object's own event joins them with the text component.
 namespace Glyx
 {
 struct GlyphwellFont;
+struct Glyphwell;
 
 enum Compute_DistanceTransform_EventTypes : int32_t
 {
@@ -45,9 +45,16 @@ struct Glyx_EventManager : ScriptObject
         void Invoke(bool isChanged, GlyphwellFont* font);
     };
 
+    // Glyx_EventManager/GlyphwellProperty_Event_Handler (bool, Glyphwell).
+    struct TextHandler : ScriptMulticastDelegate
+    {
+        void Invoke(bool isChanged, Glyphwell* obj);
+    };
+
     static ComputeHandler* COMPUTE_DT_EVENT;
     static MaterialHandler* MATERIAL_PROPERTY_EVENT;
     static FontHandler* FONT_PROPERTY_EVENT;
+    static TextHandler* GLYPHWELL_PROPERTY_EVENT;
 
     static void add_COMPUTE_DT_EVENT(ComputeHandler* value);
     static void remove_COMPUTE_DT_EVENT(ComputeHandler* value);
@@ -55,12 +62,15 @@ struct Glyx_EventManager : ScriptObject
     static void remove_MATERIAL_PROPERTY_EVENT(MaterialHandler* value);
     static void add_FONT_PROPERTY_EVENT(FontHandler* value);
     static void remove_FONT_PROPERTY_EVENT(FontHandler* value);
+    static void add_GLYPHWELL_PROPERTY_EVENT(TextHandler* value);
+    static void remove_GLYPHWELL_PROPERTY_EVENT(TextHandler* value);
     // Each calls the event's subscribers in the order they subscribed; an
     // event without one does nothing; what a subscriber raises stops the
     // call and reaches the raiser's caller.
     static void ON_COMPUTE_DT_EVENT(ScriptObject* sender, Compute_DT_EventArgs* e);
     static void ON_MATERIAL_PROPERTY_CHANGED(bool isChanged, TevloEngine::Material* mat);
     static void ON_FONT_PROPERTY_CHANGED(bool isChanged, GlyphwellFont* font);
+    static void ON_GLYPHWELL_PROPERTY_CHANGED(bool isChanged, Glyphwell* obj);
 };
 
 void RegisterEventManagerClasses(ScriptImage* image);

@@ -1,11 +1,13 @@
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include <string>
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include "Libraries/Glyphwell/EventManager.h"
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextRecords.h"
+#include "Libraries/Glyphwell/UpdateManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 
@@ -20,8 +22,10 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterFontClasses(image);
     Glyx::RegisterShaderUtilitiesClass(image);
     Glyx::RegisterExtensionMethodsClass(image);
-    Glyx::RegisterEventManagerClasses(image);
     Glyx::RegisterTextComponentClass(image);
+    Glyx::RegisterAdvancedLayoutClass(image);
+    Glyx::RegisterUpdateManagerClass(image);
+    Glyx::RegisterEventManagerClasses(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()

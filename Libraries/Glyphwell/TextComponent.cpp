@@ -1,4 +1,5 @@
 #include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include <cstring>
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
@@ -158,10 +159,66 @@ void Glyphwell::set_isOverlay(bool value)
     SetShaderType();
     havePropertiesChanged = true;
 }
+void Glyphwell::set_anchorDampening(bool value) { GLYX_MARK_IF_CHANGED(m_anchorDampening, value, (void)0); }
+void Glyphwell::set_horizontalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_horizontalMapping, value, (void)0); }
+void Glyphwell::set_verticalMapping(int32_t value) { GLYX_MARK_IF_CHANGED(m_verticalMapping, value, (void)0); }
+void Glyphwell::set_ignoreVisibility(bool value) { GLYX_MARK_IF_CHANGED(m_ignoreCulling, value, (void)0); }
+void Glyphwell::set_textRectangle(TevloEngine::Vector4 value)
+{
+    m_textRectangle = value;
+    havePropertiesChanged = isAffectingWordWrapping = true;
+}
+void Glyphwell::set_sortingLayerID(int32_t value)
+{
+    m_sortingLayerID = value;
+    ScriptNullCheck(m_renderer)->set_sortingLayerID(value);
+}
+void Glyphwell::set_fontMaterial(TevloEngine::Material* value)
+{
+    if (m_fontMaterial == value)
+        return;
+    SetFontMaterial(value);
+    havePropertiesChanged = true;
+    m_fontMaterial = value;
+}
+void Glyphwell::set_fontSharedMaterial(TevloEngine::Material* value)
+{
+    if (m_sharedMaterial == value)
+        return;
+    SetSharedFontMaterial(value);
+    havePropertiesChanged = true;
+    m_sharedMaterial = value;
+}
+void Glyphwell::SetFontMaterial(TevloEngine::Material* mat)
+{
+    if (m_renderer == nullptr)
+        m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
+    ScriptNullCheck(m_renderer)->set_material(mat);
+    m_fontMaterial = m_sharedMaterial = m_renderer->get_material();
+    MeasurePadding();
+}
+void Glyphwell::SetSharedFontMaterial(TevloEngine::Material* mat)
+{
+    if (m_renderer == nullptr)
+        m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
+    ScriptNullCheck(m_renderer)->set_sharedMaterial(mat);
+    m_sharedMaterial = m_renderer->get_sharedMaterial();
+    MeasurePadding();
+}
+
 void Glyphwell::set_sortingOrder(int32_t value)
 {
     m_sortingOrder = value;
     ScriptNullCheck(m_renderer)->set_sortingOrder(value);
+}
+
+void Glyphwell::set_isAdvancedLayoutComponentPresent(bool value)
+{
+    if (m_isAdvanceLayoutComponentPresent == value)
+        return;
+    m_advancedLayoutComponent = value ? get_gameObject()->GetComponent<Glyx_AdvancedLayout>() : nullptr;
+    havePropertiesChanged = true;
+    m_isAdvanceLayoutComponentPresent = value;
 }
 
 void Glyphwell::AllocateBuffers()
@@ -178,7 +235,7 @@ void Glyphwell::AllocateBuffers()
 
 void Glyphwell::Awake()
 {
-    m_advancedLayoutComponent = nullptr;
+    m_advancedLayoutComponent = get_gameObject()->GetComponent<Glyx_AdvancedLayout>();
     max_LineWrapLength = 999.0f;
     m_renderer = get_gameObject()->GetComponent<TevloEngine::Renderer>();
     if (m_renderer != nullptr)
@@ -324,6 +381,30 @@ void Glyphwell::SetShaderType()
         m->set_renderQueue(m_isOverlay ? 4000 : -1);
     }
     m_sharedMaterial = m;
+}
+
+void Glyphwell::SetText(ScriptString* text, float arg0, float arg1, float arg2)
+{
+    TextFormatRecord record = {old_text, old_arg0, old_arg1, old_arg2};
+    int32_t length = m_charArray_Length;
+    const bool formatted = FormatTextWithArguments(text, arg0, arg1, arg2, record, m_input_CharArray, length);
+    old_text = record.old_text;
+    old_arg0 = record.old_arg0;
+    old_arg1 = record.old_arg1;
+    old_arg2 = record.old_arg2;
+    if (!formatted)
+        return;
+    m_charArray_Length = length;
+    m_inputSource = kInputSetText;
+    isInputParsingRequired = havePropertiesChanged = true;
+}
+
+void Glyphwell::SetCharArray(ScriptArrayOf<char16_t>* charArray)
+{
+    if (!CharArrayToCharBuffer(charArray, m_char_buffer))
+        return;
+    m_inputSource = kInputSetCharArray;
+    isInputParsingRequired = havePropertiesChanged = true;
 }
 
 void Glyphwell::ConvertInput()
@@ -539,6 +620,29 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::set_isOverlay>("set_isOverlay")
         .Method<&Glyphwell::get_sortingOrder>("get_sortingOrder")
         .Method<&Glyphwell::set_sortingOrder>("set_sortingOrder")
+        .Method<&Glyphwell::set_isAdvancedLayoutComponentPresent>("set_isAdvancedLayoutComponentPresent")
+        .Method<&Glyphwell::get_anchorDampening>("get_anchorDampening")
+        .Method<&Glyphwell::set_anchorDampening>("set_anchorDampening")
+        .Method<&Glyphwell::get_horizontalMapping>("get_horizontalMapping")
+        .Method<&Glyphwell::set_horizontalMapping>("set_horizontalMapping")
+        .Method<&Glyphwell::get_verticalMapping>("get_verticalMapping")
+        .Method<&Glyphwell::set_verticalMapping>("set_verticalMapping")
+        .Method<&Glyphwell::get_ignoreVisibility>("get_ignoreVisibility")
+        .Method<&Glyphwell::set_ignoreVisibility>("set_ignoreVisibility")
+        .Method<&Glyphwell::get_textRectangle>("get_textRectangle")
+        .Method<&Glyphwell::set_textRectangle>("set_textRectangle")
+        .Method<&Glyphwell::get_sortingLayerID>("get_sortingLayerID")
+        .Method<&Glyphwell::set_sortingLayerID>("set_sortingLayerID")
+        .Method<&Glyphwell::get_fontMaterial>("get_fontMaterial")
+        .Method<&Glyphwell::set_fontMaterial>("set_fontMaterial")
+        .Method<&Glyphwell::get_fontSharedMaterial>("get_fontSharedMaterial")
+        .Method<&Glyphwell::set_fontSharedMaterial>("set_fontSharedMaterial")
+        .Method<&Glyphwell::get_characterInfo>("get_characterInfo")
+        .Method<&Glyphwell::get_meshInfo>("get_meshInfo")
+        .Method<&Glyphwell::get_bounds>("get_bounds")
+        .Method<&Glyphwell::get_spacePositions>("get_spacePositions")
+        .Method<&Glyphwell::SetFontMaterial>("SetFontMaterial")
+        .Method<&Glyphwell::SetSharedFontMaterial>("SetSharedFontMaterial")
         .Method<&Glyphwell::get_textInfo>("get_textInfo")
         .Method<&Glyphwell::get_mesh>("get_mesh")
         .Method<&Glyphwell::Construct>(".ctor")
@@ -548,6 +652,10 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::OnDestroy>("OnDestroy", kScriptMethodPrivate)
         .Method<&Glyphwell::Reset>("Reset", kScriptMethodPrivate)
         .Method<&Glyphwell::OnWillRenderObject>("OnWillRenderObject", kScriptMethodPrivate)
+        .Method<&Glyphwell::SetText>("SetText")
+        .Method<&Glyphwell::SetText1>("SetText")
+        .Method<&Glyphwell::SetText2>("SetText")
+        .Method<&Glyphwell::SetCharArray>("SetCharArray")
         .Method<&Glyphwell::ForceMeshUpdate>("ForceMeshUpdate")
         .Method<&Glyphwell::ScheduleUpdate>("ScheduleUpdate")
         .Method<&Glyphwell::UpdateMask>("UpdateMask")

@@ -4,6 +4,7 @@
 #include "Libraries/Glyphwell/RichTextTags.h"
 #include "Libraries/Glyphwell/TextRecords.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/MeshScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
@@ -46,6 +47,8 @@ enum TextInputSources : int32_t
     kInputSetText = 1,
     kInputSetCharArray = 2
 };
+
+struct Glyx_AdvancedLayout;
 
 struct Glyphwell : TevloEngine::MonoBehaviour
 {
@@ -127,7 +130,7 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     ScriptArrayOf<GlyphwellFont*>* m_fontAssetArray;
     ScriptListOf<TevloEngine::Material*>* m_sharedMaterials;
     int32_t m_selectedFontAsset;
-    TevloEngine::MonoBehaviour* m_advancedLayoutComponent;
+    Glyx_AdvancedLayout* m_advancedLayoutComponent;
     bool m_isAdvanceLayoutComponentPresent;
     Glyx_MeshInfo m_meshInfo;
     // The tag parser's view of the text state: current style, colour, size,
@@ -181,6 +184,29 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void set_isOverlay(bool value);
     int32_t get_sortingOrder() { return m_sortingOrder; }
     void set_sortingOrder(int32_t value);
+    void set_isAdvancedLayoutComponentPresent(bool value);
+    bool get_anchorDampening() { return m_anchorDampening; }
+    void set_anchorDampening(bool value);
+    int32_t get_horizontalMapping() { return m_horizontalMapping; }
+    void set_horizontalMapping(int32_t value);
+    int32_t get_verticalMapping() { return m_verticalMapping; }
+    void set_verticalMapping(int32_t value);
+    bool get_ignoreVisibility() { return m_ignoreCulling; }
+    void set_ignoreVisibility(bool value);
+    TevloEngine::Vector4 get_textRectangle() { return m_textRectangle; }
+    void set_textRectangle(TevloEngine::Vector4 value);
+    int32_t get_sortingLayerID() { return m_sortingLayerID; }
+    void set_sortingLayerID(int32_t value);
+    TevloEngine::Material* get_fontMaterial() { return ScriptNullCheck(m_renderer)->get_material(); }
+    void set_fontMaterial(TevloEngine::Material* value);
+    TevloEngine::Material* get_fontSharedMaterial() { return ScriptNullCheck(m_renderer)->get_sharedMaterial(); }
+    void set_fontSharedMaterial(TevloEngine::Material* value);
+    void SetFontMaterial(TevloEngine::Material* mat);
+    void SetSharedFontMaterial(TevloEngine::Material* mat);
+    ScriptArrayOf<Glyx_CharacterInfo>* get_characterInfo() { return ScriptNullCheck(m_textInfo)->characterInfo; }
+    Glyx_MeshInfo get_meshInfo() { return m_meshInfo; }
+    TevloEngine::Bounds get_bounds() { return m_mesh != nullptr ? m_mesh->get_bounds() : TevloEngine::Bounds{}; }
+    ScriptArrayOf<TevloEngine::Vector2>* get_spacePositions() { return m_spacePositions; }
     TextInfo* get_textInfo() { return m_textInfo; }
     TevloEngine::Mesh* get_mesh() { return m_mesh; }
 
@@ -191,6 +217,14 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     void OnDestroy() {}
     void Reset();
     void OnWillRenderObject();
+
+    // The number-formatting input: "{0}" to "{2}" with optional decimals; a
+    // call with the same format and arguments changes nothing.
+    void SetText(ScriptString* text, float arg0, float arg1, float arg2);
+    void SetText1(ScriptString* text, float arg0) { SetText(text, arg0, 255.0f, 255.0f); }
+    void SetText2(ScriptString* text, float arg0, float arg1) { SetText(text, arg0, arg1, 255.0f); }
+    // A caller's characters straight into the layout's buffer.
+    void SetCharArray(ScriptArrayOf<char16_t>* charArray);
 
     void ForceMeshUpdate();
     void ScheduleUpdate() {}

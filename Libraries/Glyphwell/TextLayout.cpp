@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Libraries/Glyphwell/MeshArrays.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
@@ -725,6 +726,11 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
     isAffectingWordWrapping = false;
 
     m_meshInfo = {m_vertices, m_uvs, m_uv2s, m_vertColors, m_normals, m_tangents};
+    if (m_isAdvanceLayoutComponentPresent && m_advancedLayoutComponent != nullptr && m_advancedLayoutComponent->m_isEnabled)
+    {
+        m_advancedLayoutComponent->DrawMesh();
+        return;
+    }
     info->meshInfo = {m_vertices, m_uvs, m_uv2s, m_vertColors, nullptr, nullptr};
     if (m_mesh == nullptr)
         return;

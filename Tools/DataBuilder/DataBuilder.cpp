@@ -94,8 +94,18 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddClickTourData(builder, *manager);
         if (options.renderShowcase)
             AddShowcaseCaptureScript(builder, *manager);
-        // The text library's default font, which every text loads.
-        AddDefaultGlyphwellFontData(builder, *manager);
+        // The text library's default font, which every text loads, and a
+        // line of text in front of the main camera, in the upper part of
+        // its view (the middle is the click tour's).
+        if (AddDefaultGlyphwellFontData(builder, *manager) != nullptr)
+        {
+            GlyphwellTextSettings settings;
+            settings.text = kDefaultSceneText;
+            settings.fontSize = 12.0f;
+            settings.anchor = 4; // the centre
+            const float position[3] = {0.0f, 3.5f, 0.0f};
+            AddGlyphwellTextObject(builder, *manager, "mainData", "Text", position, settings);
+        }
     }
     GetManagerTable().SetManager(kMonoManagerSlot, inForce);
 }

@@ -23,7 +23,15 @@ std::string Program(bool es3, bool underlay, bool glow)
     s += vout + " lowp vec4 tint;\n" + vout + " mediump vec2 uv;\n" + vout + " mediump float sharpness;\n";
     // Screen pixels per atlas texel: the glyph's scale (mesh units per
     // texel) times the pixels per mesh unit at this vertex.
+    // The text mesh's vertex alpha carries seven bits of alpha and, in its
+    // top bit, the bold flag.
+    s += "uniform mediump float _WeightNormal;\nuniform mediump float _WeightBold;\n";
+    s += vout + " mediump float weight;\n";
     s += "void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy;\n"
+         "  float packedAlpha = floor(_glesColor.a * 255.0 + 0.5);\n"
+         "  float bold = packedAlpha >= 128.0 ? 1.0 : 0.0;\n"
+         "  tint.a = min((packedAlpha - bold * 128.0) / 127.0, 1.0);\n"
+         "  weight = mix(_WeightNormal, _WeightBold, bold) * 0.25;\n"
          "  vec4 clip = glstate_matrix_mvp * _glesVertex;\n"
          "  float perUnit = abs(glstate_matrix_mvp[1][1]) * _ScreenParams.y * 0.5 / max(abs(clip.w), 1e-6);\n"
          "  sharpness = _glesMultiTexCoord1.y > 0.0 ? max(_glesMultiTexCoord1.y * perUnit, 0.01) : 1.0;\n"
@@ -52,7 +60,7 @@ std::string Program(bool es3, bool underlay, bool glow)
              "uniform mediump float _GlowOuter;\n"
              "uniform mediump float _GlowPower;\n"
              "uniform mediump float _ScaleRatioB;\n";
-    s += fin + " lowp vec4 tint;\n" + fin + " mediump vec2 uv;\n" + fin + " mediump float sharpness;\n";
+    s += fin + " lowp vec4 tint;\n" + fin + " mediump vec2 uv;\n" + fin + " mediump float sharpness;\n" + fin + " mediump float weight;\n";
     if (es3)
         s += "out mediump vec4 _glesFragColor;\n";
     // Coverage of the region inside `edge` texels beyond the outline, with
@@ -63,7 +71,7 @@ std::string Program(bool es3, bool underlay, bool glow)
     s += "void main() {\n"
          "  mediump float g = max(_GradientScale, 0.0001);\n"
          "  mediump float inside = (" + tex + "(_MainTex, uv).a - 0.5) * 2.0 * g;\n"
-         "  mediump float dilate = _FaceDilate * _ScaleRatioA * g;\n"
+         "  mediump float dilate = (_FaceDilate + weight) * _ScaleRatioA * g;\n"
          "  mediump float outline = _OutlineWidth * _ScaleRatioA * g;\n"
          "  mediump float soft = _OutlineSoftness * _ScaleRatioA * g;\n"
          "  lowp vec4 face = _FaceColor * tint;\n"

@@ -5,6 +5,10 @@
 #include "Runtime/Core/Color.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/MeshFilter.h"
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -12,6 +16,7 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/DistanceFieldFont.h"
@@ -169,4 +174,77 @@ MonoBehaviour* AddDefaultGlyphwellFontData(DataFolderBuilder& builder, MonoManag
     builder.SetTrailingBytes(*asset, GlyphwellFontFields(*font, LocalIdentifierOf(builder, atlas), LocalIdentifierOf(builder, material)));
     AddResourceAsset(*resources, kDefaultGlyphwellFontPath, *asset);
     return asset;
+}
+
+ByteVector GlyphwellTextFields(const GlyphwellTextSettings& settings)
+{
+    ByteVector b;
+    auto flag = [&b](bool v) {
+        b.push_back(v ? 1 : 0);
+        Align(b);
+    };
+    auto color = [&b](const uint8_t c[4]) { b.insert(b.end(), c, c + 4); };
+    const uint8_t white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    AppendString(b, settings.text);    // m_text
+    AppendReference(b, 0);             // m_fontAsset: the default font
+    color(settings.color);             // m_fontColor
+    color(white);                      // m_faceColor
+    color(black);                      // m_outlineColor
+    Append<float>(b, settings.fontSize);
+    Append<float>(b, 0.0f);            // m_characterSpacing
+    Append<float>(b, settings.lineLength);
+    for (int i = 0; i < 4; ++i)
+        Append<float>(b, 0.0f);        // m_textRectangle
+    Append<float>(b, 0.0f);            // m_lineSpacing
+    Append<int32_t>(b, settings.anchor);
+    Append<int32_t>(b, settings.alignment);
+    flag(false);                       // m_enableKerning
+    flag(false);                       // m_overrideHtmlColors
+    flag(false);                       // m_enableExtraPadding
+    flag(false);                       // checkPaddingRequired
+    flag(settings.wordWrapping);       // m_enableWordWrapping
+    Append<float>(b, 0.4f);            // m_wordWrappingRatios
+    Append<int32_t>(b, 0);             // m_horizontalMapping
+    Append<int32_t>(b, 0);             // m_verticalMapping
+    flag(true);                        // isAffectingWordWrapping
+    flag(true);                        // isInputParsingRequired
+    flag(true);                        // havePropertiesChanged
+    flag(false);                       // hasFontAssetChanged
+    flag(true);                        // m_isRichText
+    Append<int32_t>(b, 0);             // m_inputSource: Text
+    AppendReference(b, 0);             // m_renderer
+    flag(true);                        // m_ignoreCulling
+    flag(settings.orthographic);       // m_isOrthographic
+    Append<int32_t>(b, 0);             // m_sortingLayerID
+    Append<int32_t>(b, 0);             // m_sortingOrder
+    Append<int32_t>(b, 0);             // m_fontAssetArray: empty
+    return b;
+}
+
+MonoBehaviour* AddGlyphwellTextObject(DataFolderBuilder& builder, MonoManager& manager, const std::string& sceneFile, const char* name,
+    const float position[3], const GlyphwellTextSettings& settings)
+{
+    Transform* t = AddSceneGameObject(builder, sceneFile, name, nullptr);
+    if (t == nullptr)
+        return nullptr;
+    t->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
+    GameObject& go = *t->GetGameObjectPtr();
+    auto* renderer = builder.Create<MeshRenderer>(sceneFile);
+    auto* filter = builder.Create<MeshFilter>(sceneFile);
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    auto* text = dynamic_cast<MonoBehaviour*>(builder.CreateObject(sceneFile, MonoBehaviour::kClassID));
+    if (renderer == nullptr || filter == nullptr || script == nullptr || text == nullptr)
+        return nullptr;
+    renderer->Reset();
+    filter->Reset();
+    go.AppendComponentNoNotify(*renderer);
+    go.AppendComponentNoNotify(*filter);
+    auto& assemblies = manager.GetAssemblyNames();
+    if (std::find(assemblies.begin(), assemblies.end(), kGlyphwellAssemblyName) == assemblies.end())
+        assemblies.push_back(kGlyphwellAssemblyName);
+    script->Init("Glyphwell", "Glyphwell", "Glyx", kGlyphwellAssemblyName, false);
+    text->SetScriptReference(script->GetInstanceID());
+    go.AppendComponentNoNotify(*text);
+    builder.SetTrailingBytes(*text, GlyphwellTextFields(settings));
+    return text;
 }

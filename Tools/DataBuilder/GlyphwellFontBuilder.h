@@ -4,6 +4,7 @@
 #include "Runtime/Transfer/ByteVector.h"
 
 class DataFolderBuilder;
+class GameObject;
 class MonoBehaviour;
 class MonoManager;
 struct DistanceFieldFont;
@@ -33,3 +34,31 @@ const DistanceFieldFont* GetDefaultDistanceFieldFont(std::string* error = nullpt
 // the padding: sorted by code, each yOffset the box's top above the
 // baseline, and the face's ascender and descender extended by those tops.
 ByteVector GlyphwellFontFields(const DistanceFieldFont& font, int32_t atlasLocalIdentifier, int32_t materialLocalIdentifier);
+
+// The line the default scene shows: a colour tag and an underline.
+constexpr const char* kDefaultSceneText = "Tevlo <#FF8000>dice</color> <u>dungeon</u>";
+
+// What a scene's text component stores.
+struct GlyphwellTextSettings
+{
+    std::string text;
+    float fontSize = 36.0f;
+    int32_t anchor = 0;    // Glyx.AnchorPositions
+    int32_t alignment = 0; // Glyx.AlignmentTypes
+    bool wordWrapping = false;
+    float lineLength = 72.0f;
+    bool orthographic = false;
+    uint8_t color[4] = {255, 255, 255, 255};
+};
+
+// The stored fields of Glyx.Glyphwell in their order, as a scene component's
+// script data: no font asset (the component loads "Fonts/ARIAL SDF"), no
+// renderer (Awake finds it) and the rest from `settings` or the defaults.
+ByteVector GlyphwellTextFields(const GlyphwellTextSettings& settings);
+
+// A game object `name` in `sceneFile` at `position` with a mesh renderer, a
+// mesh filter and a Glyx.Glyphwell text component storing `settings`; its
+// script asset is written into "mainData". Null when the classes are
+// missing.
+MonoBehaviour* AddGlyphwellTextObject(DataFolderBuilder& builder, MonoManager& manager, const std::string& sceneFile, const char* name,
+    const float position[3], const GlyphwellTextSettings& settings);

@@ -130,7 +130,8 @@ TEST_P(DistanceFieldShader, AGlyphDrawsItsFaceAndOutline)
     // target's height in pixels.
     const float scale = sharpness / (float(kSize) * 0.5f);
     const float uv2s[] = {0, scale, 0, scale, 0, scale, 0, scale};
-    const uint8_t colors[] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    // White at full alpha as the text mesh packs it: seven bits, not bold.
+    const uint8_t colors[] = {255, 255, 255, 127, 255, 255, 255, 127, 255, 255, 255, 127, 255, 255, 255, 127};
     gGL.UseProgram(program);
     auto set1 = [&](const char* name, float v) { gGL.Uniform1fv(gGL.GetUniformLocation(program, name), 1, &v); };
     auto set4 = [&](const char* name, float r, float g, float b, float a) {

@@ -4,6 +4,7 @@
 #include "Libraries/Glyphwell/EventManager.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 
 using namespace Glyx;
@@ -18,6 +19,10 @@ struct FontListener : ScriptObject
     int32_t id;
     void Heard(bool isChanged, GlyphwellFont*) { g_Calls.push_back(std::to_string(id) + (isChanged ? "+" : "-")); }
     void Throws(bool, GlyphwellFont*) { ScriptRaiseCorlib("System", "InvalidOperationException", "listener failed"); }
+    void HeardText(bool isChanged, Glyphwell* obj)
+    {
+        g_Calls.push_back(std::to_string(id) + (isChanged ? "+" : "-") + (obj != nullptr ? "text" : ""));
+    }
 };
 
 ScriptClass* ListenerClass()
@@ -27,7 +32,8 @@ ScriptClass* ListenerClass()
         ScriptClass* c = ScriptClassBuilder<FontListener>(image, "", "FontListener", ScriptGetCorlib().objectClass)
                              .Field("id", &FontListener::id)
                              .Method<&FontListener::Heard>("Heard")
-                             .Method<&FontListener::Throws>("Throws");
+                             .Method<&FontListener::Throws>("Throws")
+                             .Method<&FontListener::HeardText>("HeardText");
         RtString error;
         EXPECT_TRUE(ScriptImageFinish(image, &error)) << error.c_str();
         return c;
@@ -86,4 +92,22 @@ TEST(GlyxEventManager, ComputeEventArgumentsKeepWhatTheirConstructorDoesNotTake)
     EXPECT_EQ(done->EventType, kComputeCompleted);
     EXPECT_EQ(done->ProgressPercentage, 0.0f);
     EXPECT_EQ(ScriptArrayLength(done->Colors), 2u);
+}
+
+TEST(GlyxEventManager, TheTextObjectEventCallsItsSubscribersWithTheObject)
+{
+    g_Calls.clear();
+    auto* text = NewObject<Glyphwell>();
+    Glyx_EventManager::ON_GLYPHWELL_PROPERTY_CHANGED(true, text); // nobody listens
+    EXPECT_TRUE(g_Calls.empty());
+    auto* a = static_cast<FontListener*>(ScriptObjectNew(ListenerClass()));
+    a->id = 7;
+    auto* handler = static_cast<Glyx_EventManager::TextHandler*>(ScriptDelegateNew(
+        ScriptClassSlot<Glyx_EventManager::TextHandler>::klass, a, ScriptClassFindMethod(ListenerClass(), "HeardText", 2, 0)));
+    ASSERT_NE(handler, nullptr);
+    Glyx_EventManager::add_GLYPHWELL_PROPERTY_EVENT(handler);
+    Glyx_EventManager::ON_GLYPHWELL_PROPERTY_CHANGED(true, text);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"7+text"}));
+    Glyx_EventManager::remove_GLYPHWELL_PROPERTY_EVENT(handler);
+    EXPECT_EQ(Glyx_EventManager::GLYPHWELL_PROPERTY_EVENT, nullptr);
 }

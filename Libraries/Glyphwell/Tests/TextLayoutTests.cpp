@@ -5,9 +5,11 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Libraries/Glyphwell/AdvancedLayout.h"
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
+#include "Libraries/Glyphwell/UpdateManager.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace Glyx;
@@ -62,6 +64,8 @@ GlyphwellFont* TestFont(const FontOptions& o = {}, const std::vector<KerningPair
     if (o.withX)
         ListAdd(font->m_glyphInfoList, Glyph('X', 10.0f, 12.0f));
     ListAdd(font->m_glyphInfoList, Glyph('.', 4.0f, 5.0f));
+    for (int32_t c = '0'; c <= '9'; ++c)
+        ListAdd(font->m_glyphInfoList, Glyph(c, 10.0f, 12.0f));
     ListAdd(font->m_glyphInfoList, Glyph('_', 10.0f, 12.0f, 2.0f, -1.0f));
     font->m_kerningInfo = KerningTable::New();
     for (KerningPair* p : pairs)
@@ -438,4 +442,98 @@ TEST(TextLayout, EmptyTextAndAFontWithoutTables)
     for (const std::string& m : log.Messages())
         said |= m.find("Can't Generate Mesh! No Font Asset has been assigned to Object ID: ") != std::string::npos;
     EXPECT_TRUE(said);
+}
+
+TEST(TextComponent, NumberFormattingAndCharacterArraysFeedTheLayout)
+{
+    Glyphwell* t = Text(TestFont());
+    t->SetText1(ScriptStringNew("a{0:2}b"), 1.5f);
+    EXPECT_EQ(t->m_inputSource, kInputSetText);
+    EXPECT_TRUE(t->havePropertiesChanged && t->isInputParsingRequired);
+    t->OnWillRenderObject();
+    EXPECT_EQ(TextOf(t), "a1.50b");
+    // The same call again changes nothing.
+    EXPECT_FALSE(t->havePropertiesChanged);
+    t->SetText1(ScriptStringNew("a{0:2}b"), 1.5f);
+    EXPECT_FALSE(t->havePropertiesChanged);
+
+    auto* chars = NewArray<char16_t>(3);
+    chars->Data()[0] = u'x';
+    chars->Data()[1] = u'y';
+    chars->Data()[2] = u'z';
+    t->SetCharArray(chars);
+    EXPECT_EQ(t->m_inputSource, kInputSetCharArray);
+    t->OnWillRenderObject();
+    EXPECT_EQ(TextOf(t), "xyz");
+    t->havePropertiesChanged = false;
+    t->SetCharArray(NewArray<char16_t>(0)); // empty: nothing changes
+    EXPECT_FALSE(t->havePropertiesChanged);
+}
+
+namespace
+{
+TevloEngine::AnimationCurve* Curve(float v0, float v1)
+{
+    auto* keys = NewArray<TevloEngine::Keyframe>(2);
+    keys->Data()[0].Construct(0.0f, v0);
+    keys->Data()[1].Construct(1.0f, v1);
+    auto* curve = NewObject<TevloEngine::AnimationCurve>();
+    curve->ConstructWithKeys(keys);
+    return curve;
+}
+} // namespace
+
+TEST(AdvancedLayout, FlatCurvesReSpaceTheGlyphsFromTheOriginAndARisingCurveLiftsAndTurnsThem)
+{
+    Glyphwell* t = Text(TestFont());
+    auto* drawer = NewObject<Glyx_AdvancedLayout>();
+    drawer->Construct();
+    drawer->m_glyphwellComponent = t;
+    drawer->m_sharedMaterial = nullptr;
+    drawer->ScaleCurve = Curve(1.0f, 1.0f);
+    drawer->TranslationCurve = Curve(0.0f, 0.0f);
+    t->m_advancedLayoutComponent = drawer;
+    t->m_isAdvanceLayoutComponentPresent = true;
+    t->m_anchor = kAnchorBaseLine;
+    // Without a game object there is no mesh: the upload raises, after the
+    // quads moved.
+    EXPECT_THROW(Lay(t, u"ab c"), ScriptException);
+    const Vector3* v = t->m_vertices->Data();
+    // Flat: each glyph from the pen by its advance, heights kept, no turn.
+    EXPECT_NEAR(v[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(v[4].x, 12.0f, 1e-4f);
+    EXPECT_NEAR(v[8].x, 30.0f, 1e-4f);
+    EXPECT_NEAR(v[1].y, 10.0f, 1e-4f);
+    EXPECT_NEAR(v[0].y, -2.0f, 1e-4f);
+
+    // Rising from 0 to 10 over the line: the last glyph is lifted most and
+    // every glyph turns up by the curve's slope.
+    drawer->TranslationCurve = Curve(0.0f, 10.0f);
+    EXPECT_THROW(Lay(t, u"ab c"), ScriptException);
+    EXPECT_GT(v[8].y, v[0].y + 5.0f);
+    EXPECT_GT(v[3].y, v[1].y); // top right above top left: turned up
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y));
+}
+
+TEST(UpdateManager, PreCullLogsAndEmptiesTheScheduleWithoutTouchingTheTexts)
+{
+    LogCapture log;
+    auto* manager = NewObject<Glyx_UpdateManager>();
+    Glyx_UpdateManager::m_objectList = nullptr;
+    manager->OnPreCull(); // no list yet
+    Glyphwell* t = Text(TestFont());
+    Lay(t, u"ab");
+    t->havePropertiesChanged = true;
+    Glyx_UpdateManager::ScheduleObjectForUpdate(t);
+    Glyx_UpdateManager::ScheduleObjectForUpdate(t);
+    ASSERT_NE(Glyx_UpdateManager::m_objectList, nullptr);
+    EXPECT_EQ(Glyx_UpdateManager::m_objectList->_size, 2);
+    manager->OnPreCull();
+    EXPECT_EQ(Glyx_UpdateManager::m_objectList->_size, 0);
+    EXPECT_TRUE(t->havePropertiesChanged); // nothing was rebuilt
+    int said = 0;
+    for (const std::string& m : log.Messages())
+        said += m.find("OnPreCull() called.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 2);
 }
