@@ -9,23 +9,18 @@
 // background.
 //   es3, es2: the ES 3.0 and ES 2.0 devices;
 //   es3_threaded: ES 3.0 behind the threaded client.
-#include <png.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "Classes/PlayerRun.h"
 #include "Runtime/Player/ScreenShot.h"
-
-extern char** environ;
+#include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
 {
@@ -35,42 +30,19 @@ int Fail(const std::string& what)
     return 1;
 }
 
+// Runs a program; its output is shown only when it fails.
 int Spawn(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string output;
+    const int status = RunCapturingOutput(args, {}, output);
+    if (status != 0)
+        std::fputs(output.c_str(), stderr);
+    return status;
 }
 
-struct Image
+const unsigned char* At(const RgbImage& image, int x, int y)
 {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-bool ReadPng(const std::string& path, Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    return &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
 }
 
 class SaveFourthFrame : public ShellFrameObserver
@@ -124,20 +96,20 @@ int main(int argc, char** argv)
     SaveFourthFrame observer(png);
     const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
     ScreenShot::WaitForWriterThread();
-    Image image;
+    RgbImage image;
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status));
-    if (!ReadPng(png, image) || image.width < 64 || image.height < 64)
+    if (!ReadRgbPng(png, image) || image.width < 64 || image.height < 64)
         return Fail("the player saved no frame");
 
     // The background is the corner's colour; everything else is text.
-    const unsigned char* bg = image.At(0, 0);
+    const unsigned char* bg = At(image, 0, 0);
     int minX = image.width, maxX = -1, minY = image.height, maxY = -1;
     int orangeMin = image.width, orangeMax = -1, whiteLeft = 0, whiteRight = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
         {
-            const unsigned char* p = image.At(x, y);
+            const unsigned char* p = At(image, x, y);
             if (Near(p, bg[0], bg[1], bg[2], 3))
                 continue;
             minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -151,7 +123,7 @@ int main(int argc, char** argv)
         return Fail("no glyph has the colour tag's orange");
     for (int y = minY; y <= maxY; ++y)
         for (int x = minX; x <= maxX; ++x)
-            if (Near(image.At(x, y), 255, 255, 255, 6))
+            if (Near(At(image, x, y), 255, 255, 255, 6))
             {
                 whiteLeft += x < orangeMin ? 1 : 0;
                 whiteRight += x > orangeMax ? 1 : 0;
@@ -179,7 +151,7 @@ int main(int argc, char** argv)
     {
         int run = 0, best = 0, firstOfBest = 0, start = 0;
         for (int x = minX; x <= maxX; ++x)
-            if (Near(image.At(x, y), 255, 255, 255, 40))
+            if (Near(At(image, x, y), 255, 255, 255, 40))
             {
                 if (run++ == 0)
                     start = x;
