@@ -102,27 +102,14 @@ void Pyramid(std::vector<Vector3f>& p, std::vector<Triangle>& faces)
     faces = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {1, 2, 3}, {1, 3, 4}};
 }
 
-const char* const kPrePassLightingShader = R"shader(// One light of the light pre-pass: the world position comes back from the
+// One light of the light pre-pass: the world position comes back from the
 // camera depth along the ray through the pixel (orthographic and
 // perspective cameras), the normal from the normals buffer; the light's
 // diffuse term, attenuated by the normalised squared distance for point
 // and spot lights, is multiplied into the light buffer as 2^-light against
-// the cleared white, so lights add up as the buffer's exponent.
-Shader "Hidden/Internal-PrePassLighting" {
-  SubShader {
-    Pass {
-      ZWrite Off Fog { Mode Off }
-      Blend DstColor Zero
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
-varying highp vec4 screen;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _CameraDepthTexture;
+// the cleared white, so lights add up as the buffer's exponent. The two
+// programs differ only in their GLSL dialect's inputs and outputs.
+const char* const kPrePassLightingFunctions = R"glsl(uniform highp sampler2D _CameraDepthTexture;
 uniform highp sampler2D _CameraNormalsTexture;
 uniform highp mat4 _CameraToWorld;
 uniform highp vec4 tevlo_PrePassScreen;
@@ -147,7 +134,26 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
   }
   return _LightColor.rgb * 0.5 * max(dot(normalize(n), l), 0.0) * max(atten, 0.0);
 }
+)glsl";
+
+std::string MakePrePassLightingShader()
+{
+    const std::string functions = kPrePassLightingFunctions;
+    return std::string(R"shader(Shader "Hidden/Internal-PrePassLighting" {
+  SubShader {
+    Pass {
+      ZWrite Off Fog { Mode Off }
+      Blend DstColor Zero
+      Program "vp" {
+        SubProgram "gles " { "!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
 varying highp vec4 screen;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
+#endif
+#ifdef FRAGMENT
+)shader") + functions + R"shader(varying highp vec4 screen;
 void main() {
   highp vec2 ndc = screen.xy / screen.w;
   highp vec2 uv = ndc * 0.5 + 0.5;
@@ -165,32 +171,7 @@ out highp vec4 screen;
 void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
 #endif
 #ifdef FRAGMENT
-uniform highp sampler2D _CameraDepthTexture;
-uniform highp sampler2D _CameraNormalsTexture;
-uniform highp mat4 _CameraToWorld;
-uniform highp vec4 tevlo_PrePassScreen;
-uniform highp vec4 tevlo_PrePassDepthRange;
-uniform highp vec4 _LightPos;
-uniform highp vec4 _LightDir;
-uniform highp vec4 _LightColor;
-uniform highp float _LightAsQuad;
-highp vec3 WorldPosition(highp vec2 ndc, highp float d) {
-  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;
-  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));
-  highp float s = tevlo_PrePassScreen.z > 0.5 ? 1.0 : z;
-  return (_CameraToWorld * vec4(ndc.x * tevlo_PrePassScreen.x * s, ndc.y * tevlo_PrePassScreen.y * s, z, 1.0)).xyz;
-}
-highp vec3 Light(highp vec3 wpos, highp vec3 n) {
-  highp vec3 l = -_LightDir.xyz; highp float atten = 1.0;
-  if (_LightPos.w > 0.0) {
-    highp vec3 d = _LightPos.xyz - wpos; highp float x = dot(d, d) * _LightPos.w;
-    atten = x > 1.0 ? 0.0 : 1.0 / (1.0 + 25.0 * x);
-    if (x >= 0.64) atten *= 1.0 - (x - 0.64) / 0.36;
-    l = normalize(d);
-  }
-  return _LightColor.rgb * 0.5 * max(dot(normalize(n), l), 0.0) * max(atten, 0.0);
-}
-in highp vec4 screen;
+)shader" + functions + R"shader(in highp vec4 screen;
 out mediump vec4 _glesFragColor;
 void main() {
   highp vec2 ndc = screen.xy / screen.w;
@@ -207,6 +188,7 @@ void main() {
   Fallback Off
 }
 )shader";
+}
 } // namespace
 
 Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, int localIdentifier)
@@ -248,9 +230,9 @@ void AddLightVolumeMeshes(DataFolderBuilder& builder)
     AddLightVolumeMesh(builder, kDefaultResourcesFileName, "pyramid.fbx", kPyramidLocalID);
 }
 
-std::string GetPrePassLightingShaderText() { return kPrePassLightingShader; }
+std::string GetPrePassLightingShaderText() { return MakePrePassLightingShader(); }
 
 void AddPrePassShaderData(DataFolderBuilder& builder)
 {
-    AddShaderAsset(builder, kDefaultResourcesFileName, kPrePassLightingShader, kPrePassLightingLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, MakePrePassLightingShader(), kPrePassLightingLocalID);
 }
