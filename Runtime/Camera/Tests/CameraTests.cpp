@@ -6,6 +6,7 @@
 #include <utility>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/CameraModule.h"
@@ -30,18 +31,7 @@ namespace
 {
 void EnsureCameraEngine()
 {
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    InstallRendererModule();
-    InstallTextureModule();
-    InstallCameraModule();
-    InstallPlayerEngineServices();
-    RegisterPlayerClasses();
-    InitializeEngineWithoutGraphics();
-    if (!GetMessageDispatcher().IsInitialized())
-        GetMessageDispatcher().Initialize();
+    EnsureCameraTestEngine();
 }
 
 class CameraTest : public ::testing::Test

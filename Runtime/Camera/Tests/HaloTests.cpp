@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Halo.h"
@@ -27,16 +28,7 @@ class HaloTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (IsCameraClassImplemented())
-            return;
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
+        EnsureCameraTestEngine();
     }
 
     void SetUp() override

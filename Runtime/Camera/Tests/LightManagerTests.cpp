@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling.h"
@@ -30,16 +31,7 @@ class LightTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (IsCameraClassImplemented())
-            return;
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
+        EnsureCameraTestEngine();
     }
 
     void TearDown() override

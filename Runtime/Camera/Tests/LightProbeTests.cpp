@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -20,16 +21,7 @@ class LightProbeTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (IsCameraClassImplemented())
-            return;
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
+        EnsureCameraTestEngine();
     }
     void SetUp() override
     {

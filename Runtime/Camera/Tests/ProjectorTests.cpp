@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Projector.h"
@@ -29,16 +30,7 @@ class ProjectorTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (IsCameraClassImplemented())
-            return;
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
+        EnsureCameraTestEngine();
     }
 
     void TearDown() override

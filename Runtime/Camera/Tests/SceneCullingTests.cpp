@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/OcclusionKit/OcclusionKit.h"
+#include "Runtime/Camera/Tests/CameraTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -274,18 +275,7 @@ TEST(Culling, NodeVisibilityTable)
 
 void EnsureEngine()
 {
-    static bool s_Done = false;
-    if (s_Done)
-        return;
-    s_Done = true;
-    InstallRendererModule();
-    InstallTextureModule();
-    InstallCameraModule();
-    InstallPlayerEngineServices();
-    RegisterPlayerClasses();
-    InitializeEngineWithoutGraphics();
-    if (!GetMessageDispatcher().IsInitialized())
-        GetMessageDispatcher().Initialize();
+    EnsureCameraTestEngine();
 }
 
 class SceneTest : public ::testing::Test
