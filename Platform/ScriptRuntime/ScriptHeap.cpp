@@ -81,17 +81,23 @@ void ScriptRuntimeInitialize()
     }
     if (g_HeapSettings.markerThreads < 1)
         g_HeapSettings.markerThreads = 1;
+    if (const char* stress = getenv("TEVLO_SCRIPT_GC_STRESS"))
+        g_CollectStress.store(atoi(stress));
+    // Collecting on purpose every few allocations: every collection walks the
+    // whole heap's blocks, so a heap reserved up front would only make each
+    // one slower.
+    if (g_CollectStress.load() > 0)
+        g_HeapSettings.initialHeapBytes = 0;
     GC_set_markers_count(g_HeapSettings.markerThreads);
     GC_INIT();
     const size_t heap = GC_get_heap_size();
     if (g_HeapSettings.initialHeapBytes > heap)
         GC_expand_hp(g_HeapSettings.initialHeapBytes - heap);
-    GC_set_min_bytes_allocd(g_HeapSettings.initialHeapBytes / 4);
+    if (g_HeapSettings.initialHeapBytes > 0)
+        GC_set_min_bytes_allocd(g_HeapSettings.initialHeapBytes / 4);
     GC_allow_register_threads();
     // Finalizers wait for ScriptRunPendingFinalizers on the main thread.
     GC_set_finalize_on_demand(1);
-    if (const char* stress = getenv("TEVLO_SCRIPT_GC_STRESS"))
-        g_CollectStress.store(atoi(stress));
     t_Thread = ScriptRuntimeNew<ScriptThread>();
     t_Thread->main = true;
     g_Initialized.store(true);

@@ -30,7 +30,8 @@ struct ScriptHeapSettings
 };
 // Takes effect at ScriptRuntimeInitialize (ignored after it). The environment
 // variables "TEVLO_SCRIPT_HEAP_MB" and "TEVLO_SCRIPT_GC_MARKERS" override the
-// two fields at start-up.
+// two fields at start-up; a start that collects on purpose (see
+// ScriptRuntimeSetCollectStress) reserves nothing.
 void ScriptRuntimeSetHeapSettings(const ScriptHeapSettings& settings);
 // The settings the collector was started with (or will be).
 ScriptHeapSettings ScriptRuntimeGetHeapSettings();
