@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 #include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Camera/GLESTests/ScenePixelTestEngine.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling.h"
@@ -172,23 +173,7 @@ class ForwardLoopPixels : public ::testing::TestWithParam<int>
 protected:
     static void SetUpTestSuite()
     {
-        // The camera suite of this binary may have set the engine up already.
-        if (IsCameraClassImplemented())
-            return;
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        // The start without graphics leaves out the shader runtime's seams,
-        // which texture stages need.
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
+        EnsureScenePixelTestEngine();
     }
 
     void SetUp() override
@@ -420,14 +405,7 @@ protected:
         return expected;
     }
 
-    std::vector<uint8_t> ReadScreen()
-    {
-        std::vector<uint8_t> pixels(size_t(kSize * kSize * 4));
-        GLESTestDirectScope direct(*m_Scope->device);
-        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
-        return pixels;
-    }
+    std::vector<uint8_t> ReadScreen() { return ReadGLESTestScreen(*m_Scope->device, kSize); }
 
     // Every pixel's colour within 2 of `rgb` (alpha is the blend's business),
     // or both images written beside the log.

@@ -163,14 +163,7 @@ protected:
         return batches;
     }
 
-    std::vector<UInt8> ReadScreen()
-    {
-        std::vector<UInt8> pixels(size_t(kSize * kSize * 4));
-        GLESTestDirectScope direct(*m_Device);
-        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
-        return pixels;
-    }
+    std::vector<UInt8> ReadScreen() { return ReadGLESTestScreen(*m_Device, kSize); }
 
     static std::vector<UInt8> Expected()
     {

@@ -128,14 +128,7 @@ protected:
         device.EndFrame();
     }
 
-    std::vector<UInt8> ReadScreen()
-    {
-        std::vector<UInt8> pixels(size_t(kSize * kSize * 4));
-        GLESTestDirectScope direct(*m_Device);
-        gGL.ReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
-        return pixels;
-    }
+    std::vector<UInt8> ReadScreen() { return ReadGLESTestScreen(*m_Device, kSize); }
 
     // The 4 x 4 square at 4 pixels a unit: pixels 8 to 23 both ways.
     static std::vector<UInt8> Expected()

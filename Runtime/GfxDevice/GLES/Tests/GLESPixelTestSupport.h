@@ -2,10 +2,13 @@
 // What the pixel suites above the device share: the folder their failure
 // images go to, a device made as the shell makes it, and a full-screen quad
 // with texture coordinates drawn through a pass's channel bindings.
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include "Platform/GLES/GLESContext.h"
+#include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
@@ -54,6 +57,17 @@ struct GLESPixelDeviceScope
     GLESPixelDeviceScope& operator=(const GLESPixelDeviceScope&) = delete;
     GfxDevice* device = nullptr;
 };
+
+// The size × size RGBA pixels of what the device drew, bottom row first; a
+// GL error on the way fails the test.
+inline std::vector<UInt8> ReadGLESTestScreen(GfxDevice& device, int size)
+{
+    std::vector<UInt8> pixels(size_t(size) * size_t(size) * 4);
+    GLESTestDirectScope direct(device);
+    gGL.ReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_EQ(gGL.GetError(), GLenum(GL_NO_ERROR));
+    return pixels;
+}
 
 struct TexturedQuadVertex
 {
