@@ -97,7 +97,10 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
         // its view (the middle is the click tour's).
-        if (AddDefaultGlyphwellFontData(builder, *manager) != nullptr)
+        const bool haveFont = AddDefaultGlyphwellFontData(builder, *manager) != nullptr;
+        if (haveFont && options.textShowcase)
+            AddGlyphwellTextShowcase(builder, *manager);
+        else if (haveFont)
         {
             GlyphwellTextSettings settings;
             settings.text = kDefaultSceneText;
@@ -280,7 +283,16 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
     if (!options.renderShowcase)
-        AddMainCamera(builder, "mainData");
+    {
+        Camera* camera = AddMainCamera(builder, "mainData");
+        if (camera != nullptr && options.textShowcase)
+        {
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(GlyphwellTextShowcase::kOrthographicSize);
+            if (Transform* t = camera->GetGameObject().QueryComponentOfType<Transform>())
+                t->SetLocalPosition(Vector3f(0, 0, -10));
+        }
+    }
     AddRemainingGlobalManagers(builder);
 }
 

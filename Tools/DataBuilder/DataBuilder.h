@@ -62,6 +62,9 @@ struct DefaultDataOptions
     // main camera, drawing the sprite with "Sprites-Default", and the
     // camera's script saves the fourth frame as "showcase.png".
     bool renderShowcase = false;
+    // Scene 0 shows the text showcase (GlyphwellFontBuilder.h) in place of
+    // the default line of text, under an orthographic main camera.
+    bool textShowcase = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

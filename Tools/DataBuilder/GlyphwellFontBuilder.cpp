@@ -248,3 +248,20 @@ MonoBehaviour* AddGlyphwellTextObject(DataFolderBuilder& builder, MonoManager& m
     builder.SetTrailingBytes(*text, GlyphwellTextFields(settings));
     return text;
 }
+
+void AddGlyphwellTextShowcase(DataFolderBuilder& builder, MonoManager& manager)
+{
+    using S = GlyphwellTextShowcase;
+    GlyphwellTextSettings line;
+    line.text = S::kLineText;
+    line.fontSize = S::kLineSize;
+    line.orthographic = true;
+    AddGlyphwellTextObject(builder, manager, "mainData", S::kLineName, S::kLinePosition, line);
+    GlyphwellTextSettings paragraph;
+    paragraph.text = S::kParagraphText;
+    paragraph.fontSize = S::kParagraphSize;
+    paragraph.orthographic = true;
+    paragraph.wordWrapping = true;
+    paragraph.lineLength = S::kParagraphLineLength;
+    AddGlyphwellTextObject(builder, manager, "mainData", S::kParagraphName, S::kParagraphPosition, paragraph);
+}

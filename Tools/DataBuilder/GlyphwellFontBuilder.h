@@ -62,3 +62,28 @@ ByteVector GlyphwellTextFields(const GlyphwellTextSettings& settings);
 // missing.
 MonoBehaviour* AddGlyphwellTextObject(DataFolderBuilder& builder, MonoManager& manager, const std::string& sceneFile, const char* name,
     const float position[3], const GlyphwellTextSettings& settings);
+
+// The text showcase: scene 0 without the default line, its main camera
+// orthographic at (0, 0, -10) with one world unit per pixel of a 768-pixel
+// high screen, and two texts of the default font anchored at their top left,
+// both orthographic and white: a line with a colour tag and an underline,
+// and a word-wrapped paragraph whose letters stay above the baseline (no
+// descenders), so that its lines stand apart as rows of ink.
+struct GlyphwellTextShowcase
+{
+    static constexpr float kOrthographicSize = 384.0f;
+    static constexpr const char* kLineName = "Showcase Line";
+    static constexpr const char* kLineText = "Outlined <#FF8000>colour</color> and <u>underline</u>";
+    static constexpr float kLinePosition[3] = {-480.0f, 300.0f, 0.0f};
+    static constexpr float kLineSize = 48.0f;
+    static constexpr const char* kParagraphName = "Showcase Paragraph";
+    static constexpr const char* kParagraphText =
+        "each line of this short text breaks at the last blank before its words would run over the end of the line and "
+        "the next line starts at the left side";
+    static constexpr float kParagraphPosition[3] = {-480.0f, 120.0f, 0.0f};
+    static constexpr float kParagraphSize = 24.0f;
+    static constexpr float kParagraphLineLength = 420.0f;
+};
+
+// Writes the showcase's two texts into "mainData".
+void AddGlyphwellTextShowcase(DataFolderBuilder& builder, MonoManager& manager);
