@@ -7,6 +7,7 @@
 // line length. The rest is the text as UTF-16 units, mostly from the tag
 // alphabet. Every output is checked: finite vertices, indices inside the
 // vertex arrays, records inside their arrays.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -152,6 +153,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (c.isVisible)
                 Check(c.vertexIndex >= 0 && c.vertexIndex + 3 < vertices);
         }
+    }
+    // The measuring pass over the same text: its records and lines stay
+    // inside their arrays (a font without the character and 'X' raises).
+    try
+    {
+        if (TextInfo* measured = t->GetTextInfo(t->m_text))
+        {
+            Check(measured->characterCount >= 0 && size_t(measured->characterCount) <= ScriptArrayLength(measured->characterInfo));
+            Check(measured->lineCount >= 1 && size_t(measured->lineCount) <= ScriptArrayLength(measured->lineInfo));
+            for (int32_t n = 0; n < measured->lineCount; ++n)
+            {
+                const LineInfo& l = measured->lineInfo->Data()[n];
+                Check(l.firstCharacterIndex >= 0 && l.lastCharacterIndex >= 0 && l.lastCharacterIndex <= std::max(0, measured->characterCount - 1));
+            }
+        }
+    }
+    catch (const ScriptException&)
+    {
     }
     return 0;
 }

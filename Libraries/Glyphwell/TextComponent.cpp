@@ -666,6 +666,8 @@ void RegisterTextComponentClass(ScriptImage* image)
         .Method<&Glyphwell::SetShaderType>("SetShaderType")
         .Method<&Glyphwell::GenerateTextMesh>("GenerateTextMesh")
         .Method<&Glyphwell::SetMeshArrays>("SetMeshArrays")
+        .Method<&Glyphwell::GetTextInfo>("GetTextInfo")
+        .Method<&Glyphwell::UpdateMeshData>("UpdateMeshData")
         .Method<&Glyphwell::LoadFontAsset>("UpdateFontAsset");
 }
 } // namespace Glyx

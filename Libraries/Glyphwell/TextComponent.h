@@ -242,6 +242,16 @@ struct Glyphwell : TevloEngine::MonoBehaviour
     // The input converted into m_char_buffer by its source.
     void ConvertInput();
 
+    // The measuring pass: the layout's character loop over `text`, giving
+    // character and line records only (null for an empty text, a missing
+    // font and a line that cannot be wrapped).
+    TextInfo* GetTextInfo(ScriptString* text);
+    // Stores records and vertex arrays made elsewhere as the text's own.
+    void UpdateMeshData(ScriptArrayOf<Glyx_CharacterInfo>* characterInfo, int32_t characterCount, TevloEngine::Mesh* mesh,
+        ScriptArrayOf<TevloEngine::Vector3>* vertices, ScriptArrayOf<TevloEngine::Vector2>* uv0s,
+        ScriptArrayOf<TevloEngine::Vector2>* uv2s, ScriptArrayOf<TevloEngine::Color32>* vertexColors,
+        ScriptArrayOf<TevloEngine::Vector3>* normals, ScriptArrayOf<TevloEngine::Vector4>* tangents);
+
     // Layout (first pass), alignment and mesh output (second pass).
     void GenerateTextMesh();
     void SetArraySizes(ScriptArrayOf<int32_t>* chars);

@@ -537,3 +537,176 @@ TEST(UpdateManager, PreCullLogsAndEmptiesTheScheduleWithoutTouchingTheTexts)
         said += m.find("OnPreCull() called.") != std::string::npos ? 1 : 0;
     EXPECT_EQ(said, 2);
 }
+
+namespace
+{
+// The measuring pass's lines as "first-last" record pairs.
+std::string LinesOf(TextInfo* info)
+{
+    std::string out;
+    for (int32_t n = 0; n < info->lineCount; ++n)
+    {
+        const LineInfo& l = info->lineInfo->Data()[n];
+        out += (n ? " " : "") + std::to_string(l.firstCharacterIndex) + "-" + std::to_string(l.lastCharacterIndex);
+    }
+    return out;
+}
+
+TextInfo* Measure(Glyphwell* t, const std::u16string& text)
+{
+    return t->GetTextInfo(ScriptStringNewUtf16(text.data(), text.size()));
+}
+} // namespace
+
+TEST(TextInfo, MeasuresRecordsLinesWordsAndSpacesWithoutTouchingTheMesh)
+{
+    struct Case
+    {
+        const char16_t* text;
+        bool wrap;
+        float lineLength;
+        int32_t characters, spaces, words, lines;
+        const char* lineRanges;
+    } cases[] = {
+        {u"A B", false, 0.0f, 3, 1, 1, 1, "0-2"},
+        {u"ab cd.", false, 0.0f, 6, 1, 2, 1, "0-5"},
+        {u"ab\ncd", false, 0.0f, 5, 0, 1, 2, "0-2 3-4"},
+        {u"a\tb", false, 0.0f, 3, 1, 1, 1, "0-2"},
+        // Wrapped at the last space before the line's end: the space stays
+        // on the line it ends.
+        {u"aaa bbb ccc", true, 50.0f, 11, 2, 2, 3, "0-3 4-7 8-10"},
+        {u"aaa bbb ccc", true, 100.0f, 11, 2, 2, 2, "0-7 8-10"},
+        // Tags make no records.
+        {u"a<b>b</b> <#FF0000>c</color>", false, 0.0f, 4, 1, 1, 1, "0-3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        Glyphwell* t = Text(TestFont());
+        t->m_enableWordWrapping = c.wrap;
+        t->m_lineLength = c.wrap ? c.lineLength : 1000.0f;
+        ScriptArrayOf<int32_t>* chars = t->m_char_buffer;
+        TextInfo* own = t->m_textInfo;
+        TextInfo* info = Measure(t, c.text);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->characterCount, c.characters);
+        EXPECT_EQ(info->spaceCount, c.spaces);
+        EXPECT_EQ(info->wordCount, c.words);
+        EXPECT_EQ(info->lineCount, c.lines);
+        EXPECT_EQ(LinesOf(info), c.lineRanges);
+        // The component's own records, buffer and mesh stay as they were.
+        EXPECT_EQ(t->m_textInfo, own);
+        EXPECT_EQ(t->m_char_buffer, chars);
+        EXPECT_NE(info, own);
+    }
+}
+
+TEST(TextInfo, CornersLineLengthsAndExtentsFollowTheLayoutsRules)
+{
+    Glyphwell* t = Text(TestFont());
+    t->m_enableWordWrapping = true;
+    t->m_lineLength = 60.0f;
+    TextInfo* info = Measure(t, u"ab cd ef");
+    ASSERT_NE(info, nullptr);
+    const Glyx_CharacterInfo* r = info->characterInfo->Data();
+    // 'a' at the pen origin, its top at the glyph's 10 above the base line.
+    EXPECT_FLOAT_EQ(r[0].bottomLeft.x, 0.0f);
+    EXPECT_FLOAT_EQ(r[0].topRight.x, 10.0f);
+    EXPECT_FLOAT_EQ(r[0].topRight.y, 10.0f);
+    EXPECT_FLOAT_EQ(r[0].bottomLeft.y, -2.0f);
+    EXPECT_FLOAT_EQ(r[1].bottomLeft.x, 12.0f);
+    EXPECT_EQ(r[3].index, 3);
+    // "ef" goes to the second line, one line height (20) lower, at x 0.
+    EXPECT_EQ(LinesOf(info), "0-5 6-7");
+    EXPECT_EQ(r[6].lineNumber, 1);
+    EXPECT_FLOAT_EQ(r[6].bottomLeft.x, 0.0f);
+    EXPECT_FLOAT_EQ(r[6].topRight.y, -10.0f);
+    const LineInfo& first = info->lineInfo->Data()[0];
+    EXPECT_EQ(first.characterCount, 6);
+    EXPECT_EQ(first.spaceCount, 2);
+    // The line's length ends at its last record (the space after "cd").
+    EXPECT_FLOAT_EQ(first.lineLength, r[5].topRight.x);
+    // Extents cover the glyphs only: they do not reach back to the origin
+    // of an indented line.
+    const LineInfo& second = info->lineInfo->Data()[1];
+    EXPECT_FLOAT_EQ(second.lineExtents.min.x, 0.0f);
+    EXPECT_FLOAT_EQ(second.lineExtents.max.x, 22.0f);
+    EXPECT_FLOAT_EQ(second.lineExtents.max.y, -10.0f);
+    EXPECT_FLOAT_EQ(second.lineExtents.min.y, -22.0f);
+}
+
+TEST(TextInfo, EmptyMissingFontUnwrappableAndManyLines)
+{
+    {
+        LogCapture log;
+        Glyphwell* t = Text(TestFont());
+        EXPECT_EQ(t->GetTextInfo(nullptr), nullptr);
+        EXPECT_EQ(Measure(t, u""), nullptr);
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    {
+        LogCapture log;
+        Glyphwell* t = Text(TestFont());
+        t->m_fontAsset = nullptr;
+        EXPECT_EQ(Measure(t, u"ab"), nullptr);
+        EXPECT_TRUE(log.Contains("Can't Generate Mesh! No Font Asset has been assigned to Object ID: "));
+    }
+    {
+        // One word wider than the line: the line cannot be wrapped.
+        LogCapture log;
+        Glyphwell* t = Text(TestFont());
+        t->m_enableWordWrapping = true;
+        t->m_lineLength = 30.0f;
+        t->isAffectingWordWrapping = false;
+        EXPECT_EQ(Measure(t, u"abcdefgh"), nullptr);
+        EXPECT_TRUE(log.Contains("Line 0 Cannot wrap lines anymore."));
+    }
+    {
+        // Twenty lines: the line records grow from 8 to 16 to 32.
+        Glyphwell* t = Text(TestFont());
+        std::u16string text;
+        for (int i = 0; i < 20; ++i)
+            text += i ? u"\nab" : u"ab";
+        TextInfo* info = Measure(t, text);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->lineCount, 20);
+        EXPECT_EQ(ScriptArrayLength(info->lineInfo), 32u);
+        EXPECT_EQ(info->lineInfo->Data()[19].firstCharacterIndex, 57);
+        EXPECT_EQ(info->lineInfo->Data()[19].lastCharacterIndex, 58);
+    }
+    {
+        // Neither the character nor 'X' in the font: the runtime's
+        // null-reference exception.
+        Glyphwell* t = Text(TestFont(FontOptions{false, false}));
+        EXPECT_THROW(Measure(t, u"aY"), ScriptException);
+    }
+}
+
+TEST(TextInfo, UpdateMeshDataStoresTheRecordsAndArrays)
+{
+    Glyphwell* t = Text(TestFont());
+    auto* records = NewArray<Glyx_CharacterInfo>(4);
+    auto* vertices = NewArray<Vector3>(16);
+    auto* uv0 = NewArray<TevloEngine::Vector2>(16);
+    auto* uv2 = NewArray<TevloEngine::Vector2>(16);
+    auto* colors = NewArray<Color32>(16);
+    auto* normals = NewArray<Vector3>(16);
+    auto* tangents = NewArray<TevloEngine::Vector4>(16);
+    t->UpdateMeshData(records, 3, nullptr, vertices, uv0, uv2, colors, normals, tangents);
+    EXPECT_EQ(t->m_textInfo->characterInfo, records);
+    EXPECT_EQ(t->m_textInfo->characterCount, 3);
+    EXPECT_EQ(t->m_meshInfo.vertices, vertices);
+    EXPECT_EQ(t->m_meshInfo.uv0s, uv0);
+    EXPECT_EQ(t->m_meshInfo.uv2s, uv2);
+    EXPECT_EQ(t->m_meshInfo.vertexColors, colors);
+    EXPECT_EQ(t->m_meshInfo.normals, normals);
+    EXPECT_EQ(t->m_meshInfo.tangents, tangents);
+    // A count beyond 16 bits is kept; one beyond the records is cut to them.
+    auto* many = NewArray<Glyx_CharacterInfo>(70000);
+    t->UpdateMeshData(many, 70000, nullptr, vertices, uv0, uv2, colors, normals, tangents);
+    EXPECT_EQ(t->m_textInfo->characterCount, 70000);
+    t->UpdateMeshData(records, 9, nullptr, vertices, uv0, uv2, colors, normals, tangents);
+    EXPECT_EQ(t->m_textInfo->characterCount, 4);
+    t->UpdateMeshData(nullptr, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(t->m_textInfo->characterCount, 0);
+}
