@@ -54,6 +54,8 @@ ScriptInternalCallSlotT<decltype(::Application_CUSTOM_CaptureScreenshot)> s_Capt
 ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropWidth)> s_width{"TevloEngine.Screen::get_width()"};
 ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropHeight)> s_height{"TevloEngine.Screen::get_height()"};
 ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropDpi)> s_dpi{"TevloEngine.Screen::get_dpi()"};
+ScriptInternalCallSlotT<int32_t()> s_vSyncCount{
+    "TevloEngine.QualitySettings::get_vSyncCount()"};
 
 ScriptInternalCallSlotT<decltype(::Gizmos_CUSTOM_INTERNAL_CALL_DrawLine)> s_Gizmos_DrawLine{
     "TevloEngine.Gizmos::INTERNAL_CALL_DrawLine(TevloEngine.Vector3&,TevloEngine.Vector3&)"};
@@ -250,6 +252,7 @@ ScriptString* StackTraceUtility::PostprocessStacktrace(ScriptString* oldString, 
 int32_t Screen::get_width() { return s_width(); }
 int32_t Screen::get_height() { return s_height(); }
 float Screen::get_dpi() { return s_dpi(); }
+int32_t QualitySettings::get_vSyncCount() { return s_vSyncCount(); }
 
 void Gizmos::DrawLine(Vector3 from, Vector3 to) { INTERNAL_CALL_DrawLine(&from, &to); }
 void Gizmos::set_color(Color value) { INTERNAL_set_color(&value); }
@@ -340,6 +343,8 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .Method<&Screen::get_width>("get_width")
         .Method<&Screen::get_height>("get_height")
         .Method<&Screen::get_dpi>("get_dpi");
+    ScriptClassBuilder<QualitySettings>(image, ns, "QualitySettings", corlib.objectClass, kSealed)
+        .Method<&QualitySettings::get_vSyncCount>("get_vSyncCount");
     ScriptClassBuilder<Gizmos>(image, ns, "Gizmos", corlib.objectClass, kSealed)
         .Method<&Gizmos::DrawLine>("DrawLine")
         .Method<&Gizmos::set_color>("set_color")

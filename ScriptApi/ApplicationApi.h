@@ -144,6 +144,11 @@ struct Screen : ScriptObject
     static float get_dpi();
 };
 
+struct QualitySettings : ScriptObject
+{
+    static int32_t get_vSyncCount();
+};
+
 struct Gizmos : ScriptObject
 {
     static void DrawLine(Vector3 from, Vector3 to);

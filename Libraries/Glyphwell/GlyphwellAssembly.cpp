@@ -2,6 +2,7 @@
 #include <string>
 #include "Libraries/Glyphwell/AdvancedLayout.h"
 #include "Libraries/Glyphwell/EventManager.h"
+#include "Libraries/Glyphwell/ExampleScripts.h"
 #include "Libraries/Glyphwell/ExtensionMethods.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
@@ -26,6 +27,7 @@ void RegisterGlyphwellClasses(ScriptImage* image)
     Glyx::RegisterAdvancedLayoutClass(image);
     Glyx::RegisterUpdateManagerClass(image);
     Glyx::RegisterEventManagerClasses(image);
+    Glyx::RegisterExampleScriptClasses(image);
 }
 
 ScriptImage* RegisterGlyphwellAssembly()

@@ -61,7 +61,7 @@ bool ProducesClass(int classID, bool (*isExpected)(Object*))
 // The script manager, the script asset of "MessageLogger" (the default
 // script assembly) and its script component on "Main", when the scripting
 // bridge's classes are registered; without them the data stays script-free.
-void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options)
+void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, const DefaultDataOptions& options, Camera* exampleCamera)
 {
     if (!ProducesClass(MonoBehaviour::kClassID, [](Object* o) { return dynamic_cast<MonoBehaviour*>(o) != nullptr; }) ||
         !ProducesClass(MonoManager::kClassID, [](Object* o) { return dynamic_cast<MonoManager*>(o) != nullptr; }) ||
@@ -98,6 +98,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
         // line of text in front of the main camera, in the upper part of
         // its view (the middle is the click tour's).
         const bool haveFont = AddDefaultGlyphwellFontData(builder, *manager) != nullptr;
+        if (haveFont && exampleCamera != nullptr)
+            AddGlyphwellExampleScene(builder, *manager, exampleCamera->GetGameObject());
         if (haveFont && options.textShowcase)
             AddGlyphwellTextShowcase(builder, *manager);
         else if (haveFont)
@@ -279,10 +281,13 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     // script is added.
     if (options.renderShowcase)
         AddRenderShowcaseScene(builder, "mainData", spriteMaterial);
+    // The text examples look for the main camera when they wake: it comes
+    // before them.
+    Camera* exampleCamera = options.textExamples && !options.renderShowcase ? AddMainCamera(builder, "mainData") : nullptr;
     if (main != nullptr)
-        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options);
+        AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase)
+    if (!options.renderShowcase && exampleCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

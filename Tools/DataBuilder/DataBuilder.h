@@ -65,6 +65,9 @@ struct DefaultDataOptions
     // Scene 0 shows the text showcase (GlyphwellFontBuilder.h) in place of
     // the default line of text, under an orthographic main camera.
     bool textShowcase = false;
+    // Scene 0 also holds the text library's example scripts, the camera rig
+    // and the overlays on its main camera.
+    bool textExamples = false;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -31,6 +31,38 @@ constexpr const char* kGlyphwellAssemblyName = "Glyphwell.dll";
 
 using namespace ScriptFieldBytes;
 
+// A material of the distance-field shader over the atlas with the face's
+// values, in the resources file.
+Material* AddDistanceFieldMaterial(DataFolderBuilder& builder, const char* name, Shader& shader, Texture2D& atlas, const DistanceFieldFont& font)
+{
+    auto* material = dynamic_cast<Material*>(builder.CreateObject(kResourceAssetsFileName, Material::kClassID));
+    if (material == nullptr)
+        return nullptr;
+    material->Reset();
+    material->SetName(name);
+    material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    material->SetShader(&shader);
+    SetBuiltMaterialTexture(*material, "_MainTex", atlas);
+    SetBuiltMaterialColor(*material, "_FaceColor", ColorRGBAf(1, 1, 1, 1));
+    SetBuiltMaterialColor(*material, "_OutlineColor", ColorRGBAf(0, 0, 0, 1));
+    SetBuiltMaterialColor(*material, "_UnderlayColor", ColorRGBAf(0, 0, 0, 0.5f));
+    SetBuiltMaterialColor(*material, "_GlowColor", ColorRGBAf(0, 1, 0, 0.5f));
+    const struct
+    {
+        const char* name;
+        float value;
+    } floats[] = {{"_GradientScale", font.gradientScale}, {"_TextureWidth", float(font.atlasWidth)},
+        {"_TextureHeight", float(font.atlasHeight)}, {"_WeightNormal", 0.0f}, {"_WeightBold", 0.5f}, {"_FaceDilate", 0.0f},
+        {"_OutlineWidth", 0.0f}, {"_OutlineSoftness", 0.0f}, {"_ScaleRatioA", 1.0f}, {"_ScaleRatioB", 1.0f},
+        {"_ScaleRatioC", 1.0f}, {"_ScaleX", 1.0f}, {"_ScaleY", 1.0f}, {"_PerspectiveFilter", 0.875f}, {"_ShaderFlags", 0.0f},
+        {"_ZTestMode", 4.0f}, {"_UnderlayOffsetX", 0.0f}, {"_UnderlayOffsetY", 0.0f}, {"_UnderlayDilate", 0.0f},
+        {"_UnderlaySoftness", 0.0f}, {"_GlowOffset", 0.0f}, {"_GlowInner", 0.05f}, {"_GlowOuter", 0.05f},
+        {"_GlowPower", 0.75f}, {"_VertexOffsetX", 0.0f}, {"_VertexOffsetY", 0.0f}, {"_MaskSoftnessX", 0.0f},
+        {"_MaskSoftnessY", 0.0f}};
+    for (const auto& f : floats)
+        SetBuiltMaterialFloat(*material, f.name, f.value);
+    return material;
+}
 } // namespace
 
 ByteVector GlyphwellFontFields(const DistanceFieldFont& font, int32_t atlasLocalIdentifier, int32_t materialLocalIdentifier)
@@ -136,35 +168,7 @@ MonoBehaviour* AddDefaultGlyphwellFontData(DataFolderBuilder& builder, MonoManag
     if (atlas != nullptr)
     {
         Shader* shader = AddShaderAsset(builder, kResourceAssetsFileName, GetDistanceFieldShaderText());
-        material = dynamic_cast<Material*>(builder.CreateObject(kResourceAssetsFileName, Material::kClassID));
-        if (shader != nullptr && material != nullptr)
-        {
-            material->Reset();
-            material->SetName("ARIAL SDF Material");
-            material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-            material->SetShader(shader);
-            SetBuiltMaterialTexture(*material, "_MainTex", *atlas);
-            SetBuiltMaterialColor(*material, "_FaceColor", ColorRGBAf(1, 1, 1, 1));
-            SetBuiltMaterialColor(*material, "_OutlineColor", ColorRGBAf(0, 0, 0, 1));
-            SetBuiltMaterialColor(*material, "_UnderlayColor", ColorRGBAf(0, 0, 0, 0.5f));
-            SetBuiltMaterialColor(*material, "_GlowColor", ColorRGBAf(0, 1, 0, 0.5f));
-            const struct
-            {
-                const char* name;
-                float value;
-            } floats[] = {{"_GradientScale", font->gradientScale}, {"_TextureWidth", float(font->atlasWidth)},
-                {"_TextureHeight", float(font->atlasHeight)}, {"_WeightNormal", 0.0f}, {"_WeightBold", 0.5f}, {"_FaceDilate", 0.0f},
-                {"_OutlineWidth", 0.0f}, {"_OutlineSoftness", 0.0f}, {"_ScaleRatioA", 1.0f}, {"_ScaleRatioB", 1.0f},
-                {"_ScaleRatioC", 1.0f}, {"_ScaleX", 1.0f}, {"_ScaleY", 1.0f}, {"_PerspectiveFilter", 0.875f}, {"_ShaderFlags", 0.0f},
-                {"_ZTestMode", 4.0f}, {"_UnderlayOffsetX", 0.0f}, {"_UnderlayOffsetY", 0.0f}, {"_UnderlayDilate", 0.0f},
-                {"_UnderlaySoftness", 0.0f}, {"_GlowOffset", 0.0f}, {"_GlowInner", 0.05f}, {"_GlowOuter", 0.05f},
-                {"_GlowPower", 0.75f}, {"_VertexOffsetX", 0.0f}, {"_VertexOffsetY", 0.0f}, {"_MaskSoftnessX", 0.0f},
-                {"_MaskSoftnessY", 0.0f}};
-            for (const auto& f : floats)
-                SetBuiltMaterialFloat(*material, f.name, f.value);
-        }
-        else
-            material = nullptr;
+        material = shader != nullptr ? AddDistanceFieldMaterial(builder, "ARIAL SDF Material", *shader, *atlas, *font) : nullptr;
     }
     auto* asset = dynamic_cast<MonoBehaviour*>(builder.CreateObject(kResourceAssetsFileName, MonoBehaviour::kClassID));
     if (asset == nullptr)
@@ -264,4 +268,96 @@ void AddGlyphwellTextShowcase(DataFolderBuilder& builder, MonoManager& manager)
     paragraph.wordWrapping = true;
     paragraph.lineLength = S::kParagraphLineLength;
     AddGlyphwellTextObject(builder, manager, "mainData", S::kParagraphName, S::kParagraphPosition, paragraph);
+}
+
+namespace
+{
+// A script component of Glyx.<className> on `go`, storing `fields`.
+void AddExampleScript(DataFolderBuilder& builder, GameObject& go, const char* className, const ByteVector& fields)
+{
+    auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+    if (script == nullptr || behaviour == nullptr)
+        return;
+    script->Init(className, className, "Glyx", kGlyphwellAssemblyName, false);
+    behaviour->SetScriptReference(script->GetInstanceID());
+    go.AppendComponentNoNotify(*behaviour);
+    builder.SetTrailingBytes(*behaviour, fields);
+}
+
+void AddExampleObject(DataFolderBuilder& builder, const char* className, const ByteVector& fields)
+{
+    if (Transform* t = AddSceneGameObject(builder, "mainData", className, nullptr))
+        AddExampleScript(builder, *t->GetGameObjectPtr(), className, fields);
+}
+
+ByteVector Ints(std::initializer_list<int32_t> values)
+{
+    ByteVector b;
+    for (int32_t v : values)
+        Append<int32_t>(b, v);
+    return b;
+}
+} // namespace
+
+void AddGlyphwellExampleScene(DataFolderBuilder& builder, MonoManager& manager, GameObject& mainCamera)
+{
+    using E = GlyphwellExampleScene;
+    const DistanceFieldFont* font = GetDefaultDistanceFieldFont();
+    Material* fontMaterial = FindObjectNamed<Material>("ARIAL SDF Material");
+    Texture2D* atlas = FindObjectNamed<Texture2D>("ARIAL SDF Atlas");
+    Shader* shader = fontMaterial != nullptr ? fontMaterial->GetShader() : nullptr;
+    ResourceManager* resources = FolderResourceManager(builder);
+    if (font == nullptr || shader == nullptr || atlas == nullptr || resources == nullptr)
+        return;
+    if (Material* overlay = AddDistanceFieldMaterial(builder, "ARIAL SDF Overlay", *shader, *atlas, *font))
+    {
+        SetBuiltMaterialFloat(*overlay, "_ZTestMode", 8.0f);
+        AddResourceAsset(*resources, "Fonts/ARIAL SDF Overlay", *overlay);
+    }
+    if (Material* bevel = AddDistanceFieldMaterial(builder, "ARIAL SDF Bevel", *shader, *atlas, *font))
+        AddResourceAsset(*resources, "Fonts/ARIAL SDF Bevel", *bevel);
+    auto& assemblies = manager.GetAssemblyNames();
+    if (std::find(assemblies.begin(), assemblies.end(), kGlyphwellAssemblyName) == assemblies.end())
+        assemblies.push_back(kGlyphwellAssemblyName);
+
+    // Benchmark01: the text component (type 0), no fonts set.
+    ByteVector b01 = Ints({0});
+    AppendReference(b01, 0);
+    AppendReference(b01, 0);
+    AddExampleObject(builder, "Benchmark01", b01);
+    AddExampleObject(builder, "SimpleScript", {});
+    AddExampleObject(builder, "Benchmark02", Ints({0, E::kBenchmark02Labels}));
+    ByteVector b03 = Ints({0, E::kBenchmark03Labels});
+    AppendReference(b03, 0);
+    AddExampleObject(builder, "Benchmark03", b03);
+    AddExampleObject(builder, "Benchmark04", Ints({0, 12, 64, 4}));
+    ByteVector spin;
+    Append<float>(spin, E::kSpinSpeed);
+    Append<int32_t>(spin, 15);
+    Append<int32_t>(spin, 0);
+    AddExampleObject(builder, "ObjectSpin", spin);
+    AddExampleObject(builder, "FloatingText", Ints({0}));
+
+    // The camera rig (no target: it makes its own) and the overlays.
+    ByteVector rig;
+    AppendReference(rig, 0);
+    for (float v : {30.0f, 100.0f, 2.0f, 30.0f, 85.0f, 0.0f, 0.0f})
+        Append<float>(rig, v);
+    Append<int32_t>(rig, 0); // Follow
+    rig.push_back(1); // MovementSmoothing
+    Align(rig);
+    rig.push_back(0); // RotationSmoothing
+    Align(rig);
+    for (float v : {25.0f, 5.0f, 2.0f})
+        Append<float>(rig, v);
+    AddExampleScript(builder, mainCamera, "CameraController", rig);
+    ByteVector counter;
+    Append<float>(counter, 0.0f); // a new figure every frame
+    Append<int32_t>(counter, 2);  // top right
+    if (Transform* overlays = AddSceneGameObject(builder, "mainData", "Overlays", nullptr))
+    {
+        AddExampleScript(builder, *overlays->GetGameObjectPtr(), "Glyphwell_FrameRateCounter", counter);
+        AddExampleScript(builder, *overlays->GetGameObjectPtr(), "Glyx_InstructionOverlay", Ints({1}));
+    }
 }

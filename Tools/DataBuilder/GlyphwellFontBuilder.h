@@ -87,3 +87,16 @@ struct GlyphwellTextShowcase
 
 // Writes the showcase's two texts into "mainData".
 void AddGlyphwellTextShowcase(DataFolderBuilder& builder, MonoManager& manager);
+
+// The text library's example scripts in "mainData", each on a game object of
+// its class's name (settings in the comments of GlyphwellFontBuilder.cpp),
+// the camera rig and both overlays on "Main Camera" (which must exist), and
+// the overlay and bevel materials at "Fonts/ARIAL SDF Overlay" and
+// "Fonts/ARIAL SDF Bevel". Needs the default font's data first.
+struct GlyphwellExampleScene
+{
+    static constexpr int32_t kBenchmark02Labels = 3;
+    static constexpr int32_t kBenchmark03Labels = 2;
+    static constexpr float kSpinSpeed = 90.0f;
+};
+void AddGlyphwellExampleScene(DataFolderBuilder& builder, MonoManager& manager, GameObject& mainCamera);

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -6,7 +6,8 @@
 // that keeps its object across the load, -clickTour a box whose script
 // prints the mouse messages it receives, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
-// -textShowcase the text showcase in place of the default line of text.
+// -textShowcase the text showcase in place of the default line of text,
+// -textExamples the text library's example scripts.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ int main(int argc, char** argv)
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
     // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour;
     // -clickTour, the click tour; -renderShowcase, the render showcase as
-    // scene 0 with its screenshot script; -textShowcase, the text showcase.
+    // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
     for (;;)
     {
         if (argc >= 3 && std::strcmp(argv[1], "-apiTour") == 0)
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
             options.renderShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textShowcase") == 0)
             options.textShowcase = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-textExamples") == 0)
+            options.textExamples = true;
         else
             break;
         ++argv;
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
