@@ -1,6 +1,6 @@
 // tevlo_player_text_examples es3: the text library's example scripts run by the
 // whole player. The data builder writes the default data with the examples
-// (-textExamples: Benchmark01 to 04, SimpleScript, ObjectSpin, FloatingText,
+// (-textExamples: Benchmark01 to 04, Benchmark01 on the engine's text mesh, SimpleScript, ObjectSpin, FloatingText,
 // the camera rig on the main camera and both overlays); the player runs it
 // headless in this process on ES 3.0, and after its tenth frame the check
 // looks at what the scripts made of the scene: the labels they spawned and
@@ -20,6 +20,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -142,6 +144,15 @@ private:
         const std::string counting = b01.size() == 1 ? Shown(*b01[0]) : "";
         Expect(counting.rfind("The count is: ", 0) == 0 && IsNumber(counting.substr(14), false) && counting != "The count is: 0",
             "Benchmark01 counts frames (\"" + counting + "\")");
+        // The same with the engine's text mesh, in the engine font from
+        // "Fonts/ARIAL".
+        std::vector<GameObject*> b01Mesh = ObjectsNamed("Benchmark01 TextMesh");
+        TextMesh* mesh = b01Mesh.size() == 1 ? b01Mesh[0]->QueryComponentOfType<TextMesh>() : nullptr;
+        const std::string meshText = mesh != nullptr ? mesh->GetText() : "";
+        const std::string prefix = "The <color=#0050FF>count is: </color>";
+        Expect(mesh != nullptr && mesh->GetFont() != nullptr && std::string(mesh->GetFont()->GetName()) == "Arial.ttf" &&
+                   mesh->GetFontSize() == 48 && meshText.rfind(prefix, 0) == 0 && IsNumber(meshText.substr(prefix.size()), false),
+            "Benchmark01 counts on the engine's text mesh (\"" + meshText + "\")");
         std::vector<GameObject*> simple = ObjectsNamed("SimpleScript");
         const std::string elapsed = simple.size() == 1 ? Shown(*simple[0]) : "";
         Expect(elapsed.rfind("The count is: ", 0) == 0 && IsNumber(elapsed.substr(14), true),

@@ -57,7 +57,7 @@ int GetTextFrameCount()
 
 TextMeshGenerator::~TextMeshGenerator()
 {
-    if (m_Mesh != nullptr)
+    if (m_Mesh != nullptr && Object::FindObjectByInstanceID(m_MeshID) == m_Mesh)
         Object::DestroyImmediate(m_Mesh);
 }
 
@@ -145,6 +145,7 @@ void TextMeshGenerator::Generate(Font& font)
         m_Mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         if (m_Mesh == nullptr)
             return;
+        m_MeshID = m_Mesh->GetInstanceID();
         m_Mesh->Reset();
         m_Mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
         m_Mesh->SetHideFlags(13);

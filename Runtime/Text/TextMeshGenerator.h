@@ -70,6 +70,9 @@ private:
     Rectf m_Bounds;
     std::u16string m_Text;
     Mesh* m_Mesh = nullptr;
+    // The mesh's instance ID: the engine's teardown may destroy the mesh
+    // before the cache is flushed, and the record must not free it again.
+    int m_MeshID = 0;
     std::vector<Vector2f> m_Cursor;
     int m_LastUsed = 0;
 };

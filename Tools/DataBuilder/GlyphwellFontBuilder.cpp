@@ -15,6 +15,7 @@
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -317,11 +318,22 @@ void AddGlyphwellExampleScene(DataFolderBuilder& builder, MonoManager& manager, 
     }
     if (Material* bevel = AddDistanceFieldMaterial(builder, "ARIAL SDF Bevel", *shader, *atlas, *font))
         AddResourceAsset(*resources, "Fonts/ARIAL SDF Bevel", *bevel);
+    // The engine font the engine's text meshes of the examples load.
+    if (Font* arial = FindObjectNamed<Font>("Arial.ttf"))
+        AddResourceAsset(*resources, "Fonts/ARIAL", *arial);
     auto& assemblies = manager.GetAssemblyNames();
     if (std::find(assemblies.begin(), assemblies.end(), kGlyphwellAssemblyName) == assemblies.end())
         assemblies.push_back(kGlyphwellAssemblyName);
 
-    // Benchmark01: the text component (type 0), no fonts set.
+    // Benchmark01: the text component (type 0), no fonts set; beside it
+    // the same with the engine's text mesh (type 1).
+    if (Transform* t = AddSceneGameObject(builder, "mainData", "Benchmark01 TextMesh", nullptr))
+    {
+        ByteVector textMesh = Ints({1});
+        AppendReference(textMesh, 0);
+        AppendReference(textMesh, 0);
+        AddExampleScript(builder, *t->GetGameObjectPtr(), "Benchmark01", textMesh);
+    }
     ByteVector b01 = Ints({0});
     AppendReference(b01, 0);
     AppendReference(b01, 0);

@@ -251,3 +251,22 @@ TEST_F(TextLayoutTest, LayoutStopsAtTheMaximumHeight)
     ASSERT_EQ(layout.GetLines().size(), 1u);
     EXPECT_EQ(layout.GetLines()[0].start, 0);
 }
+
+TEST_F(TextLayoutTest, AFlushAfterTheEnginesTeardownDestroyedTheMeshLeavesItAlone)
+{
+    // The engine destroys every object before its classes clean up, and the
+    // font engine's cleanup flushes the cache: a record whose mesh is gone
+    // must not destroy it again.
+    TextMeshGenerator* record = Get("gone");
+    ASSERT_NE(record->GetMesh(), nullptr);
+    const int id = record->GetMesh()->GetInstanceID();
+    Object::DestroyImmediate(record->GetMesh());
+    ASSERT_EQ(Object::FindObjectByInstanceID(id), nullptr);
+    // A new object may take the freed memory; it stays alive.
+    Mesh* other = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const int otherID = other->GetInstanceID();
+    TextMeshGenerator::Flush();
+    EXPECT_EQ(TextMeshGenerator::GetCacheSize(), 0u);
+    EXPECT_EQ(Object::FindObjectByInstanceID(otherID), other);
+    Object::DestroyImmediate(other);
+}
