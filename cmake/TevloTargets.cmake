@@ -60,6 +60,24 @@ function(tevlo_tests lib)
     PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}" ${gl_properties})
 endfunction()
 
+# The tests of <target> run once more with the script collector collecting on
+# purpose every few allocations, which finds managed pointers that only native
+# memory holds. Those runs are the slowest of all (minutes under the address
+# sanitizer), so they are split into <shards> tests that run side by side, and
+# start first.
+# Usage: tevlo_gc_stress_test(<name> <target> <shards>)
+function(tevlo_gc_stress_test name target shards)
+  if(NOT TEVLO_BUILD_TESTS OR TEVLO_TSAN_BUILD OR NOT TARGET ${target})
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.${index} COMMAND ${target})
+    set_tests_properties(${name}.${index} PROPERTIES LABELS "unit;stress" COST 1000
+      ENVIRONMENT "TEVLO_SCRIPT_GC_STRESS=1;TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
 # A test that needs a whole process of its own (the runtime's start and
 # shutdown, threads still running at exit): one executable from the given
 # sources, run once per case name as `<exe> <case>`; the case passes when the

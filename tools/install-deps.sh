@@ -13,6 +13,7 @@ packages=(
   pkg-config
   clang
   libclang-rt-14-dev
+  lld
   # tests and benchmarks
   googletest
   libgtest-dev

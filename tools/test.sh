@@ -35,11 +35,13 @@ if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
   build_asan
   env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+  # The fuzzers were built in that tree.
+  FUZZ_DIR=$ASAN_DIR
 fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 source tools/lib/fuzz.sh
 # First the stage's own check that a target going wrong fails it.
-BUILD_DIR="$BUILD_DIR" JOBS="$JOBS" bash tools/lib/fuzz_stage_test.sh
+BUILD_DIR="$BUILD_DIR" JOBS="$JOBS" FUZZ_DIR="$FUZZ_DIR" bash tools/lib/fuzz_stage_test.sh
 fuzz_stage
 echo "== all tests passed"

@@ -38,9 +38,13 @@ build_tsan() {
 }
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of every test
-# binary; the benchmarks are left out, their speed means nothing there.
+# binary and every fuzzer: the engine code carries the fuzzers' coverage
+# instrumentation as well, so that the fuzz stage reuses this tree instead of
+# compiling everything once more (tools/lib/fuzz.sh). The benchmarks are left
+# out, their speed means nothing there.
+asan_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}" "${lines_only[@]}"
+  -DTEVLO_FUZZ=ON -DTEVLO_FUZZ_WITH_TESTS=ON -DTEVLO_BUILD_BENCHMARKS=OFF "${launcher[@]}")
 build_asan() {
-  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${clang[@]}" "${lines_only[@]}" -DTEVLO_SANITIZE=address,undefined -DTEVLO_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+  cmake -S . -B "$ASAN_DIR" -G Ninja "${asan_config[@]}"
   cmake --build "$ASAN_DIR" -j "$JOBS"
 }

@@ -7,6 +7,9 @@
 #                         prints the end of each log and fails when any failed
 #   fuzz_stage            both, over every fuzzer of the fuzz tree
 
+# The AddressSanitizer tree holds the fuzzers too; tools/test.sh points
+# FUZZ_DIR there when it has built that tree, and a tree of their own is built
+# only otherwise.
 FUZZ_DIR=${FUZZ_DIR:-"$BUILD_DIR-fuzz"}
 # Corpora, logs and exit statuses; the stage's test points this elsewhere.
 FUZZ_WORK=${FUZZ_WORK:-"$FUZZ_DIR"}
@@ -19,8 +22,12 @@ FUZZ_INPUT_TIMEOUT=${FUZZ_INPUT_TIMEOUT:-25}
 fuzz_env=("UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}")
 
 build_fuzz() {
-  cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
+  if [ "$FUZZ_DIR" = "$ASAN_DIR" ]; then
+    cmake -S . -B "$FUZZ_DIR" -G Ninja "${asan_config[@]}"
+  else
+    cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "${clang[@]}" "${lines_only[@]}" -DTEVLO_FUZZ=ON "${launcher[@]}"
+  fi
   cmake --build "$FUZZ_DIR" -j "$JOBS" --target fuzz_all
 }
 

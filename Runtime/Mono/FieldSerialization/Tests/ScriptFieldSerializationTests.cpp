@@ -664,12 +664,11 @@ TEST_F(ScriptFieldSerialization, ReadStoresValuesAsTheStreamHoldsThem)
     EXPECT_EQ(Text(holder->list->Items()->Data()[0]), "hi");
 }
 
-TEST_F(ScriptFieldSerialization, CorruptDataReadsAsDefaultsAndReportsOnce)
+TEST_F(ScriptFieldSerialization, TruncatedDataReadsAsDefaultsAndReportsOnce)
 {
     auto* source = static_cast<AllKinds*>(NewObject(H().allKinds));
     FillAllKinds(source, H());
     ByteVector data = WriteFields(source, H().allKinds);
-    // Every truncation, then counts that lie (huge, negative) at each list.
     for (size_t cut = 0; cut < data.size(); cut += 11)
     {
         auto* copy = static_cast<AllKinds*>(NewObject(H().allKinds));
@@ -677,22 +676,46 @@ TEST_F(ScriptFieldSerialization, CorruptDataReadsAsDefaultsAndReportsOnce)
         EXPECT_TRUE(ReadFieldsFromBytes(data.data(), cut, copy, H().allKinds, nullptr)) << cut;
         ExpectOneOverrunReport(log);
     }
-    const int32_t lies[] = {0x7FFFFFFF, -1};
-    for (int32_t lie : lies)
+}
+
+// Counts that lie (huge, negative) at every list: the value written over each
+// aligned word in turn. The words are taken in two interleaved halves, so the
+// collect-on-purpose runs, which read each stream hundreds of times slower,
+// can run the cases side by side.
+struct CountLie
+{
+    int32_t value;
+    size_t firstWord;
+};
+
+class ScriptFieldCountLies : public ScriptFieldSerialization, public testing::WithParamInterface<CountLie>
+{
+};
+
+TEST_P(ScriptFieldCountLies, ReadAsDefaultsAndReportOnce)
+{
+    auto* source = static_cast<AllKinds*>(NewObject(H().allKinds));
+    FillAllKinds(source, H());
+    ByteVector data = WriteFields(source, H().allKinds);
+    const CountLie lie = GetParam();
+    for (size_t at = lie.firstWord * 4; at + 4 <= data.size(); at += 8)
     {
-        for (size_t at = 0; at + 4 <= data.size(); at += 4)
-        {
-            ByteVector corrupt = data;
-            std::memcpy(corrupt.data() + at, &lie, 4);
-            auto* copy = static_cast<AllKinds*>(NewObject(H().allKinds));
-            LogCapture log;
-            if (ReadFieldsFromBytes(corrupt.data(), corrupt.size(), copy, H().allKinds, nullptr))
-                ExpectOneOverrunReport(log);
-            else
-                EXPECT_EQ(log.Count(), 0u) << at;
-        }
+        ByteVector corrupt = data;
+        std::memcpy(corrupt.data() + at, &lie.value, 4);
+        auto* copy = static_cast<AllKinds*>(NewObject(H().allKinds));
+        LogCapture log;
+        if (ReadFieldsFromBytes(corrupt.data(), corrupt.size(), copy, H().allKinds, nullptr))
+            ExpectOneOverrunReport(log);
+        else
+            EXPECT_EQ(log.Count(), 0u) << at;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryAlignedWord, ScriptFieldCountLies,
+    testing::Values(CountLie{0x7FFFFFFF, 0}, CountLie{0x7FFFFFFF, 1}, CountLie{-1, 0}, CountLie{-1, 1}),
+    [](const testing::TestParamInfo<CountLie>& info) {
+        return std::string(info.param.value < 0 ? "Negative" : "Huge") + (info.param.firstWord == 0 ? "EvenWords" : "OddWords");
+    });
 
 TEST_F(ScriptFieldSerialization, FieldFilterAndOrderFollowTheClass)
 {
