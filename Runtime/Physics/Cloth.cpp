@@ -64,6 +64,13 @@ void ApplyFlags(ClothInstance& instance, const Cloth& cloth)
     s.damping = (instance.flags & kClothDamping) != 0 ? cloth.GetDamping() : 0.0f;
     s.stretchingStiffness = cloth.GetStretchingStiffness();
     s.thickness = cloth.GetThickness();
+    s.pressure = (instance.flags & kClothPressure) != 0 ? instance.pressure : 0.0f;
+    s.friction = instance.friction;
+    s.collisionResponse = (instance.flags & kClothTwoWayCollision) != 0 ? instance.collisionResponse : 0.0f;
+    s.tearable = (instance.flags & kClothTearable) != 0;
+    s.tearFactor = instance.tearFactor;
+    // Torn copies go into the room the receive buffers have.
+    s.maxVertices = uint32_t(cloth.GetKitPositions().size());
 }
 
 std::vector<InteractiveCloth*>& InteractiveCloths()
@@ -436,6 +443,7 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool skinned, int multiplier)
         for (uint32_t i = 0; i < t; ++i)
             m_RenderIndices[i] = uint16_t(tris[i]);
         renderSize = (m - 1) * m_NumVertices + meshVertices;
+        m_RenderFollowsKit = t == indexCount;
         m_RenderPositions.assign(renderSize, Vector3f(0, 0, 0));
         m_RenderNormals.assign(renderSize, Vector3f(0, 0, 0));
         m_NumVerticesForRendering = meshVertices;
@@ -452,6 +460,7 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool skinned, int multiplier)
         m_DrawPositions = &m_Vertices;
         m_DrawNormals = &m_Normals;
         m_DrawIndices = &m_Indices;
+        m_RenderFollowsKit = false;
         m_NumVerticesForRendering = m_NumVertices;
         m_NumIndicesForRendering = indexCount;
     }
@@ -541,7 +550,18 @@ void Cloth::ReceiveKitOutput()
     const std::vector<Vector3f> normals = cloth->ComputeNormals();
     std::copy(normals.begin(), normals.begin() + std::min(normals.size(), m_Normals.size()), m_Normals.begin());
     m_NumVerticesFromKit = uint32_t(n);
-    m_NumIndicesFromKit = m_NumIndices;
+    // Tearing rewrites triangles in place and names each new vertex's parent.
+    const std::vector<uint16_t>& triangles = cloth->GetTriangles();
+    const size_t indexCount = std::min(triangles.size(), m_Indices.size());
+    std::copy(triangles.begin(), triangles.begin() + indexCount, m_Indices.begin());
+    m_NumIndicesFromKit = std::max(uint32_t(indexCount), m_NumIndices);
+    if (!m_ParentIndices.empty())
+    {
+        const std::vector<uint16_t>& parents = cloth->GetParentIndices();
+        const size_t parentCount = std::min({parents.size(), m_ParentIndices.size(), n});
+        std::copy(parents.begin(), parents.begin() + parentCount, m_ParentIndices.begin());
+        m_NumParentIndices = uint32_t(parentCount);
+    }
 }
 
 void Cloth::ProcessTornVertices()
@@ -609,6 +629,20 @@ void Cloth::ProcessMeshData()
             continue;
         m_RenderPositions[r] = m_Vertices[v];
         m_RenderNormals[r] = m_Normals[v];
+    }
+    // The kit's triangles follow the mesh's own, in order: a corner the kit
+    // moved to a torn vertex moves to the render vertex that shows it (the
+    // last one, the torn vertices' own).
+    const size_t corners = !m_RenderFollowsKit ? 0 : std::min<size_t>({m_NumIndices, m_NumIndicesForRendering, m_Indices.size(), m_RenderIndices.size()});
+    for (size_t i = 0; i < corners; ++i)
+    {
+        const uint16_t kit = m_Indices[i];
+        const uint16_t shown = m_RenderIndices[i];
+        if (shown < count && m_Remap[shown] == kit)
+            continue;
+        const auto it = std::find(m_Remap.rbegin(), m_Remap.rend(), kit);
+        if (it != m_Remap.rend())
+            m_RenderIndices[i] = uint16_t(m_Remap.rend() - it - 1);
     }
     if (m_NumIndicesFromKit > m_NumIndices)
     {
@@ -686,7 +720,10 @@ void InteractiveCloth::SetFriction(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance)
+    {
         m_Instance->friction = m_Friction;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetDensity(float value)
@@ -748,7 +785,10 @@ void InteractiveCloth::SetTearFactor(float value)
     if (((m_Instance->flags & kClothTearable) != 0) != (m_TearFactor > 0.0f))
         Create();
     else if (m_TearFactor > 0.0f)
+    {
         m_Instance->tearFactor = m_TearFactor + 1.0f;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
@@ -821,6 +861,7 @@ void InteractiveCloth::Create()
         instance->flags |= kClothTwoWayCollision;
     if (m_TearFactor > 0.0f)
         instance->flags |= kClothTearable;
+    settings.density = m_Density;
     // The cooked rest shape is already in world space.
     instance->cloth = std::make_unique<KitCloth>(instance->mesh, settings);
     m_Instance = std::move(instance);
@@ -908,6 +949,7 @@ void InteractiveCloth::GatherColliders()
 {
     KitCloth* cloth = GetKitCloth();
     cloth->ClearColliders();
+    m_Instance->bodies.clear();
     KitScene* scene = GetDynamicsScene();
     if (scene == nullptr || (m_Instance->flags & kClothDisableCollision) != 0)
         return;
@@ -931,15 +973,29 @@ void InteractiveCloth::GatherColliders()
         mask = manager->GetLayerCollisionMask(int(GetGameObject().GetLayer()));
     std::vector<KitShape*> shapes;
     scene->OverlapBounds(mn, mx, mask, kKitQueryAll | kKitQuerySkipTriggers, shapes);
+    const bool twoWay = (m_Instance->flags & kClothTwoWayCollision) != 0;
     for (KitShape* shape : shapes)
     {
+        const int kind = shape->GetKind();
+        if (kind != kKitShapeSphere && kind != kKitShapeCapsule)
+            continue;
+        // A dynamic body takes back what the cloth gives it.
+        int body = -1;
+        if (twoWay && shape->GetActor().IsDynamic())
+        {
+            KitActor* actor = &shape->GetActor();
+            const auto it = std::find(m_Instance->bodies.begin(), m_Instance->bodies.end(), actor);
+            body = int(it - m_Instance->bodies.begin());
+            if (it == m_Instance->bodies.end())
+                m_Instance->bodies.push_back(actor);
+        }
         const KitPose pose = shape->GetGlobalPose();
-        if (shape->GetKind() == kKitShapeSphere)
-            cloth->AddSphereCollider(pose.position, shape->GetRadius());
-        else if (shape->GetKind() == kKitShapeCapsule)
+        if (kind == kKitShapeSphere)
+            cloth->AddSphereCollider(pose.position, shape->GetRadius(), body);
+        else
         {
             const float h = shape->GetHeight() * 0.5f;
-            cloth->AddCapsuleCollider(TransformPoint(pose, Vector3f(0, h, 0)), TransformPoint(pose, Vector3f(0, -h, 0)), shape->GetRadius());
+            cloth->AddCapsuleCollider(TransformPoint(pose, Vector3f(0, h, 0)), TransformPoint(pose, Vector3f(0, -h, 0)), shape->GetRadius(), body);
         }
     }
 }
@@ -957,6 +1013,9 @@ void InteractiveCloth::StepAll(float deltaTime)
         cloth->GatherColliders();
         kit->Simulate(deltaTime);
         cloth->ReceiveKitOutput();
+        for (const KitClothBodyImpulse& entry : kit->GetBodyImpulses())
+            if (entry.body >= 0 && size_t(entry.body) < cloth->m_Instance->bodies.size() && std::isfinite(SqrMagnitude(entry.impulse)))
+                cloth->m_Instance->bodies[size_t(entry.body)]->AddForce(entry.impulse, kKitImpulse);
     }
 }
 } // namespace Tevlo

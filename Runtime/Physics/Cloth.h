@@ -11,6 +11,7 @@
 #include "Runtime/Objects/PPtr.h"
 
 class Collider;
+class KitActor;
 class Mesh;
 class SkinnedMeshRenderer;
 
@@ -55,6 +56,9 @@ struct ClothInstance
         Vector3f local;
     };
     std::vector<Pin> pins;
+    // The bodies of this step's colliders that take impulses back (two-way
+    // collision), by the tag the solver knows them by.
+    std::vector<KitActor*> bodies;
 };
 
 // Base of every cloth component: the common settings, the mesh data handed
@@ -178,6 +182,8 @@ protected:
     std::vector<Vector3f> m_RenderPositions;
     std::vector<Vector3f> m_RenderNormals;
     std::vector<uint16_t> m_RenderIndices;
+    // The mesh's own triangles are the kit's, in the same order.
+    bool m_RenderFollowsKit = false;
     const std::vector<Vector3f>* m_DrawPositions = &m_Vertices;
     const std::vector<Vector3f>* m_DrawNormals = &m_Normals;
     const std::vector<uint16_t>* m_DrawIndices = &m_Indices;

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/ClothSceneBuilder.h"
@@ -479,5 +480,141 @@ TEST(ClothRandom, RestartsAtTheSeedAndCoversZeroToOne)
     EXPECT_GT(high, 0.99f);
     Tevlo::ResetClothRandomGenerator();
     EXPECT_EQ(Tevlo::NextClothRandom01(), first);
+}
+} // namespace
+
+namespace
+{
+bool Finite(const Vector3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The data builder's square, tearable, with one pin pulled far away: the
+// cloth tears, and the renderer's processing adds the torn vertices to what
+// is drawn, each with the texture coordinates of the vertex it came from.
+TEST_F(ClothSceneTest, PullingAPinTearsTheClothAndTheTornVerticesAreDrawn)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    auto* renderer = static_cast<ClothRenderer*>(cloth->GetGameObject().QueryComponent(ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    cloth->SetPressure(0.5f);
+    cloth->SetTearFactor(0.2f);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->GetSettings().tearFactor, 1.2f);
+    const std::vector<Vector2f> uvs(cloth->GetUVs().begin(), cloth->GetUVs().begin() + 81);
+    Transform* pinA = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(go->GetName()) == "Pin A")
+                pinA = go->QueryTransform();
+    ASSERT_NE(pinA, nullptr);
+    StepCloth(*cloth, 5);
+    renderer->UpdateTransformInfo();
+    EXPECT_EQ(cloth->GetVertexCount(), 81u) << "no tear before the pull";
+    EXPECT_NE(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u);
+    for (int i = 1; i <= 20; ++i)
+    {
+        pinA->SetPosition(Vector3f(-2.0f - 0.3f * float(i), 3.0f + 0.2f * float(i), -2.0f - 0.3f * float(i)));
+        StepCloth(*cloth, 1);
+    }
+    renderer->UpdateTransformInfo();
+    const uint32_t n = cloth->GetVertexCount();
+    ASSERT_GT(n, 81u) << "the cloth tore";
+    ASSERT_LE(n, 162u);
+    EXPECT_TRUE(cloth->IsTorn());
+    EXPECT_EQ(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u) << "tearing turns pressure off";
+    cloth->SetPressure(1.0f);
+    EXPECT_EQ(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u) << "and keeps it off";
+    EXPECT_EQ(cloth->GetRenderVertexCount(), n);
+    const std::vector<uint16_t>& parents = cloth->GetParentIndices();
+    for (uint32_t v = 81; v < n; ++v)
+    {
+        ASSERT_LT(parents[v], v);
+        uint16_t origin = parents[v];
+        while (origin >= 81)
+            origin = parents[origin];
+        EXPECT_EQ(cloth->GetUVs()[v], uvs[origin]) << v;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(Finite(cloth->GetDrawPositions()[i]) && Finite(cloth->GetDrawNormals()[i])) << i;
+    bool usesTorn = false;
+    for (uint32_t i = 0; i < cloth->GetRenderIndexCount(); ++i)
+    {
+        ASSERT_LT(cloth->GetDrawIndices()[i], n);
+        usesTorn = usesTorn || cloth->GetDrawIndices()[i] >= 81;
+    }
+    EXPECT_TRUE(usesTorn) << "the triangles that went with the torn vertices draw them";
+    // It keeps simulating without NaN.
+    StepCloth(*cloth, 30);
+    renderer->UpdateTransformInfo();
+    for (uint32_t i = 0; i < cloth->GetVertexCount(); ++i)
+        ASSERT_TRUE(Finite(cloth->GetKitPositions()[i])) << i;
+}
+
+// A mesh with a texture seam keeps its remap table: the torn vertices get
+// render vertices of their own at the end, and every drawn corner shows the
+// simulated vertex its kit triangle names.
+TEST_F(ClothMeshTest, ATornSeamMeshDrawsEachCornerFromItsSimulatedVertex)
+{
+    Mesh& mesh = Grid(4, true, true);
+    InteractiveCloth& cloth = NewCloth(mesh);
+    cloth.SetTearFactor(0.3f);
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_FALSE(cloth.GetRemap().empty());
+    const uint32_t v = mesh.GetVertexCount(), n = 25;
+    KitCloth& kit = *cloth.GetKitCloth();
+    for (int i = 0; i < 60; ++i)
+    {
+        kit.AttachVertex(0, Vector3f(-0.05f * float(i), 0, 0));
+        kit.AttachVertex(4, Vector3f(4.0f + 0.05f * float(i), 0, 0));
+        InteractiveCloth::StepAll(0.02f);
+    }
+    cloth.ProcessMeshData();
+    const uint32_t torn = cloth.GetVertexCount() - n;
+    ASSERT_GT(torn, 0u);
+    EXPECT_EQ(cloth.GetRenderVertexCount(), v + torn);
+    const std::vector<uint16_t>& remap = cloth.GetRemap();
+    ASSERT_EQ(remap.size(), size_t(v + torn));
+    for (uint32_t j = 0; j < torn; ++j)
+        EXPECT_EQ(remap[v + j], n + j);
+    std::vector<uint16_t> kitTriangles = kit.GetTriangles();
+    ASSERT_EQ(cloth.GetRenderIndexCount(), uint32_t(kitTriangles.size()));
+    for (size_t i = 0; i < kitTriangles.size(); ++i)
+    {
+        const uint16_t r = cloth.GetDrawIndices()[i];
+        ASSERT_LT(r, cloth.GetRenderVertexCount());
+        EXPECT_EQ(remap[r], kitTriangles[i]) << i;
+        EXPECT_EQ(cloth.GetDrawPositions()[r], cloth.GetKitPositions()[kitTriangles[i]]) << i;
+    }
+}
+
+// Two-way collision through the component: the cloth falling on a ball of
+// a rigid body pushes the body down; with a response of 0 it does not.
+TEST_F(ClothMeshTest, TwoWayCollisionPushesARigidBody)
+{
+    float speeds[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        // The two runs side by side, far apart.
+        const Vector3f offset(50.0f * float(run), 0, 0);
+        GameObject& ball = Make("Ball", Vector3f(2, -1.0f, 2) + offset);
+        auto& sphere = Add<SphereCollider>(ball);
+        sphere.SetRadius(0.75f);
+        auto& body = Add<Rigidbody>(ball);
+        body.SetUseGravity(false);
+        Mesh& mesh = Grid(4, true);
+        InteractiveCloth& cloth = NewCloth(mesh);
+        cloth.GetGameObject().QueryTransform()->SetPosition(offset);
+        cloth.SetCollisionResponse(run == 0 ? 0.0f : 1.0f);
+        cloth.SetDensity(5.0f);
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth.GetKitCloth()->GetSettings().collisionResponse, run == 0 ? 0.0f : 1.0f);
+        for (int i = 0; i < 30; ++i)
+            manager->FixedUpdateWith(0.02f);
+        speeds[run] = body.GetVelocity().y;
+    }
+    EXPECT_EQ(speeds[0], 0.0f);
+    EXPECT_LT(speeds[1], -0.01f);
 }
 } // namespace
