@@ -316,6 +316,10 @@ public:
     static void BeginClothSimulation();
     static void EndClothSimulation();
     static int GetClothSceneCount();
+    // Frees every cloth scene (the physics manager's rebuild at a level
+    // change and its class clean-up); a cloth that lives on goes into a new
+    // scene at the next cloth step.
+    static void ReleaseClothScenes();
 
 private:
     template<class TransferFunction>
