@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include "Runtime/Core/FileUtilities.h"
@@ -616,5 +617,93 @@ TEST_F(ClothMeshTest, TwoWayCollisionPushesARigidBody)
     }
     EXPECT_EQ(speeds[0], 0.0f);
     EXPECT_LT(speeds[1], -0.01f);
+}
+} // namespace
+
+namespace
+{
+// The surface of a unit cube of 3 x 3 cells a face, every triangle facing
+// out, with normals.
+Mesh& CubeSurfaceMesh(std::vector<int>& owned)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    owned.push_back(mesh->GetInstanceID());
+    constexpr int n = 3;
+    std::vector<Vector3f> points, normals;
+    std::vector<int32_t> triangles;
+    std::map<int, int32_t> index;
+    auto vertex = [&](int x, int y, int z) {
+        const int key = (x * (n + 1) + y) * (n + 1) + z;
+        const auto it = index.find(key);
+        if (it != index.end())
+            return it->second;
+        const Vector3f p(float(x) / n - 0.5f, float(y) / n - 0.5f, float(z) / n - 0.5f);
+        points.push_back(p);
+        normals.push_back(p / Magnitude(p));
+        return index[key] = int32_t(points.size() - 1);
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    auto corner = [&](int u, int v) {
+                        int c[3];
+                        c[axis] = side * n;
+                        c[(axis + 1) % 3] = u;
+                        c[(axis + 2) % 3] = v;
+                        return vertex(c[0], c[1], c[2]);
+                    };
+                    const int32_t a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+                    if (side == 1)
+                        triangles.insert(triangles.end(), {a, b, c, a, c, d});
+                    else
+                        triangles.insert(triangles.end(), {a, c, b, a, d, c});
+                }
+    mesh->SetVertices(points.data(), uint32_t(points.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0);
+    return *mesh;
+}
+
+// The interactive cloth hands its pressure, friction, density and
+// two-way collision to the solver as its flags say: a closed cloth
+// inflates with pressure, and stops inflating once pressure is off.
+TEST_F(ClothMeshTest, PressureInflatesAClosedInteractiveCloth)
+{
+    float volumes[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        InteractiveCloth& cloth = NewCloth(CubeSurfaceMesh(meshes));
+        cloth.GetGameObject().QueryTransform()->SetPosition(Vector3f(20.0f * float(run), 10.0f, 0.0f));
+        cloth.SetUseGravity(false);
+        cloth.SetStretchingStiffness(0.3f);
+        cloth.SetPressure(run == 0 ? 0.0f : 2.0f);
+        cloth.SetFriction(0.25f);
+        cloth.SetDensity(3.0f);
+        cloth.Create();
+        KitCloth* kit = cloth.GetKitCloth();
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(kit->GetSettings().pressure, run == 0 ? 0.0f : 2.0f);
+        EXPECT_EQ(kit->GetSettings().friction, 0.25f);
+        EXPECT_EQ(kit->GetSettings().collisionResponse, 0.0f);
+        EXPECT_NEAR(kit->GetVertexMass() * float(cloth.GetVertexCount()), 3.0f * 6.0f, 1e-4f) << "density times area";
+        EXPECT_NEAR(kit->GetRestVolume(), 1.0f, 1e-4f);
+        for (int i = 0; i < 60; ++i)
+            manager->FixedUpdateWith(0.02f);
+        volumes[run] = kit->ComputeVolume();
+        if (run == 1)
+        {
+            // Pressure off: the cloth gives the volume back.
+            cloth.SetPressure(0.0f);
+            EXPECT_EQ(kit->GetSettings().pressure, 0.0f);
+            for (int i = 0; i < 120; ++i)
+                manager->FixedUpdateWith(0.02f);
+            EXPECT_LT(kit->ComputeVolume(), volumes[1]);
+        }
+    }
+    EXPECT_NEAR(volumes[0], 1.0f, 0.02f);
+    EXPECT_GT(volumes[1], 1.3f);
 }
 } // namespace
