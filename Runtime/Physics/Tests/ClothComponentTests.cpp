@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Cloth.h"
@@ -705,5 +707,131 @@ TEST_F(ClothMeshTest, PressureInflatesAClosedInteractiveCloth)
     }
     EXPECT_NEAR(volumes[0], 1.0f, 0.02f);
     EXPECT_GT(volumes[1], 1.3f);
+}
+} // namespace
+
+namespace
+{
+// A buffer that counts what it is given and can refuse to be mapped.
+class CountingVBO : public BufferedVBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        ++uploads;
+        BufferVertexData(buffer);
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override { indexCount = buffer.count; }
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32 count, GfxPrimitiveType, UInt32, UInt32) override
+    {
+        ++draws;
+        drawnIndices = count;
+    }
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+    bool MapVertexStream(VertexStreamData& out, unsigned stream) override
+    {
+        ++maps;
+        return !failMaps && BufferedVBO::MapVertexStream(out, stream);
+    }
+    bool IsVertexBufferLost() const override { return lost; }
+
+    int uploads = 0, maps = 0, draws = 0;
+    int32_t indexCount = 0;
+    UInt32 drawnIndices = 0;
+    bool failMaps = false, lost = false;
+};
+
+class CountingDevice : public NullGfxDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        ++created;
+        return new CountingVBO();
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        ++deleted;
+        delete vbo;
+    }
+    int created = 0, deleted = 0;
+};
+
+class ClothBufferTest : public ClothSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ClothSceneTest::SetUp();
+        device = TEVLO_NEW(CountingDevice, kMemGfxDevice)();
+        SetGfxDevice(device);
+    }
+    void TearDown() override
+    {
+        ClothSceneTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    CountingDevice* device = nullptr;
+};
+
+// The renderer's buffer is rebuilt on new output, on channels it does not
+// hold and when lost; new output in the same layout is written through a
+// mapping, and a mapping that fails draws nothing and tries again next time.
+TEST_F(ClothBufferTest, TheRenderersBufferIsRebuiltOnlyWhenItMustBe)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    auto* renderer = static_cast<ClothRenderer*>(cloth->GetGameObject().QueryComponent(ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetVertexBuffer(), nullptr) << "made at load with a device";
+    auto& vbo = *static_cast<CountingVBO*>(renderer->GetVertexBuffer());
+    ChannelBindings plain, tangents;
+    plain.Bind(kShaderChannelVertex, kVertexCompVertex);
+    plain.Bind(kShaderChannelNormal, kVertexCompNormal);
+    tangents = plain;
+    tangents.Bind(kShaderChannelTangent, kVertexCompTexCoord1);
+
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 1);
+    EXPECT_EQ(vbo.draws, 1);
+    EXPECT_EQ(vbo.drawnIndices, 8u * 8u * 6u);
+    EXPECT_EQ(vbo.indexCount, int32_t(8 * 8 * 6));
+    EXPECT_EQ(renderer->GetBufferChannels(), ChannelBit(kChannelVertex) | ChannelBit(kChannelNormal));
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads + vbo.maps, 1) << "nothing new: drawn as it is";
+    EXPECT_EQ(vbo.draws, 2);
+
+    StepCloth(*cloth, 1);
+    renderer->UpdateTransformInfo();
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 1);
+    EXPECT_EQ(vbo.maps, 1) << "new output in the same layout";
+    Vector3f written;
+    std::memcpy(&written, vbo.GetVertexStreamData(0) + 5 * 24, sizeof(written));
+    EXPECT_EQ(written, cloth->GetKitPositions()[5]);
+
+    vbo.failMaps = true;
+    StepCloth(*cloth, 1);
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.draws, 3) << "a failed mapping draws nothing";
+    EXPECT_EQ(renderer->GetBufferChannels(), 0u);
+    vbo.failMaps = false;
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 2) << "the next draw builds it again";
+    EXPECT_EQ(vbo.draws, 4);
+
+    // Tangents the mesh lacks are left out and remembered as missing.
+    renderer->Render(0, tangents);
+    EXPECT_EQ(renderer->GetMissingChannels(), ChannelBit(kChannelTangent));
+    EXPECT_EQ(renderer->GetBufferChannels() & ChannelBit(kChannelTangent), 0u);
+    const int before = vbo.uploads + vbo.maps;
+    vbo.lost = true;
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads + vbo.maps, before + 1) << "a lost buffer is filled again";
+    vbo.lost = false;
+
+    const int deleted = device->deleted;
+    DestroyObjectChecked(renderer, false);
+    EXPECT_EQ(device->deleted, deleted + 1) << "the renderer gives its buffer back";
 }
 } // namespace
