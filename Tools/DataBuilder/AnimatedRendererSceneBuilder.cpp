@@ -107,7 +107,10 @@ void AddAnimatedRendererScene(DataFolderBuilder& builder, const std::string& sce
     AnimationClipDescription pulse;
     pulse.name = "pulse";
     pulse.loopTime = true;
+    // A material property of the shader's own and a built-in one (which the
+    // renderer's block overrides for this renderer only).
     pulse.floats = {Ramp("Panel", "material._Color.a", kMeshRendererClassID, 1.0f, 0.0f),
+        Ramp("Panel", "material._LightColor0.y", kMeshRendererClassID, 0.0f, 1.0f),
         Ramp("Face", "blendShape.smile", kSkinnedMeshRendererClassID, 0.0f, 100.0f)};
     ClipReferenceCurve swap;
     swap.path = "Panel";

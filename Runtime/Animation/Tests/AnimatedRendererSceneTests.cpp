@@ -58,6 +58,8 @@ protected:
         }
         for (int32_t id : ids)
             m_Manager->MakeObjectUnpersistent(id, 1);
+        // The shaders in use name the built-in light colour.
+        FastPropertyName("_LightColor0");
         LogCapture log;
         for (int32_t id : ids)
             if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
@@ -100,6 +102,12 @@ protected:
             return -1.0f;
         return color.a;
     }
+    float PanelLightGreen() const
+    {
+        const ShaderPropertyBlock* block = panel->GetCustomProperties();
+        const float* v = block != nullptr ? block->FindVector(FastPropertyName("_LightColor0").index) : nullptr;
+        return v != nullptr ? v[1] : -1.0f;
+    }
     std::string PanelMaterial() const
     {
         const Material* m = panel->GetMaterial(0);
@@ -128,6 +136,11 @@ TEST_F(AnimatedRendererScene, TheClipFadesTheMaterialColourSwapsTheMaterialAndDr
     // 0.3 s in: the colour's alpha in the renderer's own block, the blend
     // shape 30 of 100, the first material still drawn.
     EXPECT_NEAR(PanelAlpha(), 0.7f, 1e-3f);
+    // The built-in name keeps its kind tag through the bound curve: the
+    // value lands under the built-in id and nowhere else.
+    ASSERT_TRUE(IsBuiltinPropertyID(FastPropertyName("_LightColor0").index));
+    EXPECT_NEAR(PanelLightGreen(), 0.3f, 1e-3f);
+    EXPECT_EQ(panel->GetCustomProperties()->GetEntryCount(), 2u);
     EXPECT_NEAR(face->GetBlendShapeWeight(0), 30.0f, 0.1f);
     EXPECT_EQ(PanelMaterial(), "Tinted");
     const uint32_t hash = panel->GetCustomPropertiesHash();
