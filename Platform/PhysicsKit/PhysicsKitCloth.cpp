@@ -3,8 +3,10 @@
 #include "Runtime/Core/JobScheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -116,6 +118,8 @@ KitCloth::KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, c
         m_Positions.push_back(p + offset);
     m_Previous = m_Positions;
     m_InverseMass.assign(m_Positions.size(), 1.0f);
+    m_AttachFlags.assign(m_Positions.size(), 0u);
+    m_AttachBody.assign(m_Positions.size(), -1);
     m_Triangles = mesh.triangles;
     m_Stretch = mesh.stretch;
     m_Bending = mesh.bending;
@@ -133,20 +137,25 @@ KitCloth::KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, c
     m_RestVolume = ComputeVolume();
 }
 
-bool KitCloth::AttachVertex(uint32_t index, const Vector3f& position)
+bool KitCloth::AttachVertex(uint32_t index, const Vector3f& position, uint32_t flags, int body)
 {
     if (index >= m_Positions.size() || !Finite(position))
         return false;
     m_Positions[index] = position;
     m_Previous[index] = position;
     m_InverseMass[index] = 0.0f;
+    m_AttachFlags[index] = flags & (kKitClothAttachmentTwoWay | kKitClothAttachmentTearable);
+    m_AttachBody[index] = body;
     return true;
 }
 
 void KitCloth::FreeVertex(uint32_t index)
 {
-    if (index < m_InverseMass.size())
-        m_InverseMass[index] = 1.0f;
+    if (index >= m_InverseMass.size())
+        return;
+    m_InverseMass[index] = 1.0f;
+    m_AttachFlags[index] = 0;
+    m_AttachBody[index] = -1;
 }
 
 void KitCloth::AddSphereCollider(const Vector3f& center, float radius, int body) { m_Spheres.push_back({center, std::max(radius, 0.0f), body}); }
@@ -291,6 +300,96 @@ void KitCloth::ApplyFriction()
     }
 }
 
+void KitCloth::SolveSelfCollision()
+{
+    const float thickness = m_Settings.thickness;
+    if (!(thickness > 0.0f) || !std::isfinite(thickness) || m_Positions.size() < 2)
+        return;
+    // Vertices in cells of the thickness: a pair closer than that shares a
+    // cell or lies in neighbouring ones. Cells keep their vertices in index
+    // order and pairs are visited in index order, so the result does not
+    // depend on the hash table's layout.
+    auto cellOf = [&](const Vector3f& p) {
+        return std::array<int64_t, 3>{int64_t(std::floor(p.x / thickness)), int64_t(std::floor(p.y / thickness)),
+                                      int64_t(std::floor(p.z / thickness))};
+    };
+    auto key = [](int64_t x, int64_t y, int64_t z) {
+        return uint64_t(x) * 73856093ull ^ uint64_t(y) * 19349663ull ^ uint64_t(z) * 83492791ull;
+    };
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    for (uint32_t i = 0; i < m_Positions.size(); ++i)
+    {
+        if (!Finite(m_Positions[i]))
+            return;
+        const auto c = cellOf(m_Positions[i]);
+        cells[key(c[0], c[1], c[2])].push_back(i);
+    }
+    const float rest2 = thickness * thickness;
+    for (uint32_t i = 0; i < m_Positions.size(); ++i)
+    {
+        const auto c = cellOf(m_Positions[i]);
+        for (int64_t dz = -1; dz <= 1; ++dz)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                {
+                    const auto it = cells.find(key(c[0] + dx, c[1] + dy, c[2] + dz));
+                    if (it == cells.end())
+                        continue;
+                    for (uint32_t j : it->second)
+                    {
+                        if (j <= i)
+                            continue;
+                        const float w = m_InverseMass[i] + m_InverseMass[j];
+                        if (w == 0.0f || SqrMagnitude(m_RestPositions[i] - m_RestPositions[j]) <= rest2)
+                            continue;
+                        const Vector3f d = m_Positions[j] - m_Positions[i];
+                        const float length2 = SqrMagnitude(d);
+                        if (length2 >= rest2)
+                            continue;
+                        const float length = std::sqrt(length2);
+                        // Two vertices on one spot part along the rest offset.
+                        const Vector3f direction = length > 1e-6f ? d / length : NormalizeSafe(m_RestPositions[j] - m_RestPositions[i]);
+                        const Vector3f correction = direction * ((thickness - length) / w);
+                        m_Positions[i] -= correction * m_InverseMass[i];
+                        m_Positions[j] += correction * m_InverseMass[j];
+                    }
+                }
+    }
+}
+
+void KitCloth::Attachments(float dt)
+{
+    m_TornAttachments.clear();
+    const float tearFactor = m_Settings.attachmentTearFactor;
+    const bool canTear = tearFactor > 1.0f && std::isfinite(tearFactor);
+    const float response = std::isfinite(m_Settings.attachmentResponse) ? std::clamp(m_Settings.attachmentResponse, 0.0f, 1.0f) : 0.0f;
+    std::vector<bool> torn(m_Positions.size(), false);
+    for (const KitClothMesh::Edge& e : m_Stretch)
+        for (int side = 0; side < 2; ++side)
+        {
+            const uint16_t held = side == 0 ? e.a : e.b, other = side == 0 ? e.b : e.a;
+            if (m_InverseMass[held] != 0.0f || m_InverseMass[other] == 0.0f || m_AttachFlags[held] == 0)
+                continue;
+            const Vector3f d = m_Positions[other] - m_Positions[held];
+            const float length = Magnitude(d);
+            if (!std::isfinite(length))
+                continue;
+            if ((m_AttachFlags[held] & kKitClothAttachmentTearable) != 0 && canTear && length > e.restLength * tearFactor)
+                torn[held] = true;
+            // The body is pulled towards the cloth by the edge's stretch,
+            // as much momentum as the vertex would have gained.
+            if ((m_AttachFlags[held] & kKitClothAttachmentTwoWay) != 0 && m_AttachBody[held] >= 0 && response > 0.0f &&
+                length > e.restLength && length > 1e-9f)
+                AddImpulse(m_AttachBody[held], d * ((length - e.restLength) / length * m_VertexMass * response / dt));
+        }
+    for (uint32_t i = 0; i < torn.size(); ++i)
+        if (torn[i])
+        {
+            FreeVertex(i);
+            m_TornAttachments.push_back(i);
+        }
+}
+
 bool KitCloth::SplitVertex(uint16_t vertex, uint16_t other)
 {
     if (m_InverseMass[vertex] == 0.0f)
@@ -323,6 +422,8 @@ bool KitCloth::SplitVertex(uint16_t vertex, uint16_t other)
     m_Positions.push_back(m_Positions[vertex]);
     m_Previous.push_back(m_Previous[vertex]);
     m_InverseMass.push_back(m_InverseMass[vertex]);
+    m_AttachFlags.push_back(0);
+    m_AttachBody.push_back(-1);
     m_RestPositions.push_back(m_RestPositions[vertex]);
     m_ContactNormals.push_back(Vector3f(0, 0, 0));
     m_Parents.push_back(vertex);
@@ -418,6 +519,8 @@ void KitCloth::Simulate(float dt)
         SolveEdges(m_Bending, bend);
         if (pressure)
             SolvePressure();
+        if (m_Settings.selfCollision)
+            SolveSelfCollision();
         Collide(k + 1 == iterations, dt);
     }
     ApplyFriction();
@@ -432,6 +535,7 @@ void KitCloth::Simulate(float dt)
             if (length > limit)
                 m_Positions[i] = m_ConstrainTargets[i] + (length > 0.0f ? d * (limit / length) : Vector3f(0, 0, 0));
         }
+    Attachments(dt);
     Tear();
 }
 

@@ -7,10 +7,18 @@
 // Our own cloth model: a position-based solver over a triangle mesh with
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
-// pinned (attached) vertices, sphere and capsule colliders with friction
-// and two-way impulses, pressure in a closed mesh and tearing. Self
-// collision is not modelled. The simulation is deterministic: the same
-// mesh, settings and steps give the same positions bit for bit.
+// pinned (attached) vertices that may tear loose and pull their bodies,
+// sphere and capsule colliders with friction and two-way impulses, pressure
+// in a closed mesh, tearing and self-collision between vertices. The
+// simulation is deterministic: the same mesh, settings and steps give the
+// same positions bit for bit.
+
+// Flags of an attached vertex.
+enum
+{
+    kKitClothAttachmentTwoWay = 1,  // the attached body feels the cloth's pull
+    kKitClothAttachmentTearable = 2, // the attachment lets go when overstretched
+};
 
 // Mesh flags of a cloth mesh description.
 enum
@@ -80,6 +88,15 @@ struct KitClothSettings
     bool tearable = false;
     float tearFactor = 2.0f;
     uint32_t maxVertices = 0;
+    // A tearable attachment lets its vertex go once an edge from it is
+    // stretched past this factor times its rest length (above 1 to tear).
+    float attachmentTearFactor = 1.5f;
+    // 0..1 of the cloth's pull on a two-way attached vertex that its body
+    // takes as an impulse.
+    float attachmentResponse = 0.2f;
+    // Vertices keep `thickness` apart from every vertex that was farther
+    // than that at rest (neighbours at rest closer than that are left be).
+    bool selfCollision = false;
 };
 
 // The impulse the cloth gave the colliders of one body tag in a step.
@@ -98,9 +115,13 @@ public:
     KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, const Vector3f& offset = Vector3f(0, 0, 0));
 
     // A pinned vertex stays where it is put; false for an index past the
-    // vertices.
-    bool AttachVertex(uint32_t index, const Vector3f& position);
+    // vertices. `flags` are kKitClothAttachment bits; `body` (0 or more)
+    // tags the body a two-way attachment pulls.
+    bool AttachVertex(uint32_t index, const Vector3f& position, uint32_t flags = 0, int body = -1);
     void FreeVertex(uint32_t index);
+    bool IsAttached(uint32_t index) const { return index < m_InverseMass.size() && m_InverseMass[index] == 0.0f; }
+    // The attached vertices that tore loose in the last step, in order.
+    const std::vector<uint32_t>& GetTornAttachments() const { return m_TornAttachments; }
     // `body` (0 or more) tags a collider whose body takes impulses back.
     void AddSphereCollider(const Vector3f& center, float radius, int body = -1);
     void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius, int body = -1);
@@ -145,6 +166,8 @@ private:
     void SolvePressure();
     void Collide(bool last, float deltaTime);
     void ApplyFriction();
+    void SolveSelfCollision();
+    void Attachments(float deltaTime);
     void Tear();
     bool SplitVertex(uint16_t vertex, uint16_t other);
 
@@ -177,6 +200,9 @@ private:
     std::vector<Vector3f> m_Positions;
     std::vector<Vector3f> m_Previous;
     std::vector<float> m_InverseMass;
+    std::vector<uint32_t> m_AttachFlags;
+    std::vector<int> m_AttachBody;
+    std::vector<uint32_t> m_TornAttachments;
     std::vector<Sphere> m_Spheres;
     std::vector<Capsule> m_Capsules;
     std::vector<Vector3f> m_ConstrainTargets;

@@ -563,3 +563,128 @@ TEST(KitCloth, TwoWayCollisionPushesTheBodyInProportionToDensityAndResponse)
     EXPECT_NEAR(KitCloth(mesh, settings).GetVertexMass() * float(square.points.size()), 3.0f, 1e-5f);
 }
 } // namespace
+
+// An attachment torn away by a sudden pull lets its vertex go only when it
+// is tearable and the tear factor allows tearing; the others hold.
+TEST(KitCloth, AttachmentsTearLooseOnlyWhenTearableAndOverstretched)
+{
+    Square square(4, 1.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float tearFactor;
+        bool tears;
+    };
+    const Case cases[] = {
+        {"tearable", kKitClothAttachmentTearable, 1.5f, true},
+        {"tearable and two-way", kKitClothAttachmentTearable | kKitClothAttachmentTwoWay, 1.5f, true},
+        {"not tearable", 0, 1.5f, false},
+        {"two-way only", kKitClothAttachmentTwoWay, 1.5f, false},
+        {"tear factor of 1", kKitClothAttachmentTearable, 1.0f, false},
+        {"tear factor past the pull", kKitClothAttachmentTearable, 1000.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        KitClothSettings settings;
+        settings.attachmentTearFactor = c.tearFactor;
+        KitCloth cloth(mesh, settings);
+        ASSERT_TRUE(cloth.AttachVertex(0, mesh.restPositions[0], c.flags, 0));
+        ASSERT_TRUE(cloth.AttachVertex(4, mesh.restPositions[4]));
+        cloth.Simulate(1.0f / 60.0f);
+        EXPECT_TRUE(cloth.GetTornAttachments().empty()) << c.name << ": a gentle step holds";
+        // The holder jumps 3 m away within a step.
+        ASSERT_TRUE(cloth.AttachVertex(0, Vector3f(-3.0f, 0.0f, 0.0f), c.flags, 0));
+        cloth.Simulate(1.0f / 60.0f);
+        EXPECT_EQ(cloth.IsAttached(0), !c.tears) << c.name;
+        EXPECT_EQ(cloth.GetTornAttachments() == std::vector<uint32_t>{0}, c.tears) << c.name;
+        EXPECT_TRUE(cloth.IsAttached(4)) << c.name << ": the other pin is not tearable";
+        for (int i = 0; i < 60; ++i)
+            cloth.Simulate(1.0f / 60.0f);
+        EXPECT_TRUE(AllFinite(cloth.GetPositions())) << c.name;
+        if (c.tears)
+        {
+            EXPECT_LT(cloth.GetPositions()[0].y, -0.1f) << c.name << ": the freed corner falls";
+        }
+        else
+            EXPECT_EQ(cloth.GetPositions()[0], Vector3f(-3.0f, 0.0f, 0.0f)) << c.name;
+    }
+}
+
+// A two-way attachment hands its body the cloth's pull, in proportion to
+// the attachment response; a one-way attachment hands it nothing.
+TEST(KitCloth, TwoWayAttachmentsPullTheirBodyByTheResponse)
+{
+    Square square(4, 1.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    auto pull = [&](uint32_t flags, float response) {
+        KitClothSettings settings;
+        settings.attachmentResponse = response;
+        settings.density = 2.0f;
+        KitCloth cloth(mesh, settings);
+        cloth.AttachVertex(0, mesh.restPositions[0], flags, 3);
+        cloth.AttachVertex(4, mesh.restPositions[4], flags, 3);
+        Vector3f total(0, 0, 0);
+        for (int i = 0; i < 30; ++i)
+        {
+            cloth.Simulate(1.0f / 60.0f);
+            for (const KitClothBodyImpulse& entry : cloth.GetBodyImpulses())
+            {
+                EXPECT_EQ(entry.body, 3);
+                total += entry.impulse;
+            }
+        }
+        EXPECT_TRUE(AllFinite(cloth.GetPositions()));
+        return total;
+    };
+    const Vector3f half = pull(kKitClothAttachmentTwoWay, 0.5f);
+    const Vector3f full = pull(kKitClothAttachmentTwoWay, 1.0f);
+    EXPECT_LT(half.y, 0.0f) << "the hanging cloth pulls its holder down";
+    EXPECT_NEAR(full.y, 2.0f * half.y, 1e-4f * std::fabs(full.y));
+    EXPECT_EQ(pull(kKitClothAttachmentTwoWay, 0.0f), Vector3f(0, 0, 0));
+    EXPECT_EQ(pull(kKitClothAttachmentTearable, 1.0f), Vector3f(0, 0, 0));
+}
+
+// A cloth folded flat onto itself: with self-collision its layers part to
+// the thickness, without it they stay where they are.
+TEST(KitCloth, SelfCollisionPartsFoldedLayers)
+{
+    Square square(4, 1.0f, 0.0f);
+    KitClothMesh mesh;
+    std::string error;
+    ASSERT_TRUE(CookKitClothMesh(square.Desc(), mesh, error)) << error;
+    // The far row lies on the near one: 1 mm above it, and one vertex on
+    // the very spot of its partner.
+    std::vector<Vector3f> folded = mesh.restPositions;
+    for (int x = 0; x <= 4; ++x)
+        folded[size_t(4 * 5 + x)] = folded[size_t(x)] + Vector3f(0, x == 2 ? 0.0f : 0.001f, 0);
+    constexpr float kThickness = 0.05f;
+    for (bool self : {false, true})
+    {
+        KitClothSettings settings;
+        settings.useGravity = false;
+        settings.stretchingStiffness = 0.0f;
+        settings.bendingStiffness = 0.0f;
+        settings.thickness = kThickness;
+        settings.selfCollision = self;
+        KitCloth cloth(mesh, settings);
+        ASSERT_TRUE(cloth.SetPositions(folded.data(), uint32_t(folded.size())));
+        cloth.Simulate(1.0f / 60.0f);
+        ASSERT_TRUE(AllFinite(cloth.GetPositions()));
+        for (int x = 0; x <= 4; ++x)
+        {
+            const float gap = Magnitude(cloth.GetPositions()[size_t(4 * 5 + x)] - cloth.GetPositions()[size_t(x)]);
+            if (self)
+            {
+                EXPECT_GE(gap, kThickness - 1e-5f) << x;
+            }
+            else
+                EXPECT_LT(gap, 0.002f) << x;
+        }
+    }
+}
