@@ -71,6 +71,9 @@ void ApplyFlags(ClothInstance& instance, const Cloth& cloth)
     s.tearFactor = instance.tearFactor;
     // Torn copies go into the room the receive buffers have.
     s.maxVertices = uint32_t(cloth.GetKitPositions().size());
+    s.selfCollision = (instance.flags & kClothSelfCollision) != 0;
+    s.attachmentTearFactor = instance.attachmentTearFactor;
+    s.attachmentResponse = instance.attachmentResponse;
 }
 
 std::vector<InteractiveCloth*>& InteractiveCloths()
@@ -800,7 +803,10 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance && m_AttachmentTearFactor > 0.0f)
+    {
         m_Instance->attachmentTearFactor = m_AttachmentTearFactor + 1.0f;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
@@ -812,7 +818,10 @@ void InteractiveCloth::SetAttachmentResponse(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance)
+    {
         m_Instance->attachmentResponse = m_AttachmentResponse;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::AwakeFromLoad(int awakeMode)
@@ -873,7 +882,7 @@ void InteractiveCloth::Create()
         AttachToCollider(attachment.m_Collider, attachment.m_Tearable, attachment.m_TwoWayInteraction);
 }
 
-bool InteractiveCloth::AttachToCollider(Collider* collider, bool, bool)
+bool InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool twoWay)
 {
     KitCloth* cloth = GetKitCloth();
     if (collider == nullptr || cloth == nullptr)
@@ -892,8 +901,9 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool, bool)
         const Vector3f p = positions[i];
         if (p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z)
         {
-            cloth->AttachVertex(i, p);
-            m_Instance->pins.push_back({PPtr<Collider>(collider), i, TransformPoint(toShape, p)});
+            const uint32_t flags = (twoWay ? uint32_t(kKitClothAttachmentTwoWay) : 0u) | (tearable ? uint32_t(kKitClothAttachmentTearable) : 0u);
+            cloth->AttachVertex(i, p, flags);
+            m_Instance->pins.push_back({PPtr<Collider>(collider), i, TransformPoint(toShape, p), flags});
         }
     }
     m_WakeNeeded = true;
@@ -908,9 +918,36 @@ void InteractiveCloth::FollowAttachments()
         Collider* collider = pin.collider;
         KitShape* shape = collider != nullptr ? collider->GetShape() : nullptr;
         // A collider that went away lets its vertices go.
-        if (shape == nullptr || !cloth->AttachVertex(pin.vertex, TransformPoint(shape->GetGlobalPose(), pin.local)))
+        if (shape == nullptr)
+        {
+            cloth->FreeVertex(pin.vertex);
+            continue;
+        }
+        // A two-way attachment's dynamic body takes the cloth's pull, under
+        // the same tags as the bodies of this step's colliders.
+        int body = -1;
+        if ((pin.flags & kKitClothAttachmentTwoWay) != 0 && shape->GetActor().IsDynamic())
+        {
+            KitActor* actor = &shape->GetActor();
+            const auto it = std::find(m_Instance->bodies.begin(), m_Instance->bodies.end(), actor);
+            body = int(it - m_Instance->bodies.begin());
+            if (it == m_Instance->bodies.end())
+                m_Instance->bodies.push_back(actor);
+        }
+        if (!cloth->AttachVertex(pin.vertex, TransformPoint(shape->GetGlobalPose(), pin.local), pin.flags, body))
             cloth->FreeVertex(pin.vertex);
     }
+}
+
+void InteractiveCloth::ReleaseTornAttachments()
+{
+    const std::vector<uint32_t>& torn = GetKitCloth()->GetTornAttachments();
+    if (torn.empty())
+        return;
+    std::vector<ClothInstance::Pin>& pins = m_Instance->pins;
+    pins.erase(std::remove_if(pins.begin(), pins.end(),
+                              [&](const ClothInstance::Pin& pin) { return std::find(torn.begin(), torn.end(), pin.vertex) != torn.end(); }),
+               pins.end());
 }
 
 void InteractiveCloth::FixedUpdate()
@@ -1009,9 +1046,10 @@ void InteractiveCloth::StepAll(float deltaTime)
         KitCloth* kit = cloth->GetKitCloth();
         if (kit == nullptr || kit->IsSleeping())
             continue;
-        cloth->FollowAttachments();
         cloth->GatherColliders();
+        cloth->FollowAttachments();
         kit->Simulate(deltaTime);
+        cloth->ReleaseTornAttachments();
         cloth->ReceiveKitOutput();
         for (const KitClothBodyImpulse& entry : kit->GetBodyImpulses())
             if (entry.body >= 0 && size_t(entry.body) < cloth->m_Instance->bodies.size() && std::isfinite(SqrMagnitude(entry.impulse)))

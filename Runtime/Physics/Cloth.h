@@ -54,6 +54,7 @@ struct ClothInstance
         PPtr<Collider> collider;
         uint32_t vertex;
         Vector3f local;
+        uint32_t flags; // kKitClothAttachment bits
     };
     std::vector<Pin> pins;
     // The bodies of this step's colliders that take impulses back (two-way
@@ -238,7 +239,9 @@ public:
     bool IsTorn() const { return m_Torn; }
     std::vector<ClothAttachment>& GetAttachedColliders() { return m_AttachedColliders; }
     // Pins the cloth vertices inside the collider's bounds (widened by the
-    // thickness) to where they are; false without a collider shape.
+    // thickness) to where they are; false without a collider shape. A
+    // tearable attachment lets a vertex go once the cloth overstretches at
+    // it; a two-way one pulls the collider's rigid body.
     bool AttachToCollider(Collider* collider, bool tearable, bool twoWay);
 
     // The main-scene step of every interactive cloth: the sphere and capsule
@@ -250,6 +253,7 @@ private:
     void TransferFields(TransferFunction& transfer);
     void GatherColliders();
     void FollowAttachments();
+    void ReleaseTornAttachments();
 
     float m_Friction = 0.5f;
     float m_Density = 1.0f;

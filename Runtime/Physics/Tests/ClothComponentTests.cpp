@@ -835,3 +835,111 @@ TEST_F(ClothBufferTest, TheRenderersBufferIsRebuiltOnlyWhenItMustBe)
     EXPECT_EQ(device->deleted, deleted + 1) << "the renderer gives its buffer back";
 }
 } // namespace
+
+namespace
+{
+// Attachment entries as their flags say: a tearable one lets its corner go
+// when its holder is yanked away, a fixed one drags the corner along; a
+// two-way one pulls its holder's rigid body with the attachment response,
+// a one-way one leaves the body be.
+TEST_F(ClothMeshTest, AttachmentsTearLooseAndPullTheirBodyAsTheirEntriesSay)
+{
+    struct Case
+    {
+        const char* name;
+        bool tearable;
+        bool twoWay;
+        bool body;
+    };
+    const Case cases[] = {
+        {"tearable, yanked", true, false, false},
+        {"fixed, yanked", false, false, false},
+        {"two-way on a body", false, true, true},
+        {"one-way on a body", false, false, true},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        const Vector3f offset(50.0f * float(run++), 0, 0);
+        GameObject& holder = Make("Holder", offset);
+        auto& box = Add<BoxCollider>(holder);
+        box.SetSize(Vector3f(0.4f, 0.4f, 0.4f));
+        Rigidbody* body = nullptr;
+        if (c.body)
+        {
+            body = &Add<Rigidbody>(holder);
+            body->SetUseGravity(false);
+        }
+        InteractiveCloth& cloth = NewCloth(Grid(4, true));
+        cloth.GetGameObject().QueryTransform()->SetPosition(offset);
+        cloth.SetAttachmentResponse(1.0f);
+        Tevlo::ClothAttachment entry;
+        entry.m_Collider = PPtr<Collider>(&box);
+        entry.m_Tearable = c.tearable;
+        entry.m_TwoWayInteraction = c.twoWay;
+        cloth.GetAttachedColliders().push_back(entry);
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr) << c.name;
+        KitCloth& kit = *cloth.GetKitCloth();
+        EXPECT_EQ(kit.GetSettings().attachmentTearFactor, 1.5f) << c.name;
+        EXPECT_EQ(kit.GetSettings().attachmentResponse, 1.0f) << c.name;
+        ASSERT_EQ(cloth.GetInstance()->pins.size(), 1u) << c.name << ": the corner in the box";
+        for (int i = 0; i < 5; ++i)
+            manager->FixedUpdateWith(0.02f);
+        EXPECT_TRUE(kit.IsAttached(0)) << c.name << ": hanging holds";
+        if (!c.body)
+        {
+            holder.QueryTransform()->SetPosition(offset + Vector3f(-3, 0, 0));
+            for (int i = 0; i < 20; ++i)
+                manager->FixedUpdateWith(0.02f);
+            EXPECT_EQ(cloth.GetInstance()->pins.empty(), c.tearable) << c.name;
+            EXPECT_EQ(kit.IsAttached(0), !c.tearable) << c.name;
+            const float fromHolder = Magnitude(kit.GetPositions()[0] - (offset + Vector3f(-3, 0, 0)));
+            if (c.tearable)
+            {
+                EXPECT_GT(fromHolder, 1.0f) << c.name;
+            }
+            else
+                EXPECT_LT(fromHolder, 1e-4f) << c.name;
+        }
+        else
+        {
+            for (int i = 0; i < 25; ++i)
+                manager->FixedUpdateWith(0.02f);
+            if (c.twoWay)
+            {
+                EXPECT_LT(body->GetVelocity().y, -1e-3f) << c.name << ": the hanging cloth pulls its holder down";
+            }
+            else
+                EXPECT_EQ(body->GetVelocity(), Vector3f(0, 0, 0)) << c.name;
+        }
+        for (const Vector3f& p : kit.GetPositions())
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.name;
+    }
+}
+
+// Self-collision goes on and off in the solver with the component's flag,
+// at the component's thickness.
+TEST_F(ClothMeshTest, SelfCollisionReachesTheSolver)
+{
+    InteractiveCloth& cloth = NewCloth(Grid(4, true));
+    cloth.SetThickness(0.05f);
+    cloth.SetSelfCollision(true);
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().thickness, 0.05f);
+    cloth.SetSelfCollision(false);
+    EXPECT_FALSE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    cloth.SetSelfCollision(true);
+    EXPECT_TRUE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    cloth.SetAttachmentTearFactor(2.0f);
+    cloth.SetAttachmentResponse(0.7f);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().attachmentTearFactor, 3.0f);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().attachmentResponse, 0.7f);
+    for (int i = 0; i < 20; ++i)
+        manager->FixedUpdateWith(0.02f);
+    for (const Vector3f& p : cloth.GetKitPositions())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+} // namespace
