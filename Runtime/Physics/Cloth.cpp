@@ -591,16 +591,42 @@ void Cloth::ProcessTornVertices()
     }
     else
     {
-        // A torn vertex takes the attributes of the first render vertex that
-        // shows its parent.
+        // A torn vertex takes the attributes the triangles that went with it
+        // drew: those of the render vertex that most of the corners the kit
+        // moved to it showed (the first of equals). Otherwise (no such
+        // corner, or the mesh's triangles are not the kit's) those of the
+        // first render vertex that shows the parent. Where a tear takes
+        // corners from both sides of a seam, the side with fewer corners
+        // draws the other side's attributes: the torn vertex has one render
+        // vertex.
         const uint32_t base = uint32_t(m_Remap.size());
         if (base + k > m_RenderPositions.size())
             return;
+        const size_t corners = !m_RenderFollowsKit ? 0 : std::min<size_t>({m_NumIndices, m_NumIndicesForRendering, m_Indices.size(), m_RenderIndices.size()});
         for (uint32_t j = 0; j < k; ++j)
         {
             const uint16_t parent = m_ParentIndices[m_NumVertices + j];
             const auto it = std::find(m_Remap.begin(), m_Remap.begin() + base, parent);
-            const size_t source = it != m_Remap.begin() + base ? size_t(it - m_Remap.begin()) : 0;
+            size_t source = it != m_Remap.begin() + base ? size_t(it - m_Remap.begin()) : 0;
+            std::vector<std::pair<uint16_t, int>> votes;
+            for (size_t i = 0; i < corners; ++i)
+            {
+                const uint16_t shown = m_RenderIndices[i];
+                if (m_Indices[i] != m_NumVertices + j || shown >= base || m_Remap[shown] != parent)
+                    continue;
+                auto vote = std::find_if(votes.begin(), votes.end(), [&](const auto& e) { return e.first == shown; });
+                if (vote == votes.end())
+                    votes.push_back({shown, 1});
+                else
+                    ++vote->second;
+            }
+            int best = 0;
+            for (const auto& [shown, count] : votes)
+                if (count > best)
+                {
+                    best = count;
+                    source = shown;
+                }
             for (auto* array : {&m_UVs, &m_UV2s})
                 if (array->size() > base + j)
                     (*array)[base + j] = (*array)[source];

@@ -565,6 +565,8 @@ TEST_F(ClothMeshTest, ATornSeamMeshDrawsEachCornerFromItsSimulatedVertex)
     ASSERT_NE(cloth.GetKitCloth(), nullptr);
     ASSERT_FALSE(cloth.GetRemap().empty());
     const uint32_t v = mesh.GetVertexCount(), n = 25;
+    const std::vector<uint16_t> drawnBefore(cloth.GetDrawIndices().begin(), cloth.GetDrawIndices().begin() + cloth.GetRenderIndexCount());
+    const std::vector<Vector2f> uvsBefore(cloth.GetUVs().begin(), cloth.GetUVs().begin() + v);
     KitCloth& kit = *cloth.GetKitCloth();
     for (int i = 0; i < 60; ++i)
     {
@@ -589,6 +591,13 @@ TEST_F(ClothMeshTest, ATornSeamMeshDrawsEachCornerFromItsSimulatedVertex)
         EXPECT_EQ(remap[r], kitTriangles[i]) << i;
         EXPECT_EQ(cloth.GetDrawPositions()[r], cloth.GetKitPositions()[kitTriangles[i]]) << i;
     }
+    // A torn vertex takes the texture coordinates most of the corners that
+    // went with it had: every corner of the grid keeps its own (the seam's
+    // one extra triangle is outvoted where it tears with grid corners).
+    ASSERT_LE(drawnBefore.size(), kitTriangles.size());
+    const size_t gridCorners = drawnBefore.size() - 3;
+    for (size_t i = 0; i < gridCorners; ++i)
+        EXPECT_EQ(cloth.GetUVs()[cloth.GetDrawIndices()[i]], uvsBefore[drawnBefore[i]]) << i;
 }
 
 // Two-way collision through the component: the cloth falling on a ball of
