@@ -309,9 +309,11 @@ void KitCloth::SolveSelfCollision()
     // cell or lies in neighbouring ones. Cells keep their vertices in index
     // order and pairs are visited in index order, so the result does not
     // depend on the hash table's layout.
+    // Cell coordinates are clamped so that far-flung vertices stay within
+    // the integers (they share the outermost cells).
     auto cellOf = [&](const Vector3f& p) {
-        return std::array<int64_t, 3>{int64_t(std::floor(p.x / thickness)), int64_t(std::floor(p.y / thickness)),
-                                      int64_t(std::floor(p.z / thickness))};
+        auto cell = [&](float v) { return int64_t(std::clamp(std::floor(double(v) / double(thickness)), -1e15, 1e15)); };
+        return std::array<int64_t, 3>{cell(p.x), cell(p.y), cell(p.z)};
     };
     auto key = [](int64_t x, int64_t y, int64_t z) {
         return uint64_t(x) * 73856093ull ^ uint64_t(y) * 19349663ull ^ uint64_t(z) * 83492791ull;
