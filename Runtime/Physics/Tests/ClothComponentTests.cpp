@@ -251,6 +251,36 @@ TEST_F(ClothSceneTest, AttachedVerticesFollowTheirColliderAndGoFreeWithoutIt)
     EXPECT_LT(p[8].y, 3.0f);
 }
 
+// The scene's Pin B holds its corner through a tearable attachment: yanked
+// away, it lets the corner go, while Pin A's fixed one keeps its corner.
+TEST_F(ClothSceneTest, YankingTheTearablePinLetsItsCornerGo)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->GetAttachedColliders().size(), 2u);
+    EXPECT_FALSE(cloth->GetAttachedColliders()[0].m_Tearable);
+    EXPECT_TRUE(cloth->GetAttachedColliders()[1].m_Tearable);
+    Transform* pinB = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(go->GetName()) == "Pin B")
+                pinB = go->QueryTransform();
+    ASSERT_NE(pinB, nullptr);
+    StepCloth(*cloth, 5);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 2u) << "settling tears nothing";
+    const Vector3f pinACorner = cloth->GetKitPositions()[0];
+    pinB->SetPosition(Vector3f(6, 3, -2));
+    StepCloth(*cloth, 10);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 1u);
+    KitCloth& kit = *cloth->GetKitCloth();
+    EXPECT_FALSE(kit.IsAttached(8));
+    EXPECT_TRUE(kit.IsAttached(0));
+    EXPECT_GT(Magnitude(cloth->GetKitPositions()[8] - Vector3f(6, 3, -2)), 1.0f);
+    EXPECT_LT(Magnitude(cloth->GetKitPositions()[0] - pinACorner), 1e-5f);
+    for (const Vector3f& p : kit.GetPositions())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 TEST_F(ClothSceneTest, SettersClampWithTheirMessagesAndTearabilityRebuilds)
 {
     InteractiveCloth* cloth = BuildAndLoad();
