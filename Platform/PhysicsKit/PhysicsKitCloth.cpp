@@ -3,8 +3,10 @@
 #include "Runtime/Core/JobScheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace
@@ -21,6 +23,39 @@ void PushOutOfSphere(Vector3f& p, const Vector3f& center, float radius)
         return;
     // A point at the very centre goes out straight up.
     p = length > 1e-6f ? center + d * (radius / length) : center + Vector3f(0, radius, 0);
+}
+
+// Edges in a stable order (sorted by their vertex pair), each with the
+// third corners of the triangles that share it. True when every edge has
+// exactly two triangles (a closed surface).
+bool BuildClothConstraints(const std::vector<uint16_t>& triangles, const std::vector<Vector3f>& rest,
+                           std::vector<KitClothMesh::Edge>& stretch, std::vector<KitClothMesh::Edge>& bending)
+{
+    stretch.clear();
+    bending.clear();
+    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint16_t>> edges;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e)
+        {
+            uint16_t a = triangles[t + size_t(e)], b = triangles[t + size_t((e + 1) % 3)];
+            const uint16_t c = triangles[t + size_t((e + 2) % 3)];
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            edges[{a, b}].push_back(c);
+        }
+    auto length = [&](uint16_t a, uint16_t b) { return Magnitude(rest[a] - rest[b]); };
+    bool closed = !edges.empty();
+    for (const auto& [pair, corners] : edges)
+    {
+        stretch.push_back({pair.first, pair.second, length(pair.first, pair.second)});
+        for (size_t i = 0; i + 1 < corners.size(); ++i)
+            if (corners[i] != corners[i + 1])
+                bending.push_back({corners[i], corners[i + 1], length(corners[i], corners[i + 1])});
+        closed = closed && corners.size() == 2;
+    }
+    return closed;
 }
 } // namespace
 
@@ -71,28 +106,7 @@ bool CookKitClothMesh(const KitClothMeshDesc& desc, KitClothMesh& out, std::stri
     for (uint32_t i = 0; i < desc.indexCount; ++i)
         out.triangles[i] = uint16_t(desc.triangles[i]);
 
-    // Edges in a stable order (sorted by their vertex pair), each with the
-    // third corners of the triangles that share it.
-    std::map<std::pair<uint16_t, uint16_t>, std::vector<uint16_t>> edges;
-    for (size_t t = 0; t + 2 < out.triangles.size(); t += 3)
-        for (int e = 0; e < 3; ++e)
-        {
-            uint16_t a = out.triangles[t + size_t(e)], b = out.triangles[t + size_t((e + 1) % 3)];
-            const uint16_t c = out.triangles[t + size_t((e + 2) % 3)];
-            if (a == b)
-                continue;
-            if (a > b)
-                std::swap(a, b);
-            edges[{a, b}].push_back(c);
-        }
-    auto length = [&](uint16_t a, uint16_t b) { return Magnitude(out.restPositions[a] - out.restPositions[b]); };
-    for (const auto& [pair, corners] : edges)
-    {
-        out.stretch.push_back({pair.first, pair.second, length(pair.first, pair.second)});
-        for (size_t i = 0; i + 1 < corners.size(); ++i)
-            if (corners[i] != corners[i + 1])
-                out.bending.push_back({corners[i], corners[i + 1], length(corners[i], corners[i + 1])});
-    }
+    out.closed = BuildClothConstraints(out.triangles, out.restPositions, out.stretch, out.bending);
     return true;
 }
 
@@ -104,31 +118,57 @@ KitCloth::KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, c
         m_Positions.push_back(p + offset);
     m_Previous = m_Positions;
     m_InverseMass.assign(m_Positions.size(), 1.0f);
+    m_AttachFlags.assign(m_Positions.size(), 0u);
+    m_AttachBody.assign(m_Positions.size(), -1);
+    m_Triangles = mesh.triangles;
+    m_Stretch = mesh.stretch;
+    m_Bending = mesh.bending;
+    m_RestPositions = mesh.restPositions;
+    m_Closed = mesh.closed;
+    m_Parents.resize(m_Positions.size());
+    for (size_t i = 0; i < m_Parents.size(); ++i)
+        m_Parents[i] = uint16_t(i);
+    float area = 0.0f;
+    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+        area += 0.5f * Magnitude(Cross(m_RestPositions[m_Triangles[t + 1]] - m_RestPositions[m_Triangles[t]],
+                                       m_RestPositions[m_Triangles[t + 2]] - m_RestPositions[m_Triangles[t]]));
+    const float density = std::isfinite(settings.density) && settings.density > 0.0f ? settings.density : 0.0f;
+    m_VertexMass = m_Positions.empty() ? 0.0f : density * area / float(m_Positions.size());
+    m_RestVolume = ComputeVolume();
 }
 
-bool KitCloth::AttachVertex(uint32_t index, const Vector3f& position)
+bool KitCloth::AttachVertex(uint32_t index, const Vector3f& position, uint32_t flags, int body)
 {
     if (index >= m_Positions.size() || !Finite(position))
         return false;
     m_Positions[index] = position;
     m_Previous[index] = position;
     m_InverseMass[index] = 0.0f;
+    m_AttachFlags[index] = flags & (kKitClothAttachmentTwoWay | kKitClothAttachmentTearable);
+    m_AttachBody[index] = body;
     return true;
 }
 
 void KitCloth::FreeVertex(uint32_t index)
 {
-    if (index < m_InverseMass.size())
-        m_InverseMass[index] = 1.0f;
+    if (index >= m_InverseMass.size())
+        return;
+    m_InverseMass[index] = 1.0f;
+    m_AttachFlags[index] = 0;
+    m_AttachBody[index] = -1;
 }
 
-void KitCloth::AddSphereCollider(const Vector3f& center, float radius) { m_Spheres.push_back({center, std::max(radius, 0.0f)}); }
-void KitCloth::AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius) { m_Capsules.push_back({a, b, std::max(radius, 0.0f)}); }
+void KitCloth::AddSphereCollider(const Vector3f& center, float radius, int body) { m_Spheres.push_back({center, std::max(radius, 0.0f), body}); }
+void KitCloth::AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius, int body)
+{
+    m_Capsules.push_back({a, b, std::max(radius, 0.0f), body});
+}
 
 void KitCloth::ClearColliders()
 {
     m_Spheres.clear();
     m_Capsules.clear();
+    m_BodyImpulses.clear();
 }
 
 float KitCloth::NextRandom()
@@ -158,24 +198,266 @@ void KitCloth::SolveEdges(const std::vector<KitClothMesh::Edge>& edges, float st
     }
 }
 
-void KitCloth::Collide()
+float KitCloth::ComputeVolume() const
+{
+    double volume = 0.0;
+    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+    {
+        const Vector3f& a = m_Positions[m_Triangles[t]];
+        const Vector3f& b = m_Positions[m_Triangles[t + 1]];
+        const Vector3f& c = m_Positions[m_Triangles[t + 2]];
+        volume += double(Dot(a, Cross(b, c)));
+    }
+    return float(volume / 6.0);
+}
+
+void KitCloth::SolvePressure()
+{
+    // One volume constraint over the closed surface: C = V - pressure * V0,
+    // with the gradient of V at each vertex the sum of (pj x pk) / 6 over
+    // its triangles (i, j, k).
+    const float target = m_Settings.pressure * m_RestVolume;
+    const float c = ComputeVolume() - target;
+    if (!std::isfinite(c) || c == 0.0f)
+        return;
+    std::vector<Vector3f> gradient(m_Positions.size(), Vector3f(0, 0, 0));
+    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+    {
+        const uint16_t i = m_Triangles[t], j = m_Triangles[t + 1], k = m_Triangles[t + 2];
+        gradient[i] += Cross(m_Positions[j], m_Positions[k]) / 6.0f;
+        gradient[j] += Cross(m_Positions[k], m_Positions[i]) / 6.0f;
+        gradient[k] += Cross(m_Positions[i], m_Positions[j]) / 6.0f;
+    }
+    float sum = 0.0f;
+    for (size_t i = 0; i < gradient.size(); ++i)
+        sum += m_InverseMass[i] * SqrMagnitude(gradient[i]);
+    if (!(sum > 1e-12f) || !std::isfinite(sum))
+        return;
+    const float s = c / sum;
+    for (size_t i = 0; i < gradient.size(); ++i)
+        m_Positions[i] -= gradient[i] * (s * m_InverseMass[i]);
+}
+
+void KitCloth::AddImpulse(int body, const Vector3f& impulse)
+{
+    for (KitClothBodyImpulse& entry : m_BodyImpulses)
+        if (entry.body == body)
+        {
+            entry.impulse += impulse;
+            return;
+        }
+    m_BodyImpulses.push_back({body, impulse});
+}
+
+void KitCloth::Collide(bool last, float dt)
 {
     const float thickness = std::max(m_Settings.thickness, 0.0f);
+    const bool twoWay = m_Settings.collisionResponse > 0.0f && std::isfinite(m_Settings.collisionResponse);
+    // Each push of a vertex out of a body's collider changes that vertex's
+    // momentum by mass * push / dt; the body takes the opposite share.
+    const float impulseScale = twoWay ? -m_VertexMass * m_Settings.collisionResponse / dt : 0.0f;
+    auto push = [&](size_t i, const Vector3f& center, float radius, int body) {
+        Vector3f& p = m_Positions[i];
+        const Vector3f before = p;
+        PushOutOfSphere(p, center, radius + thickness);
+        if (p == before)
+            return;
+        if (last)
+            m_ContactNormals[i] = NormalizeSafe(p - center);
+        if (twoWay && body >= 0)
+            AddImpulse(body, (p - before) * impulseScale);
+    };
     for (size_t i = 0; i < m_Positions.size(); ++i)
     {
         if (m_InverseMass[i] == 0.0f)
             continue;
-        Vector3f& p = m_Positions[i];
         for (const Sphere& s : m_Spheres)
-            PushOutOfSphere(p, s.center, s.radius + thickness);
+            push(i, s.center, s.radius, s.body);
         for (const Capsule& c : m_Capsules)
         {
             const Vector3f axis = c.b - c.a;
             const float axis2 = SqrMagnitude(axis);
-            const float t = axis2 > 0.0f ? std::clamp(Dot(p - c.a, axis) / axis2, 0.0f, 1.0f) : 0.0f;
-            PushOutOfSphere(p, c.a + axis * t, c.radius + thickness);
+            const float t = axis2 > 0.0f ? std::clamp(Dot(m_Positions[i] - c.a, axis) / axis2, 0.0f, 1.0f) : 0.0f;
+            push(i, c.a + axis * t, c.radius, c.body);
         }
     }
+}
+
+void KitCloth::ApplyFriction()
+{
+    const float friction = std::clamp(m_Settings.friction, 0.0f, 1.0f);
+    if (!(friction > 0.0f))
+        return;
+    for (size_t i = 0; i < m_Positions.size(); ++i)
+    {
+        const Vector3f& n = m_ContactNormals[i];
+        if (m_InverseMass[i] == 0.0f || SqrMagnitude(n) == 0.0f)
+            continue;
+        // The motion of this step along the collider's surface.
+        const Vector3f move = m_Positions[i] - m_Previous[i];
+        const Vector3f tangential = move - n * Dot(move, n);
+        m_Positions[i] -= tangential * friction;
+    }
+}
+
+void KitCloth::SolveSelfCollision()
+{
+    const float thickness = m_Settings.thickness;
+    if (!(thickness > 0.0f) || !std::isfinite(thickness) || m_Positions.size() < 2)
+        return;
+    // Vertices in cells of the thickness: a pair closer than that shares a
+    // cell or lies in neighbouring ones. Cells keep their vertices in index
+    // order and pairs are visited in index order, so the result does not
+    // depend on the hash table's layout.
+    // Cell coordinates are clamped so that far-flung vertices stay within
+    // the integers (they share the outermost cells).
+    auto cellOf = [&](const Vector3f& p) {
+        auto cell = [&](float v) { return int64_t(std::clamp(std::floor(double(v) / double(thickness)), -1e15, 1e15)); };
+        return std::array<int64_t, 3>{cell(p.x), cell(p.y), cell(p.z)};
+    };
+    auto key = [](int64_t x, int64_t y, int64_t z) {
+        return uint64_t(x) * 73856093ull ^ uint64_t(y) * 19349663ull ^ uint64_t(z) * 83492791ull;
+    };
+    std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
+    for (uint32_t i = 0; i < m_Positions.size(); ++i)
+    {
+        if (!Finite(m_Positions[i]))
+            return;
+        const auto c = cellOf(m_Positions[i]);
+        cells[key(c[0], c[1], c[2])].push_back(i);
+    }
+    const float rest2 = thickness * thickness;
+    for (uint32_t i = 0; i < m_Positions.size(); ++i)
+    {
+        const auto c = cellOf(m_Positions[i]);
+        for (int64_t dz = -1; dz <= 1; ++dz)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dx = -1; dx <= 1; ++dx)
+                {
+                    const auto it = cells.find(key(c[0] + dx, c[1] + dy, c[2] + dz));
+                    if (it == cells.end())
+                        continue;
+                    for (uint32_t j : it->second)
+                    {
+                        if (j <= i)
+                            continue;
+                        const float w = m_InverseMass[i] + m_InverseMass[j];
+                        if (w == 0.0f || SqrMagnitude(m_RestPositions[i] - m_RestPositions[j]) <= rest2)
+                            continue;
+                        const Vector3f d = m_Positions[j] - m_Positions[i];
+                        const float length2 = SqrMagnitude(d);
+                        if (length2 >= rest2)
+                            continue;
+                        const float length = std::sqrt(length2);
+                        // Two vertices on one spot part along the rest offset.
+                        const Vector3f direction = length > 1e-6f ? d / length : NormalizeSafe(m_RestPositions[j] - m_RestPositions[i]);
+                        const Vector3f correction = direction * ((thickness - length) / w);
+                        m_Positions[i] -= correction * m_InverseMass[i];
+                        m_Positions[j] += correction * m_InverseMass[j];
+                    }
+                }
+    }
+}
+
+void KitCloth::Attachments(float dt)
+{
+    m_TornAttachments.clear();
+    const float tearFactor = m_Settings.attachmentTearFactor;
+    const bool canTear = tearFactor > 1.0f && std::isfinite(tearFactor);
+    const float response = std::isfinite(m_Settings.attachmentResponse) ? std::clamp(m_Settings.attachmentResponse, 0.0f, 1.0f) : 0.0f;
+    std::vector<bool> torn(m_Positions.size(), false);
+    for (const KitClothMesh::Edge& e : m_Stretch)
+        for (int side = 0; side < 2; ++side)
+        {
+            const uint16_t held = side == 0 ? e.a : e.b, other = side == 0 ? e.b : e.a;
+            if (m_InverseMass[held] != 0.0f || m_InverseMass[other] == 0.0f || m_AttachFlags[held] == 0)
+                continue;
+            const Vector3f d = m_Positions[other] - m_Positions[held];
+            const float length = Magnitude(d);
+            if (!std::isfinite(length))
+                continue;
+            if ((m_AttachFlags[held] & kKitClothAttachmentTearable) != 0 && canTear && length > e.restLength * tearFactor)
+                torn[held] = true;
+            // The body is pulled towards the cloth by the edge's stretch,
+            // as much momentum as the vertex would have gained.
+            if ((m_AttachFlags[held] & kKitClothAttachmentTwoWay) != 0 && m_AttachBody[held] >= 0 && response > 0.0f &&
+                length > e.restLength && length > 1e-9f)
+                AddImpulse(m_AttachBody[held], d * ((length - e.restLength) / length * m_VertexMass * response / dt));
+        }
+    for (uint32_t i = 0; i < torn.size(); ++i)
+        if (torn[i])
+        {
+            FreeVertex(i);
+            m_TornAttachments.push_back(i);
+        }
+}
+
+bool KitCloth::SplitVertex(uint16_t vertex, uint16_t other)
+{
+    if (m_InverseMass[vertex] == 0.0f)
+        return false;
+    // The triangles around the vertex on the far side of the plane through
+    // it, normal to the stretched edge, go with a new copy of the vertex;
+    // the others keep it. Both sides must keep a triangle.
+    const Vector3f origin = m_Positions[vertex];
+    const Vector3f direction = m_Positions[other] - origin;
+    std::vector<size_t> moving;
+    size_t staying = 0;
+    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+    {
+        const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
+        if (a != vertex && b != vertex && c != vertex)
+            continue;
+        const Vector3f centroid = (m_Positions[a] + m_Positions[b] + m_Positions[c]) / 3.0f;
+        if (Dot(centroid - origin, direction) > 0.0f)
+            moving.push_back(t);
+        else
+            ++staying;
+    }
+    if (moving.empty() || staying == 0)
+        return false;
+    const uint16_t copy = uint16_t(m_Positions.size());
+    for (size_t t : moving)
+        for (size_t k = 0; k < 3; ++k)
+            if (m_Triangles[t + k] == vertex)
+                m_Triangles[t + k] = copy;
+    m_Positions.push_back(m_Positions[vertex]);
+    m_Previous.push_back(m_Previous[vertex]);
+    m_InverseMass.push_back(m_InverseMass[vertex]);
+    m_AttachFlags.push_back(0);
+    m_AttachBody.push_back(-1);
+    m_RestPositions.push_back(m_RestPositions[vertex]);
+    m_ContactNormals.push_back(Vector3f(0, 0, 0));
+    m_Parents.push_back(vertex);
+    return true;
+}
+
+void KitCloth::Tear()
+{
+    const uint32_t limit = std::min<uint32_t>(m_Settings.maxVertices, kMax16BitVertices);
+    if (!m_Settings.tearable || (m_Mesh.flags & kKitClothMeshTearable) == 0 || !(m_Settings.tearFactor > 1.0f) ||
+        m_Positions.size() >= limit)
+        return;
+    // At most one tear at each vertex per step, edges in their stable order.
+    std::vector<bool> touched(m_Positions.size(), false);
+    bool tore = false;
+    for (const KitClothMesh::Edge& e : m_Stretch)
+    {
+        if (m_Positions.size() >= limit)
+            break;
+        if (touched[e.a] || touched[e.b])
+            continue;
+        const float length = Magnitude(m_Positions[e.b] - m_Positions[e.a]);
+        if (!(length > e.restLength * m_Settings.tearFactor))
+            continue;
+        if (SplitVertex(e.a, e.b) || SplitVertex(e.b, e.a))
+        {
+            touched[e.a] = touched[e.b] = true;
+            tore = true;
+        }
+    }
+    if (tore)
+        m_Closed = BuildClothConstraints(m_Triangles, m_RestPositions, m_Stretch, m_Bending);
 }
 
 bool KitCloth::SetPositions(const Vector3f* positions, uint32_t count)
@@ -209,6 +491,8 @@ void KitCloth::Simulate(float dt)
 {
     if (!(dt > 0.0f) || !std::isfinite(dt) || m_Sleeping)
         return;
+    for (KitClothBodyImpulse& entry : m_BodyImpulses)
+        entry.impulse = Vector3f(0, 0, 0);
     Vector3f acceleration = m_Settings.externalAcceleration;
     if (m_Settings.useGravity)
         acceleration += m_Settings.gravity;
@@ -229,12 +513,19 @@ void KitCloth::Simulate(float dt)
     const int iterations = std::clamp(m_Settings.solverIterations, 1, 100);
     const float stretch = std::clamp(m_Settings.stretchingStiffness, 0.0f, 1.0f);
     const float bend = std::clamp(m_Settings.bendingStiffness, 0.0f, 1.0f);
+    const bool pressure = m_Closed && m_Settings.pressure > 0.0f && std::isfinite(m_Settings.pressure) && m_RestVolume != 0.0f;
+    m_ContactNormals.assign(m_Positions.size(), Vector3f(0, 0, 0));
     for (int k = 0; k < iterations; ++k)
     {
-        SolveEdges(m_Mesh.stretch, stretch);
-        SolveEdges(m_Mesh.bending, bend);
-        Collide();
+        SolveEdges(m_Stretch, stretch);
+        SolveEdges(m_Bending, bend);
+        if (pressure)
+            SolvePressure();
+        if (m_Settings.selfCollision)
+            SolveSelfCollision();
+        Collide(k + 1 == iterations, dt);
     }
+    ApplyFriction();
     if (m_ConstrainTargets.size() == m_Positions.size())
         for (size_t i = 0; i < m_Positions.size(); ++i)
         {
@@ -246,14 +537,16 @@ void KitCloth::Simulate(float dt)
             if (length > limit)
                 m_Positions[i] = m_ConstrainTargets[i] + (length > 0.0f ? d * (limit / length) : Vector3f(0, 0, 0));
         }
+    Attachments(dt);
+    Tear();
 }
 
 std::vector<Vector3f> KitCloth::ComputeNormals() const
 {
     std::vector<Vector3f> normals(m_Positions.size(), Vector3f(0, 0, 0));
-    for (size_t t = 0; t + 2 < m_Mesh.triangles.size(); t += 3)
+    for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
     {
-        const uint16_t a = m_Mesh.triangles[t], b = m_Mesh.triangles[t + 1], c = m_Mesh.triangles[t + 2];
+        const uint16_t a = m_Triangles[t], b = m_Triangles[t + 1], c = m_Triangles[t + 2];
         const Vector3f n = Cross(m_Positions[b] - m_Positions[a], m_Positions[c] - m_Positions[a]);
         normals[a] += n;
         normals[b] += n;

@@ -7,9 +7,18 @@
 // Our own cloth model: a position-based solver over a triangle mesh with
 // stretch constraints along the edges and bending constraints across
 // shared edges, gravity, damping, external and random acceleration,
-// pinned (attached) vertices and sphere and capsule colliders. Self
-// collision is not modelled. The simulation is deterministic: the same
-// mesh, settings and steps give the same positions bit for bit.
+// pinned (attached) vertices that may tear loose and pull their bodies,
+// sphere and capsule colliders with friction and two-way impulses, pressure
+// in a closed mesh, tearing and self-collision between vertices. The
+// simulation is deterministic: the same mesh, settings and steps give the
+// same positions bit for bit.
+
+// Flags of an attached vertex.
+enum
+{
+    kKitClothAttachmentTwoWay = 1,  // the attached body feels the cloth's pull
+    kKitClothAttachmentTearable = 2, // the attachment lets go when overstretched
+};
 
 // Mesh flags of a cloth mesh description.
 enum
@@ -40,6 +49,7 @@ struct KitClothMesh
     };
     std::vector<Edge> stretch; // each triangle edge once
     std::vector<Edge> bending; // the far corners of two triangles sharing an edge
+    bool closed = false;       // every edge shared by exactly two triangles
     uint32_t flags = 0;
 };
 
@@ -61,22 +71,64 @@ struct KitClothSettings
     Vector3f randomAcceleration{0.0f, 0.0f, 0.0f}; // per-axis amplitude
     int solverIterations = 5;
     uint32_t randomSeed = 0x12345678u;
+    // Mass per area; every vertex carries an equal share of the cloth's
+    // mass. It weighs the impulses the cloth gives rigid bodies.
+    float density = 1.0f;
+    // Above 0, a closed mesh is held at `pressure` times its starting
+    // volume; an open mesh ignores it.
+    float pressure = 0.0f;
+    // 0..1 of a vertex's sliding along a collider it touches lost per step.
+    float friction = 0.0f;
+    // Above 0, colliders added with a body tag receive the impulse the
+    // cloth gives them, times this factor.
+    float collisionResponse = 0.0f;
+    // With a tearable mesh, an edge stretched past `tearFactor` times its
+    // rest length tears at one end, while the vertex count stays within
+    // `maxVertices` (never past 65,535).
+    bool tearable = false;
+    float tearFactor = 2.0f;
+    uint32_t maxVertices = 0;
+    // A tearable attachment lets its vertex go once an edge from it is
+    // stretched past this factor times its rest length (above 1 to tear).
+    float attachmentTearFactor = 1.5f;
+    // 0..1 of the cloth's pull on a two-way attached vertex that its body
+    // takes as an impulse.
+    float attachmentResponse = 0.2f;
+    // Vertices keep `thickness` apart from every vertex that was farther
+    // than that at rest (neighbours at rest closer than that are left be).
+    bool selfCollision = false;
+};
+
+// The impulse the cloth gave the colliders of one body tag in a step.
+struct KitClothBodyImpulse
+{
+    int body;
+    Vector3f impulse;
 };
 
 class KitCloth
 {
 public:
     // The cloth starts at the mesh's rest positions moved by `offset`. The
-    // mesh is shared, not copied: it must outlive the cloth.
+    // mesh is shared, not copied: it must outlive the cloth. The cloth keeps
+    // its own copy of the triangles, which tearing rewrites.
     KitCloth(const KitClothMesh& mesh, const KitClothSettings& settings, const Vector3f& offset = Vector3f(0, 0, 0));
 
     // A pinned vertex stays where it is put; false for an index past the
-    // vertices.
-    bool AttachVertex(uint32_t index, const Vector3f& position);
+    // vertices. `flags` are kKitClothAttachment bits; `body` (0 or more)
+    // tags the body a two-way attachment pulls.
+    bool AttachVertex(uint32_t index, const Vector3f& position, uint32_t flags = 0, int body = -1);
     void FreeVertex(uint32_t index);
-    void AddSphereCollider(const Vector3f& center, float radius);
-    void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius);
+    bool IsAttached(uint32_t index) const { return index < m_InverseMass.size() && m_InverseMass[index] == 0.0f; }
+    // The attached vertices that tore loose in the last step, in order.
+    const std::vector<uint32_t>& GetTornAttachments() const { return m_TornAttachments; }
+    // `body` (0 or more) tags a collider whose body takes impulses back.
+    void AddSphereCollider(const Vector3f& center, float radius, int body = -1);
+    void AddCapsuleCollider(const Vector3f& a, const Vector3f& b, float radius, int body = -1);
     void ClearColliders();
+    // Per body tag, in the order the tags were first added, the impulse of
+    // the last step (already scaled by the collision response).
+    const std::vector<KitClothBodyImpulse>& GetBodyImpulses() const { return m_BodyImpulses; }
 
     // Moves every vertex to `positions` (count must match) and forgets its
     // velocity; false otherwise.
@@ -96,30 +148,61 @@ public:
 
     const std::vector<Vector3f>& GetPositions() const { return m_Positions; }
     std::vector<Vector3f> ComputeNormals() const;
+    // The current triangles (torn vertices replace their parents in the
+    // triangles that went with them) and, per vertex, the vertex it was torn
+    // from (its own index for the vertices of the mesh). Torn vertices come
+    // after the existing ones.
+    const std::vector<uint16_t>& GetTriangles() const { return m_Triangles; }
+    const std::vector<uint16_t>& GetParentIndices() const { return m_Parents; }
+    float GetVertexMass() const { return m_VertexMass; }
+    float ComputeVolume() const;
+    float GetRestVolume() const { return m_RestVolume; }
     const KitClothSettings& GetSettings() const { return m_Settings; }
     KitClothSettings& GetSettings() { return m_Settings; }
 
 private:
     float NextRandom(); // -1..1
     void SolveEdges(const std::vector<KitClothMesh::Edge>& edges, float stiffness);
-    void Collide();
+    void SolvePressure();
+    void Collide(bool last, float deltaTime);
+    void ApplyFriction();
+    void SolveSelfCollision();
+    void Attachments(float deltaTime);
+    void Tear();
+    bool SplitVertex(uint16_t vertex, uint16_t other);
 
     struct Sphere
     {
         Vector3f center;
         float radius;
+        int body;
     };
     struct Capsule
     {
         Vector3f a, b;
         float radius;
+        int body;
     };
+    void AddImpulse(int body, const Vector3f& impulse);
 
     const KitClothMesh& m_Mesh;
+    std::vector<uint16_t> m_Triangles;
+    std::vector<KitClothMesh::Edge> m_Stretch;
+    std::vector<KitClothMesh::Edge> m_Bending;
+    std::vector<Vector3f> m_RestPositions;
+    std::vector<uint16_t> m_Parents;
+    std::vector<Vector3f> m_ContactNormals;
+    std::vector<KitClothBodyImpulse> m_BodyImpulses;
+    bool m_Closed = false;
+    float m_VertexMass = 1.0f;
+    float m_RestVolume = 0.0f;
     KitClothSettings m_Settings;
     std::vector<Vector3f> m_Positions;
     std::vector<Vector3f> m_Previous;
     std::vector<float> m_InverseMass;
+    std::vector<uint32_t> m_AttachFlags;
+    std::vector<int> m_AttachBody;
+    std::vector<uint32_t> m_TornAttachments;
     std::vector<Sphere> m_Spheres;
     std::vector<Capsule> m_Capsules;
     std::vector<Vector3f> m_ConstrainTargets;

@@ -19,18 +19,6 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr uint32_t kNotAnimatableFlag = 0x800000u;
 constexpr uint32_t kAnimatableByteFlag = 0x100u;
 
-// The custom bindings take property names; these are the names they know,
-// recognised by their hash.
-const char* const kCustomPropertyNames[] = {"m_Enabled", "m_Sprite"};
-
-const char* CustomPropertyName(uint32_t attribute)
-{
-    for (const char* name : kCustomPropertyNames)
-        if (kinetra::NameToID(name) == attribute)
-            return name;
-    return nullptr;
-}
-
 uint32_t AppendHash(uint32_t parent, const char* separator, const char* name)
 {
     uLong crc = parent;
@@ -101,13 +89,17 @@ int GenericAnimationBindingCache::BindCustomProperty(const GenericBinding& bindi
         return kBindFailed;
     const IAnimationBinding* custom = m_CustomBindings[binding.customType];
     Component* component = gameObject->QueryComponent(binding.classID);
-    const char* name = CustomPropertyName(binding.attribute);
-    if (custom == nullptr || component == nullptr || name == nullptr || !custom->Bind(name, binding.isPPtrCurve != 0))
+    if (custom == nullptr || component == nullptr)
+        return kBindFailed;
+    uint32_t bound = 0;
+    const int code = custom->BindAttribute(*component, binding.attribute, binding.isPPtrCurve != 0, bound);
+    if (code == kBindFailed)
         return kBindFailed;
     target.targetKind = binding.customType;
     target.customBinding = custom;
     target.targetObject = component;
-    return custom->GetValueTypeCode();
+    target.boundAttribute = bound;
+    return code;
 }
 
 const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::GetFieldTable(Object& component, int classID)
@@ -197,7 +189,7 @@ float ReadCurveTargetFloat(const CurveTarget& target)
     case CurveTarget::kFloatField:
         return *static_cast<const float*>(target.targetAddress);
     default:
-        return target.customBinding != nullptr ? target.customBinding->GetFloatValue(*target.targetObject) : 0.0f;
+        return target.customBinding != nullptr ? target.customBinding->GetFloatValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}) : 0.0f;
     }
 }
 
@@ -227,7 +219,7 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
     }
     default:
         if (target.customBinding != nullptr)
-            target.customBinding->SetFloatValue(*target.targetObject, value);
+            target.customBinding->SetFloatValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}, value);
         return false;
     }
 }
@@ -235,13 +227,13 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
 int ReadCurveTargetReference(const CurveTarget& target)
 {
     if (target.targetKind >= CurveTarget::kFirstCustomType && target.customBinding != nullptr)
-        return target.customBinding->GetObjectReferenceValue(*target.targetObject);
+        return target.customBinding->GetObjectReferenceValue(AnimationBoundCurve{target.boundAttribute, target.targetObject});
     return 0;
 }
 
 bool WriteCurveTargetReference(const CurveTarget& target, int instanceID)
 {
     if (target.targetKind >= CurveTarget::kFirstCustomType && target.customBinding != nullptr)
-        target.customBinding->SetObjectReferenceValue(*target.targetObject, instanceID);
+        target.customBinding->SetObjectReferenceValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}, instanceID);
     return false;
 }

@@ -26,6 +26,8 @@ struct CurveTarget
     uint32_t targetKind = kUnbound;
     const IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
+    // The attribute a custom binding reads and writes through.
+    uint32_t boundAttribute = 0;
 };
 
 // Value type codes the bind operations answer.

@@ -3,21 +3,40 @@
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 
-void SpriteRendererAnimationBinding::SetObjectReferenceValue(Object& target, int instanceID) const
+namespace
 {
-    auto& renderer = static_cast<SpriteRenderer&>(target);
+SpriteRenderer* AsSpriteRenderer(Object* target) { return dynamic_cast<SpriteRenderer*>(target); }
+} // namespace
+
+void SpriteRendererAnimationBinding::SetObjectReferenceValue(const AnimationBoundCurve& bound, int instanceID) const
+{
+    SpriteRenderer* renderer = AsSpriteRenderer(bound.target);
+    if (renderer == nullptr)
+        return;
     PPtr<Sprite> sprite;
     sprite.SetInstanceID(instanceID);
-    if (renderer.GetSprite().GetInstanceID() != instanceID)
-        renderer.SetSprite(sprite.Get() != nullptr ? sprite : PPtr<Sprite>());
+    if (renderer->GetSprite().GetInstanceID() != instanceID)
+        renderer->SetSprite(sprite.Get() != nullptr ? sprite : PPtr<Sprite>());
 }
 
-int SpriteRendererAnimationBinding::GetObjectReferenceValue(Object& target) const
+int SpriteRendererAnimationBinding::GetObjectReferenceValue(const AnimationBoundCurve& bound) const
 {
-    return static_cast<SpriteRenderer&>(target).GetSprite().GetInstanceID();
+    SpriteRenderer* renderer = AsSpriteRenderer(bound.target);
+    return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
 }
 
-bool SpriteRendererAnimationBinding::Bind(const char* attribute, bool objectReferenceCurve) const
+bool SpriteRendererAnimationBinding::GenerateBinding(const char* name, bool objectReferenceCurve, uint32_t& attribute) const
 {
-    return objectReferenceCurve && std::strcmp(attribute, "m_Sprite") == 0;
+    if (!objectReferenceCurve || name == nullptr || std::strcmp(name, "m_Sprite") != 0)
+        return false;
+    attribute = AnimationAttributeHash(name);
+    return true;
+}
+
+int SpriteRendererAnimationBinding::BindAttribute(Object& target, uint32_t attribute, bool objectReferenceCurve, uint32_t& boundAttribute) const
+{
+    if (!objectReferenceCurve || attribute != AnimationAttributeHash("m_Sprite") || AsSpriteRenderer(&target) == nullptr)
+        return -1;
+    boundAttribute = attribute;
+    return kSpriteClassID;
 }

@@ -13,14 +13,32 @@ namespace
 constexpr const char kMaterialsPrefix[] = "m_Materials.Array.data[";
 constexpr const char kMaterialPrefix[] = "material.";
 
-int32_t PropertyID(uint32_t attribute)
-{
-    // The bound form holds the registered id's low 28 bits; -1 (no such
-    // property) becomes 0x0FFFFFFF, which names no property.
-    const uint32_t bits = RendererMaterialAnimationBinding::PropertyBits(attribute);
-    return bits == 0x0FFFFFFFu ? -1 : int32_t(bits);
-}
+constexpr uint32_t kNoProperty = 0x0FFFFFFFu;
+constexpr uint32_t kBoundTagShift = 4;           // tag bits 30-31 to 26-27
+constexpr uint32_t kBoundTagBits = 0x0C000000u;
+constexpr uint32_t kBoundIndexBits = 0x03FFFFFFu;
+
+int32_t PropertyID(uint32_t attribute) { return RendererMaterialAnimationBinding::BoundPropertyID(attribute); }
 } // namespace
+
+uint32_t RendererMaterialAnimationBinding::BoundPropertyBits(int32_t id)
+{
+    if (id == -1)
+        return kNoProperty;
+    const uint32_t index = uint32_t(GetPropertyTableIndex(id));
+    // The last index of the texture-environment kind would read as "none".
+    if (index >= kBoundIndexBits)
+        return kNoProperty;
+    return (GetPropertyTag(id) >> kBoundTagShift) | index;
+}
+
+int32_t RendererMaterialAnimationBinding::BoundPropertyID(uint32_t attribute)
+{
+    const uint32_t bits = PropertyBits(attribute);
+    if (bits == kNoProperty)
+        return -1;
+    return int32_t(((bits & kBoundTagBits) << kBoundTagShift) | (bits & kBoundIndexBits));
+}
 
 // ---- whole materials
 
@@ -102,7 +120,7 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const char* name, bool ob
 int RendererMaterialAnimationBinding::GetValueClassID(const RendererBoundCurve& binding, RendererBoundCurve& bound) const
 {
     const int32_t id = FindPropertyIDByCRC(PropertyBits(binding.attribute));
-    bound.attribute = (uint32_t(id) & 0x0FFFFFFFu) | (binding.attribute & 0xF0000000u);
+    bound.attribute = BoundPropertyBits(id) | (binding.attribute & 0xF0000000u);
     return kValueClassID;
 }
 
@@ -110,7 +128,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const RendererBoundCurve& 
 {
     Renderer* r = bound.target;
     const int32_t id = PropertyID(bound.attribute);
-    if (r == nullptr || id < 0)
+    if (r == nullptr || id == -1)
         return 0.0f;
     const int c = Component(bound.attribute);
     const Kind kind = KindOf(bound.attribute);
@@ -146,7 +164,7 @@ void RendererMaterialAnimationBinding::SetFloatValue(const RendererBoundCurve& b
 {
     Renderer* r = bound.target;
     const int32_t id = PropertyID(bound.attribute);
-    if (r == nullptr || id < 0)
+    if (r == nullptr || id == -1)
         return;
     ShaderPropertyBlock& block = r->GetOrCreatePropertyBlock();
     const int c = Component(bound.attribute);

@@ -31,7 +31,10 @@ public:
 // or "material.<property>.<x|y|z|w|r|g|b|a>", written into the renderer's
 // own property block so the shared materials stay untouched.
 // Attribute: bits 0-27 the property (name checksum, then registered id once
-// bound), bits 28-29 the component, bits 30-31 the kind.
+// bound), bits 28-29 the component, bits 30-31 the kind. In the bound form
+// the 28 bits hold a built-in id's kind tag in bits 26-27 and its table
+// index (or an ordinary id) in bits 0-25, so built-in names survive the
+// narrowing; 0x0FFFFFFF names no property.
 class RendererMaterialAnimationBinding
 {
 public:
@@ -46,6 +49,10 @@ public:
     static uint32_t PropertyBits(uint32_t attribute) { return attribute & 0x0FFFFFFFu; }
     static int Component(uint32_t attribute) { return int((attribute >> 28) & 3u); }
     static Kind KindOf(uint32_t attribute) { return Kind(attribute >> 30); }
+    // A registered id in the 28 bits of the bound form, and back; -1, or an
+    // id whose index needs more than 26 bits, becomes 0x0FFFFFFF.
+    static uint32_t BoundPropertyBits(int32_t id);
+    static int32_t BoundPropertyID(uint32_t attribute);
 
     float GetFloatValue(const RendererBoundCurve& bound) const;
     void SetFloatValue(const RendererBoundCurve& bound, float value) const;

@@ -9,27 +9,38 @@ AnimationBindingRegistration g_Registration = nullptr;
 MonoBehaviourPropertyBinding* g_Binding = nullptr;
 
 // Curves reach only script components here; anything else is left alone.
-MonoBehaviour* AsScriptComponent(Object& target)
+MonoBehaviour* AsScriptComponent(Object* target)
 {
-    return target.GetCachedClassID() == MonoBehaviour::kClassID ? static_cast<MonoBehaviour*>(&target) : nullptr;
+    return target != nullptr && target->GetCachedClassID() == MonoBehaviour::kClassID ? static_cast<MonoBehaviour*>(target) : nullptr;
 }
 } // namespace
 
-float MonoBehaviourPropertyBinding::GetFloatValue(Object& target) const
+float MonoBehaviourPropertyBinding::GetFloatValue(const AnimationBoundCurve& bound) const
 {
-    MonoBehaviour* behaviour = AsScriptComponent(target);
+    MonoBehaviour* behaviour = AsScriptComponent(bound.target);
     return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void MonoBehaviourPropertyBinding::SetFloatValue(Object& target, float value) const
+void MonoBehaviourPropertyBinding::SetFloatValue(const AnimationBoundCurve& bound, float value) const
 {
-    if (MonoBehaviour* behaviour = AsScriptComponent(target))
+    if (MonoBehaviour* behaviour = AsScriptComponent(bound.target))
         behaviour->SetEnabled(value > 0.001f || value < -0.001f);
 }
 
-bool MonoBehaviourPropertyBinding::Bind(const char* attribute, bool objectReferenceCurve) const
+bool MonoBehaviourPropertyBinding::GenerateBinding(const char* name, bool objectReferenceCurve, uint32_t& attribute) const
 {
-    return !objectReferenceCurve && attribute != nullptr && std::strcmp(attribute, "m_Enabled") == 0;
+    if (objectReferenceCurve || name == nullptr || std::strcmp(name, "m_Enabled") != 0)
+        return false;
+    attribute = AnimationAttributeHash(name);
+    return true;
+}
+
+int MonoBehaviourPropertyBinding::BindAttribute(Object& target, uint32_t attribute, bool objectReferenceCurve, uint32_t& boundAttribute) const
+{
+    if (objectReferenceCurve || attribute != AnimationAttributeHash("m_Enabled") || AsScriptComponent(&target) == nullptr)
+        return -1;
+    boundAttribute = attribute;
+    return kValueTypeBool;
 }
 
 void SetAnimationBindingRegistration(AnimationBindingRegistration registration)

@@ -10,12 +10,12 @@ public:
     // The boolean value type of animated properties.
     static constexpr int kValueTypeBool = 100001;
 
-    float GetFloatValue(Object& target) const override;
-    void SetFloatValue(Object& target, float value) const override;
-    void SetObjectReferenceValue(Object&, int) const override {}
-    int GetObjectReferenceValue(Object&) const override { return 0; }
-    bool Bind(const char* attribute, bool objectReferenceCurve) const override;
-    int GetValueTypeCode() const override { return kValueTypeBool; }
+    float GetFloatValue(const AnimationBoundCurve& bound) const override;
+    void SetFloatValue(const AnimationBoundCurve& bound, float value) const override;
+    void SetObjectReferenceValue(const AnimationBoundCurve&, int) const override {}
+    int GetObjectReferenceValue(const AnimationBoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* attributeName, bool objectReferenceCurve, uint32_t& attribute) const override;
+    int BindAttribute(Object& target, uint32_t attribute, bool objectReferenceCurve, uint32_t& boundAttribute) const override;
 };
 
 void SetAnimationBindingRegistration(AnimationBindingRegistration registration);

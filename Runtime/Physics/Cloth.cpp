@@ -64,6 +64,16 @@ void ApplyFlags(ClothInstance& instance, const Cloth& cloth)
     s.damping = (instance.flags & kClothDamping) != 0 ? cloth.GetDamping() : 0.0f;
     s.stretchingStiffness = cloth.GetStretchingStiffness();
     s.thickness = cloth.GetThickness();
+    s.pressure = (instance.flags & kClothPressure) != 0 ? instance.pressure : 0.0f;
+    s.friction = instance.friction;
+    s.collisionResponse = (instance.flags & kClothTwoWayCollision) != 0 ? instance.collisionResponse : 0.0f;
+    s.tearable = (instance.flags & kClothTearable) != 0;
+    s.tearFactor = instance.tearFactor;
+    // Torn copies go into the room the receive buffers have.
+    s.maxVertices = uint32_t(cloth.GetKitPositions().size());
+    s.selfCollision = (instance.flags & kClothSelfCollision) != 0;
+    s.attachmentTearFactor = instance.attachmentTearFactor;
+    s.attachmentResponse = instance.attachmentResponse;
 }
 
 std::vector<InteractiveCloth*>& InteractiveCloths()
@@ -436,6 +446,7 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool skinned, int multiplier)
         for (uint32_t i = 0; i < t; ++i)
             m_RenderIndices[i] = uint16_t(tris[i]);
         renderSize = (m - 1) * m_NumVertices + meshVertices;
+        m_RenderFollowsKit = t == indexCount;
         m_RenderPositions.assign(renderSize, Vector3f(0, 0, 0));
         m_RenderNormals.assign(renderSize, Vector3f(0, 0, 0));
         m_NumVerticesForRendering = meshVertices;
@@ -452,6 +463,7 @@ bool Cloth::SetupMeshData(bool transformToWorld, bool skinned, int multiplier)
         m_DrawPositions = &m_Vertices;
         m_DrawNormals = &m_Normals;
         m_DrawIndices = &m_Indices;
+        m_RenderFollowsKit = false;
         m_NumVerticesForRendering = m_NumVertices;
         m_NumIndicesForRendering = indexCount;
     }
@@ -541,7 +553,18 @@ void Cloth::ReceiveKitOutput()
     const std::vector<Vector3f> normals = cloth->ComputeNormals();
     std::copy(normals.begin(), normals.begin() + std::min(normals.size(), m_Normals.size()), m_Normals.begin());
     m_NumVerticesFromKit = uint32_t(n);
-    m_NumIndicesFromKit = m_NumIndices;
+    // Tearing rewrites triangles in place and names each new vertex's parent.
+    const std::vector<uint16_t>& triangles = cloth->GetTriangles();
+    const size_t indexCount = std::min(triangles.size(), m_Indices.size());
+    std::copy(triangles.begin(), triangles.begin() + indexCount, m_Indices.begin());
+    m_NumIndicesFromKit = std::max(uint32_t(indexCount), m_NumIndices);
+    if (!m_ParentIndices.empty())
+    {
+        const std::vector<uint16_t>& parents = cloth->GetParentIndices();
+        const size_t parentCount = std::min({parents.size(), m_ParentIndices.size(), n});
+        std::copy(parents.begin(), parents.begin() + parentCount, m_ParentIndices.begin());
+        m_NumParentIndices = uint32_t(parentCount);
+    }
 }
 
 void Cloth::ProcessTornVertices()
@@ -568,16 +591,42 @@ void Cloth::ProcessTornVertices()
     }
     else
     {
-        // A torn vertex takes the attributes of the first render vertex that
-        // shows its parent.
+        // A torn vertex takes the attributes the triangles that went with it
+        // drew: those of the render vertex that most of the corners the kit
+        // moved to it showed (the first of equals). Otherwise (no such
+        // corner, or the mesh's triangles are not the kit's) those of the
+        // first render vertex that shows the parent. Where a tear takes
+        // corners from both sides of a seam, the side with fewer corners
+        // draws the other side's attributes: the torn vertex has one render
+        // vertex.
         const uint32_t base = uint32_t(m_Remap.size());
         if (base + k > m_RenderPositions.size())
             return;
+        const size_t corners = !m_RenderFollowsKit ? 0 : std::min<size_t>({m_NumIndices, m_NumIndicesForRendering, m_Indices.size(), m_RenderIndices.size()});
         for (uint32_t j = 0; j < k; ++j)
         {
             const uint16_t parent = m_ParentIndices[m_NumVertices + j];
             const auto it = std::find(m_Remap.begin(), m_Remap.begin() + base, parent);
-            const size_t source = it != m_Remap.begin() + base ? size_t(it - m_Remap.begin()) : 0;
+            size_t source = it != m_Remap.begin() + base ? size_t(it - m_Remap.begin()) : 0;
+            std::vector<std::pair<uint16_t, int>> votes;
+            for (size_t i = 0; i < corners; ++i)
+            {
+                const uint16_t shown = m_RenderIndices[i];
+                if (m_Indices[i] != m_NumVertices + j || shown >= base || m_Remap[shown] != parent)
+                    continue;
+                auto vote = std::find_if(votes.begin(), votes.end(), [&](const auto& e) { return e.first == shown; });
+                if (vote == votes.end())
+                    votes.push_back({shown, 1});
+                else
+                    ++vote->second;
+            }
+            int best = 0;
+            for (const auto& [shown, count] : votes)
+                if (count > best)
+                {
+                    best = count;
+                    source = shown;
+                }
             for (auto* array : {&m_UVs, &m_UV2s})
                 if (array->size() > base + j)
                     (*array)[base + j] = (*array)[source];
@@ -609,6 +658,20 @@ void Cloth::ProcessMeshData()
             continue;
         m_RenderPositions[r] = m_Vertices[v];
         m_RenderNormals[r] = m_Normals[v];
+    }
+    // The kit's triangles follow the mesh's own, in order: a corner the kit
+    // moved to a torn vertex moves to the render vertex that shows it (the
+    // last one, the torn vertices' own).
+    const size_t corners = !m_RenderFollowsKit ? 0 : std::min<size_t>({m_NumIndices, m_NumIndicesForRendering, m_Indices.size(), m_RenderIndices.size()});
+    for (size_t i = 0; i < corners; ++i)
+    {
+        const uint16_t kit = m_Indices[i];
+        const uint16_t shown = m_RenderIndices[i];
+        if (shown < count && m_Remap[shown] == kit)
+            continue;
+        const auto it = std::find(m_Remap.rbegin(), m_Remap.rend(), kit);
+        if (it != m_Remap.rend())
+            m_RenderIndices[i] = uint16_t(m_Remap.rend() - it - 1);
     }
     if (m_NumIndicesFromKit > m_NumIndices)
     {
@@ -686,7 +749,10 @@ void InteractiveCloth::SetFriction(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance)
+    {
         m_Instance->friction = m_Friction;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetDensity(float value)
@@ -748,7 +814,10 @@ void InteractiveCloth::SetTearFactor(float value)
     if (((m_Instance->flags & kClothTearable) != 0) != (m_TearFactor > 0.0f))
         Create();
     else if (m_TearFactor > 0.0f)
+    {
         m_Instance->tearFactor = m_TearFactor + 1.0f;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
@@ -760,7 +829,10 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance && m_AttachmentTearFactor > 0.0f)
+    {
         m_Instance->attachmentTearFactor = m_AttachmentTearFactor + 1.0f;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
@@ -772,7 +844,10 @@ void InteractiveCloth::SetAttachmentResponse(float value)
         m_WakeNeeded = true;
     }
     if (m_Instance)
+    {
         m_Instance->attachmentResponse = m_AttachmentResponse;
+        ApplyFlags(*m_Instance, *this);
+    }
 }
 
 void InteractiveCloth::AwakeFromLoad(int awakeMode)
@@ -821,6 +896,7 @@ void InteractiveCloth::Create()
         instance->flags |= kClothTwoWayCollision;
     if (m_TearFactor > 0.0f)
         instance->flags |= kClothTearable;
+    settings.density = m_Density;
     // The cooked rest shape is already in world space.
     instance->cloth = std::make_unique<KitCloth>(instance->mesh, settings);
     m_Instance = std::move(instance);
@@ -832,7 +908,7 @@ void InteractiveCloth::Create()
         AttachToCollider(attachment.m_Collider, attachment.m_Tearable, attachment.m_TwoWayInteraction);
 }
 
-bool InteractiveCloth::AttachToCollider(Collider* collider, bool, bool)
+bool InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool twoWay)
 {
     KitCloth* cloth = GetKitCloth();
     if (collider == nullptr || cloth == nullptr)
@@ -851,8 +927,9 @@ bool InteractiveCloth::AttachToCollider(Collider* collider, bool, bool)
         const Vector3f p = positions[i];
         if (p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z)
         {
-            cloth->AttachVertex(i, p);
-            m_Instance->pins.push_back({PPtr<Collider>(collider), i, TransformPoint(toShape, p)});
+            const uint32_t flags = (twoWay ? uint32_t(kKitClothAttachmentTwoWay) : 0u) | (tearable ? uint32_t(kKitClothAttachmentTearable) : 0u);
+            cloth->AttachVertex(i, p, flags);
+            m_Instance->pins.push_back({PPtr<Collider>(collider), i, TransformPoint(toShape, p), flags});
         }
     }
     m_WakeNeeded = true;
@@ -867,9 +944,36 @@ void InteractiveCloth::FollowAttachments()
         Collider* collider = pin.collider;
         KitShape* shape = collider != nullptr ? collider->GetShape() : nullptr;
         // A collider that went away lets its vertices go.
-        if (shape == nullptr || !cloth->AttachVertex(pin.vertex, TransformPoint(shape->GetGlobalPose(), pin.local)))
+        if (shape == nullptr)
+        {
+            cloth->FreeVertex(pin.vertex);
+            continue;
+        }
+        // A two-way attachment's dynamic body takes the cloth's pull, under
+        // the same tags as the bodies of this step's colliders.
+        int body = -1;
+        if ((pin.flags & kKitClothAttachmentTwoWay) != 0 && shape->GetActor().IsDynamic())
+        {
+            KitActor* actor = &shape->GetActor();
+            const auto it = std::find(m_Instance->bodies.begin(), m_Instance->bodies.end(), actor);
+            body = int(it - m_Instance->bodies.begin());
+            if (it == m_Instance->bodies.end())
+                m_Instance->bodies.push_back(actor);
+        }
+        if (!cloth->AttachVertex(pin.vertex, TransformPoint(shape->GetGlobalPose(), pin.local), pin.flags, body))
             cloth->FreeVertex(pin.vertex);
     }
+}
+
+void InteractiveCloth::ReleaseTornAttachments()
+{
+    const std::vector<uint32_t>& torn = GetKitCloth()->GetTornAttachments();
+    if (torn.empty())
+        return;
+    std::vector<ClothInstance::Pin>& pins = m_Instance->pins;
+    pins.erase(std::remove_if(pins.begin(), pins.end(),
+                              [&](const ClothInstance::Pin& pin) { return std::find(torn.begin(), torn.end(), pin.vertex) != torn.end(); }),
+               pins.end());
 }
 
 void InteractiveCloth::FixedUpdate()
@@ -908,6 +1012,7 @@ void InteractiveCloth::GatherColliders()
 {
     KitCloth* cloth = GetKitCloth();
     cloth->ClearColliders();
+    m_Instance->bodies.clear();
     KitScene* scene = GetDynamicsScene();
     if (scene == nullptr || (m_Instance->flags & kClothDisableCollision) != 0)
         return;
@@ -931,15 +1036,29 @@ void InteractiveCloth::GatherColliders()
         mask = manager->GetLayerCollisionMask(int(GetGameObject().GetLayer()));
     std::vector<KitShape*> shapes;
     scene->OverlapBounds(mn, mx, mask, kKitQueryAll | kKitQuerySkipTriggers, shapes);
+    const bool twoWay = (m_Instance->flags & kClothTwoWayCollision) != 0;
     for (KitShape* shape : shapes)
     {
+        const int kind = shape->GetKind();
+        if (kind != kKitShapeSphere && kind != kKitShapeCapsule)
+            continue;
+        // A dynamic body takes back what the cloth gives it.
+        int body = -1;
+        if (twoWay && shape->GetActor().IsDynamic())
+        {
+            KitActor* actor = &shape->GetActor();
+            const auto it = std::find(m_Instance->bodies.begin(), m_Instance->bodies.end(), actor);
+            body = int(it - m_Instance->bodies.begin());
+            if (it == m_Instance->bodies.end())
+                m_Instance->bodies.push_back(actor);
+        }
         const KitPose pose = shape->GetGlobalPose();
-        if (shape->GetKind() == kKitShapeSphere)
-            cloth->AddSphereCollider(pose.position, shape->GetRadius());
-        else if (shape->GetKind() == kKitShapeCapsule)
+        if (kind == kKitShapeSphere)
+            cloth->AddSphereCollider(pose.position, shape->GetRadius(), body);
+        else
         {
             const float h = shape->GetHeight() * 0.5f;
-            cloth->AddCapsuleCollider(TransformPoint(pose, Vector3f(0, h, 0)), TransformPoint(pose, Vector3f(0, -h, 0)), shape->GetRadius());
+            cloth->AddCapsuleCollider(TransformPoint(pose, Vector3f(0, h, 0)), TransformPoint(pose, Vector3f(0, -h, 0)), shape->GetRadius(), body);
         }
     }
 }
@@ -953,10 +1072,14 @@ void InteractiveCloth::StepAll(float deltaTime)
         KitCloth* kit = cloth->GetKitCloth();
         if (kit == nullptr || kit->IsSleeping())
             continue;
-        cloth->FollowAttachments();
         cloth->GatherColliders();
+        cloth->FollowAttachments();
         kit->Simulate(deltaTime);
+        cloth->ReleaseTornAttachments();
         cloth->ReceiveKitOutput();
+        for (const KitClothBodyImpulse& entry : kit->GetBodyImpulses())
+            if (entry.body >= 0 && size_t(entry.body) < cloth->m_Instance->bodies.size() && std::isfinite(SqrMagnitude(entry.impulse)))
+                cloth->m_Instance->bodies[size_t(entry.body)]->AddForce(entry.impulse, kKitImpulse);
     }
 }
 } // namespace Tevlo

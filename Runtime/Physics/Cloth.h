@@ -11,6 +11,7 @@
 #include "Runtime/Objects/PPtr.h"
 
 class Collider;
+class KitActor;
 class Mesh;
 class SkinnedMeshRenderer;
 
@@ -53,8 +54,12 @@ struct ClothInstance
         PPtr<Collider> collider;
         uint32_t vertex;
         Vector3f local;
+        uint32_t flags; // kKitClothAttachment bits
     };
     std::vector<Pin> pins;
+    // The bodies of this step's colliders that take impulses back (two-way
+    // collision), by the tag the solver knows them by.
+    std::vector<KitActor*> bodies;
 };
 
 // Base of every cloth component: the common settings, the mesh data handed
@@ -178,6 +183,8 @@ protected:
     std::vector<Vector3f> m_RenderPositions;
     std::vector<Vector3f> m_RenderNormals;
     std::vector<uint16_t> m_RenderIndices;
+    // The mesh's own triangles are the kit's, in the same order.
+    bool m_RenderFollowsKit = false;
     const std::vector<Vector3f>* m_DrawPositions = &m_Vertices;
     const std::vector<Vector3f>* m_DrawNormals = &m_Normals;
     const std::vector<uint16_t>* m_DrawIndices = &m_Indices;
@@ -232,7 +239,9 @@ public:
     bool IsTorn() const { return m_Torn; }
     std::vector<ClothAttachment>& GetAttachedColliders() { return m_AttachedColliders; }
     // Pins the cloth vertices inside the collider's bounds (widened by the
-    // thickness) to where they are; false without a collider shape.
+    // thickness) to where they are; false without a collider shape. A
+    // tearable attachment lets a vertex go once the cloth overstretches at
+    // it; a two-way one pulls the collider's rigid body.
     bool AttachToCollider(Collider* collider, bool tearable, bool twoWay);
 
     // The main-scene step of every interactive cloth: the sphere and capsule
@@ -244,6 +253,7 @@ private:
     void TransferFields(TransferFunction& transfer);
     void GatherColliders();
     void FollowAttachments();
+    void ReleaseTornAttachments();
 
     float m_Friction = 0.5f;
     float m_Density = 1.0f;
@@ -310,6 +320,10 @@ public:
     static void BeginClothSimulation();
     static void EndClothSimulation();
     static int GetClothSceneCount();
+    // Frees every cloth scene (the physics manager's rebuild at a level
+    // change and its class clean-up); a cloth that lives on goes into a new
+    // scene at the next cloth step.
+    static void ReleaseClothScenes();
 
 private:
     template<class TransferFunction>

@@ -14,6 +14,26 @@
 
 ClothRenderer::ClothRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererCloth, label, mode) {}
 
+ClothRenderer::~ClothRenderer()
+{
+    if (m_VBO != nullptr && IsGfxDevice())
+        GetGfxDevice().DeleteVBO(m_VBO);
+    m_VBO = nullptr;
+}
+
+void ClothRenderer::CreateVertexBuffer()
+{
+    if (m_VBO != nullptr || !IsGfxDevice())
+        return;
+    m_VBO = GetGfxDevice().CreateVBO();
+    if (m_VBO == nullptr)
+        return;
+    m_VBO->SetVertexStreamMode(0, kStreamModeWritePersist);
+    m_VBO->SetIndicesDynamic(true);
+    m_ChannelMask = 0;
+    m_BufferVertexCount = m_BufferStride = 0;
+}
+
 template<class TransferFunction>
 void ClothRenderer::TransferFields(TransferFunction& transfer)
 {
@@ -33,6 +53,7 @@ void ClothRenderer::AwakeFromLoad(int awakeMode)
 {
     Renderer::AwakeFromLoad(awakeMode);
     m_ClothBoundsDirty = true;
+    CreateVertexBuffer();
 }
 
 Tevlo::InteractiveCloth* ClothRenderer::GetCloth() const
@@ -87,6 +108,7 @@ void ClothRenderer::UpdateClothVertices()
         cloth->ProcessMeshData();
         cloth->ClearKitVertexCount();
     }
+    m_VerticesChanged = true;
     UpdateAABB();
 }
 
@@ -103,13 +125,11 @@ void ClothRenderer::UpdateTransformInfo()
         TransformAABB(m_ClothBounds, t->GetWorldToLocalMatrixNoScale(), m_LocalAABB);
 }
 
-void ClothRenderer::Render(int, const ChannelBindings& channels)
+bool ClothRenderer::UpdateVertexBuffer(uint32_t requested)
 {
     Tevlo::InteractiveCloth* cloth = GetCloth();
-    if (cloth == nullptr || (cloth->GetVertexCount() == 0 && cloth->GetKitVertexCount() == 0))
-        return;
-    if (cloth->GetKitVertexCount() != 0)
-        UpdateClothVertices();
+    if (cloth == nullptr || m_VBO == nullptr)
+        return false;
     const std::vector<Vector3f>& positions = cloth->GetDrawPositions();
     const std::vector<Vector3f>& normals = cloth->GetDrawNormals();
     const std::vector<uint16_t>& indices = cloth->GetDrawIndices();
@@ -119,8 +139,6 @@ void ClothRenderer::Render(int, const ChannelBindings& channels)
         colors.resize(size, ColorRGBA32(255, 255, 255, 255));
     const uint32_t vertexCount = std::min<uint32_t>(cloth->GetRenderVertexCount(), uint32_t(std::min(size, normals.size())));
     const uint32_t indexCount = std::min<uint32_t>(cloth->GetRenderIndexCount(), uint32_t(indices.size()));
-    if (vertexCount == 0 || indexCount == 0)
-        return;
 
     uint32_t available = ChannelBit(kChannelVertex) | ChannelBit(kChannelNormal) | ChannelBit(kChannelColor);
     if (cloth->GetUVs().size() == size)
@@ -129,49 +147,112 @@ void ClothRenderer::Render(int, const ChannelBindings& channels)
         available |= ChannelBit(kChannelTexCoord1);
     if (cloth->GetTangents().size() == size)
         available |= ChannelBit(kChannelTangent);
-    const uint32_t requested = channels.GetSourceMask() | ChannelBit(kChannelVertex);
     m_MissingChannels = requested & ~available;
     const uint32_t used = requested & available;
 
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertexOut = nullptr;
-    void* indexOut = nullptr;
-    if (!vbo.GetChunk(used, vertexCount, indexCount, kDrawIndexedTriangles, &vertexOut, &indexOut))
-        return;
-    uint8_t* out = static_cast<uint8_t*>(vertexOut);
-    for (uint32_t i = 0; i < vertexCount; ++i)
+    // One interleaved stream in the channel order, default formats.
+    VertexBufferData layout;
+    uint32_t stride = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
     {
-        auto put = [&out](const void* data, size_t bytes) {
-            std::memcpy(out, data, bytes);
-            out += bytes;
-        };
-        put(&positions[i], 12);
-        if (used & ChannelBit(kChannelNormal))
-            put(&normals[i], 12);
-        if (used & ChannelBit(kChannelColor))
-            put(&colors[i], 4);
-        if (used & ChannelBit(kChannelTexCoord0))
-            put(&cloth->GetUVs()[i], 8);
-        if (used & ChannelBit(kChannelTexCoord1))
-            put(&cloth->GetUV2s()[i], 8);
-        if (used & ChannelBit(kChannelTangent))
-            put(&cloth->GetTangents()[i], 16);
-    }
-    uint16_t* indexData = static_cast<uint16_t*>(indexOut);
-    uint32_t written = 0;
-    for (uint32_t i = 0; i + 2 < indexCount; i += 3)
-    {
-        // Every index drawn must name a vertex written above.
-        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
+        if ((used & ChannelBit(channel)) == 0)
             continue;
-        indexData[written++] = indices[i];
-        indexData[written++] = indices[i + 1];
-        indexData[written++] = indices[i + 2];
+        ChannelInfo& info = layout.channels[channel];
+        info.stream = 0;
+        info.offset = UInt8(stride);
+        info.format = UInt8(VBO::GetDefaultChannelFormat(channel));
+        info.dimension = UInt8(VBO::GetDefaultChannelDimension(channel));
+        stride += uint32_t(VBO::GetDefaultChannelSize(channel));
     }
-    vbo.ReleaseChunk(vertexCount, written);
+    layout.streams[0].channelMask = used;
+    layout.streams[0].stride = UInt8(stride);
+    layout.vertexCount = int32_t(vertexCount);
+
+    auto write = [&](uint8_t* out) {
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            auto put = [&out](const void* data, size_t bytes) {
+                std::memcpy(out, data, bytes);
+                out += bytes;
+            };
+            put(&positions[i], 12);
+            if (used & ChannelBit(kChannelNormal))
+                put(&normals[i], 12);
+            if (used & ChannelBit(kChannelColor))
+                put(&colors[i], 4);
+            if (used & ChannelBit(kChannelTexCoord0))
+                put(&cloth->GetUVs()[i], 8);
+            if (used & ChannelBit(kChannelTexCoord1))
+                put(&cloth->GetUV2s()[i], 8);
+            if (used & ChannelBit(kChannelTangent))
+                put(&cloth->GetTangents()[i], 16);
+        }
+    };
+
+    const bool sameLayout = used == m_ChannelMask && vertexCount == m_BufferVertexCount && stride == m_BufferStride && !m_VBO->IsVertexBufferLost();
+    if (sameLayout)
+    {
+        VertexStreamData mapped;
+        if (!m_VBO->MapVertexStream(mapped, 0) || mapped.buffer == nullptr || uint32_t(mapped.stride) != stride ||
+            uint32_t(mapped.vertexCount) < vertexCount)
+        {
+            if (m_VBO->IsVertexStreamMapped(0))
+                m_VBO->UnmapVertexStream(0);
+            m_ChannelMask = 0;
+            return false;
+        }
+        write(mapped.buffer);
+        m_VBO->UnmapVertexStream(0);
+    }
+    else
+    {
+        m_VertexBytes.resize(size_t(vertexCount) * stride);
+        write(m_VertexBytes.data());
+        layout.buffer = m_VertexBytes.data();
+        layout.bufferSize = int32_t(m_VertexBytes.size());
+        m_VBO->SetVertexStreamMode(0, kStreamModeDynamic);
+        m_VBO->UpdateVertexData(layout);
+        m_BufferVertexCount = vertexCount;
+        m_BufferStride = stride;
+    }
+    m_ChannelMask = used;
+
+    // Only whole triangles naming vertices the buffer holds are drawn.
+    m_IndexData.clear();
+    for (uint32_t i = 0; i + 2 < indexCount; i += 3)
+        if (indices[i] < vertexCount && indices[i + 1] < vertexCount && indices[i + 2] < vertexCount)
+            m_IndexData.insert(m_IndexData.end(), {indices[i], indices[i + 1], indices[i + 2]});
+    IndexBufferData indexData;
+    indexData.indices = m_IndexData.empty() ? nullptr : m_IndexData.data();
+    indexData.count = int32_t(m_IndexData.size());
+    indexData.hasTopologies = 1u << unsigned(kPrimitiveTriangles);
+    m_VBO->UpdateIndexData(indexData);
+    return true;
+}
+
+void ClothRenderer::Render(int, const ChannelBindings& channels)
+{
+    Tevlo::InteractiveCloth* cloth = GetCloth();
+    if (cloth == nullptr || (cloth->GetVertexCount() == 0 && cloth->GetKitVertexCount() == 0))
+        return;
+    CreateVertexBuffer();
+    if (m_VBO == nullptr)
+        return;
+    const uint32_t requested = channels.GetSourceMask() | ChannelBit(kChannelVertex);
+    const bool newOutput = cloth->GetKitVertexCount() != 0;
+    if ((requested & ~m_ChannelMask) != 0 || newOutput || m_VerticesChanged || m_VBO->IsVertexBufferLost())
+    {
+        if (newOutput)
+            UpdateClothVertices();
+        if (!UpdateVertexBuffer(requested))
+            return;
+        m_VerticesChanged = false;
+    }
+    if (m_IndexData.empty() || m_BufferVertexCount == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
     if (const ShaderPropertyBlock* block = GetCustomProperties())
         device.SetMaterialProperties(*block);
-    vbo.DrawChunk(channels);
+    m_VBO->DrawVBO(channels, 0, uint32_t(m_IndexData.size()), kPrimitiveTriangles, 0, m_BufferVertexCount);
 }

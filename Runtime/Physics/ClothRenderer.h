@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 #include "Runtime/Meshes/Renderer.h"
 
+class VBO;
 namespace Tevlo { class InteractiveCloth; }
 
 // Draws the interactive cloth of its game object from the cloth's output
@@ -11,6 +14,7 @@ class ClothRenderer : public Renderer
 public:
     static constexpr int kClassID = 161;
     ClothRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~ClothRenderer() override;
     int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
@@ -26,6 +30,11 @@ public:
     bool IsRendererPaused() const { return m_RendererPaused; }
     uint32_t GetMissingChannels() const { return m_MissingChannels; }
     const AABB& GetClothBounds() const { return m_ClothBounds; }
+    // The renderer's own vertex buffer (none before the first draw without a
+    // device) and the channels it holds.
+    VBO* GetVertexBuffer() const { return m_VBO; }
+    uint32_t GetBufferChannels() const { return m_ChannelMask; }
+    uint32_t GetBufferIndexCount() const { return uint32_t(m_IndexData.size()); }
     // Takes the cloth's newest output and refits the bounds.
     void UpdateClothVertices();
 
@@ -34,10 +43,26 @@ private:
     void TransferFields(TransferFunction& transfer);
     Tevlo::InteractiveCloth* GetCloth() const;
     void UpdateAABB();
+    void CreateVertexBuffer();
+    // Writes the requested channels the cloth has into the buffer; false
+    // (the channel mask cleared, so the next draw tries again) when the
+    // buffer cannot take them.
+    bool UpdateVertexBuffer(uint32_t requested);
 
     bool m_PauseWhenNotVisible = true;
     bool m_RendererPaused = false;
     bool m_ClothBoundsDirty = true;
     uint32_t m_MissingChannels = 0;
     AABB m_ClothBounds = AABB::zero;
+    VBO* m_VBO = nullptr;
+    uint32_t m_ChannelMask = 0;
+    // New cloth output was processed (here or before culling) since the
+    // buffer was last written.
+    bool m_VerticesChanged = true;
+    // The layout last handed to the buffer: a rebuild with the same one
+    // writes through a mapping.
+    uint32_t m_BufferVertexCount = 0;
+    uint32_t m_BufferStride = 0;
+    std::vector<uint8_t> m_VertexBytes;
+    std::vector<uint16_t> m_IndexData;
 };

@@ -160,6 +160,7 @@ void PhysicsManager::CleanupClass()
     PlayerLoopHooks* hooks = GetPlayerLoopHooks();
     for (int hook : {int(kHookPhysicsTimeStandsStill), int(kHookPhysicsPosesToTransforms), int(kHookPhysicsFixedStep), int(kHookPhysicsInterpolate), int(kHookPhysicsCloth)})
         hooks->entries[hook] = nullptr;
+    Tevlo::SkinnedCloth::ReleaseClothScenes();
     // Components that outlive the class clean-up still point into a scene
     // that holds their actors: such a scene is left to the process exit.
     for (KitScene* scene : {g_MainScene, g_InactiveScene})
@@ -180,6 +181,7 @@ void PhysicsManager::RecreateSceneIfEmpty()
     Object::FindObjectsOfType(PhysicMaterial::kClassID, &materials, true);
     KitScene::Release(g_MainScene);
     g_MainScene = nullptr;
+    Tevlo::SkinnedCloth::ReleaseClothScenes();
     CreateScenes();
     for (Object* o : materials)
     {

@@ -26,6 +26,9 @@ struct ClothSceneSlots
 {
     std::vector<std::unique_ptr<KitClothScene>> scenes;
     std::vector<SkinnedMeshRenderer*> skinned;
+    // Skinned cloths whose scene was released while they lived on: they go
+    // into a new scene at the next cloth step.
+    std::vector<int> detached;
     float smoothedDelta = 0.0f;
 };
 
@@ -296,9 +299,39 @@ int SkinnedCloth::GetClothSceneCount()
     return n;
 }
 
+void SkinnedCloth::ReleaseClothScenes()
+{
+    ClothSceneSlots& slots = Slots();
+    if (slots.scenes.empty())
+        return;
+    // A cloth that outlives its scene forgets it before the scene goes.
+    std::vector<Object*> cloths;
+    Object::FindObjectsOfType(SkinnedCloth::kClassID, &cloths, false);
+    for (Object* o : cloths)
+    {
+        auto* cloth = static_cast<SkinnedCloth*>(o);
+        if (!cloth->m_Instance || cloth->m_Instance->scene == nullptr)
+            continue;
+        cloth->m_Instance->scene->RemoveCloth(*cloth->m_Instance->cloth);
+        cloth->m_Instance->scene = nullptr;
+        slots.detached.push_back(cloth->GetInstanceID());
+    }
+    std::vector<std::unique_ptr<KitClothScene>>().swap(slots.scenes);
+}
+
 void SkinnedCloth::BeginClothSimulation()
 {
     ClothSceneSlots& slots = Slots();
+    for (int id : slots.detached)
+    {
+        auto* cloth = dynamic_cast<SkinnedCloth*>(Object::FindObjectByInstanceID(id));
+        if (cloth == nullptr || !cloth->m_Instance || cloth->m_Instance->scene != nullptr || !cloth->m_Instance->cloth)
+            continue;
+        cloth->m_Instance->scene = GetClothScene();
+        if (cloth->m_Instance->scene != nullptr)
+            cloth->m_Instance->scene->AddCloth(*cloth->m_Instance->cloth);
+    }
+    slots.detached.clear();
     TimeManager* time = GetTimeManagerPtr();
     const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
     slots.smoothedDelta = slots.smoothedDelta == 0.0f ? delta : 0.99f * slots.smoothedDelta + 0.01f * delta;

@@ -278,16 +278,24 @@ TEST_F(ScriptComponentHooksTest, EnabledFlagAnimatesThroughItsBinding)
     EXPECT_EQ(std::get<2>(g_Registered[0]), binding);
     g_Registered.clear();
 
-    EXPECT_TRUE(binding->Bind("m_Enabled", false));
-    EXPECT_FALSE(binding->Bind("m_Enabled", true));
-    EXPECT_FALSE(binding->Bind("m_Name", false));
-    EXPECT_FALSE(binding->Bind(nullptr, false));
-    EXPECT_EQ(binding->GetValueTypeCode(), 100001);
+    uint32_t attribute = 0;
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, attribute));
+    EXPECT_FALSE(binding->GenerateBinding("m_Name", false, attribute));
+    EXPECT_FALSE(binding->GenerateBinding(nullptr, false, attribute));
+    ASSERT_TRUE(binding->GenerateBinding("m_Enabled", false, attribute));
+    EXPECT_EQ(attribute, AnimationAttributeHash("m_Enabled"));
 
     GameObject& go = Make("Animated");
     MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
     Take();
-    EXPECT_EQ(binding->GetFloatValue(*b), 1.0f);
+    uint32_t bound = 0;
+    EXPECT_EQ(binding->BindAttribute(*b, attribute, false, bound), 100001);
+    EXPECT_EQ(bound, attribute);
+    EXPECT_EQ(binding->BindAttribute(*b, attribute, true, bound), -1);
+    EXPECT_EQ(binding->BindAttribute(*b, AnimationAttributeHash("m_Name"), false, bound), -1);
+    EXPECT_EQ(binding->BindAttribute(*go.QueryTransform(), attribute, false, bound), -1) << "only script components";
+    const AnimationBoundCurve curve{attribute, b};
+    EXPECT_EQ(binding->GetFloatValue(curve), 1.0f);
     const struct
     {
         float value;
@@ -295,17 +303,17 @@ TEST_F(ScriptComponentHooksTest, EnabledFlagAnimatesThroughItsBinding)
     } writes[] = {{0.0005f, false}, {-0.5f, true}, {0.0f, false}, {0.002f, true}, {-0.0009f, false}};
     for (const auto& w : writes)
     {
-        binding->SetFloatValue(*b, w.value);
+        binding->SetFloatValue(curve, w.value);
         EXPECT_EQ(b->GetEnabled(), w.enabled) << w.value;
-        EXPECT_EQ(binding->GetFloatValue(*b), w.enabled ? 1.0f : 0.0f);
+        EXPECT_EQ(binding->GetFloatValue(curve), w.enabled ? 1.0f : 0.0f);
     }
     // Switching through the curve runs the usual messages.
     EXPECT_EQ(Take(), (Events{"OnDisable", "OnEnable", "OnDisable", "OnEnable", "OnDisable"}));
 
     // Other objects are left alone.
     Transform& transform = *go.QueryTransform();
-    binding->SetFloatValue(transform, 0.0f);
-    EXPECT_EQ(binding->GetFloatValue(transform), 0.0f);
+    binding->SetFloatValue(AnimationBoundCurve{attribute, &transform}, 0.0f);
+    EXPECT_EQ(binding->GetFloatValue(AnimationBoundCurve{attribute, &transform}), 0.0f);
 }
 
 // ---- Message arguments

@@ -8,6 +8,8 @@
 #include <zlib.h>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/ClipConstantBuilder.h"
+#include "Runtime/Meshes/BlendShapeBinding.h"
+#include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
 namespace
@@ -225,8 +227,21 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
         p.binding.attribute = ClipBindingHash(c.attribute);
         p.binding.classID = uint16_t(c.classID);
         p.binding.script.SetInstanceID(c.scriptInstanceID);
+        uint32_t generated = 0;
         if (c.classID == kMonoBehaviourClassID && c.attribute == "m_Enabled")
             p.binding.customType = kScriptEnabledBinding;
+        else if (RendererMaterialAnimationBinding().GenerateBinding(c.attribute.c_str(), false, generated))
+        {
+            // A renderer's material values and blend-shape weights carry the
+            // attribute their binding makes of the name.
+            p.binding.customType = uint8_t(RendererMaterialAnimationBinding::kBindingType);
+            p.binding.attribute = generated;
+        }
+        else if (BlendshapePropertyBinding().GenerateBinding(c.attribute.c_str(), false, generated))
+        {
+            p.binding.customType = uint8_t(BlendshapePropertyBinding::kBindingType);
+            p.binding.attribute = generated;
+        }
         p.storage = c.storage == ClipCurveStorage::kDense ? Storage::kDense : Storage::kStreamed;
         p.channels.push_back(c.curve);
         properties.push_back(p);
@@ -242,8 +257,14 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
         p.binding.attribute = ClipBindingHash(c.attribute);
         p.binding.classID = uint16_t(c.classID);
         p.binding.isPPtrCurve = 1;
+        uint32_t generated = 0;
         if (c.classID == kSpriteRendererClassID)
             p.binding.customType = kSpriteBinding;
+        else if (RendererAnimationBinding().GenerateBinding(c.attribute.c_str(), true, generated))
+        {
+            p.binding.customType = uint8_t(RendererAnimationBinding::kBindingType);
+            p.binding.attribute = generated;
+        }
         AnimationCurve steps;
         for (const auto& [time, instanceID] : c.keys)
         {

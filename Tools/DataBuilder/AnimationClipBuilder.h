@@ -19,7 +19,9 @@ enum class ClipCurveStorage
 
 // A float property: the attribute names the field ("m_Color.a"), classID
 // the component class (1 for the game object's "m_IsActive", 114 with
-// "m_Enabled" for a script component's enabled flag).
+// "m_Enabled" for a script component's enabled flag). On a renderer,
+// "material.<property>[.<component>]" animates a material value and on a
+// skinned renderer "blendShape.<channel>" a blend-shape weight.
 struct ClipFloatCurve
 {
     std::string path;
@@ -31,7 +33,8 @@ struct ClipFloatCurve
 };
 
 // An object-reference property: the value holds from key to key (a
-// SpriteRenderer's "m_Sprite" steps through sprites).
+// SpriteRenderer's "m_Sprite" steps through sprites, a renderer's
+// "m_Materials.Array.data[N]" through materials).
 struct ClipReferenceCurve
 {
     std::string path;

@@ -87,6 +87,7 @@ bool AddClothScene(DataFolderBuilder& builder, const std::string& fileName, Mate
     a.m_Collider = PPtr<Collider>(boxA);
     Tevlo::ClothAttachment b;
     b.m_Collider = PPtr<Collider>(boxB);
+    b.m_Tearable = true;
     cloth->GetAttachedColliders() = {a, b};
     if (material != nullptr)
     {

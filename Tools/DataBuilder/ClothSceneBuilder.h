@@ -11,7 +11,7 @@ class Material;
 //   0.5, damping 0.05, thickness 0.05) attached to "Pin A" and "Pin B", and a
 //   ClothRenderer (with `material` when given);
 // - "Pin A" at (-2, 3, -2) and "Pin B" at (2, 3, -2): box colliders of size
-//   0.25 around two corners of the cloth;
+//   0.25 around two corners of the cloth; Pin B's attachment is tearable;
 // - "Ball": a sphere collider of radius 1 at (0, 1, 0).
 // Answers false when a class cannot be produced.
 bool AddClothScene(DataFolderBuilder& builder, const std::string& fileName, Material* material);

@@ -3,6 +3,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -51,12 +53,15 @@ void RegisterMotionProbe()
 }
 
 // The engine's object model with the animation module installed, as the
-// player starts it, and a probe class that hears motion messages.
+// player starts it (materials too, which renderer curves animate), and a
+// probe class that hears motion messages.
 class AnimationEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
     {
+        InstallShaderAssetModule();
+        InstallMaterialModule();
         InstallAnimationModule();
         InstallRendererModule();
         InstallTextureModule();

@@ -148,3 +148,28 @@ TEST_F(RendererBindingTest, MaterialIndicesPastTheListAreIgnored)
     EXPECT_EQ(r.GetMaterialCount(), 2);
 }
 } // namespace
+
+// The bound form keeps a built-in id's kind tag within its 28 bits.
+TEST(RendererMaterialBinding, BoundPropertyKeepsBuiltinTags)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t id;
+        int32_t back;
+    };
+    const Case cases[] = {
+        {"ordinary", 5, 5},
+        {"built-in vector", int32_t(kPropertyTagVector | 3u), int32_t(kPropertyTagVector | 3u)},
+        {"built-in matrix", int32_t(kPropertyTagMatrix | 7u), int32_t(kPropertyTagMatrix | 7u)},
+        {"built-in texture environment", int32_t(kPropertyTagTexEnv | 1u), int32_t(kPropertyTagTexEnv | 1u)},
+        {"none", -1, -1},
+        {"index past 26 bits", int32_t(kPropertyTagVector | 0x04000000u), -1},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t bits = RendererMaterialAnimationBinding::BoundPropertyBits(c.id);
+        EXPECT_EQ(bits & 0xF0000000u, 0u) << c.name;
+        EXPECT_EQ(RendererMaterialAnimationBinding::BoundPropertyID(bits | 0xB0000000u), c.back) << c.name;
+    }
+}

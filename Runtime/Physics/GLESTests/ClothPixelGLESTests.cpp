@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics/Cloth.h"
@@ -130,8 +131,9 @@ protected:
 
     std::vector<UInt8> ReadScreen() { return ReadGLESTestScreen(*m_Device, kSize); }
 
-    // The 4 x 4 square at 4 pixels a unit: pixels 8 to 23 both ways.
-    static std::vector<UInt8> Expected()
+    // The 4 x 4 square at 4 pixels a unit: pixels 8 to 23 both ways, moved
+    // right by `shift` pixels.
+    static std::vector<UInt8> Expected(int shift = 0)
     {
         std::vector<UInt8> image(size_t(kSize * kSize * 4));
         const ColorRGBA32 c(kClothColor);
@@ -139,7 +141,7 @@ protected:
             for (int x = 0; x < kSize; ++x)
             {
                 UInt8* p = &image[size_t((y * kSize + x) * 4)];
-                const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
+                const bool inside = x >= 8 + shift && x < 24 + shift && y >= 8 && y < 24;
                 p[0] = inside ? c.r : kBackground[0];
                 p[1] = inside ? c.g : kBackground[1];
                 p[2] = inside ? c.b : kBackground[2];
@@ -170,6 +172,25 @@ TEST_P(ClothPixels, TheClothRendererDrawsTheClothWhereItsOutputIs)
     // The world bounds are the cloth's, in world space.
     EXPECT_FLOAT_EQ(renderer->GetWorldAABB().m_Center.y, 3.0f);
     EXPECT_FLOAT_EQ(renderer->GetWorldAABB().m_Extent.x, 2.0f);
+    // Drawn from the renderer's own buffer, which holds what the pass reads.
+    ASSERT_NE(renderer->GetVertexBuffer(), nullptr);
+    EXPECT_NE(renderer->GetBufferChannels() & ChannelBit(kChannelVertex), 0u);
+    EXPECT_EQ(renderer->GetBufferIndexCount(), 8u * 8u * 6u);
+    const std::string folder = PixelTestOutputFolder() + "/cloth-moved-ES" + std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+    // Without new output the buffer is drawn again as it is.
+    Draw(*renderer);
+    EXPECT_TRUE(PixelsMatchWithinTwo(ReadScreen(), Expected(), kSize, folder));
+    // New output in the same layout is written into the buffer: the cloth
+    // one unit (4 pixels) to the right.
+    std::vector<Vector3f> moved(cloth->GetKitCloth()->GetPositions());
+    for (Vector3f& p : moved)
+        p.x += 1.0f;
+    ASSERT_TRUE(cloth->GetKitCloth()->SetPositions(moved.data(), uint32_t(moved.size())));
+    cloth->ReceiveKitOutput();
+    Draw(*renderer);
+    EXPECT_TRUE(PixelsMatchWithinTwo(ReadScreen(), Expected(4), kSize, folder));
+    EXPECT_FLOAT_EQ(renderer->GetWorldAABB().m_Center.x, 1.0f);
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, ClothPixels, ::testing::Values(2, 3),

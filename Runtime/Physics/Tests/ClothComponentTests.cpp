@@ -2,15 +2,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/DataBuilder/ClothSceneBuilder.h"
@@ -247,6 +251,36 @@ TEST_F(ClothSceneTest, AttachedVerticesFollowTheirColliderAndGoFreeWithoutIt)
     EXPECT_LT(p[8].y, 3.0f);
 }
 
+// The scene's Pin B holds its corner through a tearable attachment: yanked
+// away, it lets the corner go, while Pin A's fixed one keeps its corner.
+TEST_F(ClothSceneTest, YankingTheTearablePinLetsItsCornerGo)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    ASSERT_EQ(cloth->GetAttachedColliders().size(), 2u);
+    EXPECT_FALSE(cloth->GetAttachedColliders()[0].m_Tearable);
+    EXPECT_TRUE(cloth->GetAttachedColliders()[1].m_Tearable);
+    Transform* pinB = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(go->GetName()) == "Pin B")
+                pinB = go->QueryTransform();
+    ASSERT_NE(pinB, nullptr);
+    StepCloth(*cloth, 5);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 2u) << "settling tears nothing";
+    const Vector3f pinACorner = cloth->GetKitPositions()[0];
+    pinB->SetPosition(Vector3f(6, 3, -2));
+    StepCloth(*cloth, 10);
+    ASSERT_EQ(cloth->GetInstance()->pins.size(), 1u);
+    KitCloth& kit = *cloth->GetKitCloth();
+    EXPECT_FALSE(kit.IsAttached(8));
+    EXPECT_TRUE(kit.IsAttached(0));
+    EXPECT_GT(Magnitude(cloth->GetKitPositions()[8] - Vector3f(6, 3, -2)), 1.0f);
+    EXPECT_LT(Magnitude(cloth->GetKitPositions()[0] - pinACorner), 1e-5f);
+    for (const Vector3f& p : kit.GetPositions())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
 TEST_F(ClothSceneTest, SettersClampWithTheirMessagesAndTearabilityRebuilds)
 {
     InteractiveCloth* cloth = BuildAndLoad();
@@ -479,5 +513,472 @@ TEST(ClothRandom, RestartsAtTheSeedAndCoversZeroToOne)
     EXPECT_GT(high, 0.99f);
     Tevlo::ResetClothRandomGenerator();
     EXPECT_EQ(Tevlo::NextClothRandom01(), first);
+}
+} // namespace
+
+namespace
+{
+bool Finite(const Vector3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The data builder's square, tearable, with one pin pulled far away: the
+// cloth tears, and the renderer's processing adds the torn vertices to what
+// is drawn, each with the texture coordinates of the vertex it came from.
+TEST_F(ClothSceneTest, PullingAPinTearsTheClothAndTheTornVerticesAreDrawn)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    auto* renderer = static_cast<ClothRenderer*>(cloth->GetGameObject().QueryComponent(ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    cloth->SetPressure(0.5f);
+    cloth->SetTearFactor(0.2f);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->GetSettings().tearFactor, 1.2f);
+    const std::vector<Vector2f> uvs(cloth->GetUVs().begin(), cloth->GetUVs().begin() + 81);
+    Transform* pinA = nullptr;
+    for (int id : loaded)
+        if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(go->GetName()) == "Pin A")
+                pinA = go->QueryTransform();
+    ASSERT_NE(pinA, nullptr);
+    StepCloth(*cloth, 5);
+    renderer->UpdateTransformInfo();
+    EXPECT_EQ(cloth->GetVertexCount(), 81u) << "no tear before the pull";
+    EXPECT_NE(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u);
+    for (int i = 1; i <= 20; ++i)
+    {
+        pinA->SetPosition(Vector3f(-2.0f - 0.3f * float(i), 3.0f + 0.2f * float(i), -2.0f - 0.3f * float(i)));
+        StepCloth(*cloth, 1);
+    }
+    renderer->UpdateTransformInfo();
+    const uint32_t n = cloth->GetVertexCount();
+    ASSERT_GT(n, 81u) << "the cloth tore";
+    ASSERT_LE(n, 162u);
+    EXPECT_TRUE(cloth->IsTorn());
+    EXPECT_EQ(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u) << "tearing turns pressure off";
+    cloth->SetPressure(1.0f);
+    EXPECT_EQ(cloth->GetInstance()->flags & Tevlo::kClothPressure, 0u) << "and keeps it off";
+    EXPECT_EQ(cloth->GetRenderVertexCount(), n);
+    const std::vector<uint16_t>& parents = cloth->GetParentIndices();
+    for (uint32_t v = 81; v < n; ++v)
+    {
+        ASSERT_LT(parents[v], v);
+        uint16_t origin = parents[v];
+        while (origin >= 81)
+            origin = parents[origin];
+        EXPECT_EQ(cloth->GetUVs()[v], uvs[origin]) << v;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        ASSERT_TRUE(Finite(cloth->GetDrawPositions()[i]) && Finite(cloth->GetDrawNormals()[i])) << i;
+    bool usesTorn = false;
+    for (uint32_t i = 0; i < cloth->GetRenderIndexCount(); ++i)
+    {
+        ASSERT_LT(cloth->GetDrawIndices()[i], n);
+        usesTorn = usesTorn || cloth->GetDrawIndices()[i] >= 81;
+    }
+    EXPECT_TRUE(usesTorn) << "the triangles that went with the torn vertices draw them";
+    // It keeps simulating without NaN.
+    StepCloth(*cloth, 30);
+    renderer->UpdateTransformInfo();
+    for (uint32_t i = 0; i < cloth->GetVertexCount(); ++i)
+        ASSERT_TRUE(Finite(cloth->GetKitPositions()[i])) << i;
+}
+
+// A mesh with a texture seam keeps its remap table: the torn vertices get
+// render vertices of their own at the end, and every drawn corner shows the
+// simulated vertex its kit triangle names.
+TEST_F(ClothMeshTest, ATornSeamMeshDrawsEachCornerFromItsSimulatedVertex)
+{
+    Mesh& mesh = Grid(4, true, true);
+    InteractiveCloth& cloth = NewCloth(mesh);
+    cloth.SetTearFactor(0.3f);
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_FALSE(cloth.GetRemap().empty());
+    const uint32_t v = mesh.GetVertexCount(), n = 25;
+    const std::vector<uint16_t> drawnBefore(cloth.GetDrawIndices().begin(), cloth.GetDrawIndices().begin() + cloth.GetRenderIndexCount());
+    const std::vector<Vector2f> uvsBefore(cloth.GetUVs().begin(), cloth.GetUVs().begin() + v);
+    KitCloth& kit = *cloth.GetKitCloth();
+    for (int i = 0; i < 60; ++i)
+    {
+        kit.AttachVertex(0, Vector3f(-0.05f * float(i), 0, 0));
+        kit.AttachVertex(4, Vector3f(4.0f + 0.05f * float(i), 0, 0));
+        InteractiveCloth::StepAll(0.02f);
+    }
+    cloth.ProcessMeshData();
+    const uint32_t torn = cloth.GetVertexCount() - n;
+    ASSERT_GT(torn, 0u);
+    EXPECT_EQ(cloth.GetRenderVertexCount(), v + torn);
+    const std::vector<uint16_t>& remap = cloth.GetRemap();
+    ASSERT_EQ(remap.size(), size_t(v + torn));
+    for (uint32_t j = 0; j < torn; ++j)
+        EXPECT_EQ(remap[v + j], n + j);
+    std::vector<uint16_t> kitTriangles = kit.GetTriangles();
+    ASSERT_EQ(cloth.GetRenderIndexCount(), uint32_t(kitTriangles.size()));
+    for (size_t i = 0; i < kitTriangles.size(); ++i)
+    {
+        const uint16_t r = cloth.GetDrawIndices()[i];
+        ASSERT_LT(r, cloth.GetRenderVertexCount());
+        EXPECT_EQ(remap[r], kitTriangles[i]) << i;
+        EXPECT_EQ(cloth.GetDrawPositions()[r], cloth.GetKitPositions()[kitTriangles[i]]) << i;
+    }
+    // A torn vertex takes the texture coordinates most of the corners that
+    // went with it had: every corner of the grid keeps its own (the seam's
+    // one extra triangle is outvoted where it tears with grid corners).
+    ASSERT_LE(drawnBefore.size(), kitTriangles.size());
+    const size_t gridCorners = drawnBefore.size() - 3;
+    for (size_t i = 0; i < gridCorners; ++i)
+        EXPECT_EQ(cloth.GetUVs()[cloth.GetDrawIndices()[i]], uvsBefore[drawnBefore[i]]) << i;
+}
+
+// Two-way collision through the component: the cloth falling on a ball of
+// a rigid body pushes the body down; with a response of 0 it does not.
+TEST_F(ClothMeshTest, TwoWayCollisionPushesARigidBody)
+{
+    float speeds[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        // The two runs side by side, far apart.
+        const Vector3f offset(50.0f * float(run), 0, 0);
+        GameObject& ball = Make("Ball", Vector3f(2, -1.0f, 2) + offset);
+        auto& sphere = Add<SphereCollider>(ball);
+        sphere.SetRadius(0.75f);
+        auto& body = Add<Rigidbody>(ball);
+        body.SetUseGravity(false);
+        Mesh& mesh = Grid(4, true);
+        InteractiveCloth& cloth = NewCloth(mesh);
+        cloth.GetGameObject().QueryTransform()->SetPosition(offset);
+        cloth.SetCollisionResponse(run == 0 ? 0.0f : 1.0f);
+        cloth.SetDensity(5.0f);
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth.GetKitCloth()->GetSettings().collisionResponse, run == 0 ? 0.0f : 1.0f);
+        for (int i = 0; i < 30; ++i)
+            manager->FixedUpdateWith(0.02f);
+        speeds[run] = body.GetVelocity().y;
+    }
+    EXPECT_EQ(speeds[0], 0.0f);
+    EXPECT_LT(speeds[1], -0.01f);
+}
+} // namespace
+
+namespace
+{
+// The surface of a unit cube of 3 x 3 cells a face, every triangle facing
+// out, with normals.
+Mesh& CubeSurfaceMesh(std::vector<int>& owned)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    owned.push_back(mesh->GetInstanceID());
+    constexpr int n = 3;
+    std::vector<Vector3f> points, normals;
+    std::vector<int32_t> triangles;
+    std::map<int, int32_t> index;
+    auto vertex = [&](int x, int y, int z) {
+        const int key = (x * (n + 1) + y) * (n + 1) + z;
+        const auto it = index.find(key);
+        if (it != index.end())
+            return it->second;
+        const Vector3f p(float(x) / n - 0.5f, float(y) / n - 0.5f, float(z) / n - 0.5f);
+        points.push_back(p);
+        normals.push_back(p / Magnitude(p));
+        return index[key] = int32_t(points.size() - 1);
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    auto corner = [&](int u, int v) {
+                        int c[3];
+                        c[axis] = side * n;
+                        c[(axis + 1) % 3] = u;
+                        c[(axis + 2) % 3] = v;
+                        return vertex(c[0], c[1], c[2]);
+                    };
+                    const int32_t a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+                    if (side == 1)
+                        triangles.insert(triangles.end(), {a, b, c, a, c, d});
+                    else
+                        triangles.insert(triangles.end(), {a, c, b, a, d, c});
+                }
+    mesh->SetVertices(points.data(), uint32_t(points.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetTriangles(triangles.data(), uint32_t(triangles.size()), 0);
+    return *mesh;
+}
+
+// The interactive cloth hands its pressure, friction, density and
+// two-way collision to the solver as its flags say: a closed cloth
+// inflates with pressure, and stops inflating once pressure is off.
+TEST_F(ClothMeshTest, PressureInflatesAClosedInteractiveCloth)
+{
+    float volumes[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        InteractiveCloth& cloth = NewCloth(CubeSurfaceMesh(meshes));
+        cloth.GetGameObject().QueryTransform()->SetPosition(Vector3f(20.0f * float(run), 10.0f, 0.0f));
+        cloth.SetUseGravity(false);
+        cloth.SetStretchingStiffness(0.3f);
+        cloth.SetPressure(run == 0 ? 0.0f : 2.0f);
+        cloth.SetFriction(0.25f);
+        cloth.SetDensity(3.0f);
+        cloth.Create();
+        KitCloth* kit = cloth.GetKitCloth();
+        ASSERT_NE(kit, nullptr);
+        EXPECT_EQ(kit->GetSettings().pressure, run == 0 ? 0.0f : 2.0f);
+        EXPECT_EQ(kit->GetSettings().friction, 0.25f);
+        EXPECT_EQ(kit->GetSettings().collisionResponse, 0.0f);
+        EXPECT_NEAR(kit->GetVertexMass() * float(cloth.GetVertexCount()), 3.0f * 6.0f, 1e-4f) << "density times area";
+        EXPECT_NEAR(kit->GetRestVolume(), 1.0f, 1e-4f);
+        for (int i = 0; i < 60; ++i)
+            manager->FixedUpdateWith(0.02f);
+        volumes[run] = kit->ComputeVolume();
+        if (run == 1)
+        {
+            // Pressure off: the cloth gives the volume back.
+            cloth.SetPressure(0.0f);
+            EXPECT_EQ(kit->GetSettings().pressure, 0.0f);
+            for (int i = 0; i < 120; ++i)
+                manager->FixedUpdateWith(0.02f);
+            EXPECT_LT(kit->ComputeVolume(), volumes[1]);
+        }
+    }
+    EXPECT_NEAR(volumes[0], 1.0f, 0.02f);
+    EXPECT_GT(volumes[1], 1.3f);
+}
+} // namespace
+
+namespace
+{
+// A buffer that counts what it is given and can refuse to be mapped.
+class CountingVBO : public BufferedVBO
+{
+public:
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        ++uploads;
+        BufferVertexData(buffer);
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override { indexCount = buffer.count; }
+    void DrawVBO(const ChannelBindings&, UInt32, UInt32 count, GfxPrimitiveType, UInt32, UInt32) override
+    {
+        ++draws;
+        drawnIndices = count;
+    }
+    void DrawCustomIndexed(const ChannelBindings&, void*, UInt32, GfxPrimitiveType, UInt32, UInt32, UInt32) override {}
+    bool MapVertexStream(VertexStreamData& out, unsigned stream) override
+    {
+        ++maps;
+        return !failMaps && BufferedVBO::MapVertexStream(out, stream);
+    }
+    bool IsVertexBufferLost() const override { return lost; }
+
+    int uploads = 0, maps = 0, draws = 0;
+    int32_t indexCount = 0;
+    UInt32 drawnIndices = 0;
+    bool failMaps = false, lost = false;
+};
+
+class CountingDevice : public NullGfxDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        ++created;
+        return new CountingVBO();
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        ++deleted;
+        delete vbo;
+    }
+    int created = 0, deleted = 0;
+};
+
+class ClothBufferTest : public ClothSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        ClothSceneTest::SetUp();
+        device = TEVLO_NEW(CountingDevice, kMemGfxDevice)();
+        SetGfxDevice(device);
+    }
+    void TearDown() override
+    {
+        ClothSceneTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    CountingDevice* device = nullptr;
+};
+
+// The renderer's buffer is rebuilt on new output, on channels it does not
+// hold and when lost; new output in the same layout is written through a
+// mapping, and a mapping that fails draws nothing and tries again next time.
+TEST_F(ClothBufferTest, TheRenderersBufferIsRebuiltOnlyWhenItMustBe)
+{
+    InteractiveCloth* cloth = BuildAndLoad();
+    ASSERT_NE(cloth, nullptr);
+    auto* renderer = static_cast<ClothRenderer*>(cloth->GetGameObject().QueryComponent(ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetVertexBuffer(), nullptr) << "made at load with a device";
+    auto& vbo = *static_cast<CountingVBO*>(renderer->GetVertexBuffer());
+    ChannelBindings plain, tangents;
+    plain.Bind(kShaderChannelVertex, kVertexCompVertex);
+    plain.Bind(kShaderChannelNormal, kVertexCompNormal);
+    tangents = plain;
+    tangents.Bind(kShaderChannelTangent, kVertexCompTexCoord1);
+
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 1);
+    EXPECT_EQ(vbo.draws, 1);
+    EXPECT_EQ(vbo.drawnIndices, 8u * 8u * 6u);
+    EXPECT_EQ(vbo.indexCount, int32_t(8 * 8 * 6));
+    EXPECT_EQ(renderer->GetBufferChannels(), ChannelBit(kChannelVertex) | ChannelBit(kChannelNormal));
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads + vbo.maps, 1) << "nothing new: drawn as it is";
+    EXPECT_EQ(vbo.draws, 2);
+
+    StepCloth(*cloth, 1);
+    renderer->UpdateTransformInfo();
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 1);
+    EXPECT_EQ(vbo.maps, 1) << "new output in the same layout";
+    Vector3f written;
+    std::memcpy(&written, vbo.GetVertexStreamData(0) + 5 * 24, sizeof(written));
+    EXPECT_EQ(written, cloth->GetKitPositions()[5]);
+
+    vbo.failMaps = true;
+    StepCloth(*cloth, 1);
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.draws, 3) << "a failed mapping draws nothing";
+    EXPECT_EQ(renderer->GetBufferChannels(), 0u);
+    vbo.failMaps = false;
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads, 2) << "the next draw builds it again";
+    EXPECT_EQ(vbo.draws, 4);
+
+    // Tangents the mesh lacks are left out and remembered as missing.
+    renderer->Render(0, tangents);
+    EXPECT_EQ(renderer->GetMissingChannels(), ChannelBit(kChannelTangent));
+    EXPECT_EQ(renderer->GetBufferChannels() & ChannelBit(kChannelTangent), 0u);
+    const int before = vbo.uploads + vbo.maps;
+    vbo.lost = true;
+    renderer->Render(0, plain);
+    EXPECT_EQ(vbo.uploads + vbo.maps, before + 1) << "a lost buffer is filled again";
+    vbo.lost = false;
+
+    const int deleted = device->deleted;
+    DestroyObjectChecked(renderer, false);
+    EXPECT_EQ(device->deleted, deleted + 1) << "the renderer gives its buffer back";
+}
+} // namespace
+
+namespace
+{
+// Attachment entries as their flags say: a tearable one lets its corner go
+// when its holder is yanked away, a fixed one drags the corner along; a
+// two-way one pulls its holder's rigid body with the attachment response,
+// a one-way one leaves the body be.
+TEST_F(ClothMeshTest, AttachmentsTearLooseAndPullTheirBodyAsTheirEntriesSay)
+{
+    struct Case
+    {
+        const char* name;
+        bool tearable;
+        bool twoWay;
+        bool body;
+    };
+    const Case cases[] = {
+        {"tearable, yanked", true, false, false},
+        {"fixed, yanked", false, false, false},
+        {"two-way on a body", false, true, true},
+        {"one-way on a body", false, false, true},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        const Vector3f offset(50.0f * float(run++), 0, 0);
+        GameObject& holder = Make("Holder", offset);
+        auto& box = Add<BoxCollider>(holder);
+        box.SetSize(Vector3f(0.4f, 0.4f, 0.4f));
+        Rigidbody* body = nullptr;
+        if (c.body)
+        {
+            body = &Add<Rigidbody>(holder);
+            body->SetUseGravity(false);
+        }
+        InteractiveCloth& cloth = NewCloth(Grid(4, true));
+        cloth.GetGameObject().QueryTransform()->SetPosition(offset);
+        cloth.SetAttachmentResponse(1.0f);
+        Tevlo::ClothAttachment entry;
+        entry.m_Collider = PPtr<Collider>(&box);
+        entry.m_Tearable = c.tearable;
+        entry.m_TwoWayInteraction = c.twoWay;
+        cloth.GetAttachedColliders().push_back(entry);
+        cloth.Create();
+        ASSERT_NE(cloth.GetKitCloth(), nullptr) << c.name;
+        KitCloth& kit = *cloth.GetKitCloth();
+        EXPECT_EQ(kit.GetSettings().attachmentTearFactor, 1.5f) << c.name;
+        EXPECT_EQ(kit.GetSettings().attachmentResponse, 1.0f) << c.name;
+        ASSERT_EQ(cloth.GetInstance()->pins.size(), 1u) << c.name << ": the corner in the box";
+        for (int i = 0; i < 5; ++i)
+            manager->FixedUpdateWith(0.02f);
+        EXPECT_TRUE(kit.IsAttached(0)) << c.name << ": hanging holds";
+        if (!c.body)
+        {
+            holder.QueryTransform()->SetPosition(offset + Vector3f(-3, 0, 0));
+            for (int i = 0; i < 20; ++i)
+                manager->FixedUpdateWith(0.02f);
+            EXPECT_EQ(cloth.GetInstance()->pins.empty(), c.tearable) << c.name;
+            EXPECT_EQ(kit.IsAttached(0), !c.tearable) << c.name;
+            const float fromHolder = Magnitude(kit.GetPositions()[0] - (offset + Vector3f(-3, 0, 0)));
+            if (c.tearable)
+            {
+                EXPECT_GT(fromHolder, 1.0f) << c.name;
+            }
+            else
+                EXPECT_LT(fromHolder, 1e-4f) << c.name;
+        }
+        else
+        {
+            for (int i = 0; i < 25; ++i)
+                manager->FixedUpdateWith(0.02f);
+            if (c.twoWay)
+            {
+                EXPECT_LT(body->GetVelocity().y, -1e-3f) << c.name << ": the hanging cloth pulls its holder down";
+            }
+            else
+                EXPECT_EQ(body->GetVelocity(), Vector3f(0, 0, 0)) << c.name;
+        }
+        for (const Vector3f& p : kit.GetPositions())
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.name;
+    }
+}
+
+// Self-collision goes on and off in the solver with the component's flag,
+// at the component's thickness.
+TEST_F(ClothMeshTest, SelfCollisionReachesTheSolver)
+{
+    InteractiveCloth& cloth = NewCloth(Grid(4, true));
+    cloth.SetThickness(0.05f);
+    cloth.SetSelfCollision(true);
+    cloth.Create();
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().thickness, 0.05f);
+    cloth.SetSelfCollision(false);
+    EXPECT_FALSE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    cloth.SetSelfCollision(true);
+    EXPECT_TRUE(cloth.GetKitCloth()->GetSettings().selfCollision);
+    cloth.SetAttachmentTearFactor(2.0f);
+    cloth.SetAttachmentResponse(0.7f);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().attachmentTearFactor, 3.0f);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSettings().attachmentResponse, 0.7f);
+    for (int i = 0; i < 20; ++i)
+        manager->FixedUpdateWith(0.02f);
+    for (const Vector3f& p : cloth.GetKitPositions())
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 } // namespace

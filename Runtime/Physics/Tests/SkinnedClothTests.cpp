@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Player/TimeManager.h"
@@ -154,5 +156,46 @@ TEST_F(SkinnedClothTest, DisablingUnlinksTheRendererAndEnablingBlendsInAgain)
     EXPECT_EQ(renderer->GetAttachedCloth(), &cloth);
     EXPECT_EQ(cloth.GetBlendScale(), 0.0f);
     EXPECT_EQ(cloth.GetPauseCount(), 0);
+}
+} // namespace
+
+namespace
+{
+// A level change rebuilds the physics scenes and frees every cloth scene: a
+// cloth that lives on goes into a new one at the next cloth step and keeps
+// simulating; one destroyed with its level leaves nothing behind.
+TEST_F(SkinnedClothTest, ALevelChangeReleasesTheClothScenes)
+{
+    SkinnedCloth& cloth = Build();
+    for (int i = 0; i < 3; ++i)
+        Frame(cloth);
+    ASSERT_NE(cloth.GetInstance(), nullptr);
+    ASSERT_NE(cloth.GetInstance()->scene, nullptr);
+    EXPECT_GE(SkinnedCloth::GetClothSceneCount(), 1);
+
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Invoke();
+    EXPECT_EQ(SkinnedCloth::GetClothSceneCount(), 0) << "no scene is left to step";
+    EXPECT_EQ(cloth.GetInstance()->scene, nullptr) << "the cloth forgot its scene";
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+
+    // Moving the bone moves the cloth only if it is stepped again.
+    const Vector3f before = OwnPosition((kCells + 1) * (kCells + 1) - 1);
+    Frame(cloth);
+    EXPECT_EQ(SkinnedCloth::GetClothSceneCount(), 1);
+    ASSERT_NE(cloth.GetInstance()->scene, nullptr);
+    EXPECT_EQ(cloth.GetInstance()->scene->GetClothCount(), 1u);
+    for (int i = 0; i < 10; ++i)
+        Frame(cloth);
+    const Vector3f after = OwnPosition((kCells + 1) * (kCells + 1) - 1);
+    EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z));
+    EXPECT_NE(std::memcmp(&before, &after, sizeof(before)), 0) << "simulated in its new scene";
+
+    // The cloth goes with its level: the rebuild leaves no scene.
+    DestroyObjectChecked(&cloth, false);
+    GetGlobalCallbackList(kDidUnloadLevelObjectsCallbacks).Invoke();
+    EXPECT_EQ(SkinnedCloth::GetClothSceneCount(), 0);
+    SkinnedCloth::BeginClothSimulation();
+    SkinnedCloth::EndClothSimulation();
+    EXPECT_EQ(SkinnedCloth::GetClothSceneCount(), 0);
 }
 } // namespace
