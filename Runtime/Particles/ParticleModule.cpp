@@ -1,0 +1,24 @@
+#include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+void BeginStep() { ParticleSystem::BeginUpdateAll(); }
+void EndStep() { ParticleSystem::EndUpdateAll(); }
+} // namespace
+
+void InstallParticleModule()
+{
+    ClassImplementation implementation;
+    implementation.classID = ParticleSystem::kClassID;
+    implementation.factory = &ProduceObjectOfClass<ParticleSystem>;
+    implementation.size = int(sizeof(ParticleSystem));
+    implementation.initialize = &ParticleSystem::InitializeClass;
+    SetClassImplementation(implementation);
+
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.beginParticleUpdate = &BeginStep;
+    steps.endParticleUpdate = &EndStep;
+}

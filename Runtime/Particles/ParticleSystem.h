@@ -1,0 +1,144 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Objects/Component.h"
+#include "Runtime/Particles/CollisionModule.h"
+#include "Runtime/Particles/ColorModules.h"
+#include "Runtime/Particles/EmissionModule.h"
+#include "Runtime/Particles/InitialModule.h"
+#include "Runtime/Particles/ParticleBuffer.h"
+#include "Runtime/Particles/RotationModules.h"
+#include "Runtime/Particles/ShapeModule.h"
+#include "Runtime/Particles/SizeModules.h"
+#include "Runtime/Particles/VelocityModules.h"
+
+// What the renderer hands the system's render-data pass: output arrays of
+// `capacity` entries. `frames` is allocated by the pass when the UV module
+// needs it and stays null otherwise.
+struct ParticleRenderData
+{
+    ColorRGBA32* colors = nullptr;
+    float* sizes = nullptr;
+    float* frames = nullptr;
+    size_t capacity = 0;
+};
+
+class ParticleSystem;
+
+// The renderer reaches the system's update through these: its settings are
+// snapshot before a job starts, and the bounds are handed back after it.
+// Installed by the renderer; null while there is none.
+struct ParticleSystemRendererHooks
+{
+    // Fills the render mode, velocity scale and length scale of the state.
+    void (*snapshot)(ParticleSystem& system, ParticleSystemPlaybackState& state) = nullptr;
+    // Bounds in simulation space; min > max for an empty box.
+    void (*setBounds)(ParticleSystem& system, const Vector3f& minimum, const Vector3f& maximum) = nullptr;
+};
+void SetParticleSystemRendererHooks(const ParticleSystemRendererHooks& hooks);
+
+// Caps of bounded work.
+constexpr int kMaxParticleStepsPerUpdate = 1000;
+constexpr int kMaxParticleSimulateSteps = 10000;
+
+// One modular particle effect: main settings, run-time state, the live and
+// the newly added particles, and one instance of every module.
+class ParticleSystem : public Component
+{
+public:
+    static constexpr int kClassID = 198;
+    ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
+    int GetClassID() const override { return kClassID; }
+    static void InitializeClass();
+
+    void AwakeFromLoad(int awakeMode) override;
+    void Deactivate(int deactivateMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+
+    // Playback (main thread; callers that may run during the jobs sync first).
+    void Play(bool allowPrewarm = true);
+    void Stop();
+    void Pause();
+    void Clear(bool refreshBounds = true);
+    void Simulate(float t, bool restart);
+    void Prewarm();
+    void SetEmissionEnabled(bool enabled);
+    // Emits `count` particles at once at the current cycle time.
+    void Emit(int count);
+    bool IsPlaying() const { return m_State.playing; }
+    bool IsStopped() const { return m_State.stopped; }
+    bool IsAlive() const { return m_State.playing || m_Particles.GetCount() > 0; }
+
+    // The frame (player loop): begin after Update, end after the audio update.
+    static void BeginUpdateAll();
+    static void BeginUpdateAll(float deltaTime);
+    static void EndUpdateAll();
+    static void SyncJobs();
+    static int GetActiveCount();
+    static ParticleSystem* GetActive(int index);
+    static bool JobsInFlight();
+
+    // One system on the calling thread (Simulate).
+    void UpdateImmediate(float time, bool fixedSteps);
+    // Render data of [from, to) for the renderer.
+    void ApplyRenderModules(const ParticleBuffer& ps, ParticleRenderData& out, size_t from, size_t to) const;
+    void GetTextureSheetTiles(int& x, int& y) const;
+    bool IsProceduralCapable() const;
+
+    ParticleBuffer& GetParticles() { return m_Particles; }
+    const ParticleBuffer& GetParticles() const { return m_Particles; }
+    ParticleSystemMainSettings& GetSettings() { return m_Settings; }
+    const ParticleSystemMainSettings& GetSettings() const { return m_Settings; }
+    ParticleSystemPlaybackState& GetState() { return m_State; }
+    const ParticleSystemPlaybackState& GetState() const { return m_State; }
+    int GetActiveListIndex() const { return m_ActiveIndex; }
+    void EnableRotationAxes();
+    void EnableRotationalSpeeds();
+
+    InitialModule initialModule;
+    ShapeModule shapeModule;
+    EmissionModule emissionModule;
+    SizeModule sizeModule;
+    RotationModule rotationModule;
+    ColorModule colorModule;
+    UVModule uvModule;
+    VelocityModule velocityModule;
+    ForceModule forceModule;
+    ExternalForcesModule externalForcesModule;
+    ClampVelocityModule clampVelocityModule;
+    SizeBySpeedModule sizeBySpeedModule;
+    RotationBySpeedModule rotationBySpeedModule;
+    ColorBySpeedModule colorBySpeedModule;
+    CollisionModule collisionModule;
+    SubModule subModule;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferModules(TransferFunction& transfer);
+
+    void AddToActiveList();
+    void RemoveFromActiveList();
+    void PrepareForUpdate(float dt, bool fixedSteps);
+    void Update(float dt, bool fixedSteps, int maxSteps);
+    void UpdateSteps(float step, int maxSteps);
+    void FinishUpdate();
+    void UpdateModules(size_t from, size_t to, float dt);
+    void UpdateParticles(size_t first, float step);
+    void Integrate(size_t first, float step);
+    void EmitParticles(float t, float step, const EmissionModule::Counts& counts, int stepsRemaining);
+    void StartParticles(const Matrix4x4f& emission, size_t first, float step, float t, uint32_t rateCount, int stepsRemaining);
+    void MergeNewParticles();
+    void UpdateBounds();
+    bool ComputePrewarmTime(float& time, float t);
+    static float GetStepLength(float dt, bool fixedSteps, float fixedDelta);
+    static void* UpdateJob(void* system);
+
+    ParticleBuffer m_Particles;
+    ParticleBuffer m_NewParticles;
+    ParticleSystemMainSettings m_Settings;
+    ParticleSystemPlaybackState m_State;
+    float m_FrameDelta = 1.0f;
+    int m_ActiveIndex = -1;
+};
