@@ -160,7 +160,7 @@ void ParticleBuffer::SetExtraArrayCount(int count)
 
 size_t ParticleBuffer::GetBytesPerParticle() const
 {
-    size_t bytes = 3 * sizeof(Vector3f) + sizeof(float) * 4 + sizeof(ColorRGBA32) + sizeof(uint32_t) + sizeof(float);
+    size_t bytes = 3 * sizeof(Vector3f) + sizeof(float) * 4 + sizeof(ColorRGBA32) + sizeof(uint32_t);
     if (m_UsesRotationalSpeeds)
         bytes += sizeof(float);
     if (m_UsesAxes)
