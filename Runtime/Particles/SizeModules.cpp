@@ -75,9 +75,10 @@ void UVModule::CheckConsistency()
 
 void UVModule::Update(const ParticleBuffer& ps, float* frames, size_t from, size_t to) const
 {
-    const float rowSize = float(tilesX) * (1.0f / float(int64_t(tilesX) * tilesY));
-    // The row of a fixed index: rowIndex / tilesY of the sheet, in whole rows.
-    const float fixedRowStart = rowSize * float(rowIndex);
+    // Rows start at row / tilesY exactly: a row size multiplied back up
+    // (41 columns × 2 rows gives 0.49999997) would land in the row above.
+    const float rowSize = 1.0f / float(tilesY);
+    const float fixedRowStart = float(rowIndex) / float(tilesY);
     for (size_t i = from; i < to; ++i)
     {
         const float u = NormalizedAge(ps, i);
@@ -104,7 +105,7 @@ void UVModule::Update(const ParticleBuffer& ps, float* frames, size_t from, size
         {
             int row = int(std::floor(float(tilesY) * ParticleRandomFloat(ps.randomSeed[i], kRowSalt)));
             row = std::min(row, tilesY - 1);
-            const float rowStart = rowSize * float(row);
+            const float rowStart = float(row) / float(tilesY);
             frames[i] = (1.0f - f) * rowStart + f * (rowSize + rowStart);
         }
     }
