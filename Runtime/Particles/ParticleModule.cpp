@@ -7,6 +7,15 @@ namespace
 {
 void BeginStep() { ParticleSystem::BeginUpdateAll(); }
 void EndStep() { ParticleSystem::EndUpdateAll(); }
+
+// Renderers are updated only once no particle job runs any more.
+void (*g_UpdateRenderers)() = nullptr;
+void UpdateRenderersStep()
+{
+    ParticleSystem::SyncJobs();
+    if (g_UpdateRenderers != nullptr)
+        g_UpdateRenderers();
+}
 } // namespace
 
 void InstallParticleModule()
@@ -21,4 +30,9 @@ void InstallParticleModule()
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;
     steps.endParticleUpdate = &EndStep;
+    if (steps.updateAllRenderers != &UpdateRenderersStep)
+    {
+        g_UpdateRenderers = steps.updateAllRenderers;
+        steps.updateAllRenderers = &UpdateRenderersStep;
+    }
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -6,6 +7,7 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -19,6 +21,8 @@ void EnsureParticleEngine()
     if (s_Done)
         return;
     s_Done = true;
+    InstallRendererModule();
+    InstallTextureModule();
     InstallParticleModule();
     InstallPlayerEngineServices();
     RegisterPlayerClasses();
