@@ -1,6 +1,7 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
@@ -26,6 +27,7 @@ void InstallParticleModule()
     implementation.size = int(sizeof(ParticleSystem));
     implementation.initialize = &ParticleSystem::InitializeClass;
     SetClassImplementation(implementation);
+    InstallParticleSystemRenderer();
 
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;

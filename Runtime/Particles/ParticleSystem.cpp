@@ -806,15 +806,7 @@ void ParticleSystem::FinishUpdate()
     m_State.deferredSubEmission = false;
     MergeNewParticles();
     if (g_RendererHooks.setBounds != nullptr)
-    {
-        if (m_Particles.GetCount() == 0)
-        {
-            const float inf = std::numeric_limits<float>::infinity();
-            g_RendererHooks.setBounds(*this, Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));
-        }
-        else
-            g_RendererHooks.setBounds(*this, m_State.minBounds, m_State.maxBounds);
-    }
+        g_RendererHooks.setBounds(*this, m_State.minBounds, m_State.maxBounds);
 }
 
 void ParticleSystem::ApplyRenderModules(const ParticleBuffer& ps, ParticleRenderData& out, size_t from, size_t to) const

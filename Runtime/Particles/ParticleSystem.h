@@ -31,7 +31,7 @@ struct ParticleSystemRendererHooks
 {
     // Fills the render mode, velocity scale and length scale of the state.
     void (*snapshot)(ParticleSystem& system, ParticleSystemPlaybackState& state) = nullptr;
-    // Bounds in simulation space; min > max for an empty box.
+    // Bounds in simulation space (a zero box without particles).
     void (*setBounds)(ParticleSystem& system, const Vector3f& minimum, const Vector3f& maximum) = nullptr;
 };
 void SetParticleSystemRendererHooks(const ParticleSystemRendererHooks& hooks);

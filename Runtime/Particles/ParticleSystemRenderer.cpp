@@ -1,0 +1,449 @@
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/SaturatingConversion.h"
+#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/RendererBatcher.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+Vector3f Rotate(const Matrix4x4f& m, const Vector3f& v) { return m.MultiplyVector3(v); }
+
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+// A sort key of a float, saturated into 32 bits (NaN sorts as 0).
+int32_t SortKey(float v)
+{
+    const double key = 40000.0 * double(v);
+    if (!(key == key))
+        return 0;
+    if (key >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (key <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(key);
+}
+
+ParticleSystemRenderer* RendererOf(ParticleSystem& system)
+{
+    GameObject* go = system.GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponentOfType<ParticleSystemRenderer>() : nullptr;
+}
+
+void SnapshotRenderer(ParticleSystem& system, ParticleSystemPlaybackState& state)
+{
+    if (ParticleSystemRenderer* r = RendererOf(system))
+    {
+        state.renderMode = r->m_RenderMode;
+        state.velocityScale = r->m_VelocityScale;
+        state.lengthScale = r->m_LengthScale;
+    }
+}
+
+void SetRendererBounds(ParticleSystem& system, const Vector3f& minimum, const Vector3f& maximum)
+{
+    ParticleSystemRenderer* r = RendererOf(system);
+    if (r == nullptr)
+        return;
+    AABB box((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    if (!system.GetSettings().moveWithTransform)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        r->GetRenderingTransform().GetPositionAndRotation(position, rotation);
+        AABB local;
+        InverseTransformAABB(box, position, rotation, local);
+        box = local;
+    }
+    r->SetLocalAABB(box);
+}
+
+struct TempArray
+{
+    void* data = nullptr;
+    explicit TempArray(size_t bytes)
+    {
+        if (bytes > 0)
+            data = AllocateWithLabel(bytes, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    ~TempArray()
+    {
+        if (data != nullptr)
+            TEVLO_FREE(kMemTempAlloc, data);
+    }
+    TempArray(const TempArray&) = delete;
+    TempArray& operator=(const TempArray&) = delete;
+};
+} // namespace
+
+ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode)
+    : Renderer(kRendererParticleSystem, label, mode)
+    , m_Bounds(AABB::zero)
+{
+    SetVisible(false);
+}
+
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    // A job may still read this renderer's snapshot owner.
+    ParticleSystem::SyncJobs();
+}
+
+void ParticleSystemRenderer::InitializeClass() {}
+
+template<class TransferFunction>
+void ParticleSystemRenderer::TransferFields(TransferFunction& transfer)
+{
+    Renderer::Transfer(transfer);
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale");
+    transfer.Transfer(m_LengthScale, "m_LengthScale");
+    transfer.Transfer(m_SortingFudge, "m_SortingFudge");
+    transfer.Transfer(m_NormalDirection, "m_NormalDirection");
+    transfer.Transfer(m_SortMode, "m_SortMode");
+    static const char* const kMeshes[4] = {"m_Mesh", "m_Mesh1", "m_Mesh2", "m_Mesh3"};
+    for (int i = 0; i < 4; ++i)
+        transfer.Transfer(m_Meshes[i], kMeshes[i]);
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        CheckConsistency();
+}
+TEVLO_IMPLEMENT_TRANSFERS(ParticleSystemRenderer);
+
+void ParticleSystemRenderer::Reset()
+{
+    Renderer::Reset();
+    m_RenderMode = kParticleRenderBillboard;
+    m_MaxParticleSize = 0.5f;
+    m_CameraVelocityScale = 0.0f;
+    m_VelocityScale = 0.0f;
+    m_LengthScale = 2.0f;
+    m_SortingFudge = 0.0f;
+    m_NormalDirection = 1.0f;
+    m_SortMode = kParticleSortNone;
+    for (PPtr<Mesh>& mesh : m_Meshes)
+        mesh = PPtr<Mesh>();
+    m_Bounds = AABB::zero;
+    SetVisible(false);
+}
+
+void ParticleSystemRenderer::CheckConsistency()
+{
+    Renderer::CheckConsistency();
+    m_MaxParticleSize = m_MaxParticleSize > 0.0f ? m_MaxParticleSize : 0.0f;
+    m_NormalDirection = m_NormalDirection >= 0.0f ? std::min(1.0f, m_NormalDirection) : 0.0f;
+    for (float* v : {&m_CameraVelocityScale, &m_VelocityScale, &m_SortingFudge})
+        *v = std::isfinite(*v) ? *v : 0.0f;
+    m_LengthScale = std::isfinite(m_LengthScale) ? m_LengthScale : 2.0f;
+}
+
+void ParticleSystemRenderer::AwakeFromLoad(int awakeMode) { Renderer::AwakeFromLoad(awakeMode); }
+
+void ParticleSystemRenderer::Deactivate(int deactivateMode)
+{
+    ParticleSystem::SyncJobs();
+    Renderer::Deactivate(deactivateMode);
+}
+
+void ParticleSystemRenderer::UpdateRenderer()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (go != nullptr && go->QueryComponentOfType<ParticleSystem>() != nullptr)
+    {
+        SetVisible(true);
+        BoundsChanged();
+    }
+    else
+        SetQueuedForUpdate(false);
+    Renderer::UpdateRenderer();
+}
+
+void ParticleSystemRenderer::SetLocalAABB(const AABB& box)
+{
+    m_Bounds = box;
+    BoundsChanged();
+}
+
+void ParticleSystemRenderer::UpdateLocalAABB() { m_LocalAABB = m_Bounds; }
+
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    Transform& t = GetRenderingTransform();
+    if (m_TransformDirty)
+    {
+        m_InverseScale = 1.0f;
+        m_TransformType = t.ComputeLocalToWorldMatrix(m_WorldMatrix);
+    }
+    if (!m_BoundsDirty)
+        return;
+    m_LocalAABB = m_Bounds;
+    Vector3f position;
+    Quaternionf rotation;
+    t.GetPositionAndRotation(position, rotation);
+    TransformAABBByPositionRotation(m_Bounds, position, rotation, m_WorldAABB);
+}
+
+void ParticleSystemRenderer::SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode)
+{
+    const size_t n = ps.GetCount();
+    if (n < 2 || mode < kParticleSortByDistance || mode > kParticleSortOldestFirst)
+        return;
+    const Vector3f d(m.m_Data[2], m.m_Data[6], m.m_Data[10]);
+    std::vector<std::pair<int32_t, uint32_t>, StlAllocatorWithLabel<std::pair<int32_t, uint32_t>, kMemTempAlloc>> keys(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float age = ps.startLifetime[i] - ps.lifetime[i];
+        const float value = mode == kParticleSortByDistance ? Dot(d, ps.position[i]) : (mode == kParticleSortYoungestFirst ? age : -age);
+        keys[i] = {SortKey(value), uint32_t(i)};
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<uint32_t, StlAllocatorWithLabel<uint32_t, kMemTempAlloc>> dest(n);
+    for (size_t i = 0; i < n; ++i)
+        dest[keys[i].second] = uint32_t(i);
+    for (size_t i = 0; i < n; ++i)
+        while (dest[i] != i)
+        {
+            const uint32_t j = dest[i];
+            ps.SwapParticles(i, j);
+            std::swap(dest[i], dest[j]);
+        }
+}
+
+void ParticleSystemRenderer::FillRenderParams(ParticleRenderParams& p, const ParticleSystem& system, const Camera* camera,
+    const Matrix4x4f& view, const ParticleRenderData& data) const
+{
+    p.view = view;
+    if (camera != nullptr)
+    {
+        p.cameraVelocity = Rotate(view, camera->GetVelocity());
+        const float W = camera->CalculateFarPlaneWorldSpaceLength();
+        if (camera->GetOrthographic())
+            p.sizeLimitConstant = W * m_MaxParticleSize, p.sizeLimitPerDepth = 0.0f;
+        else
+            p.sizeLimitPerDepth = -(W * m_MaxParticleSize) / camera->GetFar(), p.sizeLimitConstant = 0.0f;
+    }
+    system.GetTextureSheetTiles(p.tilesX, p.tilesY);
+    p.tileCount = float(p.tilesX) * float(p.tilesY);
+    p.tileWidth = 1.0f / float(p.tilesX);
+    p.tileHeight = 1.0f / float(p.tilesY);
+    p.usesFrames = data.frames != nullptr;
+    const float theta = m_NormalDirection * 90.0f * 0.017453292f;
+    p.normalBend = 0.70710677f * std::cos(theta);
+    if (m_RenderMode == kParticleRenderVertical)
+    {
+        const Vector3f b = Rotate(view, Vector3f(0.0f, 0.0f, 1.0f));
+        const Vector3f w = NormalizeOrZero(Cross(Vector3f(0.0f, 1.0f, 0.0f), b));
+        p.xSpan = Rotate(view, w);
+        p.ySpan = Rotate(view, Vector3f(0.0f, 1.0f, 0.0f));
+    }
+    else
+    {
+        p.xSpan = Rotate(view, Vector3f(-1.0f, 0.0f, 0.0f));
+        p.ySpan = Rotate(view, Vector3f(0.0f, 0.0f, 1.0f));
+    }
+    Vector3f n(0.0f, 0.0f, 1.0f);
+    if (m_RenderMode == kParticleRenderHorizontal || m_RenderMode == kParticleRenderVertical)
+        n = Rotate(view, NormalizeOrZero(Cross(p.xSpan, p.ySpan)));
+    Matrix4x4f iv;
+    InvertAffineMatrix4x4(view, iv);
+    p.normalBase = Rotate(iv, n * std::sin(theta));
+}
+
+bool ParticleSystemRenderer::GenerateQuadVertices(const ParticleRenderParams& p, const Matrix4x4f& mv, const Matrix4x4f& iv,
+    const ParticleBuffer& ps, const ParticleRenderData& data, ParticleQuadVertex* out, size_t first, size_t count) const
+{
+    const int mode = m_RenderMode;
+    if (mode < kParticleRenderBillboard || mode > kParticleRenderVertical)
+        return false;
+    const float sheetMax = std::max(0.0f, p.tileCount - 1.0f);
+    for (size_t i = first; i < first + count; ++i, out += 4)
+    {
+        const Vector3f c = mv.MultiplyPoint3(ps.position[i]);
+        const float unlimited = data.sizes[i];
+        const float limit = p.sizeLimitConstant + p.sizeLimitPerDepth * c.z;
+        const float size = std::min(unlimited, limit);
+        const float h = size * 0.5f;
+        Vector3f corner[4], dir[4];
+        if (mode == kParticleRenderBillboard)
+        {
+            const float s = std::sin(ps.rotation[i]), k = std::cos(ps.rotation[i]);
+            dir[0] = Vector3f(s - k, s + k, 0.0f);
+            dir[1] = Vector3f(s + k, k - s, 0.0f);
+            dir[2] = dir[0] * -1.0f;
+            dir[3] = dir[1] * -1.0f;
+            for (int j = 0; j < 4; ++j)
+                corner[j] = c + dir[j] * h;
+        }
+        else if (mode == kParticleRenderStretch)
+        {
+            const Vector3f v = Rotate(mv, ps.velocity[i] + ps.animatedVelocity[i]) - p.cameraVelocity * m_CameraVelocityScale;
+            Vector3f tail = c;
+            Vector3f side(1.0f, 0.0f, 0.0f);
+            const float sq = SqrMagnitude(v);
+            if (sq > 1e-5f)
+            {
+                const float factor = m_VelocityScale + m_LengthScale * unlimited / std::sqrt(sq);
+                tail = c - v * factor;
+                const Vector3f cross = Cross(tail, c);
+                const float len = std::sqrt(cross.x * cross.x + cross.y * cross.y);
+                side = len > 0.0f ? Vector3f(cross.x / len, cross.y / len, 0.0f) : Vector3f(0.0f, 0.0f, 0.0f);
+            }
+            corner[0] = c + side * h;
+            corner[1] = tail + side * h;
+            corner[2] = tail - side * h;
+            corner[3] = c - side * h;
+            dir[0] = dir[1] = side;
+            dir[2] = dir[3] = side * -1.0f;
+        }
+        else
+        {
+            const float a = ps.rotation[i] + 0.78539819f;
+            const Vector3f d1 = p.xSpan * std::cos(a) + p.ySpan * std::sin(a);
+            const Vector3f d2 = p.ySpan * std::cos(a) - p.xSpan * std::sin(a);
+            corner[0] = c + d1 * h;
+            corner[1] = c + d2 * h;
+            corner[2] = c - d1 * h;
+            corner[3] = c - d2 * h;
+            dir[0] = d1, dir[1] = d2, dir[2] = d1 * -1.0f, dir[3] = d2 * -1.0f;
+        }
+        float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+        float next[4][2];
+        float blend = 0.0f;
+        std::copy(&uv[0][0], &uv[0][0] + 8, &next[0][0]);
+        if (p.usesFrames)
+        {
+            // Sheet positions outside 0..1 or NaN stay on the sheet.
+            float f = p.tileCount * data.frames[i];
+            f = f >= 0.0f ? std::min(f, sheetMax + 0.99999994f) : 0.0f;
+            const uint32_t tile = uint32_t(f);
+            blend = f - float(tile);
+            const auto place = [&p](uint32_t t, float (*q)[2]) {
+                const uint32_t row = t / uint32_t(p.tilesX);
+                const uint32_t column = t - row * uint32_t(p.tilesX);
+                const float u = p.tileWidth * float(column);
+                const float bottom = (1.0f - p.tileHeight) - p.tileHeight * float(row);
+                const float top = p.tileHeight + bottom;
+                q[0][0] = u, q[0][1] = top;
+                q[1][0] = u + p.tileWidth, q[1][1] = top;
+                q[2][0] = u + p.tileWidth, q[2][1] = bottom;
+                q[3][0] = u, q[3][1] = bottom;
+            };
+            place(tile, uv);
+            place(tile + 1, next);
+        }
+        const ColorRGBA32 color = data.colors[i];
+        for (int j = 0; j < 4; ++j)
+        {
+            ParticleQuadVertex& v = out[j];
+            v.position = corner[j];
+            v.normal = p.normalBase + Rotate(iv, dir[j]) * p.normalBend;
+            v.color = color;
+            v.uv[0] = uv[j][0];
+            v.uv[1] = uv[j][1];
+            v.tangent[0] = next[j][0];
+            v.tangent[1] = next[j][1];
+            v.tangent[2] = blend;
+            v.tangent[3] = 0.0f;
+        }
+    }
+    return true;
+}
+
+void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
+{
+    m_LastChunks = 0;
+    ParticleSystem::SyncJobs();
+    GameObject* go = GetGameObjectPtr();
+    ParticleSystem* system = go != nullptr ? go->QueryComponentOfType<ParticleSystem>() : nullptr;
+    if (system == nullptr || system->GetParticles().GetCount() == 0)
+        return;
+    DrawParticles(*system, channels);
+}
+
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelBindings& channels)
+{
+    // Mesh particles are not drawn by this renderer yet, and an unknown
+    // mode has no vertex writer: neither takes a chunk.
+    if (m_RenderMode < kParticleRenderBillboard || m_RenderMode > kParticleRenderVertical)
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f view(device.GetViewMatrix());
+    ParticleBuffer& ps = system.GetParticles();
+    const size_t total = ps.GetCount();
+    Matrix4x4f local = ParticleIdentityMatrix();
+    if (system.GetSettings().moveWithTransform)
+        local = system.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
+    const Matrix4x4f mv = view * local;
+    Matrix4x4f iv;
+    InvertAffineMatrix4x4(view, iv);
+
+    TempArray colors(total * sizeof(ColorRGBA32)), sizes(total * sizeof(float));
+    TempArray frames(system.uvModule.enabled ? total * sizeof(float) : 0);
+    ParticleRenderData data;
+    data.colors = static_cast<ColorRGBA32*>(colors.data);
+    data.sizes = static_cast<float*>(sizes.data);
+    data.frames = static_cast<float*>(frames.data);
+    data.capacity = total;
+    if (m_SortMode != kParticleSortNone)
+        SortParticles(mv, ps, m_SortMode);
+    system.ApplyRenderModules(ps, data, 0, total);
+    ParticleRenderParams params;
+    FillRenderParams(params, system, camera, view, data);
+
+    Matrix4x4f identity = ParticleIdentityMatrix();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (size_t first = 0; first < total;)
+    {
+        const size_t k = std::min(total - first, size_t(kMaxParticlesPerChunk));
+        void* vertices = nullptr;
+        if (!vbo.GetChunk(kParticleQuadChannels, uint32_t(4 * k), 0, kDrawQuads, &vertices, nullptr))
+            return;
+        GenerateQuadVertices(params, mv, iv, ps, data, static_cast<ParticleQuadVertex*>(vertices), first, k);
+        vbo.ReleaseChunk(uint32_t(4 * k), 0);
+        device.SetViewMatrix(identity.GetPtr());
+        if (const ShaderPropertyBlock* block = GetCustomProperties())
+            device.SetMaterialProperties(*block);
+        vbo.DrawChunk(channels);
+        device.SetViewMatrix(view.GetPtr());
+        ++m_LastChunks;
+        first += k;
+    }
+}
+
+void InstallParticleSystemRenderer()
+{
+    ClassImplementation implementation;
+    implementation.classID = ParticleSystemRenderer::kClassID;
+    implementation.factory = &ProduceObjectOfClass<ParticleSystemRenderer>;
+    implementation.size = int(sizeof(ParticleSystemRenderer));
+    implementation.initialize = &ParticleSystemRenderer::InitializeClass;
+    SetClassImplementation(implementation);
+    ParticleSystemRendererHooks hooks;
+    hooks.snapshot = &SnapshotRenderer;
+    hooks.setBounds = &SetRendererBounds;
+    SetParticleSystemRendererHooks(hooks);
+}

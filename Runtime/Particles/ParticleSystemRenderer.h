@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
+
+class Mesh;
+class Camera;
+
+enum ParticleSortMode : int
+{
+    kParticleSortNone = 0,
+    kParticleSortByDistance = 1,
+    kParticleSortYoungestFirst = 2,
+    kParticleSortOldestFirst = 3,
+};
+
+// Particles per chunk of the dynamic vertex buffer (four vertices each).
+constexpr int kMaxParticlesPerChunk = 5333;
+
+// One interleaved quad vertex: position, normal, colour, texture coordinate
+// and tangent (the second frame's coordinate and the blend).
+struct ParticleQuadVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+    float uv[2];
+    float tangent[4];
+};
+static_assert(sizeof(ParticleQuadVertex) == 52, "a quad vertex is 52 bytes");
+constexpr uint32_t kParticleQuadChannels = 47;
+
+// The camera-dependent values of one draw.
+struct ParticleRenderParams
+{
+    Matrix4x4f view;
+    Vector3f cameraVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    int tilesX = 1, tilesY = 1;
+    float sizeLimitPerDepth = 0.0f;
+    float sizeLimitConstant = 0.0f;
+    float tileCount = 1.0f;
+    float tileWidth = 1.0f, tileHeight = 1.0f;
+    Vector3f xSpan = Vector3f(-1.0f, 0.0f, 0.0f);
+    Vector3f ySpan = Vector3f(0.0f, 0.0f, 1.0f);
+    bool usesFrames = false;
+    float normalBend = 0.0f;
+    Vector3f normalBase = Vector3f(0.0f, 0.0f, 0.0f);
+};
+
+// Draws the particles of the particle system on its game object.
+class ParticleSystemRenderer : public Renderer
+{
+public:
+    static constexpr int kClassID = 199;
+    ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
+    ~ParticleSystemRenderer() override;
+    int GetClassID() const override { return kClassID; }
+    static void InitializeClass();
+
+    void AwakeFromLoad(int awakeMode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void Deactivate(int deactivateMode) override;
+    TEVLO_DECLARE_TRANSFERS();
+
+    void UpdateTransformInfo() override;
+    void UpdateLocalAABB() override;
+    void UpdateRenderer() override;
+    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    float GetSortingFudge() const override { return m_SortingFudge; }
+
+    // The particle bounds in the renderer's local space.
+    void SetLocalAABB(const AABB& box);
+    const AABB& GetParticleBounds() const { return m_Bounds; }
+
+    // Particles of [first, first + count) as quads into `target`; nothing
+    // for the mesh mode or an unknown mode (returns false then).
+    bool GenerateQuadVertices(const ParticleRenderParams& params, const Matrix4x4f& mv, const Matrix4x4f& iv, const ParticleBuffer& ps,
+        const ParticleRenderData& data, ParticleQuadVertex* target, size_t first, size_t count) const;
+    void FillRenderParams(ParticleRenderParams& params, const ParticleSystem& system, const Camera* camera, const Matrix4x4f& view,
+        const ParticleRenderData& data) const;
+    static void SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode);
+    // Chunks drawn by the last Render (tests read them).
+    int GetLastChunkCount() const { return m_LastChunks; }
+
+    int m_RenderMode = kParticleRenderBillboard;
+    float m_MaxParticleSize = 0.5f;
+    float m_CameraVelocityScale = 0.0f;
+    float m_VelocityScale = 0.0f;
+    float m_LengthScale = 2.0f;
+    float m_SortingFudge = 0.0f;
+    float m_NormalDirection = 1.0f;
+    int m_SortMode = kParticleSortNone;
+    PPtr<Mesh> m_Meshes[4];
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    void DrawParticles(ParticleSystem& system, const ChannelBindings& channels);
+
+    AABB m_Bounds;
+    int m_LastChunks = 0;
+};
+
+// Installs the renderer class and its hooks into the particle update.
+void InstallParticleSystemRenderer();
