@@ -126,7 +126,7 @@ void ParticleSystemRenderer::TransferFields(TransferFunction& transfer)
     for (int i = 0; i < 4; ++i)
         transfer.Transfer(m_Meshes[i], kMeshes[i]);
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
-        CheckConsistency();
+        ClampFields();
 }
 TEVLO_IMPLEMENT_TRANSFERS(ParticleSystemRenderer);
 
@@ -150,6 +150,11 @@ void ParticleSystemRenderer::Reset()
 void ParticleSystemRenderer::CheckConsistency()
 {
     Renderer::CheckConsistency();
+    ClampFields();
+}
+
+void ParticleSystemRenderer::ClampFields()
+{
     m_MaxParticleSize = m_MaxParticleSize > 0.0f ? m_MaxParticleSize : 0.0f;
     m_NormalDirection = m_NormalDirection >= 0.0f ? std::min(1.0f, m_NormalDirection) : 0.0f;
     for (float* v : {&m_CameraVelocityScale, &m_VelocityScale, &m_SortingFudge})
@@ -334,9 +339,9 @@ bool ParticleSystemRenderer::GenerateQuadVertices(const ParticleRenderParams& p,
         {
             // Sheet positions outside 0..1 or NaN stay on the sheet.
             float f = p.tileCount * data.frames[i];
-            f = f >= 0.0f ? std::min(f, sheetMax + 0.99999994f) : 0.0f;
-            const uint32_t tile = uint32_t(f);
-            blend = f - float(tile);
+            f = f >= 0.0f ? std::min(f, p.tileCount) : 0.0f;
+            const uint32_t tile = std::min(uint32_t(f), uint32_t(sheetMax));
+            blend = std::min(1.0f, f - float(tile));
             const auto place = [&p](uint32_t t, float (*q)[2]) {
                 const uint32_t row = t / uint32_t(p.tilesX);
                 const uint32_t column = t - row * uint32_t(p.tilesX);

@@ -60,6 +60,8 @@ public:
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
+    // The kept-in ranges of the renderer's own settings; NaN takes the default.
+    void ClampFields();
     void Reset() override;
     void Deactivate(int deactivateMode) override;
     TEVLO_DECLARE_TRANSFERS();

@@ -2,12 +2,15 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
 namespace
 {
-ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, const Vector3f& position)
+ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, const Vector3f& position,
+    Material* material)
 {
     Transform* t = AddSceneGameObject(builder, fileName, name, nullptr);
     if (t == nullptr)
@@ -18,13 +21,23 @@ ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& f
         return nullptr;
     system->Reset();
     t->GetGameObjectPtr()->AppendComponentNoNotify(*system);
+    if (material != nullptr)
+    {
+        auto* renderer = builder.Create<ParticleSystemRenderer>(fileName);
+        if (renderer == nullptr)
+            return nullptr;
+        renderer->Reset();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        t->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
+    }
     return system;
 }
 } // namespace
 
-ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position)
+ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Material* material)
 {
-    ParticleSystem* ps = AddSystemObject(builder, fileName, "Burst", position);
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Burst", position, material);
     if (ps == nullptr)
         return nullptr;
     ParticleSystemMainSettings& settings = ps->GetSettings();
@@ -42,9 +55,10 @@ ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::st
     return ps;
 }
 
-ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position)
+ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material)
 {
-    ParticleSystem* ps = AddSystemObject(builder, fileName, "Fountain", position);
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Fountain", position, material);
     if (ps == nullptr)
         return nullptr;
     ParticleSystemMainSettings& settings = ps->GetSettings();
@@ -65,9 +79,10 @@ ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std:
     return ps;
 }
 
-ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh)
+ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh,
+    Material* material)
 {
-    ParticleSystem* ps = AddSystemObject(builder, fileName, "Mesh Emitter", position);
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Mesh Emitter", position, material);
     if (ps == nullptr)
         return nullptr;
     ps->GetSettings().randomSeed = 99;

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Vector3.h"
 
 class DataFolderBuilder;
+class Material;
 class Mesh;
 class ParticleSystem;
 
@@ -14,6 +15,11 @@ class ParticleSystem;
 //   lifetime 2, start speed 5 to 7, gravity modifier 1, colour over
 //   lifetime from opaque white to transparent, seed 4321;
 // - "Mesh Emitter": rate 10 from the triangles of `mesh`, looping, seed 99.
-ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position);
-ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position);
-ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh);
+// Each gets a ParticleSystemRenderer drawing billboards with `material`
+// when one is given.
+ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material = nullptr);
+ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material = nullptr);
+ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh,
+    Material* material = nullptr);

@@ -1,0 +1,225 @@
+#include <cmath>
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/Tests/ParticleTestSupport.h"
+
+namespace
+{
+struct QuadFixture
+{
+    ParticleBuffer ps;
+    std::vector<ColorRGBA32> colors;
+    std::vector<float> sizes, frames;
+    ParticleRenderData data;
+
+    QuadFixture(const Vector3f& position, float size, float rotation, const Vector3f& velocity = Vector3f(0, 0, 0))
+    {
+        ps.Resize(1);
+        ps.position[0] = position;
+        ps.velocity[0] = velocity;
+        ps.animatedVelocity[0] = Vector3f(0, 0, 0);
+        ps.rotation[0] = rotation;
+        colors.assign(1, ColorRGBA32(10, 20, 30, 40));
+        sizes.assign(1, size);
+        frames.assign(1, 0.0f);
+        data.colors = colors.data();
+        data.sizes = sizes.data();
+        data.capacity = 1;
+    }
+};
+
+ParticleRenderParams NoLimit()
+{
+    ParticleRenderParams p;
+    p.view = ParticleIdentityMatrix();
+    p.sizeLimitConstant = 1e9f;
+    return p;
+}
+
+void ExpectNear(const Vector3f& a, const Vector3f& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+} // namespace
+
+class ParticleRendererTest : public ParticleTest
+{
+protected:
+    ParticleSystemRenderer& MakeRenderer()
+    {
+        ParticleSystem& ps = MakeSystem();
+        std::string error;
+        Component* c = AddComponentToGameObject(ps.GetGameObject(), ParticleSystemRenderer::kClassID, nullptr, nullptr, &error);
+        EXPECT_NE(c, nullptr) << error;
+        return *static_cast<ParticleSystemRenderer*>(c);
+    }
+};
+
+TEST_F(ParticleRendererTest, ResetDefaultsAndChecks)
+{
+    ParticleSystemRenderer& r = MakeRenderer();
+    r.Reset();
+    EXPECT_EQ(r.m_RenderMode, 0);
+    EXPECT_EQ(r.m_SortMode, 0);
+    EXPECT_EQ(r.m_MaxParticleSize, 0.5f);
+    EXPECT_EQ(r.m_LengthScale, 2.0f);
+    EXPECT_EQ(r.m_NormalDirection, 1.0f);
+    r.m_MaxParticleSize = -3.0f;
+    r.m_NormalDirection = 1.5f;
+    r.CheckConsistency();
+    EXPECT_EQ(r.m_MaxParticleSize, 0.0f);
+    EXPECT_EQ(r.m_NormalDirection, 1.0f);
+    r.m_NormalDirection = -0.2f;
+    r.CheckConsistency();
+    EXPECT_EQ(r.m_NormalDirection, 0.0f);
+    // Round trip of the settings.
+    r.m_RenderMode = kParticleRenderStretch;
+    r.m_SortMode = kParticleSortOldestFirst;
+    ParticleSystemRenderer& other = MakeRenderer();
+    GameObject* go = other.GetGameObjectPtr();
+    ASSERT_TRUE(ReadObject(other, WriteObject(r)));
+    other.SetGameObjectInternal(go);
+    EXPECT_EQ(other.m_RenderMode, int(kParticleRenderStretch));
+    EXPECT_EQ(other.m_SortMode, int(kParticleSortOldestFirst));
+}
+
+TEST_F(ParticleRendererTest, QuadCornerTables)
+{
+    ParticleSystemRenderer& r = MakeRenderer();
+    const Matrix4x4f identity = ParticleIdentityMatrix();
+    ParticleQuadVertex v[4];
+    {
+        // Billboard, rotation 0, size 2 at (0, 0, −5).
+        QuadFixture f(Vector3f(0, 0, -5), 2.0f, 0.0f);
+        ASSERT_TRUE(r.GenerateQuadVertices(NoLimit(), identity, identity, f.ps, f.data, v, 0, 1));
+        const Vector3f corners[4] = {{-1, 1, -5}, {1, 1, -5}, {1, -1, -5}, {-1, -1, -5}};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int j = 0; j < 4; ++j)
+        {
+            ExpectNear(v[j].position, corners[j]);
+            EXPECT_EQ(v[j].uv[0], uv[j][0]);
+            EXPECT_EQ(v[j].uv[1], uv[j][1]);
+            EXPECT_EQ(v[j].color, ColorRGBA32(10, 20, 30, 40));
+        }
+    }
+    {
+        // Rotation π/2: p0 = c + h × (1, 1, 0).
+        QuadFixture f(Vector3f(0, 0, -5), 2.0f, 1.5707964f);
+        r.GenerateQuadVertices(NoLimit(), identity, identity, f.ps, f.data, v, 0, 1);
+        ExpectNear(v[0].position, Vector3f(1, 1, -5));
+    }
+    {
+        // The perspective size limit: 4 at depth −10 with −0.1 per depth is 1.
+        QuadFixture f(Vector3f(0, 0, -10), 4.0f, 0.0f);
+        ParticleRenderParams p = NoLimit();
+        p.sizeLimitConstant = 0.0f;
+        p.sizeLimitPerDepth = -0.1f;
+        r.GenerateQuadVertices(p, identity, identity, f.ps, f.data, v, 0, 1);
+        ExpectNear(v[0].position, Vector3f(-0.5f, 0.5f, -10));
+    }
+    {
+        // Stretch: v = (2, 0, 0), velocity scale 0.5, length scale 2, size 1.
+        r.m_RenderMode = kParticleRenderStretch;
+        r.m_VelocityScale = 0.5f;
+        r.m_LengthScale = 2.0f;
+        QuadFixture f(Vector3f(0, 0, -5), 1.0f, 0.0f, Vector3f(2, 0, 0));
+        r.GenerateQuadVertices(NoLimit(), identity, identity, f.ps, f.data, v, 0, 1);
+        EXPECT_NEAR(v[1].position.x, -3.0f, 1e-5f);
+        EXPECT_NEAR(v[0].position.x, 0.0f, 1e-5f);
+        // At rest: a line through the particle.
+        QuadFixture still(Vector3f(0, 0, -5), 1.0f, 0.0f);
+        r.GenerateQuadVertices(NoLimit(), identity, identity, still.ps, still.data, v, 0, 1);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(v[j].position.y, 0.0f);
+    }
+    {
+        // Sheet of 4 × 2 tiles at 0.6: tile 4, row 1, column 0.
+        r.m_RenderMode = kParticleRenderBillboard;
+        QuadFixture f(Vector3f(0, 0, -5), 1.0f, 0.0f);
+        f.frames[0] = 0.6f;
+        f.data.frames = f.frames.data();
+        ParticleRenderParams p = NoLimit();
+        p.usesFrames = true;
+        p.tilesX = 4, p.tilesY = 2, p.tileCount = 8, p.tileWidth = 0.25f, p.tileHeight = 0.5f;
+        r.GenerateQuadVertices(p, identity, identity, f.ps, f.data, v, 0, 1);
+        EXPECT_NEAR(v[0].uv[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(v[0].uv[1], 0.5f, 1e-6f);
+        EXPECT_NEAR(v[0].tangent[0], 0.25f, 1e-6f);
+        EXPECT_NEAR(v[0].tangent[1], 0.5f, 1e-6f);
+        EXPECT_NEAR(v[0].tangent[2], 0.8f, 1e-5f);
+        EXPECT_NEAR(v[2].uv[0], 0.25f, 1e-6f);
+        EXPECT_NEAR(v[2].uv[1], 0.0f, 1e-6f);
+        // A broken sheet position stays on the sheet.
+        f.frames[0] = std::nanf("");
+        r.GenerateQuadVertices(p, identity, identity, f.ps, f.data, v, 0, 1);
+        EXPECT_EQ(v[0].uv[0], 0.0f);
+        f.frames[0] = 1e30f;
+        r.GenerateQuadVertices(p, identity, identity, f.ps, f.data, v, 0, 1);
+        EXPECT_NEAR(v[0].uv[0], 0.75f, 1e-6f);
+    }
+    {
+        // The horizontal billboard's corners lie on the diagonals at h.
+        r.m_RenderMode = kParticleRenderHorizontal;
+        QuadFixture f(Vector3f(0, 0, -5), 2.0f, 0.0f);
+        ParticleRenderParams p = NoLimit();
+        r.GenerateQuadVertices(p, identity, identity, f.ps, f.data, v, 0, 1);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(Magnitude(v[j].position - Vector3f(0, 0, -5)), 1.0f, 1e-5f);
+    }
+    // The mesh mode and unknown modes write nothing.
+    for (int mode : {int(kParticleRenderMesh), 7, -1})
+    {
+        r.m_RenderMode = mode;
+        QuadFixture f(Vector3f(0, 0, -5), 2.0f, 0.0f);
+        EXPECT_FALSE(r.GenerateQuadVertices(NoLimit(), identity, identity, f.ps, f.data, v, 0, 1));
+    }
+}
+
+TEST_F(ParticleRendererTest, SortOrdersAndSaturatedKeys)
+{
+    ParticleBuffer ps;
+    ps.Resize(4);
+    const float depths[4] = {-1.0f, -100000.0f, -5.0f, 1e30f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        ps.position[i] = Vector3f(0, 0, depths[i]);
+        ps.velocity[i] = ps.animatedVelocity[i] = Vector3f(0, 0, 0);
+        ps.startLifetime[i] = 5.0f;
+        ps.lifetime[i] = 5.0f - float(i);
+        ps.randomSeed[i] = uint32_t(i);
+    }
+    const Matrix4x4f identity = ParticleIdentityMatrix();
+    ParticleSystemRenderer::SortParticles(identity, ps, kParticleSortByDistance);
+    // Farthest (most negative depth) first; the huge positive depth saturates last.
+    EXPECT_EQ(ps.randomSeed[0], 1u);
+    EXPECT_EQ(ps.randomSeed[1], 2u);
+    EXPECT_EQ(ps.randomSeed[2], 0u);
+    EXPECT_EQ(ps.randomSeed[3], 3u);
+    ParticleSystemRenderer::SortParticles(identity, ps, kParticleSortYoungestFirst);
+    EXPECT_EQ(ps.randomSeed[0], 0u);
+    ParticleSystemRenderer::SortParticles(identity, ps, kParticleSortOldestFirst);
+    EXPECT_EQ(ps.randomSeed[0], 3u);
+    // An unknown sort mode keeps the order.
+    ParticleSystemRenderer::SortParticles(identity, ps, 9);
+    EXPECT_EQ(ps.randomSeed[0], 3u);
+}
+
+TEST_F(ParticleRendererTest, TheSystemHandsItsBoundsAndModeToTheRenderer)
+{
+    ParticleSystemRenderer& r = MakeRenderer();
+    ParticleSystem& ps = *r.GetGameObject().QueryComponentOfType<ParticleSystem>();
+    r.m_RenderMode = kParticleRenderStretch;
+    ps.initialModule.startSize.SetScalar(1.0f);
+    ps.emissionModule.m_BurstCount = 1;
+    ps.Play();
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(ps.GetState().renderMode, int(kParticleRenderStretch));
+    // Start size 1 pads the exact box by 0.71 on each side.
+    const AABB& b = r.GetParticleBounds();
+    EXPECT_NEAR(b.m_Extent.x, 0.71f, 1e-4f);
+    ps.Stop();
+    ps.Clear();
+    EXPECT_EQ(r.GetParticleBounds().m_Extent.x, 0.0f);
+}
