@@ -251,3 +251,22 @@ TEST_P(ParticlePixels, ABillboardBurstDrawsASquarePerParticle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ParticlePixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
+
+// 12000 billboards go through three chunks of at most 5333 particles.
+TEST_P(ParticlePixels, LargeSystemsAreDrawnInChunks)
+{
+    BuildAndLoad();
+    ParticleSystem* ps = FindBurst();
+    ASSERT_NE(ps, nullptr);
+    ps->initialModule.maxNumParticles = 20000;
+    ps->Emit(12000);
+    ASSERT_EQ(ps->GetParticles().GetCount(), 12000u);
+    RunFrame(0.001f);
+    ParticleSystemRenderer* renderer = ps->GetGameObject().QueryComponentOfType<ParticleSystemRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetLastChunkCount(), 3);
+    const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
+    // The middle of the burst is covered.
+    const uint8_t* centre = &pixels[size_t((kSize / 2) * kSize + kSize / 2) * 4];
+    EXPECT_GE(centre[0], 253);
+}
