@@ -1,5 +1,6 @@
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 #include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -21,6 +22,7 @@ void EnsureParticleEngine()
     if (s_Done)
         return;
     s_Done = true;
+    InstallPhysicsModule();
     InstallRendererModule();
     InstallTextureModule();
     InstallParticleModule();
