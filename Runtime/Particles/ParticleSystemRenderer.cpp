@@ -378,18 +378,25 @@ void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
 {
     m_LastChunks = 0;
     ParticleSystem::SyncJobs();
-    GameObject* go = GetGameObjectPtr();
-    ParticleSystem* system = go != nullptr ? go->QueryComponentOfType<ParticleSystem>() : nullptr;
+    ParticleSystem* system = GetSystem();
     if (system == nullptr || system->GetParticles().GetCount() == 0)
         return;
-    DrawParticles(*system, channels);
+    DrawParticles(*system, channels, nullptr);
 }
 
-void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelBindings& channels)
+ParticleSystem* ParticleSystemRenderer::GetSystem() const
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? go->QueryComponentOfType<ParticleSystem>() : nullptr;
+}
+
+bool ParticleSystemRenderer::DrawsQuads() const { return m_RenderMode >= kParticleRenderBillboard && m_RenderMode <= kParticleRenderVertical; }
+
+void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target)
 {
     // Mesh particles are not drawn by this renderer yet, and an unknown
     // mode has no vertex writer: neither takes a chunk.
-    if (m_RenderMode < kParticleRenderBillboard || m_RenderMode > kParticleRenderVertical)
+    if (!DrawsQuads())
         return;
     RenderManager* manager = GetRenderManagerPtr();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
@@ -418,6 +425,11 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
     system.ApplyRenderModules(ps, data, 0, total);
     ParticleRenderParams params;
     FillRenderParams(params, system, camera, view, data);
+    if (target != nullptr)
+    {
+        GenerateQuadVertices(params, mv, iv, ps, data, target, 0, total);
+        return;
+    }
 
     Matrix4x4f identity = ParticleIdentityMatrix();
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -439,6 +451,94 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
     }
 }
 
+namespace
+{
+int g_LastBatchRuns = 0;
+
+size_t CountFor(const BatchInstanceData& record)
+{
+    auto* r = static_cast<ParticleSystemRenderer*>(record.renderer);
+    ParticleSystem* system = r->GetSystem();
+    return system != nullptr ? system->GetParticles().GetCount() : 0;
+}
+
+// One chunk, one draw for the records' quads together.
+void DrawBatchRun(const BatchInstanceData* records, size_t n, size_t total, const ChannelBindings& channels)
+{
+    if (n == 0 || total == 0)
+        return;
+    auto* first = static_cast<ParticleSystemRenderer*>(records[0].renderer);
+    GfxDevice& device = GetGfxDevice();
+    if (const ShaderPropertyBlock* block = first->GetCustomProperties())
+        device.SetMaterialProperties(*block);
+    const Matrix4x4f view(device.GetViewMatrix());
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    if (!vbo.GetChunk(kParticleQuadChannels, uint32_t(4 * total), 0, kDrawQuads, &vertices, nullptr))
+        return;
+    auto* out = static_cast<ParticleQuadVertex*>(vertices);
+    size_t written = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        auto* r = static_cast<ParticleSystemRenderer*>(records[i].renderer);
+        ParticleSystem* system = r->GetSystem();
+        const size_t c = system != nullptr ? system->GetParticles().GetCount() : 0;
+        if (c == 0 || written + c > total)
+            continue;
+        r->DrawParticles(*system, channels, out + 4 * written);
+        written += c;
+    }
+    vbo.ReleaseChunk(uint32_t(4 * written), 0);
+    const Matrix4x4f identity = ParticleIdentityMatrix();
+    device.SetViewMatrix(identity.GetPtr());
+    vbo.DrawChunk(channels);
+    if (n >= 2)
+        device.AddBatchingStats(int32_t(2 * written), int32_t(4 * written), int32_t(n));
+    device.SetViewMatrix(view.GetPtr());
+    ++g_LastBatchRuns;
+}
+} // namespace
+
+int ParticleSystemRenderer::GetLastBatchRunCount() { return g_LastBatchRuns; }
+
+void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* records, size_t count, const ChannelBindings& channels)
+{
+    ParticleSystem::SyncJobs();
+    g_LastBatchRuns = 0;
+    size_t start = 0, sum = 0;
+    for (size_t i = 0; i < count;)
+    {
+        auto* r = static_cast<ParticleSystemRenderer*>(records[i].renderer);
+        // Only quads share a chunk: any other mode is drawn on its own.
+        if (!r->DrawsQuads())
+        {
+            DrawBatchRun(records + start, i - start, sum, channels);
+            r->Render(records[i].subsetIndex, channels);
+            start = ++i;
+            sum = 0;
+            continue;
+        }
+        const size_t c = CountFor(records[i]);
+        if (sum + c <= size_t(kMaxParticlesPerChunk))
+        {
+            sum += c;
+            ++i;
+            continue;
+        }
+        if (sum > 0)
+        {
+            DrawBatchRun(records + start, i - start, sum, channels);
+            start = i;
+            sum = 0;
+            continue;
+        }
+        // Alone above a chunk: through its own chunks.
+        r->Render(records[i].subsetIndex, channels);
+        start = ++i;
+    }
+    DrawBatchRun(records + start, count - start, sum, channels);
+}
+
 void InstallParticleSystemRenderer()
 {
     ClassImplementation implementation;
@@ -451,4 +551,5 @@ void InstallParticleSystemRenderer()
     hooks.snapshot = &SnapshotRenderer;
     hooks.setBounds = &SetRendererBounds;
     SetParticleSystemRendererHooks(hooks);
+    SetRendererBatchDrawer(kRendererParticleSystem, &ParticleSystemRenderer::RenderBatch);
 }

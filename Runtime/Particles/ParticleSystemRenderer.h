@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/RendererBatcher.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
 class Mesh;
@@ -85,6 +86,16 @@ public:
     static void SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode);
     // Chunks drawn by the last Render (tests read them).
     int GetLastChunkCount() const { return m_LastChunks; }
+    // The batcher's drawer for runs of particle renderers: quads of several
+    // renderers share one chunk of at most 5333 particles and one draw.
+    static void RenderBatch(const BatchInstanceData* records, size_t count, const ChannelBindings& channels);
+    // Shared draws made by the last RenderBatch.
+    static int GetLastBatchRunCount();
+    ParticleSystem* GetSystem() const;
+    bool DrawsQuads() const;
+    // Writes the quads into `target` when given (part of a shared chunk),
+    // else draws them through chunks of its own.
+    void DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target);
 
     int m_RenderMode = kParticleRenderBillboard;
     float m_MaxParticleSize = 0.5f;
@@ -99,7 +110,6 @@ public:
 private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
-    void DrawParticles(ParticleSystem& system, const ChannelBindings& channels);
 
     AABB m_Bounds;
     int m_LastChunks = 0;

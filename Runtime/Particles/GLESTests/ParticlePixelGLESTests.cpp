@@ -2,6 +2,7 @@
 // particle jobs and drawn as billboards by its renderer through the camera's
 // render loop on ES 2.0 and ES 3.0, and read back.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -93,7 +94,7 @@ protected:
 
     // An orthographic camera at the origin looking along +z (8 units of
     // view over 32 pixels) and the data builder's burst 5 units ahead.
-    void BuildAndLoad()
+    void BuildAndLoad(int bursts = 1)
     {
         std::vector<int32_t> locals;
         {
@@ -110,7 +111,8 @@ protected:
             ASSERT_TRUE(shader->SetScriptText(kParticleColorShader));
             Material* red = AddFlatColorMaterial(builder, kScene, *shader, "Red", ColorRGBAf(1, 0, 0, 1));
             ASSERT_NE(red, nullptr);
-            ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5), red), nullptr);
+            for (int i = 0; i < bursts; ++i)
+                ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i)), red), nullptr);
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
@@ -269,4 +271,32 @@ TEST_P(ParticlePixels, LargeSystemsAreDrawnInChunks)
     // The middle of the burst is covered.
     const uint8_t* centre = &pixels[size_t((kSize / 2) * kSize + kSize / 2) * 4];
     EXPECT_GE(centre[0], 253);
+}
+
+// Three renderers of 2000, 3000 and 1000 quads queued one after another: the
+// first two share one chunk and one draw, the third starts a new run.
+TEST_P(ParticlePixels, QueuedRenderersShareChunksUpToTheLimit)
+{
+    BuildAndLoad(3);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ParticleSystem::kClassID, &ids, false);
+    std::vector<ParticleSystem*> systems;
+    for (int id : ids)
+        if (auto* ps = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(id)))
+            systems.push_back(ps);
+    ASSERT_EQ(systems.size(), 3u);
+    // Drawn back to front: the farthest first.
+    std::sort(systems.begin(), systems.end(), [](ParticleSystem* a, ParticleSystem* b) {
+        return a->GetGameObject().QueryTransform()->GetPosition().z > b->GetGameObject().QueryTransform()->GetPosition().z;
+    });
+    const int counts[3] = {2000, 3000, 1000};
+    for (int i = 0; i < 3; ++i)
+    {
+        systems[size_t(i)]->initialModule.maxNumParticles = 10000;
+        systems[size_t(i)]->Emit(counts[i]);
+    }
+    RunFrame(0.001f);
+    EXPECT_EQ(ParticleSystemRenderer::GetLastBatchRunCount(), 2);
+    const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
+    EXPECT_GE(pixels[size_t((kSize / 2) * kSize + kSize / 2) * 4], 253);
 }
