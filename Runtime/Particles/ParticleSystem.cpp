@@ -10,6 +10,7 @@
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -235,6 +236,11 @@ void ParticleSystem::Play(bool allowPrewarm)
         m_State.emission = EmissionAccumulator();
         m_State.externallyModified = false;
     }
+    if (m_State.culled && CanBeCulled())
+    {
+        Cull();
+        return;
+    }
     AddToActiveList();
 }
 
@@ -426,6 +432,68 @@ bool ParticleSystem::IsProceduralCapable() const
     if (forceModule.enabled && (forceModule.randomizePerFrame || !(fits(forceModule.x) && fits(forceModule.y) && fits(forceModule.z))))
         return false;
     return true;
+}
+
+namespace
+{
+double FrameTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+Renderer* SystemRenderer(const ParticleSystem& system)
+{
+    GameObject* go = system.GetGameObjectPtr();
+    return go != nullptr ? static_cast<Renderer*>(go->QueryComponent(199)) : nullptr;
+}
+} // namespace
+
+bool ParticleSystem::CanBeCulled() const
+{
+    // Stretched particles depend on the camera: never cullable.
+    if (Renderer* renderer = SystemRenderer(*this))
+    {
+        ParticleSystemPlaybackState probe;
+        if (g_RendererHooks.snapshot != nullptr)
+            g_RendererHooks.snapshot(const_cast<ParticleSystem&>(*this), probe);
+        if (probe.renderMode == kParticleRenderStretch)
+            return false;
+    }
+    return m_State.proceduralCapable && IsProceduralCapable() && !m_State.externallyModified;
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsPlayMode())
+        return;
+    m_State.culled = true;
+    Clear(false);
+    m_State.cullingTime = FrameTime();
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::BecameInvisible()
+{
+    Renderer* renderer = SystemRenderer(*this);
+    if (renderer == nullptr || !renderer->IsInScene() || m_State.culled || !CanBeCulled())
+        return;
+    SyncJobs();
+    Cull();
+}
+
+void ParticleSystem::BecameVisible()
+{
+    if (!m_State.culled)
+        return;
+    m_State.culled = false;
+    if (m_State.stopEmitting || !m_State.playing || !IsPlayMode() || !CanBeCulled())
+        return;
+    SyncJobs();
+    const double elapsed =
+        (FrameTime() - m_State.cullingTime) + (double(m_State.loopCount) * double(m_Settings.lengthInSec) + double(m_State.cycleTime));
+    Simulate(float(elapsed), true);
+    Play(true);
 }
 
 void ParticleSystem::GetTextureSheetTiles(int& x, int& y) const

@@ -84,6 +84,13 @@ public:
     void ApplyRenderModules(const ParticleBuffer& ps, ParticleRenderData& out, size_t from, size_t to) const;
     void GetTextureSheetTiles(int& x, int& y) const;
     bool IsProceduralCapable() const;
+    // Culling while the renderer is invisible: a cullable system drops its
+    // particles and leaves the list; seen again it is simulated to the time
+    // that passed (in fixed steps) and plays on.
+    bool CanBeCulled() const;
+    void Cull();
+    void BecameVisible();
+    void BecameInvisible();
 
     ParticleBuffer& GetParticles() { return m_Particles; }
     const ParticleBuffer& GetParticles() const { return m_Particles; }

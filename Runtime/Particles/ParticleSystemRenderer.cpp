@@ -183,6 +183,20 @@ void ParticleSystemRenderer::UpdateRenderer()
     Renderer::UpdateRenderer();
 }
 
+void ParticleSystemRenderer::RendererBecameVisible()
+{
+    Renderer::RendererBecameVisible();
+    if (ParticleSystem* system = GetSystem())
+        system->BecameVisible();
+}
+
+void ParticleSystemRenderer::RendererBecameInvisible()
+{
+    Renderer::RendererBecameInvisible();
+    if (ParticleSystem* system = GetSystem())
+        system->BecameInvisible();
+}
+
 void ParticleSystemRenderer::SetLocalAABB(const AABB& box)
 {
     m_Bounds = box;

@@ -70,6 +70,8 @@ public:
     void UpdateTransformInfo() override;
     void UpdateLocalAABB() override;
     void UpdateRenderer() override;
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
     void Render(int subsetIndex, const ChannelBindings& channels) override;
     float GetSortingFudge() const override { return m_SortingFudge; }
 

@@ -1,5 +1,8 @@
 #include <cmath>
+#include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
@@ -222,4 +225,56 @@ TEST_F(ParticleRendererTest, TheSystemHandsItsBoundsAndModeToTheRenderer)
     ps.Stop();
     ps.Clear();
     EXPECT_EQ(r.GetParticleBounds().m_Extent.x, 0.0f);
+}
+
+TEST_F(ParticleRendererTest, AnInvisibleSystemIsCulledAndCatchesUpWhenSeen)
+{
+    RendererScene scene;
+    SetRendererScene(&scene);
+    Object* manager = Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(manager, nullptr);
+    GetManagerTable().SetManager(kTimeManagerSlot, manager);
+    TimeManager* time = GetTimeManagerPtr();
+    ASSERT_NE(time, nullptr);
+    time->SetTime(10.0);
+    ParticleSystemRenderer& r = MakeRenderer();
+    ParticleSystem& ps = *r.GetGameObject().QueryComponentOfType<ParticleSystem>();
+    ps.GetSettings().lengthInSec = 2.0f;
+    ps.emissionModule.rate.SetScalar(10.0f);
+    ps.initialModule.startLifetime.SetScalar(1.0f);
+    ps.Play();
+    RunFrames(30, 0.02f);
+    Renderer::UpdateAllQueuedRenderers();
+    ASSERT_TRUE(r.IsInScene());
+    ASSERT_GT(ps.GetParticles().GetCount(), 0u);
+    const float cycle = ps.GetState().cycleTime;
+
+    r.RendererBecameInvisible();
+    EXPECT_TRUE(ps.GetState().culled);
+    EXPECT_EQ(ps.GetParticles().GetCount(), 0u);
+    EXPECT_EQ(ps.GetActiveListIndex(), -1);
+    // Hidden for 3.5 s: seen again, it is where it would have been.
+    time->SetTime(13.5);
+    r.RendererBecameVisible();
+    EXPECT_FALSE(ps.GetState().culled);
+    EXPECT_GE(ps.GetActiveListIndex(), 0);
+    EXPECT_NEAR(ps.GetState().cycleTime, std::fmod(cycle + 3.5f, 2.0f), 0.03f);
+    EXPECT_NEAR(float(ps.GetParticles().GetCount()), 10.0f, 1.0f);
+
+    // The emission switch stops culling; so does the stretch mode.
+    ps.SetEmissionEnabled(true);
+    r.RendererBecameInvisible();
+    EXPECT_FALSE(ps.GetState().culled);
+    ps.Stop();
+    ps.Clear(false);
+    ps.Play();
+    r.m_RenderMode = kParticleRenderStretch;
+    EXPECT_FALSE(ps.CanBeCulled());
+    r.m_RenderMode = kParticleRenderBillboard;
+    EXPECT_TRUE(ps.CanBeCulled());
+    ps.Stop();
+    ps.Clear(false);
+    SetRendererScene(nullptr);
+    GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
+    Object::DestroyImmediate(manager);
 }
