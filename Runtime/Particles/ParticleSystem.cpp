@@ -1,4 +1,5 @@
 #include "Runtime/Particles/ParticleSystem.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -6,6 +7,8 @@
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
+#include "Runtime/Core/Matrix3x3.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
@@ -345,6 +348,34 @@ void ParticleSystem::Emit(int count)
         AddToActiveList();
 }
 
+namespace
+{
+float LongestSubEmitterLifetime(const ParticleSystem& system, float lifetime, std::vector<int>& path)
+{
+    float longest = 0.0f;
+    path.push_back(system.GetInstanceID());
+    for (int32_t id : system.subModule.systems)
+    {
+        if (id == 0 || std::find(path.begin(), path.end(), id) != path.end())
+            continue;
+        const ParticleSystem* sub = dynamic_cast<const ParticleSystem*>(Object::FindObjectByInstanceID(id));
+        if (sub == nullptr)
+            continue;
+        const float b = lifetime + sub->initialModule.startLifetime.GetRange().second;
+        const float c = LongestSubEmitterLifetime(*sub, b, path);
+        longest = std::max({longest, b, c});
+    }
+    path.pop_back();
+    return longest;
+}
+} // namespace
+
+float ParticleSystem::GetLongestSubEmitterLifetime(float lifetime) const
+{
+    std::vector<int> path;
+    return LongestSubEmitterLifetime(*this, lifetime, path);
+}
+
 bool ParticleSystem::ComputePrewarmTime(float& time, float t)
 {
     const double step = FixedTimestep();
@@ -352,7 +383,7 @@ bool ParticleSystem::ComputePrewarmTime(float& time, float t)
     const double Lmax = initialModule.startLifetime.GetRange().second;
     if (!m_Settings.looping && t > D + Lmax)
         return false;
-    const double M = std::max(Lmax, 0.0);
+    const double M = std::max(std::max(Lmax, 0.0), subModule.enabled ? double(GetLongestSubEmitterLifetime(0.0f)) : 0.0);
     const double r = std::fmod(double(t), step);
     double simulated = r + M;
     double start = double(t) - M - r;
@@ -630,6 +661,7 @@ void ParticleSystem::PrepareForUpdate(float dt, bool)
         EnableRotationAxes();
     if (rotationModule.enabled || rotationBySpeedModule.enabled)
         EnableRotationalSpeeds();
+    PrepareSubEmitters();
 }
 
 float ParticleSystem::GetStepLength(float dt, bool fixedSteps, float fixedDelta)
@@ -695,6 +727,8 @@ void ParticleSystem::UpdateSteps(float step, int maxSteps)
     {
         const float t0 = m_State.cycleTime;
         m_State.AdvanceTime(m_Settings, step);
+        for (PendingSubEmission& pending : m_Pending)
+            pending.age += step;
         // Frame deltas are floats just below their decimal values (fifty
         // steps of 0.02 end at 0.9999996): within the bursts' slack of
         // 0.0001 the end of a cycle counts as reached.
@@ -752,10 +786,7 @@ void ParticleSystem::Integrate(size_t first, float step)
     {
         ps.lifetime[i] -= step;
         if (ps.lifetime[i] < 0.0f)
-        {
-            ps.CopyParticle(i, count - 1);
-            --count;
-        }
+            KillParticle(i, count);
         else
             ++i;
     }
@@ -809,8 +840,7 @@ void ParticleSystem::StartParticles(const Matrix4x4f& emission, size_t first, fl
         ps.lifetime[i] -= age;
         if (ps.lifetime[i] < 0.0f)
         {
-            ps.CopyParticle(i, count - 1);
-            --count;
+            KillParticle(i, count);
             continue;
         }
         ps.position[i] += f * step * (ps.velocity[i] + ps.animatedVelocity[i]);
@@ -872,6 +902,9 @@ void ParticleSystem::UpdateBounds()
 void ParticleSystem::FinishUpdate()
 {
     m_State.deferredSubEmission = false;
+    DispatchPendingSubEmissions();
+    for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
+        records.clear();
     MergeNewParticles();
     if (g_RendererHooks.setBounds != nullptr)
         g_RendererHooks.setBounds(*this, m_State.minBounds, m_State.maxBounds);
@@ -901,4 +934,154 @@ void ParticleSystem::ApplyRenderModules(const ParticleBuffer& ps, ParticleRender
     else if (out.frames != nullptr)
         for (size_t i = from; i < to; ++i)
             out.frames[i] = 0.0f;
+}
+
+// ---- Sub-emitters
+
+namespace
+{
+// Emissions into sub-emitters that are being made right now on the main
+// thread; deeper ones (a sub-emitter's particles dying during their own
+// catch-up) wait for the next dispatch, so cycles of sub-emitters cannot
+// recurse.
+thread_local int g_SubEmissionDepth = 0;
+} // namespace
+
+void ParticleSystem::PrepareSubEmitters()
+{
+    for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
+        records.clear();
+    if (!subModule.enabled)
+        return;
+    for (int slot = 0; slot < SubModule::kSlots; ++slot)
+    {
+        auto* sub = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(subModule.systems[slot]));
+        if (sub == nullptr)
+            continue;
+        SubEmitterRecord& record = m_SubEmitters[slot / 2].emplace_back();
+        record.emission = sub->emissionModule;
+        record.startLifetime = sub->initialModule.startLifetime.scalar;
+        record.startDelay = sub->m_Settings.startDelay;
+        record.duration = sub->m_Settings.looping ? std::numeric_limits<float>::max() : sub->m_Settings.lengthInSec;
+        record.systemID = sub->GetInstanceID();
+        sub->m_State.stopEmitting = true;
+        sub->m_State.externallyModified = true;
+        sub->m_State.subEmitter = true;
+    }
+    if (m_Pending.capacity() < kMaxPendingSubEmissions)
+        m_Pending.reserve(kMaxPendingSubEmissions);
+}
+
+void ParticleSystem::KillParticle(size_t index, size_t& count)
+{
+    const std::vector<SubEmitterRecord>& deaths = m_SubEmitters[kSubEmitterDeath];
+    for (size_t r = 0; r < deaths.size(); ++r)
+        TriggerSubEmitter(deaths[r], kSubEmitterDeath, int(r), index, 0.0f, 0.0001f, 1.0f);
+    m_Particles.CopyParticle(index, count - 1);
+    --count;
+}
+
+void ParticleSystem::TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt,
+    float duration)
+{
+    PendingSubEmission pending;
+    pending.position = m_Particles.position[particle];
+    pending.velocity = m_Particles.velocity[particle] + m_Particles.animatedVelocity[particle];
+    if (m_Settings.moveWithTransform)
+    {
+        pending.position = m_State.localToWorld.MultiplyPoint3(pending.position);
+        pending.velocity = m_State.localToWorld.MultiplyVector3(pending.velocity);
+    }
+    const EmissionModule::Counts counts = record.emission.ComputeEmitCount(pending.accumulator, pending.velocity, t0,
+        std::min(t0 + dt, duration), dt, duration, 1000000u);
+    if (counts.total == 0)
+        return;
+    pending.kind = kind;
+    pending.index = recordIndex;
+    pending.total = counts.total;
+    pending.rate = counts.rate;
+    pending.dt = dt;
+    pending.t0 = t0;
+    // Inside the jobs, into this system itself, or nested in another
+    // emission: queued for the dispatch; a full queue drops it.
+    if (m_State.deferredSubEmission || record.systemID == GetInstanceID() || g_SubEmissionDepth > 0)
+    {
+        if (m_Pending.size() < kMaxPendingSubEmissions)
+            m_Pending.push_back(pending);
+        return;
+    }
+    EmitFromSubEmitter(pending);
+}
+
+void ParticleSystem::DispatchPendingSubEmissions()
+{
+    if (m_Pending.empty())
+        return;
+    // The records of this frame name the systems; emissions made during
+    // the dispatch wait for the next one.
+    std::vector<PendingSubEmission> pending;
+    pending.swap(m_Pending);
+    for (PendingSubEmission& p : pending)
+        EmitFromSubEmitter(p);
+}
+
+void ParticleSystem::EmitFromSubEmitter(PendingSubEmission& p)
+{
+    if (p.kind < kSubEmitterBirth || p.kind > kSubEmitterDeath || p.index < 0 || size_t(p.index) >= m_SubEmitters[p.kind].size() ||
+        p.total < 1)
+        return;
+    // Looked up again: a script may have destroyed it meanwhile.
+    auto* sub = dynamic_cast<ParticleSystem*>(Object::FindObjectByInstanceID(m_SubEmitters[p.kind][size_t(p.index)].systemID));
+    if (sub == nullptr || sub->GetGameObjectPtr() == nullptr)
+        return;
+    const float speed = Magnitude(p.velocity);
+    const Vector3f d = speed > 1e-5f ? p.velocity / speed : Vector3f(0.0f, 0.0f, 0.0f);
+    const float c = std::fabs(Dot(d, Vector3f(0.0f, 0.0f, 1.0f)));
+    const Vector3f up = Vector3f(0.0f, 0.0f, 1.0f) * (1.0f - c) + Vector3f(0.0f, 1.0f, 0.0f) * c;
+    Matrix4x4f emission = ParticleIdentityMatrix();
+    Matrix3x3f rotation;
+    if (speed > 1e-5f && LookRotationToMatrix(d, up, &rotation))
+        emission.SetFromMatrix3x3(rotation);
+    emission.m_Data[12] = p.position.x;
+    emission.m_Data[13] = p.position.y;
+    emission.m_Data[14] = p.position.z;
+    Vector3f velocity = p.velocity;
+    if (sub->m_Settings.moveWithTransform)
+    {
+        emission = sub->m_State.worldToLocal * emission;
+        velocity = sub->m_State.worldToLocal.MultiplyVector3(velocity);
+    }
+    float t = p.t0;
+    if (sub->m_Settings.looping)
+        t = float(WrapDouble(t, sub->m_Settings.lengthInSec));
+    ParticleBuffer& target = sub->m_Particles;
+    const size_t old = target.GetCount();
+    const uint64_t limit = uint64_t(std::max(0, sub->initialModule.maxNumParticles));
+    const size_t now = size_t(std::min(limit, uint64_t(old) + p.total));
+    if (now <= old)
+        return;
+    ++g_SubEmissionDepth;
+    target.Resize(now);
+    const size_t first = std::min(now, old);
+    const Vector3f savedVelocity = sub->m_State.emitterVelocity;
+    const EmissionAccumulator savedEmission = sub->m_State.emission;
+    sub->m_State.emitterVelocity = velocity;
+    sub->m_State.emission = p.accumulator;
+    sub->StartParticles(emission, first, p.dt, t, p.rate, 0);
+    sub->m_State.emitterVelocity = savedVelocity;
+    sub->m_State.emission = savedEmission;
+    if (first == 0)
+    {
+        sub->m_State.playing = true;
+        sub->m_State.stopEmitting = true;
+        sub->AddToActiveList();
+    }
+    const float fixed = FixedTimestep();
+    if (fixed > 0.0001f)
+        for (int i = 0; p.age >= fixed && i < kMaxParticleStepsPerUpdate; ++i)
+        {
+            sub->UpdateParticles(first, fixed);
+            p.age -= fixed;
+        }
+    --g_SubEmissionDepth;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ColorModules.h"
@@ -36,7 +37,43 @@ struct ParticleSystemRendererHooks
 };
 void SetParticleSystemRendererHooks(const ParticleSystemRendererHooks& hooks);
 
+// One sub-emitter as the parent's update sees it: the sub-emitter's
+// emission settings, taken before the jobs start, and its instance ID (it is
+// looked up again when its emission is dispatched).
+struct SubEmitterRecord
+{
+    EmissionModule emission;
+    float startLifetime = 0.0f;
+    float startDelay = 0.0f;
+    float duration = 0.0f;
+    int32_t systemID = 0;
+};
+
+// An emission into a sub-emitter, made inside the parent's update and
+// dispatched on the main thread after it.
+struct PendingSubEmission
+{
+    EmissionAccumulator accumulator;
+    Vector3f position;
+    Vector3f velocity;
+    int kind = 0;
+    int index = 0;
+    uint32_t total = 0;
+    uint32_t rate = 0;
+    float dt = 0.0f;
+    float t0 = 0.0f;
+    float age = 0.0f;
+};
+
+enum SubEmitterKind : int
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+};
+
 // Caps of bounded work.
+constexpr size_t kMaxPendingSubEmissions = 1024;
 constexpr int kMaxParticleStepsPerUpdate = 1000;
 constexpr int kMaxParticleSimulateSteps = 10000;
 
@@ -88,6 +125,10 @@ public:
     // particles and leaves the list; seen again it is simulated to the time
     // that passed (in fixed steps) and plays on.
     bool CanBeCulled() const;
+    // The longest chain of start lifetimes through the sub-emitters below
+    // this system, `lifetime` included. A system met again on the way (a
+    // cycle of sub-emitters) ends that branch.
+    float GetLongestSubEmitterLifetime(float lifetime) const;
     void Cull();
     void BecameVisible();
     void BecameInvisible();
@@ -137,6 +178,11 @@ private:
     void EmitParticles(float t, float step, const EmissionModule::Counts& counts, int stepsRemaining);
     void StartParticles(const Matrix4x4f& emission, size_t first, float step, float t, uint32_t rateCount, int stepsRemaining);
     void MergeNewParticles();
+    void PrepareSubEmitters();
+    void KillParticle(size_t index, size_t& count);
+    void TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt, float duration);
+    void DispatchPendingSubEmissions();
+    void EmitFromSubEmitter(PendingSubEmission& pending);
     void UpdateBounds();
     bool ComputePrewarmTime(float& time, float t);
     static float GetStepLength(float dt, bool fixedSteps, float fixedDelta);
@@ -148,4 +194,6 @@ private:
     ParticleSystemPlaybackState m_State;
     float m_FrameDelta = 1.0f;
     int m_ActiveIndex = -1;
+    std::vector<SubEmitterRecord> m_SubEmitters[3];
+    std::vector<PendingSubEmission> m_Pending;
 };

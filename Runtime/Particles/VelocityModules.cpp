@@ -14,14 +14,14 @@ enum Kernel
     kGeneralKernel,
 };
 
-Kernel ChooseVelocityKernel(const MinMaxCurve* c)
+Kernel ChooseVelocityKernel(const MinMaxCurve* const* c)
 {
     bool allConstant = true, allRandom = true, allOptimized = true;
     for (int k = 0; k < 3; ++k)
     {
-        allConstant = allConstant && c[k].minMaxState == kMinMaxScalar;
-        allRandom = allRandom && c[k].UsesMinCurve();
-        allOptimized = allOptimized && c[k].isOptimized;
+        allConstant = allConstant && c[k]->minMaxState == kMinMaxScalar;
+        allRandom = allRandom && c[k]->UsesMinCurve();
+        allOptimized = allOptimized && c[k]->isOptimized;
     }
     if (allConstant)
         return kConstantKernel;
@@ -67,7 +67,7 @@ bool GetSpaceConversionMatrix(Matrix4x4f& out, bool moduleInWorld, bool simulati
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
     size_t from, size_t to) const
 {
-    const MinMaxCurve curves[3] = {x, y, z};
+    const MinMaxCurve* const curves[3] = {&x, &y, &z};
     const Kernel kernel = ChooseVelocityKernel(curves);
     // Curves in local space on a world simulation turn with the emitter;
     // curves in world space on a local simulation turn against it.

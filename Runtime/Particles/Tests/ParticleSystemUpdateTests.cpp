@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
@@ -377,4 +378,70 @@ TEST_F(ParticleUpdateTest, PrewarmStartsFullAndHugeTimesAreRefused)
     EXPECT_LE(huge.GetState().lastStepCount, kMaxParticleSimulateSteps);
     huge.Stop();
     huge.Clear(false);
+}
+
+TEST_F(ParticleUpdateTest, SubEmitterLifetimesFollowChainsAndStopAtCycles)
+{
+    ParticleSystem& a = MakeSystem("A");
+    ParticleSystem& b = MakeSystem("B");
+    ParticleSystem& c = MakeSystem("C");
+    a.initialModule.startLifetime.SetScalar(1.0f);
+    b.initialModule.startLifetime.SetScalar(2.0f);
+    c.initialModule.startLifetime.SetScalar(4.0f);
+    // A → B → C → A, and B → A directly: cycles end where they meet a system again.
+    a.subModule.systems[4] = b.GetInstanceID();
+    b.subModule.systems[0] = c.GetInstanceID();
+    b.subModule.systems[5] = a.GetInstanceID();
+    c.subModule.systems[2] = a.GetInstanceID();
+    EXPECT_FLOAT_EQ(a.GetLongestSubEmitterLifetime(0.0f), 6.0f);
+    EXPECT_FLOAT_EQ(c.GetLongestSubEmitterLifetime(0.0f), 3.0f);
+    // Self-references count for nothing.
+    a.subModule.systems[0] = a.GetInstanceID();
+    EXPECT_FLOAT_EQ(a.GetLongestSubEmitterLifetime(1.0f), 7.0f);
+}
+
+TEST_F(ParticleUpdateTest, DeathSubEmittersEmitWhereTheirParentsDie)
+{
+    ParticleSystem& parent = MakeSystem("Parent");
+    ParticleSystem& sparks = MakeSystem("Sparks");
+    parent.GetSettings().randomSeed = 7;
+    parent.initialModule.ResetSeed(parent.GetSettings());
+    parent.initialModule.startLifetime.SetScalar(0.1f);
+    parent.initialModule.startSpeed.SetScalar(10.0f);
+    parent.emissionModule.rate.SetScalar(0.0f);
+    parent.emissionModule.m_BurstCount = 1;
+    parent.emissionModule.burstCount[0] = 3;
+    parent.GetSettings().looping = false;
+    parent.GetSettings().lengthInSec = 1.0f;
+    sparks.emissionModule.rate.SetScalar(0.0f);
+    sparks.emissionModule.m_BurstCount = 1;
+    sparks.emissionModule.burstCount[0] = 5;
+    sparks.initialModule.startLifetime.SetScalar(10.0f);
+    sparks.initialModule.startSpeed.SetScalar(0.0f);
+    sparks.Pause();
+    parent.subModule.enabled = true;
+    parent.subModule.systems[4] = sparks.GetInstanceID();
+    parent.Play();
+    RunFrames(3, 0.02f);
+    EXPECT_EQ(parent.GetParticles().GetCount(), 3u);
+    EXPECT_EQ(sparks.GetParticles().GetCount(), 0u);
+    RunFrames(5, 0.02f);
+    // Three deaths, five sparks each, at the parents' last positions (about
+    // one unit along +z after 0.1 s at speed 10), not at the emitter.
+    EXPECT_EQ(parent.GetParticles().GetCount(), 0u);
+    ASSERT_EQ(sparks.GetParticles().GetCount(), 15u);
+    for (size_t i = 0; i < 15; ++i)
+        EXPECT_NEAR(sparks.GetParticles().position[i].z, 1.0f, 0.25f) << i;
+    EXPECT_TRUE(sparks.GetState().subEmitter);
+    EXPECT_TRUE(sparks.IsPlaying());
+    // A destroyed sub-emitter is skipped at dispatch.
+    parent.Play();
+    RunFrames(3, 0.02f);
+    sparks.Stop();
+    sparks.Clear(false);
+    DestroyObjectChecked(&sparks.GetGameObject(), true);
+    RunFrames(10, 0.02f);
+    EXPECT_EQ(parent.GetParticles().GetCount(), 0u);
+    parent.Stop();
+    parent.Clear(false);
 }

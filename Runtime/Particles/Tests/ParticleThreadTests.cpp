@@ -52,6 +52,15 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
         ps.Play();
         systems.push_back(&ps);
     }
+    // Death sub-emitters, a cycle among them: emissions into other systems
+    // are queued in the jobs and dispatched on the main thread.
+    for (size_t k = 3; k < systems.size(); k += 8)
+    {
+        systems[k]->initialModule.startLifetime.SetScalar(0.05f);
+        systems[k]->subModule.enabled = true;
+        systems[k]->subModule.systems[4] = systems[(k + 8) % systems.size()]->GetInstanceID();
+        systems[k]->subModule.systems[5] = systems[k]->GetInstanceID();
+    }
     for (int frame = 0; frame < 120; ++frame)
     {
         ParticleSystem::BeginUpdateAll(1.0f / 60.0f);
