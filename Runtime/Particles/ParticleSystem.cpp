@@ -12,6 +12,8 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -97,6 +99,7 @@ void ParticleSystemPlaybackState::AdvanceTime(const ParticleSystemMainSettings& 
 
 ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode)
+    , m_MeshNode(this)
 {
 }
 
@@ -105,9 +108,41 @@ ParticleSystem::~ParticleSystem()
     if (m_ActiveIndex >= 0 || GetList().jobsInFlight)
         SyncJobs();
     RemoveFromActiveList();
+    m_MeshNode.RemoveFromList();
 }
 
-void ParticleSystem::InitializeClass() {}
+namespace
+{
+void HandleMeshModified(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->UpdateMeshCache(); }
+void HandleMeshDeleted(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshDeleted(); }
+} // namespace
+
+void ParticleSystem::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+        {
+            dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMesh, &HandleMeshModified, 0);
+            dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &HandleMeshDeleted, 0);
+        }
+}
+
+void ParticleSystem::UpdateMeshCache()
+{
+    SyncJobs();
+    m_MeshNode.RemoveFromList();
+    Mesh* mesh = shapeModule.m_Mesh.Get();
+    shapeModule.UpdateMeshCache(mesh);
+    if (mesh != nullptr)
+        mesh->AddObjectUser(m_MeshNode);
+}
+
+void ParticleSystem::OnMeshDeleted()
+{
+    SyncJobs();
+    shapeModule.ClearMesh();
+    m_MeshNode.RemoveFromList();
+}
 
 template<class TransferFunction>
 void ParticleSystem::TransferModules(TransferFunction& transfer)
@@ -192,6 +227,7 @@ void ParticleSystem::AwakeFromLoad(int awakeMode)
     Component::AwakeFromLoad(awakeMode);
     initialModule.AwakeFromLoad(m_Settings);
     shapeModule.AwakeFromLoad(m_Settings);
+    UpdateMeshCache();
     GameObject* go = GetGameObjectPtr();
     if (go == nullptr || awakeMode == 0 || !go->IsActive())
         return;

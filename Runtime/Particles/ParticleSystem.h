@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/LinkedList.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ColorModules.h"
@@ -142,6 +143,10 @@ public:
     int GetActiveListIndex() const { return m_ActiveIndex; }
     void EnableRotationAxes();
     void EnableRotationalSpeeds();
+    // The mesh shape's cache, rebuilt from its mesh (after loading and when
+    // the mesh changes) once no job of this system runs.
+    void UpdateMeshCache();
+    void OnMeshDeleted();
 
     InitialModule initialModule;
     ShapeModule shapeModule;
@@ -194,6 +199,7 @@ private:
     ParticleSystemPlaybackState m_State;
     float m_FrameDelta = 1.0f;
     int m_ActiveIndex = -1;
+    ListNode<Object> m_MeshNode;
     std::vector<SubEmitterRecord> m_SubEmitters[3];
     std::vector<PendingSubEmission> m_Pending;
 };

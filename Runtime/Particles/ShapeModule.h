@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Particles/ParticleRandom.h"
@@ -17,6 +18,21 @@ enum ParticleShapeType : int
     kShapeConeShell = 7,
     kShapeConeVolume = 8,
     kShapeConeVolumeShell = 9,
+};
+
+// The mesh shape's own copy of its mesh, so that the update jobs never read
+// the mesh itself.
+struct ShapeMeshVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+};
+
+struct ShapeMeshTriangle
+{
+    float area;
+    uint16_t indices[3];
 };
 
 // Where new particles start and in which direction they set off.
@@ -47,6 +63,13 @@ public:
     void CheckConsistency();
     void ResetSeed(const ParticleSystemMainSettings& settings);
     void AwakeFromLoad(const ParticleSystemMainSettings& settings) { ResetSeed(settings); }
+    // Rebuilds the mesh cache from `mesh` (null: no mesh emission). Main
+    // thread, while no job of the system runs.
+    void UpdateMeshCache(const Mesh* mesh);
+    void ClearMesh() { m_HasMesh = false; }
+    bool HasMeshCache() const { return m_HasMesh && !m_Vertices.empty() && !m_Triangles.empty(); }
+    const std::vector<ShapeMeshTriangle>& GetMeshTriangles() const { return m_Triangles; }
+    float GetMeshArea() const { return m_TotalArea; }
 
     void Start(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
         const Matrix4x4f& emission, size_t first, float t);
@@ -66,6 +89,12 @@ public:
     XorshiftRandom random;
 
 private:
+    void StartOnMesh(ParticleBuffer& ps, const ParticleSystemPlaybackState& state, const Matrix4x4f& emission, size_t first);
+    std::vector<ShapeMeshVertex> m_Vertices;
+    std::vector<ShapeMeshTriangle> m_Triangles;
+    float m_TotalArea = 0.0f;
+    bool m_HasMesh = false;
+
     Vector3f RandomUnitVector();
     void PlaceParticle(const ParticleSystemPlaybackState& state, ParticleBuffer& ps, const Matrix4x4f& emission, size_t i,
         const Vector3f& p, Vector3f d, bool randomFlag);
