@@ -698,6 +698,12 @@ void ParticleSystem::PrepareForUpdate(float dt, bool)
     if (rotationModule.enabled || rotationBySpeedModule.enabled)
         EnableRotationalSpeeds();
     PrepareSubEmitters();
+    const int births = int(m_SubEmitters[kSubEmitterBirth].size());
+    if (subModule.enabled && births > 0 && m_Particles.GetExtraArrayCount() < births)
+    {
+        m_Particles.SetExtraArrayCount(births);
+        m_NewParticles.SetExtraArrayCount(births);
+    }
 }
 
 float ParticleSystem::GetStepLength(float dt, bool fixedSteps, float fixedDelta)
@@ -812,6 +818,8 @@ void ParticleSystem::UpdateParticles(size_t first, float step)
 {
     UpdateModules(first, m_Particles.GetCount(), step);
     Integrate(first, step);
+    if (subModule.enabled)
+        UpdateBirthSubEmitters(first, m_Particles.GetCount(), step);
 }
 
 void ParticleSystem::Integrate(size_t first, float step)
@@ -882,6 +890,8 @@ void ParticleSystem::StartParticles(const Matrix4x4f& emission, size_t first, fl
         ps.position[i] += f * step * (ps.velocity[i] + ps.animatedVelocity[i]);
         if (ps.UsesRotationalSpeeds())
             ps.rotation[i] += f * step * ps.rotationalSpeed[i];
+        if (subModule.enabled && age > 0.0f)
+            UpdateBirthSubEmitters(i, i + 1, age);
         ++i;
     }
     ps.Resize(count);
@@ -1018,9 +1028,11 @@ void ParticleSystem::KillParticle(size_t index, size_t& count)
 }
 
 void ParticleSystem::TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt,
-    float duration)
+    float duration, EmissionAccumulator* accumulator)
 {
     PendingSubEmission pending;
+    if (accumulator != nullptr)
+        pending.accumulator = *accumulator;
     pending.position = m_Particles.position[particle];
     pending.velocity = m_Particles.velocity[particle] + m_Particles.animatedVelocity[particle];
     if (m_Settings.moveWithTransform)
@@ -1030,6 +1042,8 @@ void ParticleSystem::TriggerSubEmitter(const SubEmitterRecord& record, int kind,
     }
     const EmissionModule::Counts counts = record.emission.ComputeEmitCount(pending.accumulator, pending.velocity, t0,
         std::min(t0 + dt, duration), dt, duration, 1000000u);
+    if (accumulator != nullptr)
+        *accumulator = pending.accumulator;
     if (counts.total == 0)
         return;
     pending.kind = kind;
@@ -1047,6 +1061,28 @@ void ParticleSystem::TriggerSubEmitter(const SubEmitterRecord& record, int kind,
         return;
     }
     EmitFromSubEmitter(pending);
+}
+
+void ParticleSystem::UpdateBirthSubEmitters(size_t from, size_t to, float dt)
+{
+    const std::vector<SubEmitterRecord>& births = m_SubEmitters[kSubEmitterBirth];
+    ParticleBuffer& ps = m_Particles;
+    const size_t records = std::min(births.size(), size_t(ps.GetExtraArrayCount()));
+    for (size_t k = 0; k < records; ++k)
+    {
+        const SubEmitterRecord& record = births[k];
+        for (size_t j = from; j < to && j < ps.GetCount(); ++j)
+        {
+            const float age = std::max(0.0f, ps.startLifetime[j] - ps.lifetime[j] - dt);
+            const float e = age - record.startDelay;
+            if (e < 0.0f || e >= record.duration)
+                continue;
+            EmissionAccumulator accumulator;
+            accumulator.fraction = ps.extra[k][j];
+            TriggerSubEmitter(record, kSubEmitterBirth, int(k), j, e, dt, record.duration, &accumulator);
+            ps.extra[k][j] = accumulator.fraction;
+        }
+    }
 }
 
 void ParticleSystem::DispatchPendingSubEmissions()

@@ -185,7 +185,10 @@ private:
     void MergeNewParticles();
     void PrepareSubEmitters();
     void KillParticle(size_t index, size_t& count);
-    void TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt, float duration);
+    void TriggerSubEmitter(const SubEmitterRecord& record, int kind, int recordIndex, size_t particle, float t0, float dt, float duration,
+        EmissionAccumulator* accumulator = nullptr);
+    // The birth sub-emitters' pass over [from, to) after a step of dt.
+    void UpdateBirthSubEmitters(size_t from, size_t to, float dt);
     void DispatchPendingSubEmissions();
     void EmitFromSubEmitter(PendingSubEmission& pending);
     void UpdateBounds();

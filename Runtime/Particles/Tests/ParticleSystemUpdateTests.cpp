@@ -445,3 +445,30 @@ TEST_F(ParticleUpdateTest, DeathSubEmittersEmitWhereTheirParentsDie)
     parent.Stop();
     parent.Clear(false);
 }
+
+TEST_F(ParticleUpdateTest, BirthSubEmittersEmitAlongTheirParentsLives)
+{
+    ParticleSystem& parent = MakeSystem("Rocket");
+    ParticleSystem& trail = MakeSystem("Trail");
+    parent.initialModule.startLifetime.SetScalar(1.0f);
+    parent.emissionModule.rate.SetScalar(0.0f);
+    parent.emissionModule.m_BurstCount = 1;
+    parent.emissionModule.burstCount[0] = 1;
+    parent.GetSettings().looping = false;
+    parent.GetSettings().lengthInSec = 5.0f;
+    // The trail emits 20 a second along the rocket for as long as it lives.
+    trail.emissionModule.rate.SetScalar(20.0f);
+    trail.initialModule.startLifetime.SetScalar(10.0f);
+    trail.initialModule.startSpeed.SetScalar(0.0f);
+    trail.Pause();
+    parent.subModule.enabled = true;
+    parent.subModule.systems[0] = trail.GetInstanceID();
+    parent.Play();
+    RunFrames(50, 0.02f);
+    EXPECT_EQ(parent.GetParticles().GetExtraArrayCount(), 1);
+    EXPECT_NEAR(float(trail.GetParticles().GetCount()), 20.0f, 2.0f);
+    parent.Stop();
+    parent.Clear(false);
+    trail.Stop();
+    trail.Clear(false);
+}
