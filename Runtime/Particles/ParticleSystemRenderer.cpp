@@ -43,10 +43,63 @@ int32_t SortKey(float v)
     return int32_t(key);
 }
 
-ParticleSystemRenderer* RendererOf(ParticleSystem& system)
+ParticleSystemRenderer* RendererOf(const ParticleSystem& system)
 {
     GameObject* go = system.GetGameObjectPtr();
     return go != nullptr ? go->QueryComponentOfType<ParticleSystemRenderer>() : nullptr;
+}
+
+// The systems on the children of `system`'s transform, in child order.
+template<class F>
+void ForEachChildSystem(const ParticleSystem& system, F&& f)
+{
+    GameObject* go = system.GetGameObjectPtr();
+    Transform* t = go != nullptr ? go->QueryTransform() : nullptr;
+    if (t == nullptr)
+        return;
+    for (int i = 0; i < t->GetChildrenCount(); ++i)
+    {
+        GameObject* child = t->GetChild(i).GetGameObjectPtr();
+        if (ParticleSystem* ps = child != nullptr ? child->QueryComponentOfType<ParticleSystem>() : nullptr)
+            f(*ps);
+    }
+}
+
+bool AnyUVModule(const ParticleSystem& system, bool root)
+{
+    if (!root && RendererOf(system) != nullptr)
+        return false;
+    bool any = system.uvModule.enabled;
+    ForEachChildSystem(system, [&any](const ParticleSystem& child) { any = any || AnyUVModule(child, false); });
+    return any;
+}
+
+// Copies the particles of `system` and its renderer-less descendants into
+// `combined` from `offset` on, in world space, with their own modules'
+// colours, sizes and frames.
+void CollectRenderedParticles(size_t& offset, ParticleBuffer& combined, ParticleRenderData& data, const ParticleSystem& system, bool root)
+{
+    if (!root && RendererOf(system) != nullptr)
+        return;
+    const ParticleBuffer& source = system.GetParticles();
+    const size_t count = source.GetCount();
+    if (count > 0 && offset + count <= combined.GetCount())
+    {
+        combined.CopyFrom(source, offset, false, false);
+        if (system.GetSettings().moveWithTransform)
+        {
+            const Matrix4x4f m = system.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
+            for (size_t i = offset; i < offset + count; ++i)
+            {
+                combined.position[i] = m.MultiplyPoint3(combined.position[i]);
+                combined.velocity[i] = m.MultiplyVector3(combined.velocity[i]);
+                combined.animatedVelocity[i] = m.MultiplyVector3(combined.animatedVelocity[i]);
+            }
+        }
+        system.ApplyRenderModules(combined, data, offset, offset + count);
+        offset += count;
+    }
+    ForEachChildSystem(system, [&](const ParticleSystem& child) { CollectRenderedParticles(offset, combined, data, child, false); });
 }
 
 void SnapshotRenderer(ParticleSystem& system, ParticleSystemPlaybackState& state)
@@ -59,22 +112,14 @@ void SnapshotRenderer(ParticleSystem& system, ParticleSystemPlaybackState& state
     }
 }
 
-void SetRendererBounds(ParticleSystem& system, const Vector3f& minimum, const Vector3f& maximum)
+void SetRendererBounds(ParticleSystem& system, const Vector3f&, const Vector3f&)
 {
     ParticleSystemRenderer* r = RendererOf(system);
     if (r == nullptr)
         return;
-    AABB box((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
-    if (!system.GetSettings().moveWithTransform)
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        r->GetRenderingTransform().GetPositionAndRotation(position, rotation);
-        AABB local;
-        InverseTransformAABB(box, position, rotation, local);
-        box = local;
-    }
-    r->SetLocalAABB(box);
+    MinMaxAABB box;
+    ParticleSystemRenderer::CalculateRenderedBounds(system, box, true, *r);
+    r->SetLocalAABB(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f));
 }
 
 struct TempArray
@@ -222,7 +267,7 @@ void ParticleSystemRenderer::UpdateTransformInfo()
     TransformAABBByPositionRotation(m_Bounds, position, rotation, m_WorldAABB);
 }
 
-void ParticleSystemRenderer::SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode)
+void ParticleSystemRenderer::SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode, ParticleRenderData* data)
 {
     const size_t n = ps.GetCount();
     if (n < 2 || mode < kParticleSortByDistance || mode > kParticleSortOldestFirst)
@@ -244,8 +289,60 @@ void ParticleSystemRenderer::SortParticles(const Matrix4x4f& m, ParticleBuffer& 
         {
             const uint32_t j = dest[i];
             ps.SwapParticles(i, j);
+            if (data != nullptr)
+            {
+                std::swap(data->colors[i], data->colors[j]);
+                std::swap(data->sizes[i], data->sizes[j]);
+                if (data->frames != nullptr)
+                    std::swap(data->frames[i], data->frames[j]);
+            }
             std::swap(dest[i], dest[j]);
         }
+}
+
+size_t ParticleSystemRenderer::CountRenderedParticles(const ParticleSystem& system, bool root)
+{
+    if (!root && RendererOf(system) != nullptr)
+        return 0;
+    size_t count = system.GetParticles().GetCount();
+    ForEachChildSystem(system, [&count](const ParticleSystem& child) { count += CountRenderedParticles(child, false); });
+    return count;
+}
+
+void ParticleSystemRenderer::CalculateRenderedBounds(const ParticleSystem& system, MinMaxAABB& box, bool root, const ParticleSystemRenderer& into)
+{
+    if (!root && RendererOf(system) != nullptr)
+        return;
+    const ParticleSystemPlaybackState& state = system.GetState();
+    AABB own((state.minBounds + state.maxBounds) * 0.5f, (state.maxBounds - state.minBounds) * 0.5f);
+    Vector3f position;
+    Quaternionf rotation;
+    into.GetRenderingTransform().GetPositionAndRotation(position, rotation);
+    if (!system.GetSettings().moveWithTransform)
+    {
+        AABB local;
+        InverseTransformAABB(own, position, rotation, local);
+        own = local;
+    }
+    else if (!root)
+    {
+        // A child's local box, through the world, into the root's space.
+        Vector3f childPosition;
+        Quaternionf childRotation;
+        system.GetGameObject().QueryTransform()->GetPositionAndRotation(childPosition, childRotation);
+        AABB world, local;
+        TransformAABBByPositionRotation(own, childPosition, childRotation, world);
+        InverseTransformAABB(world, position, rotation, local);
+        own = local;
+    }
+    if (root)
+        box = MinMaxAABB(own.GetMin(), own.GetMax());
+    else
+    {
+        box.Encapsulate(own.GetMin());
+        box.Encapsulate(own.GetMax());
+    }
+    ForEachChildSystem(system, [&](const ParticleSystem& child) { CalculateRenderedBounds(child, box, false, into); });
 }
 
 void ParticleSystemRenderer::FillRenderParams(ParticleRenderParams& p, const ParticleSystem& system, const Camera* camera,
@@ -393,7 +490,7 @@ void ParticleSystemRenderer::Render(int, const ChannelBindings& channels)
     m_LastChunks = 0;
     ParticleSystem::SyncJobs();
     ParticleSystem* system = GetSystem();
-    if (system == nullptr || system->GetParticles().GetCount() == 0)
+    if (system == nullptr || CountRenderedParticles(*system, true) == 0)
         return;
     DrawParticles(*system, channels, nullptr);
 }
@@ -418,25 +515,43 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
         return;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f view(device.GetViewMatrix());
-    ParticleBuffer& ps = system.GetParticles();
-    const size_t total = ps.GetCount();
+    const size_t total = CountRenderedParticles(system, true);
+    if (total == 0)
+        return;
+    // Renderer-less systems below this one are drawn with it, gathered in
+    // world space into one buffer.
+    const bool combined = total > system.GetParticles().GetCount();
+    ParticleBuffer gathered;
+    if (combined)
+        gathered.Resize(total);
+    ParticleBuffer& ps = combined ? gathered : system.GetParticles();
     Matrix4x4f local = ParticleIdentityMatrix();
-    if (system.GetSettings().moveWithTransform)
+    if (!combined && system.GetSettings().moveWithTransform)
         local = system.GetGameObject().QueryTransform()->GetLocalToWorldMatrixNoScale();
     const Matrix4x4f mv = view * local;
     Matrix4x4f iv;
     InvertAffineMatrix4x4(view, iv);
 
     TempArray colors(total * sizeof(ColorRGBA32)), sizes(total * sizeof(float));
-    TempArray frames(system.uvModule.enabled ? total * sizeof(float) : 0);
+    TempArray frames(AnyUVModule(system, true) ? total * sizeof(float) : 0);
     ParticleRenderData data;
     data.colors = static_cast<ColorRGBA32*>(colors.data);
     data.sizes = static_cast<float*>(sizes.data);
     data.frames = static_cast<float*>(frames.data);
     data.capacity = total;
-    if (m_SortMode != kParticleSortNone)
-        SortParticles(mv, ps, m_SortMode);
-    system.ApplyRenderModules(ps, data, 0, total);
+    if (combined)
+    {
+        size_t offset = 0;
+        CollectRenderedParticles(offset, gathered, data, system, true);
+        if (m_SortMode != kParticleSortNone)
+            SortParticles(view, gathered, m_SortMode, &data);
+    }
+    else
+    {
+        if (m_SortMode != kParticleSortNone)
+            SortParticles(mv, ps, m_SortMode);
+        system.ApplyRenderModules(ps, data, 0, total);
+    }
     ParticleRenderParams params;
     FillRenderParams(params, system, camera, view, data);
     if (target != nullptr)
@@ -473,7 +588,7 @@ size_t CountFor(const BatchInstanceData& record)
 {
     auto* r = static_cast<ParticleSystemRenderer*>(record.renderer);
     ParticleSystem* system = r->GetSystem();
-    return system != nullptr ? system->GetParticles().GetCount() : 0;
+    return system != nullptr ? ParticleSystemRenderer::CountRenderedParticles(*system, true) : 0;
 }
 
 // One chunk, one draw for the records' quads together.
@@ -496,7 +611,7 @@ void DrawBatchRun(const BatchInstanceData* records, size_t n, size_t total, cons
     {
         auto* r = static_cast<ParticleSystemRenderer*>(records[i].renderer);
         ParticleSystem* system = r->GetSystem();
-        const size_t c = system != nullptr ? system->GetParticles().GetCount() : 0;
+        const size_t c = system != nullptr ? ParticleSystemRenderer::CountRenderedParticles(*system, true) : 0;
         if (c == 0 || written + c > total)
             continue;
         r->DrawParticles(*system, channels, out + 4 * written);

@@ -85,7 +85,14 @@ public:
         const ParticleRenderData& data, ParticleQuadVertex* target, size_t first, size_t count) const;
     void FillRenderParams(ParticleRenderParams& params, const ParticleSystem& system, const Camera* camera, const Matrix4x4f& view,
         const ParticleRenderData& data) const;
-    static void SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode);
+    // Sorts the buffer by the mode; the render data's entries move along
+    // when `data` is given.
+    static void SortParticles(const Matrix4x4f& m, ParticleBuffer& ps, int mode, ParticleRenderData* data = nullptr);
+    // The particles this renderer draws: its system's and those of the
+    // systems below it that have no renderer of their own.
+    static size_t CountRenderedParticles(const ParticleSystem& system, bool root);
+    // The box (in the root renderer's local space) of those particles.
+    static void CalculateRenderedBounds(const ParticleSystem& system, MinMaxAABB& box, bool root, const ParticleSystemRenderer& into);
     // Chunks drawn by the last Render (tests read them).
     int GetLastChunkCount() const { return m_LastChunks; }
     // The batcher's drawer for runs of particle renderers: quads of several

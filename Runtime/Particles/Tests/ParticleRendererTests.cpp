@@ -278,3 +278,36 @@ TEST_F(ParticleRendererTest, AnInvisibleSystemIsCulledAndCatchesUpWhenSeen)
     GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
     Object::DestroyImmediate(manager);
 }
+
+TEST_F(ParticleRendererTest, RendererLessChildSystemsAreDrawnAndBoundedWithTheirParent)
+{
+    ParticleSystemRenderer& r = MakeRenderer();
+    ParticleSystem& root = *r.GetGameObject().QueryComponentOfType<ParticleSystem>();
+    ParticleSystem& child = MakeSystem("Child");
+    ParticleSystemRenderer& other = MakeRenderer();
+    ParticleSystem& owned = *other.GetGameObject().QueryComponentOfType<ParticleSystem>();
+    child.GetGameObject().QueryTransform()->SetParent(r.GetGameObject().QueryTransform());
+    owned.GetGameObject().QueryTransform()->SetParent(r.GetGameObject().QueryTransform());
+    child.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(20.0f, 0.0f, 0.0f));
+    for (ParticleSystem* ps : {&root, &child, &owned})
+    {
+        ps->initialModule.startSpeed.SetScalar(0.0f);
+        ps->initialModule.startLifetime.SetScalar(100.0f);
+        ps->emissionModule.rate.SetScalar(0.0f);
+    }
+    root.Emit(10);
+    child.Emit(5);
+    owned.Emit(7);
+    EXPECT_EQ(ParticleSystemRenderer::CountRenderedParticles(root, true), 15u);
+    EXPECT_EQ(ParticleSystemRenderer::CountRenderedParticles(owned, true), 7u);
+    RunFrames(1, 0.02f);
+    // The child's particles 20 units away widen the root renderer's box.
+    const AABB& b = r.GetParticleBounds();
+    EXPECT_GE(b.GetMax().x, 20.0f);
+    EXPECT_LT(other.GetParticleBounds().GetMax().x, 5.0f);
+    for (ParticleSystem* ps : {&root, &child, &owned})
+    {
+        ps->Stop();
+        ps->Clear(false);
+    }
+}
