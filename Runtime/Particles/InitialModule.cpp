@@ -71,6 +71,50 @@ void InitialModule::Start(const ParticleSystemMainSettings& settings, const Part
     }
 }
 
+void InitialModule::StartProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state,
+    ParticleBuffer& ps, const ProceduralEmissionEvent& event)
+{
+    const float tn = event.time / settings.lengthInSec;
+    const Matrix4x4f emission = settings.moveWithTransform ? ParticleIdentityMatrix() : state.localToWorld;
+    const Vector3f origin = emission.GetPosition();
+    const Vector3f direction = emission.GetAxisZ();
+    const bool speeds = ps.UsesRotationalSpeeds();
+    const bool axes = ps.UsesRotationAxes();
+    const int extras = ps.GetExtraArrayCount();
+    for (int i = 0; i < event.count; ++i)
+    {
+        const uint32_t w = random.NextU32();
+        const float r = XorshiftRandom::ToFloat01(w);
+        const uint32_t b = (w >> 15) & 0xFFu;
+        const ColorRGBA32 color = startColor.Evaluate(tn, b);
+        const float size = startSize.Evaluate(tn, r);
+        const float life = startLifetime.Evaluate(tn, r);
+        const float rotation = startRotation.Evaluate(tn, r);
+        const float start = life > 0.0f ? life : 0.0f;
+        const float offset = i < event.rateCount ? (float(i) + event.fraction) * event.spacing : 0.0f;
+        const float remaining = start - event.age - offset;
+        if (remaining < 0.0f)
+            continue;
+        const size_t k = ps.GetCount();
+        ps.Resize(k + 1);
+        ps.position[k] = origin;
+        ps.velocity[k] = direction;
+        ps.animatedVelocity[k] = Vector3f(0.0f, 0.0f, 0.0f);
+        ps.lifetime[k] = remaining;
+        ps.startLifetime[k] = start;
+        ps.size[k] = size > 0.0f ? size : 0.0f;
+        ps.rotation[k] = rotation;
+        if (speeds)
+            ps.rotationalSpeed[k] = 0.0f;
+        ps.color[k] = color;
+        ps.randomSeed[k] = random.NextU32();
+        if (axes)
+            ps.axisOfRotation[k] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int e = 0; e < extras; ++e)
+            ps.extra[e][k] = 0.0f;
+    }
+}
+
 Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state) const
 {
     if (!state.hasPhysics)

@@ -30,6 +30,9 @@ public:
 
     void Start(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
         const Matrix4x4f& emission, size_t first, float t);
+    // Appends the particles of a recorded emission event still alive at its age.
+    void StartProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
+        const ProceduralEmissionEvent& event);
     Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state) const;
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
         size_t from, size_t to, float dt) const;

@@ -481,6 +481,56 @@ void MinMaxCurve::BuildPolynomialCurves(PolynomialCurve& maxOut, PolynomialCurve
     minOut.BuildFromCurve(UsesMinCurve() ? minCurve : maxCurve, scalar);
 }
 
+float MinMaxCurve::EvaluateIntegrated(float t, float r) const
+{
+    if (minMaxState == kMinMaxScalar || minMaxState == kMinMaxTwoScalars)
+        return Evaluate(t, r) * t;
+    float hi, lo;
+    if (isOptimized)
+    {
+        OptimizedPolynomialCurve a = polyMax, b = polyMin;
+        a.Integrate();
+        b.Integrate();
+        hi = a.EvaluateIntegrated(t);
+        lo = b.EvaluateIntegrated(t);
+    }
+    else
+    {
+        PolynomialCurve a, b;
+        BuildPolynomialCurves(a, b);
+        a.Integrate();
+        b.Integrate();
+        hi = a.EvaluateIntegrated(t);
+        lo = b.EvaluateIntegrated(t);
+    }
+    return minMaxState == kMinMaxTwoCurves ? r * hi + (1.0f - r) * lo : hi;
+}
+
+float MinMaxCurve::EvaluateDoubleIntegrated(float t, float r) const
+{
+    if (minMaxState == kMinMaxScalar || minMaxState == kMinMaxTwoScalars)
+        return Evaluate(t, r) * 0.5f * t * t;
+    float hi, lo;
+    if (isOptimized)
+    {
+        OptimizedPolynomialCurve a = polyMax, b = polyMin;
+        a.DoubleIntegrate();
+        b.DoubleIntegrate();
+        hi = a.EvaluateDoubleIntegrated(t);
+        lo = b.EvaluateDoubleIntegrated(t);
+    }
+    else
+    {
+        PolynomialCurve a, b;
+        BuildPolynomialCurves(a, b);
+        a.DoubleIntegrate();
+        b.DoubleIntegrate();
+        hi = a.EvaluateDoubleIntegrated(t);
+        lo = b.EvaluateDoubleIntegrated(t);
+    }
+    return minMaxState == kMinMaxTwoCurves ? r * hi + (1.0f - r) * lo : hi;
+}
+
 std::pair<float, float> MinMaxCurve::GetIntegratedRange() const
 {
     std::pair<float, float> a, b;

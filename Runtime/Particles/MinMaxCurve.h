@@ -120,6 +120,9 @@ public:
     std::pair<float, float> GetIntegratedRange() const;
     std::pair<float, float> GetDoubleIntegratedRange() const;
     void BuildPolynomialCurves(PolynomialCurve& maxOut, PolynomialCurve& minOut) const;
+    // The integral and the double integral of the value over 0..t, blended by r.
+    float EvaluateIntegrated(float t, float r) const;
+    float EvaluateDoubleIntegrated(float t, float r) const;
     bool UsesMinCurve() const { return minMaxState == kMinMaxTwoCurves || minMaxState == kMinMaxTwoScalars; }
 
     static float FirstKeyValue(const AnimationCurve& c) { return c.GetKeyCount() > 0 ? c.GetKey(0).value : 0.0f; }

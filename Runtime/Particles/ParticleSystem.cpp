@@ -309,6 +309,7 @@ void ParticleSystem::Deactivate(int deactivateMode)
 void ParticleSystem::Clear(bool refreshBounds)
 {
     m_Particles.Resize(0);
+    m_State.emissionEvents.clear();
     m_NewParticles.Resize(0);
     if (m_State.stopEmitting)
     {
@@ -360,7 +361,7 @@ void ParticleSystem::Simulate(float t, bool restart)
             Clear(true);
             return;
         }
-        UpdateImmediate(time, true);
+        UpdateImmediate(time, true, CanBeCulled());
     }
     else
     {
@@ -626,7 +627,7 @@ void ParticleSystem::BeginUpdateAll(float dt)
 void* ParticleSystem::UpdateJob(void* data)
 {
     ParticleSystem* system = static_cast<ParticleSystem*>(data);
-    system->Update(system->m_FrameDelta, false, kMaxParticleStepsPerUpdate);
+    system->Update(system->m_FrameDelta, false, false, kMaxParticleStepsPerUpdate);
     return nullptr;
 }
 
@@ -661,12 +662,12 @@ void ParticleSystem::EndUpdateAll()
     }
 }
 
-void ParticleSystem::UpdateImmediate(float time, bool fixedSteps)
+void ParticleSystem::UpdateImmediate(float time, bool fixedSteps, bool procedural)
 {
     SyncJobs();
     m_State.deferredSubEmission = false;
     PrepareForUpdate(time, fixedSteps);
-    Update(time, fixedSteps, kMaxParticleSimulateSteps);
+    Update(time, fixedSteps, procedural, kMaxParticleSimulateSteps);
     FinishUpdate();
 }
 
@@ -718,7 +719,7 @@ float ParticleSystem::GetStepLength(float dt, bool fixedSteps, float fixedDelta)
     return dt;
 }
 
-void ParticleSystem::Update(float dt, bool fixedSteps, int maxSteps)
+void ParticleSystem::Update(float dt, bool fixedSteps, bool procedural, int maxSteps)
 {
     const float sdt = std::max(0.0f, m_Settings.speed) * dt;
     m_State.lastStepCount = 0;
@@ -743,12 +744,14 @@ void ParticleSystem::Update(float dt, bool fixedSteps, int maxSteps)
                     uint32_t(std::max(0, initialModule.maxNumParticles)));
             EmitParticles(t1, sdt, counts, 0);
         }
-        UpdateSteps(step, maxSteps);
+        UpdateSteps(step, procedural, maxSteps);
+        if (procedural)
+            EvaluateProcedural();
     }
     UpdateBounds();
 }
 
-void ParticleSystem::UpdateSteps(float step, int maxSteps)
+void ParticleSystem::UpdateSteps(float step, bool procedural, int maxSteps)
 {
     float& a = m_State.accumulatedTime;
     float& d = m_State.remainingDelay;
@@ -782,13 +785,20 @@ void ParticleSystem::UpdateSteps(float step, int maxSteps)
             m_State.stopped = true;
             m_State.stopEmitting = true;
         }
-        UpdateParticles(0, step);
+        if (procedural)
+            for (ProceduralEmissionEvent& e : m_State.emissionEvents)
+                e.age += step;
+        else
+            UpdateParticles(0, step);
         if (emissionModule.m_Type != EmissionModule::kDistance && !m_State.stopEmitting)
         {
             EmissionModule::Counts counts;
             if (emissionModule.enabled)
                 counts = emissionModule.ComputeEmitCount(m_State.emission, m_State.emitterVelocity, t0, t1, step, D, limit);
-            EmitParticles(t1, step, counts, n - i);
+            if (procedural)
+                RecordEmission(t1, step, counts.rate, counts.total);
+            else
+                EmitParticles(t1, step, counts, n - i);
         }
         a -= step;
         MergeNewParticles();
@@ -797,6 +807,71 @@ void ParticleSystem::UpdateSteps(float step, int maxSteps)
     if (i >= maxSteps && a >= step)
         a = std::fmod(a, step);
     m_State.lastStepCount = i;
+}
+
+void ParticleSystem::RecordEmission(float t1, float step, uint32_t rateCount, uint32_t totalCount)
+{
+    std::vector<ProceduralEmissionEvent>& events = m_State.emissionEvents;
+    uint64_t sum = 0;
+    for (const ProceduralEmissionEvent& e : events)
+        sum += uint64_t(std::max(0, e.count));
+    const uint64_t limit = uint64_t(std::max(0, initialModule.maxNumParticles));
+    const uint64_t now = std::min(limit, sum + totalCount);
+    if (now <= sum)
+        return;
+    ProceduralEmissionEvent e;
+    e.time = t1;
+    e.fraction = m_State.emission.fraction;
+    e.spacing = m_State.emission.interval * step;
+    e.count = int(now - sum);
+    e.rateCount = int(std::min<uint64_t>(rateCount, now - sum));
+    events.push_back(e);
+}
+
+void ParticleSystem::EvaluateProcedural()
+{
+    ParticleBuffer& ps = m_Particles;
+    ps.Resize(0);
+    std::vector<ProceduralEmissionEvent>& events = m_State.emissionEvents;
+    const Matrix4x4f emission = ParticleIdentityMatrix();
+    const Vector3f g = initialModule.GetGravity(m_Settings, m_State);
+    for (size_t i = 0; i < events.size();)
+    {
+        const ProceduralEmissionEvent& e = events[i];
+        const size_t first = ps.GetCount();
+        initialModule.StartProcedural(m_Settings, m_State, ps, e);
+        const size_t count = ps.GetCount();
+        if (count == first)
+        {
+            // Every particle of the event has died: the event goes.
+            events[i] = events.back();
+            events.pop_back();
+            continue;
+        }
+        if (shapeModule.enabled)
+            shapeModule.Start(m_Settings, m_State, ps, emission, first, e.time);
+        const float tn = e.time / m_Settings.lengthInSec;
+        for (size_t k = 0; k < count - first; ++k)
+        {
+            const size_t p = first + k;
+            const float r = ParticleRandomFloat(ps.randomSeed[p], kParticleRandomStartSpeed);
+            Vector3f v = ps.velocity[p] * initialModule.startSpeed.Evaluate(tn, r);
+            // The particle's own age: the event's age plus its offset within
+            // the step (a particle that died earlier in the event leaves no
+            // gap in the appended run, so the offset is not read from k).
+            const float a = ps.startLifetime[p] - ps.lifetime[p];
+            ps.position[p] += a * v + (0.5f * a * a) * g;
+            v += a * g;
+            ps.velocity[p] = v;
+        }
+        ++i;
+    }
+    if (rotationModule.enabled)
+        rotationModule.UpdateProcedural(m_State, ps);
+    if (velocityModule.enabled)
+        velocityModule.UpdateProcedural(m_Settings, m_State, ps);
+    if (forceModule.enabled)
+        forceModule.UpdateProcedural(m_Settings, m_State, ps);
 }
 
 void ParticleSystem::UpdateModules(size_t from, size_t to, float dt)
@@ -924,7 +999,37 @@ void ParticleSystem::UpdateBounds()
         hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     };
     const bool stretch = m_State.renderMode == kParticleRenderStretch;
-    for (size_t i = 0; i < count; ++i)
+    // A cullable system is bounded by where its particles can reach in
+    // closed form (the render mode comes from the snapshot: jobs never read
+    // the renderer).
+    const bool procedural = !stretch && m_State.proceduralCapable && !m_State.externallyModified && IsProceduralCapable();
+    if (procedural)
+    {
+        const float L = initialModule.startLifetime.GetRange().second;
+        const std::pair<float, float> speed = initialModule.startSpeed.GetRange();
+        lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
+        include(Vector3f(0.0f, 0.0f, L * speed.first));
+        include(Vector3f(0.0f, 0.0f, L * speed.second));
+        if (shapeModule.enabled)
+            shapeModule.CalculateProceduralBounds(lo, hi, m_State.emitterScale, L * speed.first, L * speed.second);
+        const Vector3f G = initialModule.GetGravity(m_Settings, m_State) * (0.5f * L * L);
+        hi += Vector3f(std::max(G.x, 0.0f), std::max(G.y, 0.0f), std::max(G.z, 0.0f));
+        lo += Vector3f(std::min(G.x, 0.0f), std::min(G.y, 0.0f), std::min(G.z, 0.0f));
+        Vector3f a, b;
+        if (velocityModule.enabled)
+        {
+            velocityModule.CalculateProceduralBounds(a, b, m_State.localToWorld, L);
+            lo += a;
+            hi += b;
+        }
+        if (forceModule.enabled)
+        {
+            forceModule.CalculateProceduralBounds(a, b, m_State.localToWorld, L);
+            lo += a;
+            hi += b;
+        }
+    }
+    for (size_t i = 0; i < count && !procedural; ++i)
     {
         include(ps.position[i]);
         if (stretch)

@@ -116,8 +116,10 @@ public:
     static ParticleSystem* GetActive(int index);
     static bool JobsInFlight();
 
-    // One system on the calling thread (Simulate).
-    void UpdateImmediate(float time, bool fixedSteps);
+    // One system on the calling thread (Simulate). A procedural update keeps
+    // one event per emission step and rebuilds the particles from the events
+    // in closed form instead of stepping them.
+    void UpdateImmediate(float time, bool fixedSteps, bool procedural = false);
     // Render data of [from, to) for the renderer.
     void ApplyRenderModules(const ParticleBuffer& ps, ParticleRenderData& out, size_t from, size_t to) const;
     void GetTextureSheetTiles(int& x, int& y) const;
@@ -174,8 +176,10 @@ private:
     void AddToActiveList();
     void RemoveFromActiveList();
     void PrepareForUpdate(float dt, bool fixedSteps);
-    void Update(float dt, bool fixedSteps, int maxSteps);
-    void UpdateSteps(float step, int maxSteps);
+    void Update(float dt, bool fixedSteps, bool procedural, int maxSteps);
+    void UpdateSteps(float step, bool procedural, int maxSteps);
+    void RecordEmission(float t1, float step, uint32_t rateCount, uint32_t totalCount);
+    void EvaluateProcedural();
     void FinishUpdate();
     void UpdateModules(size_t from, size_t to, float dt);
     void UpdateParticles(size_t first, float step);

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +74,19 @@ struct EmissionAccumulator
     float fraction = 0.0f;
 };
 
+// One emission step of a system simulated in closed form: its particles are
+// rebuilt from it at its age instead of being stepped.
+struct ProceduralEmissionEvent
+{
+    float time = 0.0f;
+    float age = 0.0f;
+    float fraction = 0.0f;
+    float spacing = 0.0f;
+    int count = 0;
+    int rateCount = 0;
+    int reserved = 0;
+};
+
 // Render modes of the particle renderer, as the jobs see them.
 enum ParticleRenderMode : int
 {
@@ -109,6 +123,7 @@ struct ParticleSystemPlaybackState
     Vector3f maxBounds = Vector3f(0.0f, 0.0f, 0.0f);
     float cycleTime = 0.0f;
     EmissionAccumulator emission;
+    std::vector<ProceduralEmissionEvent> emissionEvents;
 
     // Snapshots for the running update.
     Vector3f physicsGravity = Vector3f(0.0f, 0.0f, 0.0f);

@@ -17,6 +17,16 @@ void RotationModule::Update(const ParticleSystemMainSettings&, const ParticleSys
         ps.rotationalSpeed[i] += curve.Evaluate(NormalizedAge(ps, i), ParticleRandomFloat(ps.randomSeed[i], kRotationSalt));
 }
 
+void RotationModule::UpdateProcedural(const ParticleSystemPlaybackState&, ParticleBuffer& ps) const
+{
+    const size_t count = ps.GetCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float r = ParticleRandomFloat(ps.randomSeed[i], kRotationSalt);
+        ps.rotation[i] += ps.startLifetime[i] * curve.EvaluateIntegrated(NormalizedAge(ps, i), r);
+    }
+}
+
 void RotationBySpeedModule::CheckConsistency() { CheckSpeedRange(range); }
 
 void RotationBySpeedModule::Update(const ParticleSystemMainSettings&, const ParticleSystemPlaybackState&, ParticleBuffer& ps, size_t from,

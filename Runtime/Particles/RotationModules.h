@@ -15,6 +15,8 @@ public:
     }
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t from,
         size_t to) const;
+    // Closed form: the rotation the curve accumulates over each particle's age.
+    void UpdateProcedural(const ParticleSystemPlaybackState& state, ParticleBuffer& ps) const;
 
     MinMaxCurve curve;
 };

@@ -16,18 +16,22 @@ enum Kernel
 
 Kernel ChooseVelocityKernel(const MinMaxCurve* const* c)
 {
-    bool allConstant = true, allRandom = true, allOptimized = true;
+    bool allConstant = true, allTwoCurves = true, allOneCurve = true, allOptimized = true;
     for (int k = 0; k < 3; ++k)
     {
         allConstant = allConstant && c[k]->minMaxState == kMinMaxScalar;
-        allRandom = allRandom && c[k]->UsesMinCurve();
+        allTwoCurves = allTwoCurves && c[k]->minMaxState == kMinMaxTwoCurves;
+        allOneCurve = allOneCurve && c[k]->minMaxState == kMinMaxCurve;
         allOptimized = allOptimized && c[k]->isOptimized;
     }
     if (allConstant)
         return kConstantKernel;
-    if (!allOptimized)
-        return kGeneralKernel;
-    return allRandom ? kRandomPolynomialKernel : kSinglePolynomialKernel;
+    // Mixed modes take the general rule, axis by axis.
+    if (allOptimized && allTwoCurves)
+        return kRandomPolynomialKernel;
+    if (allOptimized && allOneCurve)
+        return kSinglePolynomialKernel;
+    return kGeneralKernel;
 }
 
 float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
@@ -41,12 +45,7 @@ float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
     case kSinglePolynomialKernel:
         return c.polyMax.Evaluate(u);
     default:
-    {
-        const float m = c.maxCurve.Evaluate(u) * c.scalar;
-        if (c.minMaxState == kMinMaxTwoCurves)
-            return r * m + (1.0f - r) * c.minCurve.Evaluate(u) * c.scalar;
-        return m;
-    }
+        return c.Evaluate(u, r);
     }
 }
 
@@ -180,13 +179,122 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
     }
 }
 
-void ForceModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, float time) const
+namespace
+{
+// A box in world axes brought into the system's local axes (eight corners).
+void BoxToLocal(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld)
+{
+    Matrix4x4f worldToLocal;
+    InvertAffineMatrix4x4(localToWorld, worldToLocal);
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    for (int c = 0; c < 8; ++c)
+    {
+        const Vector3f corner((c & 1) ? maximum.x : minimum.x, (c & 2) ? maximum.y : minimum.y, (c & 4) ? maximum.z : minimum.z);
+        const Vector3f p = worldToLocal.MultiplyVector3(corner);
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    minimum = lo;
+    maximum = hi;
+}
+
+// Curve vectors go from the module's space into the simulation space.
+bool ModuleToSimulation(Matrix4x4f& m, bool moduleInWorld, const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state)
+{
+    const bool simulationInWorld = !settings.moveWithTransform;
+    if (moduleInWorld == simulationInWorld)
+        return false;
+    m = simulationInWorld ? state.localToWorld : state.worldToLocal;
+    return true;
+}
+} // namespace
+
+void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state,
+    ParticleBuffer& ps) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
+    const size_t count = ps.GetCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        XorshiftRandom r(ps.randomSeed[i] + kVelocitySalt);
+        const float u = NormalizedAge(ps, i);
+        const float r1 = r.NextFloat01(), r2 = r.NextFloat01(), r3 = r.NextFloat01();
+        const float life = ps.startLifetime[i];
+        Vector3f d(x.EvaluateIntegrated(u, r1), y.EvaluateIntegrated(u, r2), z.EvaluateIntegrated(u, r3));
+        d = d * life;
+        if (convert)
+            d = m.MultiplyVector3(d);
+        ps.position[i] += d;
+    }
+}
+
+void VelocityModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const
 {
     const MinMaxCurve* curves[3] = {&x, &y, &z};
     for (int k = 0; k < 3; ++k)
     {
-        const std::pair<float, float> range = curves[k]->GetDoubleIntegratedRange();
+        const MinMaxCurve& c = *curves[k];
+        std::pair<float, float> range;
+        if (c.minMaxState == kMinMaxScalar || c.minMaxState == kMinMaxTwoScalars)
+        {
+            const std::pair<float, float> v = c.GetRange();
+            range = {std::min(0.0f, v.first), std::max(0.0f, v.second)};
+        }
+        else
+            range = c.GetIntegratedRange();
+        (&minimum.x)[k] = time * range.first;
+        (&maximum.x)[k] = time * range.second;
+    }
+    if (inWorldSpace)
+        BoxToLocal(minimum, maximum, localToWorld);
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state,
+    ParticleBuffer& ps) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
+    const size_t count = ps.GetCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        const float life = ps.startLifetime[i];
+        XorshiftRandom r(ps.randomSeed[i] + kForceSalt);
+        const float r1 = r.NextFloat01(), r2 = r.NextFloat01(), r3 = r.NextFloat01();
+        Vector3f dv(x.EvaluateIntegrated(t, r1), y.EvaluateIntegrated(t, r2), z.EvaluateIntegrated(t, r3));
+        Vector3f dp(x.EvaluateDoubleIntegrated(t, r1), y.EvaluateDoubleIntegrated(t, r2), z.EvaluateDoubleIntegrated(t, r3));
+        dv = dv * life;
+        dp = dp * (life * life);
+        if (convert)
+        {
+            dv = m.MultiplyVector3(dv);
+            dp = m.MultiplyVector3(dp);
+        }
+        ps.position[i] += dp;
+        ps.velocity[i] += dv;
+    }
+}
+
+void ForceModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    for (int k = 0; k < 3; ++k)
+    {
+        const MinMaxCurve& c = *curves[k];
+        std::pair<float, float> range;
+        if (c.minMaxState == kMinMaxScalar || c.minMaxState == kMinMaxTwoScalars)
+        {
+            // A constant c integrates twice to c u² / 2 over normalised age u.
+            const std::pair<float, float> v = c.GetRange();
+            range = {std::min(0.0f, 0.5f * v.first), std::max(0.0f, 0.5f * v.second)};
+        }
+        else
+            range = c.GetDoubleIntegratedRange();
         (&minimum.x)[k] = time * time * range.first;
         (&maximum.x)[k] = time * time * range.second;
     }
+    if (inWorldSpace)
+        BoxToLocal(minimum, maximum, localToWorld);
 }

@@ -20,6 +20,10 @@ public:
     }
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t from,
         size_t to) const;
+    // Closed form: the displacement the curves give over each particle's age.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps) const;
+    // Box of the displacement over `time` in the system's local space.
+    void CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const;
 
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;
@@ -73,8 +77,11 @@ public:
     }
     void Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t from,
         size_t to, float dt);
+    // Closed form: the velocity and the position the force adds from birth
+    // to each particle's age.
+    void UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps) const;
     // Box of the displacement over `time` in the system's local space.
-    void CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, float time) const;
+    void CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const;
 
     MinMaxCurve x, y, z;
     bool inWorldSpace = false;

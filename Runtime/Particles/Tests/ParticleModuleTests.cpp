@@ -228,7 +228,7 @@ TEST(VelocityModulesTest, LimitForceAndVelocityFollowTheirRules)
     up.x.SetScalar(0.0f);
     up.y.SetScalar(2.0f);
     up.z.SetScalar(0.0f);
-    up.CalculateProceduralBounds(lo, hi, 3.0f);
+    up.CalculateProceduralBounds(lo, hi, ParticleIdentityMatrix(), 3.0f);
     EXPECT_NEAR(hi.y, 9.0f, 1e-3f);
     EXPECT_NEAR(lo.y, 0.0f, 1e-3f);
 

@@ -260,6 +260,8 @@ TEST_F(ParticleRendererTest, AnInvisibleSystemIsCulledAndCatchesUpWhenSeen)
     EXPECT_GE(ps.GetActiveListIndex(), 0);
     EXPECT_NEAR(ps.GetState().cycleTime, std::fmod(cycle + 3.5f, 2.0f), 0.03f);
     EXPECT_NEAR(float(ps.GetParticles().GetCount()), 10.0f, 1.0f);
+    // Caught up in closed form, from its emission events.
+    EXPECT_FALSE(ps.GetState().emissionEvents.empty());
 
     // The emission switch stops culling; so does the stretch mode.
     ps.SetEmissionEnabled(true);
