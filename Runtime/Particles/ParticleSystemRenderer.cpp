@@ -1,17 +1,22 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/SaturatingConversion.h"
 #include "Runtime/GfxDevice/ChannelBindings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RendererBatcher.h"
+#include "Runtime/Meshes/TriangleStrips.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
@@ -144,6 +149,8 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemoryLabel label, ObjectCreation
     : Renderer(kRendererParticleSystem, label, mode)
     , m_Bounds(AABB::zero)
 {
+    for (ListNode<Object>& node : m_MeshNodes)
+        node.SetData(this);
     SetVisible(false);
 }
 
@@ -151,9 +158,261 @@ ParticleSystemRenderer::~ParticleSystemRenderer()
 {
     // A job may still read this renderer's snapshot owner.
     ParticleSystem::SyncJobs();
+    for (ListNode<Object>& node : m_MeshNodes)
+        node.RemoveFromList();
 }
 
-void ParticleSystemRenderer::InitializeClass() {}
+namespace
+{
+void HandleRendererMeshDeleted(Object* receiver, int, MessageData& data)
+{
+    static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(reinterpret_cast<const Mesh*>(data.data));
+}
+// A changed mesh may have fewer vertices than its cached indices reach.
+void HandleRendererMeshModified(Object* receiver, int, MessageData&) { static_cast<ParticleSystemRenderer*>(receiver)->UpdateCachedMeshes(); }
+} // namespace
+
+void ParticleSystemRenderer::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+        {
+            dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, &HandleRendererMeshDeleted, 0);
+            dispatcher->RegisterMessageCallback(kClassID, kOnDidModifyMesh, &HandleRendererMeshModified, 0);
+        }
+}
+
+void ParticleSystemRenderer::UpdateCachedMeshes()
+{
+    int i = 0;
+    for (int j = 0; j < 4; ++j)
+    {
+        m_CachedMeshes[j] = nullptr;
+        m_MeshNodes[j].RemoveFromList();
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        Mesh* mesh = m_Meshes[j].Get();
+        if (mesh == nullptr)
+            continue;
+        if (mesh->GetSubMeshCount() != 1)
+        {
+            m_CachedIndices[j].clear();
+            continue;
+        }
+        m_CachedMeshes[i] = mesh;
+        std::vector<uint16_t>& list = m_CachedIndices[i];
+        list.clear();
+        const SubMesh& sub = mesh->GetSubMesh(0);
+        const uint16_t* indices = mesh->GetSubMeshBuffer16(0);
+        // The sub-mesh's range stays inside the index buffer.
+        const size_t available = mesh->GetTotalIndexCount();
+        const size_t first = sub.firstByte / 2;
+        const uint32_t count = indices != nullptr && first <= available ? uint32_t(std::min<size_t>(sub.indexCount, available - first)) : 0u;
+        if (sub.topology == kTopologyTriangles)
+            list.assign(indices, indices + count);
+        else if (sub.topology == kTopologyTriangleStrip)
+        {
+            list.resize(size_t(CountTrianglesInStrip(indices, count)) * 3);
+            if (!list.empty())
+                ConvertStripToTriangles(indices, count, list.data());
+        }
+        bool linked = false;
+        for (int k = 0; k < i; ++k)
+            linked = linked || m_CachedMeshes[k] == mesh;
+        if (!linked)
+            mesh->AddObjectUser(m_MeshNodes[i]);
+        ++i;
+    }
+}
+
+void ParticleSystemRenderer::OnMeshDeleted(const Mesh* mesh)
+{
+    for (int j = 0; j < 4; ++j)
+        if (m_CachedMeshes[j] != nullptr && m_CachedMeshes[j] == mesh)
+        {
+            m_CachedMeshes[j] = nullptr;
+            m_MeshNodes[j].RemoveFromList();
+        }
+}
+
+int ParticleSystemRenderer::BuildMeshRecords(ParticleMeshRecord* records) const
+{
+    int k = 0;
+    for (; k < 4; ++k)
+    {
+        const Mesh* mesh = m_CachedMeshes[k];
+        const std::vector<uint16_t>& indices = m_CachedIndices[k];
+        if (mesh == nullptr || indices.empty() || mesh->GetVertexCount() == 0)
+            break;
+        const uint32_t n = mesh->GetVertexCount();
+        // Indices past the vertices end the list like an unusable mesh.
+        if (*std::max_element(indices.begin(), indices.end()) >= n)
+            break;
+        ParticleMeshRecord& r = records[k];
+        const uint32_t channels = mesh->GetAvailableChannels();
+        r.vertexCount = n;
+        r.indices = &indices;
+        r.positions.resize(n);
+        mesh->GetVertices(r.positions.data());
+        r.normals.assign(n, Vector3f(0.0f, 0.0f, 0.0f));
+        if (channels & (1u << kShaderChannelNormal))
+            mesh->GetNormals(r.normals.data());
+        r.tangents.assign(n, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        if (channels & (1u << kShaderChannelTangent))
+            mesh->GetTangents(r.tangents.data());
+        r.uvs.assign(n, Vector2f(0.0f, 0.0f));
+        if (channels & (1u << kShaderChannelTexCoord0))
+            mesh->GetUv(0, r.uvs.data());
+        r.colors.assign(n, ColorRGBA32(255, 255, 255, 255));
+        if (channels & (1u << kShaderChannelColor))
+            mesh->GetColors32(r.colors.data());
+    }
+    return k;
+}
+
+int ParticleSystemRenderer::ChooseMesh(uint32_t randomSeed, int recordCount)
+{
+    if (recordCount <= 1)
+        return 0;
+    XorshiftRandom random(randomSeed + 0xBC524E5Fu);
+    const float r = random.NextFloat01();
+    const float step = 1.0f / float(recordCount);
+    for (int j = 0; j < recordCount; ++j)
+        if (float(j) * step <= r && r <= float(j + 1) * step)
+            return j;
+    return recordCount - 1;
+}
+
+ParticleMeshFormat ParticleSystemRenderer::ChooseMeshFormat(const ChannelBindings& channels)
+{
+    const uint32_t mask = channels.GetSourceMask();
+    if (mask & (1u << kShaderChannelTangent))
+        return kParticleMeshWithTangent;
+    if (mask & (1u << kShaderChannelNormal))
+        return kParticleMeshWithNormal;
+    return kParticleMeshPositionColorUV;
+}
+
+uint32_t ParticleSystemRenderer::GetMeshFormatStride(ParticleMeshFormat format)
+{
+    return format == kParticleMeshWithTangent ? 52u : format == kParticleMeshWithNormal ? 36u : 24u;
+}
+
+uint32_t ParticleSystemRenderer::GetMeshFormatChannels(ParticleMeshFormat format)
+{
+    const uint32_t base = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    if (format == kParticleMeshWithTangent)
+        return base | (1u << kShaderChannelNormal) | (1u << kShaderChannelTangent);
+    if (format == kParticleMeshWithNormal)
+        return base | (1u << kShaderChannelNormal);
+    return base;
+}
+
+namespace
+{
+template<class T>
+uint8_t* Put(uint8_t* p, const T& v)
+{
+    std::memcpy(p, &v, sizeof(T));
+    return p + sizeof(T);
+}
+
+ColorRGBA32 MultiplyColor(ColorRGBA32 mesh, ColorRGBA32 particle)
+{
+    const auto mul = [](uint32_t a, uint32_t b) { return uint8_t(((a + 1u) * b) >> 8); };
+    return ColorRGBA32(mul(mesh.r, particle.r), mul(mesh.g, particle.g), mul(mesh.b, particle.b), mul(mesh.a, particle.a));
+}
+} // namespace
+
+uint8_t* ParticleSystemRenderer::WriteMeshVertices(ParticleMeshFormat format, const ParticleMeshRecord& mesh, ColorRGBA32 color,
+    const Matrix4x4f& m, const Matrix4x4f& r, uint8_t* target)
+{
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        target = Put(target, m.MultiplyPoint3(mesh.positions[v]));
+        if (format != kParticleMeshPositionColorUV)
+            target = Put(target, r.MultiplyVector3(mesh.normals[v]));
+        target = Put(target, MultiplyColor(mesh.colors[v], color));
+        target = Put(target, mesh.uvs[v]);
+        if (format == kParticleMeshWithTangent)
+        {
+            const Vector4f& t = mesh.tangents[v];
+            const Vector3f d = r.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+            target = Put(target, Vector4f(d.x, d.y, d.z, t.w));
+        }
+    }
+    return target;
+}
+
+Matrix4x4f ParticleSystemRenderer::MeshParticleMatrix(const Vector3f& position, const Vector3f& axis, float rotation)
+{
+    const float length = Magnitude(axis);
+    const Vector3f a = length > 1e-5f ? axis / length : Vector3f(0.0f, 1.0f, 0.0f);
+    const float s = std::sin(rotation * 0.5f);
+    Matrix4x4f m;
+    m.SetTranslateRotate(position, Quaternionf(a.x * s, a.y * s, a.z * s, std::cos(rotation * 0.5f)));
+    return m;
+}
+
+void ParticleSystemRenderer::DrawMeshParticles(ParticleSystem&, const ParticleBuffer& ps, const ParticleRenderData& data,
+    const Matrix4x4f& view, const Matrix4x4f& local, const ChannelBindings& channels)
+{
+    ParticleMeshRecord records[4];
+    const int k = BuildMeshRecords(records);
+    if (k == 0)
+        return;
+    const ParticleMeshFormat format = ChooseMeshFormat(channels);
+    const size_t total = ps.GetCount();
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const bool axes = ps.UsesRotationAxes();
+    for (size_t first = 0; first < total;)
+    {
+        uint32_t vertices = 0, indices = 0;
+        size_t end = first;
+        for (; end < total; ++end)
+        {
+            const ParticleMeshRecord& mesh = records[ChooseMesh(ps.randomSeed[end], k)];
+            const uint32_t nv = vertices + mesh.vertexCount;
+            const uint32_t ni = indices + uint32_t(mesh.indices->size());
+            if (end > first && (nv > kMaxMeshChunkVertices || ni > kMaxMeshChunkIndices))
+                break;
+            vertices = nv;
+            indices = ni;
+        }
+        void* vertexData = nullptr;
+        void* indexData = nullptr;
+        if (!vbo.GetChunk(GetMeshFormatChannels(format), vertices, indices, kDrawIndexedTriangles, &vertexData, &indexData))
+            return;
+        uint8_t* target = static_cast<uint8_t*>(vertexData);
+        uint16_t* out = static_cast<uint16_t*>(indexData);
+        uint32_t base = 0;
+        for (size_t p = first; p < end; ++p)
+        {
+            const ParticleMeshRecord& mesh = records[ChooseMesh(ps.randomSeed[p], k)];
+            const Vector3f axis = axes ? ps.axisOfRotation[p] : Vector3f(0.0f, 0.0f, 1.0f);
+            const Matrix4x4f r = MeshParticleMatrix(ps.position[p], axis, ps.rotation[p]);
+            Matrix4x4f m = r;
+            const float size = data.sizes[p];
+            for (int c = 0; c < 3; ++c)
+                for (int row = 0; row < 3; ++row)
+                    m.Get(row, c) *= size;
+            target = WriteMeshVertices(format, mesh, data.colors[p], m, r, target);
+            for (uint16_t index : *mesh.indices)
+                *out++ = uint16_t(index + base);
+            base += mesh.vertexCount;
+        }
+        vbo.ReleaseChunk(vertices, indices);
+        device.SetViewMatrix(view.GetPtr());
+        device.SetWorldMatrix(local.GetPtr());
+        if (const ShaderPropertyBlock* block = GetCustomProperties())
+            device.SetMaterialProperties(*block);
+        vbo.DrawChunk(channels);
+        ++m_LastChunks;
+        first = end;
+    }
+}
 
 template<class TransferFunction>
 void ParticleSystemRenderer::TransferFields(TransferFunction& transfer)
@@ -207,7 +466,11 @@ void ParticleSystemRenderer::ClampFields()
     m_LengthScale = std::isfinite(m_LengthScale) ? m_LengthScale : 2.0f;
 }
 
-void ParticleSystemRenderer::AwakeFromLoad(int awakeMode) { Renderer::AwakeFromLoad(awakeMode); }
+void ParticleSystemRenderer::AwakeFromLoad(int awakeMode)
+{
+    Renderer::AwakeFromLoad(awakeMode);
+    UpdateCachedMeshes();
+}
 
 void ParticleSystemRenderer::Deactivate(int deactivateMode)
 {
@@ -505,9 +768,12 @@ bool ParticleSystemRenderer::DrawsQuads() const { return m_RenderMode >= kPartic
 
 void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target)
 {
-    // Mesh particles are not drawn by this renderer yet, and an unknown
-    // mode has no vertex writer: neither takes a chunk.
-    if (!DrawsQuads())
+    // An unknown mode has no vertex writer: it takes no chunk.
+    const bool meshes = m_RenderMode == kParticleRenderMesh;
+    if (!DrawsQuads() && !meshes)
+        return;
+    // Mesh particles are drawn by their own chunks, never into a shared one.
+    if (meshes && target != nullptr)
         return;
     RenderManager* manager = GetRenderManagerPtr();
     const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
@@ -551,6 +817,11 @@ void ParticleSystemRenderer::DrawParticles(ParticleSystem& system, const Channel
         if (m_SortMode != kParticleSortNone)
             SortParticles(mv, ps, m_SortMode);
         system.ApplyRenderModules(ps, data, 0, total);
+    }
+    if (meshes)
+    {
+        DrawMeshParticles(system, ps, data, view, local, channels);
+        return;
     }
     ParticleRenderParams params;
     FillRenderParams(params, system, camera, view, data);

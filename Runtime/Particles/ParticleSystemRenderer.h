@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+#include "Runtime/Core/LinkedList.h"
 #include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Vector2.h"
+#include "Runtime/Core/Vector4.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererBatcher.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -31,6 +35,30 @@ struct ParticleQuadVertex
 };
 static_assert(sizeof(ParticleQuadVertex) == 52, "a quad vertex is 52 bytes");
 constexpr uint32_t kParticleQuadChannels = 47;
+
+// One usable mesh of the renderer's cache as a draw reads it: the mesh's
+// channels (defaults where it has none) and its triangle list.
+struct ParticleMeshRecord
+{
+    uint32_t vertexCount = 0;
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector4f> tangents;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    const std::vector<uint16_t>* indices = nullptr;
+};
+
+// Mesh particle vertex formats, chosen from what the shader reads.
+enum ParticleMeshFormat : int
+{
+    kParticleMeshPositionColorUV = 0, // 24 bytes
+    kParticleMeshWithNormal = 1,      // 36 bytes
+    kParticleMeshWithTangent = 2,     // 52 bytes
+};
+// Limits of one mesh particle chunk.
+constexpr uint32_t kMaxMeshChunkVertices = 65536;
+constexpr uint32_t kMaxMeshChunkIndices = 32000;
 
 // The camera-dependent values of one draw.
 struct ParticleRenderParams
@@ -106,6 +134,29 @@ public:
     // else draws them through chunks of its own.
     void DrawParticles(ParticleSystem& system, const ChannelBindings& channels, ParticleQuadVertex* target);
 
+    // The mesh cache: slot i holds the i-th usable mesh of m_Meshes (one
+    // sub-mesh) with its first sub-mesh as a triangle list; each cached mesh
+    // knows this renderer through a user node, and its deletion clears the
+    // slots holding it. A changed mesh rebuilds the cache.
+    void UpdateCachedMeshes();
+    void OnMeshDeleted(const Mesh* mesh);
+    Mesh* GetCachedMesh(int slot) const { return m_CachedMeshes[slot]; }
+    const std::vector<uint16_t>& GetCachedIndices(int slot) const { return m_CachedIndices[slot]; }
+    // Records of the cached meshes, up to the first unusable slot.
+    int BuildMeshRecords(ParticleMeshRecord* records) const;
+    // The record a particle draws: from its seed, the same every frame.
+    static int ChooseMesh(uint32_t randomSeed, int recordCount);
+    static ParticleMeshFormat ChooseMeshFormat(const ChannelBindings& channels);
+    static uint32_t GetMeshFormatStride(ParticleMeshFormat format);
+    static uint32_t GetMeshFormatChannels(ParticleMeshFormat format);
+    // One particle's copy of a mesh: positions by m, normals and tangents
+    // by r's rotation, colours multiplied by the particle's.
+    static uint8_t* WriteMeshVertices(ParticleMeshFormat format, const ParticleMeshRecord& mesh, ColorRGBA32 color, const Matrix4x4f& m,
+        const Matrix4x4f& r, uint8_t* target);
+    // The translate-rotate matrix of a particle (axis normalised, (0, 1, 0)
+    // when it has none).
+    static Matrix4x4f MeshParticleMatrix(const Vector3f& position, const Vector3f& axis, float rotation);
+
     int m_RenderMode = kParticleRenderBillboard;
     float m_MaxParticleSize = 0.5f;
     float m_CameraVelocityScale = 0.0f;
@@ -120,8 +171,14 @@ private:
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
 
+    void DrawMeshParticles(ParticleSystem& system, const ParticleBuffer& ps, const ParticleRenderData& data, const Matrix4x4f& view,
+        const Matrix4x4f& local, const ChannelBindings& channels);
+
     AABB m_Bounds;
     int m_LastChunks = 0;
+    Mesh* m_CachedMeshes[4] = {};
+    std::vector<uint16_t> m_CachedIndices[4];
+    ListNode<Object> m_MeshNodes[4];
 };
 
 // Installs the renderer class and its hooks into the particle update.

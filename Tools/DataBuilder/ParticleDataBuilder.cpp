@@ -92,3 +92,19 @@ ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std
     ps->shapeModule.m_Mesh = PPtr<Mesh>(&mesh);
     return ps;
 }
+
+ParticleSystem* AddMeshParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& particleMesh,
+    Material* material)
+{
+    ParticleSystem* ps = AddBurstParticleSystem(builder, fileName, position, material);
+    if (ps == nullptr)
+        return nullptr;
+    ps->GetGameObject().SetName("Mesh Burst");
+    ps->initialModule.startRotation.SetScalar(0.0f);
+    if (auto* renderer = ps->GetGameObject().QueryComponentOfType<ParticleSystemRenderer>())
+    {
+        renderer->m_RenderMode = kParticleRenderMesh;
+        renderer->m_Meshes[0] = PPtr<Mesh>(&particleMesh);
+    }
+    return ps;
+}

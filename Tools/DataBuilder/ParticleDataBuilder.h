@@ -14,7 +14,9 @@ class ParticleSystem;
 // - "Fountain": looping (duration 2), rate 20 up through a cone of 15°,
 //   lifetime 2, start speed 5 to 7, gravity modifier 1, colour over
 //   lifetime from opaque white to transparent, seed 4321;
-// - "Mesh Emitter": rate 10 from the triangles of `mesh`, looping, seed 99.
+// - "Mesh Emitter": rate 10 from the triangles of `mesh`, looping, seed 99;
+// - "Mesh Burst": the burst above with no start rotation, drawn as copies
+//   of `particleMesh` (render mode Mesh).
 // Each gets a ParticleSystemRenderer drawing billboards with `material`
 // when one is given.
 ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
@@ -23,3 +25,5 @@ ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std:
     Material* material = nullptr);
 ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh,
     Material* material = nullptr);
+ParticleSystem* AddMeshParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& particleMesh,
+    Material* material);

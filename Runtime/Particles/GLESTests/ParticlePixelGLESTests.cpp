@@ -94,7 +94,8 @@ protected:
 
     // An orthographic camera at the origin looking along +z (8 units of
     // view over 32 pixels) and the data builder's burst 5 units ahead.
-    void BuildAndLoad(int bursts = 1)
+    // With `meshParticles` the burst draws a unit cube per particle.
+    void BuildAndLoad(int bursts = 1, bool meshParticles = false)
     {
         std::vector<int32_t> locals;
         {
@@ -111,7 +112,13 @@ protected:
             ASSERT_TRUE(shader->SetScriptText(kParticleColorShader));
             Material* red = AddFlatColorMaterial(builder, kScene, *shader, "Red", ColorRGBAf(1, 0, 0, 1));
             ASSERT_NE(red, nullptr);
-            for (int i = 0; i < bursts; ++i)
+            if (meshParticles)
+            {
+                Mesh* cube = AddCubeMesh(builder, kScene);
+                ASSERT_NE(cube, nullptr);
+                ASSERT_NE(AddMeshParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), *cube, red), nullptr);
+            }
+            for (int i = 0; i < bursts && !meshParticles; ++i)
                 ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i)), red), nullptr);
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
@@ -157,6 +164,67 @@ protected:
         m_Scope->device->EndFrame();
     }
 
+    // Red over each particle's square (side = its size, turned by its
+    // rotation), black elsewhere.
+    void ExpectSquares(const ParticleSystem& system, const std::string& name)
+    {
+        const ParticleSystem* ps = &system;
+        // Expected: red over each particle's square (side 1, 4 pixels, turned
+        // by its start rotation), black elsewhere; pixels whose centre lies within a quarter pixel of a square's
+        // edge may go either way.
+        const ParticleBuffer& buffer = ps->GetParticles();
+        const std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+        ASSERT_EQ(cameras.size(), 1u);
+        const Camera& camera = *cameras[0];
+        std::vector<int> expected(size_t(kSize * kSize), 0); // 0 black, 1 red, 2 either
+        for (size_t i = 0; i < buffer.GetCount(); ++i)
+        {
+            const Vector3f world = buffer.position[i] + Vector3f(0, 0, 5);
+            const Vector3f screen = camera.WorldToScreenPoint(world);
+            const float cx = screen.x, cy = screen.y;
+            // The square turns clockwise by the particle's rotation.
+            const float k = std::cos(buffer.rotation[i]), s = std::sin(buffer.rotation[i]);
+            const float half = buffer.size[i] * 0.5f * (kSize / 8.0f);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                {
+                    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                    const float ox = px - cx, oy = py - cy;
+                    const float dx = std::fabs(ox * k - oy * s) - half, dy = std::fabs(ox * s + oy * k) - half;
+                    int& e = expected[size_t(y * kSize + x)];
+                    if (dx < -0.25f && dy < -0.25f)
+                        e = 1;
+                    else if (dx <= 0.25f && dy <= 0.25f && e == 0)
+                        e = 2;
+                }
+        }
+        const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
+        int wrong = 0, red = 0;
+        std::vector<uint8_t> image(pixels.size());
+        for (int i = 0; i < kSize * kSize; ++i)
+        {
+            const uint8_t* p = &pixels[size_t(i) * 4];
+            const bool isRed = p[0] >= 253 && p[1] <= 2 && p[2] <= 2;
+            const bool isBlack = p[0] <= 2 && p[1] <= 2 && p[2] <= 2;
+            red += isRed;
+            const int e = expected[size_t(i)];
+            if ((e == 1 && !isRed) || (e == 0 && !isBlack) || (e == 2 && !isRed && !isBlack))
+                ++wrong;
+            image[size_t(i) * 4] = e == 0 ? 0 : 255;
+            image[size_t(i) * 4 + 1] = e == 2 ? 128 : 0;
+            image[size_t(i) * 4 + 3] = 255;
+        }
+        EXPECT_GT(red, 16);
+        if (wrong > 0)
+        {
+            const std::string base = PixelTestOutputFolder() + "/particles-" + name + "-ES" + std::to_string(GetParam()) +
+                                     (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+            WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.data())), base + "-actual.png");
+            WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.data()), base + "-expected.png");
+        }
+        EXPECT_EQ(wrong, 0) << "images in " << PixelTestOutputFolder();
+    }
+
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
     PersistentManager* m_Manager = nullptr;
     std::string m_Folder;
@@ -188,60 +256,7 @@ TEST_P(ParticlePixels, ABillboardBurstDrawsASquarePerParticle)
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetLastChunkCount(), 1);
 
-    // Expected: red over each particle's square (side 1, 4 pixels, turned
-    // by its start rotation), black elsewhere; pixels whose centre lies within a quarter pixel of a square's
-    // edge may go either way.
-    const ParticleBuffer& buffer = ps->GetParticles();
-    const std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
-    ASSERT_EQ(cameras.size(), 1u);
-    const Camera& camera = *cameras[0];
-    std::vector<int> expected(size_t(kSize * kSize), 0); // 0 black, 1 red, 2 either
-    for (size_t i = 0; i < buffer.GetCount(); ++i)
-    {
-        const Vector3f world = buffer.position[i] + Vector3f(0, 0, 5);
-        const Vector3f screen = camera.WorldToScreenPoint(world);
-        const float cx = screen.x, cy = screen.y;
-        // The square turns clockwise by the particle's rotation.
-        const float k = std::cos(buffer.rotation[i]), s = std::sin(buffer.rotation[i]);
-        const float half = buffer.size[i] * 0.5f * (kSize / 8.0f);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-            {
-                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-                const float ox = px - cx, oy = py - cy;
-                const float dx = std::fabs(ox * k - oy * s) - half, dy = std::fabs(ox * s + oy * k) - half;
-                int& e = expected[size_t(y * kSize + x)];
-                if (dx < -0.25f && dy < -0.25f)
-                    e = 1;
-                else if (dx <= 0.25f && dy <= 0.25f && e == 0)
-                    e = 2;
-            }
-    }
-    const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
-    int wrong = 0, red = 0;
-    std::vector<uint8_t> image(pixels.size());
-    for (int i = 0; i < kSize * kSize; ++i)
-    {
-        const uint8_t* p = &pixels[size_t(i) * 4];
-        const bool isRed = p[0] >= 253 && p[1] <= 2 && p[2] <= 2;
-        const bool isBlack = p[0] <= 2 && p[1] <= 2 && p[2] <= 2;
-        red += isRed;
-        const int e = expected[size_t(i)];
-        if ((e == 1 && !isRed) || (e == 0 && !isBlack) || (e == 2 && !isRed && !isBlack))
-            ++wrong;
-        image[size_t(i) * 4] = e == 0 ? 0 : 255;
-        image[size_t(i) * 4 + 1] = e == 2 ? 128 : 0;
-        image[size_t(i) * 4 + 3] = 255;
-    }
-    EXPECT_GT(red, 16);
-    if (wrong > 0)
-    {
-        const std::string base = PixelTestOutputFolder() + "/particles-burst-ES" + std::to_string(GetParam()) +
-                                 (IsGLESTestDeviceWrapped() ? "-threaded" : "");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<uint8_t*>(pixels.data())), base + "-actual.png");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, image.data()), base + "-expected.png");
-    }
-    EXPECT_EQ(wrong, 0) << "images in " << PixelTestOutputFolder();
+    ExpectSquares(*ps, "burst");
 
     // An unknown render mode draws nothing and takes no chunk.
     renderer->m_RenderMode = 9;
@@ -295,8 +310,55 @@ TEST_P(ParticlePixels, QueuedRenderersShareChunksUpToTheLimit)
         systems[size_t(i)]->initialModule.maxNumParticles = 10000;
         systems[size_t(i)]->Emit(counts[i]);
     }
+    m_Scope->device->ResetFrameStats();
     RunFrame(0.001f);
     EXPECT_EQ(ParticleSystemRenderer::GetLastBatchRunCount(), 2);
+    // One shared draw of two renderers counts in the batching statistic;
+    // the third renderer's run is a plain draw.
+    const GfxDeviceStats::DrawStats& stats = GetGLESTestFrameStats(*m_Scope->device).GetDrawStats();
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedDrawCalls, 2);
+    // The shared run holds the middle renderer and one neighbour (each
+    // also drew the level's burst of 30): two triangles and four vertices
+    // per particle of the run.
+    const int n[3] = {int(systems[0]->GetParticles().GetCount()), int(systems[1]->GetParticles().GetCount()),
+        int(systems[2]->GetParticles().GetCount())};
+    EXPECT_TRUE(stats.batchedTriangles == 2 * (n[0] + n[1]) || stats.batchedTriangles == 2 * (n[1] + n[2])) << stats.batchedTriangles;
+    EXPECT_EQ(stats.batchedVertices, 2 * stats.batchedTriangles);
     const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
     EXPECT_GE(pixels[size_t((kSize / 2) * kSize + kSize / 2) * 4], 253);
+}
+
+// The burst drawn as unit cubes, one copy of the mesh per particle in one
+// chunk of its own (mesh particles never share a batch): seen along +z each
+// unturned cube covers the square of its particle.
+TEST_P(ParticlePixels, MeshParticlesDrawTheMeshPerParticle)
+{
+    BuildAndLoad(1, true);
+    ParticleSystem* ps = FindBurst();
+    ASSERT_NE(ps, nullptr);
+    ParticleSystemRenderer* renderer = ps->GetGameObject().QueryComponentOfType<ParticleSystemRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->m_RenderMode, kParticleRenderMesh);
+    ASSERT_NE(renderer->GetCachedMesh(0), nullptr);
+    EXPECT_EQ(renderer->GetCachedIndices(0).size(), 36u);
+    m_Scope->device->ResetFrameStats();
+    RunFrame(0.02f);
+    ASSERT_EQ(ps->GetParticles().GetCount(), 30u);
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_EQ(ps->GetParticles().rotation[i], 0.0f);
+    EXPECT_EQ(renderer->GetLastChunkCount(), 1);
+    const GfxDeviceStats::DrawStats& stats = GetGLESTestFrameStats(*m_Scope->device).GetDrawStats();
+    EXPECT_EQ(stats.batches, 0);
+    EXPECT_GE(stats.triangles, 30 * 12);
+    ExpectSquares(*ps, "mesh");
+
+    // Without a usable mesh nothing is drawn.
+    renderer->m_Meshes[0] = PPtr<Mesh>();
+    renderer->UpdateCachedMeshes();
+    RunFrame(0.02f);
+    EXPECT_EQ(renderer->GetLastChunkCount(), 0);
+    const std::vector<uint8_t> none = ReadGLESTestScreen(*m_Scope->device, kSize);
+    for (size_t i = 0; i < none.size(); i += 4)
+        ASSERT_LE(none[i], 2) << i / 4;
 }

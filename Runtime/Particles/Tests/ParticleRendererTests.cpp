@@ -1,4 +1,7 @@
 #include <cmath>
+#include <cstring>
+#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
@@ -312,4 +315,130 @@ TEST_F(ParticleRendererTest, RendererLessChildSystemsAreDrawnAndBoundedWithTheir
         ps->Stop();
         ps->Clear(false);
     }
+}
+
+namespace
+{
+Mesh* MakeMesh(uint32_t vertexCount, const std::vector<int32_t>& indices, int topology = kTopologyTriangles, int subMeshes = 1)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_NE(mesh, nullptr);
+    std::vector<Vector3f> vertices(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        vertices[i] = Vector3f(float(i), 0.0f, 0.0f);
+    mesh->SetVertices(vertices.data(), vertexCount);
+    mesh->SetSubMeshCount(uint32_t(subMeshes));
+    for (int s = 0; s < subMeshes; ++s)
+        mesh->SetTriangles(indices.data(), uint32_t(indices.size()), s, topology);
+    return mesh;
+}
+} // namespace
+
+// The cache holds the usable meshes packed to the front, strips as
+// triangle lists; deletion clears exactly the slots of the mesh, a change
+// rebuilds the cache.
+TEST_F(ParticleRendererTest, MeshCacheKeepsUsableMeshesAndFollowsTheirChanges)
+{
+    ParticleSystemRenderer& r = MakeRenderer();
+    Mesh* triangles = MakeMesh(3, {0, 1, 2});
+    Mesh* strip = MakeMesh(6, {0, 1, 2, 3, 4, 5}, kTopologyTriangleStrip);
+    Mesh* two = MakeMesh(3, {0, 1, 2}, kTopologyTriangles, 2);
+    r.m_Meshes[1] = PPtr<Mesh>(two);
+    r.m_Meshes[2] = PPtr<Mesh>(triangles);
+    r.m_Meshes[3] = PPtr<Mesh>(strip);
+    r.AwakeFromLoad(0);
+    r.AwakeFromLoad(0);
+    EXPECT_EQ(r.GetCachedMesh(0), triangles);
+    EXPECT_EQ(r.GetCachedMesh(1), strip);
+    EXPECT_EQ(r.GetCachedMesh(2), nullptr);
+    EXPECT_EQ(r.GetCachedIndices(0).size(), 3u);
+    EXPECT_EQ(r.GetCachedIndices(1).size(), 12u);
+    ParticleMeshRecord records[4];
+    EXPECT_EQ(r.BuildMeshRecords(records), 2);
+
+    // A mesh changed to fewer vertices than its old indices reach: the cache
+    // follows it (the new triangle list).
+    const int32_t tri[3] = {0, 1, 2};
+    strip->SetTriangles(tri, 3, 0);
+    const Vector3f one[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    strip->SetVertices(one, 3);
+    EXPECT_EQ(r.GetCachedIndices(1).size(), 3u);
+    EXPECT_EQ(r.BuildMeshRecords(records), 2);
+
+    // Deleting the first mesh empties its slot: drawing stops there.
+    Object::DestroyImmediate(triangles);
+    EXPECT_EQ(r.GetCachedMesh(0), nullptr);
+    EXPECT_EQ(r.GetCachedMesh(1), strip);
+    EXPECT_EQ(r.BuildMeshRecords(records), 0);
+    Object::DestroyImmediate(strip);
+    Object::DestroyImmediate(two);
+    EXPECT_EQ(r.GetCachedMesh(1), nullptr);
+}
+
+// Mesh choice, placement and colour of one mesh particle.
+TEST_F(ParticleRendererTest, MeshParticleTables)
+{
+    // Two meshes: r ≤ 0.5 takes the first, above it the second; one mesh
+    // is always the first.
+    int seen[2] = {0, 0};
+    for (uint32_t seed = 0; seed < 64; ++seed)
+    {
+        const float r = XorshiftRandom(seed + 0xBC524E5Fu).NextFloat01();
+        const int chosen = ParticleSystemRenderer::ChooseMesh(seed, 2);
+        EXPECT_EQ(chosen, r <= 0.5f ? 0 : 1) << seed;
+        ++seen[chosen];
+        EXPECT_EQ(ParticleSystemRenderer::ChooseMesh(seed, 1), 0);
+        EXPECT_LT(ParticleSystemRenderer::ChooseMesh(seed, 3), 3);
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+
+    // Rotation π about y maps (1, 0, 0) of a size-2 particle at (5, 0, 0) to (3, 0, 0).
+    ParticleMeshRecord mesh;
+    mesh.vertexCount = 1;
+    mesh.positions = {Vector3f(1.0f, 0.0f, 0.0f)};
+    mesh.normals = {Vector3f(1.0f, 0.0f, 0.0f)};
+    mesh.tangents = {Vector4f(0.0f, 0.0f, 1.0f, -1.0f)};
+    mesh.uvs = {Vector2f(0.25f, 0.75f)};
+    mesh.colors = {ColorRGBA32(255, 128, 0, 255)};
+    const Matrix4x4f r = ParticleSystemRenderer::MeshParticleMatrix(Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), 3.14159265f);
+    Matrix4x4f m = r;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            m.Get(row, c) *= 2.0f;
+    uint8_t bytes[52] = {};
+    struct Wide
+    {
+        Vector3f position, normal;
+        ColorRGBA32 color;
+        float uv[2], tangent[4];
+    };
+    static_assert(sizeof(Wide) == 52, "52-byte vertex");
+    uint8_t* end = ParticleSystemRenderer::WriteMeshVertices(kParticleMeshWithTangent, mesh, ColorRGBA32(128, 128, 128, 255), m, r, bytes);
+    EXPECT_EQ(end - bytes, 52);
+    Wide w;
+    std::memcpy(&w, bytes, sizeof(w));
+    ExpectNear(w.position, Vector3f(3.0f, 0.0f, 0.0f));
+    ExpectNear(w.normal, Vector3f(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(w.color, ColorRGBA32(128, 64, 0, 255));
+    EXPECT_EQ(w.uv[0], 0.25f);
+    EXPECT_NEAR(w.tangent[2], -1.0f, 1e-5f);
+    EXPECT_EQ(w.tangent[3], -1.0f);
+    EXPECT_EQ(ParticleSystemRenderer::WriteMeshVertices(kParticleMeshPositionColorUV, mesh, ColorRGBA32(255, 255, 255, 255), m, r, bytes) - bytes, 24);
+    EXPECT_EQ(ParticleSystemRenderer::WriteMeshVertices(kParticleMeshWithNormal, mesh, ColorRGBA32(255, 255, 255, 255), m, r, bytes) - bytes, 36);
+
+    // No axis turns about y.
+    const Matrix4x4f none = ParticleSystemRenderer::MeshParticleMatrix(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 3.14159265f);
+    ExpectNear(none.MultiplyPoint3(Vector3f(1.0f, 0.0f, 0.0f)), Vector3f(-1.0f, 0.0f, 0.0f));
+
+    // The formats from what the shader reads.
+    ChannelBindings normalOnly, tangent, plain;
+    normalOnly.Bind(kShaderChannelVertex, kVertexCompVertex);
+    normalOnly.Bind(kShaderChannelNormal, kVertexCompNormal);
+    tangent.Bind(kShaderChannelTangent, kVertexCompTexCoord1);
+    plain.Bind(kShaderChannelVertex, kVertexCompVertex);
+    EXPECT_EQ(ParticleSystemRenderer::ChooseMeshFormat(normalOnly), kParticleMeshWithNormal);
+    EXPECT_EQ(ParticleSystemRenderer::ChooseMeshFormat(tangent), kParticleMeshWithTangent);
+    EXPECT_EQ(ParticleSystemRenderer::ChooseMeshFormat(plain), kParticleMeshPositionColorUV);
+    EXPECT_EQ(ParticleSystemRenderer::GetMeshFormatChannels(kParticleMeshWithTangent), kParticleQuadChannels);
 }
