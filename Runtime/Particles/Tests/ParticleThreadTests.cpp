@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -26,6 +27,22 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
     GetManagerTable().SetManager(kPhysicsManagerSlot, physics);
     physics->AwakeFromLoad(kDefaultAwakeFromLoad);
 
+    // Two meshes used by mesh-shape emitters and by mesh-mode renderers,
+    // changed and one destroyed by the scripts while the jobs run.
+    const auto setMesh = [](Mesh& mesh, float z) {
+        const Vector3f vertices[4] = {{0, 0, z}, {1, 0, z}, {0, 1, z}, {1, 1, z}};
+        const int32_t indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh.SetVertices(vertices, 4);
+        mesh.SetTriangles(indices, 6, 0);
+    };
+    Mesh* meshes[2];
+    for (Mesh*& mesh : meshes)
+    {
+        mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(mesh, nullptr);
+        setMesh(*mesh, 0.0f);
+    }
+    const int meshIDs[2] = {meshes[0]->GetInstanceID(), meshes[1]->GetInstanceID()};
     std::vector<ParticleSystem*> systems;
     std::vector<int> renderers;
     for (int k = 0; k < 64; ++k)
@@ -41,12 +58,26 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
         ps.forceModule.enabled = k % 4 == 0;
         ps.clampVelocityModule.enabled = k % 5 == 0;
         ps.velocityModule.enabled = k % 7 == 0;
+        if (k % 8 == 2)
+        {
+            ps.shapeModule.type = kShapeMesh;
+            ps.shapeModule.m_Mesh = PPtr<Mesh>(meshes[k % 16 == 2 ? 0 : 1]);
+            ps.UpdateMeshCache();
+        }
         std::string error;
         if (k % 2 == 1)
         {
             Component* c = AddComponentToGameObject(ps.GetGameObject(), ParticleSystemRenderer::kClassID, nullptr, nullptr, &error);
             ASSERT_NE(c, nullptr) << error;
-            static_cast<ParticleSystemRenderer*>(c)->m_RenderMode = k % 4 == 1 ? kParticleRenderStretch : kParticleRenderBillboard;
+            auto* r = static_cast<ParticleSystemRenderer*>(c);
+            r->m_RenderMode = k % 4 == 1 ? kParticleRenderStretch : kParticleRenderBillboard;
+            if (k % 8 == 7)
+            {
+                r->m_RenderMode = kParticleRenderMesh;
+                r->m_Meshes[0] = PPtr<Mesh>(meshes[0]);
+                r->m_Meshes[1] = PPtr<Mesh>(meshes[1]);
+                r->UpdateCachedMeshes();
+            }
             renderers.push_back(c->GetInstanceID());
         }
         ps.Play();
@@ -78,6 +109,18 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
             ParticleSystem::SyncJobs();
             systems[size_t(frame * 7) % systems.size()]->Play(true);
         }
+        if (frame % 6 == 3)
+        {
+            // A script changes a mesh: its users wait for the jobs first.
+            if (auto* mesh = dynamic_cast<Mesh*>(Object::FindObjectByInstanceID(meshIDs[frame % 12 == 3 ? 0 : 1])))
+                setMesh(*mesh, float(frame % 4));
+        }
+        if (frame == 90)
+        {
+            // ... and destroys one.
+            if (Object* mesh = Object::FindObjectByInstanceID(meshIDs[1]))
+                Object::DestroyImmediate(mesh);
+        }
         if (frame % 10 == 6 && !renderers.empty())
         {
             // Destroyed while the jobs may run: the renderer waits for them.
@@ -96,6 +139,9 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
         ps->Clear(false);
     }
     EXPECT_GT(total, 0u);
+    for (int id : meshIDs)
+        if (Object* mesh = Object::FindObjectByInstanceID(id))
+            Object::DestroyImmediate(mesh);
     DestroyJobScheduler();
     GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
     Object::DestroyImmediate(physics);
