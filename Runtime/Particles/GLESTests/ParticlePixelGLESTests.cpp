@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/ImageEncodePNG.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -361,4 +362,24 @@ TEST_P(ParticlePixels, MeshParticlesDrawTheMeshPerParticle)
     const std::vector<uint8_t> none = ReadGLESTestScreen(*m_Scope->device, kSize);
     for (size_t i = 0; i < none.size(); i += 4)
         ASSERT_LE(none[i], 2) << i / 4;
+
+    // 100 particles of a 700-vertex, 1200-index mesh: 26 fit the index
+    // budget of a chunk (31,200 indices), so four chunks.
+    auto* big = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(big, nullptr);
+    m_Assets.push_back(big->GetInstanceID());
+    std::vector<Vector3f> vertices(700);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = Vector3f(0.001f * float(i % 10), 0.001f * float(i / 10), 0.0f);
+    std::vector<int32_t> indices(1200);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = int32_t((i / 3 + i % 3) % 700);
+    big->SetVertices(vertices.data(), 700);
+    big->SetTriangles(indices.data(), 1200, 0);
+    renderer->m_Meshes[0] = PPtr<Mesh>(big);
+    renderer->UpdateCachedMeshes();
+    ps->Emit(70);
+    ASSERT_EQ(ps->GetParticles().GetCount(), 100u);
+    RunFrame(0.001f);
+    EXPECT_EQ(renderer->GetLastChunkCount(), 4);
 }
