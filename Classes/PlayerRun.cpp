@@ -30,6 +30,7 @@
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/HostInput.h"
@@ -109,6 +110,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // The frame is cleared and drawn through the scene's cameras; the
     // pointer's mouse events go through their rays.
     InstallCameraModule();
+    InstallParticleModule();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;

@@ -23,6 +23,7 @@
 #include "ScriptApi/MathAssembly.h"
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/AudioApi.h"
+#include "ScriptApi/ParticleScriptClasses.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/SocialScriptClasses.h"
@@ -393,6 +394,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);
     RegisterAudioScriptClasses(image, object, behaviour);
+    RegisterParticleScriptClasses(image, component, ScriptClassFromName(image, "TevloEngine", "Renderer"));
     RegisterAnimatorScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);

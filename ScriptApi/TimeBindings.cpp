@@ -14,6 +14,7 @@
 #include "ScriptApi/MaterialBindings.h"
 #include "ScriptApi/AnimatorScriptBindings.h"
 #include "ScriptApi/AudioBindings.h"
+#include "ScriptApi/ParticleBindings.h"
 #include "ScriptApi/Physics2DBindings.h"
 #include "ScriptApi/PhysicsBindings.h"
 #include "ScriptApi/PlayerBindings.h"
@@ -112,6 +113,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&GetAudioBindings);
+    AddInternalCallGroup(&GetParticleBindings);
     AddInternalCallGroup(&GetAnimatorBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);

@@ -13,7 +13,7 @@ RendererBatchDrawer s_Drawers[kKindCount] = {};
 
 // Kinds whose geometry can be merged: meshes and sprites. Particle systems
 // join once their renderer exists.
-bool KindBatches(RendererType kind) { return kind == kRendererMesh || kind == kRendererSprite; }
+bool KindBatches(RendererType kind) { return kind == kRendererMesh || kind == kRendererSprite || kind == kRendererParticleSystem; }
 } // namespace
 
 void SetRendererBatchDrawer(RendererType kind, RendererBatchDrawer drawer) { s_Drawers[kind] = drawer; }

@@ -71,10 +71,12 @@ const LayerRule kLayers[] = {
     {"Runtime/Physics2D", {"Runtime/Player"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},
+    // Particle systems draw through the renderers and take the physics gravity.
+    {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
-                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text"}},
+                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

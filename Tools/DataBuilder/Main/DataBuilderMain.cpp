@@ -20,6 +20,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     InstallTextModule();
     InstallRendererModule();
     InstallCameraModule();
+    InstallParticleModule();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

@@ -1,0 +1,40 @@
+#include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+void BeginStep() { ParticleSystem::BeginUpdateAll(); }
+void EndStep() { ParticleSystem::EndUpdateAll(); }
+
+// Renderers are updated only once no particle job runs any more.
+void (*g_UpdateRenderers)() = nullptr;
+void UpdateRenderersStep()
+{
+    ParticleSystem::SyncJobs();
+    if (g_UpdateRenderers != nullptr)
+        g_UpdateRenderers();
+}
+} // namespace
+
+void InstallParticleModule()
+{
+    ClassImplementation implementation;
+    implementation.classID = ParticleSystem::kClassID;
+    implementation.factory = &ProduceObjectOfClass<ParticleSystem>;
+    implementation.size = int(sizeof(ParticleSystem));
+    implementation.initialize = &ParticleSystem::InitializeClass;
+    SetClassImplementation(implementation);
+    InstallParticleSystemRenderer();
+
+    PlayerLoopSteps& steps = GetPlayerLoopSteps();
+    steps.beginParticleUpdate = &BeginStep;
+    steps.endParticleUpdate = &EndStep;
+    if (steps.updateAllRenderers != &UpdateRenderersStep)
+    {
+        g_UpdateRenderers = steps.updateAllRenderers;
+        steps.updateAllRenderers = &UpdateRenderersStep;
+    }
+}

@@ -1,0 +1,300 @@
+#include "Runtime/Particles/VelocityModules.h"
+
+namespace
+{
+constexpr uint32_t kVelocitySalt = 0xE0FBD834u;
+constexpr uint32_t kClampSalt = 0x13371337u;
+constexpr uint32_t kForceSalt = 0x12460F3Bu;
+
+enum Kernel
+{
+    kConstantKernel,
+    kRandomPolynomialKernel,
+    kSinglePolynomialKernel,
+    kGeneralKernel,
+};
+
+Kernel ChooseVelocityKernel(const MinMaxCurve* const* c)
+{
+    bool allConstant = true, allTwoCurves = true, allOneCurve = true, allOptimized = true;
+    for (int k = 0; k < 3; ++k)
+    {
+        allConstant = allConstant && c[k]->minMaxState == kMinMaxScalar;
+        allTwoCurves = allTwoCurves && c[k]->minMaxState == kMinMaxTwoCurves;
+        allOneCurve = allOneCurve && c[k]->minMaxState == kMinMaxCurve;
+        allOptimized = allOptimized && c[k]->isOptimized;
+    }
+    if (allConstant)
+        return kConstantKernel;
+    // Mixed modes take the general rule, axis by axis.
+    if (allOptimized && allTwoCurves)
+        return kRandomPolynomialKernel;
+    if (allOptimized && allOneCurve)
+        return kSinglePolynomialKernel;
+    return kGeneralKernel;
+}
+
+float RunKernel(Kernel kernel, const MinMaxCurve& c, float u, float r)
+{
+    switch (kernel)
+    {
+    case kConstantKernel:
+        return c.scalar;
+    case kRandomPolynomialKernel:
+        return (1.0f - r) * c.polyMin.Evaluate(u) + r * c.polyMax.Evaluate(u);
+    case kSinglePolynomialKernel:
+        return c.polyMax.Evaluate(u);
+    default:
+        return c.Evaluate(u, r);
+    }
+}
+
+float Dampen(float a, float limit, float d) { return a > limit ? a * (1.0f - d) + limit * d : a; }
+} // namespace
+
+bool GetSpaceConversionMatrix(Matrix4x4f& out, bool moduleInWorld, bool simulationInWorld, const ParticleSystemPlaybackState& state)
+{
+    if (moduleInWorld == simulationInWorld)
+    {
+        out.SetIdentity();
+        return false;
+    }
+    out = moduleInWorld ? state.localToWorld : state.worldToLocal;
+    return true;
+}
+
+void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
+    size_t from, size_t to) const
+{
+    const MinMaxCurve* const curves[3] = {&x, &y, &z};
+    const Kernel kernel = ChooseVelocityKernel(curves);
+    // Curves in local space on a world simulation turn with the emitter;
+    // curves in world space on a local simulation turn against it.
+    const bool convert = inWorldSpace != !settings.moveWithTransform;
+    const Matrix4x4f& m = inWorldSpace ? state.worldToLocal : state.localToWorld;
+    for (size_t i = from; i < to; ++i)
+    {
+        Vector3f v;
+        if (kernel == kConstantKernel)
+            v = Vector3f(x.scalar, y.scalar, z.scalar);
+        else
+        {
+            XorshiftRandom r(ps.randomSeed[i] + kVelocitySalt);
+            const float u = NormalizedAge(ps, i);
+            const float r1 = r.NextFloat01(), r2 = r.NextFloat01(), r3 = r.NextFloat01();
+            v = Vector3f(RunKernel(kernel, x, u, r1), RunKernel(kernel, y, u, r2), RunKernel(kernel, z, u, r3));
+        }
+        if (convert)
+            v = m.MultiplyVector3(v);
+        ps.animatedVelocity[i] += v;
+    }
+}
+
+void ClampVelocityModule::CheckConsistency()
+{
+    if (!(dampen >= 0.0f))
+        dampen = 0.0f;
+    dampen = std::min(1.0f, dampen);
+    for (MinMaxCurve* c : {&x, &y, &z, &magnitude})
+    {
+        if (!(c->scalar > 0.0f))
+            c->scalar = 0.0f;
+        c->BuildOptimizedCurves();
+    }
+}
+
+void ClampVelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
+    size_t from, size_t to) const
+{
+    Matrix4x4f m = ParticleIdentityMatrix(), back = ParticleIdentityMatrix();
+    bool convert = false;
+    if (separateAxis)
+    {
+        convert = GetSpaceConversionMatrix(m, inWorldSpace, !settings.moveWithTransform, state);
+        back = inWorldSpace ? state.worldToLocal : state.localToWorld;
+    }
+    for (size_t i = from; i < to; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        XorshiftRandom random(ps.randomSeed[i] + kClampSalt);
+        const float r1 = random.NextFloat01(), r2 = random.NextFloat01(), r3 = random.NextFloat01();
+        const Vector3f animated = ps.animatedVelocity[i];
+        Vector3f v = ps.velocity[i] + animated;
+        if (!separateAxis)
+        {
+            float s = Magnitude(v);
+            const Vector3f n = s > 1e-5f ? v / s : Vector3f(0.0f, 0.0f, 0.0f);
+            s = Dampen(s, magnitude.Evaluate(t, r1), dampen);
+            ps.velocity[i] = n * s - animated;
+            continue;
+        }
+        if (convert)
+            v = m.MultiplyVector3(v);
+        const float limits[3] = {x.Evaluate(t, r1), y.Evaluate(t, r2), z.Evaluate(t, r3)};
+        for (int k = 0; k < 3; ++k)
+        {
+            float& c = (&v.x)[k];
+            const float sign = c < 0.0f ? -1.0f : 1.0f;
+            c = sign * Dampen(std::fabs(c), limits[k], dampen);
+        }
+        if (convert)
+            v = back.MultiplyVector3(v);
+        ps.velocity[i] = v - animated;
+    }
+}
+
+void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
+    size_t from, size_t to, float dt)
+{
+    Matrix4x4f m = ParticleIdentityMatrix();
+    // Force vectors go from the module's space into the simulation space.
+    const bool simulationInWorld = !settings.moveWithTransform;
+    bool convert = false;
+    if (inWorldSpace != simulationInWorld)
+    {
+        convert = true;
+        m = simulationInWorld ? state.localToWorld : state.worldToLocal;
+    }
+    for (size_t i = from; i < to; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        float r1, r2, r3;
+        if (randomizePerFrame)
+        {
+            r1 = random.NextFloat01();
+            r2 = random.NextFloat01();
+            r3 = random.NextFloat01();
+        }
+        else
+        {
+            XorshiftRandom r(ps.randomSeed[i] + kForceSalt);
+            r1 = r.NextFloat01();
+            r2 = r.NextFloat01();
+            r3 = r.NextFloat01();
+        }
+        Vector3f f(x.Evaluate(t, r1), y.Evaluate(t, r2), z.Evaluate(t, r3));
+        if (convert)
+            f = m.MultiplyVector3(f);
+        ps.velocity[i] += f * dt;
+    }
+}
+
+namespace
+{
+// A box in world axes brought into the system's local axes (eight corners).
+void BoxToLocal(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld)
+{
+    Matrix4x4f worldToLocal;
+    InvertAffineMatrix4x4(localToWorld, worldToLocal);
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    for (int c = 0; c < 8; ++c)
+    {
+        const Vector3f corner((c & 1) ? maximum.x : minimum.x, (c & 2) ? maximum.y : minimum.y, (c & 4) ? maximum.z : minimum.z);
+        const Vector3f p = worldToLocal.MultiplyVector3(corner);
+        lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    minimum = lo;
+    maximum = hi;
+}
+
+// Curve vectors go from the module's space into the simulation space.
+bool ModuleToSimulation(Matrix4x4f& m, bool moduleInWorld, const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state)
+{
+    const bool simulationInWorld = !settings.moveWithTransform;
+    if (moduleInWorld == simulationInWorld)
+        return false;
+    m = simulationInWorld ? state.localToWorld : state.worldToLocal;
+    return true;
+}
+} // namespace
+
+void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state,
+    ParticleBuffer& ps) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
+    const size_t count = ps.GetCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        XorshiftRandom r(ps.randomSeed[i] + kVelocitySalt);
+        const float u = NormalizedAge(ps, i);
+        const float r1 = r.NextFloat01(), r2 = r.NextFloat01(), r3 = r.NextFloat01();
+        const float life = ps.startLifetime[i];
+        Vector3f d(x.EvaluateIntegrated(u, r1), y.EvaluateIntegrated(u, r2), z.EvaluateIntegrated(u, r3));
+        d = d * life;
+        if (convert)
+            d = m.MultiplyVector3(d);
+        ps.position[i] += d;
+    }
+}
+
+void VelocityModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    for (int k = 0; k < 3; ++k)
+    {
+        const MinMaxCurve& c = *curves[k];
+        std::pair<float, float> range;
+        if (c.minMaxState == kMinMaxScalar || c.minMaxState == kMinMaxTwoScalars)
+        {
+            const std::pair<float, float> v = c.GetRange();
+            range = {std::min(0.0f, v.first), std::max(0.0f, v.second)};
+        }
+        else
+            range = c.GetIntegratedRange();
+        (&minimum.x)[k] = time * range.first;
+        (&maximum.x)[k] = time * range.second;
+    }
+    if (inWorldSpace)
+        BoxToLocal(minimum, maximum, localToWorld);
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state,
+    ParticleBuffer& ps) const
+{
+    Matrix4x4f m;
+    const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
+    const size_t count = ps.GetCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        const float life = ps.startLifetime[i];
+        XorshiftRandom r(ps.randomSeed[i] + kForceSalt);
+        const float r1 = r.NextFloat01(), r2 = r.NextFloat01(), r3 = r.NextFloat01();
+        Vector3f dv(x.EvaluateIntegrated(t, r1), y.EvaluateIntegrated(t, r2), z.EvaluateIntegrated(t, r3));
+        Vector3f dp(x.EvaluateDoubleIntegrated(t, r1), y.EvaluateDoubleIntegrated(t, r2), z.EvaluateDoubleIntegrated(t, r3));
+        dv = dv * life;
+        dp = dp * (life * life);
+        if (convert)
+        {
+            dv = m.MultiplyVector3(dv);
+            dp = m.MultiplyVector3(dp);
+        }
+        ps.position[i] += dp;
+        ps.velocity[i] += dv;
+    }
+}
+
+void ForceModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum, const Matrix4x4f& localToWorld, float time) const
+{
+    const MinMaxCurve* curves[3] = {&x, &y, &z};
+    for (int k = 0; k < 3; ++k)
+    {
+        const MinMaxCurve& c = *curves[k];
+        std::pair<float, float> range;
+        if (c.minMaxState == kMinMaxScalar || c.minMaxState == kMinMaxTwoScalars)
+        {
+            // A constant c integrates twice to c u² / 2 over normalised age u.
+            const std::pair<float, float> v = c.GetRange();
+            range = {std::min(0.0f, 0.5f * v.first), std::max(0.0f, 0.5f * v.second)};
+        }
+        else
+            range = c.GetDoubleIntegratedRange();
+        (&minimum.x)[k] = time * time * range.first;
+        (&maximum.x)[k] = time * time * range.second;
+    }
+    if (inWorldSpace)
+        BoxToLocal(minimum, maximum, localToWorld);
+}

@@ -1,0 +1,122 @@
+// Scripts start particle systems (alone or with the systems below them) and
+// switch their emission through TevloEngine.ParticleSystem.
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Tests/ScriptComponentFixture.h"
+
+namespace
+{
+const bool g_Installed = (InstallRendererModule(), InstallParticleModule(), true);
+namespace TE = TevloEngine;
+
+class ParticleScriptClassTest : public ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptComponentFixture::SetUp();
+        ASSERT_TRUE(g_Installed);
+    }
+    void TearDown() override
+    {
+        for (::ParticleSystem* ps : m_Systems)
+        {
+            ps->Stop();
+            ps->Clear(false);
+        }
+        ScriptComponentFixture::TearDown();
+        EXPECT_EQ(::ParticleSystem::GetActiveCount(), 0);
+    }
+    ::ParticleSystem& System(GameObject& go)
+    {
+        std::string error;
+        Component* c = AddComponentToGameObject(go, ::ParticleSystem::kClassID, nullptr, nullptr, &error);
+        EXPECT_NE(c, nullptr) << error;
+        m_Systems.push_back(static_cast<::ParticleSystem*>(c));
+        // Added systems play on awake: hold this one until a script plays it.
+        m_Systems.back()->Pause();
+        return *m_Systems.back();
+    }
+    static TE::ParticleSystem* Managed(::ParticleSystem& ps)
+    {
+        return reinterpret_cast<TE::ParticleSystem*>(ObjectToScriptingObject(&ps));
+    }
+    std::vector<::ParticleSystem*> m_Systems;
+};
+} // namespace
+
+TEST_F(ParticleScriptClassTest, ClassesSitUnderComponentAndRenderer)
+{
+    ScriptingClassPtr ps = GetTestClass("TevloEngine", "ParticleSystem");
+    ScriptingClassPtr renderer = GetTestClass("TevloEngine", "ParticleSystemRenderer");
+    ASSERT_NE(ps, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(ScriptClassIsSubclassOf(ps, GetTestClass("TevloEngine", "Component")));
+    EXPECT_TRUE(ScriptClassIsSubclassOf(renderer, GetTestClass("TevloEngine", "Renderer")));
+    ASSERT_NE(GetTestClass("TevloEngine", "Particle"), nullptr);
+    TE::Particle p{};
+    p.set_energy(2.5f);
+    EXPECT_EQ(p.get_energy(), 2.5f);
+    EXPECT_EQ(p.get_size(), 0.0f);
+}
+
+TEST_F(ParticleScriptClassTest, PlayWithChildrenWalksOnlyUnbrokenChainsOfSystems)
+{
+    GameObject& root = Make("Root");
+    GameObject& a = Make("A");
+    GameObject& b = Make("B");
+    GameObject& c = Make("C (no system)");
+    GameObject& d = Make("D");
+    Parent(a, root);
+    Parent(b, a);
+    Parent(c, root);
+    Parent(d, c);
+    ::ParticleSystem& rootSystem = System(root);
+    ::ParticleSystem& aSystem = System(a);
+    ::ParticleSystem& bSystem = System(b);
+    ::ParticleSystem& dSystem = System(d);
+    ScriptArrayOf<TE::ParticleSystem*>* all = TE::ParticleSystem::GetParticleSystems(Managed(rootSystem));
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->length, 3u);
+    EXPECT_EQ(all->Data()[0], Managed(rootSystem));
+    EXPECT_EQ(all->Data()[1], Managed(aSystem));
+    EXPECT_EQ(all->Data()[2], Managed(bSystem));
+    Managed(rootSystem)->Play();
+    EXPECT_TRUE(rootSystem.IsPlaying());
+    EXPECT_TRUE(aSystem.IsPlaying());
+    EXPECT_TRUE(bSystem.IsPlaying());
+    EXPECT_FALSE(dSystem.IsPlaying());
+    Managed(dSystem)->PlayWithChildren(false);
+    EXPECT_TRUE(dSystem.IsPlaying());
+    EXPECT_EQ(TE::ParticleSystem::GetParticleSystems(nullptr), nullptr);
+}
+
+TEST_F(ParticleScriptClassTest, EmissionSwitchWaitsForTheJobsAndMarksTheSystem)
+{
+    GameObject& go = Make("Sparks");
+    ::ParticleSystem& ps = System(go);
+    ps.shapeModule.enabled = false;
+    Managed(ps)->PlayWithChildren(false);
+    ::ParticleSystem::BeginUpdateAll(0.1f);
+    Managed(ps)->set_enableEmission(false);
+    EXPECT_FALSE(::ParticleSystem::JobsInFlight());
+    EXPECT_FALSE(ps.emissionModule.enabled);
+    EXPECT_TRUE(ps.GetState().externallyModified);
+    ::ParticleSystem::EndUpdateAll();
+    // A destroyed system: the call raises the null-reference error.
+    TE::ParticleSystem* managed = Managed(ps);
+    ps.Stop();
+    ps.Clear(false);
+    m_Systems.clear();
+    DestroyObjectChecked(&ps, true);
+    EXPECT_NE(RaisedBy([&]() { managed->set_enableEmission(true); }).find("NullReferenceException"), std::string::npos);
+    EXPECT_NE(RaisedBy([&]() { managed->Play(); }).find("NullReferenceException"), std::string::npos);
+}

@@ -1,0 +1,110 @@
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+
+namespace
+{
+ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, const Vector3f& position,
+    Material* material)
+{
+    Transform* t = AddSceneGameObject(builder, fileName, name, nullptr);
+    if (t == nullptr)
+        return nullptr;
+    t->SetLocalPosition(position);
+    auto* system = builder.Create<ParticleSystem>(fileName);
+    if (system == nullptr)
+        return nullptr;
+    system->Reset();
+    t->GetGameObjectPtr()->AppendComponentNoNotify(*system);
+    if (material != nullptr)
+    {
+        auto* renderer = builder.Create<ParticleSystemRenderer>(fileName);
+        if (renderer == nullptr)
+            return nullptr;
+        renderer->Reset();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        t->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
+    }
+    return system;
+}
+} // namespace
+
+ParticleSystem* AddBurstParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Material* material)
+{
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Burst", position, material);
+    if (ps == nullptr)
+        return nullptr;
+    ParticleSystemMainSettings& settings = ps->GetSettings();
+    settings.lengthInSec = 1.0f;
+    settings.looping = false;
+    settings.randomSeed = 1234;
+    ps->initialModule.startLifetime.SetScalar(1.5f);
+    ps->initialModule.startSpeed.SetScalar(2.0f);
+    ps->emissionModule.rate.SetScalar(0.0f);
+    ps->emissionModule.m_BurstCount = 1;
+    ps->emissionModule.burstCount[0] = 30;
+    ps->emissionModule.burstTime[0] = 0.0f;
+    ps->shapeModule.type = kShapeSphere;
+    ps->shapeModule.radius = 0.5f;
+    return ps;
+}
+
+ParticleSystem* AddFountainParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material)
+{
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Fountain", position, material);
+    if (ps == nullptr)
+        return nullptr;
+    ParticleSystemMainSettings& settings = ps->GetSettings();
+    settings.lengthInSec = 2.0f;
+    settings.randomSeed = 4321;
+    ps->initialModule.startLifetime.SetScalar(2.0f);
+    ps->initialModule.startSpeed.SetTwoConstants(5.0f, 7.0f);
+    ps->initialModule.gravityModifier = 1.0f;
+    ps->emissionModule.rate.SetScalar(20.0f);
+    ps->shapeModule.type = kShapeCone;
+    ps->shapeModule.angle = 15.0f;
+    ps->shapeModule.radius = 0.1f;
+    ps->colorModule.enabled = true;
+    MinMaxGradient& fade = ps->colorModule.gradient;
+    fade.minMaxState = kMinMaxGradientGradient;
+    fade.maxGradient.m_Keys[0] = ColorRGBA32(255, 255, 255, 255);
+    fade.maxGradient.m_Keys[1] = ColorRGBA32(255, 255, 255, 0);
+    return ps;
+}
+
+ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& mesh,
+    Material* material)
+{
+    ParticleSystem* ps = AddSystemObject(builder, fileName, "Mesh Emitter", position, material);
+    if (ps == nullptr)
+        return nullptr;
+    ps->GetSettings().randomSeed = 99;
+    ps->emissionModule.rate.SetScalar(10.0f);
+    ps->shapeModule.type = kShapeMesh;
+    ps->shapeModule.placementMode = 2;
+    ps->shapeModule.m_Mesh = PPtr<Mesh>(&mesh);
+    return ps;
+}
+
+ParticleSystem* AddMeshParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& particleMesh,
+    Material* material)
+{
+    ParticleSystem* ps = AddBurstParticleSystem(builder, fileName, position, material);
+    if (ps == nullptr)
+        return nullptr;
+    ps->GetGameObject().SetName("Mesh Burst");
+    ps->initialModule.startRotation.SetScalar(0.0f);
+    if (auto* renderer = ps->GetGameObject().QueryComponentOfType<ParticleSystemRenderer>())
+    {
+        renderer->m_RenderMode = kParticleRenderMesh;
+        renderer->m_Meshes[0] = PPtr<Mesh>(&particleMesh);
+    }
+    return ps;
+}
