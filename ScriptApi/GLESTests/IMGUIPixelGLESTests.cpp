@@ -1,0 +1,342 @@
+// The immediate-mode GUI drawn end to end: the data builder's GUI shaders,
+// default skin and font are written and read back as the player reads them,
+// script components draw in OnGUI through the script API, the GUI manager
+// runs its passes on the ES 2.0 and ES 3.0 devices (and through the
+// threaded client), and the screen is read back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Player/InputEvent.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Text/FontEngine.h"
+#include "Runtime/Text/TextModule.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureModule.h"
+#include "ScriptApi/IMGUIScriptClasses.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GUIDataBuilder.h"
+#include "Tools/ScriptTestSupport/ScriptTestStartup.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+constexpr int kSize = 32;
+int g_Clicks = 0;
+
+using TevloEngine::Rect;
+
+// Draws its texture over `rect` with the GUI colour's alpha replaced, at its
+// GUI depth, as the game's screen fade does; `matrix` (when set) becomes the
+// GUI matrix first.
+struct FadeScript : TevloEngine::MonoBehaviour
+{
+    TevloEngine::Texture* texture;
+    float alpha;
+    float red;
+    int32_t depth;
+    Rect rect;
+    float scale;
+    float offsetX;
+
+    void OnGUI()
+    {
+        if (scale != 0.0f)
+        {
+            Matrix4x4f m;
+            m.SetIdentity();
+            m.Get(0, 0) = scale;
+            m.Get(1, 1) = scale;
+            m.Get(0, 3) = offsetX;
+            GUIState& state = GetGUIState();
+            state.m_ClipState.SetMatrix(state.GetCurrentEvent(), m);
+        }
+        TevloEngine::Color c = TevloEngine::GUI::get_color();
+        c.r = red;
+        c.a = alpha;
+        TevloEngine::GUI::set_color(c);
+        TevloEngine::GUI::set_depth(depth);
+        TevloEngine::GUI::DrawTexture(rect, texture);
+    }
+};
+
+// A button that counts its clicks.
+struct ButtonScript : TevloEngine::MonoBehaviour
+{
+    void OnGUI()
+    {
+        if (TevloEngine::GUI::Button(Rect{4, 4, 16, 8}, ScriptStringNew("Go")))
+            ++g_Clicks;
+    }
+};
+
+void RegisterIMGUITests(ScriptImage* image)
+{
+    ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
+    ScriptClassBuilder<FadeScript>(image, "IMGUITests", "Fade", monoBehaviour)
+        .Field("texture", &FadeScript::texture)
+        .Field("alpha", &FadeScript::alpha)
+        .Field("red", &FadeScript::red)
+        .Field("depth", &FadeScript::depth)
+        .Field("rect", &FadeScript::rect)
+        .Field("scale", &FadeScript::scale)
+        .Field("offsetX", &FadeScript::offsetX)
+        .Method<&FadeScript::OnGUI>("OnGUI");
+    ScriptClassBuilder<ButtonScript>(image, "IMGUITests", "Button", monoBehaviour).Method<&ButtonScript::OnGUI>("OnGUI");
+}
+
+struct IMGUIEnvironment : testing::Environment
+{
+    void SetUp() override
+    {
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        InstallTextureModule();
+        InstallCameraModule();
+        InstallTextModule();
+        InstallIMGUIModule();
+        const TestScriptAssembly assemblies[] = {{"IMGUITests.dll", &RegisterIMGUITests}};
+        std::string error;
+        ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
+        InitializeFontEngine();
+        InitializeScreenManager();
+    }
+};
+const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new IMGUIEnvironment);
+
+class IMGUIPixels : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
+        ASSERT_NE(m_Scope->device, nullptr);
+        m_Device = m_Scope->device;
+        Prismcode::InitPrismcode();
+        InstallShaderAssetSeams();
+        m_Data.SetUp("imgui-pixels", GetParam());
+        GetScreenManagerPtr()->SetSize(float(kSize), float(kSize));
+        {
+            DataFolderBuilder builder;
+            ASSERT_NE(AddBuiltinFontData(builder), nullptr);
+            AddGUIShaderData(builder);
+            ASSERT_NE(AddDefaultSkinData(builder), nullptr);
+            ASSERT_TRUE(builder.WriteFolder(m_Data.folder + "/Library"));
+        }
+        GetBuiltinResourceManager().InitializeResources();
+        g_Clicks = 0;
+        GetInputEventQueue()->Clear();
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            if (Object* object = Object::FindObjectByInstanceID(*it))
+                DestroyObjectChecked(object, true);
+        m_Data.DestroyNewObjects({1, Material::kClassID, 0});
+        m_Data.TearDown();
+        m_Scope.reset();
+    }
+
+    Texture2D* MakeTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        auto* texture = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemBaseObject, kCreateObjectDefault));
+        Object::AssignRunTimeInstanceID(texture);
+        texture->Reset();
+        texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
+        uint8_t* t = texture->GetRawImageData();
+        for (int i = 0; i < 16; ++i, t += 4)
+            t[0] = r, t[1] = g, t[2] = b, t[3] = a;
+        texture->UpdateImageDataDontTouchMipmap();
+        m_Objects.push_back(texture->GetInstanceID());
+        return texture;
+    }
+
+    FadeScript& AddFade(const char* name, Texture2D* texture, float alpha, int depth, Rect rect = Rect{0, 0, float(kSize), float(kSize)})
+    {
+        GameObject& go = CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
+        m_Objects.push_back(go.GetInstanceID());
+        std::string error;
+        auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+            ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Fade"), &error));
+        EXPECT_NE(behaviour, nullptr) << error;
+        auto& fade = *static_cast<FadeScript*>(behaviour->GetInstance());
+        fade.texture = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(texture));
+        fade.alpha = alpha;
+        fade.red = 1.0f;
+        fade.depth = depth;
+        fade.rect = rect;
+        return fade;
+    }
+
+    ::MonoBehaviour* AddButton()
+    {
+        GameObject& go = CreateGameObjectWithComponentList("button", true, 0, "Transform", nullptr);
+        m_Objects.push_back(go.GetInstanceID());
+        std::string error;
+        auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+            ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Button"), &error));
+        EXPECT_NE(behaviour, nullptr) << error;
+        return behaviour;
+    }
+
+    void ClearTo(uint8_t r, uint8_t g, uint8_t b)
+    {
+        m_Device->BeginFrame();
+        const float color[4] = {r / 255.0f, g / 255.0f, b / 255.0f, 1};
+        m_Device->Clear(kGfxClearColor, color, 1.0f, 0);
+    }
+
+    std::vector<uint8_t> ReadScreen()
+    {
+        m_Device->EndFrame();
+        std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Device, kSize);
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+        return pixels;
+    }
+
+    // The expected image: `fill` inside the GUI rectangle (y down from the
+    // top), `background` elsewhere; read-backs are bottom row first.
+    static std::vector<uint8_t> Expected(const uint8_t background[3], const uint8_t fill[3], int x0, int y0, int x1, int y1)
+    {
+        std::vector<uint8_t> image(size_t(kSize * kSize * 4));
+        for (int row = 0; row < kSize; ++row)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const int guiY = kSize - 1 - row;
+                const bool inside = x >= x0 && x < x1 && guiY >= y0 && guiY < y1;
+                uint8_t* p = &image[size_t((row * kSize + x) * 4)];
+                for (int c = 0; c < 3; ++c)
+                    p[c] = inside ? fill[c] : background[c];
+                p[3] = 255;
+            }
+        return image;
+    }
+
+    ::testing::AssertionResult Matches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const char* name)
+    {
+        return PixelsMatchWithinTwo(actual, expected, kSize,
+            PixelTestOutputFolder() + "/imgui-" + name + "-ES" + std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : ""));
+    }
+
+    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
+    GfxDevice* m_Device = nullptr;
+    PixelTestData m_Data;
+    std::vector<int> m_Objects;
+};
+
+TEST_P(IMGUIPixels, BlackTextureAtHalfAlphaOverWhiteGivesHalfGrey)
+{
+    LogCapture log;
+    Texture2D* black = MakeTexture(0, 0, 0, 255);
+    AddFade("fade", black, 0.5f, 0);
+    ClearTo(255, 255, 255);
+    GetGUIManager().Repaint();
+    const uint8_t white[3] = {255, 255, 255}, grey[3] = {127, 127, 127};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(white, grey, 0, 0, kSize, kSize), "fade"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+TEST_P(IMGUIPixels, RectanglesCountFromTheTopLeftAndColourTints)
+{
+    Texture2D* white = MakeTexture(255, 255, 255, 255);
+    FadeScript& fade = AddFade("fade", white, 1.0f, 0, Rect{4, 2, 8, 6});
+    fade.red = 0.0f;
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    const uint8_t black[3] = {0, 0, 0}, cyan[3] = {0, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(black, cyan, 4, 2, 12, 8), "rect"));
+}
+
+TEST_P(IMGUIPixels, TheGUIMatrixScalesAndMovesWhatIsDrawn)
+{
+    Texture2D* white = MakeTexture(255, 255, 255, 255);
+    FadeScript& fade = AddFade("fade", white, 1.0f, 0, Rect{2, 3, 4, 5});
+    fade.scale = 2.0f;
+    fade.offsetX = 6.0f;
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    const uint8_t black[3] = {0, 0, 0}, white3[3] = {255, 255, 255};
+    // x: 2 * 2 + 6 = 10 .. 10 + 8; y: 6 .. 16.
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 16), "matrix"));
+}
+
+TEST_P(IMGUIPixels, DrawTextureOutsideRepaintDrawsNothing)
+{
+    Texture2D* black = MakeTexture(0, 0, 0, 255);
+    AddFade("fade", black, 1.0f, 0);
+    ClearTo(255, 255, 255);
+    // A layout and a mouse event (with its own layout pass) go through every
+    // OnGUI; neither is a repaint.
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = Vector2f(3, 3);
+    GetInputEventQueue()->Add(down);
+    GetGUIManager().ProcessQueuedEvents();
+    const uint8_t white[3] = {255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(white, white, 0, 0, 0, 0), "no-repaint"));
+    GetInputEventQueue()->Clear();
+}
+
+TEST_P(IMGUIPixels, TheLowerDepthIsPaintedOnTop)
+{
+    Texture2D* red = MakeTexture(255, 0, 0, 255);
+    Texture2D* green = MakeTexture(0, 255, 0, 255);
+    // Enabled first but deeper: painted first, under the other.
+    AddFade("front", green, 1.0f, -1, Rect{0, 0, 16, 32});
+    AddFade("back", red, 1.0f, 3);
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4));
+    const uint8_t redRGB[3] = {255, 0, 0}, greenRGB[3] = {0, 255, 0};
+    expected = Expected(redRGB, greenRGB, 0, 0, 16, 32);
+    EXPECT_TRUE(Matches(ReadScreen(), expected, "depth"));
+}
+
+TEST_P(IMGUIPixels, AClickedButtonCallsItsBranchOnce)
+{
+    AddButton();
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = Vector2f(8, 8);
+    down.clickCount = 1;
+    InputEvent up = down;
+    up.type = kEventMouseUp;
+    GetInputEventQueue()->Add(down);
+    GetInputEventQueue()->Add(up);
+    GetGUIManager().ProcessQueuedEvents();
+    EXPECT_EQ(g_Clicks, 1);
+    EXPECT_TRUE(GetGUIManager().GetMouseUsed());
+    // Both events were used and left the queue.
+    EXPECT_EQ(GetInputEventQueue()->GetCount(), 0);
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    ReadScreen();
+    EXPECT_EQ(g_Clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
+} // namespace
