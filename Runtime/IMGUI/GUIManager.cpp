@@ -26,8 +26,8 @@ bool CallDoGUI(int instanceID, int layoutType)
     return behaviour != nullptr && behaviour->DoGUI(layoutType, 0);
 }
 
-// Tab moves the keyboard control through the focusable controls of the
-// lists in depth order, wrapping to the next list.
+} // namespace
+
 int CycleKeyboardFocus(const std::vector<IDList*>& lists, bool forward)
 {
     const int n = int(lists.size());
@@ -64,7 +64,6 @@ int CycleKeyboardFocus(const std::vector<IDList*>& lists, bool forward)
     }
     return 0;
 }
-} // namespace
 
 GUIManager::~GUIManager()
 {

@@ -50,6 +50,11 @@ private:
     KeyboardState m_KeyboardState;
 };
 
+// Tab moves the keyboard control through the focusable controls of the
+// lists (depth order), wrapping to the next list; 0 when none is focusable.
+class IDList;
+int CycleKeyboardFocus(const std::vector<IDList*>& lists, bool forward);
+
 GUIManager& GetGUIManager();
 GUIManager* GetGUIManagerPtr();
 void InitGUIManager();
