@@ -10,6 +10,7 @@
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/AssetBindings.h"
 #include "ScriptApi/IMGUIBindings.h"
+#include "ScriptApi/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/TevloString.h"
 
 namespace TevloEngine
@@ -857,18 +858,6 @@ void GUIUtility::ExitGUI()
 }
 int32_t GUIUtility::Internal_GetGUIDepth() { return s_GUIDepth(); }
 
-// ---- GUILayoutUtility
-
-void GUILayoutUtility::SelectIDList(int32_t, bool) {}
-void GUILayoutUtility::Begin(int32_t) {}
-void GUILayoutUtility::Layout() {}
-Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowID)
-{
-    const Rectf r = s_WindowRect(windowID);
-    return Rect{r.x, r.y, r.width, r.height};
-}
-void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect r) { s_MoveWindow(windowID, reinterpret_cast<const Rectf*>(&r)); }
-
 // ---- Registration
 
 void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* scriptableObject)
@@ -1179,13 +1168,15 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", kInternalMethod)
         .Method<&GUIUtility::ExitGUI>("ExitGUI")
         .Method<&GUIUtility::Internal_GetGUIDepth>("Internal_GetGUIDepth", kInternalMethod);
-    ScriptClassBuilder<GUILayoutUtility>(image, ns, "GUILayoutUtility", corlib.objectClass)
-        .Method<&GUILayoutUtility::SelectIDList>("SelectIDList", kInternalMethod)
-        .Method<&GUILayoutUtility::Begin>("Begin", kInternalMethod)
-        .Method<&GUILayoutUtility::Layout>("Layout", kInternalMethod)
-        .Method<&GUILayoutUtility::Internal_GetWindowRect>("Internal_GetWindowRect", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::Internal_MoveWindow>("Internal_MoveWindow", kScriptMethodPrivate);
+    RegisterIMGUILayoutScriptClasses(image);
 }
+
+Rect IMGUIGetWindowRect(int32_t windowID)
+{
+    const Rectf r = s_WindowRect(windowID);
+    return Rect{r.x, r.y, r.width, r.height};
+}
+void IMGUIMoveWindow(int32_t windowID, Rect r) { s_MoveWindow(windowID, reinterpret_cast<const Rectf*>(&r)); }
 
 ScriptInternalCallSlot* const* GetIMGUIInternalCallSlots(size_t& count)
 {

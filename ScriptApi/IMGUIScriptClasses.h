@@ -332,16 +332,10 @@ struct GUIUtility : ScriptObject
     static int32_t Internal_GetGUIDepth();
 };
 
-struct GUILayoutUtility : ScriptObject
-{
-    // The layout trees (automatic layout) are not built yet: a pass records
-    // nothing and lays out nothing.
-    static void SelectIDList(int32_t instanceID, bool isWindow);
-    static void Begin(int32_t instanceID);
-    static void Layout();
-    static Rect Internal_GetWindowRect(int32_t windowID);
-    static void Internal_MoveWindow(int32_t windowID, Rect r);
-};
+
+// The native window rectangle calls, for the layout of windows.
+Rect IMGUIGetWindowRect(int32_t windowID);
+void IMGUIMoveWindow(int32_t windowID, Rect r);
 
 void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* scriptableObject);
 ScriptInternalCallSlot* const* GetIMGUIInternalCallSlots(size_t& count);

@@ -11,7 +11,6 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Player/InputEvent.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -238,8 +237,6 @@ Texture2D* GetGUIClipTexture()
     texture->UpdateImageDataDontTouchMipmap();
     texture->ApplySettings();
     g_ClipTextureID = texture->GetInstanceID();
-    static const int32_t clipName = FastPropertyName("_GUIClipTexture").index;
-    Prismcode::GetGlobalProperties()->SetTexture(clipName, texture);
     return texture;
 }
 

@@ -58,7 +58,7 @@ private:
 // clips everything away.
 void SetGUIClipTextureRect(const Rectf& rect);
 const Rectf& GetGUIClipTextureRect();
-// The 16 x 16 one-channel clip texture, made on first use and bound as the
-// global "_GUIClipTexture"; lives for the process.
+// The 16 x 16 one-channel clip texture, made on first use; the GUI clip
+// materials take it as their "_GUIClipTexture". Lives for the process.
 Texture2D* GetGUIClipTexture();
 void DestroyGUIClipTexture();

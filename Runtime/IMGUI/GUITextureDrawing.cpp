@@ -48,8 +48,16 @@ Material* GetBuiltinGUIMaterial(GUIMaterialKind kind)
     auto* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, kShaderNames[kind]));
     Material* material = Material::CreateMaterial(shader, kHideAndDontSave);
     g_MaterialIDs[kind] = material != nullptr ? material->GetInstanceID() : 0;
-    if (kind != kTextureMaterial)
-        GetGUIClipTexture();
+    // The clip materials sample the clip texture. It goes into each
+    // material's own sheet rather than the global one: the global sheet
+    // outlives graphics devices, and its texel-size companion of this name
+    // is a built-in value of the device it was first set on.
+    Texture2D* clip = kind != kTextureMaterial ? GetGUIClipTexture() : nullptr;
+    if (clip != nullptr && material != nullptr)
+    {
+        static const int32_t clipName = FastPropertyName("_GUIClipTexture").index;
+        material->SetTexture(clipName, clip);
+    }
     return material;
 }
 

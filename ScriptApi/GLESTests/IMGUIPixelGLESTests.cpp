@@ -33,6 +33,7 @@
 #include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "ScriptApi/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/IMGUIScriptClasses.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
@@ -59,9 +60,14 @@ struct FadeScript : TevloEngine::MonoBehaviour
     Rect rect;
     float scale;
     float offsetX;
+    Rect clip;
 
     void OnGUI()
     {
+        GUIState& state = GetGUIState();
+        if (clip.m_Width > 0)
+            state.m_ClipState.Push(state.GetCurrentEvent(), Rectf(clip.m_XMin, clip.m_YMin, clip.m_Width, clip.m_Height), Vector2f(0, 0),
+                Vector2f(0, 0), false);
         if (scale != 0.0f)
         {
             Matrix4x4f m;
@@ -69,7 +75,6 @@ struct FadeScript : TevloEngine::MonoBehaviour
             m.Get(0, 0) = scale;
             m.Get(1, 1) = scale;
             m.Get(0, 3) = offsetX;
-            GUIState& state = GetGUIState();
             state.m_ClipState.SetMatrix(state.GetCurrentEvent(), m);
         }
         TevloEngine::Color c = TevloEngine::GUI::get_color();
@@ -78,6 +83,8 @@ struct FadeScript : TevloEngine::MonoBehaviour
         TevloEngine::GUI::set_color(c);
         TevloEngine::GUI::set_depth(depth);
         TevloEngine::GUI::DrawTexture(rect, texture);
+        if (clip.m_Width > 0)
+            state.m_ClipState.Pop(state.GetCurrentEvent());
     }
 };
 
@@ -91,8 +98,33 @@ struct ButtonScript : TevloEngine::MonoBehaviour
     }
 };
 
+// Automatic layout in OnGUI: a row of Width(32) holding a 20 x 10 rectangle
+// between two flexible spaces, then a 10-pixel space and one more
+// rectangle; the repaint records where the rectangles landed.
+std::vector<Rect> g_LayoutRects;
+struct LayoutScript : TevloEngine::MonoBehaviour
+{
+    void OnGUI()
+    {
+        using namespace TevloEngine;
+        auto* options = static_cast<ScriptArrayOf<GUILayoutOption*>*>(ScriptArrayNew(ScriptClassSlot<GUILayoutOption>::klass, 1));
+        options->Data()[0] = GUILayout::Width(32);
+        GUILayout::BeginHorizontal(options);
+        GUILayout::FlexibleSpace();
+        const Rect a = GUILayoutUtility::GetRectSized(20, 10, GUIStyle::get_none(), nullptr);
+        GUILayout::FlexibleSpace();
+        GUILayout::EndHorizontal();
+        GUILayout::Space(10);
+        const Rect b = GUILayoutUtility::GetRectSized(8, 4, GUIStyle::get_none(), nullptr);
+        if (Event::s_Current->get_type() == EventType::Repaint)
+            g_LayoutRects = {a, b};
+    }
+};
+
 void RegisterIMGUITests(ScriptImage* image)
 {
+    ScriptClassBuilder<LayoutScript>(image, "IMGUITests", "Layout", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+        .Method<&LayoutScript::OnGUI>("OnGUI");
     ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
     ScriptClassBuilder<FadeScript>(image, "IMGUITests", "Fade", monoBehaviour)
         .Field("texture", &FadeScript::texture)
@@ -102,6 +134,7 @@ void RegisterIMGUITests(ScriptImage* image)
         .Field("rect", &FadeScript::rect)
         .Field("scale", &FadeScript::scale)
         .Field("offsetX", &FadeScript::offsetX)
+        .Field("clip", &FadeScript::clip)
         .Method<&FadeScript::OnGUI>("OnGUI");
     ScriptClassBuilder<ButtonScript>(image, "IMGUITests", "Button", monoBehaviour).Method<&ButtonScript::OnGUI>("OnGUI");
 }
@@ -284,6 +317,19 @@ TEST_P(IMGUIPixels, TheGUIMatrixScalesAndMovesWhatIsDrawn)
     EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 16), "matrix"));
 }
 
+TEST_P(IMGUIPixels, TheClipTextureCutsDrawingToTheInnermostClip)
+{
+    Texture2D* white = MakeTexture(255, 255, 255, 255);
+    // In the clip's coordinates: 4 pixels left of and above its corner, so
+    // the texture would cover the whole clip and more.
+    FadeScript& fade = AddFade("fade", white, 1.0f, 0, Rect{-4, -4, 24, 24});
+    fade.clip = Rect{10, 6, 8, 12};
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    const uint8_t black[3] = {0, 0, 0}, white3[3] = {255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(black, white3, 10, 6, 18, 18), "clip"));
+}
+
 TEST_P(IMGUIPixels, DrawTextureOutsideRepaintDrawsNothing)
 {
     Texture2D* black = MakeTexture(0, 0, 0, 255);
@@ -338,5 +384,134 @@ TEST_P(IMGUIPixels, AClickedButtonCallsItsBranchOnce)
     EXPECT_EQ(g_Clicks, 1);
 }
 
+TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
+{
+    GameObject& go = CreateGameObjectWithComponentList("layout", true, 0, "Transform", nullptr);
+    m_Objects.push_back(go.GetInstanceID());
+    std::string error;
+    ASSERT_NE(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+                  ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Layout"), &error),
+        nullptr)
+        << error;
+    g_LayoutRects.clear();
+    LogCapture log;
+    GetGUIManager().Repaint();
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    ASSERT_EQ(g_LayoutRects.size(), 2u);
+    // The flexible spaces share the 12 spare pixels equally.
+    EXPECT_EQ(g_LayoutRects[0].m_XMin, 6.0f);
+    EXPECT_EQ(g_LayoutRects[0].m_YMin, 0.0f);
+    EXPECT_EQ(g_LayoutRects[0].m_Width, 20.0f);
+    EXPECT_EQ(g_LayoutRects[0].m_Height, 10.0f);
+    // Below the row and the 10-pixel space.
+    EXPECT_EQ(g_LayoutRects[1].m_YMin, 20.0f);
+    EXPECT_EQ(g_LayoutRects[1].m_Height, 4.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
+
+// ---- Layout groups measured and placed directly
+
+using namespace TevloEngine;
+
+template<class T>
+T* NewScript()
+{
+    return static_cast<T*>(ScriptObjectNew(ScriptClassSlot<T>::klass));
+}
+
+TevloEngine::GUIStyle* StyleWithMargin(int margin, int padding = 0)
+{
+    auto* style = NewScript<TevloEngine::GUIStyle>();
+    style->Construct();
+    style->set_stretchWidth(false);
+    for (RectOffset* o : {style->get_margin()})
+        o->set_left(margin), o->set_right(margin), o->set_top(margin), o->set_bottom(margin);
+    RectOffset* p = style->get_padding();
+    p->set_left(padding), p->set_right(padding), p->set_top(padding), p->set_bottom(padding);
+    return style;
+}
+
+GUILayoutEntry* Fixed(float w, float h, TevloEngine::GUIStyle* style)
+{
+    auto* e = NewScript<GUILayoutEntry>();
+    e->InitWithOptions(w, w, h, h, style, nullptr);
+    return e;
+}
+
+TEST(IMGUILayoutGroups, AStylelessRowPlacesItsEntriesBetweenTheirMargins)
+{
+    auto* row = NewScript<GUILayoutGroup>();
+    row->Construct();
+    row->isVertical = false;
+    TevloEngine::GUIStyle* margins = StyleWithMargin(4);
+    GUILayoutEntry* a = Fixed(40, 10, margins);
+    GUILayoutEntry* b = Fixed(60, 10, margins);
+    row->Add(a);
+    row->Add(b);
+    row->CalcWidth();
+    EXPECT_EQ(row->childMinWidth, 104.0f);
+    EXPECT_EQ(row->childMaxWidth, 104.0f);
+    EXPECT_EQ(row->m_Margin->get_left(), 4);
+    EXPECT_EQ(row->m_Margin->get_right(), 4);
+    row->SetHorizontal(10, 200);
+    EXPECT_EQ(a->rect.m_XMin, 10.0f);
+    EXPECT_EQ(a->rect.m_Width, 40.0f);
+    EXPECT_EQ(b->rect.m_XMin, 54.0f);
+    EXPECT_EQ(b->rect.m_Width, 60.0f);
+}
+
+TEST(IMGUILayoutGroups, StretchWeightsShareTheLeftoverRoom)
+{
+    auto* row = NewScript<GUILayoutGroup>();
+    row->Construct();
+    row->isVertical = false;
+    auto* flexible = NewScript<GUILayoutEntry>();
+    flexible->InitWithOptions(0, 0, 0, 0, TevloEngine::GUIStyle::get_none(), nullptr);
+    flexible->stretchWidth = 10000;
+    auto* label = NewScript<GUILayoutEntry>();
+    label->InitWithOptions(0, 0, 10, 10, TevloEngine::GUIStyle::get_none(), nullptr);
+    label->stretchWidth = 1;
+    row->Add(flexible);
+    row->Add(label);
+    row->CalcWidth();
+    row->SetHorizontal(0, 10001);
+    EXPECT_EQ(flexible->rect.m_Width, 10000.0f);
+    EXPECT_EQ(label->rect.m_Width, 1.0f);
+}
+
+TEST(IMGUILayoutGroups, EmptyGroupsMeasureTheirPaddingAndColumnsClampFixedChildren)
+{
+    auto* empty = NewScript<GUILayoutGroup>();
+    empty->Construct();
+    empty->ApplyStyleSettings(StyleWithMargin(0, 5));
+    auto* options = static_cast<ScriptArrayOf<GUILayoutOption*>*>(ScriptArrayNew(ScriptClassSlot<GUILayoutOption>::klass, 1));
+    options->Data()[0] = GUILayout::Width(120);
+    empty->ApplyOptions(options);
+    EXPECT_TRUE(empty->userSpecifiedHeight);
+    EXPECT_FALSE(empty->userSpecifiedWidth);
+    empty->CalcWidth();
+    empty->CalcHeight();
+    EXPECT_EQ(empty->minWidth, 10.0f);
+    EXPECT_EQ(empty->minHeight, 10.0f);
+
+    auto* column = NewScript<GUILayoutGroup>();
+    column->Construct();
+    auto* fixed = NewScript<GUILayoutEntry>();
+    fixed->InitWithOptions(10, 30, 5, 5, TevloEngine::GUIStyle::get_none(), nullptr);
+    fixed->stretchWidth = 0;
+    auto* stretching = NewScript<GUILayoutEntry>();
+    stretching->InitWithOptions(10, 30, 5, 5, TevloEngine::GUIStyle::get_none(), nullptr);
+    stretching->stretchWidth = 1;
+    column->Add(fixed);
+    column->Add(stretching);
+    column->CalcWidth();
+    column->SetHorizontal(0, 100);
+    EXPECT_EQ(fixed->rect.m_Width, 30.0f);
+    EXPECT_EQ(stretching->rect.m_Width, 100.0f);
+    column->CalcHeight();
+    column->SetVertical(0, 10);
+    EXPECT_EQ(fixed->rect.m_YMin, 0.0f);
+    EXPECT_EQ(stretching->rect.m_YMin, 5.0f);
+}
 } // namespace
