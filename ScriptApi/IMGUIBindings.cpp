@@ -9,6 +9,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyleDrawing.h"
 #include "Runtime/IMGUI/GUITextureDrawing.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -93,6 +94,12 @@ bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int32_t id, bool v
         *static_cast<GUIStyle*>(ScriptingNullCheck(style)));
 }
 
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr func, ScriptingObjectPtr title,
+    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout)
+{
+    return DoWindow(GetGUIState(), id, *ScriptingNullCheck(clientRect), func, TempContent(title), style, skin, forceRectOnLayout, false);
+}
+
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial() { return ObjectToScriptingObject(GetGUIClipMaterial()); }
 ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial() { return ObjectToScriptingObject(GetGUIBlitMaterial()); }
 
@@ -137,10 +144,13 @@ ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
 void GUIUtility_CUSTOM_Internal_ExitGUI() {}
 int32_t GUIUtility_CUSTOM_Internal_GetGUIDepth() { return GetGUIState().m_OnGUIDepth; }
 
-// ---- GUILayoutUtility (windows come with GUI.Window)
+// ---- GUILayoutUtility
 
-Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int32_t) { return Rectf(0, 0, 0, 0); }
-void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int32_t, const Rectf* rect) { ScriptingNullCheck(rect); }
+Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int32_t windowID) { return GetWindowRect(GetGUIState(), windowID); }
+void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int32_t windowID, const Rectf* rect)
+{
+    MoveWindow(GetGUIState(), windowID, *ScriptingNullCheck(rect));
+}
 
 // ---- GUIStyle
 
@@ -343,6 +353,7 @@ static const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_CUSTOM_INTERNAL_CALL_DoLabel),
     BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoButton", &GUI_CUSTOM_INTERNAL_CALL_DoButton),
     BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
+    BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
     BindInternalCall("TevloEngine.GUI::get_blendMaterial", &GUI_Get_Custom_PropBlendMaterial),
     BindInternalCall("TevloEngine.GUI::get_blitMaterial", &GUI_Get_Custom_PropBlitMaterial),
     BindInternalCall("TevloEngine.Graphics::DrawTexture", &Graphics_CUSTOM_DrawTexture),

@@ -19,6 +19,8 @@ void GUI_Set_Custom_PropDepth(int32_t value);
 void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr content, void* style);
 bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingObjectPtr content, void* style);
 bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int32_t id, bool value, ScriptingObjectPtr content, void* style);
+Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr func, ScriptingObjectPtr title,
+    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout);
 ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial();
 ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial();
 

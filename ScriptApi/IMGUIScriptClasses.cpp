@@ -39,6 +39,9 @@ GUI_SLOT(s_DoLabel, GUI_CUSTOM_INTERNAL_CALL_DoLabel, "GUI::INTERNAL_CALL_DoLabe
 GUI_SLOT(s_DoButton, GUI_CUSTOM_INTERNAL_CALL_DoButton, "GUI::INTERNAL_CALL_DoButton(TevloEngine.Rect&,TevloEngine.GUIContent,System.IntPtr)");
 GUI_SLOT(s_DoToggle, GUI_CUSTOM_INTERNAL_CALL_DoToggle,
     "GUI::INTERNAL_CALL_DoToggle(TevloEngine.Rect&,System.Int32,System.Boolean,TevloEngine.GUIContent,System.IntPtr)");
+GUI_SLOT(s_DoWindow, GUI_CUSTOM_INTERNAL_CALL_DoWindow,
+    "GUI::INTERNAL_CALL_DoWindow(System.Int32,TevloEngine.Rect&,TevloEngine.GUI/WindowFunction,TevloEngine.GUIContent,TevloEngine.GUIStyle,"
+    "TevloEngine.GUISkin,System.Boolean)");
 GUI_SLOT(s_BlendMaterial, GUI_Get_Custom_PropBlendMaterial, "GUI::get_blendMaterial()");
 GUI_SLOT(s_BlitMaterial, GUI_Get_Custom_PropBlitMaterial, "GUI::get_blitMaterial()");
 GUI_SLOT(s_DrawTexture, Graphics_CUSTOM_DrawTexture, "Graphics::DrawTexture(TevloEngine.InternalDrawTextureArguments&)");
@@ -106,7 +109,7 @@ GUI_SLOT(s_OffsetRemove, RectOffset_CUSTOM_INTERNAL_CALL_Remove, "RectOffset::IN
 
 ScriptInternalCallSlot* const kSlots[] = {&s_EventInit, &s_EventCleanup, &s_EventRawType, &s_EventType, &s_EventMouse, &s_EventModifiers,
     &s_EventCharacter, &s_EventCommand, &s_EventKeyCode, &s_EventSetNative, &s_EventPop, &s_GetColor, &s_SetColor, &s_SetBackground,
-    &s_SetChanged, &s_SetEnabled, &s_SetDepth, &s_DoLabel, &s_DoButton, &s_DoToggle, &s_BlendMaterial, &s_BlitMaterial, &s_DrawTexture,
+    &s_SetChanged, &s_SetEnabled, &s_SetDepth, &s_DoLabel, &s_DoButton, &s_DoToggle, &s_DoWindow, &s_BlendMaterial, &s_BlitMaterial, &s_DrawTexture,
     &s_GetControlID, &s_GetControlIDRect, &s_GetCopyBuffer, &s_SetCopyBuffer, &s_DefaultSkin, &s_ExitGUI, &s_GUIDepth, &s_WindowRect,
     &s_MoveWindow, &s_StyleInit, &s_StyleCleanup, &s_StyleGetName, &s_StyleSetName, &s_StyleState, &s_StyleOffset, &s_StyleImagePosition,
     &s_StyleAlignment, &s_StyleGetWrap, &s_StyleSetWrap, &s_StyleContentOffset, &s_StyleFixedWidth, &s_StyleFixedHeight,
@@ -781,6 +784,43 @@ bool GUI::ToggleContent(Rect position, bool value, GUIContent* content, GUIStyle
     const int32_t id = GUIUtility::GetControlIDRect(toggleHash, FocusType::Native, position);
     return s_DoToggle(reinterpret_cast<const Rectf*>(&position), id, value, content, style->m_Ptr);
 }
+void WindowFunction::Invoke(int32_t id)
+{
+    void* args[1] = {&id};
+    ScriptDelegateInvoke(this, args);
+}
+
+Rect GUI::Window(int32_t id, Rect clientRect, WindowFunction* func, ScriptString* text)
+{
+    GUIContent* content = GUIContent::Temp(text);
+    GUIStyle* style = get_skin()->m_window;
+    GUISkin* skin = get_skin();
+    const Rectf r = s_DoWindow(id, reinterpret_cast<const Rectf*>(&clientRect), func, content, style, skin, true);
+    return Rect{r.x, r.y, r.width, r.height};
+}
+
+void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width, float height, GUIStyle* style)
+{
+    GUILayoutUtility::SelectIDList(id, true);
+    GUISkin* remembered = get_skin();
+    if (CurrentEventOrRaise().get_type() == EventType::Layout)
+    {
+        ScriptArrayOf<GUILayoutOption*>* options = nullptr;
+        if (forceRect != 0)
+        {
+            options = static_cast<ScriptArrayOf<GUILayoutOption*>*>(ScriptArrayNew(ScriptClassSlot<GUILayoutOption>::klass, 2));
+            options->Data()[0] = GUILayout::Width(width);
+            options->Data()[1] = GUILayout::Height(height);
+        }
+        GUILayoutUtility::BeginWindow(id, style, options);
+    }
+    set_skin(skin);
+    ScriptNullCheck(func)->Invoke(id);
+    if (CurrentEventOrRaise().get_type() == EventType::Layout)
+        GUILayoutUtility::Layout();
+    set_skin(remembered);
+}
+
 Material* GUI::get_blendMaterial() { return static_cast<Material*>(s_BlendMaterial()); }
 Material* GUI::get_blitMaterial() { return static_cast<Material*>(s_BlitMaterial()); }
 
@@ -1127,6 +1167,8 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Field("mat", &InternalDrawTextureArguments::mat);
     ScriptClassBuilder<Graphics>(image, ns, "Graphics", corlib.objectClass, kSealed)
         .Method<&Graphics::DrawTexture>("DrawTexture", kInternalMethod);
+    ScriptClassBuilder<WindowFunction>(image, ns, "GUI/WindowFunction", corlib.multicastDelegateClass, kSealed)
+        .Method<&WindowFunction::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<GUI>(image, ns, "GUI", corlib.objectClass)
         .StaticField("s_Skin", &GUI::s_Skin, kPrivateStatic)
         .StaticField("boxHash", &GUI::boxHash, kPrivateStatic)
@@ -1150,6 +1192,8 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&GUI::ButtonContent>("Button")
         .Method<&GUI::Toggle>("Toggle")
         .Method<&GUI::ToggleContent>("Toggle")
+        .Method<&GUI::Window>("Window")
+        .Method<&GUI::CallWindowDelegate>("CallWindowDelegate", kInternalMethod)
         .Method<&GUI::get_blendMaterial>("get_blendMaterial", kInternalMethod)
         .Method<&GUI::get_blitMaterial>("get_blitMaterial", kInternalMethod);
     ScriptClassBuilder<ExitGUIException>(image, ns, "ExitGUIException", corlib.exceptionClass, kSealed)

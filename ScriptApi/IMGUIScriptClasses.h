@@ -280,6 +280,11 @@ struct Graphics : ScriptObject
     static void DrawTexture(InternalDrawTextureArguments* arguments);
 };
 
+struct WindowFunction : ScriptMulticastDelegate
+{
+    void Invoke(int32_t id);
+};
+
 struct GUI : ScriptObject
 {
     static inline GUISkin* s_Skin = nullptr;
@@ -305,6 +310,9 @@ struct GUI : ScriptObject
     static bool ButtonContent(Rect position, GUIContent* content, GUIStyle* style);
     static bool Toggle(Rect position, bool value, ScriptString* text);
     static bool ToggleContent(Rect position, bool value, GUIContent* content, GUIStyle* style);
+    static Rect Window(int32_t id, Rect clientRect, WindowFunction* func, ScriptString* text);
+    static void CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width, float height,
+        GUIStyle* style);
     static Material* get_blendMaterial();
     static Material* get_blitMaterial();
 };

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -121,8 +123,35 @@ struct LayoutScript : TevloEngine::MonoBehaviour
     }
 };
 
+// A window at (4, 4) whose function fills its client corner with the
+// texture and, from inside that function, shows a second window.
+struct WindowScript : TevloEngine::MonoBehaviour
+{
+    TevloEngine::Texture* texture;
+    int32_t calls;
+
+    void DoWindow(int32_t id)
+    {
+        ++calls;
+        TevloEngine::GUI::DrawTexture(Rect{0, 0, 6, 5}, texture);
+        if (id == 1)
+            TevloEngine::GUI::Window(2, Rect{20, 20, 8, 8}, MakeFunction(), ScriptStringNew("inner"));
+    }
+    TevloEngine::WindowFunction* MakeFunction()
+    {
+        return static_cast<TevloEngine::WindowFunction*>(ScriptDelegateNew(ScriptClassSlot<TevloEngine::WindowFunction>::klass, this,
+            ScriptMethodSlot<&WindowScript::DoWindow>::method));
+    }
+    void OnGUI() { TevloEngine::GUI::Window(1, Rect{4, 4, 12, 12}, MakeFunction(), ScriptStringNew("outer")); }
+};
+
 void RegisterIMGUITests(ScriptImage* image)
 {
+    ScriptClassBuilder<WindowScript>(image, "IMGUITests", "Windows", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
+        .Field("texture", &WindowScript::texture)
+        .Field("calls", &WindowScript::calls)
+        .Method<&WindowScript::DoWindow>("DoWindow")
+        .Method<&WindowScript::OnGUI>("OnGUI");
     ScriptClassBuilder<LayoutScript>(image, "IMGUITests", "Layout", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
         .Method<&LayoutScript::OnGUI>("OnGUI");
     ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
@@ -406,6 +435,46 @@ TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
     // Below the row and the 10-pixel space.
     EXPECT_EQ(g_LayoutRects[1].m_YMin, 20.0f);
     EXPECT_EQ(g_LayoutRects[1].m_Height, 4.0f);
+}
+
+TEST_P(IMGUIPixels, WindowsDrawTheirFunctionsInTheirOwnClipAndMayOpenWindows)
+{
+    GameObject& go = CreateGameObjectWithComponentList("windows", true, 0, "Transform", nullptr);
+    m_Objects.push_back(go.GetInstanceID());
+    std::string error;
+    auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+        ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Windows"), &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    auto& script = *static_cast<WindowScript*>(behaviour->GetInstance());
+    script.texture = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(MakeTexture(0, 0, 255, 255)));
+    LogCapture log;
+    // The first frame registers the outer window, whose function (run in
+    // the layout pass) shows the inner one; the second frame paints both.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ClearTo(0, 0, 0);
+        GetGUIManager().Repaint();
+        if (frame == 0)
+            ReadScreen();
+    }
+    std::vector<uint8_t> actual = ReadScreen();
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    GUIState& state = GetGUIState();
+    // Between events the manager keeps the windows.
+    GUIManager::KeyboardState& keyboard = GetGUIManager().GetKeyboardState();
+    state.m_Windows = keyboard.windows;
+    EXPECT_EQ(GetWindowRect(state, 1), Rectf(4, 4, 12, 12));
+    EXPECT_EQ(GetWindowRect(state, 2), Rectf(20, 20, 8, 8));
+    EXPECT_EQ(GetWindowRect(state, 3), Rectf(0, 0, 0, 0));
+    state.m_Windows = nullptr;
+    EXPECT_GT(script.calls, 2);
+    // The window's frame style (the skin's window image) lies under the
+    // blue fill at the window's corner; check the fill only.
+    const auto at = [&](int x, int guiY) { return &actual[size_t(((kSize - 1 - guiY) * kSize + x) * 4)]; };
+    EXPECT_EQ(at(5, 5)[2], 255);
+    EXPECT_EQ(at(5, 5)[0], 0);
+    EXPECT_EQ(at(21, 21)[2], 255);
+    EXPECT_NE(at(12, 12)[2], 255) << "outside the fill of window 1";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
