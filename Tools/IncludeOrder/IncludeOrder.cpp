@@ -71,10 +71,12 @@ const LayerRule kLayers[] = {
     {"Runtime/Physics2D", {"Runtime/Player"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},
+    // The immediate-mode GUI draws text and textures and calls OnGUI.
+    {"Runtime/IMGUI", {"Runtime/Text"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
-                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text"}},
+                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/IMGUI"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},
