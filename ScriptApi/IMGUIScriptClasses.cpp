@@ -5,7 +5,6 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Player/InputEvent.h"
 #include "ScriptApi/ApplicationApi.h"
 #include "ScriptApi/AttributeRecords.h"
 #include "ScriptApi/AssetBindings.h"
@@ -239,13 +238,6 @@ bool Event::get_isMouse()
 {
     const int32_t t = int32_t(get_type());
     return t >= 0 && t <= 3;
-}
-void Event::Use()
-{
-    // The event becomes Used through its native record.
-    if (m_Ptr == nullptr)
-        ScriptRaiseNullReference("GetRef");
-    static_cast<InputEvent*>(m_Ptr)->type = int32_t(EventType::Used);
 }
 int32_t Event::GetHashCode()
 {
@@ -950,7 +942,6 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&Event::get_keyCode>("get_keyCode")
         .Method<&Event::get_isKey>("get_isKey")
         .Method<&Event::get_isMouse>("get_isMouse")
-        .Method<&Event::Use>("Use")
         .Method<&Event::GetHashCode>("GetHashCode", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&Event::Equals>("Equals", kScriptMethodPublic | kScriptMethodVirtual)
         .Method<&Event::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)

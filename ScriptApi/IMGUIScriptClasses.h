@@ -51,7 +51,6 @@ struct Event : ScriptObject
     KeyCode get_keyCode();
     bool get_isKey();
     bool get_isMouse();
-    void Use();
     int32_t GetHashCode();
     bool Equals(ScriptObject* other);
     ScriptString* ToString();
