@@ -1,6 +1,9 @@
 #include "ScriptApi/IMGUIScriptClasses.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -890,6 +893,139 @@ void GUIUtility::ExitGUI()
 }
 int32_t GUIUtility::Internal_GetGUIDepth() { return s_GUIDepth(); }
 
+// ---- TextEditor
+
+namespace
+{
+ScriptString* RequireText(GUIContent* content)
+{
+    if (content == nullptr)
+        ScriptRaiseNullReference("");
+    return content->m_Text;
+}
+std::u16string_view TextView(ScriptString* text)
+{
+    return text != nullptr ? std::u16string_view(ScriptStringChars(text), size_t(ScriptStringLength(text))) : std::u16string_view();
+}
+} // namespace
+
+void TextEditor::Construct()
+{
+    content = New<GUIContent>();
+    content->Construct();
+    style = GUIStyle::get_none();
+    position = Rect{0, 0, 0, 0};
+    pos = selectPos = 0;
+    multiline = isPasswordField = m_HasFocus = hasHorizontalCursorPos = false;
+    m_iAltCursorPos = -1;
+    scrollOffset = Vector2{0, 0};
+    graphicalCursorPos = Vector2{0, 0};
+    m_TextHeightPotentiallyChanged = false;
+}
+void TextEditor::ClearCursorPos()
+{
+    hasHorizontalCursorPos = false;
+    m_iAltCursorPos = -1;
+}
+void TextEditor::OnFocus()
+{
+    if (multiline)
+        pos = selectPos = 0;
+    else
+        SelectAll();
+    m_HasFocus = true;
+}
+void TextEditor::SelectAll()
+{
+    pos = 0;
+    selectPos = ScriptStringLength(RequireText(content));
+    ClearCursorPos();
+}
+bool TextEditor::DeleteSelection()
+{
+    const std::u16string_view text = TextView(RequireText(content));
+    const int32_t n = int32_t(text.size());
+    // Ends before the text are taken as its start, so a cut never reads outside it.
+    pos = std::clamp(pos, 0, n);
+    selectPos = std::clamp(selectPos, 0, n);
+    if (pos == selectPos)
+        return false;
+    const int32_t from = std::min(pos, selectPos), to = std::max(pos, selectPos);
+    std::u16string kept(text.substr(0, size_t(from)));
+    kept.append(text.substr(size_t(to)));
+    content->m_Text = ScriptStringNewUtf16(kept.data(), kept.size());
+    pos = selectPos = from;
+    ClearCursorPos();
+    return true;
+}
+void TextEditor::ReplaceSelection(ScriptString* replace)
+{
+    if (replace == nullptr)
+        ScriptRaiseNullReference("");
+    DeleteSelection();
+    const std::u16string_view text = TextView(RequireText(content));
+    std::u16string joined(text.substr(0, size_t(pos)));
+    joined.append(TextView(replace));
+    joined.append(text.substr(size_t(pos)));
+    content->m_Text = ScriptStringNewUtf16(joined.data(), joined.size());
+    pos = selectPos = pos + ScriptStringLength(replace);
+    ClearCursorPos();
+    UpdateScrollOffset();
+    m_TextHeightPotentiallyChanged = true;
+}
+void TextEditor::UpdateScrollOffset()
+{
+    if (style == nullptr || content == nullptr)
+        ScriptRaiseNullReference("");
+    graphicalCursorPos = style->GetCursorPixelPosition(Rect{0, 0, position.m_Width, position.m_Height}, content, pos);
+    RectOffset* padding = style->get_padding();
+    const Rect r = padding->Remove(position);
+    const Vector2 contentSize{style->CalcSize(content).x, style->CalcHeight(content, position.m_Width)};
+    const float padLeft = float(padding->get_left()), padTop = float(padding->get_top()), padBottom = float(padding->get_bottom());
+    if (contentSize.x < position.m_Width)
+        scrollOffset.x = 0;
+    else
+    {
+        if (graphicalCursorPos.x + 1 > scrollOffset.x + r.m_Width)
+            scrollOffset.x = graphicalCursorPos.x - r.m_Width;
+        if (graphicalCursorPos.x < scrollOffset.x + padLeft)
+            scrollOffset.x = graphicalCursorPos.x - padLeft;
+    }
+    const float lineHeight = style->get_lineHeight();
+    if (contentSize.y < r.m_Height)
+        scrollOffset.y = 0;
+    else
+    {
+        if (graphicalCursorPos.y + lineHeight > scrollOffset.y + r.m_Height + padTop)
+            scrollOffset.y = graphicalCursorPos.y - r.m_Height - padTop + lineHeight;
+        if (graphicalCursorPos.y < scrollOffset.y + padTop)
+            scrollOffset.y = graphicalCursorPos.y - padTop;
+        if (scrollOffset.y > 0 && contentSize.y - scrollOffset.y < r.m_Height)
+            scrollOffset.y = contentSize.y - r.m_Height - padTop - padBottom;
+    }
+    scrollOffset.y = std::max(scrollOffset.y, 0.0f);
+}
+void TextEditor::Copy()
+{
+    if (pos == selectPos || isPasswordField)
+        return;
+    const std::u16string_view text = TextView(RequireText(content));
+    const int32_t n = int32_t(text.size());
+    // The selection is cut to the text: ends beyond it (left there by a
+    // caller) copy what is there instead of reading past the characters.
+    const int32_t from = std::clamp(std::min(pos, selectPos), 0, n), to = std::clamp(std::max(pos, selectPos), 0, n);
+    const std::u16string_view selected = text.substr(size_t(from), size_t(to - from));
+    GUIUtility::set_systemCopyBuffer(ScriptStringNewUtf16(selected.data(), selected.size()));
+}
+bool TextEditor::Paste()
+{
+    ScriptString* buffer = GUIUtility::get_systemCopyBuffer();
+    if (ScriptStringLength(buffer) == 0)
+        return false;
+    ReplaceSelection(buffer);
+    return true;
+}
+
 // ---- Registration
 
 void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* scriptableObject)
@@ -1038,6 +1174,29 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Method<&GUIStyleState::set_background>("set_background")
         .Method<&GUIStyleState::set_textColor>("set_textColor")
         .Method<&GUIStyleState::RefreshAssetReference>("RefreshAssetReference", kInternalMethod);
+    ScriptClassBuilder<TextEditor>(image, ns, "TextEditor", corlib.objectClass)
+        .Field("content", &TextEditor::content, kScriptFieldPublic)
+        .Field("style", &TextEditor::style, kScriptFieldPublic)
+        .Field("position", &TextEditor::position, kScriptFieldPublic)
+        .Field("pos", &TextEditor::pos, kScriptFieldPublic)
+        .Field("selectPos", &TextEditor::selectPos, kScriptFieldPublic)
+        .Field("multiline", &TextEditor::multiline, kScriptFieldPublic)
+        .Field("isPasswordField", &TextEditor::isPasswordField, kScriptFieldPublic)
+        .Field("m_HasFocus", &TextEditor::m_HasFocus, kScriptFieldPrivate)
+        .Field("hasHorizontalCursorPos", &TextEditor::hasHorizontalCursorPos, kScriptFieldPublic)
+        .Field("m_iAltCursorPos", &TextEditor::m_iAltCursorPos, kScriptFieldPrivate)
+        .Field("scrollOffset", &TextEditor::scrollOffset, kScriptFieldPublic)
+        .Field("graphicalCursorPos", &TextEditor::graphicalCursorPos, kScriptFieldPublic)
+        .Field("m_TextHeightPotentiallyChanged", &TextEditor::m_TextHeightPotentiallyChanged, kScriptFieldPrivate)
+        .Method<&TextEditor::Construct>(".ctor")
+        .Method<&TextEditor::ClearCursorPos>("ClearCursorPos")
+        .Method<&TextEditor::OnFocus>("OnFocus")
+        .Method<&TextEditor::SelectAll>("SelectAll")
+        .Method<&TextEditor::DeleteSelection>("DeleteSelection")
+        .Method<&TextEditor::ReplaceSelection>("ReplaceSelection")
+        .Method<&TextEditor::UpdateScrollOffset>("UpdateScrollOffset")
+        .Method<&TextEditor::Copy>("Copy")
+        .Method<&TextEditor::Paste>("Paste");
     ScriptClassBuilder<RectOffset>(image, ns, "RectOffset", corlib.objectClass, kSealed)
         .Field("m_Ptr", &RectOffset::m_Ptr, kInternalField)
         .Field("m_SourceStyle", &RectOffset::m_SourceStyle, kScriptFieldPrivate)

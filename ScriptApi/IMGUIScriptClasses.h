@@ -339,6 +339,35 @@ struct GUIUtility : ScriptObject
     static int32_t Internal_GetGUIDepth();
 };
 
+// The editing model behind a text field, here serving the copy buffer: the
+// text, a cursor and a selection end as character indices, and the scroll
+// that keeps the cursor inside the field.
+struct TextEditor : ScriptObject
+{
+    GUIContent* content;
+    GUIStyle* style;
+    Rect position;
+    int32_t pos;
+    int32_t selectPos;
+    bool multiline;
+    bool isPasswordField;
+    bool m_HasFocus;
+    bool hasHorizontalCursorPos;
+    int32_t m_iAltCursorPos;
+    Vector2 scrollOffset;
+    Vector2 graphicalCursorPos;
+    bool m_TextHeightPotentiallyChanged;
+
+    void Construct();
+    void ClearCursorPos();
+    void OnFocus();
+    void SelectAll();
+    bool DeleteSelection();
+    void ReplaceSelection(ScriptString* replace);
+    void UpdateScrollOffset();
+    void Copy();
+    bool Paste();
+};
 
 // The native window rectangle calls, for the layout of windows.
 Rect IMGUIGetWindowRect(int32_t windowID);
