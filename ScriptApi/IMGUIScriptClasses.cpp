@@ -4,8 +4,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/ApplicationApi.h"
@@ -278,7 +281,76 @@ bool Event::Equals(ScriptObject* other)
     }
     return false;
 }
-ScriptString* Event::ToString() { return ScriptStringNew("Event"); }
+namespace
+{
+// The name of an enumeration's value as the runtime registered it; a flags
+// enumeration lists its set values joined by ", " ("None" for zero). A value
+// without a name is written as its number.
+std::string EnumText(const ScriptClass* klass, int32_t value, bool flags)
+{
+    std::vector<std::pair<std::string, int32_t>> named;
+    if (klass != nullptr)
+        for (const ScriptField* field : klass->fields)
+            if ((field->flags & kScriptFieldLiteral) != 0 && field->staticAddress != nullptr && field->size == int32_t(sizeof(int32_t)))
+            {
+                int32_t v = 0;
+                std::memcpy(&v, field->staticAddress, sizeof(v));
+                named.emplace_back(field->name.c_str(), v);
+            }
+    for (const auto& [name, v] : named)
+        if (v == value)
+            return name;
+    if (flags && value > 0)
+    {
+        std::string text;
+        int32_t rest = value;
+        for (const auto& [name, v] : named)
+            if (v != 0 && (rest & v) == v)
+            {
+                text += (text.empty() ? "" : ", ") + name;
+                rest &= ~v;
+            }
+        if (rest == 0)
+            return text;
+    }
+    return std::to_string(value);
+}
+} // namespace
+
+ScriptString* Event::ToString()
+{
+    const EventType type = get_type();
+    const std::string typeText = EnumText(ScriptClassSlot<EventType>::klass, int32_t(type), false);
+    const std::string modifiers = EnumText(ScriptClassSlot<EventModifiers>::klass, int32_t(get_modifiers()), true);
+    if (get_isKey())
+    {
+        const std::string keyCode = EnumText(ScriptClassSlot<KeyCode>::klass, int32_t(get_keyCode()), false);
+        const char16_t character = get_character();
+        if (character != 0)
+        {
+            const std::string characterText = ScriptStringToUtf8(ScriptStringNewUtf16(&character, 1)).c_str();
+            const std::string text =
+                "Event:" + typeText + "   Character:" + characterText + "   Modifiers:" + modifiers + "   KeyCode:" + keyCode;
+            return FormatToScriptString(text, nullptr, 0);
+        }
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(modifiers), FormatArg::Text(keyCode)};
+        return FormatToScriptString("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}", args, 3);
+    }
+    if (get_isMouse())
+    {
+        ScriptString* position = get_mousePosition().ToString();
+        const std::string positionText = ScriptStringToUtf8(position).c_str();
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(positionText), FormatArg::Text(modifiers)};
+        return FormatToScriptString("Event: {0}   Position: {1} Modifiers: {2}", args, 3);
+    }
+    if (type == EventType::ExecuteCommand || type == EventType::ValidateCommand)
+    {
+        const std::string command = ScriptStringToUtf8(get_commandName()).c_str();
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(command)};
+        return FormatToScriptString("Event: {0}  \"{1}\"", args, 2);
+    }
+    return ScriptStringNew(typeText.c_str());
+}
 void Event::set_current(Event* value) { s_Current = value != nullptr ? value : s_MasterEvent; }
 void Event::Internal_MakeMasterEventCurrent()
 {

@@ -1,11 +1,13 @@
-// The text editor of the immediate-mode GUI: selection edits and the copy
-// buffer, reached through the script runtime as a script reaches them.
+// Script classes of the immediate-mode GUI reached through the script
+// runtime: the text editor's selection edits and copy buffer, and the
+// event's text.
 #include <gtest/gtest.h>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Player/InputEvent.h"
 #include "ScriptApi/IMGUIScriptClasses.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 
@@ -188,5 +190,49 @@ TEST_F(TextEditorTest, ReplacingWithNullRaisesAndContentNarrowerThanTheFieldDoes
         editor->UpdateScrollOffset();
         EXPECT_EQ(editor->scrollOffset.x, 0.0f);
         EXPECT_EQ(editor->scrollOffset.y, 0.0f);
+    }
+}
+
+TEST(IMGUIEventText, EachKindOfEventIsWrittenInItsOwnForm)
+{
+    GetTestMonoManager();
+    ScriptClass* klass = ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "Event");
+    ASSERT_NE(klass, nullptr);
+    auto* event = static_cast<TE::Event*>(ScriptObjectNew(klass));
+    ScriptObject* exception = nullptr;
+    ASSERT_TRUE(ScriptObjectRunDefaultConstructor(event, &exception));
+    auto* native = static_cast<InputEvent*>(event->m_Ptr);
+    ASSERT_NE(native, nullptr);
+    const ScriptMethod* toString = ScriptClassFindMethod(klass, "ToString", 0, 0);
+    ASSERT_NE(toString, nullptr);
+
+    struct Case
+    {
+        int32_t type;
+        int32_t modifiers;
+        uint16_t character, keyCode;
+        float x, y;
+        const char* command;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{4, 0, 'a', 0, 0, 0, "", "Event:KeyDown   Character:a   Modifiers:None   KeyCode:None"},
+             Case{5, 3, 0, 323, 0, 0, "", "Event:KeyUp   Character:\\0   Modifiers:Shift, Control   KeyCode:Mouse0"},
+             Case{2, 4, 0, 0, 12.25f, 3, "", "Event: MouseMove   Position: (12.3, 3.0) Modifiers: Alt"},
+             Case{14, 0, 0, 0, 0, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+             Case{13, 0, 0, 0, 0, 0, "Paste", "Event: ValidateCommand  \"Paste\""},
+             Case{7, 1, 0, 0, 5, 5, "", "Repaint"},
+         })
+    {
+        SCOPED_TRACE(c.text);
+        native->type = c.type;
+        native->modifiers = c.modifiers;
+        native->character = c.character;
+        native->keyCode = c.keyCode;
+        native->mousePosition = Vector2f(c.x, c.y);
+        native->SetCommandName(c.command);
+        auto* text = static_cast<ScriptString*>(ScriptRuntimeInvoke(toString, event, nullptr, &exception));
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(Text(text), c.text);
     }
 }
