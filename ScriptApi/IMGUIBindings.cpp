@@ -235,12 +235,8 @@ void GUIStyle_CUSTOM_SetDefaultFont(ScriptingObjectPtr font)
 void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, const Rectf* position, ScriptingObjectPtr content,
     int32_t cursorStringIndex, Vector2f* out)
 {
-    (void)target;
-    (void)position;
-    (void)content;
-    (void)cursorStringIndex;
-    // The text editor's cursor placement comes with the text editor.
-    *ScriptingNullCheck(out) = Vector2f(0, 0);
+    *ScriptingNullCheck(out) = GUIStyleGetCursorPixelPosition(*static_cast<GUIStyle*>(ScriptingNullCheck(target)), GetGUIState(),
+        *ScriptingNullCheck(position), TempContent(content), cursorStringIndex);
 }
 
 void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingObjectPtr content, Vector2f* out)

@@ -31,13 +31,18 @@ ColorRGBAf Mul(const ColorRGBAf& a, const ColorRGBAf& b) { return ColorRGBAf(a.r
 
 Font* LoadDefaultGUIFont()
 {
-    if (g_BuiltinFontLooked)
-        return g_BuiltinFontID != 0 ? dynamic_cast<Font*>(Object::FindObjectByInstanceID(g_BuiltinFontID)) : nullptr;
-    g_BuiltinFontLooked = true;
+    // The font found before is kept while it lives; once it is gone (the
+    // built-in resources were loaded again) it is looked up anew.
+    if (g_BuiltinFontID != 0)
+        if (auto* font = dynamic_cast<Font*>(Object::FindObjectByInstanceID(g_BuiltinFontID)))
+            return font;
     auto* font = dynamic_cast<Font*>(GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf"));
     if (font == nullptr)
     {
-        LogString("Couldn't load default font or font material!");
+        g_BuiltinFontID = 0;
+        if (!g_BuiltinFontLooked)
+            LogString("Couldn't load default font or font material!");
+        g_BuiltinFontLooked = true;
         return nullptr;
     }
     g_BuiltinFontID = font->GetInstanceID();
@@ -381,6 +386,15 @@ float GUIStyleCalcHeight(const GUIStyle& style, GUIState& state, const GUIConten
     default: break;
     }
     return h + float(style.m_Padding.m_Top + style.m_Padding.m_Bottom);
+}
+
+Vector2f GUIStyleGetCursorPixelPosition(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, int index)
+{
+    TextMeshGenerator* layout = GetTextLayout(style, position, content, MeasuringColor(style, state));
+    if (layout == nullptr)
+        return Vector2f(0, 0);
+    const Vector2f cursor = layout->GetCursorPosition(RemoveOffset(position, style.m_Padding), index);
+    return Vector2f(cursor.x + style.m_ContentOffset.x, cursor.y + style.m_ContentOffset.y);
 }
 
 void GUIStyleCalcMinMaxWidth(const GUIStyle& style, GUIState&, const GUIContent& content, float& minWidth, float& maxWidth)

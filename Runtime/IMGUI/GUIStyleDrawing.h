@@ -42,6 +42,9 @@ Vector2f GUIStyleCalcSize(const GUIStyle& style, GUIState& state, const GUIConte
 float GUIStyleCalcHeight(const GUIStyle& style, GUIState& state, const GUIContent& content, float width);
 void GUIStyleCalcMinMaxWidth(const GUIStyle& style, GUIState& state, const GUIContent& content, float& minWidth, float& maxWidth);
 float GUIStyleGetLineHeight(const GUIStyle& style);
+// Where the cursor before character `index` of the content's text sits when
+// the content is drawn in `position`; (0, 0) when the text cannot be laid out.
+Vector2f GUIStyleGetCursorPixelPosition(const GUIStyle& style, GUIState& state, const Rectf& position, const GUIContent& content, int index);
 
 // Places image and text in the content rectangle C; cw, ch the content size.
 void GUIStyleCalcContentRects(const GUIStyle& style, const Rectf& C, Vector2f imageSize, Vector2f textSize, Rectf& imageRect,

@@ -413,6 +413,48 @@ TEST_P(IMGUIPixels, AClickedButtonCallsItsBranchOnce)
     EXPECT_EQ(g_Clicks, 1);
 }
 
+// With the built-in font the cursor steps along the text from the padded
+// content corner, and a text editor whose text is wider than its field
+// scrolls so that the cursor stays inside.
+TEST_P(IMGUIPixels, TheCursorStepsAlongTheTextAndAWideTextScrollsItsEditor)
+{
+    namespace TE = TevloEngine;
+    TE::GUIStyle* style = TE::GUIUtility::GetDefaultSkin()->get_textField();
+    ASSERT_NE(style, nullptr);
+    auto* content = static_cast<TE::GUIContent*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "GUIContent")));
+    content->ConstructWithText(ScriptStringNew("abcdef"));
+    const Rect field{10, 20, 200, 30};
+    const TE::Vector2 start = style->GetCursorPixelPosition(field, content, 0);
+    const TE::Vector2 middle = style->GetCursorPixelPosition(field, content, 3);
+    const TE::Vector2 end = style->GetCursorPixelPosition(field, content, 6);
+    // An index past the text is its end.
+    const TE::Vector2 past = style->GetCursorPixelPosition(field, content, 60);
+    EXPECT_FLOAT_EQ(start.x, 10.0f + float(style->get_padding()->get_left()));
+    EXPECT_GT(middle.x, start.x);
+    EXPECT_GT(end.x, middle.x);
+    EXPECT_EQ(past.x, end.x);
+    EXPECT_EQ(middle.y, start.y);
+    content->set_text(ScriptStringNew(""));
+    EXPECT_EQ(style->GetCursorPixelPosition(field, content, 0).x, 0.0f);
+
+    auto* editor = static_cast<TE::TextEditor*>(ScriptObjectNew(ScriptClassFromName(ScriptImageFind("TevloEngine"), "TevloEngine", "TextEditor")));
+    editor->Construct();
+    editor->style = style;
+    editor->position = Rect{0, 0, 30, 30};
+    editor->content->set_text(ScriptStringNew("a line far wider than its field"));
+    const int32_t length = ScriptStringLength(editor->content->get_text());
+    editor->pos = editor->selectPos = length;
+    editor->UpdateScrollOffset();
+    const float inner = 30.0f - float(style->get_padding()->get_horizontal());
+    EXPECT_GT(editor->graphicalCursorPos.x, 30.0f);
+    EXPECT_FLOAT_EQ(editor->scrollOffset.x, editor->graphicalCursorPos.x - inner);
+    // Back at the start the view returns to the padded left edge.
+    editor->pos = editor->selectPos = 0;
+    editor->UpdateScrollOffset();
+    EXPECT_FLOAT_EQ(editor->scrollOffset.x, editor->graphicalCursorPos.x - float(style->get_padding()->get_left()));
+    EXPECT_EQ(editor->scrollOffset.y, 0.0f);
+}
+
 TEST_P(IMGUIPixels, LayoutPlacesRequestsBetweenTheLayoutPassAndTheEvent)
 {
     GameObject& go = CreateGameObjectWithComponentList("layout", true, 0, "Transform", nullptr);
