@@ -24,6 +24,7 @@ T* New()
 }
 
 bool IsGroup(const GUILayoutEntry* e) { return ScriptClassIsSubclassOf(e->klass, ScriptClassSlot<GUILayoutGroup>::klass); }
+bool IsScrollGroup(const GUILayoutEntry* e) { return ScriptClassIsSubclassOf(e->klass, ScriptClassSlot<GUIScrollGroup>::klass); }
 bool IsSizer(const GUILayoutEntry* e) { return ScriptClassIsSubclassOf(e->klass, ScriptClassSlot<GUIWordWrapSizer>::klass); }
 
 float Clamp(float v, float a, float b) { return v < a ? a : (v > b ? b : v); }
@@ -111,6 +112,8 @@ RectOffset* GUILayoutEntry::get_margin()
 
 void GUILayoutEntry::CalcWidth()
 {
+    if (IsScrollGroup(this))
+        return static_cast<GUIScrollGroup*>(this)->ScrollCalcWidth();
     if (IsGroup(this))
         static_cast<GUILayoutGroup*>(this)->GroupCalcWidth();
     else if (IsSizer(this))
@@ -119,6 +122,8 @@ void GUILayoutEntry::CalcWidth()
 
 void GUILayoutEntry::CalcHeight()
 {
+    if (IsScrollGroup(this))
+        return static_cast<GUIScrollGroup*>(this)->ScrollCalcHeight();
     if (IsGroup(this))
         static_cast<GUILayoutGroup*>(this)->GroupCalcHeight();
     else if (IsSizer(this))
@@ -127,6 +132,8 @@ void GUILayoutEntry::CalcHeight()
 
 void GUILayoutEntry::SetHorizontal(float x, float width)
 {
+    if (IsScrollGroup(this))
+        return static_cast<GUIScrollGroup*>(this)->ScrollSetHorizontal(x, width);
     if (IsGroup(this))
         return static_cast<GUILayoutGroup*>(this)->GroupSetHorizontal(x, width);
     rect.m_XMin = x;
@@ -135,6 +142,8 @@ void GUILayoutEntry::SetHorizontal(float x, float width)
 
 void GUILayoutEntry::SetVertical(float y, float height)
 {
+    if (IsScrollGroup(this))
+        return static_cast<GUIScrollGroup*>(this)->ScrollSetVertical(y, height);
     if (IsGroup(this))
         return static_cast<GUILayoutGroup*>(this)->GroupSetVertical(y, height);
     rect.m_YMin = y;
@@ -584,6 +593,134 @@ void GUILayoutGroup::GroupSetVertical(float y, float height)
     }
 }
 
+// ---- GUIScrollGroup
+
+namespace
+{
+// The room a scroll bar takes across the view: its fixed size and the margin
+// before it.
+float VerticalBarRoom(GUIStyle* bar) { return ScriptNullCheck(bar)->get_fixedWidth() + float(bar->get_margin()->get_left()); }
+float HorizontalBarRoom(GUIStyle* bar) { return ScriptNullCheck(bar)->get_fixedHeight() + float(bar->get_margin()->get_top()); }
+} // namespace
+
+void GUIScrollGroup::Construct()
+{
+    GUILayoutGroup::Construct();
+    calcMinWidth = calcMaxWidth = calcMinHeight = calcMaxHeight = 0;
+    clientWidth = clientHeight = 0;
+    allowHorizontalScroll = allowVerticalScroll = true;
+    needsHorizontalScrollbar = needsVerticalScrollbar = false;
+    horizontalScrollbar = verticalScrollbar = nullptr;
+}
+
+void GUIScrollGroup::ScrollCalcWidth()
+{
+    const float oldMin = minWidth, oldMax = maxWidth;
+    if (allowHorizontalScroll)
+        minWidth = maxWidth = 0;
+    GroupCalcWidth();
+    calcMinWidth = minWidth;
+    calcMaxWidth = maxWidth;
+    if (allowHorizontalScroll)
+    {
+        if (minWidth > 32)
+            minWidth = 32;
+        if (oldMin != 0)
+            minWidth = oldMin;
+        if (oldMax != 0)
+        {
+            maxWidth = oldMax;
+            stretchWidth = 0;
+        }
+    }
+}
+
+void GUIScrollGroup::ScrollSetHorizontal(float x, float width)
+{
+    const float cw = needsVerticalScrollbar ? width - VerticalBarRoom(verticalScrollbar) : width;
+    if (allowHorizontalScroll && cw < calcMinWidth)
+    {
+        needsHorizontalScrollbar = true;
+        minWidth = calcMinWidth;
+        maxWidth = calcMaxWidth;
+        GroupSetHorizontal(x, calcMinWidth);
+        rect.m_Width = width;
+        clientWidth = calcMinWidth;
+        return;
+    }
+    needsHorizontalScrollbar = false;
+    if (allowHorizontalScroll)
+    {
+        minWidth = calcMinWidth;
+        maxWidth = calcMaxWidth;
+    }
+    GroupSetHorizontal(x, cw);
+    rect.m_Width = width;
+    clientWidth = cw;
+}
+
+void GUIScrollGroup::ScrollCalcHeight()
+{
+    const float oldMin = minHeight, oldMax = maxHeight;
+    if (allowVerticalScroll)
+        minHeight = maxHeight = 0;
+    GroupCalcHeight();
+    calcMinHeight = minHeight;
+    calcMaxHeight = maxHeight;
+    if (needsHorizontalScrollbar)
+    {
+        const float bar = HorizontalBarRoom(horizontalScrollbar);
+        minHeight += bar;
+        maxHeight += bar;
+    }
+    if (allowVerticalScroll)
+    {
+        if (minHeight > 32)
+            minHeight = 32;
+        if (oldMin != 0)
+            minHeight = oldMin;
+        if (oldMax != 0)
+        {
+            maxHeight = oldMax;
+            stretchHeight = 0;
+        }
+    }
+}
+
+void GUIScrollGroup::ScrollSetVertical(float y, float height)
+{
+    const float ch = needsHorizontalScrollbar ? height - HorizontalBarRoom(horizontalScrollbar) : height;
+    if (allowVerticalScroll && ch < calcMinHeight)
+    {
+        if (!needsHorizontalScrollbar && !needsVerticalScrollbar)
+        {
+            // A vertical bar takes width: measure the contents again in what is left.
+            clientWidth = std::max(rect.m_Width - VerticalBarRoom(verticalScrollbar), calcMinWidth);
+            const float width = rect.m_Width;
+            SetHorizontal(rect.m_XMin, clientWidth);
+            CalcHeight();
+            rect.m_Width = width;
+        }
+        const float oldMin = minHeight, oldMax = maxHeight;
+        minHeight = calcMinHeight;
+        maxHeight = calcMaxHeight;
+        GroupSetVertical(y, calcMinHeight);
+        minHeight = oldMin;
+        maxHeight = oldMax;
+        rect.m_Height = height;
+        clientHeight = calcMinHeight;
+        return;
+    }
+    if (allowVerticalScroll)
+    {
+        minHeight = calcMinHeight;
+        maxHeight = calcMaxHeight;
+    }
+    GroupSetVertical(y, ch);
+    rect.m_Height = height;
+    clientHeight = ch;
+}
+
 // ---- GUIWordWrapSizer
 
 void GUIWordWrapSizer::Construct(GUIStyle* style, GUIContent* from, Options* options)
@@ -999,7 +1136,20 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .Method<&GUILayoutGroup::Add>("Add")
         .Method<&GUILayoutGroup::ResetCursor>("ResetCursor")
         .Method<&GUILayoutGroup::GetNext>("GetNext");
-    (void)group;
+    ScriptClassBuilder<GUIScrollGroup>(image, ns, "GUIScrollGroup", group)
+        .Field("calcMinWidth", &GUIScrollGroup::calcMinWidth)
+        .Field("calcMaxWidth", &GUIScrollGroup::calcMaxWidth)
+        .Field("calcMinHeight", &GUIScrollGroup::calcMinHeight)
+        .Field("calcMaxHeight", &GUIScrollGroup::calcMaxHeight)
+        .Field("clientWidth", &GUIScrollGroup::clientWidth)
+        .Field("clientHeight", &GUIScrollGroup::clientHeight)
+        .Field("allowHorizontalScroll", &GUIScrollGroup::allowHorizontalScroll)
+        .Field("allowVerticalScroll", &GUIScrollGroup::allowVerticalScroll)
+        .Field("needsHorizontalScrollbar", &GUIScrollGroup::needsHorizontalScrollbar)
+        .Field("needsVerticalScrollbar", &GUIScrollGroup::needsVerticalScrollbar)
+        .Field("horizontalScrollbar", &GUIScrollGroup::horizontalScrollbar)
+        .Field("verticalScrollbar", &GUIScrollGroup::verticalScrollbar)
+        .Method<&GUIScrollGroup::Construct>(".ctor");
     ScriptClassBuilder<GUIWordWrapSizer>(image, ns, "GUIWordWrapSizer", entry, kScriptClassSealed)
         .Field("content", &GUIWordWrapSizer::content, kPrivate)
         .Field("forcedMinHeight", &GUIWordWrapSizer::forcedMinHeight, kPrivate)

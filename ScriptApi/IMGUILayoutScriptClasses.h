@@ -70,6 +70,26 @@ struct GUILayoutGroup : GUILayoutEntry
     void GroupSetVertical(float y, float height);
 };
 
+// A group whose contents may be larger than its view: it measures the
+// contents in full (calc sizes), asks for at most 32 pixels itself where it
+// scrolls, and places the contents at their full size when the view is
+// smaller, noting which scroll bar that needs.
+struct GUIScrollGroup : GUILayoutGroup
+{
+    float calcMinWidth, calcMaxWidth, calcMinHeight, calcMaxHeight;
+    float clientWidth, clientHeight;
+    bool allowHorizontalScroll, allowVerticalScroll;
+    bool needsHorizontalScrollbar, needsVerticalScrollbar;
+    GUIStyle* horizontalScrollbar;
+    GUIStyle* verticalScrollbar;
+
+    void Construct();
+    void ScrollCalcWidth();
+    void ScrollSetHorizontal(float x, float width);
+    void ScrollCalcHeight();
+    void ScrollSetVertical(float y, float height);
+};
+
 struct GUIWordWrapSizer : GUILayoutEntry
 {
     GUIContent* content;

@@ -626,3 +626,76 @@ TEST(IMGUILayoutGroups, EmptyGroupsMeasureTheirPaddingAndColumnsClampFixedChildr
     EXPECT_EQ(stretching->rect.m_YMin, 5.0f);
 }
 } // namespace
+
+// A scroll group measures its contents in full but asks for at most 32
+// pixels where it scrolls; placed in a smaller view it gives the contents
+// their full size and notes the scroll bar, whose room comes off the view.
+TEST(IMGUILayoutGroups, ScrollGroupsKeepTheirContentsFullSizeInASmallerView)
+{
+    TevloEngine::GUIStyle* bar = StyleWithMargin(4);
+    auto make = [&](float userMin = 0, float userMax = 0) {
+        auto* scroll = NewScript<GUIScrollGroup>();
+        scroll->Construct();
+        scroll->horizontalScrollbar = bar;
+        scroll->verticalScrollbar = bar;
+        scroll->minWidth = userMin;
+        scroll->maxWidth = userMax;
+        GUILayoutEntry* child = Fixed(300, 200, StyleWithMargin(0));
+        scroll->Add(child);
+        return std::make_pair(scroll, child);
+    };
+    {
+        auto [scroll, child] = make();
+        EXPECT_TRUE(scroll->allowHorizontalScroll);
+        EXPECT_FALSE(scroll->needsVerticalScrollbar);
+        scroll->CalcWidth();
+        EXPECT_EQ(scroll->calcMinWidth, 300.0f);
+        EXPECT_EQ(scroll->minWidth, 32.0f);
+        scroll->SetHorizontal(0, 100);
+        EXPECT_TRUE(scroll->needsHorizontalScrollbar);
+        EXPECT_EQ(scroll->clientWidth, 300.0f);
+        EXPECT_EQ(scroll->rect.m_Width, 100.0f);
+        EXPECT_EQ(child->rect.m_Width, 300.0f);
+        scroll->CalcHeight();
+        EXPECT_EQ(scroll->calcMinHeight, 200.0f);
+        EXPECT_EQ(scroll->minHeight, 32.0f);
+        scroll->SetVertical(0, 50);
+        EXPECT_EQ(scroll->clientHeight, 200.0f);
+        EXPECT_EQ(scroll->rect.m_Height, 50.0f);
+        EXPECT_EQ(child->rect.m_Height, 200.0f);
+    }
+    {
+        // Only too low: the width is measured again without the vertical bar's room.
+        auto [scroll, child] = make();
+        scroll->CalcWidth();
+        scroll->SetHorizontal(0, 400);
+        EXPECT_FALSE(scroll->needsHorizontalScrollbar);
+        EXPECT_EQ(scroll->clientWidth, 400.0f);
+        scroll->CalcHeight();
+        scroll->SetVertical(0, 100);
+        EXPECT_EQ(scroll->clientWidth, 396.0f);
+        EXPECT_EQ(scroll->rect.m_Width, 400.0f);
+        EXPECT_EQ(scroll->clientHeight, 200.0f);
+        EXPECT_EQ(scroll->rect.m_Height, 100.0f);
+        // A view big enough is the client area as it is.
+        scroll->SetVertical(0, 500);
+        EXPECT_EQ(scroll->clientHeight, 500.0f);
+    }
+    {
+        // Sizes the user gave win over the measured ones and stop the stretch.
+        auto [scroll, child] = make(50, 80);
+        scroll->stretchWidth = 1;
+        scroll->CalcWidth();
+        EXPECT_EQ(scroll->minWidth, 50.0f);
+        EXPECT_EQ(scroll->maxWidth, 80.0f);
+        EXPECT_EQ(scroll->stretchWidth, 0);
+        EXPECT_EQ(scroll->calcMinWidth, 300.0f);
+    }
+    {
+        // Without horizontal scrolling it asks for its contents' width.
+        auto [scroll, child] = make();
+        scroll->allowHorizontalScroll = false;
+        scroll->CalcWidth();
+        EXPECT_EQ(scroll->minWidth, 300.0f);
+    }
+}
