@@ -10,6 +10,7 @@
 #include "Classes/HostServices.h"
 #include "Classes/OnScreenKeyboard.h"
 #include "Classes/PlayerRun.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Classes/PlayerShellEngine.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ScriptingStartup.h"
@@ -105,6 +106,8 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallMaterialModule();
     InstallTextureModule();
     InstallTextModule();
+    // Scripts draw in OnGUI; the GUI takes the input events first.
+    InstallIMGUIModule();
     InstallTextureQualityHooks();
     InstallRendererModule();
     // The frame is cleared and drawn through the scene's cameras; the

@@ -2,6 +2,7 @@
 // QualitySettings, AsyncOperation and Event.
 #include "ScriptApi/AssetBindings.h"
 #include <cstring>
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -80,11 +81,9 @@ bool Event_CUSTOM_PopEvent(ScriptingObjectPtr outEvent)
     return queue != nullptr && queue->Pop(event);
 }
 
-// The immediate-mode GUI is not in this build: nothing blocks its input, so
-// the type it would see is the stored one, and there is no current GUI event
-// to repoint.
-int Event_Get_Custom_PropType(ScriptingObjectPtr self) { return EventOf(self).type; }
-void Event_CUSTOM_Internal_SetNativeEvent(void*) {}
+// The type as the GUI state lets scripts see it (enabled flag and clip).
+int Event_Get_Custom_PropType(ScriptingObjectPtr self) { return GetGUIState().GetEventType(EventOf(self)); }
+void Event_CUSTOM_Internal_SetNativeEvent(void* ptr) { GetGUIState().SetCurrentEvent(static_cast<InputEvent*>(ptr)); }
 
 // No engine operation creates bundles from memory in this build, so a
 // request has no bundle to hand out and no check to switch off.

@@ -3,6 +3,7 @@
 #include "ScriptApi/CameraScriptClasses.h"
 #include "ScriptApi/DisplayScriptClasses.h"
 #include "ScriptApi/TextScriptClasses.h"
+#include "ScriptApi/IMGUIScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/SkinnedLineScriptClasses.h"
@@ -390,6 +391,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterCameraScriptClasses(image, behaviour);
     RegisterDisplayScriptClasses(image);
     RegisterTextScriptClasses(image, object, component);
+    RegisterIMGUIScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "ScriptableObject"));
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

@@ -3,6 +3,7 @@
 // value reads as zero.
 #include "ScriptApi/CameraBindings.h"
 #include "ScriptApi/LightBindings.h"
+#include "ScriptApi/IMGUIBindings.h"
 #include "ScriptApi/TextBindings.h"
 #include "ScriptApi/RendererBindings.h"
 #include "ScriptApi/SkinnedLineBindings.h"
@@ -124,5 +125,6 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetCameraBindings);
     AddInternalCallGroup(&GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);
+    AddInternalCallGroup(&GetIMGUIBindings);
     InstallFontRebuildCallback();
 }

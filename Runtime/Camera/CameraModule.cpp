@@ -238,7 +238,7 @@ void InstallCameraModule()
     InitializeIntermediateRendererPools();
     SetCameraIntermediateRenderersFunction(&CameraIntermediateList);
     SetLineCameraFunction(&CurrentLineCamera);
-    MonoBehaviourListHooks listHooks;
+    MonoBehaviourListHooks listHooks = GetMonoBehaviourListHooks();
     listHooks.addToRenderObjectList = &AddToRenderObjectList;
     listHooks.addImageFilter = &AddImageFilterHook;
     listHooks.removeImageFilter = &RemoveImageFilterHook;

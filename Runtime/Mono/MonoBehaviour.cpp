@@ -193,6 +193,8 @@ void SetMonoBehaviourListHooks(const MonoBehaviourListHooks& hooks)
 {
     g_ListHooks = hooks;
 }
+const MonoBehaviourListHooks& GetMonoBehaviourListHooks() { return g_ListHooks; }
+
 
 void SetMonoBehaviourGUIHooks(const MonoBehaviourGUIHooks& hooks)
 {

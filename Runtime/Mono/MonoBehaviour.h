@@ -85,6 +85,9 @@ public:
     // One GUI event through the script's OnGUI; answers whether the event
     // was used. False while the GUI hooks are not installed.
     bool DoGUI(int layoutType, int skinMode);
+    // The component's native GUI record (control IDs); null before its
+    // first OnGUI.
+    ObjectGUIState* GetObjectGUIState() const { return m_GUIState; }
     // Cameras call this with the frame's source and destination textures.
     static void ImageFilterCallback(Object* behaviour, Object* source, Object* destination);
     // Starts a coroutine when the method returns IEnumerator.
@@ -160,6 +163,9 @@ struct MonoBehaviourListHooks
     void (*removeImageFilter)(Component& camera, Object& owner, ImageFilterFunction callback) = nullptr;
 };
 void SetMonoBehaviourListHooks(const MonoBehaviourListHooks& hooks);
+// The hooks in force, so that a module can set its own entries and keep the
+// others.
+const MonoBehaviourListHooks& GetMonoBehaviourListHooks();
 
 // The native side of the immediate-mode GUI around one OnGUI call. DoGUI
 // runs only while every hook is set.

@@ -30,6 +30,31 @@ BuiltinShaderParamValues& Builtins()
 }
 }
 
+namespace Prismcode
+{
+CompanionVectorRef CompanionVectorRef::Owned(float* vector)
+{
+    CompanionVectorRef ref;
+    ref.m_Owned = vector;
+    return ref;
+}
+
+CompanionVectorRef CompanionVectorRef::Builtin(int index)
+{
+    CompanionVectorRef ref;
+    if (index >= 0 && index < kShaderVecCount)
+        ref.m_BuiltinIndex = index;
+    return ref;
+}
+
+float* CompanionVectorRef::Get() const
+{
+    if (m_BuiltinIndex >= 0)
+        return Builtins().vectors[m_BuiltinIndex];
+    return m_Owned;
+}
+}
+
 ShaderTexture::~ShaderTexture() { DetachAllTexEnvUsers(); }
 
 void ShaderTexture::AddTexEnvUser(Prismcode::TexEnv* env)
@@ -165,15 +190,16 @@ void TexEnv::RaiseOwnerChanged()
 
 void TexEnv::WriteTilingCompanion() const
 {
-    if (m_TilingCompanion == nullptr)
+    float* companion = m_TilingCompanion.Get();
+    if (companion == nullptr)
         return;
-    m_TilingCompanion[0] = m_UVScale[0] * m_Tiling[0];
-    m_TilingCompanion[1] = m_UVScale[1] * m_Tiling[1];
-    m_TilingCompanion[2] = m_Tiling[2];
-    m_TilingCompanion[3] = m_Tiling[3];
+    companion[0] = m_UVScale[0] * m_Tiling[0];
+    companion[1] = m_UVScale[1] * m_Tiling[1];
+    companion[2] = m_Tiling[2];
+    companion[3] = m_Tiling[3];
 }
 
-void TexEnv::SetTexture(TextureID id, int32_t dimension, ShaderTexture* texture, float* tilingCompanion)
+void TexEnv::SetTexture(TextureID id, int32_t dimension, ShaderTexture* texture, CompanionVectorRef tilingCompanion)
 {
     m_TilingCompanion = tilingCompanion;
     m_AssignedID = id;
@@ -428,26 +454,26 @@ void PropertySheet::SetValueArray(int32_t id, int32_t count, const float* values
     m_Arrays[id] = ArrayRange{first, count};
 }
 
-float* PropertySheet::CompanionVector(int32_t id, const char* suffix, const float defaults[4])
+CompanionVectorRef PropertySheet::CompanionVector(int32_t id, const char* suffix, const float defaults[4])
 {
     const std::string name = std::string(FastPropertyName::GetName(id)) + suffix;
     int index = 0;
     if (FindBuiltinVectorParam(name.c_str(), index) && index >= 0 && index < kShaderVecCount)
-        return Builtins().vectors[index];
+        return CompanionVectorRef::Builtin(index);
     const int32_t companion = FastPropertyName().Init(name.c_str());
     auto it = m_Vectors.find(companion);
     if (it == m_Vectors.end())
         it = m_Vectors.emplace(companion, Vector4{{defaults[0], defaults[1], defaults[2], defaults[3]}}).first;
-    return it->second.v;
+    return CompanionVectorRef::Owned(it->second.v);
 }
 
 void PropertySheet::ResolveCompanions(int32_t id, TexEnvEntry& entry)
 {
     static const float kTilingDefault[4] = {1, 1, 0, 0};
     static const float kTexelDefault[4] = {1, 1, 1, 1};
-    if (entry.tilingCompanion == nullptr)
+    if (!entry.tilingCompanion.IsSet())
         entry.tilingCompanion = CompanionVector(id, "_ST", kTilingDefault);
-    if (entry.texelSizeCompanion == nullptr)
+    if (!entry.texelSizeCompanion.IsSet())
         entry.texelSizeCompanion = CompanionVector(id, "_TexelSize", kTexelDefault);
 }
 

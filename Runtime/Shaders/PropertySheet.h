@@ -66,6 +66,28 @@ public:
 
 namespace Prismcode
 {
+// Where a texture's "_ST" or "_TexelSize" vector lives: in the sheet that owns
+// the texture property, or among the graphics device's built-in values. A
+// built-in one is found again at every use, since the device holding it can be
+// replaced while sheets (the global one above all) live on.
+class CompanionVectorRef
+{
+public:
+    CompanionVectorRef() = default;
+    CompanionVectorRef(std::nullptr_t) {}
+    static CompanionVectorRef Owned(float* vector);
+    static CompanionVectorRef Builtin(int index);
+
+    float* Get() const;
+    operator float*() const { return Get(); }
+    bool IsBuiltin() const { return m_BuiltinIndex >= 0; }
+    bool IsSet() const { return m_Owned != nullptr || m_BuiltinIndex >= 0; }
+
+private:
+    float* m_Owned = nullptr;
+    int m_BuiltinIndex = -1;
+};
+
 // A texture property's binding and sampling set-up.
 class TexEnv
 {
@@ -77,7 +99,7 @@ public:
     TexEnv& operator=(const TexEnv&) = delete;
     ~TexEnv();
 
-    void SetTexture(TextureID id, int32_t dimension, ShaderTexture* texture, float* tilingCompanion);
+    void SetTexture(TextureID id, int32_t dimension, ShaderTexture* texture, CompanionVectorRef tilingCompanion);
     void DetachFromTexture();
     void SetRawTexture(TextureID id, float uvScaleX, float uvScaleY);
     void SetTextureScale(float x, float y);
@@ -109,7 +131,7 @@ public:
     ShaderTexture* GetRegisteredTexture() const { return m_Texture; }
     int GetUserIndex() const { return m_UserIndex; }
     PropertySheet* GetOwningSheet() const { return m_Sheet; }
-    float* GetTilingCompanion() const { return m_TilingCompanion; }
+    float* GetTilingCompanion() const { return m_TilingCompanion.Get(); }
     // The tiling companion's value: (UV x scale x, UV y scale y, offset x, offset y).
     void WriteTilingCompanion() const;
 
@@ -127,7 +149,7 @@ private:
     ShaderTexture* m_Texture = nullptr;
     int m_UserIndex = -1;
     PropertySheet* m_Sheet = nullptr;
-    float* m_TilingCompanion = nullptr;
+    CompanionVectorRef m_TilingCompanion;
     float m_UVScale[2] = {1.0f, 1.0f};
     float m_MipBias = 0.0f;
     float m_Matrix[16];
@@ -148,8 +170,8 @@ public:
     struct TexEnvEntry
     {
         TexEnv* texEnv = nullptr;
-        float* tilingCompanion = nullptr;    // the "_ST" vector
-        float* texelSizeCompanion = nullptr; // the "_TexelSize" vector
+        CompanionVectorRef tilingCompanion;    // the "_ST" vector
+        CompanionVectorRef texelSizeCompanion; // the "_TexelSize" vector
     };
     struct Vector4
     {
@@ -227,7 +249,7 @@ public:
 private:
     TexEnvEntry& GetOrCreateTexEnv(int32_t id);
     void ResolveCompanions(int32_t id, TexEnvEntry& entry);
-    float* CompanionVector(int32_t id, const char* suffix, const float defaults[4]);
+    CompanionVectorRef CompanionVector(int32_t id, const char* suffix, const float defaults[4]);
 
     LabelMap<int32_t, float> m_Floats;
     LabelMap<int32_t, Vector4> m_Vectors;

@@ -139,6 +139,8 @@ void TextMeshGenerator::Generate(Font& font)
     layout.Prepare();
     layout.Layout();
     m_Bounds = layout.GetBounds();
+    // Measuring (bounds, cursor) holds even when no mesh can be made.
+    m_Cursor = layout.GetCursorPositions();
 
     if (m_Mesh == nullptr)
     {
@@ -179,7 +181,6 @@ void TextMeshGenerator::Generate(Font& font)
     box.SetCenterAndExtent(Vector3f(m_Bounds.x + m_Bounds.width * 0.5f, m_Bounds.y + m_Bounds.height * 0.5f, 0.0f),
                            Vector3f(m_Bounds.width * 0.5f, m_Bounds.height * 0.5f, 0.0f));
     m_Mesh->SetBounds(box);
-    m_Cursor = layout.GetCursorPositions();
 }
 
 Vector2f TextMeshGenerator::GetTextOffset(const Rectf& rect) const

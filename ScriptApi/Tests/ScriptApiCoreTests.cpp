@@ -343,10 +343,10 @@ TEST(ScriptApiRequests, EventsReadTheInputQueue)
         queue->Add(event);
         EXPECT_TRUE(pop(holder));
         EXPECT_EQ(rawType(holder), int(InputEvent::kMouseDown));
-        // No GUI in this build blocks input: it would see the stored type,
-        // and has no current event to repoint.
+        // The GUI state filters the type: no clip holds the mouse outside
+        // OnGUI, so the press reads as ignored while the raw type keeps it.
         auto type = InternalCall<&Event_Get_Custom_PropType>("TevloEngine.Event::get_type");
-        EXPECT_EQ(type(holder), int(InputEvent::kMouseDown));
+        EXPECT_EQ(type(holder), int(InputEvent::kIgnore));
         auto setNative = InternalCall<&Event_CUSTOM_Internal_SetNativeEvent>("TevloEngine.Event::Internal_SetNativeEvent");
         LogCapture quiet;
         setNative(GetScriptingPointerField(holder));

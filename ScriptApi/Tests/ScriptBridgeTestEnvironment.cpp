@@ -56,24 +56,6 @@ struct FakeString : ScriptObject
 {
 };
 
-std::vector<std::string> g_GUIFrameEvents;
-
-struct StandInGUIUtility : ScriptObject
-{
-    static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
-    {
-        g_GUIFrameEvents.push_back("BeginGUI:" + std::to_string(skinMode) + "," + std::to_string(instanceID) + "," +
-                                   std::to_string(useGUILayout));
-    }
-    static void EndGUI(int32_t layoutType) { g_GUIFrameEvents.push_back("EndGUI:" + std::to_string(layoutType)); }
-    static bool EndGUIFromException(ScriptObject* exception)
-    {
-        const std::string message = exception != nullptr ? ScriptExceptionGetMessage(exception).c_str() : "";
-        g_GUIFrameEvents.push_back("EndGUIFromException:" + message);
-        return message == kExitGUIMessage;
-    }
-};
-
 void RegisterTests(ScriptImage* image)
 {
     ScriptClassBuilder<Probe>(image, "Tests", "Probe", nullptr)
@@ -93,10 +75,6 @@ void RegisterTests(ScriptImage* image)
         .Record(DisallowMultipleComponentRecord())
         .Field("health", &PlayerScript::health);
     ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
-    ScriptClassBuilder<StandInGUIUtility>(image, "TevloEngine", "GUIUtility", nullptr)
-        .Method<&StandInGUIUtility::BeginGUI>("BeginGUI")
-        .Method<&StandInGUIUtility::EndGUI>("EndGUI")
-        .Method<&StandInGUIUtility::EndGUIFromException>("EndGUIFromException");
     RegisterScriptApiCoreTestScripts(image);
 }
 
@@ -128,7 +106,6 @@ ScriptingClassPtr GetTestClass(const char* nameSpace, const char* name)
 }
 
 ProbeRecord& GetProbeRecord() { return g_Record; }
-std::vector<std::string>& GUIFrameEvents() { return g_GUIFrameEvents; }
 
 std::string RaisedBy(const std::function<void()>& f)
 {

@@ -32,10 +32,3 @@ struct ProbeRecord
 };
 ProbeRecord& GetProbeRecord();
 
-// Stand-ins for managed classes of later subsystems that the script component
-// tests reach: GUIUtility's frame around OnGUI (namespace "TevloEngine").
-// What the stand-in GUIUtility saw: "BeginGUI:skin,id,layout", "EndGUI:layout",
-// "EndGUIFromException:message".
-std::vector<std::string>& GUIFrameEvents();
-// An exception with this message reads as an orderly end of the GUI pass.
-constexpr const char* kExitGUIMessage = "ExitGUI";

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <tuple>
+#include "ScriptApi/IMGUIScriptClasses.h"
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
@@ -38,7 +40,6 @@ protected:
     {
         ScriptComponentFixture::SetUp();
         g_Hooks.clear();
-        GUIFrameEvents().clear();
     }
     void TearDown() override
     {
@@ -174,9 +175,24 @@ ObjectGUIState* CreateState()
     return reinterpret_cast<ObjectGUIState*>(&g_States[g_StateCount++ % 4]);
 }
 void DestroyState(ObjectGUIState*) { g_Hooks.push_back("destroyState"); }
-void BeginOnGUI(ObjectGUIState&) { g_Hooks.push_back("begin"); }
-void EndOnGUI() { g_Hooks.push_back("end"); }
-void EndThroughException() { g_Hooks.push_back("endThroughException"); }
+// The GUI state's nesting is real, so that GUIUtility's frame sees an OnGUI
+// call in progress.
+IDList g_IDList;
+void BeginOnGUI(ObjectGUIState&)
+{
+    g_Hooks.push_back("begin");
+    GetGUIState().BeginOnGUI(g_IDList);
+}
+void EndOnGUI()
+{
+    g_Hooks.push_back("end");
+    GetGUIState().EndOnGUI();
+}
+void EndThroughException()
+{
+    g_Hooks.push_back("endThroughException");
+    GetGUIState().EndOnGUI();
+}
 bool IsUsed() { return g_EventUsed; }
 
 MonoBehaviourGUIHooks GUIHooks()
@@ -202,21 +218,24 @@ TEST_F(ScriptComponentHooksTest, GUIPassFramesOnGUIAndAnswersWhetherTheEventWasU
     EXPECT_TRUE(Take().empty());
 
     SetMonoBehaviourGUIHooks(GUIHooks());
+    // The GUI manager makes the dispatched event current before each pass.
+    GetGUIState().SetEvent(InputEvent());
     EXPECT_FALSE(plain->DoGUI(1, 0));
     g_EventUsed = true;
     EXPECT_TRUE(b->DoGUI(1, 0));
     EXPECT_EQ(Take(), (Events{"GUI.Start", "OnGUI"}));
     EXPECT_EQ(Hooks(), (Events{"createState", "begin", "end"}));
-    const std::string id = std::to_string(b->GetInstanceID());
-    EXPECT_EQ(GUIFrameEvents(), (Events{"BeginGUI:0," + id + ",1", "EndGUI:1"}));
+    // GUIUtility.BeginGUI took the skin mode and the component's ID.
+    EXPECT_EQ(TevloEngine::GUIUtility::s_OriginalID, b->GetInstanceID());
+    EXPECT_EQ(TevloEngine::GUIUtility::s_SkinMode, 0);
+    EXPECT_EQ(GetGUIState().m_OnGUIDepth, 0);
 
     // The state is made once; a second event only runs OnGUI.
     g_EventUsed = false;
-    GUIFrameEvents().clear();
     EXPECT_FALSE(b->DoGUI(0, 2));
     EXPECT_EQ(Take(), (Events{"OnGUI"}));
     EXPECT_EQ(Hooks(), (Events{"begin", "end"}));
-    EXPECT_EQ(GUIFrameEvents(), (Events{"BeginGUI:2," + id + ",0", "EndGUI:0"}));
+    EXPECT_EQ(TevloEngine::GUIUtility::s_SkinMode, 2);
 
     DestroyObjectChecked(b, false);
     EXPECT_EQ(Hooks(), (Events{"destroyState"}));
@@ -234,10 +253,11 @@ TEST_F(ScriptComponentHooksTest, ExceptionsInOnGUIAreReportedUnlessTheyEndThePas
     };
     const Case cases[] = {
         {1, true, false, true, "gui failed"},
-        {2, true, true, false, kExitGUIMessage},
-        {2, false, false, false, kExitGUIMessage},
+        {2, true, true, false, ""},
+        {2, false, false, false, ""},
     };
     SetMonoBehaviourGUIHooks(GUIHooks());
+    GetGUIState().SetEvent(InputEvent());
     GameObject& go = Make("Faulty");
     MonoBehaviour* b = AddScript(go, TestScript::GUI);
     for (const Case& c : cases)
@@ -246,14 +266,14 @@ TEST_F(ScriptComponentHooksTest, ExceptionsInOnGUIAreReportedUnlessTheyEndThePas
         SetGUIScriptThrows(c.throws);
         g_EventUsed = c.used;
         Hooks();
-        GUIFrameEvents().clear();
+        TevloEngine::GUIUtility::s_OriginalID = 0;
         LogCapture log;
         EXPECT_EQ(b->DoGUI(1, 0), c.answer);
         EXPECT_EQ(log.Contains("gui failed"), c.logged);
         EXPECT_EQ(log.Count(), c.logged ? 1u : 0u);
-        // The pass ends through the exception path: no EndGUI.
-        const std::string id = std::to_string(b->GetInstanceID());
-        EXPECT_EQ(GUIFrameEvents(), (Events{"BeginGUI:0," + id + ",1", std::string("EndGUIFromException:") + c.message}));
+        // The pass began, and ends through the exception path.
+        EXPECT_EQ(TevloEngine::GUIUtility::s_OriginalID, b->GetInstanceID());
+        EXPECT_EQ(GetGUIState().m_OnGUIDepth, 0);
         const Events hooks = Hooks();
         ASSERT_FALSE(hooks.empty());
         EXPECT_EQ(hooks.back(), "endThroughException");

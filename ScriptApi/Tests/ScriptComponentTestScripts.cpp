@@ -1,3 +1,4 @@
+#include "ScriptApi/IMGUIScriptClasses.h"
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -186,7 +187,7 @@ struct GUIScript : ScriptMonoBehaviour
         if (g_GUIThrows == 1)
             RaiseArgumentException("gui failed");
         if (g_GUIThrows == 2)
-            RaiseArgumentException(kExitGUIMessage);
+            TevloEngine::GUIUtility::ExitGUI();
     }
 };
 

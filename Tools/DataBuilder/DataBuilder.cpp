@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/PrePassDataBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GUIDataBuilder.h"
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -252,9 +253,10 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     Material* spriteMaterial = AddSpritesDefaultMaterial(builder);
     AddDefaultSpriteData(builder);
 
-    // The built-in font and the GUI texture shader.
+    // The built-in font, the GUI shaders and the default GUI skin.
     AddBuiltinFontData(builder);
-    AddGUITextureShaderData(builder);
+    AddGUIShaderData(builder);
+    AddDefaultSkinData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
     // The light pre-pass loop's light volumes and lighting shader.

@@ -73,10 +73,12 @@ const LayerRule kLayers[] = {
     {"Runtime/Animation", {"Runtime/Camera"}},
     // Particle systems draw through the renderers and take the physics gravity.
     {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
+    // The immediate-mode GUI draws text and textures and calls OnGUI.
+    {"Runtime/IMGUI", {"Runtime/Text"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
-                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles"}},
+                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -312,4 +313,33 @@ TEST_F(SheetTest, ValueArraysReuseOrMoveStorage)
     (void)first;
     EXPECT_TRUE(sheet.HasProperty(id));
     EXPECT_FALSE(sheet.HasProperty(Id("_ArrAbsent")));
+}
+
+// A companion that is one of the device's built-in values is written to the
+// device of the moment: the global sheet outlives devices, and a sheet made
+// before a device was replaced must not write into the old one's values.
+TEST_F(SheetTest, BuiltinCompanionsFollowAReplacedDevice)
+{
+    int builtinIndex = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_GUIClipTexture_TexelSize", builtinIndex));
+    const int32_t id = Id("_GUIClipTexture");
+    FakeTexture first(31, kTexDim2D, 16, 8);
+    global->SetTexture(id, &first);
+    EXPECT_FLOAT_EQ(scope.device->GetBuiltinParamValues().GetVectorParam(builtinIndex)[2], 16.0f);
+
+    // The device goes (it is destroyed here) and another takes its place.
+    scope.device = TEVLO_NEW(RecordingDevice, kMemGfxDevice)();
+    SetGfxDevice(scope.device);
+    FakeTexture second(32, kTexDim2D, 64, 4);
+    global->SetTexture(id, &second);
+    const float* texel = scope.device->GetBuiltinParamValues().GetVectorParam(builtinIndex);
+    EXPECT_FLOAT_EQ(texel[0], 1.0f / 64);
+    EXPECT_FLOAT_EQ(texel[2], 64.0f);
+    EXPECT_FLOAT_EQ(texel[3], 4.0f);
+
+    // A copy of the sheet made now, and a clearing write, also reach the new device.
+    PropertySheet copy(*global);
+    copy.SetTexture(id, nullptr);
+    EXPECT_FLOAT_EQ(texel[2], 1.0f);
+    global->SetTexture(id, nullptr);
 }
