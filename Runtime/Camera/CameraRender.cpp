@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -136,6 +137,8 @@ void Camera::DoRender(CullResults& cull)
     if (CameraSceneDrawer drawer = g_SceneDrawer.load(std::memory_order_acquire))
         drawer(*this, cull);
     SendCameraMessage(*this, kOnPostRender);
+    if (cull.replacementShader == nullptr)
+        RenderCameraFlareLayer(*this);
     GetRenderManager().InvokeOnRenderObjectCallbacks();
 }
 

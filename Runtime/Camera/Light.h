@@ -95,7 +95,7 @@ public:
     void SetCookie(Texture* cookie);
     // The lens flare asset (class "Flare"), by instance ID; 0 for none.
     int32_t GetFlareInstanceID() const { return m_Flare; }
-    void SetFlareInstanceID(int32_t id) { m_Flare = id; }
+    void SetFlareInstanceID(int32_t id);
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool halo);
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
@@ -145,6 +145,10 @@ public:
     // and active) in step with the light.
     void UpdateHalo();
     int GetHaloHandle() const { return m_HaloHandle; }
+    // Keeps the lens flare entry (while a flare is set and the light enabled
+    // and active) in step with the light.
+    void UpdateFlare();
+    int GetFlareHandle() const { return m_FlareHandle; }
 
 private:
     int32_t m_Type = kPoint;
@@ -173,8 +177,10 @@ private:
     GfxVertexLight m_VertexRecord;
     bool m_VertexRecordValid = false;
     int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
 
     void RemoveHalo();
+    void RemoveFlare();
 };
 
 // 25 / range^2: the quadratic attenuation of the fixed-function lights.

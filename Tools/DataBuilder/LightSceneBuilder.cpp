@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/LightSceneBuilder.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
@@ -213,6 +214,9 @@ Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, c
     light->SetSpotAngle(object.spotAngle);
     light->SetRenderMode(object.renderMode);
     light->SetShadows(object.shadows);
+    light->SetCullingMask(object.cullingMask);
+    if (object.flare != nullptr)
+        light->SetFlareInstanceID(object.flare->GetInstanceID());
     transform->GetGameObject().AppendComponentNoNotify(*light);
     return light;
 }

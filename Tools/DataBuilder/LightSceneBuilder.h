@@ -6,6 +6,7 @@
 
 class Camera;
 class DataFolderBuilder;
+class Flare;
 class Light;
 class LightProbes;
 class Material;
@@ -34,6 +35,9 @@ struct LightSceneObject
     float spotAngle = 30.0f;
     int renderMode = 0;
     int shadows = 0;
+    uint32_t cullingMask = ~0u;
+    // The light's lens flare asset, if any.
+    Flare* flare = nullptr;
 };
 Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, const LightSceneObject& object);
 

@@ -63,7 +63,12 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "Tools/DataBuilder/LightSceneBuilder.h"
+#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -154,11 +159,8 @@ protected:
         }
         for (int32_t local : locals)
             m_Manager->MakeObjectUnpersistent(m_Manager->GetInstanceIDFromPathAndFileID(kScene, local), 0);
-        for (GameObject* go : roots)
-        {
-            m_Loaded.push_back(go->GetInstanceID());
-            go->ActivateHierarchy(0);
-        }
+        // The level's managers are in place before its objects wake, as in a
+        // level load: lights read the render settings when they register.
         std::vector<int> ids;
         Object::FindAllDerivedObjectIDs(RenderSettings::kClassID, &ids, false);
         for (int id : ids)
@@ -168,6 +170,11 @@ protected:
         for (int id : ids)
             if (auto* settings = dynamic_cast<LightmapSettings*>(Object::FindObjectByInstanceID(id)))
                 GetManagerTable().SetManager(kLightmapSettingsSlot, settings);
+        for (GameObject* go : roots)
+        {
+            m_Loaded.push_back(go->GetInstanceID());
+            go->ActivateHierarchy(0);
+        }
     }
 
     void RenderFrame()
@@ -830,6 +837,187 @@ TEST_P(LightPixels, ShadowSplitParamsAndBlurWithoutShader)
     ASSERT_NE(collected, nullptr);
     EXPECT_EQ(BlurScreenSpaceShadows(collected, 2, 100.0f, 4.0f, 1.0f), collected);
     ReleaseTemporaryRenderTexture(collected);
+}
+
+// Lens flares written by the data builder: a lens flare source with two
+// sprites (one at the source, one mirrored through the view centre) and a
+// point light with a flare of its own colour, each a square drawn where its
+// source projects. A collider on a layer the source ignores does not hide it;
+// once no layer is ignored the collider hides it, and a source behind the
+// camera draws nothing.
+TEST_P(LightPixels, LensFlaresWhereTheirSourcesProject)
+{
+    const ColorRGBAf albedo(0.5f, 0.5f, 0.5f, 1);
+    const ColorRGBAf spriteA(0.6f, 0.2f, 0, 1), spriteB(0, 0.3f, 0.5f, 1), lightColor(0.4f, 0.4f, 0.4f, 1);
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        ASSERT_NE(AddFlareShaderData(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    // The resources loaded here (and the flare material made of them) go
+    // with this test's device.
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-Flare")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    // The project's physics settings, which the ray casts through the
+    // colliders need.
+    struct PhysicsScope
+    {
+        PhysicsManager* manager = dynamic_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        PhysicsScope()
+        {
+            if (manager == nullptr)
+                return;
+            manager->Reset();
+            GetManagerTable().SetManager(kPhysicsManagerSlot, manager);
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        ~PhysicsScope()
+        {
+            GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+            if (manager != nullptr)
+                Object::DestroyImmediate(manager);
+            PhysicsManager::RecreateSceneIfEmpty();
+        }
+    } physics;
+    ASSERT_NE(physics.manager, nullptr);
+    ASSERT_NE(GetRaycastInterface(), nullptr);
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        Texture2D* white = AddFlareTexture(builder, kScene, ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(white, nullptr);
+        // Camera-space depth -10: a size of 2.5 is a half edge of 0.25, 8
+        // pixels.
+        FlareElement a;
+        a.m_Size = 2.5f;
+        a.m_Color = spriteA;
+        a.m_UseLightColor = false;
+        a.m_Zoom = false;
+        FlareElement b = a;
+        b.m_Position = 2.0f;
+        b.m_Color = spriteB;
+        Flare* flare = AddFlareAsset(builder, kScene, "Two Sprites", white, 0, {a, b});
+        ASSERT_NE(flare, nullptr);
+        LensFlareSceneObject source;
+        source.position = Vector3f(0.25f, 0.25f, 0);
+        source.fadeSpeed = 1000.0f;
+        ASSERT_NE(AddLensFlareObject(builder, kScene, source, flare), nullptr);
+        FlareElement c;
+        c.m_Size = 1.25f;
+        c.m_Color = ColorRGBAf(1, 1, 1, 1);
+        c.m_Zoom = false;
+        Flare* lightFlare = AddFlareAsset(builder, kScene, "Light Sprite", white, 0, {c});
+        ASSERT_NE(lightFlare, nullptr);
+        // The light lights nothing (culling mask 0); only its flare shows.
+        LightSceneObject light;
+        light.name = "Flare Light";
+        light.position = Vector3f(-0.5f, 0.5f, 0);
+        light.color = lightColor;
+        light.cullingMask = 0;
+        light.flare = lightFlare;
+        ASSERT_NE(AddLightObject(builder, kScene, light), nullptr);
+        ASSERT_NE(AddBoxOccluder(builder, kScene, "Occluder", Vector3f(0.125f, 0.125f, -5), 0.2f, 1), nullptr);
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        ASSERT_NE(AddFlareLayer(builder, kScene, *dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]))), nullptr);
+        Object::FindAllDerivedObjectIDs(RenderSettings::kClassID, &ids, false);
+        int written = 0;
+        for (int id : ids)
+        {
+            std::string file;
+            int32_t local = 0;
+            auto* settings = dynamic_cast<RenderSettings*>(Object::FindObjectByInstanceID(id));
+            if (settings != nullptr && builder.GetLocation(id, file, local) && file == kScene)
+                settings->SetFlareFadeSpeed(1000.0f), ++written;
+        }
+        ASSERT_EQ(written, 1);
+    });
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(LensFlare::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    auto* lensFlare = dynamic_cast<LensFlare*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(lensFlare, nullptr);
+    ASSERT_NE(lensFlare->GetHandle(), -1);
+    Light* light = FindLight("Flare Light");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetFlareHandle(), -1);
+    // A time manager right after its reset: one frame of 0.02 s at a fade
+    // speed of 1000 fades fully in or out.
+    struct TimeManagerScope
+    {
+        Object* time = Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        TimeManagerScope()
+        {
+            if (time != nullptr)
+                GetManagerTable().SetManager(kTimeManagerSlot, time);
+        }
+        ~TimeManagerScope()
+        {
+            GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
+            if (time != nullptr)
+                Object::DestroyImmediate(time);
+        }
+    } timeScope;
+    ASSERT_NE(GetTimeManagerPtr(), nullptr);
+    GetTimeManager().ResetTime();
+    ASSERT_FLOAT_EQ(GetTimeManager().GetDeltaTime(), 0.02f);
+    auto expectedImage = [&](bool source) {
+        const float ambient = albedo.r * LitSceneLayout::kAmbient;
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                float rgb[3] = {ambient, ambient, ambient};
+                auto add = [&](int x0, int y0, int half, const ColorRGBAf& c) {
+                    if (x >= x0 - half && x < x0 + half && y >= y0 - half && y < y0 + half)
+                        rgb[0] += c.r, rgb[1] += c.g, rgb[2] += c.b;
+                };
+                if (source)
+                {
+                    add(40, 40, 8, spriteA);
+                    add(24, 24, 8, spriteB);
+                }
+                add(16, 48, 4, lightColor);
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        return expected;
+    };
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "flares"));
+    lensFlare->SetIgnoreLayers(0);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "flare-occluded"));
+    lensFlare->SetIgnoreLayers(6);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "flares-again"));
+    lensFlare->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.25f, 0.25f, -20));
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "flare-behind"));
+    // Without the flare layer the camera shows no flares at all.
+    auto* layer = dynamic_cast<Behaviour*>(GetRenderManager().GetAllCameras()[0]->GetGameObject().QueryComponent(FlareLayer::kClassID));
+    ASSERT_NE(layer, nullptr);
+    layer->SetEnabled(false);
+    RenderFrame();
+    std::vector<uint8_t> plain = expectedImage(false);
+    for (size_t i = 0; i < plain.size(); i += 4)
+        plain[i] = plain[i + 1] = plain[i + 2] = uint8_t(albedo.r * LitSceneLayout::kAmbient * 255.0f + 0.5f);
+    EXPECT_TRUE(PixelsAre(ReadScreen(), plain, "flare-layer-off"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
