@@ -112,6 +112,8 @@ public:
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
     void SetShadowStrength(float s) { m_Shadows.m_Strength = s; }
     float GetShadowBias() const { return m_Shadows.m_Bias; }
+    // Kept to [0, 10]; NaN gives 0.
+    void SetShadowBias(float bias) { m_Shadows.m_Bias = bias >= 0.0f ? (bias <= 10.0f ? bias : 10.0f) : 0.0f; }
     float GetShadowSoftness() const { return m_Shadows.m_Softness; }
     float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
     int GetShadowResolution() const;

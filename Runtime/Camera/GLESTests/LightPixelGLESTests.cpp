@@ -544,6 +544,93 @@ TEST_P(LightPixels, ShadowedQuadUnderACube)
     }
 }
 
+// A spot and a point light over the quad, each an important additional
+// light with hard shadows and the cube between it and the quad: the
+// additional pass adds the light only where the light's ray to the quad
+// passes the cube's shadow map (the spot's perspective depth map, the point
+// light's cube map of distances). Edges are llvmpipe's as above: at most 1 %
+// of the pixels may differ by more than 2, and the shadow's centre and a lit
+// point must match.
+TEST_P(LightPixels, ShadowsOfSpotAndPointLights)
+{
+    if (!DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no shadow maps";
+    const ColorRGBAf albedo(0.8f, 0.8f, 0.8f, 1);
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    for (int type : {int(Light::kSpot), int(Light::kPoint)})
+    {
+        SCOPED_TRACE(type == Light::kSpot ? "spot" : "point");
+        QualityShadowsScope quality;
+        LightSceneObject lamp;
+        lamp.name = "Lamp";
+        lamp.type = type;
+        lamp.position = Vector3f(0.1f, -0.1f, -2.0f);
+        lamp.range = 6.0f;
+        lamp.spotAngle = 100.0f;
+        lamp.intensity = 2.0f;
+        lamp.color = ColorRGBAf(0.8f, 0.8f, 0.7f, 1);
+        lamp.renderMode = Light::kRenderImportant;
+        lamp.shadows = 1;
+        lamp.shadowBias = 0.002f;
+        BuildAndLoad(albedo, {lamp}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); });
+        const Light* light = FindLight("Lamp");
+        ASSERT_NE(light, nullptr);
+        RenderFrame();
+        const std::vector<uint8_t> actual = ReadScreen();
+        const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+        const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+        std::vector<uint8_t> expected(actual.size(), 255);
+        int shadowX = 0, shadowY = 0, shadowCount = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+                const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+                if (onCube)
+                    p.z = mn.z;
+                const ColorRGBAf& a = onCube ? cubeAlbedo : albedo;
+                const Vector3f toPoint = p - light->GetWorldPosition();
+                const bool shadowed = !onCube && RayHitsBox(p, toPoint / Magnitude(toPoint), mn, mx);
+                if (shadowed)
+                    shadowX += x, shadowY += y, ++shadowCount;
+                const Vector3f lit = shadowed ? Vector3f(0, 0, 0) : LightAt(*light, p);
+                const float amb = LitSceneLayout::kAmbient;
+                const float rgb[3] = {a.r * (amb + lit.x), a.g * (amb + lit.y), a.b * (amb + lit.z)};
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+        int off = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t ch = 0; ch < 3; ++ch)
+                if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+                {
+                    ++off;
+                    break;
+                }
+        const size_t centre = size_t(((shadowY / shadowCount) * kSize + shadowX / shadowCount) * 4);
+        const size_t litPoint = size_t((4 * kSize + kSize - 4) * 4);
+        bool points = true;
+        for (size_t ch = 0; ch < 3; ++ch)
+            points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                     std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
+        if (off > kSize * kSize / 100 || !points)
+        {
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "spot-shadow" : "point-shadow")) << off << " pixels off";
+        }
+        // Without shadows the light reaches the whole quad.
+        Light* lamp2 = FindLight("Lamp");
+        lamp2->SetShadows(0);
+        RenderFrame();
+        std::vector<uint8_t> unshadowed = ReadScreen();
+        EXPECT_NE(unshadowed[centre], actual[centre]) << "the shadow comes from the light's map";
+        TearDown();
+        SetUp();
+    }
+}
+
 // A camera on the vertex-lit path draws the quad's VERTEX pass with the
 // directional light as its first vertex light.
 TEST_P(LightPixels, VertexLitPathLightsThroughTheVertexLights)
