@@ -9,15 +9,19 @@
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Objects/GameObject.h"
@@ -27,10 +31,18 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 
 namespace
 {
+int BuiltinVectorSlot(const char* name)
+{
+    int index = -1;
+    FindBuiltinVectorParam(name, index);
+    return index;
+}
+
 constexpr uint32_t kStencilDrawn = 0x80;
 constexpr uint32_t kStencilNotLightmapped = 0x40;
 constexpr uint32_t kStencilBeyondShadows = 0x20;
@@ -240,6 +252,11 @@ uint32_t PrePassBaseStencilReference(bool lightmapped, bool beyondShadowDistance
     return ref;
 }
 
+bool PrePassClearsRealtimeBit(bool lightmapped, bool probesExist, int lightmapsMode, bool rendererUsesProbes)
+{
+    return lightmapped || (probesExist && lightmapsMode != 1 && rendererUsesProbes);
+}
+
 int GetLightPassStencils(int lightmapMode, bool dualLightmaps, uint32_t excludedBits, bool volumeMarked, LightPassStencil out[2])
 {
     int count = 1;
@@ -320,6 +337,25 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     static const int kAmbient = FastPropertyName("tevlo_Ambient").index;
     globals->SetVectorXYZW(kAmbient, ambient.r, ambient.g, ambient.b, ambient.a);
 
+    // The shadow fade of the camera at full strength.
+    Vector4f fade(0, 0, 0, 0), fadeCentre(0, 0, 0, 0);
+    ComputeShadowFadeParams(camera, 1.0f, fade, fadeCentre);
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    static const int kFadeCentre = BuiltinVectorSlot("tevlo_ShadowFadeCenterAndType");
+    builtins.SetVectorParam(kShaderVecLightmapFade, fade.x, fade.y, fade.z, fade.w);
+    if (kFadeCentre >= 0)
+        builtins.SetVectorParam(kFadeCentre, fadeCentre.x, fadeCentre.y, fadeCentre.z, fadeCentre.w);
+    // Light probes and the lightmap mode (1: dual lightmaps) of the scene.
+    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
+    const int lightmapsMode = lightmapSettings != nullptr ? lightmapSettings->GetLightmapsMode() : 0;
+    const LightProbes* probes = GetLightProbes();
+    const bool probesExist = probes != nullptr && probes->GetUsableTetrahedronCount() > 0;
+    // The renderer lit by the probes, or null.
+    auto probeRenderer = [&](const RenderObjectData& record) -> Renderer* {
+        return MakeLightRendererRecord(*record.visibleNode).probeRenderer;
+    };
+    auto usesProbes = [&](const RenderObjectData& record) { return probeRenderer(record) != nullptr; };
+
     // 4. Which layers some light leaves out.
     const LightLayerData layers = BuildLightLayerData(lights);
 
@@ -357,7 +393,8 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             const float reach = std::fabs(view.Get(2, 0)) * e.x + std::fabs(view.Get(2, 1)) * e.y + std::fabs(view.Get(2, 2)) * e.z;
             const bool beyond = record.viewDepth - reach > shadowDistance;
             const int layer = node.renderer->GetLayer();
-            const uint32_t ref = PrePassBaseStencilReference(LightmappedRecord(record), beyond, layer >= 0 && layer < 32 ? layers.stencilBit[layer] : -1);
+            const bool clearsBit6 = PrePassClearsRealtimeBit(LightmappedRecord(record), probesExist, lightmapsMode, usesProbes(record));
+            const uint32_t ref = PrePassBaseStencilReference(clearsBit6, beyond, layer >= 0 && layer < 32 ? layers.stencilBit[layer] : -1);
             SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
             for (int p = 0; p < sub.GetPassCount(); ++p)
             {
@@ -429,7 +466,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     BlendStateDesc noColour;
     noColour.renderTargetWriteMask = 0;
     const DeviceBlendState* noColourState = device.CreateBlendState(noColour);
-    const int lightmapsMode = 0;
+    static const int kLightShadowData = BuiltinVectorSlot("_LightShadowData");
     auto drawLight = [&](const ActiveLight& active) {
         const Light& light = *active.light;
         if (lightBuffer == nullptr)
@@ -496,6 +533,21 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             d.stencilFailOpFront = d.stencilFailOpBack = op;
             d.stencilZFailOpFront = d.stencilZFailOpBack = op;
             device.SetStencilState(device.CreateStencilState(d), int32_t(s.reference));
+            // The first pass lights what the realtime lights alone light,
+            // the second the dual-lightmapped pixels that fade in.
+            const float strength = 1.0f - light.GetShadowStrength();
+            if (i == 0)
+            {
+                builtins.SetVectorParam(kShaderVecLightmapFade, fade.x, fade.y, 0.0f, 0.0f);
+                if (kLightShadowData >= 0)
+                    builtins.SetVectorParam(kLightShadowData, strength, fade.y, fade.z, fade.w);
+            }
+            else
+            {
+                builtins.SetVectorParam(kShaderVecLightmapFade, fade.x, fade.y, fade.z, fade.w);
+                if (kLightShadowData >= 0)
+                    builtins.SetVectorParam(kLightShadowData, strength, fade.y, 0.0f, 0.0f);
+            }
             device.SetDepthState(inside ? insideDepth : volumeDepth);
             device.SetRasterState(inside ? cullFront : cullBack);
             DrawLightVolume(device, camera, active, *channels, asQuad);
@@ -512,6 +564,10 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             drawLight(lights.lights[0]);
         device.SetStencilState(StencilState(device, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep), 0);
     }
+    if (lightmapsMode == 1)
+        builtins.SetVectorParam(kShaderVecLightmapFade, fade.x, fade.y, fade.z, fade.w);
+    else
+        builtins.SetVectorParam(kShaderVecLightmapFade, fade.x, fade.y, 1.0f, 1.0f);
     if (lightBuffer == nullptr)
     {
         // No light drew: a small cleared buffer stands in.
@@ -542,7 +598,21 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         {
             if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassFinal)
                 continue;
-            SetSHShaderConstants(sh);
+            float objectSH[9][3];
+            std::copy(&sh[0][0], &sh[0][0] + 27, &objectSH[0][0]);
+            if (probesExist && usesProbes(record))
+            {
+                float coefficients[27];
+                float weights[4];
+                int index = -1;
+                Renderer* renderer = probeRenderer(record);
+                probes->GetInterpolatedLightProbe(renderer->GetLightProbeInterpolationPosition(node.worldAABB.m_Center), renderer, coefficients, index,
+                                                  weights);
+                for (int k = 0; k < 9; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        objectSH[k][c] += coefficients[k * 3 + c];
+            }
+            SetSHShaderConstants(objectSH);
             const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
             if (channels == nullptr)
                 continue;

@@ -29,6 +29,10 @@ uint32_t ExcludedLayerStencilBits(const LightLayerData& layers, uint32_t culling
 // lightmapped (bit 6), beyond the shadow distance (bit 5), and its layer's
 // bit (0-3).
 uint32_t PrePassBaseStencilReference(bool lightmapped, bool beyondShadowDistance, int layerStencilBit);
+// Whether the base pass clears bit 6 of an object: lightmapped, or lit by
+// the scene's light probes (when probes exist and the lightmaps are not
+// dual); intermediate renderers never count as using probes.
+bool PrePassClearsRealtimeBit(bool lightmapped, bool probesExist, int lightmapsMode, bool rendererUsesProbes);
 
 // One lighting pass's stencil test for a light: equal against `reference`
 // under `readMask`; `writeMask` and the zeroing operation clear the volume

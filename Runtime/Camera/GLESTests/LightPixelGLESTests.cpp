@@ -66,6 +66,7 @@
 #include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "Tools/DataBuilder/LightSceneBuilder.h"
 #include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/TimeManager.h"
@@ -797,7 +798,9 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     point.position = Vector3f(0.3f, 0.2f, -1.0f);
     point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
     point.range = 3.0f;
-    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, {}, false, true);
+    // Light probes in the scene, which the quad does not use at first.
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddUniformLightProbes(builder, kScene, ColorRGBAf(0.2f, 0.2f, 0.2f, 1)), nullptr); },
+                 false, true);
     const Light* light = FindLight("Point");
     ASSERT_NE(light, nullptr);
     ASSERT_EQ(OnlyCameraPath(), 2);
@@ -849,6 +852,57 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     EXPECT_TRUE(has({GL_NOTEQUAL, 0xC8, 0xFF, 0x10}));
     EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x98, 0x10}));
     EXPECT_TRUE(PixelsAre(excludedImage, std::vector<uint8_t>(size_t(kSize * kSize * 4), 255), "prepass-excluded-layer"));
+    // A quad lit by the light probes clears bit 6 as a lightmapped one does;
+    // the realtime light still lights it. Under dual lightmaps probes leave
+    // the bit set.
+    FindLight("Point")->SetCullingMask(~0u);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    auto* quad = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(quad, nullptr);
+    quad->m_UseLightProbes = true;
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    ASSERT_NE(lightmaps, nullptr);
+    ASSERT_NE(GetLightProbes(), nullptr);
+    const int savedMode = lightmaps->GetLightmapsMode();
+    lightmaps->SetLightmapsMode(0);
+    std::vector<uint8_t> probeImage;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        probeImage = ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0x80, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xA0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_FALSE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}));
+    EXPECT_TRUE(PixelsAre(probeImage, expected, "prepass-probes"));
+    lightmaps->SetLightmapsMode(1);
+    {
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    // A baked light of the automatic mode under dual lightmaps lights in
+    // two passes: the realtime pixels, then the lightmapped ones within the
+    // shadow distance (which it must lie within to be drawn); its volume is
+    // not marked.
+    Light* baked = FindLight("Point");
+    baked->SetActuallyLightmapped(true);
+    {
+        QualityShadowsScope quality;
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_EQUAL, 0xC0, 0xC0, 0}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x80, 0xE0, 0}));
+    EXPECT_FALSE(has({GL_ALWAYS, 0xC0, 0xFF, 0x10}));
+    baked->SetActuallyLightmapped(false);
+    lightmaps->SetLightmapsMode(savedMode);
 }
 
 // The data builder's light volumes: the two spheres hold the unit sphere
