@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Camera/ShadowCulling.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
@@ -380,6 +383,10 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     const bool clearNothing = camera.GetClearFlags() == 4;
     const float shadowDistance = cull != nullptr && cull->shadowCullData != nullptr ? cull->shadowCullData->shadowDistance : 0.0f;
     const DeviceStencilState* baseStencil = StencilState(device, 0xFF, 0xEF, kFuncAlways, kStencilOpReplace, kStencilOpKeep);
+    // The boxes of the objects that receive shadows inside the shadow range.
+    const ShadowCullData* shadowCull = cull != nullptr && cull->shadowCullData != nullptr && cull->shadowCullData->valid ? cull->shadowCullData.get() : nullptr;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f receiverMin(inf, inf, inf), receiverMax(-inf, -inf, -inf);
     auto drawBase = [&](bool withStencil) {
         device.SetViewMatrix(view.GetPtr());
         for (int i : drawn)
@@ -392,6 +399,12 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             const Vector3f& e = node.worldAABB.m_Extent;
             const float reach = std::fabs(view.Get(2, 0)) * e.x + std::fabs(view.Get(2, 1)) * e.y + std::fabs(view.Get(2, 2)) * e.z;
             const bool beyond = record.viewDepth - reach > shadowDistance;
+            if (withStencil && node.renderer->m_ReceiveShadows && shadowCull != nullptr && IsInShadowRange(*shadowCull, node.worldAABB))
+            {
+                const Vector3f a = node.worldAABB.GetMin(), b = node.worldAABB.GetMax();
+                receiverMin = Vector3f(std::min(receiverMin.x, a.x), std::min(receiverMin.y, a.y), std::min(receiverMin.z, a.z));
+                receiverMax = Vector3f(std::max(receiverMax.x, b.x), std::max(receiverMax.y, b.y), std::max(receiverMax.z, b.z));
+            }
             const int layer = node.renderer->GetLayer();
             const bool clearsBit6 = PrePassClearsRealtimeBit(LightmappedRecord(record), probesExist, lightmapsMode, usesProbes(record));
             const uint32_t ref = PrePassBaseStencilReference(clearsBit6, beyond, layer >= 0 && layer < 32 ? layers.stencilBit[layer] : -1);
@@ -467,6 +480,16 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     noColour.renderTargetWriteMask = 0;
     const DeviceBlendState* noColourState = device.CreateBlendState(noColour);
     static const int kLightShadowData = BuiltinVectorSlot("_LightShadowData");
+    // Shadows of the lights, as the quality level allows.
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    const int qualityShadows = level != nullptr ? level->shadows : 0;
+    const bool shadowsOn = shadowCull != nullptr && ShadowsEnabledForFrame();
+    const bool soft = SoftShadowsAllowed();
+    const DeviceStencilState* neutralStencil = StencilState(device, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep);
+    float cameraProjection[16];
+    std::copy(device.GetProjectionMatrix(), device.GetProjectionMatrix() + 16, cameraProjection);
+    SetShadowKeywordsOff();
     auto drawLight = [&](const ActiveLight& active) {
         const Light& light = *active.light;
         if (lightBuffer == nullptr)
@@ -513,6 +536,40 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                 DrawLightVolume(device, camera, active, *channels, asQuad);
             }
         }
+        // The light's shadow map, read by the lighting passes.
+        RenderTexture* shadowMap = nullptr;
+        if (light.GetShadows() != 0 && shadowsOn && receiverMin.x <= receiverMax.x)
+        {
+            const int shadowType = qualityShadows == 1 ? 1 : light.GetShadows();
+            SetShadowKeywordsForLight(active.lightType, shadowType, false, soft);
+            device.SetViewMatrix(view.GetPtr());
+            device.SetStencilState(neutralStencil, 0);
+            const Vector3f pad(0.01f, 0.01f, 0.01f);
+            const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
+            Matrix4x4f worldToShadow;
+            worldToShadow.SetIdentity();
+            shadowMap = RenderShadowMapForLight(*shadowCull, active, receivers, worldToShadow);
+            if (shadowMap != nullptr)
+            {
+                SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
+                if (kLightShadowData >= 0)
+                    builtins.SetVectorParam(kLightShadowData, 1.0f - light.GetShadowStrength(), 0.0f, 0.0f, 0.0f);
+                // The directional light's map is read directly, as the
+                // forward loop does.
+                if (active.lightType == Light::kDirectional)
+                    SetShadowKeywordsForLight(active.lightType, shadowType, true, soft);
+                // Back to the light buffer and the camera's matrices.
+                RenderSurfaceHandle colour = lightBuffer->GetColorSurface();
+                RenderTexture* textures[1] = {lightBuffer};
+                RenderTexture::SetActiveBuffers(1, &colour, normals->GetDepthSurface(), textures, 0, -1, 0);
+                device.SetViewport(0, 0, width, height);
+                device.SetProjectionMatrix(cameraProjection);
+                device.SetViewMatrix(view.GetPtr());
+                device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
+            }
+            else
+                SetShadowKeywordsOff();
+        }
         LightPassStencil passes[2];
         const int count = GetLightPassStencils(lightmapMode, lightmapsMode == 1, excluded, mark, passes);
         const bool inside = active.intersectsNear && !active.intersectsFar && spotOrPoint;
@@ -552,6 +609,9 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             device.SetRasterState(inside ? cullFront : cullBack);
             DrawLightVolume(device, camera, active, *channels, asQuad);
         }
+        if (shadowMap != nullptr)
+            ReleaseTemporaryRenderTexture(shadowMap);
+        SetShadowKeywordsOff();
     };
     if (lighting != nullptr)
     {

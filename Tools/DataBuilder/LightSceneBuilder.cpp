@@ -19,6 +19,7 @@
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/ShadowShaderText.h"
 
 namespace
 {
@@ -82,33 +83,12 @@ const char* const kShadowES3Native =
     "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0);\n"
     "  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, s.xyz)); }\n";
 const char* const kNoShadow = "highp float Shadow(highp vec3 p) { return 1.0; }\n";
-// A spot light's shadow: the receiver's depth in the light's perspective
-// map.
-const char* const kSpotShadowES2Depth =
-    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\nuniform highp sampler2D _ShadowMapTexture;\n"
-    "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0); s.xyz /= s.w;\n"
-    "  return texture2D(_ShadowMapTexture, s.xy).r < s.z ? _LightShadowData.x : 1.0; }\n";
-const char* const kSpotShadowES2Native =
-    "#ifdef GL_EXT_shadow_samplers\n#extension GL_EXT_shadow_samplers : enable\n"
-    "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
-    "highp float ShadowSample(highp vec4 s) { return shadow2DProjEXT(_ShadowMapTexture, s); }\n"
-    "#else\nuniform highp sampler2D _ShadowMapTexture;\n"
-    "highp float ShadowSample(highp vec4 s) { return texture2D(_ShadowMapTexture, s.xy / s.w).r < s.z / s.w ? 0.0 : 1.0; }\n#endif\n"
-    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\n"
-    "highp float Shadow(highp vec3 p) { return mix(_LightShadowData.x, 1.0, ShadowSample(_World2Shadow * vec4(p, 1.0))); }\n";
-const char* const kSpotShadowES3Native =
-    "uniform highp mat4 _World2Shadow;\nuniform highp vec4 _LightShadowData;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
-    "highp float Shadow(highp vec3 p) { return mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, _World2Shadow * vec4(p, 1.0))); }\n";
-// A point light's shadow: the distance to the light over its range against
-// the nearest caster's, read from the cube map in the direction away from
-// the light.
-#define TEVLO_POINT_SHADOW(SAMPLE)                                                                                                  \
-    "uniform highp vec4 _LightPositionRange;\nuniform highp vec4 _LightShadowData;\nuniform highp samplerCube _ShadowMapTexture;\n" \
-    "highp float Shadow(highp vec3 p) { highp vec3 v = p - _LightPositionRange.xyz; highp float d = length(v) * _LightPositionRange.w;\n" \
-    "  highp float stored = dot(" SAMPLE "(_ShadowMapTexture, v), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"     \
-    "  return stored < d * 0.98 ? _LightShadowData.x : 1.0; }\n"
-const char* const kPointShadowES2 = TEVLO_POINT_SHADOW("textureCube");
-const char* const kPointShadowES3 = TEVLO_POINT_SHADOW("texture");
+// Spot and point light shadows of the additional pass.
+const char* const kSpotShadowES2Depth = kShadowMapES2Depth;
+const char* const kSpotShadowES2Native = kShadowMapES2Native;
+const char* const kSpotShadowES3Native = kShadowMapES3Native;
+const char* const kPointShadowES2 = kCubeShadowES2;
+const char* const kPointShadowES3 = kCubeShadowES3;
 
 std::string SubProgram(bool es3, const char* keywords, const char* shadow, const char* colour)
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/ShadowShaderText.h"
 
 namespace
 {
@@ -136,58 +137,51 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
 }
 )glsl";
 
+// One program of the lighting pass for a device language and a set of
+// shadow keywords (none: unshadowed).
+std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow)
+{
+    std::string s = std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { ";
+    if (keywords != nullptr)
+        s += std::string("Keywords { ") + keywords + " } ";
+    s += es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n";
+    s += "#ifdef VERTEX\n";
+    s += es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
+             : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
+    s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+    s += kPrePassLightingFunctions;
+    s += shadow;
+    s += es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+             : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+    s += "void main() {\n"
+         "  highp vec2 ndc = screen.xy / screen.w;\n"
+         "  highp vec2 uv = ndc * 0.5 + 0.5;\n"
+         "  highp vec3 wpos = WorldPosition(ndc, TEX(_CameraDepthTexture, uv).r);\n"
+         "  highp vec3 n = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+         "  OUTPUT = vec4(exp2(-Light(wpos, n) * Shadow(wpos)), 1.0);\n"
+         "}\n#endif\n\" }\n";
+    return s;
+}
+
+// The light's diffuse term from the normals and depth buffers, multiplied
+// into the light buffer as 2^-light; with the shadow of a directional or
+// spot light's map or a point light's cube map.
 std::string MakePrePassLightingShader()
 {
-    const std::string functions = kPrePassLightingFunctions;
-    return std::string(R"shader(Shader "Hidden/Internal-PrePassLighting" {
-  SubShader {
-    Pass {
-      ZWrite Off Fog { Mode Off }
-      Blend DstColor Zero
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
-varying highp vec4 screen;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
-#endif
-#ifdef FRAGMENT
-)shader") + functions + R"shader(varying highp vec4 screen;
-void main() {
-  highp vec2 ndc = screen.xy / screen.w;
-  highp vec2 uv = ndc * 0.5 + 0.5;
-  highp vec3 wpos = WorldPosition(ndc, texture2D(_CameraDepthTexture, uv).r);
-  highp vec3 n = texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
-  gl_FragColor = vec4(exp2(-Light(wpos, n)), 1.0);
-}
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
-out highp vec4 screen;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
-#endif
-#ifdef FRAGMENT
-)shader" + functions + R"shader(in highp vec4 screen;
-out mediump vec4 _glesFragColor;
-void main() {
-  highp vec2 ndc = screen.xy / screen.w;
-  highp vec2 uv = ndc * 0.5 + 0.5;
-  highp vec3 wpos = WorldPosition(ndc, texture(_CameraDepthTexture, uv).r);
-  highp vec3 n = texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
-  _glesFragColor = vec4(exp2(-Light(wpos, n)), 1.0);
-}
-#endif
-" }
-      }
+    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n  SubShader {\n    Pass {\n      ZWrite Off Fog { Mode Off }\n"
+                    "      Blend DstColor Zero\n      Program \"vp\" {\n";
+    s += PrePassLightingProgram(false, nullptr, kNoShadowText);
+    s += PrePassLightingProgram(true, nullptr, kNoShadowText);
+    for (const char* kind : {"\"SHADOWS_DEPTH\"", "\"SHADOWS_SCREEN\""})
+    {
+        s += PrePassLightingProgram(false, kind, kShadowMapES2Depth);
+        s += PrePassLightingProgram(false, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES2Native);
+        s += PrePassLightingProgram(true, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES3Native);
     }
-  }
-  Fallback Off
-}
-)shader";
+    s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2);
+    s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3);
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
 }
 } // namespace
 

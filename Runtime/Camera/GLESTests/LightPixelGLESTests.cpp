@@ -215,6 +215,9 @@ protected:
                                              << "-actual.png and -expected.png";
     }
 
+    // The pre-pass lighting step's shadows of a spot or point light.
+    void PrePassShadowCase(int type);
+
     static int OnlyCameraPath()
     {
         std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
@@ -904,6 +907,121 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     baked->SetActuallyLightmapped(false);
     lightmaps->SetLightmapsMode(savedMode);
 }
+
+// The pre-pass lighting step renders a shadowed spot or point light's map
+// and its lighting passes read it: the light buffer (shown as it is by the
+// quad's final pass) stays white where the cube hides the light, and the
+// cube itself, drawn forward, is lit. Edges as in the forward shadow tests:
+// at most 1 % of the pixels off by more than 2, the shadow's centre and a
+// lit point exact.
+void LightPixels::PrePassShadowCase(int type)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    {
+        QualityShadowsScope quality;
+        LightSceneObject lamp;
+        lamp.name = "Lamp";
+        lamp.type = type;
+        lamp.position = Vector3f(0.1f, -0.1f, -2.0f);
+        lamp.range = 6.0f;
+        lamp.spotAngle = 100.0f;
+        lamp.intensity = 1.5f;
+        lamp.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+        lamp.renderMode = Light::kRenderImportant;
+        lamp.shadows = 1;
+        lamp.shadowBias = 0.002f;
+        BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {lamp}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); },
+                     false, true);
+        const Light* light = FindLight("Lamp");
+        ASSERT_NE(light, nullptr);
+        ASSERT_EQ(OnlyCameraPath(), 2);
+        RenderFrame();
+        const std::vector<uint8_t> actual = ReadScreen();
+        const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+        const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+        std::vector<uint8_t> expected(actual.size(), 255);
+        int shadowX = 0, shadowY = 0, shadowCount = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+                const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+                uint8_t* out = &expected[size_t((y * kSize + x) * 4)];
+                if (onCube)
+                {
+                    p.z = mn.z;
+                    const Vector3f lit = LightAt(*light, p);
+                    const float amb = LitSceneLayout::kAmbient;
+                    const float rgb[3] = {cubeAlbedo.r * (amb + lit.x), cubeAlbedo.g * (amb + lit.y), cubeAlbedo.b * (amb + lit.z)};
+                    for (int ch = 0; ch < 3; ++ch)
+                        out[ch] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    continue;
+                }
+                const Vector3f toPoint = p - light->GetWorldPosition();
+                if (RayHitsBox(p, toPoint / Magnitude(toPoint), mn, mx))
+                {
+                    shadowX += x, shadowY += y, ++shadowCount;
+                    continue;
+                }
+                const Vector3f lit = LightAt(*light, p);
+                const float k[3] = {lit.x, lit.y, lit.z};
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = uint8_t(std::exp2(-k[ch]) * 255.0f + 0.5f);
+            }
+        ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+        int off = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t ch = 0; ch < 3; ++ch)
+                if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+                {
+                    ++off;
+                    break;
+                }
+        const size_t centre = size_t(((shadowY / shadowCount) * kSize + shadowX / shadowCount) * 4);
+        const size_t litPoint = size_t((4 * kSize + kSize - 4) * 4);
+        bool points = true;
+        for (size_t ch = 0; ch < 3; ++ch)
+            points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                     std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
+        if (off > kSize * kSize / 100 || !points)
+        {
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : "prepass-point-shadow")) << off << " pixels off";
+        }
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
+TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 
 // The data builder's light volumes: the two spheres hold the unit sphere
 // (every face at least 1 from the centre, the nearest exactly 1), the
