@@ -86,6 +86,9 @@ public:
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     int GetRenderingPath() const { return m_RenderingPath; }
+    // Whether the camera asks for high-dynamic-range buffers.
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     float GetAspect() const { return m_Aspect; }

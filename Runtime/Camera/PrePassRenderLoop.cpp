@@ -33,6 +33,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Textures/RenderTexturePool.h"
@@ -300,6 +301,13 @@ LightPassStencil GetLightVolumeMarkStencil(uint32_t excludedBits)
 
 const char* PointLightVolumeMeshName(float screenRectHeight) { return screenRectHeight <= 0.25f ? "icosahedron.fbx" : "icosphere.fbx"; }
 
+bool PrePassUsesHDR(const Camera& camera)
+{
+    if (!camera.GetHDR() || !IsGfxDevice())
+        return false;
+    return gGraphicsCaps.IsRenderTextureFormatSupported(GetGfxDevice().GetDefaultHDRRenderTextureFormat());
+}
+
 bool PrePassSupportedByDevice()
 {
     return IsGfxDevice() && gGraphicsCaps.hasRenderTexture && gGraphicsCaps.hasPackedDepthStencil && gGraphicsCaps.hasNativeDepthTexture &&
@@ -454,7 +462,9 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         globals->SetVectorXYZW(kScreenShape, hh * camera.GetAspect(), hh, camera.GetOrthographic() ? 1.0f : 0.0f, 0.0f);
         globals->SetVectorXYZW(kDepthRange, n, f, 0.0f, 0.0f);
     }
-    const bool hdr = false;
+    // High dynamic range: the light buffer in the device's HDR format,
+    // summing the lights linearly.
+    const bool hdr = PrePassUsesHDR(camera);
     const float clearWhite[4] = {1, 1, 1, 1};
     const DeviceDepthState* volumeDepth = nullptr;
     const DeviceDepthState* insideDepth = nullptr;
@@ -631,7 +641,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     if (lightBuffer == nullptr)
     {
         // No light drew: a small cleared buffer stands in.
-        lightBuffer = TakeTemporary(loop, 16, 16, kRTDepthNone, kRTFormatCodeARGB32);
+        lightBuffer = TakeTemporary(loop, 16, 16, kRTDepthNone, hdr ? kRTFormatCodeDefaultHDR : kRTFormatCodeARGB32);
         if (lightBuffer != nullptr)
         {
             RenderTexture::SetActive(lightBuffer);
@@ -643,6 +653,11 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     RenderTexture::SetActive(cameraTarget);
     camera.Clear(true);
     globals->SetTexture(kLightBuffer, lightBuffer);
+    static const int kHDRKeyword = ShaderKeywordMap::FindOrCreate("HDR_LIGHT_PREPASS_ON");
+    if (hdr)
+        g_CurrentShaderKeywords.Enable(kHDRKeyword);
+    else
+        g_CurrentShaderKeywords.Disable(kHDRKeyword);
     device.SetViewMatrix(view.GetPtr());
     float sh[9][3] = {};
     sh[0][0] = ambient.r * 3.5449078f;
@@ -680,5 +695,6 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             node.renderer->Render(record.subsetIndex, *channels);
         }
     }
+    g_CurrentShaderKeywords.Disable(kHDRKeyword);
     device.SetViewMatrix(view.GetPtr());
 }

@@ -55,6 +55,11 @@ LightPassStencil GetLightVolumeMarkStencil(uint32_t excludedBits);
 // "icosahedron.fbx" up to 0.25, "icosphere.fbx" above.
 const char* PointLightVolumeMeshName(float screenRectHeight);
 
+class Camera;
+// Whether a deferred-lighting camera renders with high dynamic range: it
+// asks for it and the device renders into its HDR format.
+bool PrePassUsesHDR(const Camera& camera);
+
 // Whether the light pre-pass path can run on the device: render textures
 // with packed depth and stencil, depth textures, the lighting shader.
 bool PrePassSupportedByDevice();

@@ -139,7 +139,7 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
 
 // One program of the lighting pass for a device language and a set of
 // shadow keywords (none: unshadowed).
-std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow)
+std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow, bool hdr)
 {
     std::string s = std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { ";
     if (keywords != nullptr)
@@ -158,29 +158,35 @@ std::string PrePassLightingProgram(bool es3, const char* keywords, const char* s
          "  highp vec2 uv = ndc * 0.5 + 0.5;\n"
          "  highp vec3 wpos = WorldPosition(ndc, TEX(_CameraDepthTexture, uv).r);\n"
          "  highp vec3 n = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
-         "  OUTPUT = vec4(exp2(-Light(wpos, n) * Shadow(wpos)), 1.0);\n"
+         + std::string(hdr ? "  OUTPUT = vec4(Light(wpos, n) * Shadow(wpos), 1.0);\n" : "  OUTPUT = vec4(exp2(-Light(wpos, n) * Shadow(wpos)), 1.0);\n") +
          "}\n#endif\n\" }\n";
     return s;
 }
 
 // The light's diffuse term from the normals and depth buffers, multiplied
-// into the light buffer as 2^-light; with the shadow of a directional or
-// spot light's map or a point light's cube map.
+// into the light buffer as 2^-light (pass 0) or, for a high-dynamic-range
+// camera, added to it as it is (pass 1); with the shadow of a directional
+// or spot light's map or a point light's cube map.
 std::string MakePrePassLightingShader()
 {
-    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n  SubShader {\n    Pass {\n      ZWrite Off Fog { Mode Off }\n"
-                    "      Blend DstColor Zero\n      Program \"vp\" {\n";
-    s += PrePassLightingProgram(false, nullptr, kNoShadowText);
-    s += PrePassLightingProgram(true, nullptr, kNoShadowText);
-    for (const char* kind : {"\"SHADOWS_DEPTH\"", "\"SHADOWS_SCREEN\""})
+    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n  SubShader {\n";
+    for (int hdr = 0; hdr < 2; ++hdr)
     {
-        s += PrePassLightingProgram(false, kind, kShadowMapES2Depth);
-        s += PrePassLightingProgram(false, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES2Native);
-        s += PrePassLightingProgram(true, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES3Native);
+        s += std::string("    Pass {\n      ZWrite Off Fog { Mode Off }\n      ") + (hdr ? "Blend One One" : "Blend DstColor Zero") +
+             "\n      Program \"vp\" {\n";
+        s += PrePassLightingProgram(false, nullptr, kNoShadowText, hdr);
+        s += PrePassLightingProgram(true, nullptr, kNoShadowText, hdr);
+        for (const char* kind : {"\"SHADOWS_DEPTH\"", "\"SHADOWS_SCREEN\""})
+        {
+            s += PrePassLightingProgram(false, kind, kShadowMapES2Depth, hdr);
+            s += PrePassLightingProgram(false, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES2Native, hdr);
+            s += PrePassLightingProgram(true, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES3Native, hdr);
+        }
+        s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2, hdr);
+        s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3, hdr);
+        s += "      }\n    }\n";
     }
-    s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2);
-    s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3);
-    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    s += "  }\n  Fallback Off\n}\n";
     return s;
 }
 } // namespace

@@ -18,6 +18,8 @@ Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName
 
 // The pre-pass loop's hidden shaders in our own shader text, in the default
 // resources: "Hidden/Internal-PrePassLighting" (one light's diffuse term
-// from the normals and depth buffers, multiplied into the light buffer).
+// from the normals and depth buffers, multiplied into the light buffer as
+// 2^-light, or added as it is in its second pass for high-dynamic-range
+// cameras; with shadow variants for directional, spot and point lights).
 void AddPrePassShaderData(DataFolderBuilder& builder);
 std::string GetPrePassLightingShaderText();

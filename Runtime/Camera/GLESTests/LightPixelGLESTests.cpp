@@ -1020,6 +1020,73 @@ void LightPixels::PrePassShadowCase(int type)
     }
 }
 
+// A high-dynamic-range deferred-lighting camera sums the light linearly
+// in a light buffer of the device's HDR format (its lighting material's
+// second pass), so the quad's final pass shows the light itself.
+TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    point.intensity = 2.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder&) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]))->SetHDR(true);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_TRUE(cameras[0]->GetHDR());
+    if (!PrePassUsesHDR(*cameras[0]))
+        GTEST_SKIP() << "the device renders into no HDR format";
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            const Vector3f lit = LightAt(*light, p);
+            const float k[3] = {lit.x, lit.y, lit.z};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(k[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-hdr"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+}
+
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 
