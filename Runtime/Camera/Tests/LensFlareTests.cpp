@@ -14,6 +14,11 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Transfer/ByteVector.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
 
 namespace
 {
@@ -299,5 +304,68 @@ TEST_F(LensFlareTest, FlareLayerRegistersItsCamera)
     EXPECT_NE(GetFlareManager().GetVisibilities(camera), nullptr);
     DestroyObjectChecked(layer, true);
     EXPECT_EQ(GetFlareManager().GetVisibilities(camera), nullptr);
+}
+// A flare read back from its bytes keeps its elements; cut short at any
+// length, or with an element count far beyond its bytes, it reads without
+// overrunning and keeps no more elements than the bytes hold.
+TEST_F(LensFlareTest, FlareBytesReadBackAndTruncatedDataIsSafe)
+{
+    Flare* source = MakeFlare();
+    ASSERT_NE(source, nullptr);
+    FlareElement a;
+    a.m_ImageIndex = 3;
+    a.m_Position = 2.0f;
+    a.m_Color = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);
+    a.m_Rotate = true;
+    FlareElement b;
+    b.m_Fade = false;
+    source->SetElements({a, b});
+    source->SetTextureLayout(3);
+    source->SetUseFog(false);
+    ByteVector bytes;
+    {
+        MemoryCacheWriter storage(bytes);
+        BinaryWriteTransfer write;
+        write.GetCachedWriter().InitWrite(storage);
+        source->Transfer(write);
+        write.GetCachedWriter().CompleteWriting();
+    }
+    auto read = [&](const ByteVector& data, Flare& into) {
+        MemoryCacheReader storage(data);
+        BinaryReadTransfer transfer;
+        transfer.GetCachedReader().InitRead(storage, 0, data.size());
+        into.Transfer(transfer);
+        transfer.GetCachedReader().EndRead();
+        into.AwakeFromLoad(kDidLoadFromDisk);
+    };
+    Flare* copy = MakeFlare();
+    ASSERT_NE(copy, nullptr);
+    read(bytes, *copy);
+    ASSERT_EQ(copy->GetElements().size(), 2u);
+    EXPECT_EQ(copy->GetElements()[0].m_ImageIndex, 3u);
+    EXPECT_EQ(copy->GetElements()[0].m_Position, 2.0f);
+    EXPECT_TRUE(copy->GetElements()[0].m_Rotate);
+    EXPECT_FALSE(copy->GetElements()[1].m_Fade);
+    EXPECT_EQ(copy->GetTextureLayout(), 3);
+    EXPECT_FALSE(copy->GetUseFog());
+    // Every shorter prefix reads without running past its end.
+    for (size_t n = 0; n < bytes.size(); ++n)
+    {
+        ByteVector cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+        Flare* partial = MakeFlare();
+        ASSERT_NE(partial, nullptr);
+        read(cut, *partial);
+        EXPECT_LE(partial->GetElements().size(), 2u) << n;
+    }
+    // The element count is the word after the name, texture reference and
+    // layout: a huge count over the same bytes keeps at most what is there.
+    ByteVector huge = bytes;
+    const size_t countAt = bytes.size() - 4 - 2 * 32 - 4;
+    ASSERT_EQ(huge[countAt], 2u);
+    huge[countAt] = 0xFF, huge[countAt + 1] = 0xFF, huge[countAt + 2] = 0xFF, huge[countAt + 3] = 0x7F;
+    Flare* broken = MakeFlare();
+    ASSERT_NE(broken, nullptr);
+    read(huge, *broken);
+    EXPECT_LE(broken->GetElements().size(), 2u);
 }
 } // namespace
