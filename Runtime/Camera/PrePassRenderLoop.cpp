@@ -25,6 +25,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/RendererBatcher.h"
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Objects/GameObject.h"
@@ -53,6 +54,64 @@ constexpr uint32_t kStencilBeyondShadows = 0x20;
 constexpr uint32_t kStencilVolumeMark = 0x10;
 
 bool LightmappedRecord(const RenderObjectData& r) { return r.lightmapIndex >= 0 && r.lightmapIndex < 254; }
+
+// What consecutive statically batched objects must share to stay in one
+// batch of the base or the final pass.
+struct PrePassBatchState
+{
+    int32_t staticBatchKey = 0;
+    int transformType = 0;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    float inverseScale = 1.0f;
+    float lodFade = 0.0f;
+    uint32_t propertiesHash = 0;
+    int lightmapIndex = 255;
+    Vector4f lightmapTilingOffset{1, 1, 0, 0};
+    // Lit by the light probes: each such object has harmonics of its own.
+    bool usesProbes = false;
+};
+
+PrePassBatchState MakePrePassBatchState(const RenderObjectData& record, int subShader, bool usesProbes)
+{
+    const VisibleNode& node = *record.visibleNode;
+    PrePassBatchState s;
+    s.staticBatchKey = record.staticBatchKey;
+    s.transformType = node.transformType;
+    s.material = record.material;
+    s.shader = record.shader;
+    s.subShader = subShader;
+    s.inverseScale = node.inverseScale;
+    s.lodFade = node.lodFade;
+    s.propertiesHash = node.renderer->GetCustomPropertiesHash();
+    s.lightmapIndex = record.lightmapIndex;
+    s.lightmapTilingOffset = node.renderer->m_LightmapTilingOffset;
+    s.usesProbes = usesProbes;
+    return s;
+}
+
+// The base pass keeps a batch across statically batched objects of equal
+// transform type, material, shader, subshader, inverse scale, LOD fade
+// (within a sixteenth) and property block.
+bool BaseBatchContinues(const PrePassBatchState& a, const PrePassBatchState& b)
+{
+    return a.staticBatchKey != 0 && b.staticBatchKey != 0 && a.transformType == b.transformType && a.material == b.material &&
+           a.shader == b.shader && a.subShader == b.subShader && std::fabs(a.inverseScale - b.inverseScale) <= 0.000001f &&
+           std::fabs(a.lodFade - b.lodFade) <= 0.0625f && a.propertiesHash == b.propertiesHash;
+}
+
+// The final pass also needs equal lightmaps, and LOD fades within a
+// millionth; objects lit by the probes never share a batch, since the
+// harmonics are set once per batch.
+bool FinalBatchContinues(const PrePassBatchState& a, const PrePassBatchState& b)
+{
+    return a.staticBatchKey != 0 && b.staticBatchKey != 0 && !a.usesProbes && !b.usesProbes && a.transformType == b.transformType &&
+           a.material == b.material && a.shader == b.shader &&
+           a.subShader == b.subShader && a.lightmapIndex == b.lightmapIndex && a.lightmapTilingOffset == b.lightmapTilingOffset &&
+           a.propertiesHash == b.propertiesHash && std::fabs(a.inverseScale - b.inverseScale) <= 0.000001f &&
+           std::fabs(a.lodFade - b.lodFade) <= 0.000001f;
+}
 
 // Pre-pass order: sorting layer, sorting order, queue, lightmap, static
 // batch key (higher first), material, distance (higher first), distance
@@ -395,8 +454,16 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     const ShadowCullData* shadowCull = cull != nullptr && cull->shadowCullData != nullptr && cull->shadowCullData->valid ? cull->shadowCullData.get() : nullptr;
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f receiverMin(inf, inf, inf), receiverMax(-inf, -inf, -inf);
+    // The base pass into the normals buffer goes through the batcher; the
+    // base passes into the depth texture draw one by one.
+    RendererBatcher batcher;
     auto drawBase = [&](bool withStencil) {
         device.SetViewMatrix(view.GetPtr());
+        PrePassBatchState previous;
+        bool havePrevious = false;
+        int lastPass = -1;
+        uint32_t lastRef = 0;
+        const ChannelBindings* batchChannels = nullptr;
         for (int i : drawn)
         {
             const RenderObjectData& record = opaque[size_t(i)];
@@ -416,20 +483,51 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             const int layer = node.renderer->GetLayer();
             const bool clearsBit6 = PrePassClearsRealtimeBit(LightmappedRecord(record), probesExist, lightmapsMode, usesProbes(record));
             const uint32_t ref = PrePassBaseStencilReference(clearsBit6, beyond, layer >= 0 && layer < 32 ? layers.stencilBit[layer] : -1);
-            SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+            if (!withStencil)
+            {
+                SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+                for (int p = 0; p < sub.GetPassCount(); ++p)
+                {
+                    if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassBase)
+                        continue;
+                    const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+                    if (channels == nullptr)
+                        continue;
+                    SetupObjectMatrix(node.worldMatrix, node.transformType);
+                    node.renderer->Render(record.subsetIndex, *channels);
+                }
+                continue;
+            }
+            const PrePassBatchState state = MakePrePassBatchState(record, subShaders[size_t(i)], false);
+            const bool sameBatch = havePrevious && BaseBatchContinues(previous, state);
+            if (!sameBatch)
+            {
+                batcher.Flush();
+                SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+                lastPass = -1;
+            }
+            previous = state;
+            havePrevious = true;
             for (int p = 0; p < sub.GetPassCount(); ++p)
             {
                 if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassBase)
                     continue;
-                const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
-                if (channels == nullptr)
-                    continue;
-                if (withStencil)
+                if (p != lastPass || ref != lastRef || batchChannels == nullptr)
+                {
+                    batcher.Flush();
+                    // The pass sets its own depth and stencil state: the
+                    // base pass's stencil goes on top.
+                    batchChannels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
                     device.SetStencilState(baseStencil, int32_t(ref));
-                SetupObjectMatrix(node.worldMatrix, node.transformType);
-                node.renderer->Render(record.subsetIndex, *channels);
+                    lastPass = p;
+                    lastRef = ref;
+                }
+                if (batchChannels == nullptr)
+                    continue;
+                batcher.Add(*node.renderer, record.subsetIndex, batchChannels, node.worldMatrix, node.transformType);
             }
         }
+        batcher.Flush();
     };
     RenderTexture::SetActive(normals);
     device.Clear(clearNothing ? kGfxClearColor : kGfxClearAll, clearBlack, 1.0f, 0);
@@ -663,19 +761,41 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     sh[0][0] = ambient.r * 3.5449078f;
     sh[0][1] = ambient.g * 3.5449078f;
     sh[0][2] = ambient.b * 3.5449078f;
+    // Statically batched objects of equal state share a batch; a pass
+    // repeated within a batch is not set up again.
+    PrePassBatchState previous;
+    bool havePrevious = false;
+    int lastPass = -1;
+    const ChannelBindings* batchChannels = nullptr;
     for (int i : drawn)
     {
         const RenderObjectData& record = opaque[size_t(i)];
         const VisibleNode& node = *record.visibleNode;
         const Prismcode::SubShader& sub = record.shader->GetRuntimeShader()->GetSubShader(subShaders[size_t(i)]);
-        SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+        const bool probeLit = probesExist && usesProbes(record);
+        const PrePassBatchState state = MakePrePassBatchState(record, subShaders[size_t(i)], probeLit);
+        const bool sameBatch = havePrevious && FinalBatchContinues(previous, state);
+        if (!sameBatch)
+        {
+            batcher.Flush();
+            SetObjectScaleAndLODFade(device, node.lodFade, node.inverseScale);
+            lastPass = -1;
+        }
+        previous = state;
+        havePrevious = true;
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {
             if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassFinal)
                 continue;
+            if (p == lastPass && batchChannels != nullptr)
+            {
+                batcher.Add(*node.renderer, record.subsetIndex, batchChannels, node.worldMatrix, node.transformType);
+                continue;
+            }
+            batcher.Flush();
             float objectSH[9][3];
             std::copy(&sh[0][0], &sh[0][0] + 27, &objectSH[0][0]);
-            if (probesExist && usesProbes(record))
+            if (probeLit)
             {
                 float coefficients[27];
                 float weights[4];
@@ -688,13 +808,14 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                         objectSH[k][c] += coefficients[k * 3 + c];
             }
             SetSHShaderConstants(objectSH);
-            const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
-            if (channels == nullptr)
+            batchChannels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+            lastPass = p;
+            if (batchChannels == nullptr)
                 continue;
-            SetupObjectMatrix(node.worldMatrix, node.transformType);
-            node.renderer->Render(record.subsetIndex, *channels);
+            batcher.Add(*node.renderer, record.subsetIndex, batchChannels, node.worldMatrix, node.transformType);
         }
     }
+    batcher.Flush();
     g_CurrentShaderKeywords.Disable(kHDRKeyword);
     device.SetViewMatrix(view.GetPtr());
 }

@@ -4,6 +4,7 @@
 // the per-pixel lights, and the image matches the lighting computed here.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -65,6 +66,9 @@
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "Tools/DataBuilder/LightSceneBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Core/ModuleInterfaces.h"
@@ -1085,6 +1089,157 @@ TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-hdr"));
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+}
+
+// The draw calls the device makes (glDrawArrays and glDrawElements), on
+// whichever thread makes them.
+std::atomic<int> g_DrawCalls{0};
+PFNGLDRAWARRAYSPROC g_RealDrawArrays = nullptr;
+PFNGLDRAWELEMENTSPROC g_RealDrawElements = nullptr;
+void GL_APIENTRY CountDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++g_DrawCalls;
+    g_RealDrawArrays(mode, first, count);
+}
+void GL_APIENTRY CountDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    ++g_DrawCalls;
+    g_RealDrawElements(mode, count, type, indices);
+}
+struct DrawCallCountScope
+{
+    DrawCallCountScope()
+    {
+        g_DrawCalls = 0;
+        g_RealDrawArrays = gGL.DrawArrays;
+        g_RealDrawElements = gGL.DrawElements;
+        gGL.DrawArrays = &CountDrawArrays;
+        gGL.DrawElements = &CountDrawElements;
+    }
+    ~DrawCallCountScope()
+    {
+        gGL.DrawArrays = g_RealDrawArrays;
+        gGL.DrawElements = g_RealDrawElements;
+    }
+};
+
+// Two statically batched renderers of one combined mesh (the two halves of
+// a grid over 0..1, drawn in world space) lie on the pre-pass quad, in its
+// material: the base and the final pass each draw them as one batch. A
+// property block on one of them (with a property no pass reads) parts
+// them, which costs exactly one draw call more in each of the two passes;
+// the image is the light buffer of the point light in both frames.
+TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    // The hidden transform static batches are drawn in lives across tests.
+    Renderer::GetStaticBatchFallbackTransform();
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder& builder) {
+        Material* material = nullptr;
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (std::string(m->GetName()) == "Lit Material")
+                    material = m;
+        ASSERT_NE(material, nullptr);
+        Mesh* halves = AddGridMesh(builder, kScene, "Batched Halves", 4, 4, true);
+        ASSERT_NE(halves, nullptr);
+        for (int s = 0; s < 2; ++s)
+        {
+            MeshRenderer* r = AddMeshRendererObject(builder, kScene, "Batched Half", *halves, Vector3f(0, 0, 0), Vector3f(1, 1, 1), {material});
+            ASSERT_NE(r, nullptr);
+            r->SetSubsetIndex(0, s);
+        }
+    }, false, true);
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    std::vector<MeshRenderer*> halves;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* r = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(r->GetGameObject().GetName()) == "Batched Half")
+                halves.push_back(r);
+    ASSERT_EQ(halves.size(), 2u);
+    ASSERT_NE(halves[0]->GetStaticBatchMeshID(), 0);
+    ASSERT_EQ(halves[0]->GetStaticBatchMeshID(), halves[1]->GetStaticBatchMeshID());
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            Vector3f l = light->GetWorldPosition() - p;
+            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
+            l = l / Magnitude(l);
+            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * light->GetIntensity();
+            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+        }
+    RenderFrame();
+    ReadScreen();
+    int batched = 0;
+    std::vector<uint8_t> batchedImage;
+    {
+        DrawCallCountScope count;
+        RenderFrame();
+        // Reading the screen waits for a threaded device's worker.
+        batchedImage = ReadScreen();
+        batched = g_DrawCalls.load();
+    }
+    EXPECT_TRUE(PixelsAre(batchedImage, expected, "prepass-batched"));
+    static const int kUnread = FastPropertyName("_NotReadByAnyPass").index;
+    halves[1]->GetOrCreatePropertyBlock().AddPropertyFloat(kUnread, 1.0f);
+    halves[1]->ComputeCustomPropertiesHash();
+    ASSERT_NE(halves[0]->GetCustomPropertiesHash(), halves[1]->GetCustomPropertiesHash());
+    int parted = 0;
+    std::vector<uint8_t> partedImage;
+    {
+        DrawCallCountScope count;
+        RenderFrame();
+        partedImage = ReadScreen();
+        parted = g_DrawCalls.load();
+    }
+    EXPECT_TRUE(PixelsAre(partedImage, expected, "prepass-parted"));
+    EXPECT_GT(batched, 0);
+    EXPECT_EQ(parted - batched, 2) << batched << " draw calls batched, " << parted << " parted";
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
 }
 
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
