@@ -90,6 +90,15 @@ public:
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
+    // Which camera textures the scene asks for: bit 0 the depth texture,
+    // bit 1 the depth-and-normals texture (run-time only).
+    enum
+    {
+        kDepthTextureModeDepth = 1,
+        kDepthTextureModeDepthNormals = 2
+    };
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode & (kDepthTextureModeDepth | kDepthTextureModeDepthNormals); }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     float GetAspect() const { return m_Aspect; }
     void SetAspect(float aspect);
@@ -187,6 +196,7 @@ private:
     bool m_OcclusionCulling = true;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
+    int m_DepthTextureMode = 0;
 
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable bool m_ProjectionDirty = true;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -148,6 +149,26 @@ Material* PrePassLightingMaterial()
 {
     static int s_Material = 0;
     Shader* shader = PrePassLightingShader();
+    if (shader == nullptr)
+        return nullptr;
+    shader->ParseIfNeeded();
+    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    material = Material::CreateMaterial(shader, 13);
+    s_Material = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+// The material combining the depth texture and the normals buffer into the
+// depth-normals texture, made once per shader and hidden; null without the
+// shader.
+Material* CombineDepthNormalsMaterial()
+{
+    static int s_Material = 0;
+    Shader* shader = Shader::Find("Hidden/Internal-CombineDepthNormals");
+    if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-CombineDepthNormals.shader"));
     if (shader == nullptr)
         return nullptr;
     shader->ParseIfNeeded();
@@ -817,5 +838,20 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     }
     batcher.Flush();
     g_CurrentShaderKeywords.Disable(kHDRKeyword);
+
+    // 9. The depth-normals texture when the camera asks for it, combined
+    // from the depth texture and the normals buffer.
+    if ((camera.GetDepthTextureMode() & Camera::kDepthTextureModeDepthNormals) != 0)
+        if (Material* combine = CombineDepthNormalsMaterial())
+            if (RenderTexture* depthNormals = TakeTemporary(loop, width, height, kRTDepthNone, kRTFormatCodeARGB32))
+            {
+                static const int kDepthNormalsTexture = FastPropertyName("_CameraDepthNormalsTexture").index;
+                const float clearDepthNormals[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+                RenderTexture::SetActive(depthNormals);
+                device.Clear(kGfxClearColor, clearDepthNormals, 1.0f, 0);
+                ImageFilters::Blit(nullptr, depthNormals, combine, -1, false);
+                globals->SetTexture(kDepthNormalsTexture, depthNormals);
+                RenderTexture::SetActive(cameraTarget);
+            }
     device.SetViewMatrix(view.GetPtr());
 }

@@ -69,5 +69,6 @@ bool PrePassSupportedByDevice();
 // accumulated into the light buffer, and a final pass that reads it.
 // Records without a pre-pass subshader go to `leftovers` for the forward
 // loop. Every temporary texture stays with the loop until the camera is
-// done (at most 3 here).
+// done (at most 4 here: the normals buffer, the depth texture, the light
+// buffer and the depth-normals texture).
 void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers);

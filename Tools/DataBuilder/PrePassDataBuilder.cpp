@@ -17,6 +17,7 @@ constexpr int kIcosphereLocalID = 10211;
 constexpr int kIcosahedronLocalID = 10212;
 constexpr int kPyramidLocalID = 10213;
 constexpr int kPrePassLightingLocalID = 63;
+constexpr int kCombineDepthNormalsLocalID = 65;
 
 using Triangle = std::array<int, 3>;
 
@@ -232,7 +233,45 @@ void AddLightVolumeMeshes(DataFolderBuilder& builder)
 
 std::string GetPrePassLightingShaderText() { return MakePrePassLightingShader(); }
 
+std::string GetCombineDepthNormalsShaderText()
+{
+    // Full-screen: the camera-space normal's x and y in red and green (as
+    // n * 0.5 + 0.5), the depth from the near plane's camera distance to the
+    // far plane as 0..1 of the far distance in blue and alpha (high byte,
+    // low byte); pixels the base pass did not draw keep the cleared value.
+    std::string s = "Shader \"Hidden/Internal-CombineDepthNormals\" {\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n" : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec2 uv;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n";
+        s += "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\nuniform highp mat4 _WorldToCamera;\n"
+             "uniform highp vec4 tevlo_PrePassScreen;\nuniform highp vec4 tevlo_PrePassDepthRange;\n" + in + " highp vec2 uv;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() {\n"
+             "  highp float d = TEX(_CameraDepthTexture, uv).r;\n"
+             "  if (d >= 1.0) { OUTPUT = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
+             "  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;\n"
+             "  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));\n"
+             "  highp float depth = clamp(z / f, 0.0, 1.0);\n"
+             "  highp float hi = floor(depth * 255.0) / 255.0;\n"
+             "  highp float lo = fract(depth * 255.0);\n"
+             "  highp vec3 wn = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+             "  highp vec3 vn = normalize((_WorldToCamera * vec4(wn, 0.0)).xyz);\n"
+             "  OUTPUT = vec4(vn.xy * 0.5 + 0.5, hi, lo);\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
 void AddPrePassShaderData(DataFolderBuilder& builder)
 {
     AddShaderAsset(builder, kDefaultResourcesFileName, MakePrePassLightingShader(), kPrePassLightingLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCombineDepthNormalsShaderText(), kCombineDepthNormalsLocalID);
 }

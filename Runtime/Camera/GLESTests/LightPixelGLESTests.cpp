@@ -57,6 +57,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/LightmapSettings.h"
@@ -1240,6 +1241,114 @@ TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
     {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
     }
+}
+
+// A transparent shader showing the camera's depth-normals texture at its
+// pixel, as a user's shader reads it.
+std::string ShowDepthNormalsShaderText()
+{
+    std::string s = "Shader \"Test/Show Depth Normals\" {\n  SubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec4 screen;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+        s += "uniform sampler2D _CameraDepthNormalsTexture;\n" + in + " highp vec4 screen;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() { highp vec2 uv = screen.xy / screen.w * 0.5 + 0.5; highp vec4 c = TEX(_CameraDepthNormalsTexture, uv);"
+             " OUTPUT = vec4(c.a, c.g, c.b, 1.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+// A deferred-lighting camera that asks for the depth-and-normals texture
+// gets it from the depth texture and the normals buffer: where the quad
+// (moved to cover the right half of the view, at 10 of the camera's far
+// 20) lies, the camera-space normal (0, 0) and the depth 0.5; elsewhere
+// the cleared (0.5, 0.5, 1, 1). A transparent quad drawn after the
+// pre-pass shows the texture: red its alpha, green its green, blue its
+// blue. Without the request no texture is made.
+TEST_P(LightPixels, PrePassDepthNormalsTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/Internal-", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowDepthNormalsShaderText()));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    static const int kDepthNormals = FastPropertyName("_CameraDepthNormalsTexture").index;
+    Prismcode::GetGlobalProperties()->SetTexture(kDepthNormals, nullptr);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    // Depth 0.5 packs as (127, 128): the high byte 127/255, the low the
+    // remaining half.
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2;
+            p[0] = quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-depth-normals"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+    // Not asked for: not made, and the global texture is left as it was.
+    Prismcode::GetGlobalProperties()->SetTexture(kDepthNormals, nullptr);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    EXPECT_EQ(cameras[0]->GetDepthTextureMode(), Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    ReadScreen();
+    const Prismcode::TexEnv* env = Prismcode::GetGlobalProperties()->GetTexEnv(kDepthNormals);
+    EXPECT_TRUE(env == nullptr || env->GetAssignedTextureID() == TextureID());
 }
 
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
