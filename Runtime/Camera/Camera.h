@@ -174,8 +174,17 @@ public:
     bool IsRendering() const { return m_IsRendering; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
+    // The camera textures of the frame in progress (null when not made):
+    // drawn before the scene, given back when the render ends.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+
 private:
     void DoRender(CullResults& cull);
+    void RenderDepthTextures(CullResults& cull);
+    void RenderDepthTexture(CullResults& cull, RenderTexture*& slot, int colorFormat, const char* shaderName, const char* resourceName,
+                            const float clearColor[4], const char* property);
+    void ReleaseDepthTextures();
     void SetCameraShaderProps();
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
 
@@ -215,6 +224,8 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers* m_IntermediateRenderers = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
 };
 
 // _ZBufferParams from the projection's near and far, finite also for the

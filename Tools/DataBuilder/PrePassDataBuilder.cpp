@@ -17,6 +17,7 @@ constexpr int kIcosphereLocalID = 10211;
 constexpr int kIcosahedronLocalID = 10212;
 constexpr int kPyramidLocalID = 10213;
 constexpr int kPrePassLightingLocalID = 63;
+constexpr int kCameraDepthTextureLocalID = 61;
 constexpr int kCombineDepthNormalsLocalID = 65;
 
 using Triangle = std::array<int, 3>;
@@ -268,6 +269,29 @@ std::string GetCombineDepthNormalsShaderText()
     }
     s += "      }\n    }\n  }\n  Fallback Off\n}\n";
     return s;
+}
+
+std::string GetCameraDepthTextureShaderText()
+{
+    // The depth of opaque objects only: colour is not written to.
+    std::string s = "Shader \"Hidden/Camera-DepthTexture\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n"
+                    "    Pass {\n      Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(0.0); }\n" : "void main() { gl_FragColor = vec4(0.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+void AddCameraDepthShaderData(DataFolderBuilder& builder)
+{
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCameraDepthTextureShaderText(), kCameraDepthTextureLocalID);
 }
 
 void AddPrePassShaderData(DataFolderBuilder& builder)

@@ -29,3 +29,10 @@ Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName
 void AddPrePassShaderData(DataFolderBuilder& builder);
 std::string GetCombineDepthNormalsShaderText();
 std::string GetPrePassLightingShaderText();
+
+// The camera's depth texture shader in the default resources:
+// "Hidden/Camera-DepthTexture" (one subshader tagged "RenderType" "Opaque"
+// that writes the depth of both faces only), which a camera asking for a
+// depth texture draws its opaque objects with.
+void AddCameraDepthShaderData(DataFolderBuilder& builder);
+std::string GetCameraDepthTextureShaderText();

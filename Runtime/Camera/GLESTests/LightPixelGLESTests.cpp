@@ -70,6 +70,7 @@
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Core/ModuleInterfaces.h"
@@ -1243,11 +1244,11 @@ TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
     }
 }
 
-// A transparent shader showing the camera's depth-normals texture at its
-// pixel, as a user's shader reads it.
-std::string ShowDepthNormalsShaderText()
+// A transparent shader showing a camera texture at its pixel (the channels
+// `swizzle` picks as red, green and blue), as a user's shader reads it.
+std::string ShowCameraTextureShaderText(const char* name, const char* texture, const char* swizzle)
 {
-    std::string s = "Shader \"Test/Show Depth Normals\" {\n  SubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
+    std::string s = std::string("Shader \"") + name + "\" {\n  SubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
                     "    Pass {\n      Cull Off ZWrite Off ZTest Always\n      Program \"vp\" {\n";
     for (int es3 = 0; es3 < 2; ++es3)
     {
@@ -1257,11 +1258,11 @@ std::string ShowDepthNormalsShaderText()
         s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
         s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec4 screen;\n"
              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
-        s += "uniform sampler2D _CameraDepthNormalsTexture;\n" + in + " highp vec4 screen;\n";
+        s += std::string("uniform highp sampler2D ") + texture + ";\n" + in + " highp vec4 screen;\n";
         s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
                  : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
-        s += "void main() { highp vec2 uv = screen.xy / screen.w * 0.5 + 0.5; highp vec4 c = TEX(_CameraDepthNormalsTexture, uv);"
-             " OUTPUT = vec4(c.a, c.g, c.b, 1.0); }\n";
+        s += std::string("void main() { highp vec2 uv = screen.xy / screen.w * 0.5 + 0.5; highp vec4 c = TEX(") + texture + ", uv);" +
+             " OUTPUT = vec4(c." + swizzle + ", 1.0); }\n";
         s += "#endif\n\" }\n";
     }
     s += "      }\n    }\n  }\n  Fallback Off\n}\n";
@@ -1310,7 +1311,7 @@ TEST_P(LightPixels, PrePassDepthNormalsTexture)
         dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
         Shader* show = builder.Create<Shader>(kScene);
         ASSERT_NE(show, nullptr);
-        ASSERT_TRUE(show->SetScriptText(ShowDepthNormalsShaderText()));
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
         Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
         ASSERT_NE(material, nullptr);
         Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
@@ -1349,6 +1350,72 @@ TEST_P(LightPixels, PrePassDepthNormalsTexture)
     ReadScreen();
     const Prismcode::TexEnv* env = Prismcode::GetGlobalProperties()->GetTexEnv(kDepthNormals);
     EXPECT_TRUE(env == nullptr || env->GetAssignedTextureID() == TextureID());
+}
+
+// A forward camera that asks for a depth texture draws its opaque objects
+// with the depth shader into one before the scene: the quad (on the right
+// half of the view, 10 in front of the orthographic camera with near 1 and
+// far 20) at depth 9/19, the rest cleared to 1, shown by a transparent
+// quad reading `_CameraDepthTexture`. The texture goes back to the pool
+// when the camera is done.
+TEST_P(LightPixels, ForwardCameraDepthTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!gGraphicsCaps.hasNativeDepthTexture || !gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
+        GTEST_SKIP() << "the device has no depth textures";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]));
+        camera->SetNear(1.0f);
+        camera->SetFar(20.0f);
+        ids.clear();
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth", "_CameraDepthTexture", "rrr")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    });
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 1);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    const uint8_t quadDepth = uint8_t(9.0f / 19.0f * 255.0f + 0.5f);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = kSize / 2; x < kSize; ++x)
+            for (int c = 0; c < 3; ++c)
+                expected[size_t((y * kSize + x) * 4 + c)] = quadDepth;
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-depth"));
+    EXPECT_EQ(cameras[0]->GetDepthTexture(), nullptr);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
 }
 
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
