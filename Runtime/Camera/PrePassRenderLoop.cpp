@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
@@ -178,6 +179,18 @@ Material* CombineDepthNormalsMaterial()
     material = Material::CreateMaterial(shader, 13);
     s_Material = material != nullptr ? material->GetInstanceID() : 0;
     return material;
+}
+
+// The shader that draws objects into the camera's depth texture; null when
+// there is none.
+Shader* CameraDepthTextureShader()
+{
+    Shader* shader = Shader::Find("Hidden/Camera-DepthTexture");
+    if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Camera-DepthTexture.shader"));
+    if (shader != nullptr)
+        shader->ParseIfNeeded();
+    return shader != nullptr && shader->GetRuntimeShader() != nullptr ? shader : nullptr;
 }
 
 Mesh* LightVolumeMesh(const char* name) { return dynamic_cast<Mesh*>(GetBuiltinResourceManager().GetResource(Mesh::kClassID, name)); }
@@ -559,6 +572,33 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     RenderTexture::SetActive(depth);
     device.Clear(kGfxClearAll, clearBlack, 1.0f, 0);
     drawBase(false);
+    // The forward objects join the depth texture through the depth shader:
+    // all of them when the camera asks for a depth texture, else (for the
+    // main directional light's shadows) those that receive shadows and draw
+    // forward.
+    {
+        const bool wantsDepth = (camera.GetDepthTextureMode() & Camera::kDepthTextureModeDepth) != 0;
+        const ActiveLight* main = lights.hasMainLight && !lights.lights.empty() ? &lights.lights[0] : nullptr;
+        const bool mainShadows = main != nullptr && main->light != nullptr && main->lightType == Light::kDirectional && main->light->GetShadows() != 0;
+        if (!leftovers.empty() && (wantsDepth || mainShadows))
+            if (Shader* depthShader = CameraDepthTextureShader())
+            {
+                RenderObjectDataList joining;
+                for (const RenderObjectData& record : leftovers)
+                {
+                    if (!wantsDepth)
+                    {
+                        const Prismcode::RuntimeShader* runtime = record.shader != nullptr ? record.shader->GetRuntimeShader() : nullptr;
+                        if (!record.visibleNode->renderer->m_ReceiveShadows || runtime == nullptr ||
+                            runtime->GetPathSubShader(Prismcode::kRenderPathForward) < 0)
+                            continue;
+                    }
+                    joining.push_back(record);
+                }
+                if (!joining.empty())
+                    RenderShaderReplacementObjects(joining, depthShader, "RenderType");
+            }
+    }
 
     // 7. Lighting into the light buffer, which shares the normals buffer's
     // depth and stencil.

@@ -1418,6 +1418,84 @@ TEST_P(LightPixels, ForwardCameraDepthTexture)
     }
 }
 
+// A deferred-lighting camera's depth texture holds its pre-pass objects
+// (the quad on the right half, at depth 9/19) and, when the camera asks for
+// a depth texture, the objects it draws forward too, through the depth
+// shader: a forward-only cube whose front face lies 9.75 in front of the
+// camera. Without the request the cube is not in it.
+TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        ASSERT_NE(AddLitCube(builder, kScene, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBAf(1, 1, 1, 1)), nullptr);
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth", "_CameraDepthTexture", "rrr")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    auto expectedImage = [&](bool withCube) {
+        std::vector<uint8_t> image(size_t(kSize * kSize * 4), 255);
+        const uint8_t quadDepth = uint8_t(9.0f / 19.0f * 255.0f + 0.5f), cubeDepth = uint8_t(8.75f / 19.0f * 255.0f + 0.5f);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                uint8_t v = x >= kSize / 2 ? quadDepth : 255;
+                if (withCube && x >= 8 && x < 24 && y >= 24 && y < 40)
+                    v = cubeDepth;
+                for (int c = 0; c < 3; ++c)
+                    image[size_t((y * kSize + x) * 4 + c)] = v;
+            }
+        return image;
+    };
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "prepass-depth-forward"));
+    cameras[0]->SetDepthTextureMode(0);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "prepass-depth-no-request"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 
