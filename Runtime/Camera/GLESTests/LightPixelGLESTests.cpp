@@ -957,6 +957,8 @@ void LightPixels::PrePassShadowCase(int type)
         lamp.name = "Lamp";
         lamp.type = type;
         lamp.position = Vector3f(0.1f, -0.1f, -2.0f);
+        if (type == Light::kDirectional)
+            lamp.eulerAngles = Vector3f(-30, -35, 0);
         lamp.range = 6.0f;
         lamp.spotAngle = 100.0f;
         lamp.intensity = 1.5f;
@@ -991,7 +993,7 @@ void LightPixels::PrePassShadowCase(int type)
                         out[ch] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
                     continue;
                 }
-                const Vector3f toPoint = p - light->GetWorldPosition();
+                const Vector3f toPoint = type == Light::kDirectional ? light->GetWorldDirection() : p - light->GetWorldPosition();
                 if (RayHitsBox(p, toPoint / Magnitude(toPoint), mn, mx))
                 {
                     shadowX += x, shadowY += y, ++shadowCount;
@@ -1019,7 +1021,7 @@ void LightPixels::PrePassShadowCase(int type)
                      std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
         if (off > kSize * kSize / 100 || !points)
         {
-            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : "prepass-point-shadow")) << off << " pixels off";
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : type == Light::kPoint ? "prepass-point-shadow" : "prepass-directional-shadow")) << off << " pixels off";
         }
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
             EXPECT_EQ(pool->GetInUseCount(), 0u);
@@ -1496,8 +1498,67 @@ TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
     }
 }
 
+// With no light in view the final pass reads the small light buffer the
+// lighting step cleared: white for an LDR camera (the quad shows its
+// colour), black for an HDR one.
+TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    const ColorRGBAf albedo(0.4f, 0.6f, 0.8f, 1);
+    BuildAndLoad(albedo, {}, {}, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+    {
+        expected[i] = 102;
+        expected[i + 1] = 153;
+        expected[i + 2] = 204;
+    }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-empty-ldr"));
+    cameras[0]->SetHDR(true);
+    if (PrePassUsesHDR(*cameras[0]))
+    {
+        RenderFrame();
+        EXPECT_TRUE(PixelsAre(ReadScreen(), std::vector<uint8_t>(size_t(kSize * kSize * 4), 0), "prepass-empty-hdr"));
+    }
+    cameras[0]->SetHDR(false);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
+TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light::kDirectional); }
 
 // The data builder's light volumes: the two spheres hold the unit sphere
 // (every face at least 1 from the centre, the nearest exactly 1), the
