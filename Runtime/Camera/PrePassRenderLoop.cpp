@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Camera/ShadowScreenBlur.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -205,6 +206,94 @@ int PrePassSubShader(const RenderObjectData& record)
         return -1;
     const int sub = record.subShaderIndex >= 0 ? record.subShaderIndex : runtime->GetPathSubShader(Prismcode::kRenderPathPrePass);
     return sub >= 0 && sub < runtime->GetSubShaderCount() ? sub : -1;
+}
+
+// The material collecting a directional light's shadows on screen, made
+// once per shader and hidden; null without the shader.
+Material* CollectShadowsMaterial()
+{
+    static int s_Material = 0;
+    Shader* shader = Shader::Find("Hidden/Internal-PrePassCollectShadows");
+    if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-PrePassCollectShadows.shader"));
+    if (shader == nullptr)
+        return nullptr;
+    shader->ParseIfNeeded();
+    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    material = Material::CreateMaterial(shader, 13);
+    s_Material = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+// Collects the shadow term of a directional light's map for every pixel of
+// the camera into a camera-sized texture (the caller owns it); null when the
+// texture or the collect shader cannot be had. The split values are set
+// first (one split: every matrix the light's).
+RenderTexture* CollectDirectionalShadows(GfxDevice& device, Camera& camera, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow, int width,
+                                         int height)
+{
+    Material* material = CollectShadowsMaterial();
+    if (material == nullptr)
+        return nullptr;
+    const Matrix4x4f matrices[4] = {worldToShadow, worldToShadow, worldToShadow, worldToShadow};
+    const float nearPlane = camera.GetNear(), farPlane = camera.GetFar();
+    const float distances[5] = {nearPlane, farPlane, farPlane, farPlane, farPlane};
+    const Vector4f spheres[4] = {};
+    SetShadowSplitParams(matrices, distances, spheres);
+    RenderTexture* collected = GetTemporaryRenderTexture(width, height, kRTDepthNone, kRTFormatCodeARGB32);
+    if (collected == nullptr)
+        return nullptr;
+    collected->SetFilterMode(0);
+    collected->ApplySettings();
+    if (!collected->IsCreated() && !collected->Create())
+    {
+        ReleaseTemporaryRenderTexture(collected);
+        return nullptr;
+    }
+    RenderTexture::SetActive(collected);
+    device.SetViewport(0, 0, width, height);
+    const float white[4] = {1, 1, 1, 1};
+    device.Clear(kGfxClearColor, white, 1.0f, 0);
+    static const int kShadowMapTexture = FastPropertyName("_ShadowMapTexture").index;
+    material->SetTexture(kShadowMapTexture, &shadowMap);
+    if (material->SetPass(0) != nullptr)
+    {
+        DeviceMVPMatricesState saved(device);
+        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, device);
+        // The far-plane corners in the camera's unscaled space ride along as
+        // texture coordinates.
+        const GameObject* go = camera.GetGameObjectPtr();
+        const Transform* transform = go != nullptr ? go->QueryTransform() : nullptr;
+        const Matrix4x4f toCamera = transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity();
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        device.ImmediateBegin(kPrimitiveQuads);
+        for (const auto& c : corners)
+        {
+            const Vector3f corner = toCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(c[0], c[1], farPlane)));
+            device.ImmediateTexCoordAll(corner.x, corner.y, corner.z);
+            device.ImmediateVertex(c[0], c[1], 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    return collected;
+}
+
+// The lighting pass reads the collected shadows: the texture and its
+// half-texel offsets.
+void SetCollectedShadowParams(RenderTexture& collected)
+{
+    static const int kShadowMapTexture = FastPropertyName("_ShadowMapTexture").index;
+    Prismcode::GetGlobalProperties()->SetTexture(kShadowMapTexture, &collected);
+    static const int kOffsets0 = BuiltinVectorSlot("_ShadowOffsets0");
+    if (kOffsets0 < 0)
+        return;
+    const float u = 0.5f / float(std::max(collected.GetWidth(), 1)), v = 0.5f / float(std::max(collected.GetHeight(), 1));
+    const float offsets[4][2] = {{-u, -v}, {u, -v}, {-u, v}, {u, v}};
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    for (int i = 0; i < 4; ++i)
+        values.SetVectorParam(kOffsets0 + i, offsets[i][0], offsets[i][1], 0.0f, 0.0f);
 }
 
 RenderTexture* TakeTemporary(RenderLoop& loop, int width, int height, int depthFormat, int colorFormat)
@@ -659,7 +748,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     float cameraProjection[16];
     std::copy(device.GetProjectionMatrix(), device.GetProjectionMatrix() + 16, cameraProjection);
     SetShadowKeywordsOff();
-    auto drawLight = [&](const ActiveLight& active) {
+    auto drawLight = [&](const ActiveLight& active, bool isMain) {
         const Light& light = *active.light;
         if (lightBuffer == nullptr)
         {
@@ -723,10 +812,29 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                 SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
                 if (kLightShadowData >= 0)
                     builtins.SetVectorParam(kLightShadowData, 1.0f - light.GetShadowStrength(), 0.0f, 0.0f, 0.0f);
-                // The directional light's map is read directly, as the
-                // forward loop does.
+                // The directional light's shadows are collected on screen
+                // and the lighting pass reads the collected texture.
                 if (active.lightType == Light::kDirectional)
-                    SetShadowKeywordsForLight(active.lightType, shadowType, true, soft);
+                {
+                    RenderTexture* collected = CollectDirectionalShadows(device, camera, *shadowMap, worldToShadow, width, height);
+                    ReleaseTemporaryRenderTexture(shadowMap);
+                    shadowMap = nullptr;
+                    if (collected != nullptr && shadowType == 2 && soft)
+                        collected = BlurScreenSpaceShadows(collected, 2, camera.GetFar(), light.GetShadowSoftness(), light.GetShadowSoftnessFade());
+                    if (collected != nullptr)
+                    {
+                        SetCollectedShadowParams(*collected);
+                        SetShadowKeywordsForLight(active.lightType, shadowType, true, soft);
+                        // The main light's collected shadows stay until the
+                        // camera is done; another light's go back after it.
+                        if (isMain)
+                            loop.AddTempBuffer(collected);
+                        else
+                            shadowMap = collected;
+                    }
+                    else
+                        SetShadowKeywordsOff();
+                }
                 // Back to the light buffer and the camera's matrices.
                 RenderSurfaceHandle colour = lightBuffer->GetColorSurface();
                 RenderTexture* textures[1] = {lightBuffer};
@@ -788,9 +896,9 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         const size_t first = lights.hasMainLight ? 1 : 0;
         for (size_t i = first; i < lights.lights.size(); ++i)
             if (lights.lights[i].light != nullptr && lights.lights[i].onScreen)
-                drawLight(lights.lights[i]);
+                drawLight(lights.lights[i], false);
         if (lights.hasMainLight && !lights.lights.empty() && lights.lights[0].light != nullptr)
-            drawLight(lights.lights[0]);
+            drawLight(lights.lights[0], true);
         device.SetStencilState(StencilState(device, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep), 0);
     }
     if (lightmapsMode == 1)

@@ -19,6 +19,7 @@ constexpr int kPyramidLocalID = 10213;
 constexpr int kPrePassLightingLocalID = 63;
 constexpr int kCameraDepthTextureLocalID = 61;
 constexpr int kCombineDepthNormalsLocalID = 65;
+constexpr int kPrePassCollectShadowsLocalID = 64;
 
 using Triangle = std::array<int, 3>;
 
@@ -139,6 +140,14 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
 }
 )glsl";
 
+// The main directional light's shadow collected on screen: the pixel of
+// the collected texture under this one (its size from the half-texel
+// offsets).
+const char* const kCollectedShadowES2 = "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ShadowOffsets3;\n"
+                                        "highp float Shadow(highp vec3 p) { return texture2D(_ShadowMapTexture, gl_FragCoord.xy * 2.0 * _ShadowOffsets3.xy).r; }\n";
+const char* const kCollectedShadowES3 = "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ShadowOffsets3;\n"
+                                        "highp float Shadow(highp vec3 p) { return texture(_ShadowMapTexture, gl_FragCoord.xy * 2.0 * _ShadowOffsets3.xy).r; }\n";
+
 // One program of the lighting pass for a device language and a set of
 // shadow keywords (none: unshadowed).
 std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow, bool hdr)
@@ -178,11 +187,14 @@ std::string MakePrePassLightingShader()
              "\n      Program \"vp\" {\n";
         s += PrePassLightingProgram(false, nullptr, kNoShadowText, hdr);
         s += PrePassLightingProgram(true, nullptr, kNoShadowText, hdr);
-        for (const char* kind : {"\"SHADOWS_DEPTH\"", "\"SHADOWS_SCREEN\""})
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth, hdr);
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native, hdr);
+        s += PrePassLightingProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native, hdr);
+        for (bool es3 : {false, true})
         {
-            s += PrePassLightingProgram(false, kind, kShadowMapES2Depth, hdr);
-            s += PrePassLightingProgram(false, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES2Native, hdr);
-            s += PrePassLightingProgram(true, (std::string(kind) + " \"SHADOWS_NATIVE\"").c_str(), kShadowMapES3Native, hdr);
+            const char* text = es3 ? kCollectedShadowES3 : kCollectedShadowES2;
+            s += PrePassLightingProgram(es3, "\"SHADOWS_SCREEN\"", text, hdr);
+            s += PrePassLightingProgram(es3, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", text, hdr);
         }
         s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2, hdr);
         s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3, hdr);
@@ -233,6 +245,45 @@ void AddLightVolumeMeshes(DataFolderBuilder& builder)
 }
 
 std::string GetPrePassLightingShaderText() { return MakePrePassLightingShader(); }
+
+std::string GetPrePassCollectShadowsShaderText()
+{
+    // Full-screen: every pixel's world position from the camera depth, its
+    // shadow term from the directional light's map (1 lit, 1 - strength in
+    // shadow) in every channel. The quad's texture coordinates carry the
+    // far-plane corners; the position comes from the depth and the pixel.
+    std::string s = "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+    struct Variant
+    {
+        bool es3;
+        const char* keywords;
+        const char* shadow;
+    };
+    const Variant variants[] = {{false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth},
+                                {false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native},
+                                {true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native}};
+    for (const Variant& v : variants)
+    {
+        s += std::string("        SubProgram \"") + (v.es3 ? "gles3 " : "gles ") + "\" { Keywords { " + v.keywords + " } " +
+             (v.es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += v.es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
+                   : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
+        s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+        s += kPrePassLightingFunctions;
+        s += v.shadow;
+        s += v.es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                   : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() {\n"
+             "  highp vec2 ndc = screen.xy / screen.w;\n"
+             "  highp float d = TEX(_CameraDepthTexture, ndc * 0.5 + 0.5).r;\n"
+             "  OUTPUT = vec4(d >= 1.0 ? 1.0 : Shadow(WorldPosition(ndc, d)));\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
 
 std::string GetCombineDepthNormalsShaderText()
 {
@@ -298,4 +349,5 @@ void AddPrePassShaderData(DataFolderBuilder& builder)
 {
     AddShaderAsset(builder, kDefaultResourcesFileName, MakePrePassLightingShader(), kPrePassLightingLocalID);
     AddShaderAsset(builder, kDefaultResourcesFileName, GetCombineDepthNormalsShaderText(), kCombineDepthNormalsLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetPrePassCollectShadowsShaderText(), kPrePassCollectShadowsLocalID);
 }

@@ -29,6 +29,7 @@ Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName
 void AddPrePassShaderData(DataFolderBuilder& builder);
 std::string GetCombineDepthNormalsShaderText();
 std::string GetPrePassLightingShaderText();
+std::string GetPrePassCollectShadowsShaderText();
 
 // The camera's depth texture shader in the default resources:
 // "Hidden/Camera-DepthTexture" (one subshader tagged "RenderType" "Opaque"

@@ -938,7 +938,8 @@ void LightPixels::PrePassShadowCase(int type)
             Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
             for (int id : ids)
                 if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                    if (m->GetShader() != nullptr && (m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting" ||
+                                                      m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassCollectShadows"))
                         Object::DestroyImmediate(m);
             for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
                 if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
@@ -948,6 +949,18 @@ void LightPixels::PrePassShadowCase(int type)
     } reset;
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
+    // Whether the frame collected a directional light's shadows on screen
+    // (the collect shader's hidden material exists only then).
+    auto collectMaterialExists = [] {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassCollectShadows")
+                    return true;
+        return false;
+    };
+    ASSERT_FALSE(collectMaterialExists());
     const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
     const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
     const float cubeSize = 0.4f;
@@ -973,6 +986,7 @@ void LightPixels::PrePassShadowCase(int type)
         ASSERT_EQ(OnlyCameraPath(), 2);
         RenderFrame();
         const std::vector<uint8_t> actual = ReadScreen();
+        EXPECT_EQ(collectMaterialExists(), type == Light::kDirectional);
         const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
         const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
         std::vector<uint8_t> expected(actual.size(), 255);
