@@ -18,6 +18,7 @@ constexpr int kIcosahedronLocalID = 10212;
 constexpr int kPyramidLocalID = 10213;
 constexpr int kPrePassLightingLocalID = 63;
 constexpr int kCameraDepthTextureLocalID = 61;
+constexpr int kCameraDepthNormalTextureLocalID = 62;
 constexpr int kCombineDepthNormalsLocalID = 65;
 constexpr int kPrePassCollectShadowsLocalID = 64;
 
@@ -340,9 +341,42 @@ std::string GetCameraDepthTextureShaderText()
     return s;
 }
 
+std::string GetCameraDepthNormalTextureShaderText()
+{
+    // Opaque objects: the camera-space normal's x and y in red and green
+    // (as n * 0.5 + 0.5), the camera distance as 0..1 of the far distance in
+    // blue and alpha (high byte, low byte), the layout the pre-pass loop's
+    // combined texture has.
+    std::string s = "Shader \"Hidden/Camera-DepthNormalTexture\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n"
+                    "    Pass {\n      Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\n" : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_modelview0;\nuniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+             "uniform highp vec4 _ProjectionParams;\n" +
+             out + " highp vec3 viewNormal;\n" + out + " highp float depth;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+             "  viewNormal = (glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz;\n"
+             "  depth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w; }\n#endif\n#ifdef FRAGMENT\n";
+        s += in + " highp vec3 viewNormal;\n" + in + " highp float depth;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n" : "#define OUTPUT gl_FragColor\n";
+        s += "void main() {\n"
+             "  highp float d = clamp(depth, 0.0, 1.0);\n"
+             "  highp vec3 n = normalize(viewNormal);\n"
+             "  OUTPUT = vec4(n.xy * 0.5 + 0.5, floor(d * 255.0) / 255.0, fract(d * 255.0));\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
 void AddCameraDepthShaderData(DataFolderBuilder& builder)
 {
     AddShaderAsset(builder, kDefaultResourcesFileName, GetCameraDepthTextureShaderText(), kCameraDepthTextureLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCameraDepthNormalTextureShaderText(), kCameraDepthNormalTextureLocalID);
 }
 
 void AddPrePassShaderData(DataFolderBuilder& builder)

@@ -30,6 +30,7 @@ void AddPrePassShaderData(DataFolderBuilder& builder);
 std::string GetCombineDepthNormalsShaderText();
 std::string GetPrePassLightingShaderText();
 std::string GetPrePassCollectShadowsShaderText();
+std::string GetCameraDepthNormalTextureShaderText();
 
 // The camera's depth texture shader in the default resources:
 // "Hidden/Camera-DepthTexture" (one subshader tagged "RenderType" "Opaque"

@@ -1368,6 +1368,76 @@ TEST_P(LightPixels, PrePassDepthNormalsTexture)
     EXPECT_TRUE(env == nullptr || env->GetAssignedTextureID() == TextureID());
 }
 
+// A forward camera that asks for depth and normals draws its opaque
+// objects with the data builder's depth-normals shader before the scene:
+// the quad facing the camera (normal x and y 0 as 128) at half the far
+// distance on the right half, the cleared value elsewhere; the texture
+// goes back to the pool when the camera is done.
+TEST_P(LightPixels, ForwardCameraDepthNormalsTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
+        GTEST_SKIP() << "the device has no depth textures";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]));
+        camera->SetNear(1.0f);
+        camera->SetFar(20.0f);
+        ids.clear();
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    });
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 1);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    // Half the far distance packs as (127, 128): the high byte 127/255,
+    // the low the remaining half.
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2;
+            p[0] = quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-depth-normals"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
 // A forward camera that asks for a depth texture draws its opaque objects
 // with the depth shader into one before the scene: the quad (on the right
 // half of the view, 10 in front of the orthographic camera with near 1 and
