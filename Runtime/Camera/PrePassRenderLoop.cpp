@@ -496,7 +496,7 @@ bool PrePassSupportedByDevice()
            PrePassLightingShader() != nullptr;
 }
 
-void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers)
+void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers, PrePassDepthTextures& textures)
 {
     if (!IsGfxDevice())
         return;
@@ -567,6 +567,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             leftovers.push_back(opaque[size_t(i)]);
         return;
     }
+    textures.depth = depth;
     RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
     const Matrix4x4f& view = loop.GetWorldToCamera();
     const float clearBlack[4] = {0, 0, 0, 0};
@@ -999,6 +1000,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                 device.Clear(kGfxClearColor, clearDepthNormals, 1.0f, 0);
                 ImageFilters::Blit(nullptr, depthNormals, combine, -1, false);
                 globals->SetTexture(kDepthNormalsTexture, depthNormals);
+                textures.depthNormals = depthNormals;
                 RenderTexture::SetActive(cameraTarget);
             }
     device.SetViewMatrix(view.GetPtr());

@@ -69,6 +69,12 @@ bool PrePassSupportedByDevice();
 // accumulated into the light buffer, and a final pass that reads it.
 // Records without a pre-pass subshader go to `leftovers` for the forward
 // loop. Every temporary texture stays with the loop until the camera is
-// done (at most 4 here: the normals buffer, the depth texture, the light
-// buffer and the depth-normals texture).
-void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers);
+// done (at most 5 here: the normals buffer, the depth texture, the light
+// buffer, the main directional light's collected shadows and the
+// depth-normals texture). `textures` gets the camera depth textures made.
+struct PrePassDepthTextures
+{
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+};
+void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers, PrePassDepthTextures& textures);

@@ -1582,6 +1582,81 @@ TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
     }
 }
 
+// A deferred-lighting camera's depth-normals texture gets the objects it
+// draws forward after they are drawn: the forward-only cube facing the
+// camera (normal x and y 0 as 128) at 9.75 of the far 20 in front of the
+// quad at half the far distance.
+TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        ASSERT_NE(AddLitCube(builder, kScene, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBAf(1, 1, 1, 1)), nullptr);
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        // Drawn with the transparent objects, after the forward ones joined
+        // the texture.
+        material->SetCustomRenderQueue(3000);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    const float cube = 9.75f / 20.0f * 255.0f;
+    const uint8_t cubeHigh = uint8_t(std::floor(cube)), cubeLow = uint8_t((cube - std::floor(cube)) * 255.0f + 0.5f);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2, onCube = x >= 8 && x < 24 && y >= 24 && y < 40;
+            p[0] = onCube ? cubeLow : quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = onCube ? cubeHigh : quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-depth-normals-forward"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
 // With no light in view the final pass reads the small light buffer the
 // lighting step cleared: white for an LDR camera (the quad shows its
 // colour), black for an HDR one.
