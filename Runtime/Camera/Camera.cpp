@@ -61,6 +61,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    ReleaseDepthTextures();
     if (m_IntermediateRenderers != nullptr)
         TEVLO_DELETE(m_IntermediateRenderers, kMemRenderer);
     if (m_RenderLoop != nullptr)

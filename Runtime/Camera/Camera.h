@@ -86,7 +86,19 @@ public:
     uint32_t GetEventMask() const { return m_EventMask; }
     void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     int GetRenderingPath() const { return m_RenderingPath; }
+    // Whether the camera asks for high-dynamic-range buffers.
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
     void SetRenderingPath(int path) { m_RenderingPath = path; }
+    // Which camera textures the scene asks for: bit 0 the depth texture,
+    // bit 1 the depth-and-normals texture (run-time only).
+    enum
+    {
+        kDepthTextureModeDepth = 1,
+        kDepthTextureModeDepthNormals = 2
+    };
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode & (kDepthTextureModeDepth | kDepthTextureModeDepthNormals); }
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     float GetAspect() const { return m_Aspect; }
     void SetAspect(float aspect);
@@ -162,8 +174,17 @@ public:
     bool IsRendering() const { return m_IsRendering; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
 
+    // The camera textures of the frame in progress (null when not made):
+    // drawn before the scene, given back when the render ends.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+
 private:
     void DoRender(CullResults& cull);
+    void RenderDepthTextures(CullResults& cull);
+    void RenderDepthTexture(CullResults& cull, RenderTexture*& slot, int colorFormat, const char* shaderName, const char* resourceName,
+                            const float clearColor[4], const char* property);
+    void ReleaseDepthTextures();
     void SetCameraShaderProps();
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
 
@@ -184,6 +205,7 @@ private:
     bool m_OcclusionCulling = true;
     float m_StereoConvergence = 10.0f;
     float m_StereoSeparation = 0.022f;
+    int m_DepthTextureMode = 0;
 
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable bool m_ProjectionDirty = true;
@@ -202,6 +224,8 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers* m_IntermediateRenderers = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
 };
 
 // _ZBufferParams from the projection's near and far, finite also for the

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/OcclusionData.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -250,6 +251,7 @@ void InstallCameraModule()
     RegisterLightProbesClass();
     RegisterProjectorClass();
     RegisterHaloClasses();
+    RegisterLensFlareClasses();
     RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -22,6 +23,15 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
+#include "Runtime/Camera/ShaderReplacement.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -113,11 +123,13 @@ void Camera::Render(CullResults& cull, int renderFlags)
     RenderManager& manager = GetRenderManager();
     manager.SetCurrentCamera(this);
     manager.BeginCameraRenderables();
+    RenderDepthTextures(cull);
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(cull);
     RenderLoop& loop = GetRenderLoop();
     DoRenderImageFilters(loop, GetTargetTexture(), false);
     loop.CleanupAfterRendering();
+    ReleaseDepthTextures();
     // The camera's own one-frame renderers were for this render only.
     GetIntermediateRenderers().Clear(0);
     m_CurrentTargetTexture = nullptr;
@@ -136,7 +148,104 @@ void Camera::DoRender(CullResults& cull)
     if (CameraSceneDrawer drawer = g_SceneDrawer.load(std::memory_order_acquire))
         drawer(*this, cull);
     SendCameraMessage(*this, kOnPostRender);
+    if (cull.replacementShader == nullptr)
+        RenderCameraFlareLayer(*this);
     GetRenderManager().InvokeOnRenderObjectCallbacks();
+}
+
+void Camera::RenderDepthTextures(CullResults& cull)
+{
+    static const int kSoftParticles = ShaderKeywordMap::FindOrCreate("SOFTPARTICLES_ON");
+    g_CurrentShaderKeywords.Disable(kSoftParticles);
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrentLevel() : nullptr;
+    const bool softParticles = level != nullptr && level->softParticles;
+    const int path = CalculateRenderingPath();
+    if (softParticles && path == 2)
+        g_CurrentShaderKeywords.Enable(kSoftParticles);
+    // The pre-pass loop makes the depth texture where the device has depth
+    // textures, and the depth-normals texture always.
+    int mode = m_DepthTextureMode;
+    if (path == 2)
+    {
+        if (!gGraphicsCaps.hasNativeDepthTexture)
+            mode |= kDepthTextureModeDepth;
+        else
+            mode &= ~kDepthTextureModeDepth;
+        mode &= ~kDepthTextureModeDepthNormals;
+    }
+    if (mode == 0 || !IsGfxDevice() || !RenderTexture::IsEnabled() || gGraphicsCaps.shaderLevel < 20 ||
+        !gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
+        return;
+    if ((mode & kDepthTextureModeDepth) != 0 && softParticles)
+        g_CurrentShaderKeywords.Enable(kSoftParticles);
+    if (!IsValidToRender())
+        return;
+    bool rendered = false;
+    if ((mode & kDepthTextureModeDepth) != 0)
+    {
+        const float white[4] = {1, 1, 1, 1};
+        RenderDepthTexture(cull, m_DepthTexture, kRTFormatCodeDepth, "Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader", white,
+                           "_CameraDepthTexture");
+        rendered = rendered || m_DepthTexture != nullptr;
+    }
+    if ((mode & kDepthTextureModeDepthNormals) != 0)
+    {
+        const float cleared[4] = {0.5f, 0.5f, 1, 1};
+        RenderDepthTexture(cull, m_DepthNormalsTexture, kRTFormatCodeARGB32, "Hidden/Camera-DepthNormalTexture",
+                           "Camera-DepthNormalTexture.shader", cleared, "_CameraDepthNormalsTexture");
+        rendered = rendered || m_DepthNormalsTexture != nullptr;
+    }
+    if (rendered)
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+void Camera::RenderDepthTexture(CullResults& cull, RenderTexture*& slot, int colorFormat, const char* shaderName, const char* resourceName,
+                                const float clearColor[4], const char* property)
+{
+    Shader* shader = Shader::Find(shaderName);
+    if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
+    if (shader == nullptr)
+        return;
+    shader->ParseIfNeeded();
+    if (shader->GetRuntimeShader() == nullptr)
+        return;
+    if (slot != nullptr)
+    {
+        ReleaseTemporaryRenderTexture(slot);
+        slot = nullptr;
+    }
+    const Rectf& window = GetRenderManager().GetWindowRect();
+    const int width = std::max(1, int(window.width)), height = std::max(1, int(window.height));
+    RenderTexture* texture = GetTemporaryRenderTexture(width, height, kRTDepth16, colorFormat);
+    if (texture == nullptr)
+        return;
+    texture->SetFilterMode(0);
+    texture->ApplySettings();
+    if (!texture->IsCreated() && !texture->Create())
+    {
+        ReleaseTemporaryRenderTexture(texture);
+        return;
+    }
+    slot = texture;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture::SetActive(texture);
+    device.Clear(kGfxClearAll, clearColor, 1.0f, 0);
+    SetupRender(0);
+    RenderSceneShaderReplacementByTag(cull.nodes, shader, "RenderType");
+    Prismcode::GetGlobalProperties()->SetTexture(FastPropertyName(property).index, texture);
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    for (RenderTexture** slot : {&m_DepthTexture, &m_DepthNormalsTexture})
+        if (*slot != nullptr)
+        {
+            if (GetTempRenderTexturePool() != nullptr)
+                ReleaseTemporaryRenderTexture(*slot);
+            *slot = nullptr;
+        }
 }
 
 bool Camera::MustRenderToBackBuffer() const { return !HasTargetTexture() && !const_cast<Camera*>(this)->GetRenderLoop().GetImageFilters().HasImageFilter(); }

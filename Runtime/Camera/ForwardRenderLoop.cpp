@@ -241,8 +241,41 @@ bool HasForwardAddPass(const Prismcode::SubShader& subShader)
 
 // The per-pixel passes of the additional lights: one draw per light, each
 // inside the light's screen rectangle.
+// An additional light that casts shadows in this call: its map (null
+// until rendered), the map's world-to-shadow matrix and the box of its
+// receivers.
+struct ShadowedLightData
+{
+    const ActiveLight* light = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow;
+    Vector3f receiverMin;
+    Vector3f receiverMax;
+};
+
+const ShadowedLightData* FindShadowedLight(const std::vector<ShadowedLightData>& lights, const ActiveLight* light)
+{
+    for (const ShadowedLightData& d : lights)
+        if (d.light == light)
+            return &d;
+    return nullptr;
+}
+
+void GrowBox(Vector3f& mn, Vector3f& mx, const AABB& box)
+{
+    const Vector3f a = box.GetMin(), b = box.GetMax();
+    mn = Vector3f(std::min(mn.x, a.x), std::min(mn.y, a.y), std::min(mn.z, a.z));
+    mx = Vector3f(std::max(mx.x, b.x), std::max(mx.y, b.y), std::max(mx.z, b.z));
+}
+
+AABB PaddedBox(const Vector3f& mn, const Vector3f& mx)
+{
+    const Vector3f pad(0.01f, 0.01f, 0.01f);
+    return AABB(((mn - pad) + (mx + pad)) * 0.5f, ((mx + pad) - (mn - pad)) * 0.5f);
+}
+
 void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, const ForwardLightsBlock& block, int pass, int subShader,
-                          RendererBatcher& batcher)
+                          RendererBatcher& batcher, bool receivesShadows, const std::vector<ShadowedLightData>& shadowedLights)
 {
     GfxDevice& device = GetGfxDevice();
     const bool scissorWasOn = device.IsScissorEnabled();
@@ -258,11 +291,23 @@ void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, cons
         const bool local = active.lightType != Light::kDirectional;
         if (local)
             SetLightScissorRect(active.screenRect, viewport, loop.GetCamera().HasTargetTexture());
+        // The light's own shadow, when it has a map in this call.
+        const ShadowedLightData* shadowed = nullptr;
+        if (receivesShadows && active.light->GetShadows() != 0)
+            if ((shadowed = FindShadowedLight(shadowedLights, &active)) != nullptr && shadowed->texture == nullptr)
+                shadowed = nullptr;
+        if (shadowed != nullptr)
+        {
+            SetShadowReceiverParams(loop.GetCamera(), *active.light, *shadowed->texture, shadowed->worldToShadow);
+            SetShadowKeywordsForLight(active.lightType, active.light->GetShadows(), !local, SoftShadowsAllowed());
+        }
         if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
         {
             batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
             batcher.Flush();
         }
+        if (shadowed != nullptr)
+            SetShadowKeywordsOff();
         if (local)
             SetLightScissorEnabled(scissorWasOn ? 1 : 0, scissor);
     }
@@ -305,6 +350,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     const ShadowCullData* shadowCull = cull != nullptr ? cull->shadowCullData.get() : nullptr;
     const bool shadows = opaque && shadowCull != nullptr && shadowCull->valid && ShadowsEnabledForFrame();
     const ActiveLight* mainShadowLight = nullptr;
+    std::vector<ShadowedLightData> shadowedLights;
     const float inf = std::numeric_limits<float>::infinity();
     Vector3f receiverMin(inf, inf, inf), receiverMax(-inf, -inf, -inf);
     for (size_t i = 0; i < records.size(); ++i)
@@ -395,6 +441,41 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                 receiverMax = Vector3f(std::max(receiverMax.x, node.worldAABB.GetMax().x), std::max(receiverMax.y, node.worldAABB.GetMax().y),
                                        std::max(receiverMax.z, node.worldAABB.GetMax().z));
             }
+            // The additional lights with shadows, when the additional pass
+            // can receive them.
+            if (subShader.ForwardAddSupportsShadows())
+            {
+                const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[i]);
+                const ActiveLight* const* blockLights = block.GetLights();
+                for (int k = 0; k < block.addLightCount; ++k)
+                {
+                    const ActiveLight* add = blockLights[k];
+                    if (add == nullptr || add->light->GetShadows() == 0)
+                        continue;
+                    auto it = std::find_if(shadowedLights.begin(), shadowedLights.end(), [&](const ShadowedLightData& d) { return d.light == add; });
+                    if (it != shadowedLights.end())
+                    {
+                        GrowBox(it->receiverMin, it->receiverMax, node.worldAABB);
+                        continue;
+                    }
+                    if (add->lightType != Light::kDirectional)
+                    {
+                        // A light whose whole range lies beyond the shadow
+                        // distance throws no shadow in it.
+                        const Matrix4x4f& view = loop.GetWorldToCamera();
+                        const Vector3f p = add->light->GetWorldPosition();
+                        const float depth = -(view.Get(2, 0) * p.x + view.Get(2, 1) * p.y + view.Get(2, 2) * p.z + view.Get(2, 3));
+                        if (shadowCull->shadowDistance < depth - add->light->GetRange())
+                            continue;
+                    }
+                    ShadowedLightData entry;
+                    entry.light = add;
+                    entry.receiverMin = Vector3f(inf, inf, inf);
+                    entry.receiverMax = Vector3f(-inf, -inf, -inf);
+                    GrowBox(entry.receiverMin, entry.receiverMax, node.worldAABB);
+                    shadowedLights.push_back(entry);
+                }
+            }
         }
     }
     SortRenderPasses(records, passes, opaque);
@@ -409,6 +490,19 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         const Vector3f pad(0.01f, 0.01f, 0.01f);
         const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
         shadowMap = RenderShadowMapForLight(*shadowCull, *mainShadowLight, receivers, worldToShadow);
+    }
+    for (ShadowedLightData& entry : shadowedLights)
+    {
+        const Light& light = *entry.light->light;
+        // The casters' pass takes the variant of the light's kind.
+        SetShadowKeywordsForLight(light.GetType(), light.GetShadows(), false, SoftShadowsAllowed());
+        device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
+        entry.worldToShadow.SetIdentity();
+        entry.texture = RenderShadowMapForLight(*shadowCull, *entry.light, PaddedBox(entry.receiverMin, entry.receiverMax), entry.worldToShadow);
+        SetShadowKeywordsOff();
+    }
+    if (mainShadowLight != nullptr || !shadowedLights.empty())
+    {
         camera.SetupRender(Camera::kRenderFlagSetRenderTarget);
         SetShadowKeywordsOff();
     }
@@ -446,7 +540,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         state.propertiesHash = renderer.GetCustomPropertiesHash();
         const ForwardLightsBlock& block = BlockAt(lightBlocks, blockOffsets[size_t(entry.recordIndex)]);
         state.lights = &block;
-        state.receivesShadows = shadowMap != nullptr && renderer.m_ReceiveShadows && block.mainLight == mainShadowLight &&
+        state.receivesShadows = (mainShadowLight != nullptr || !shadowedLights.empty()) && renderer.m_ReceiveShadows &&
                                 IsInShadowRange(*shadowCull, record.visibleNode->worldAABB);
         if (state.lightMode == Prismcode::kLightModeForwardAdd)
         {
@@ -454,7 +548,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
             if (settings != nullptr)
                 settings->SetupAmbient();
             SetObjectScaleAndLODFade(device, state.lodFade, state.inverseScale);
-            DrawForwardAddPasses(loop, record, block, state.pass, state.subShader, batcher);
+            DrawForwardAddPasses(loop, record, block, state.pass, state.subShader, batcher, state.receivesShadows, shadowedLights);
             // The next entry sets its pass up again.
             channels = nullptr;
             continue;
@@ -475,7 +569,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
                     break;
                 case Prismcode::kLightModeForwardBase:
                     SetupForwardBaseLights(block);
-                    if (state.receivesShadows)
+                    if (state.receivesShadows && shadowMap != nullptr && block.mainLight == mainShadowLight)
                     {
                         const Light& light = *mainShadowLight->light;
                         SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
@@ -502,6 +596,9 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     SetShadowKeywordsOff();
     if (shadowMap != nullptr)
         ReleaseTemporaryRenderTexture(shadowMap);
+    for (ShadowedLightData& entry : shadowedLights)
+        if (entry.texture != nullptr)
+            ReleaseTemporaryRenderTexture(entry.texture);
     DrawRenderables(loop, loop.GetQueueStart(), loop.GetQueueEnd(), false, batcher);
     device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
 }

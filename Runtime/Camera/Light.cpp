@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -41,8 +42,7 @@ struct LightBitField
     uint32_t* bits;
 };
 
-// The flare asset's class has no code in this build: the reference is kept
-// by instance ID under its own type name.
+// The flare reference is kept by instance ID under the flare's type name.
 struct FlareReference
 {
     int32_t* instanceID;
@@ -115,6 +115,7 @@ Light::~Light()
 {
     ListElement::RemoveFromList();
     RemoveHalo();
+    RemoveFlare();
 }
 
 void Light::Reset()
@@ -220,6 +221,7 @@ void Light::AddToManager()
     UpdateTransformCache();
     GetLightManager().AddLight(*this);
     UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::RemoveFromManager()
@@ -227,6 +229,7 @@ void Light::RemoveFromManager()
     if (ListElement::IsInList())
         GetLightManager().RemoveLight(*this);
     RemoveHalo();
+    RemoveFlare();
 }
 
 static uint8_t LightHaloByte(float v)
@@ -264,6 +267,36 @@ void Light::UpdateHalo()
     const float k = m_Color.a * strength * m_Intensity;
     const ColorRGBA32 colour(LightHaloByte(m_Color.r * k), LightHaloByte(m_Color.g * k), LightHaloByte(m_Color.b * k), LightHaloByte(m_Color.a * k));
     manager->UpdateHalo(m_HaloHandle, m_WorldPosition, colour, strength * m_Range, LayerBit(int(go->GetLayer())));
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle != -1)
+        GetFlareManager().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+}
+
+void Light::SetFlareInstanceID(int32_t id)
+{
+    m_Flare = id;
+    UpdateFlare();
+}
+
+void Light::UpdateFlare()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (dynamic_cast<Flare*>(Object::FindObjectByInstanceID(m_Flare)) == nullptr || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        RemoveFlare();
+        return;
+    }
+    if (m_FlareHandle == -1)
+        m_FlareHandle = GetFlareManager().AddFlare();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const bool infinite = m_Type == kDirectional;
+    GetFlareManager().UpdateFlare(m_FlareHandle, m_Flare, infinite ? GetWorldDirection() : m_WorldPosition, infinite,
+                                  settings != nullptr ? settings->GetFlareStrength() : 0.0f, m_ConvertedFinalColor,
+                                  settings != nullptr ? settings->GetFlareFadeSpeed() : 3.0f, LayerBit(int(go->GetLayer())), 6u);
 }
 
 void Light::UpdateTransformCache()
@@ -379,6 +412,7 @@ void Light::Precalc()
     m_CotanHalfSpotAngle = std::cos(h) / std::sin(h);
     m_InvCosHalfSpotAngle = 1.0f / std::cos(h);
     UpdateHalo();
+    UpdateFlare();
 }
 
 bool Light::IsValidToRender() const

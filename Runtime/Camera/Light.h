@@ -95,7 +95,7 @@ public:
     void SetCookie(Texture* cookie);
     // The lens flare asset (class "Flare"), by instance ID; 0 for none.
     int32_t GetFlareInstanceID() const { return m_Flare; }
-    void SetFlareInstanceID(int32_t id) { m_Flare = id; }
+    void SetFlareInstanceID(int32_t id);
     bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool halo);
     bool GetActuallyLightmapped() const { return m_ActuallyLightmapped; }
@@ -112,6 +112,8 @@ public:
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
     void SetShadowStrength(float s) { m_Shadows.m_Strength = s; }
     float GetShadowBias() const { return m_Shadows.m_Bias; }
+    // Kept to [0, 10]; NaN gives 0.
+    void SetShadowBias(float bias) { m_Shadows.m_Bias = bias >= 0.0f ? (bias <= 10.0f ? bias : 10.0f) : 0.0f; }
     float GetShadowSoftness() const { return m_Shadows.m_Softness; }
     float GetShadowSoftnessFade() const { return m_Shadows.m_SoftnessFade; }
     int GetShadowResolution() const;
@@ -145,6 +147,10 @@ public:
     // and active) in step with the light.
     void UpdateHalo();
     int GetHaloHandle() const { return m_HaloHandle; }
+    // Keeps the lens flare entry (while a flare is set and the light enabled
+    // and active) in step with the light.
+    void UpdateFlare();
+    int GetFlareHandle() const { return m_FlareHandle; }
 
 private:
     int32_t m_Type = kPoint;
@@ -173,8 +179,10 @@ private:
     GfxVertexLight m_VertexRecord;
     bool m_VertexRecordValid = false;
     int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
 
     void RemoveHalo();
+    void RemoveFlare();
 };
 
 // 25 / range^2: the quadratic attenuation of the fixed-function lights.

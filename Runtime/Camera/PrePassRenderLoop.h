@@ -29,6 +29,10 @@ uint32_t ExcludedLayerStencilBits(const LightLayerData& layers, uint32_t culling
 // lightmapped (bit 6), beyond the shadow distance (bit 5), and its layer's
 // bit (0-3).
 uint32_t PrePassBaseStencilReference(bool lightmapped, bool beyondShadowDistance, int layerStencilBit);
+// Whether the base pass clears bit 6 of an object: lightmapped, or lit by
+// the scene's light probes (when probes exist and the lightmaps are not
+// dual); intermediate renderers never count as using probes.
+bool PrePassClearsRealtimeBit(bool lightmapped, bool probesExist, int lightmapsMode, bool rendererUsesProbes);
 
 // One lighting pass's stencil test for a light: equal against `reference`
 // under `readMask`; `writeMask` and the zeroing operation clear the volume
@@ -51,6 +55,11 @@ LightPassStencil GetLightVolumeMarkStencil(uint32_t excludedBits);
 // "icosahedron.fbx" up to 0.25, "icosphere.fbx" above.
 const char* PointLightVolumeMeshName(float screenRectHeight);
 
+class Camera;
+// Whether a deferred-lighting camera renders with high dynamic range: it
+// asks for it and the device renders into its HDR format.
+bool PrePassUsesHDR(const Camera& camera);
+
 // Whether the light pre-pass path can run on the device: render textures
 // with packed depth and stencil, depth textures, the lighting shader.
 bool PrePassSupportedByDevice();
@@ -60,5 +69,12 @@ bool PrePassSupportedByDevice();
 // accumulated into the light buffer, and a final pass that reads it.
 // Records without a pre-pass subshader go to `leftovers` for the forward
 // loop. Every temporary texture stays with the loop until the camera is
-// done (at most 3 here).
-void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers);
+// done (at most 5 here: the normals buffer, the depth texture, the light
+// buffer, the main directional light's collected shadows and the
+// depth-normals texture). `textures` gets the camera depth textures made.
+struct PrePassDepthTextures
+{
+    RenderTexture* depth = nullptr;
+    RenderTexture* depthNormals = nullptr;
+};
+void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderObjectDataList& leftovers, PrePassDepthTextures& textures);

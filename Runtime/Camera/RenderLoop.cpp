@@ -10,6 +10,8 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Meshes/IntermediateRenderer.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -24,6 +26,18 @@ namespace
 Material* MaterialAt(BaseRenderer& renderer, int index) { return renderer.GetMaterialAt(index); }
 
 bool IsFinite(float v) { return std::isfinite(v); }
+// A camera depth shader by name (else from the built-in resources), when
+// the device supports it.
+Shader* FindDepthShader(const char* name, const char* resourceName)
+{
+    Shader* shader = Shader::Find(name);
+    if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
+    if (shader == nullptr)
+        return nullptr;
+    shader->ParseIfNeeded();
+    return shader->GetRuntimeShader() != nullptr && shader->IsSupported() ? shader : nullptr;
+}
 } // namespace
 
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(camera) {}
@@ -153,6 +167,43 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
     }
 }
 
+void UpdateCameraDepthTexturesFromList(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture, const RenderObjectDataList& records,
+                                       bool depthIsOwnTarget, bool skipDepth, bool keepTarget)
+{
+    if (depthTexture == nullptr || records.empty() || !IsGfxDevice())
+        return;
+    const int flags = keepTarget ? Camera::kRenderFlagSetRenderTarget : Camera::kRenderFlagSetRenderTarget | Camera::kRenderFlagImageFilterLastTarget;
+    const int mode = camera.GetDepthTextureMode();
+    if (!skipDepth && gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth) && (mode & Camera::kDepthTextureModeDepth) != 0)
+        if (Shader* shader = FindDepthShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader"))
+        {
+            RenderTexture* current = camera.GetCurrentTargetTexture();
+            if (depthIsOwnTarget || current == nullptr)
+                RenderTexture::SetActive(depthTexture);
+            else
+            {
+                RenderSurfaceHandle colour = depthTexture->GetColorSurface();
+                RenderTexture* textures[1] = {depthTexture};
+                RenderTexture::SetActiveBuffers(1, &colour, current->GetDepthSurface(), textures, 0, -1, 0);
+            }
+            RenderShaderReplacementObjects(records, shader, "RenderType");
+            camera.SetupRender(flags);
+        }
+    if (depthNormalsTexture != nullptr && (mode & Camera::kDepthTextureModeDepthNormals) != 0)
+        if (Shader* shader = FindDepthShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader"))
+        {
+            // The camera's depth when it draws into a texture; on the back
+            // buffer (whose depth no texture can share) the depth texture's.
+            RenderTexture* current = camera.GetCurrentTargetTexture();
+            RenderSurfaceHandle colour = depthNormalsTexture->GetColorSurface();
+            RenderTexture* textures[1] = {depthNormalsTexture};
+            RenderTexture::SetActiveBuffers(1, &colour, current != nullptr ? current->GetDepthSurface() : depthTexture->GetDepthSurface(), textures, 0, -1,
+                                            0);
+            RenderShaderReplacementObjects(records, shader, "RenderType");
+            camera.SetupRender(flags);
+        }
+}
+
 void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque)
 {
     ImageFilters& filters = loop.GetImageFilters();
@@ -178,14 +229,19 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
     // their own; the pre-pass hands the records it cannot draw to the
     // forward loop.
     const bool vertexLit = renderingPath == 0;
+    PrePassDepthTextures depthTextures;
     loop.SetQueueRange(0, kTransparentQueueStart);
     if (vertexLit)
         RenderVertexLit(loop, loop.m_Opaque, true, false);
     else if (renderingPath == 2 && device != nullptr)
     {
         RenderObjectDataList leftovers;
-        RenderPrePass(loop, loop.m_Opaque, leftovers);
-        RenderForward(loop, leftovers, true, false);
+        RenderPrePass(loop, loop.m_Opaque, leftovers, depthTextures);
+        if (!leftovers.empty())
+        {
+            RenderForward(loop, leftovers, true, false);
+            UpdateCameraDepthTexturesFromList(loop.GetCamera(), depthTextures.depth, depthTextures.depthNormals, leftovers, true, true, true);
+        }
     }
     else
         RenderForward(loop, loop.m_Opaque, true, false);
@@ -200,6 +256,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
         RenderVertexLit(loop, loop.m_Transparent, false, false);
     else
         RenderForward(loop, loop.m_Transparent, false, false);
+    UpdateCameraDepthTexturesFromList(loop.GetCamera(), depthTextures.depth, depthTextures.depthNormals, loop.m_Transparent, true, false, false);
     loop.m_CullResults = nullptr;
     loop.m_ShadowCullData = nullptr;
     if (device != nullptr)

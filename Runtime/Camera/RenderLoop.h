@@ -100,3 +100,12 @@ void BuildRenderObjectData(RenderLoop& loop, CullResults& cull, RenderObjectData
 // skybox, the image filters after opaque geometry, the transparent loop.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull);
 void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpaque);
+
+// Draws records into the camera depth textures (the "RenderType"
+// replacement of the camera depth shaders), so objects the light pre-pass
+// did not draw appear in them; nothing without a depth texture or records.
+// The depth texture is skipped with `skipDepth`; the camera's target is set
+// up again after each texture (the filters' last target unless
+// `keepTarget`).
+void UpdateCameraDepthTexturesFromList(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture, const RenderObjectDataList& records,
+                                       bool depthIsOwnTarget, bool skipDepth, bool keepTarget);

@@ -56,20 +56,26 @@ bool DeviceSupportsShadows();
 
 class Camera;
 class Light;
+struct Vector3f;
 class RenderTexture;
 struct ActiveLight;
 struct AABB;
 struct ShadowCullData;
 class Matrix4x4f;
 
-// Renders the shadow map of a directional light for the receivers inside
-// `receiverMin`..`receiverMax` (an empty box gives no map): the casters are
-// the scene's shadow-casting renderers of the light's layers that can throw
-// a shadow into the camera's shadow range. Answers a temporary render
-// texture (the caller releases it) and the world-to-shadow matrix, or null
-// (no receivers, no casters, no memory, a device without the formats, or a
-// light type this renderer does not draw).
+// Renders the shadow map of a light for the receivers inside `receivers`
+// (an empty box gives no map): a directional light's orthographic map of
+// the casters that can throw a shadow into the camera's shadow range, a
+// spot light's perspective depth map of the casters in its cone, a point
+// light's cube map of the casters' distances within its range. Answers a
+// temporary render texture (the caller releases it) and the world-to-shadow
+// matrix (identity for a cube map), or null (no receivers, no casters, no
+// memory, a device without the formats, or another light type).
 RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& light, const AABB& receivers, Matrix4x4f& worldToShadow);
+// A point light's cube faces: near min(0.01, range / 100), far range x 1.01.
+void PointShadowNearFar(float range, float& nearPlane, float& farPlane);
+// The view of cube face 0..5 (+X, -X, +Y, -Y, +Z, -Z) seen from `position`.
+Matrix4x4f CubeFaceView(int face, const Vector3f& position);
 // The receiver side of one light's shadows: `_World2Shadow`, the map as
 // `_ShadowMapTexture`, `_LightShadowData` and the fade values.
 void SetShadowReceiverParams(const Camera& camera, const Light& light, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow);

@@ -110,6 +110,32 @@ void DrawShadowCasters(const std::vector<Caster>& casters)
 }
 } // namespace
 
+void PointShadowNearFar(float range, float& nearPlane, float& farPlane)
+{
+    nearPlane = std::min(0.01f, range * 0.01f);
+    farPlane = range * 1.01f;
+}
+
+Matrix4x4f CubeFaceView(int face, const Vector3f& position)
+{
+    static const float kRows[6][3][3] = {
+        {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    };
+    face = std::clamp(face, 0, 5);
+    Matrix4x4f view;
+    view.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+    {
+        const Vector3f row(kRows[face][r][0], kRows[face][r][1], kRows[face][r][2]);
+        view.Get(r, 0) = row.x;
+        view.Get(r, 1) = row.y;
+        view.Get(r, 2) = row.z;
+        view.Get(r, 3) = -Dot(row, position);
+    }
+    return view;
+}
+
 bool ShadowsEnabledForFrame()
 {
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -117,25 +143,59 @@ bool ShadowsEnabledForFrame()
     return IsGfxDevice() && DeviceSupportsShadows() && level != nullptr && level->shadows > 0 && level->shadowDistance > 0.0f;
 }
 
-RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& active, const AABB& receivers, Matrix4x4f& worldToShadow)
+namespace
+{
+// The shadow-casting nodes of the light's layers (and the camera's) whose
+// bounds pass `inside`.
+template<class Inside>
+void CullLocalCasters(const ShadowCullData& cull, const Light& light, const Inside& inside, std::vector<Caster>& out)
+{
+    const uint32_t mask = light.GetCullingMask() & (cull.camera != nullptr ? cull.camera->GetCullingMask() : ~0u);
+    RendererScene& scene = GetRendererScene();
+    const SceneNode* lists[2] = {scene.GetStaticNodes(), scene.GetDynamicNodes()};
+    const AABB* bounds[2] = {scene.GetStaticBounds(), scene.GetDynamicBounds()};
+    const int counts[2] = {scene.GetStaticNodeCount(), scene.GetDynamicNodeCount()};
+    for (int l = 0; l < 2; ++l)
+        for (int i = 0; i < counts[l]; ++i)
+        {
+            const SceneNode& node = lists[l][i];
+            if (node.renderer == nullptr || node.disabled || !node.renderer->m_CastShadows || (LayerBit(node.layer) & mask) == 0)
+                continue;
+            if (inside(bounds[l][i]))
+                out.push_back(Caster{node.renderer, bounds[l][i]});
+        }
+}
+
+Matrix4x4f ShadowBiasMatrix()
+{
+    Matrix4x4f bias;
+    bias.SetIdentity();
+    for (int i = 0; i < 3; ++i)
+    {
+        bias.Get(i, i) = 0.5f;
+        bias.Get(i, 3) = 0.5f;
+    }
+    return bias;
+}
+
+void SetShadowProjectionParams(float nearPlane, float farPlane)
+{
+    static const int32_t kShadowProjectionParams = FastPropertyName("_ShadowProjectionParams").index;
+    Prismcode::GetGlobalProperties()->SetVectorXYZW(kShadowProjectionParams, 0.0f, nearPlane, farPlane, 0.0f);
+}
+
+// A temporary shadow map of the light's size and format within the video
+// memory budget, created, or null.
+RenderTexture* MakeShadowMapTexture(const ShadowCullData& cull, const ActiveLight& active, int format, bool cube, bool bilinear)
 {
     const Light& light = *active.light;
-    if (!IsGfxDevice() || IsEmptyBox(receivers) || cull.camera == nullptr || !cull.valid)
-        return nullptr;
-    // Only directional lights are drawn into maps here.
-    if (light.GetType() != Light::kDirectional)
-        return nullptr;
-    std::vector<Caster> casters;
-    casters.reserve(64);
-    CullDirectionalCasters(cull, light, casters);
-    if (casters.empty())
-        return nullptr;
-
     const GraphicsCaps& caps = gGraphicsCaps;
     ShadowMapSizeQuery query;
     query.lightType = light.GetType();
     query.cameraWidth = cull.viewWidth;
     query.cameraHeight = cull.viewHeight;
+    query.screenWidth = active.screenRect.width;
+    query.screenHeight = active.screenRect.height;
     query.resolutionShift = ShadowResolutionShift(light.GetShadowResolution());
     query.splitCount = 1;
     query.videoMemoryMB = GetShadowVideoMemoryMB(caps);
@@ -143,22 +203,162 @@ RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveL
     query.maxCubeMapSize = caps.cubeMapSizeLimit;
     int width = 0, height = 0;
     CalculateShadowMapSize(query, width, height);
-    const int format = caps.hasNativeShadowMap ? kRTFormatCodeShadowMap : kRTFormatCodeDepth;
     // Depth format 2: a 24-bit depth surface.
     constexpr int kDepth24 = 2;
-    auto estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeDepth, kDepth24, 2, false) / 1024; };
-    if (!ApplyShadowMapMemoryBudget(width, height, query.videoMemoryMB, 0, +estimate))
+    int64_t (*estimate)(int, int) = nullptr;
+    if (cube)
+        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeARGB32, kDepth24, kTexDimCUBE, false) / 1024; };
+    else if (format == kRTFormatCodeShadowMap)
+        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeShadowMap, kDepth24, kTexDim2D, false) / 1024; };
+    else
+        estimate = [](int w, int h) { return RenderTexture::EstimateMemorySize(w, h, 1, kRTFormatCodeDepth, kDepth24, kTexDim2D, false) / 1024; };
+    if (!ApplyShadowMapMemoryBudget(width, height, query.videoMemoryMB, 0, estimate))
         return nullptr;
-    RenderTexture* map = GetTemporaryRenderTexture(width, height, kDepth24, format);
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    RenderTexture* map = pool != nullptr ? pool->GetTempBuffer(width, height, kDepth24, format, cube ? kTempBufferCube : 0u, 0, 1) : nullptr;
     if (map == nullptr)
         return nullptr;
-    map->SetFilterMode(format == kRTFormatCodeShadowMap && light.GetShadows() == 2 ? 1 : 0);
+    map->SetFilterMode(format == kRTFormatCodeShadowMap && bilinear ? 1 : 0);
     map->ApplySettings();
     if (!map->IsCreated() && !map->Create())
     {
         ReleaseTemporaryRenderTexture(map);
         return nullptr;
     }
+    return map;
+}
+
+// A spot light's perspective map: depth seen from the light out to its
+// range.
+RenderTexture* RenderSpotShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f& worldToShadow)
+{
+    const Light& light = *active.light;
+    const float range = light.GetRange();
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    const Matrix4x4f view = flip * light.GetWorldToLocalMatrix();
+    Matrix4x4f cullProjection;
+    cullProjection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0001f, range);
+    Plane planes[6];
+    ExtractProjectionPlanes(cullProjection * view, planes);
+    std::vector<Caster> casters;
+    casters.reserve(64);
+    CullLocalCasters(cull, light, [&](const AABB& b) { return IntersectAABBFrustum(b, planes); }, casters);
+    if (casters.empty())
+        return nullptr;
+    const GraphicsCaps& caps = gGraphicsCaps;
+    const int format = caps.hasNativeShadowMap ? kRTFormatCodeShadowMap : kRTFormatCodeDepth;
+    RenderTexture* map = MakeShadowMapTexture(cull, active, format, false, light.GetShadows() == 2);
+    if (map == nullptr)
+        return nullptr;
+    const float nearPlane = range * 0.04f;
+    Matrix4x4f projection;
+    projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), nearPlane, range);
+    worldToShadow = ShadowBiasMatrix() * projection * view;
+    GfxDevice& device = GetGfxDevice();
+    const bool srgb = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    RenderTexture::SetActive(map);
+    const float white[4] = {1, 1, 1, 1};
+    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.SetProjectionMatrix(projection.GetPtr());
+    device.SetViewMatrix(view.GetPtr());
+    device.SetViewport(0, 0, map->GetWidth(), map->GetHeight());
+    static const int kShadowBias = VectorSlot("tevlo_LightShadowBias");
+    if (kShadowBias >= 0)
+        device.GetBuiltinParamValues().SetVectorParam(kShadowBias, light.GetShadowBias(), 0.0f, 0.0f, 0.0f);
+    SetShadowProjectionParams(nearPlane, range);
+    DrawShadowCasters(casters);
+    device.SetSRGBWrite(srgb);
+    return map;
+}
+
+// A point light's cube map: each face holds the casters' distance to the
+// light over its range, as the casters' shader writes it.
+RenderTexture* RenderPointShadowMap(const ShadowCullData& cull, const ActiveLight& active, Matrix4x4f& worldToShadow)
+{
+    const Light& light = *active.light;
+    const GraphicsCaps& caps = gGraphicsCaps;
+    if (!caps.hasRenderToCubemap)
+        return nullptr;
+    const float range = light.GetRange();
+    const Vector3f position = light.GetWorldPosition();
+    std::vector<Caster> casters;
+    casters.reserve(64);
+    const Sphere sphere(position, range);
+    CullLocalCasters(cull, light, [&](const AABB& b) { return IntersectAABBSphere(b, sphere); }, casters);
+    if (casters.empty())
+        return nullptr;
+    RenderTexture* map = MakeShadowMapTexture(cull, active, kRTFormatCodeARGB32, true, false);
+    if (map == nullptr)
+        return nullptr;
+    worldToShadow.SetIdentity();
+    GfxDevice& device = GetGfxDevice();
+    const bool srgb = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    device.GetBuiltinParamValues().SetVectorParam(kShaderVecLightPositionRange, position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f);
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    PointShadowNearFar(range, nearPlane, farPlane);
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, nearPlane, farPlane);
+    SetShadowProjectionParams(nearPlane, farPlane);
+    std::vector<Caster> faceCasters;
+    faceCasters.reserve(casters.size());
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(map, 0, face);
+        const float white[4] = {1, 1, 1, 1};
+        device.Clear(kGfxClearAll, white, 1.0f, 0);
+        const Matrix4x4f view = CubeFaceView(face, position);
+        device.SetProjectionMatrix(projection.GetPtr());
+        device.SetViewMatrix(view.GetPtr());
+        device.SetViewport(0, 0, map->GetWidth(), map->GetHeight());
+        // Only the casters inside the face's four side planes.
+        Plane planes[6];
+        ExtractProjectionPlanes(projection * view, planes);
+        faceCasters.clear();
+        for (const Caster& c : casters)
+            if (IntersectAABBPlanes(c.bounds, planes, 4))
+                faceCasters.push_back(c);
+        DrawShadowCasters(faceCasters);
+    }
+    device.SetSRGBWrite(srgb);
+    return map;
+}
+
+RenderTexture* RenderDirectionalShadowMap(const ShadowCullData& cull, const ActiveLight& active, const AABB& receivers, Matrix4x4f& worldToShadow);
+} // namespace
+
+RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& active, const AABB& receivers, Matrix4x4f& worldToShadow)
+{
+    const Light& light = *active.light;
+    if (!IsGfxDevice() || IsEmptyBox(receivers) || cull.camera == nullptr || !cull.valid)
+        return nullptr;
+    switch (light.GetType())
+    {
+        case Light::kDirectional: return RenderDirectionalShadowMap(cull, active, receivers, worldToShadow);
+        case Light::kSpot: return RenderSpotShadowMap(cull, active, worldToShadow);
+        case Light::kPoint: return RenderPointShadowMap(cull, active, worldToShadow);
+        default: return nullptr;
+    }
+}
+
+namespace
+{
+RenderTexture* RenderDirectionalShadowMap(const ShadowCullData& cull, const ActiveLight& active, const AABB& receivers, Matrix4x4f& worldToShadow)
+{
+    const Light& light = *active.light;
+    std::vector<Caster> casters;
+    casters.reserve(64);
+    CullDirectionalCasters(cull, light, casters);
+    if (casters.empty())
+        return nullptr;
+    const GraphicsCaps& caps = gGraphicsCaps;
+    const int format = caps.hasNativeShadowMap ? kRTFormatCodeShadowMap : kRTFormatCodeDepth;
+    RenderTexture* map = MakeShadowMapTexture(cull, active, format, false, light.GetShadows() == 2);
+    if (map == nullptr)
+        return nullptr;
+    const int width = map->GetWidth(), height = map->GetHeight();
 
     // The light's frame around the casters and the receivers.
     Vector3f mn(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
@@ -204,14 +404,7 @@ RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveL
     view.Get(2, 3) = zEye;
     Matrix4x4f projection;
     projection.SetOrtho(lo[0], hi[0], lo[1], hi[1], 0.0f, hi[2] - lo[2] + 2.0f * margin);
-    Matrix4x4f bias;
-    bias.SetIdentity();
-    for (int i = 0; i < 3; ++i)
-    {
-        bias.Get(i, i) = 0.5f;
-        bias.Get(i, 3) = 0.5f;
-    }
-    worldToShadow = bias * projection * view;
+    worldToShadow = ShadowBiasMatrix() * projection * view;
 
     GfxDevice& device = GetGfxDevice();
     const bool srgb = device.GetSRGBWrite();
@@ -227,10 +420,12 @@ RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveL
     static const int kShadowBias = VectorSlot("tevlo_LightShadowBias");
     if (kShadowBias >= 0)
         device.GetBuiltinParamValues().SetVectorParam(kShadowBias, -light.GetShadowBias() * projection.Get(2, 2), 1.0f, 0.0f, 0.0f);
+    SetShadowProjectionParams(0.0f, hi[2] - lo[2] + 2.0f * margin);
     DrawShadowCasters(casters);
     device.SetSRGBWrite(srgb);
     return map;
 }
+} // namespace
 
 void SetShadowReceiverParams(const Camera& camera, const Light& light, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow)
 {

@@ -3,6 +3,7 @@
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/LinkedList.h"
+#include "Runtime/Core/RaycastInterface.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/PPtr.h"
@@ -26,12 +27,6 @@ struct RaycastHit
 };
 static_assert(offsetof(RaycastHit, m_Collider) == 40, "the collider word follows 40 bytes of values");
 static_assert(sizeof(RaycastHit) == 40 + sizeof(void*), "a hit record is its values and one pointer-sized word");
-
-struct Ray3
-{
-    Vector3f origin;
-    Vector3f direction;
-};
 
 struct TriggerRecord
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Core/Quaternion.h"
+#include "Runtime/Core/RaycastInterface.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/PPtr.h"
 
@@ -9,7 +10,6 @@ class Collider;
 class CapsuleCollider;
 class PhysicMaterial;
 struct ContactRecord;
-struct Ray3;
 
 struct RigidBodyState
 {
@@ -39,40 +39,6 @@ public:
 
 protected:
     ~IPhysics() = default;
-};
-
-struct RaycastServiceHit
-{
-    Vector3f point;
-    Vector3f normal;
-    int colliderInstanceID = 0;
-    int rigidbodyOrColliderInstanceID = 0;
-};
-
-struct RaycastSegment
-{
-    uintptr_t unused = 0;
-    Vector3f start;
-    Vector3f end;
-};
-
-struct RaycastSegmentResult
-{
-    uint32_t index = 0;
-    Vector3f point;
-    Vector3f normal;
-    int colliderInstanceID = 0;
-    int rigidbodyOrColliderInstanceID = 0;
-};
-
-// The ray-cast service: answers in instance IDs, and intersects many
-// segments at once, also from worker threads.
-class IRaycast
-{
-public:
-    virtual ~IRaycast() = default;
-    virtual int BatchIntersect(const RaycastSegment* segments, int count, RaycastSegmentResult* results, uint32_t layerMask, bool staticOnly) = 0;
-    virtual bool Raycast(const Ray3& ray, float distance, uint32_t layerMask, RaycastServiceHit& hit) = 0;
 };
 
 class PhysicsModule final : public IPhysics

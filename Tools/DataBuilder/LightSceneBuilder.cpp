@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/LightSceneBuilder.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Projector.h"
@@ -18,6 +19,7 @@
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/ShadowShaderText.h"
 
 namespace
 {
@@ -81,6 +83,12 @@ const char* const kShadowES3Native =
     "highp float Shadow(highp vec3 p) { highp vec4 s = _World2Shadow * vec4(p, 1.0);\n"
     "  return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, s.xyz)); }\n";
 const char* const kNoShadow = "highp float Shadow(highp vec3 p) { return 1.0; }\n";
+// Spot and point light shadows of the additional pass.
+const char* const kSpotShadowES2Depth = kShadowMapES2Depth;
+const char* const kSpotShadowES2Native = kShadowMapES2Native;
+const char* const kSpotShadowES3Native = kShadowMapES3Native;
+const char* const kPointShadowES2 = kCubeShadowES2;
+const char* const kPointShadowES3 = kCubeShadowES3;
 
 std::string SubProgram(bool es3, const char* keywords, const char* shadow, const char* colour)
 {
@@ -103,7 +111,9 @@ std::string SubProgram(bool es3, const char* keywords, const char* shadow, const
     return s;
 }
 
-std::string PassText(const char* lightMode, const char* state, const char* colour, bool shadowVariants)
+// The base pass receives the main directional light's shadow; the
+// additional pass also those of spot and point lights.
+std::string PassText(const char* lightMode, const char* state, const char* colour, bool shadowVariants, bool localShadowVariants)
 {
     std::string s = std::string("    Pass {\n      Tags { \"LIGHTMODE\" = \"") + lightMode + "\" }\n      " + state + "\n";
     s += "      Program \"vp\" {\n";
@@ -115,14 +125,41 @@ std::string PassText(const char* lightMode, const char* state, const char* colou
         s += SubProgram(false, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", kShadowES2Native, colour);
         s += SubProgram(true, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", kShadowES3Native, colour);
     }
+    if (localShadowVariants)
+    {
+        s += SubProgram(false, "\"SHADOWS_DEPTH\"", kSpotShadowES2Depth, colour);
+        s += SubProgram(false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kSpotShadowES2Native, colour);
+        s += SubProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kSpotShadowES3Native, colour);
+        s += SubProgram(false, "\"SHADOWS_CUBE\"", kPointShadowES2, colour);
+        s += SubProgram(true, "\"SHADOWS_CUBE\"", kPointShadowES3, colour);
+    }
     s += "      }\n    }\n";
     return s;
 }
 
-// Depth only, pushed away from the light by the light's bias.
+// Depth only, pushed away from the light by the light's bias; for a point
+// light's cube map the distance to the light over its range, packed into
+// the four bytes of the colour.
 std::string ShadowCasterPassText()
 {
     std::string s = "    Pass {\n      Tags { \"LIGHTMODE\" = \"SHADOWCASTER\" }\n      Cull Off ZWrite On ZTest LEqual\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { Keywords { \"SHADOWS_CUBE\" } " +
+             (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n" + out + " highp vec3 wpos;\n"
+             "void main() { wpos = (_Object2World * _glesVertex).xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+             "#endif\n#ifdef FRAGMENT\n";
+        s += "uniform highp vec4 _LightPositionRange;\n" + in + " highp vec3 wpos;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n" : "#define OUTPUT gl_FragColor\n";
+        s += "void main() { highp float d = min(length(wpos - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);\n"
+             "  highp vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);\n"
+             "  OUTPUT = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0); }\n";
+        s += "#endif\n\" }\n";
+    }
     for (int es3 = 0; es3 < 2; ++es3)
     {
         s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
@@ -141,12 +178,12 @@ std::string ShadowCasterPassText()
 std::string LitDiffuseShaderText()
 {
     std::string s = "// Per-pixel diffuse: ambient and the main directional light (with its\n"
-                    "// shadow) in the base pass, each further light added by its own pass;\n"
-                    "// casts shadows.\n"
+                    "// shadow) in the base pass, each further light added by its own pass\n"
+                    "// (with its shadow); casts shadows.\n"
                     "Shader \"Lit/Diffuse\" {\n  Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
                     "  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n";
-    s += PassText("FORWARDBASE", "Cull Off ZWrite On ZTest LEqual", "_Color.rgb * (Ambient(n) + Diffuse(n, wpos) * Shadow(wpos))", true);
-    s += PassText("FORWARDADD", "Cull Off ZWrite Off ZTest LEqual Blend One One", "_Color.rgb * Diffuse(n, wpos)", false);
+    s += PassText("FORWARDBASE", "Cull Off ZWrite On ZTest LEqual", "_Color.rgb * (Ambient(n) + Diffuse(n, wpos) * Shadow(wpos))", true, false);
+    s += PassText("FORWARDADD", "Cull Off ZWrite Off ZTest LEqual Blend One One", "_Color.rgb * Diffuse(n, wpos) * Shadow(wpos)", true, true);
     s += ShadowCasterPassText();
     s += "  }\n  Fallback Off\n}\n";
     return s;
@@ -213,6 +250,10 @@ Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, c
     light->SetSpotAngle(object.spotAngle);
     light->SetRenderMode(object.renderMode);
     light->SetShadows(object.shadows);
+    light->SetShadowBias(object.shadowBias);
+    light->SetCullingMask(object.cullingMask);
+    if (object.flare != nullptr)
+        light->SetFlareInstanceID(object.flare->GetInstanceID());
     transform->GetGameObject().AppendComponentNoNotify(*light);
     return light;
 }

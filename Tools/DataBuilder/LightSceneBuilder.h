@@ -6,6 +6,7 @@
 
 class Camera;
 class DataFolderBuilder;
+class Flare;
 class Light;
 class LightProbes;
 class Material;
@@ -15,8 +16,11 @@ class Shader;
 // "Lit/Diffuse": per-pixel diffuse lighting in the forward loop. The base
 // pass draws the colour times the ambient term of the harmonics plus the
 // main directional light; the additional pass adds one point or directional
-// light (attenuated by the light matrix's normalised distance). Both in our
-// own shader text for ES 2.0 and ES 3.0.
+// light (attenuated by the light matrix's normalised distance). Both receive
+// shadows: the base pass the main light's, the additional pass those of
+// directional, spot (perspective map) and point lights (cube map of packed
+// distances, which the caster pass writes). In our own shader text for
+// ES 2.0 and ES 3.0.
 Shader* AddLitDiffuseShader(DataFolderBuilder& builder, const std::string& fileName);
 
 // A light component on its own game object, reset, then given these
@@ -34,6 +38,10 @@ struct LightSceneObject
     float spotAngle = 30.0f;
     int renderMode = 0;
     int shadows = 0;
+    float shadowBias = 0.05f;
+    uint32_t cullingMask = ~0u;
+    // The light's lens flare asset, if any.
+    Flare* flare = nullptr;
 };
 Light* AddLightObject(DataFolderBuilder& builder, const std::string& fileName, const LightSceneObject& object);
 

@@ -9,6 +9,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/ShadowShaderText.h"
 
 namespace
 {
@@ -16,6 +17,10 @@ constexpr int kIcosphereLocalID = 10211;
 constexpr int kIcosahedronLocalID = 10212;
 constexpr int kPyramidLocalID = 10213;
 constexpr int kPrePassLightingLocalID = 63;
+constexpr int kCameraDepthTextureLocalID = 61;
+constexpr int kCameraDepthNormalTextureLocalID = 62;
+constexpr int kCombineDepthNormalsLocalID = 65;
+constexpr int kPrePassCollectShadowsLocalID = 64;
 
 using Triangle = std::array<int, 3>;
 
@@ -136,58 +141,68 @@ highp vec3 Light(highp vec3 wpos, highp vec3 n) {
 }
 )glsl";
 
+// The main directional light's shadow collected on screen: the pixel of
+// the collected texture under this one (its size from the half-texel
+// offsets).
+const char* const kCollectedShadowES2 = "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ShadowOffsets3;\n"
+                                        "highp float Shadow(highp vec3 p) { return texture2D(_ShadowMapTexture, gl_FragCoord.xy * 2.0 * _ShadowOffsets3.xy).r; }\n";
+const char* const kCollectedShadowES3 = "uniform highp sampler2D _ShadowMapTexture;\nuniform highp vec4 _ShadowOffsets3;\n"
+                                        "highp float Shadow(highp vec3 p) { return texture(_ShadowMapTexture, gl_FragCoord.xy * 2.0 * _ShadowOffsets3.xy).r; }\n";
+
+// One program of the lighting pass for a device language and a set of
+// shadow keywords (none: unshadowed).
+std::string PrePassLightingProgram(bool es3, const char* keywords, const char* shadow, bool hdr)
+{
+    std::string s = std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { ";
+    if (keywords != nullptr)
+        s += std::string("Keywords { ") + keywords + " } ";
+    s += es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n";
+    s += "#ifdef VERTEX\n";
+    s += es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
+             : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
+    s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+    s += kPrePassLightingFunctions;
+    s += shadow;
+    s += es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+             : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+    s += "void main() {\n"
+         "  highp vec2 ndc = screen.xy / screen.w;\n"
+         "  highp vec2 uv = ndc * 0.5 + 0.5;\n"
+         "  highp vec3 wpos = WorldPosition(ndc, TEX(_CameraDepthTexture, uv).r);\n"
+         "  highp vec3 n = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+         + std::string(hdr ? "  OUTPUT = vec4(Light(wpos, n) * Shadow(wpos), 1.0);\n" : "  OUTPUT = vec4(exp2(-Light(wpos, n) * Shadow(wpos)), 1.0);\n") +
+         "}\n#endif\n\" }\n";
+    return s;
+}
+
+// The light's diffuse term from the normals and depth buffers, multiplied
+// into the light buffer as 2^-light (pass 0) or, for a high-dynamic-range
+// camera, added to it as it is (pass 1); with the shadow of a directional
+// or spot light's map or a point light's cube map.
 std::string MakePrePassLightingShader()
 {
-    const std::string functions = kPrePassLightingFunctions;
-    return std::string(R"shader(Shader "Hidden/Internal-PrePassLighting" {
-  SubShader {
-    Pass {
-      ZWrite Off Fog { Mode Off }
-      Blend DstColor Zero
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
-varying highp vec4 screen;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
-#endif
-#ifdef FRAGMENT
-)shader") + functions + R"shader(varying highp vec4 screen;
-void main() {
-  highp vec2 ndc = screen.xy / screen.w;
-  highp vec2 uv = ndc * 0.5 + 0.5;
-  highp vec3 wpos = WorldPosition(ndc, texture2D(_CameraDepthTexture, uv).r);
-  highp vec3 n = texture2D(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
-  gl_FragColor = vec4(exp2(-Light(wpos, n)), 1.0);
-}
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-uniform highp mat4 glstate_matrix_mvp;
-out highp vec4 screen;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }
-#endif
-#ifdef FRAGMENT
-)shader" + functions + R"shader(in highp vec4 screen;
-out mediump vec4 _glesFragColor;
-void main() {
-  highp vec2 ndc = screen.xy / screen.w;
-  highp vec2 uv = ndc * 0.5 + 0.5;
-  highp vec3 wpos = WorldPosition(ndc, texture(_CameraDepthTexture, uv).r);
-  highp vec3 n = texture(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;
-  _glesFragColor = vec4(exp2(-Light(wpos, n)), 1.0);
-}
-#endif
-" }
-      }
+    std::string s = "Shader \"Hidden/Internal-PrePassLighting\" {\n  SubShader {\n";
+    for (int hdr = 0; hdr < 2; ++hdr)
+    {
+        s += std::string("    Pass {\n      ZWrite Off Fog { Mode Off }\n      ") + (hdr ? "Blend One One" : "Blend DstColor Zero") +
+             "\n      Program \"vp\" {\n";
+        s += PrePassLightingProgram(false, nullptr, kNoShadowText, hdr);
+        s += PrePassLightingProgram(true, nullptr, kNoShadowText, hdr);
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth, hdr);
+        s += PrePassLightingProgram(false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native, hdr);
+        s += PrePassLightingProgram(true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native, hdr);
+        for (bool es3 : {false, true})
+        {
+            const char* text = es3 ? kCollectedShadowES3 : kCollectedShadowES2;
+            s += PrePassLightingProgram(es3, "\"SHADOWS_SCREEN\"", text, hdr);
+            s += PrePassLightingProgram(es3, "\"SHADOWS_SCREEN\" \"SHADOWS_NATIVE\"", text, hdr);
+        }
+        s += PrePassLightingProgram(false, "\"SHADOWS_CUBE\"", kCubeShadowES2, hdr);
+        s += PrePassLightingProgram(true, "\"SHADOWS_CUBE\"", kCubeShadowES3, hdr);
+        s += "      }\n    }\n";
     }
-  }
-  Fallback Off
-}
-)shader";
+    s += "  }\n  Fallback Off\n}\n";
+    return s;
 }
 } // namespace
 
@@ -232,7 +247,141 @@ void AddLightVolumeMeshes(DataFolderBuilder& builder)
 
 std::string GetPrePassLightingShaderText() { return MakePrePassLightingShader(); }
 
+std::string GetPrePassCollectShadowsShaderText()
+{
+    // Full-screen: every pixel's world position from the camera depth, its
+    // shadow term from the directional light's map (1 lit, 1 - strength in
+    // shadow) in every channel. The quad's texture coordinates carry the
+    // far-plane corners; the position comes from the depth and the pixel.
+    std::string s = "Shader \"Hidden/Internal-PrePassCollectShadows\" {\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+    struct Variant
+    {
+        bool es3;
+        const char* keywords;
+        const char* shadow;
+    };
+    const Variant variants[] = {{false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth},
+                                {false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native},
+                                {true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native}};
+    for (const Variant& v : variants)
+    {
+        s += std::string("        SubProgram \"") + (v.es3 ? "gles3 " : "gles ") + "\" { Keywords { " + v.keywords + " } " +
+             (v.es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += v.es3 ? "in vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nout highp vec4 screen;\n"
+                   : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
+        s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+        s += kPrePassLightingFunctions;
+        s += v.shadow;
+        s += v.es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                   : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() {\n"
+             "  highp vec2 ndc = screen.xy / screen.w;\n"
+             "  highp float d = TEX(_CameraDepthTexture, ndc * 0.5 + 0.5).r;\n"
+             "  OUTPUT = vec4(d >= 1.0 ? 1.0 : Shadow(WorldPosition(ndc, d)));\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+std::string GetCombineDepthNormalsShaderText()
+{
+    // Full-screen: the camera-space normal's x and y in red and green (as
+    // n * 0.5 + 0.5), the depth from the near plane's camera distance to the
+    // far plane as 0..1 of the far distance in blue and alpha (high byte,
+    // low byte); pixels the base pass did not draw keep the cleared value.
+    std::string s = "Shader \"Hidden/Internal-CombineDepthNormals\" {\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n" : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec2 uv;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n";
+        s += "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\nuniform highp mat4 _WorldToCamera;\n"
+             "uniform highp vec4 tevlo_PrePassScreen;\nuniform highp vec4 tevlo_PrePassDepthRange;\n" + in + " highp vec2 uv;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() {\n"
+             "  highp float d = TEX(_CameraDepthTexture, uv).r;\n"
+             "  if (d >= 1.0) { OUTPUT = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
+             "  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;\n"
+             "  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));\n"
+             "  highp float depth = clamp(z / f, 0.0, 1.0);\n"
+             "  highp float hi = floor(depth * 255.0) / 255.0;\n"
+             "  highp float lo = fract(depth * 255.0);\n"
+             "  highp vec3 wn = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+             "  highp vec3 vn = normalize((_WorldToCamera * vec4(wn, 0.0)).xyz);\n"
+             "  OUTPUT = vec4(vn.xy * 0.5 + 0.5, hi, lo);\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+std::string GetCameraDepthTextureShaderText()
+{
+    // The depth of opaque objects only: colour is not written to.
+    std::string s = "Shader \"Hidden/Camera-DepthTexture\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n"
+                    "    Pass {\n      Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\nvoid main() { _glesFragColor = vec4(0.0); }\n" : "void main() { gl_FragColor = vec4(0.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+std::string GetCameraDepthNormalTextureShaderText()
+{
+    // Opaque objects: the camera-space normal's x and y in red and green
+    // (as n * 0.5 + 0.5), the camera distance as 0..1 of the far distance in
+    // blue and alpha (high byte, low byte), the layout the pre-pass loop's
+    // combined texture has.
+    std::string s = "Shader \"Hidden/Camera-DepthNormalTexture\" {\n  SubShader {\n    Tags { \"RenderType\" = \"Opaque\" }\n"
+                    "    Pass {\n      Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec3 _glesNormal;\n" : "attribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 glstate_matrix_modelview0;\nuniform highp mat4 glstate_matrix_invtrans_modelview0;\n"
+             "uniform highp vec4 _ProjectionParams;\n" +
+             out + " highp vec3 viewNormal;\n" + out + " highp float depth;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+             "  viewNormal = (glstate_matrix_invtrans_modelview0 * vec4(_glesNormal, 0.0)).xyz;\n"
+             "  depth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w; }\n#endif\n#ifdef FRAGMENT\n";
+        s += in + " highp vec3 viewNormal;\n" + in + " highp float depth;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n" : "#define OUTPUT gl_FragColor\n";
+        s += "void main() {\n"
+             "  highp float d = clamp(depth, 0.0, 1.0);\n"
+             "  highp vec3 n = normalize(viewNormal);\n"
+             "  OUTPUT = vec4(n.xy * 0.5 + 0.5, floor(d * 255.0) / 255.0, fract(d * 255.0));\n"
+             "}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+void AddCameraDepthShaderData(DataFolderBuilder& builder)
+{
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCameraDepthTextureShaderText(), kCameraDepthTextureLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCameraDepthNormalTextureShaderText(), kCameraDepthNormalTextureLocalID);
+}
+
 void AddPrePassShaderData(DataFolderBuilder& builder)
 {
     AddShaderAsset(builder, kDefaultResourcesFileName, MakePrePassLightingShader(), kPrePassLightingLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetCombineDepthNormalsShaderText(), kCombineDepthNormalsLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetPrePassCollectShadowsShaderText(), kPrePassCollectShadowsLocalID);
 }

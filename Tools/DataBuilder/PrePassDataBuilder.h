@@ -18,6 +18,23 @@ Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName
 
 // The pre-pass loop's hidden shaders in our own shader text, in the default
 // resources: "Hidden/Internal-PrePassLighting" (one light's diffuse term
-// from the normals and depth buffers, multiplied into the light buffer).
+// from the normals and depth buffers, multiplied into the light buffer as
+// 2^-light, or added as it is in its second pass for high-dynamic-range
+// cameras; with shadow variants for directional, spot and point lights)
+// and "Hidden/Internal-CombineDepthNormals" (the depth-normals texture from
+// the depth texture and the normals buffer: the camera-space normal's x and
+// y as n * 0.5 + 0.5 in red and green, the depth as a fraction of the far
+// distance in blue (high byte) and alpha (low byte); (0.5, 0.5, 1, 1)
+// where nothing was drawn).
 void AddPrePassShaderData(DataFolderBuilder& builder);
+std::string GetCombineDepthNormalsShaderText();
 std::string GetPrePassLightingShaderText();
+std::string GetPrePassCollectShadowsShaderText();
+std::string GetCameraDepthNormalTextureShaderText();
+
+// The camera's depth texture shader in the default resources:
+// "Hidden/Camera-DepthTexture" (one subshader tagged "RenderType" "Opaque"
+// that writes the depth of both faces only), which a camera asking for a
+// depth texture draws its opaque objects with.
+void AddCameraDepthShaderData(DataFolderBuilder& builder);
+std::string GetCameraDepthTextureShaderText();

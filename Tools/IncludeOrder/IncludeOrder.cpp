@@ -126,6 +126,9 @@ const TestReach kTestReaches[] = {
     // Script audio filters and clip callbacks run script code; the audio
     // tests drive them through the audio script classes.
     {"Runtime/Audio", "ScriptApi"},
+    // Lens flares are hidden by colliders through the ray-cast interface; the
+    // camera's pixel tests install the physics module and its manager.
+    {"Runtime/Camera", "Runtime/Physics"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

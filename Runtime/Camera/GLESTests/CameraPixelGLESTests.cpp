@@ -3,6 +3,7 @@
 // ES 3.0 devices, and read back: the background colour, a camera's
 // viewport, and two cameras in depth order.
 #include <gtest/gtest.h>
+#include "Runtime/Physics/PhysicsModule.h"
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -74,6 +75,8 @@ protected:
         InstallRendererModule();
         InstallTextureModule();
         InstallCameraModule();
+        // The later suites of the binary hide lens flares behind colliders.
+        InstallPhysicsModule();
         InstallPlayerEngineServices();
         RegisterPlayerClasses();
         InitializeEngineWithoutGraphics();

@@ -4,6 +4,7 @@
 // the per-pixel lights, and the image matches the lighting computed here.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/LightmapSettings.h"
@@ -63,7 +65,17 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/FlareDataBuilder.h"
 #include "Tools/DataBuilder/LightSceneBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -154,11 +166,8 @@ protected:
         }
         for (int32_t local : locals)
             m_Manager->MakeObjectUnpersistent(m_Manager->GetInstanceIDFromPathAndFileID(kScene, local), 0);
-        for (GameObject* go : roots)
-        {
-            m_Loaded.push_back(go->GetInstanceID());
-            go->ActivateHierarchy(0);
-        }
+        // The level's managers are in place before its objects wake, as in a
+        // level load: lights read the render settings when they register.
         std::vector<int> ids;
         Object::FindAllDerivedObjectIDs(RenderSettings::kClassID, &ids, false);
         for (int id : ids)
@@ -168,6 +177,11 @@ protected:
         for (int id : ids)
             if (auto* settings = dynamic_cast<LightmapSettings*>(Object::FindObjectByInstanceID(id)))
                 GetManagerTable().SetManager(kLightmapSettingsSlot, settings);
+        for (GameObject* go : roots)
+        {
+            m_Loaded.push_back(go->GetInstanceID());
+            go->ActivateHierarchy(0);
+        }
     }
 
     void RenderFrame()
@@ -206,6 +220,9 @@ protected:
                                              << " at pixel " << (at / 4) % kSize << ", " << (at / 4) / kSize << "); images in " << base
                                              << "-actual.png and -expected.png";
     }
+
+    // The pre-pass lighting step's shadows of a spot or point light.
+    void PrePassShadowCase(int type);
 
     static int OnlyCameraPath()
     {
@@ -537,6 +554,93 @@ TEST_P(LightPixels, ShadowedQuadUnderACube)
     }
 }
 
+// A spot and a point light over the quad, each an important additional
+// light with hard shadows and the cube between it and the quad: the
+// additional pass adds the light only where the light's ray to the quad
+// passes the cube's shadow map (the spot's perspective depth map, the point
+// light's cube map of distances). Edges are llvmpipe's as above: at most 1 %
+// of the pixels may differ by more than 2, and the shadow's centre and a lit
+// point must match.
+TEST_P(LightPixels, ShadowsOfSpotAndPointLights)
+{
+    if (!DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no shadow maps";
+    const ColorRGBAf albedo(0.8f, 0.8f, 0.8f, 1);
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    for (int type : {int(Light::kSpot), int(Light::kPoint)})
+    {
+        SCOPED_TRACE(type == Light::kSpot ? "spot" : "point");
+        QualityShadowsScope quality;
+        LightSceneObject lamp;
+        lamp.name = "Lamp";
+        lamp.type = type;
+        lamp.position = Vector3f(0.1f, -0.1f, -2.0f);
+        lamp.range = 6.0f;
+        lamp.spotAngle = 100.0f;
+        lamp.intensity = 2.0f;
+        lamp.color = ColorRGBAf(0.8f, 0.8f, 0.7f, 1);
+        lamp.renderMode = Light::kRenderImportant;
+        lamp.shadows = 1;
+        lamp.shadowBias = 0.002f;
+        BuildAndLoad(albedo, {lamp}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); });
+        const Light* light = FindLight("Lamp");
+        ASSERT_NE(light, nullptr);
+        RenderFrame();
+        const std::vector<uint8_t> actual = ReadScreen();
+        const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+        const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+        std::vector<uint8_t> expected(actual.size(), 255);
+        int shadowX = 0, shadowY = 0, shadowCount = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+                const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+                if (onCube)
+                    p.z = mn.z;
+                const ColorRGBAf& a = onCube ? cubeAlbedo : albedo;
+                const Vector3f toPoint = p - light->GetWorldPosition();
+                const bool shadowed = !onCube && RayHitsBox(p, toPoint / Magnitude(toPoint), mn, mx);
+                if (shadowed)
+                    shadowX += x, shadowY += y, ++shadowCount;
+                const Vector3f lit = shadowed ? Vector3f(0, 0, 0) : LightAt(*light, p);
+                const float amb = LitSceneLayout::kAmbient;
+                const float rgb[3] = {a.r * (amb + lit.x), a.g * (amb + lit.y), a.b * (amb + lit.z)};
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+        int off = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t ch = 0; ch < 3; ++ch)
+                if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+                {
+                    ++off;
+                    break;
+                }
+        const size_t centre = size_t(((shadowY / shadowCount) * kSize + shadowX / shadowCount) * 4);
+        const size_t litPoint = size_t((4 * kSize + kSize - 4) * 4);
+        bool points = true;
+        for (size_t ch = 0; ch < 3; ++ch)
+            points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                     std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
+        if (off > kSize * kSize / 100 || !points)
+        {
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "spot-shadow" : "point-shadow")) << off << " pixels off";
+        }
+        // Without shadows the light reaches the whole quad.
+        Light* lamp2 = FindLight("Lamp");
+        lamp2->SetShadows(0);
+        RenderFrame();
+        std::vector<uint8_t> unshadowed = ReadScreen();
+        EXPECT_NE(unshadowed[centre], actual[centre]) << "the shadow comes from the light's map";
+        TearDown();
+        SetUp();
+    }
+}
+
 // A camera on the vertex-lit path draws the quad's VERTEX pass with the
 // directional light as its first vertex light.
 TEST_P(LightPixels, VertexLitPathLightsThroughTheVertexLights)
@@ -703,7 +807,9 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     point.position = Vector3f(0.3f, 0.2f, -1.0f);
     point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
     point.range = 3.0f;
-    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, {}, false, true);
+    // Light probes in the scene, which the quad does not use at first.
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddUniformLightProbes(builder, kScene, ColorRGBAf(0.2f, 0.2f, 0.2f, 1)), nullptr); },
+                 false, true);
     const Light* light = FindLight("Point");
     ASSERT_NE(light, nullptr);
     ASSERT_EQ(OnlyCameraPath(), 2);
@@ -755,7 +861,863 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
     EXPECT_TRUE(has({GL_NOTEQUAL, 0xC8, 0xFF, 0x10}));
     EXPECT_TRUE(has({GL_EQUAL, 0x90, 0x98, 0x10}));
     EXPECT_TRUE(PixelsAre(excludedImage, std::vector<uint8_t>(size_t(kSize * kSize * 4), 255), "prepass-excluded-layer"));
+    // A quad lit by the light probes clears bit 6 as a lightmapped one does;
+    // the realtime light still lights it. Under dual lightmaps probes leave
+    // the bit set.
+    FindLight("Point")->SetCullingMask(~0u);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    auto* quad = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(quad, nullptr);
+    quad->m_UseLightProbes = true;
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    ASSERT_NE(lightmaps, nullptr);
+    ASSERT_NE(GetLightProbes(), nullptr);
+    const int savedMode = lightmaps->GetLightmapsMode();
+    lightmaps->SetLightmapsMode(0);
+    std::vector<uint8_t> probeImage;
+    {
+        StencilLogScope log;
+        RenderFrame();
+        probeImage = ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0x80, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xA0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    EXPECT_FALSE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}));
+    EXPECT_TRUE(PixelsAre(probeImage, expected, "prepass-probes"));
+    lightmaps->SetLightmapsMode(1);
+    {
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_ALWAYS, 0xC0, 0xFF, 0xEF}) || has({GL_ALWAYS, 0xE0, 0xFF, 0xEF})) << calls.size() << " stencil calls";
+    // A baked light of the automatic mode under dual lightmaps lights in
+    // two passes: the realtime pixels, then the lightmapped ones within the
+    // shadow distance (which it must lie within to be drawn); its volume is
+    // not marked.
+    Light* baked = FindLight("Point");
+    baked->SetActuallyLightmapped(true);
+    {
+        QualityShadowsScope quality;
+        StencilLogScope log;
+        RenderFrame();
+        ReadScreen();
+        calls = log.Calls();
+    }
+    EXPECT_TRUE(has({GL_EQUAL, 0xC0, 0xC0, 0}));
+    EXPECT_TRUE(has({GL_EQUAL, 0x80, 0xE0, 0}));
+    EXPECT_FALSE(has({GL_ALWAYS, 0xC0, 0xFF, 0x10}));
+    baked->SetActuallyLightmapped(false);
+    lightmaps->SetLightmapsMode(savedMode);
 }
+
+// The pre-pass lighting step renders a shadowed spot or point light's map
+// and its lighting passes read it: the light buffer (shown as it is by the
+// quad's final pass) stays white where the cube hides the light, and the
+// cube itself, drawn forward, is lit. Edges as in the forward shadow tests:
+// at most 1 % of the pixels off by more than 2, the shadow's centre and a
+// lit point exact.
+void LightPixels::PrePassShadowCase(int type)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && (m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting" ||
+                                                      m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassCollectShadows"))
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
+    // Whether the frame collected a directional light's shadows on screen
+    // (the collect shader's hidden material exists only then).
+    auto collectMaterialExists = [] {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassCollectShadows")
+                    return true;
+        return false;
+    };
+    ASSERT_FALSE(collectMaterialExists());
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    {
+        QualityShadowsScope quality;
+        LightSceneObject lamp;
+        lamp.name = "Lamp";
+        lamp.type = type;
+        lamp.position = Vector3f(0.1f, -0.1f, -2.0f);
+        if (type == Light::kDirectional)
+            lamp.eulerAngles = Vector3f(-30, -35, 0);
+        lamp.range = 6.0f;
+        lamp.spotAngle = 100.0f;
+        lamp.intensity = 1.5f;
+        lamp.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+        lamp.renderMode = Light::kRenderImportant;
+        lamp.shadows = 1;
+        lamp.shadowBias = 0.002f;
+        BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {lamp}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); },
+                     false, true);
+        const Light* light = FindLight("Lamp");
+        ASSERT_NE(light, nullptr);
+        ASSERT_EQ(OnlyCameraPath(), 2);
+        RenderFrame();
+        const std::vector<uint8_t> actual = ReadScreen();
+        EXPECT_EQ(collectMaterialExists(), type == Light::kDirectional);
+        const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+        const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+        std::vector<uint8_t> expected(actual.size(), 255);
+        int shadowX = 0, shadowY = 0, shadowCount = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+                const bool onCube = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+                uint8_t* out = &expected[size_t((y * kSize + x) * 4)];
+                if (onCube)
+                {
+                    p.z = mn.z;
+                    const Vector3f lit = LightAt(*light, p);
+                    const float amb = LitSceneLayout::kAmbient;
+                    const float rgb[3] = {cubeAlbedo.r * (amb + lit.x), cubeAlbedo.g * (amb + lit.y), cubeAlbedo.b * (amb + lit.z)};
+                    for (int ch = 0; ch < 3; ++ch)
+                        out[ch] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    continue;
+                }
+                const Vector3f toPoint = type == Light::kDirectional ? light->GetWorldDirection() : p - light->GetWorldPosition();
+                if (RayHitsBox(p, toPoint / Magnitude(toPoint), mn, mx))
+                {
+                    shadowX += x, shadowY += y, ++shadowCount;
+                    continue;
+                }
+                const Vector3f lit = LightAt(*light, p);
+                const float k[3] = {lit.x, lit.y, lit.z};
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = uint8_t(std::exp2(-k[ch]) * 255.0f + 0.5f);
+            }
+        ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+        int off = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t ch = 0; ch < 3; ++ch)
+                if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+                {
+                    ++off;
+                    break;
+                }
+        const size_t centre = size_t(((shadowY / shadowCount) * kSize + shadowX / shadowCount) * 4);
+        const size_t litPoint = size_t((4 * kSize + kSize - 4) * 4);
+        bool points = true;
+        for (size_t ch = 0; ch < 3; ++ch)
+            points = points && std::abs(int(actual[centre + ch]) - int(expected[centre + ch])) <= 2 &&
+                     std::abs(int(actual[litPoint + ch]) - int(expected[litPoint + ch])) <= 2;
+        if (off > kSize * kSize / 100 || !points)
+        {
+            EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : type == Light::kPoint ? "prepass-point-shadow" : "prepass-directional-shadow")) << off << " pixels off";
+        }
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// A high-dynamic-range deferred-lighting camera sums the light linearly
+// in a light buffer of the device's HDR format (its lighting material's
+// second pass), so the quad's final pass shows the light itself.
+TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    point.intensity = 2.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder&) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]))->SetHDR(true);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_TRUE(cameras[0]->GetHDR());
+    if (!PrePassUsesHDR(*cameras[0]))
+        GTEST_SKIP() << "the device renders into no HDR format";
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            const Vector3f lit = LightAt(*light, p);
+            const float k[3] = {lit.x, lit.y, lit.z};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(k[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-hdr"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+}
+
+// The draw calls the device makes (glDrawArrays and glDrawElements), on
+// whichever thread makes them.
+std::atomic<int> g_DrawCalls{0};
+PFNGLDRAWARRAYSPROC g_RealDrawArrays = nullptr;
+PFNGLDRAWELEMENTSPROC g_RealDrawElements = nullptr;
+void GL_APIENTRY CountDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++g_DrawCalls;
+    g_RealDrawArrays(mode, first, count);
+}
+void GL_APIENTRY CountDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    ++g_DrawCalls;
+    g_RealDrawElements(mode, count, type, indices);
+}
+struct DrawCallCountScope
+{
+    DrawCallCountScope()
+    {
+        g_DrawCalls = 0;
+        g_RealDrawArrays = gGL.DrawArrays;
+        g_RealDrawElements = gGL.DrawElements;
+        gGL.DrawArrays = &CountDrawArrays;
+        gGL.DrawElements = &CountDrawElements;
+    }
+    ~DrawCallCountScope()
+    {
+        gGL.DrawArrays = g_RealDrawArrays;
+        gGL.DrawElements = g_RealDrawElements;
+    }
+};
+
+// Two statically batched renderers of one combined mesh (the two halves of
+// a grid over 0..1, drawn in world space) lie on the pre-pass quad, in its
+// material: the base and the final pass each draw them as one batch. A
+// property block on one of them (with a property no pass reads) parts
+// them, which costs exactly one draw call more in each of the two passes;
+// the image is the light buffer of the point light in both frames.
+TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    // The hidden transform static batches are drawn in lives across tests.
+    Renderer::GetStaticBatchFallbackTransform();
+    LightSceneObject point;
+    point.name = "Point";
+    point.type = Light::kPoint;
+    point.position = Vector3f(0.3f, 0.2f, -1.0f);
+    point.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    point.range = 3.0f;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {point}, [&](DataFolderBuilder& builder) {
+        Material* material = nullptr;
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (std::string(m->GetName()) == "Lit Material")
+                    material = m;
+        ASSERT_NE(material, nullptr);
+        Mesh* halves = AddGridMesh(builder, kScene, "Batched Halves", 4, 4, true);
+        ASSERT_NE(halves, nullptr);
+        for (int s = 0; s < 2; ++s)
+        {
+            MeshRenderer* r = AddMeshRendererObject(builder, kScene, "Batched Half", *halves, Vector3f(0, 0, 0), Vector3f(1, 1, 1), {material});
+            ASSERT_NE(r, nullptr);
+            r->SetSubsetIndex(0, s);
+        }
+    }, false, true);
+    const Light* light = FindLight("Point");
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    std::vector<MeshRenderer*> halves;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* r = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(r->GetGameObject().GetName()) == "Batched Half")
+                halves.push_back(r);
+    ASSERT_EQ(halves.size(), 2u);
+    ASSERT_NE(halves[0]->GetStaticBatchMeshID(), 0);
+    ASSERT_EQ(halves[0]->GetStaticBatchMeshID(), halves[1]->GetStaticBatchMeshID());
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            Vector3f l = light->GetWorldPosition() - p;
+            const float atten = LightAttenuateNormalized(Dot(l, l) / (light->GetRange() * light->GetRange()));
+            l = l / Magnitude(l);
+            const float k = std::max(Dot(Vector3f(0, 0, -1), l), 0.0f) * atten * light->GetIntensity();
+            const float c[3] = {light->GetColor().r, light->GetColor().g, light->GetColor().b};
+            for (int ch = 0; ch < 3; ++ch)
+                expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::exp2(-c[ch] * k) * 255.0f + 0.5f);
+        }
+    RenderFrame();
+    ReadScreen();
+    int batched = 0;
+    std::vector<uint8_t> batchedImage;
+    {
+        DrawCallCountScope count;
+        RenderFrame();
+        // Reading the screen waits for a threaded device's worker.
+        batchedImage = ReadScreen();
+        batched = g_DrawCalls.load();
+    }
+    EXPECT_TRUE(PixelsAre(batchedImage, expected, "prepass-batched"));
+    static const int kUnread = FastPropertyName("_NotReadByAnyPass").index;
+    halves[1]->GetOrCreatePropertyBlock().AddPropertyFloat(kUnread, 1.0f);
+    halves[1]->ComputeCustomPropertiesHash();
+    ASSERT_NE(halves[0]->GetCustomPropertiesHash(), halves[1]->GetCustomPropertiesHash());
+    int parted = 0;
+    std::vector<uint8_t> partedImage;
+    {
+        DrawCallCountScope count;
+        RenderFrame();
+        partedImage = ReadScreen();
+        parted = g_DrawCalls.load();
+    }
+    EXPECT_TRUE(PixelsAre(partedImage, expected, "prepass-parted"));
+    EXPECT_GT(batched, 0);
+    EXPECT_EQ(parted - batched, 2) << batched << " draw calls batched, " << parted << " parted";
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// A transparent shader showing a camera texture at its pixel (the channels
+// `swizzle` picks as red, green and blue), as a user's shader reads it.
+std::string ShowCameraTextureShaderText(const char* name, const char* texture, const char* swizzle)
+{
+    std::string s = std::string("Shader \"") + name + "\" {\n  SubShader {\n    Tags { \"Queue\" = \"Transparent\" }\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\n" : "attribute vec4 _glesVertex;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec4 screen;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
+        s += std::string("uniform highp sampler2D ") + texture + ";\n" + in + " highp vec4 screen;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += std::string("void main() { highp vec2 uv = screen.xy / screen.w * 0.5 + 0.5; highp vec4 c = TEX(") + texture + ", uv);" +
+             " OUTPUT = vec4(c." + swizzle + ", 1.0); }\n";
+        s += "#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
+// A deferred-lighting camera that asks for the depth-and-normals texture
+// gets it from the depth texture and the normals buffer: where the quad
+// (moved to cover the right half of the view, at 10 of the camera's far
+// 20) lies, the camera-space normal (0, 0) and the depth 0.5; elsewhere
+// the cleared (0.5, 0.5, 1, 1). A transparent quad drawn after the
+// pre-pass shows the texture: red its alpha, green its green, blue its
+// blue. Without the request no texture is made.
+TEST_P(LightPixels, PrePassDepthNormalsTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/Internal-", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    static const int kDepthNormals = FastPropertyName("_CameraDepthNormalsTexture").index;
+    Prismcode::GetGlobalProperties()->SetTexture(kDepthNormals, nullptr);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    // Depth 0.5 packs as (127, 128): the high byte 127/255, the low the
+    // remaining half.
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2;
+            p[0] = quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-depth-normals"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+    // Not asked for: not made, and the global texture is left as it was.
+    Prismcode::GetGlobalProperties()->SetTexture(kDepthNormals, nullptr);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    EXPECT_EQ(cameras[0]->GetDepthTextureMode(), Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    ReadScreen();
+    const Prismcode::TexEnv* env = Prismcode::GetGlobalProperties()->GetTexEnv(kDepthNormals);
+    EXPECT_TRUE(env == nullptr || env->GetAssignedTextureID() == TextureID());
+}
+
+// A forward camera that asks for depth and normals draws its opaque
+// objects with the data builder's depth-normals shader before the scene:
+// the quad facing the camera (normal x and y 0 as 128) at half the far
+// distance on the right half, the cleared value elsewhere; the texture
+// goes back to the pool when the camera is done.
+TEST_P(LightPixels, ForwardCameraDepthNormalsTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
+        GTEST_SKIP() << "the device has no depth textures";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]));
+        camera->SetNear(1.0f);
+        camera->SetFar(20.0f);
+        ids.clear();
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    });
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 1);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    // Half the far distance packs as (127, 128): the high byte 127/255,
+    // the low the remaining half.
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2;
+            p[0] = quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-depth-normals"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// A forward camera that asks for a depth texture draws its opaque objects
+// with the depth shader into one before the scene: the quad (on the right
+// half of the view, 10 in front of the orthographic camera with near 1 and
+// far 20) at depth 9/19, the rest cleared to 1, shown by a transparent
+// quad reading `_CameraDepthTexture`. The texture goes back to the pool
+// when the camera is done.
+TEST_P(LightPixels, ForwardCameraDepthTexture)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!gGraphicsCaps.hasNativeDepthTexture || !gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
+        GTEST_SKIP() << "the device has no depth textures";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]));
+        camera->SetNear(1.0f);
+        camera->SetFar(20.0f);
+        ids.clear();
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth", "_CameraDepthTexture", "rrr")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    });
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 1);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    const uint8_t quadDepth = uint8_t(9.0f / 19.0f * 255.0f + 0.5f);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = kSize / 2; x < kSize; ++x)
+            for (int c = 0; c < 3; ++c)
+                expected[size_t((y * kSize + x) * 4 + c)] = quadDepth;
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "forward-depth"));
+    EXPECT_EQ(cameras[0]->GetDepthTexture(), nullptr);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// A deferred-lighting camera's depth texture holds its pre-pass objects
+// (the quad on the right half, at depth 9/19) and, when the camera asks for
+// a depth texture, the objects it draws forward too, through the depth
+// shader: a forward-only cube whose front face lies 9.75 in front of the
+// camera. Without the request the cube is not in it.
+TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        ASSERT_NE(AddLitCube(builder, kScene, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBAf(1, 1, 1, 1)), nullptr);
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth", "_CameraDepthTexture", "rrr")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    auto expectedImage = [&](bool withCube) {
+        std::vector<uint8_t> image(size_t(kSize * kSize * 4), 255);
+        const uint8_t quadDepth = uint8_t(9.0f / 19.0f * 255.0f + 0.5f), cubeDepth = uint8_t(8.75f / 19.0f * 255.0f + 0.5f);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                uint8_t v = x >= kSize / 2 ? quadDepth : 255;
+                if (withCube && x >= 8 && x < 24 && y >= 24 && y < 40)
+                    v = cubeDepth;
+                for (int c = 0; c < 3; ++c)
+                    image[size_t((y * kSize + x) * 4 + c)] = v;
+            }
+        return image;
+    };
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepth);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "prepass-depth-forward"));
+    cameras[0]->SetDepthTextureMode(0);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "prepass-depth-no-request"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// A deferred-lighting camera's depth-normals texture gets the objects it
+// draws forward after they are drawn: the forward-only cube facing the
+// camera (normal x and y 0 as 128) at 9.75 of the far 20 in front of the
+// quad at half the far distance.
+TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        ASSERT_NE(AddLitCube(builder, kScene, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBAf(1, 1, 1, 1)), nullptr);
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth Normals", "_CameraDepthNormalsTexture", "agb")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth Normals", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        // Drawn with the transparent objects, after the forward ones joined
+        // the texture.
+        material->SetCustomRenderQueue(3000);
+        Mesh* quad = AddGridMesh(builder, kScene, "Show Quad", 1, 1, false);
+        ASSERT_NE(quad, nullptr);
+        ASSERT_NE(AddMeshRendererObject(builder, kScene, "Show Quad", *quad, Vector3f(-1.5f, -1.5f, -1.0f), Vector3f(3, 3, 1), {material}), nullptr);
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    cameras[0]->SetDepthTextureMode(Camera::kDepthTextureModeDepthNormals);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    const float cube = 9.75f / 20.0f * 255.0f;
+    const uint8_t cubeHigh = uint8_t(std::floor(cube)), cubeLow = uint8_t((cube - std::floor(cube)) * 255.0f + 0.5f);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            uint8_t* p = &expected[size_t((y * kSize + x) * 4)];
+            const bool quad = x >= kSize / 2, onCube = x >= 8 && x < 24 && y >= 24 && y < 40;
+            p[0] = onCube ? cubeLow : quad ? 128 : 255;
+            p[1] = 128;
+            p[2] = onCube ? cubeHigh : quad ? 127 : 255;
+        }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-depth-normals-forward"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+// With no light in view the final pass reads the small light buffer the
+// lighting step cleared: white for an LDR camera (the quad shows its
+// colour), black for an HDR one.
+TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    const ColorRGBAf albedo(0.4f, 0.6f, 0.8f, 1);
+    BuildAndLoad(albedo, {}, {}, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    RenderFrame();
+    std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+    for (size_t i = 0; i < expected.size(); i += 4)
+    {
+        expected[i] = 102;
+        expected[i + 1] = 153;
+        expected[i + 2] = 204;
+    }
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-empty-ldr"));
+    cameras[0]->SetHDR(true);
+    if (PrePassUsesHDR(*cameras[0]))
+    {
+        RenderFrame();
+        EXPECT_TRUE(PixelsAre(ReadScreen(), std::vector<uint8_t>(size_t(kSize * kSize * 4), 0), "prepass-empty-hdr"));
+    }
+    cameras[0]->SetHDR(false);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+}
+
+TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
+TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
+TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light::kDirectional); }
 
 // The data builder's light volumes: the two spheres hold the unit sphere
 // (every face at least 1 from the centre, the nearest exactly 1), the
@@ -830,6 +1792,187 @@ TEST_P(LightPixels, ShadowSplitParamsAndBlurWithoutShader)
     ASSERT_NE(collected, nullptr);
     EXPECT_EQ(BlurScreenSpaceShadows(collected, 2, 100.0f, 4.0f, 1.0f), collected);
     ReleaseTemporaryRenderTexture(collected);
+}
+
+// Lens flares written by the data builder: a lens flare source with two
+// sprites (one at the source, one mirrored through the view centre) and a
+// point light with a flare of its own colour, each a square drawn where its
+// source projects. A collider on a layer the source ignores does not hide it;
+// once no layer is ignored the collider hides it, and a source behind the
+// camera draws nothing.
+TEST_P(LightPixels, LensFlaresWhereTheirSourcesProject)
+{
+    const ColorRGBAf albedo(0.5f, 0.5f, 0.5f, 1);
+    const ColorRGBAf spriteA(0.6f, 0.2f, 0, 1), spriteB(0, 0.3f, 0.5f, 1), lightColor(0.4f, 0.4f, 0.4f, 1);
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        ASSERT_NE(AddFlareShaderData(builder), nullptr);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    // The resources loaded here (and the flare material made of them) go
+    // with this test's device.
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-Flare")
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    // The project's physics settings, which the ray casts through the
+    // colliders need.
+    struct PhysicsScope
+    {
+        PhysicsManager* manager = dynamic_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        PhysicsScope()
+        {
+            if (manager == nullptr)
+                return;
+            manager->Reset();
+            GetManagerTable().SetManager(kPhysicsManagerSlot, manager);
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        }
+        ~PhysicsScope()
+        {
+            GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+            if (manager != nullptr)
+                Object::DestroyImmediate(manager);
+            PhysicsManager::RecreateSceneIfEmpty();
+        }
+    } physics;
+    ASSERT_NE(physics.manager, nullptr);
+    ASSERT_NE(GetRaycastInterface(), nullptr);
+    BuildAndLoad(albedo, {}, [&](DataFolderBuilder& builder) {
+        Texture2D* white = AddFlareTexture(builder, kScene, ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(white, nullptr);
+        // Camera-space depth -10: a size of 2.5 is a half edge of 0.25, 8
+        // pixels.
+        FlareElement a;
+        a.m_Size = 2.5f;
+        a.m_Color = spriteA;
+        a.m_UseLightColor = false;
+        a.m_Zoom = false;
+        FlareElement b = a;
+        b.m_Position = 2.0f;
+        b.m_Color = spriteB;
+        Flare* flare = AddFlareAsset(builder, kScene, "Two Sprites", white, 0, {a, b});
+        ASSERT_NE(flare, nullptr);
+        LensFlareSceneObject source;
+        source.position = Vector3f(0.25f, 0.25f, 0);
+        source.fadeSpeed = 1000.0f;
+        ASSERT_NE(AddLensFlareObject(builder, kScene, source, flare), nullptr);
+        FlareElement c;
+        c.m_Size = 1.25f;
+        c.m_Color = ColorRGBAf(1, 1, 1, 1);
+        c.m_Zoom = false;
+        Flare* lightFlare = AddFlareAsset(builder, kScene, "Light Sprite", white, 0, {c});
+        ASSERT_NE(lightFlare, nullptr);
+        // The light lights nothing (culling mask 0); only its flare shows.
+        LightSceneObject light;
+        light.name = "Flare Light";
+        light.position = Vector3f(-0.5f, 0.5f, 0);
+        light.color = lightColor;
+        light.cullingMask = 0;
+        light.flare = lightFlare;
+        ASSERT_NE(AddLightObject(builder, kScene, light), nullptr);
+        ASSERT_NE(AddBoxOccluder(builder, kScene, "Occluder", Vector3f(0.125f, 0.125f, -5), 0.2f, 1), nullptr);
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Camera::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        ASSERT_NE(AddFlareLayer(builder, kScene, *dynamic_cast<Camera*>(Object::FindObjectByInstanceID(ids[0]))), nullptr);
+        Object::FindAllDerivedObjectIDs(RenderSettings::kClassID, &ids, false);
+        int written = 0;
+        for (int id : ids)
+        {
+            std::string file;
+            int32_t local = 0;
+            auto* settings = dynamic_cast<RenderSettings*>(Object::FindObjectByInstanceID(id));
+            if (settings != nullptr && builder.GetLocation(id, file, local) && file == kScene)
+                settings->SetFlareFadeSpeed(1000.0f), ++written;
+        }
+        ASSERT_EQ(written, 1);
+    });
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(LensFlare::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    auto* lensFlare = dynamic_cast<LensFlare*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(lensFlare, nullptr);
+    ASSERT_NE(lensFlare->GetHandle(), -1);
+    Light* light = FindLight("Flare Light");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->GetFlareHandle(), -1);
+    // A time manager right after its reset: one frame of 0.02 s at a fade
+    // speed of 1000 fades fully in or out.
+    struct TimeManagerScope
+    {
+        Object* time = Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        TimeManagerScope()
+        {
+            if (time != nullptr)
+                GetManagerTable().SetManager(kTimeManagerSlot, time);
+        }
+        ~TimeManagerScope()
+        {
+            GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
+            if (time != nullptr)
+                Object::DestroyImmediate(time);
+        }
+    } timeScope;
+    ASSERT_NE(GetTimeManagerPtr(), nullptr);
+    GetTimeManager().ResetTime();
+    ASSERT_FLOAT_EQ(GetTimeManager().GetDeltaTime(), 0.02f);
+    auto expectedImage = [&](bool source) {
+        const float ambient = albedo.r * LitSceneLayout::kAmbient;
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                float rgb[3] = {ambient, ambient, ambient};
+                auto add = [&](int x0, int y0, int half, const ColorRGBAf& c) {
+                    if (x >= x0 - half && x < x0 + half && y >= y0 - half && y < y0 + half)
+                        rgb[0] += c.r, rgb[1] += c.g, rgb[2] += c.b;
+                };
+                if (source)
+                {
+                    add(40, 40, 8, spriteA);
+                    add(24, 24, 8, spriteB);
+                }
+                add(16, 48, 4, lightColor);
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        return expected;
+    };
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "flares"));
+    lensFlare->SetIgnoreLayers(0);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "flare-occluded"));
+    lensFlare->SetIgnoreLayers(6);
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(true), "flares-again"));
+    lensFlare->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.25f, 0.25f, -20));
+    RenderFrame();
+    EXPECT_TRUE(PixelsAre(ReadScreen(), expectedImage(false), "flare-behind"));
+    // Without the flare layer the camera shows no flares at all.
+    auto* layer = dynamic_cast<Behaviour*>(GetRenderManager().GetAllCameras()[0]->GetGameObject().QueryComponent(FlareLayer::kClassID));
+    ASSERT_NE(layer, nullptr);
+    layer->SetEnabled(false);
+    RenderFrame();
+    std::vector<uint8_t> plain = expectedImage(false);
+    for (size_t i = 0; i < plain.size(); i += 4)
+        plain[i] = plain[i + 1] = plain[i + 2] = uint8_t(albedo.r * LitSceneLayout::kAmbient * 255.0f + 0.5f);
+    EXPECT_TRUE(PixelsAre(ReadScreen(), plain, "flare-layer-off"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });

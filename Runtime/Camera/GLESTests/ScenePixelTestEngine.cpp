@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -21,6 +22,8 @@ void EnsureScenePixelTestEngine()
     InstallRendererModule();
     InstallTextureModule();
     InstallCameraModule();
+    // Lens flares are hidden by colliders through the physics ray casts.
+    InstallPhysicsModule();
     InstallPlayerEngineServices();
     RegisterPlayerClasses();
     InitializeEngineWithoutGraphics();

@@ -52,6 +52,21 @@ TEST(PrePassStencil, BaseReferences)
         EXPECT_EQ(PrePassBaseStencilReference(c.lightmapped, c.beyond, c.layerBit), c.ref) << c.lightmapped << c.beyond << c.layerBit;
 }
 
+// Bit 6 is cleared for lightmapped objects and for objects lit by the
+// probes, unless the lightmaps are dual or no probes exist.
+TEST(PrePassStencil, ProbeLitObjectsClearTheRealtimeBit)
+{
+    struct Case
+    {
+        bool lightmapped, probes;
+        int mode;
+        bool uses, clears;
+    };
+    for (const Case& c : {Case{false, false, 0, true, false}, Case{false, true, 0, true, true}, Case{false, true, 1, true, false},
+                          Case{false, true, 2, true, true}, Case{false, true, 0, false, false}, Case{true, false, 1, false, true}})
+        EXPECT_EQ(PrePassClearsRealtimeBit(c.lightmapped, c.probes, c.mode, c.uses), c.clears) << c.lightmapped << c.probes << c.mode << c.uses;
+}
+
 // Per lightmap mode: the passes' references and read masks, with the
 // excluded layers' bits in every read mask and, after volume marking, the
 // mark bit in reference, read and write masks with the zeroing operation.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Core/Matrix4x4.h"
+#include "Runtime/Core/Vector3.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -154,5 +156,32 @@ TEST(ShadowKeywords, PerLightTypeAndShadowType)
         EXPECT_FALSE(g_CurrentShaderKeywords.IsEnabled(k)) << k;
     gGraphicsCaps.hasNativeShadowMap = savedNative;
     g_CurrentShaderKeywords = saved;
+}
+// A point light's faces: range 0.5 gives near 0.005 and far 0.505, range 10
+// near 0.01 and far 10.1. Each face's view looks along its axis, with the
+// faces' up vectors of the cube-map layout.
+TEST(PointShadowMap, FaceNearFarAndViews)
+{
+    float n = 0, f = 0;
+    PointShadowNearFar(0.5f, n, f);
+    EXPECT_FLOAT_EQ(n, 0.005f);
+    EXPECT_FLOAT_EQ(f, 0.505f);
+    PointShadowNearFar(10.0f, n, f);
+    EXPECT_FLOAT_EQ(n, 0.01f);
+    EXPECT_FLOAT_EQ(f, 10.1f);
+    const Vector3f light(1, 2, 3);
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    const Vector3f ups[6] = {Vector3f(0, -1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(0, -1, 0)};
+    for (int face = 0; face < 6; ++face)
+    {
+        const Matrix4x4f view = CubeFaceView(face, light);
+        // In front of the face (view space looks down -z) and centred.
+        const Vector3f ahead = view.MultiplyPoint3(light + axes[face] * 2.0f);
+        EXPECT_NEAR(ahead.x, 0.0f, 1e-6f) << face;
+        EXPECT_NEAR(ahead.y, 0.0f, 1e-6f) << face;
+        EXPECT_NEAR(ahead.z, -2.0f, 1e-6f) << face;
+        const Vector3f up = view.MultiplyVector3(ups[face]);
+        EXPECT_NEAR(up.y, 1.0f, 1e-6f) << face;
+    }
 }
 } // namespace
