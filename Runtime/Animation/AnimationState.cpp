@@ -6,8 +6,6 @@
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Player/TimeManager.h"
 
-void (*AnimationState::s_ReleaseWrapper)(AnimationState& state) = nullptr;
-
 namespace
 {
 int Sign(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
@@ -38,9 +36,7 @@ AnimationState::~AnimationState()
     m_Clip = nullptr;
     m_ClipNode.RemoveFromList();
     CleanupCurves();
-    if (wrapperHandle != 0 && s_ReleaseWrapper != nullptr)
-        s_ReleaseWrapper(*this);
-    wrapperHandle = 0;
+    ReleaseTrackedReference(this);
 }
 
 void AnimationState::Init(const AnimationString& name, AnimationClip* clip, double now, int32_t wrapMode, bool isClone)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Core/LinkedList.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 
 class Animation;
 
@@ -18,8 +19,9 @@ enum LegacyWrapMode : int32_t
 // The playback record of one clip inside one legacy Animation component:
 // play position and its wrapping, speed, blend weight and its fade, layer,
 // and the cursor over the clip's events. Owned by its component; the clip
-// lists it but never owns it.
-class AnimationState
+// lists it but never owns it. Scripts hold it as a tracked reference: one
+// managed object per state while both live, cut loose when the state goes.
+class AnimationState : public TrackedReferenceBase
 {
 public:
     enum Flags : uint16_t
@@ -116,12 +118,6 @@ public:
     uint16_t GetCursorState() const { return uint16_t(m_Flags & kCursorMask); }
     float GetWrapEnd() const { return m_WrapEnd; }
     float GetFadeSpeed() const { return m_FadeSpeed; }
-
-    // The managed wrapper's handle; the script layer keeps it here.
-    int32_t wrapperHandle = 0;
-    // Set by the script layer to clear its wrapper's native pointer when
-    // the state goes.
-    static void (*s_ReleaseWrapper)(AnimationState& state);
 
 private:
     void SetCursorState(uint16_t state) { m_Flags = uint16_t((m_Flags & ~kCursorMask) | state); }
