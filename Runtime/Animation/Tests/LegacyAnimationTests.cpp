@@ -13,6 +13,10 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheWriterBase.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -466,4 +470,61 @@ TEST_F(LegacyScene, FailuresAreReportedWithTheirMessages)
         EXPECT_EQ(animation->QueueCrossFade(stranger, 0.0f, 0, Animation::kStopSameLayer), nullptr);
         EXPECT_TRUE(log.Contains("could not be played because it is not attached to the animation component!"));
     }
+}
+
+TEST_F(LegacyScene, TheComponentRoundTripsItsFieldsAndReadsOldCullingTypesAsOne)
+{
+    AnimationClip* walk = WalkClip("walk", 1.0f, kWrapLoop);
+    Use({walk});
+    animation->SetWrapMode(kWrapPingPong);
+    animation->SetPlayAutomatically(false);
+    animation->SetAnimatePhysics(true);
+    for (int32_t stored : {0, 1, 2, 3})
+    {
+        animation->SetCullingType(stored);
+        ByteVector bytes;
+        {
+            MemoryCacheWriter storage(bytes);
+            BinaryWriteTransfer write;
+            write.GetCachedWriter().InitWrite(storage);
+            animation->Transfer(write);
+            write.GetCachedWriter().CompleteWriting();
+        }
+        auto* copy = static_cast<Animation*>(Object::Produce(Animation::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        MemoryCacheReader storage(bytes);
+        BinaryReadTransfer read;
+        read.GetCachedReader().InitRead(storage, 0, bytes.size());
+        copy->Transfer(read);
+        read.GetCachedReader().EndRead();
+        EXPECT_EQ(copy->GetCullingType(), stored >= 2 ? 1 : stored);
+        EXPECT_EQ(copy->GetWrapMode(), kWrapPingPong);
+        EXPECT_FALSE(copy->GetPlayAutomatically());
+        EXPECT_TRUE(copy->GetAnimatePhysics());
+        EXPECT_EQ(copy->GetClip(), walk);
+        EXPECT_EQ(copy->GetStateCount(), 1);
+        Object::DestroyImmediate(copy);
+    }
+    animation->SetCullingType(0);
+}
+
+TEST_F(LegacyScene, ACulledComponentWaitsOffScreenAndCatchesUpWhenSeen)
+{
+    std::string error;
+    auto* renderer = static_cast<SpriteRenderer*>(AddComponentFromName(*body, "SpriteRenderer", &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    Use({WalkClip("walk", 10.0f, kWrapLoop)});
+    animation->SetCullingType(1);
+    animation->CrossFade("walk", 0.0f, Animation::kStopAll);
+    EXPECT_FALSE(animation->IsVisible());
+    EXPECT_FALSE(animation->IsInUpdateList());
+    At(1.0);
+    EXPECT_EQ(BodyX(), 0.0f);
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animation->IsInUpdateList());
+    // Updated at once over the whole time it missed.
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-4f);
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation->IsInUpdateList());
+    At(2.0);
+    EXPECT_NEAR(BodyX(), 1.0f, 1e-4f);
 }
