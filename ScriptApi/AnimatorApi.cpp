@@ -29,6 +29,25 @@ ANIMATOR_SLOT(s_SetSpeed, AnimationState_Set_Custom_PropSpeed, "AnimationState::
 #undef ANIMATOR_SLOT
 } // namespace
 
+ScriptClass* g_AnimationEnumeratorClass = nullptr;
+
+IEnumeratorObject* Animation::GetEnumerator()
+{
+    auto* e = static_cast<Enumerator*>(ScriptObjectNew(g_AnimationEnumeratorClass));
+    e->m_Outer = this;
+    e->m_CurrentIndex = -1;
+    return static_cast<IEnumeratorObject*>(static_cast<ScriptObject*>(e));
+}
+
+bool Animation::Enumerator::MoveNext()
+{
+    const int32_t count = ScriptNullCheck(m_Outer)->GetStateCount();
+    ++m_CurrentIndex;
+    return m_CurrentIndex < count;
+}
+
+ScriptObject* Animation::Enumerator::get_Current() { return ScriptNullCheck(m_Outer)->GetStateAtIndex(m_CurrentIndex); }
+
 void AnimationState::set_wrapMode(WrapMode value) { s_SetWrapMode(this, int32_t(value)); }
 void AnimationState::set_speed(float value) { s_SetSpeed(this, value); }
 
@@ -127,7 +146,16 @@ void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, Scri
         .MethodRecord(DefaultValueRecord("0.3F"), 1)
         .MethodRecord(DefaultValueRecord("PlayMode.StopSameLayer"), 2)
         .Method<&Animation::CrossFadeName>("CrossFade")
-        .MethodRecord(ExcludeFromDocsRecord());
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Animation::GetEnumerator>("GetEnumerator", kScriptMethodPublic | kScriptMethodVirtual);
+    g_AnimationEnumeratorClass = ScriptClassBuilder<Animation::Enumerator>(image, ns, "Animation/Enumerator", ScriptGetCorlib().objectClass,
+        kScriptClassSealed)
+        .Field("m_Outer", &Animation::Enumerator::m_Outer, kScriptFieldPrivate)
+        .Field("m_CurrentIndex", &Animation::Enumerator::m_CurrentIndex, kScriptFieldPrivate)
+        .Method<&Animation::Enumerator::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Animation::Enumerator::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Animation::Enumerator::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)
+        .Interface(ScriptGetCorlib().enumeratorInterface);
     ScriptClassBuilder<Animator>(image, ns, "Animator", behaviour, kSealed)
         .Method<&Animator::StringToHash>("StringToHash")
         .Method<&Animator::SetBoolString>("SetBoolString", kScriptMethodPrivate)

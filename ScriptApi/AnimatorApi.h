@@ -88,6 +88,18 @@ struct AnimationState : TrackedReference
 // the default clip.
 struct Animation : Behaviour
 {
+    // The walk over the states: the count is read again on every step.
+    struct Enumerator : ScriptObject
+    {
+        Animation* m_Outer;
+        int32_t m_CurrentIndex;
+
+        bool MoveNext();
+        ScriptObject* get_Current();
+        void Reset() { m_CurrentIndex = -1; }
+    };
+
+    IEnumeratorObject* GetEnumerator();
     AnimationState* GetState(ScriptString* name);
     AnimationState* get_Item(ScriptString* name) { return GetState(name); }
     AnimationState* GetStateAtIndex(int32_t index);

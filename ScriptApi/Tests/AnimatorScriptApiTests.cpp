@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 #include <zlib.h>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animation.h"
@@ -283,4 +284,18 @@ TEST_F(LegacyAnimationScriptApi, PlayCrossFadeSpeedAndWrapModeReachTheStates)
     animation->SetClips({});
     EXPECT_EQ(jump->m_Ptr, nullptr);
     EXPECT_EQ(RaisedBy([&] { jump->set_speed(1.0f); }), "System.NullReferenceException: GetRef");
+}
+
+TEST_F(LegacyAnimationScriptApi, TheEnumeratorWalksEveryState)
+{
+    auto* e = reinterpret_cast<TE::Animation::Enumerator*>(static_cast<ScriptObject*>(script->GetEnumerator()));
+    ASSERT_NE(e, nullptr);
+    std::vector<void*> seen;
+    while (e->MoveNext())
+        seen.push_back(static_cast<TE::AnimationState*>(e->get_Current())->m_Ptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], animation->GetStateAtIndex(0));
+    EXPECT_EQ(seen[1], animation->GetStateAtIndex(1));
+    e->Reset();
+    EXPECT_TRUE(e->MoveNext());
 }
