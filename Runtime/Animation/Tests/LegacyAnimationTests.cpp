@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -527,4 +528,35 @@ TEST_F(LegacyScene, ACulledComponentWaitsOffScreenAndCatchesUpWhenSeen)
     EXPECT_FALSE(animation->IsInUpdateList());
     At(2.0);
     EXPECT_NEAR(BodyX(), 1.0f, 1e-4f);
+}
+
+TEST_F(LegacyScene, AClipTheBuilderWritesIsReadBackAndPlaysWithItsEvents)
+{
+    DataFolderBuilder builder;
+    AnimationClipDescription d;
+    d.name = "stored";
+    d.positions = {Walk("Body", 2.0f)};
+    d.events = {Event(1.0f, "middle")};
+    ASSERT_NE(AddLegacyAnimationClip(builder, "sharedassets3.assets", d, kWrapLoop), nullptr);
+    LogCapture log;
+    auto* loaded = dynamic_cast<AnimationClip*>(ReadBuiltObject(builder, "sharedassets3.assets"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    EXPECT_EQ(loaded->GetAnimationType(), AnimationClip::kLegacyClip);
+    EXPECT_EQ(loaded->GetWrapMode(), kWrapLoop);
+    Use({loaded});
+    ASSERT_TRUE(animation->PlayDefaultAnimation(Animation::kStopAll));
+    At(0.5);
+    At(1.5);
+    EXPECT_NEAR(BodyX(), 1.5f, 1e-4f);
+    At(2.5); // looped
+    EXPECT_NEAR(BodyX(), 0.5f, 1e-4f);
+    EXPECT_EQ(fired, std::vector<std::string>{"middle"});
+    DestroyObjectChecked(loaded, true);
+    // The state lives on without its clip and drives nothing.
+    AnimationState* state = animation->GetState("stored");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetClip(), nullptr);
+    At(3.0);
+    EXPECT_NEAR(BodyX(), 0.5f, 1e-4f);
 }
