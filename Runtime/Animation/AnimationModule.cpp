@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/RendererAnimationBindings.h"
@@ -70,6 +71,11 @@ void InstallAnimationModule()
     controller.size = int(sizeof(AnimatorController));
     controller.initialize = &AnimatorController::InitializeClass;
     SetClassImplementation(controller);
+    ClassImplementation avatar;
+    avatar.classID = Avatar::kClassID;
+    avatar.factory = &ProduceObjectOfClass<Avatar>;
+    avatar.size = int(sizeof(Avatar));
+    SetClassImplementation(avatar);
     ClassImplementation overrideController;
     overrideController.classID = AnimatorOverrideController::kClassID;
     overrideController.factory = &ProduceObjectOfClass<AnimatorOverrideController>;

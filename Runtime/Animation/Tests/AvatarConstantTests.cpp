@@ -5,17 +5,16 @@
 #include <limits>
 #include <string>
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
-#include "Runtime/Animation/Kinetra/Tests/HumanoidTestSupport.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
 #include "Runtime/Transfer/TypeTree.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
+#include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
 using namespace kinetra;
-using namespace kinetra_test;
 
 namespace
 {
@@ -59,7 +58,7 @@ void SetIntAt(ByteVector& bytes, size_t at, int32_t value) { std::memcpy(bytes.d
 TEST(AvatarConstant, HumanoidRoundTripsThroughItsStream)
 {
     memory::ChainedAllocator blob;
-    AvatarConstant* c = BuildTestHumanoid(blob);
+    AvatarConstant* c = BuildHumanoidAvatarConstant(blob);
     const char* reason = nullptr;
     ASSERT_TRUE(ValidateAvatarConstant(*c, reason)) << reason;
     EXPECT_TRUE(IsHumanAvatar(c));
@@ -121,7 +120,7 @@ TEST(AvatarConstant, DefaultConstantWritesAndReadsBackItsDefaults)
 TEST(AvatarConstant, TruncatedStreamsAreRefused)
 {
     memory::ChainedAllocator blob;
-    const ByteVector bytes = Write(*BuildTestHumanoid(blob), blob);
+    const ByteVector bytes = Write(*BuildHumanoidAvatarConstant(blob), blob);
     LogCapture log;
     for (size_t length = 0; length < bytes.size(); length += (length < 400 ? 1 : 7))
     {
@@ -135,7 +134,7 @@ TEST(AvatarConstant, TruncatedStreamsAreRefused)
 TEST(AvatarConstant, MalformedStreamsAreRefusedOrKeptInStep)
 {
     memory::ChainedAllocator blob;
-    AvatarConstant* c = BuildTestHumanoid(blob);
+    AvatarConstant* c = BuildHumanoidAvatarConstant(blob);
     const ByteVector good = Write(*c, blob);
     // The avatar skeleton leads: a node count, 18 nodes of two ints, then
     // the ID count.
@@ -230,7 +229,7 @@ TEST(AvatarConstant, ValidationRefusesBrokenContents)
     for (const Case& test : cases)
     {
         memory::ChainedAllocator blob;
-        AvatarConstant* c = BuildTestHumanoid(blob);
+        AvatarConstant* c = BuildHumanoidAvatarConstant(blob);
         test.breakIt(*c);
         const char* reason = nullptr;
         EXPECT_FALSE(ValidateAvatarConstant(*c, reason)) << test.what;
@@ -243,7 +242,7 @@ TEST(AvatarConstant, ValidationRefusesBrokenContents)
 TEST(AvatarConstant, ConsistencyCheckBuildsTheHumanNodeMap)
 {
     memory::ChainedAllocator blob;
-    AvatarConstant* c = BuildTestHumanoid(blob);
+    AvatarConstant* c = BuildHumanoidAvatarConstant(blob);
     c->m_HumanSkeletonIndexCount = 0;
     c->m_HumanSkeletonIndexArray.Set(nullptr);
     c->m_Human->m_Skeleton->m_ID[5] = 4242u;

@@ -1,10 +1,11 @@
-#include "Runtime/Animation/Kinetra/Tests/HumanoidTestSupport.h"
+#include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
 #include <cmath>
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
 
 using namespace kinetra;
 
-namespace kinetra_test
-{
 namespace
 {
 struct NodeSpec
@@ -13,6 +14,7 @@ struct NodeSpec
     int32_t bone;     // human bone, -1 for none
     float x, y, z;    // local offset from the parent
 };
+static_assert(kHumanoidNodeCount == 18);
 
 // Avatar node 0 is the root; node i + 1 of the avatar is human node i.
 const NodeSpec kNodes[] = {
@@ -50,7 +52,7 @@ void FillSkeleton(Skeleton& s, uint32_t first, bool withAxes)
         const int32_t parent = kNodes[i].parent - int32_t(first);
         s.m_Node[n].m_ParentId = parent < 0 ? -1 : parent;
         s.m_Node[n].m_AxesId = withAxes && kNodes[i].bone >= 0 ? int32_t(n) : -1;
-        s.m_ID[n] = 1000u + i;
+        s.m_ID[n] = NameToID(HumanoidNodePath(int(i)).c_str());
     }
 }
 
@@ -64,7 +66,16 @@ void FillPose(SkeletonPose& pose, uint32_t first, float legScale)
 }
 } // namespace
 
-AvatarConstant* BuildTestHumanoid(memory::Allocator& allocator, float legScale)
+std::string HumanoidNodePath(int node)
+{
+    if (node <= 0 || node >= int(kNodeCount))
+        return std::string();
+    const std::string parent = HumanoidNodePath(kNodes[node].parent);
+    const std::string name = BoneName(kNodes[node].bone);
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+AvatarConstant* BuildHumanoidAvatarConstant(memory::Allocator& allocator, float legScale)
 {
     AvatarConstant* c = memory::Construct<AvatarConstant>(allocator, 16);
     Skeleton* avatar = CreateSkeleton(kNodeCount, 0, allocator);
@@ -115,4 +126,21 @@ AvatarConstant* BuildTestHumanoid(memory::Allocator& allocator, float legScale)
     c->m_RootMotionBoneIndex = 1;
     return c;
 }
-} // namespace kinetra_test
+
+bool BuildHumanoidAvatar(Avatar& avatar, float legScale)
+{
+    memory::ChainedAllocator& allocator = avatar.BeginAvatar();
+    avatar.GetNameTable().clear();
+    for (int i = 0; i < kHumanoidNodeCount; ++i)
+        avatar.GetNameTable()[NameToID(HumanoidNodePath(i).c_str())] = HumanoidNodePath(i).c_str();
+    return avatar.EndAvatar(BuildHumanoidAvatarConstant(allocator, legScale));
+}
+
+Avatar* AddHumanoidAvatar(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, float legScale)
+{
+    auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject(fileName, Avatar::kClassID));
+    if (avatar == nullptr)
+        return nullptr;
+    avatar->SetName(name.c_str());
+    return BuildHumanoidAvatar(*avatar, legScale) ? avatar : nullptr;
+}
