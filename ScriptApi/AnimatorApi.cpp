@@ -19,8 +19,43 @@ ANIMATOR_SLOT(s_SetTriggerString, Animator_CUSTOM_SetTriggerString, "Animator::S
 ANIMATOR_SLOT(s_ResetTriggerString, Animator_CUSTOM_ResetTriggerString, "Animator::ResetTriggerString(System.String)");
 ANIMATOR_SLOT(s_Play, Animator_CUSTOM_Play, "Animator::Play(System.Int32,System.Int32,System.Single)");
 ANIMATOR_SLOT(s_GetController, Animator_Get_Custom_PropRuntimeAnimatorController, "Animator::get_runtimeAnimatorController()");
+ANIMATOR_SLOT(s_CrossFade, Animation_CUSTOM_CrossFade, "Animation::CrossFade(System.String,System.Single,TevloEngine.PlayMode)");
+ANIMATOR_SLOT(s_PlayDefault, Animation_CUSTOM_PlayDefaultAnimation, "Animation::PlayDefaultAnimation(TevloEngine.PlayMode)");
+ANIMATOR_SLOT(s_GetState, Animation_CUSTOM_GetState, "Animation::GetState(System.String)");
+ANIMATOR_SLOT(s_GetStateAtIndex, Animation_CUSTOM_GetStateAtIndex, "Animation::GetStateAtIndex(System.Int32)");
+ANIMATOR_SLOT(s_GetStateCount, Animation_CUSTOM_GetStateCount, "Animation::GetStateCount()");
+ANIMATOR_SLOT(s_SetWrapMode, AnimationState_Set_Custom_PropWrapMode, "AnimationState::set_wrapMode(TevloEngine.WrapMode)");
+ANIMATOR_SLOT(s_SetSpeed, AnimationState_Set_Custom_PropSpeed, "AnimationState::set_speed(System.Single)");
 #undef ANIMATOR_SLOT
 } // namespace
+
+ScriptClass* g_AnimationEnumeratorClass = nullptr;
+
+IEnumeratorObject* Animation::GetEnumerator()
+{
+    auto* e = static_cast<Enumerator*>(ScriptObjectNew(g_AnimationEnumeratorClass));
+    e->m_Outer = this;
+    e->m_CurrentIndex = -1;
+    return static_cast<IEnumeratorObject*>(static_cast<ScriptObject*>(e));
+}
+
+bool Animation::Enumerator::MoveNext()
+{
+    const int32_t count = ScriptNullCheck(m_Outer)->GetStateCount();
+    ++m_CurrentIndex;
+    return m_CurrentIndex < count;
+}
+
+ScriptObject* Animation::Enumerator::get_Current() { return ScriptNullCheck(m_Outer)->GetStateAtIndex(m_CurrentIndex); }
+
+void AnimationState::set_wrapMode(WrapMode value) { s_SetWrapMode(this, int32_t(value)); }
+void AnimationState::set_speed(float value) { s_SetSpeed(this, value); }
+
+AnimationState* Animation::GetState(ScriptString* name) { return static_cast<AnimationState*>(s_GetState(this, name)); }
+AnimationState* Animation::GetStateAtIndex(int32_t index) { return static_cast<AnimationState*>(s_GetStateAtIndex(this, index)); }
+int32_t Animation::GetStateCount() { return s_GetStateCount(this); }
+bool Animation::PlayDefaultAnimation(PlayMode mode) { return s_PlayDefault(this, int32_t(mode)); }
+void Animation::CrossFade(ScriptString* animation, float fadeLength, PlayMode mode) { s_CrossFade(this, animation, fadeLength, int32_t(mode)); }
 
 AnimationClip* AnimationInfo::ClipInstanceToScriptingObject(int32_t instanceID)
 {
@@ -90,6 +125,37 @@ void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, Scri
         .Method<&AnimatorTransitionInfo::get_nameHash>("get_nameHash")
         .Method<&AnimatorTransitionInfo::get_userNameHash>("get_userNameHash")
         .Method<&AnimatorTransitionInfo::get_normalizedTime>("get_normalizedTime");
+    ScriptRegisterEnum<PlayMode>(image, ns, "PlayMode", {{"StopSameLayer", PlayMode::StopSameLayer}, {"StopAll", PlayMode::StopAll}});
+    ScriptRegisterEnum<WrapMode>(image, ns, "WrapMode",
+        {{"Default", WrapMode::Default}, {"Once", WrapMode::Once}, {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop},
+            {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}});
+    ScriptClassBuilder<AnimationState>(image, ns, "AnimationState", ScriptClassFromName(image, ns, "TrackedReference"), kSealed)
+        .Method<&AnimationState::set_wrapMode>("set_wrapMode")
+        .Method<&AnimationState::set_speed>("set_speed");
+    ScriptClassBuilder<Animation>(image, ns, "Animation", behaviour, kSealed)
+        .Method<&Animation::GetState>("GetState")
+        .Method<&Animation::get_Item>("get_Item")
+        .Method<&Animation::GetStateAtIndex>("GetStateAtIndex", kScriptMethodPrivate)
+        .Method<&Animation::GetStateCount>("GetStateCount", kScriptMethodPrivate)
+        .Method<&Animation::PlayDefaultAnimation>("PlayDefaultAnimation", kScriptMethodPrivate)
+        .Method<&Animation::Play>("Play")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Animation::PlayMode_>("Play")
+        .MethodRecord(DefaultValueRecord("PlayMode.StopSameLayer"), 0)
+        .Method<&Animation::CrossFade>("CrossFade")
+        .MethodRecord(DefaultValueRecord("0.3F"), 1)
+        .MethodRecord(DefaultValueRecord("PlayMode.StopSameLayer"), 2)
+        .Method<&Animation::CrossFadeName>("CrossFade")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Animation::GetEnumerator>("GetEnumerator", kScriptMethodPublic | kScriptMethodVirtual);
+    g_AnimationEnumeratorClass = ScriptClassBuilder<Animation::Enumerator>(image, ns, "Animation/Enumerator", ScriptGetCorlib().objectClass,
+        kScriptClassSealed)
+        .Field("m_Outer", &Animation::Enumerator::m_Outer, kScriptFieldPrivate)
+        .Field("m_CurrentIndex", &Animation::Enumerator::m_CurrentIndex, kScriptFieldPrivate)
+        .Method<&Animation::Enumerator::get_Current>("get_Current", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Animation::Enumerator::MoveNext>("MoveNext", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Animation::Enumerator::Reset>("Reset", kScriptMethodPublic | kScriptMethodVirtual)
+        .Interface(ScriptGetCorlib().enumeratorInterface);
     ScriptClassBuilder<Animator>(image, ns, "Animator", behaviour, kSealed)
         .Method<&Animator::StringToHash>("StringToHash")
         .Method<&Animator::SetBoolString>("SetBoolString", kScriptMethodPrivate)

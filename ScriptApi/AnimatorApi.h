@@ -61,6 +61,56 @@ struct AnimatorTransitionInfo
     float get_normalizedTime() { return m_NormalizedTime; }
 };
 
+enum class PlayMode : int32_t
+{
+    StopSameLayer = 0,
+    StopAll = 4,
+};
+
+enum class WrapMode : int32_t
+{
+    Default = 0,
+    Once = 1,
+    Clamp = 1,
+    Loop = 2,
+    PingPong = 4,
+    ClampForever = 8,
+};
+
+// One state of a legacy Animation component, held as a tracked reference.
+struct AnimationState : TrackedReference
+{
+    void set_wrapMode(WrapMode value);
+    void set_speed(float value);
+};
+
+// The legacy animation component: states by name or index, cross-fades and
+// the default clip.
+struct Animation : Behaviour
+{
+    // The walk over the states: the count is read again on every step.
+    struct Enumerator : ScriptObject
+    {
+        Animation* m_Outer;
+        int32_t m_CurrentIndex;
+
+        bool MoveNext();
+        ScriptObject* get_Current();
+        void Reset() { m_CurrentIndex = -1; }
+    };
+
+    IEnumeratorObject* GetEnumerator();
+    AnimationState* GetState(ScriptString* name);
+    AnimationState* get_Item(ScriptString* name) { return GetState(name); }
+    AnimationState* GetStateAtIndex(int32_t index);
+    int32_t GetStateCount();
+    bool PlayDefaultAnimation(PlayMode mode);
+    bool Play() { return PlayDefaultAnimation(PlayMode::StopSameLayer); }
+    bool PlayMode_(PlayMode mode) { return PlayDefaultAnimation(mode); }
+    void CrossFade(ScriptString* animation, float fadeLength, PlayMode mode);
+    void CrossFadeName(ScriptString* animation) { CrossFade(animation, 0.3f, PlayMode::StopSameLayer); }
+};
+
 struct Animator : Behaviour
 {
     static int32_t StringToHash(ScriptString* name);

@@ -3,8 +3,20 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
-// The internal calls of TevloEngine.AnimationInfo and Animator over the
-// animator component, declared once (see RegisterAllInternalCalls.h).
+// The internal calls of TevloEngine.Animation, AnimationState,
+// AnimationInfo and Animator over the animation components, declared once (see RegisterAllInternalCalls.h).
+
+// The legacy Animation component and its states. A name no state has logs
+// the component's error; an index outside the states raises
+// TevloException "Animation State out of bounds!"; a state whose native
+// record is gone raises System.NullReferenceException "GetRef".
+void Animation_CUSTOM_CrossFade(ScriptingObjectPtr self, ScriptingStringPtr animation, float fadeLength, int32_t mode);
+bool Animation_CUSTOM_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode);
+ScriptingObjectPtr Animation_CUSTOM_GetState(ScriptingObjectPtr self, ScriptingStringPtr name);
+ScriptingObjectPtr Animation_CUSTOM_GetStateAtIndex(ScriptingObjectPtr self, int32_t index);
+int32_t Animation_CUSTOM_GetStateCount(ScriptingObjectPtr self);
+void AnimationState_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int32_t value);
+void AnimationState_Set_Custom_PropSpeed(ScriptingObjectPtr self, float value);
 
 // An ID of no object gives null.
 ScriptingObjectPtr AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(int32_t instanceID);

@@ -57,6 +57,7 @@ std::string ClipName(const AnimationClip& clip) { return std::string("'") + clip
 
 void SetAnimationClipChangedCallback(AnimationClipChangedCallback callback) { g_ClipChanged = callback; }
 void SetAnimationEventFunction(AnimationEventFunction function) { g_FireEvent = function; }
+bool DispatchAnimationEvent(AnimationEvent& event, Component& target) { return g_FireEvent != nullptr && g_FireEvent(event, target); }
 
 void AnimationClip::InitializeClass()
 {

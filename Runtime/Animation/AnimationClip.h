@@ -129,3 +129,5 @@ void SetAnimationClipChangedCallback(AnimationClipChangedCallback callback);
 // then events fire nothing and report false.
 using AnimationEventFunction = bool (*)(AnimationEvent& event, Component& target);
 void SetAnimationEventFunction(AnimationEventFunction function);
+// Calls the installed event function; false when none is installed.
+bool DispatchAnimationEvent(AnimationEvent& event, Component& target);

@@ -1,7 +1,9 @@
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/RendererAnimationBindings.h"
@@ -14,7 +16,7 @@ namespace
 {
 // The module's classes in registration order: the clip, its base, the
 // animator controller, the override controller and the animator are built;
-// the avatar and the legacy component are stand-ins for now.
+// the legacy component is built; the avatar is a stand-in for now.
 const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
 
 void RegisterModuleClasses_Animation(void*)
@@ -69,6 +71,11 @@ void InstallAnimationModule()
     controller.size = int(sizeof(AnimatorController));
     controller.initialize = &AnimatorController::InitializeClass;
     SetClassImplementation(controller);
+    ClassImplementation avatar;
+    avatar.classID = Avatar::kClassID;
+    avatar.factory = &ProduceObjectOfClass<Avatar>;
+    avatar.size = int(sizeof(Avatar));
+    SetClassImplementation(avatar);
     ClassImplementation overrideController;
     overrideController.classID = AnimatorOverrideController::kClassID;
     overrideController.factory = &ProduceObjectOfClass<AnimatorOverrideController>;
@@ -81,5 +88,12 @@ void InstallAnimationModule()
     animator.size = int(sizeof(Animator));
     animator.initialize = &Animator::InitializeClass;
     SetClassImplementation(animator);
+    ClassImplementation legacy;
+    legacy.classID = Animation::kClassID;
+    legacy.factory = &ProduceObjectOfClass<Animation>;
+    legacy.size = int(sizeof(Animation));
+    legacy.initialize = &Animation::InitializeClass;
+    legacy.cleanup = &Animation::CleanupClass;
+    SetClassImplementation(legacy);
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

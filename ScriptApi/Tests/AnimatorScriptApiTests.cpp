@@ -2,8 +2,10 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 #include <zlib.h>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
@@ -11,6 +13,7 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "ScriptApi/AnimatorApi.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
@@ -195,4 +198,104 @@ TEST_F(AnimatorScriptApi, CallsOnADestroyedAnimatorRaiseNullReference)
     DestroyObjectChecked(animator, true);
     EXPECT_NE(RaisedBy([&] { script->SetBool(Text("Attack"), true); }).find("NullReferenceException"), std::string::npos);
     EXPECT_NE(RaisedBy([&] { script->PlayNameOnly(Text("Idle")); }).find("NullReferenceException"), std::string::npos);
+}
+
+namespace
+{
+// A legacy Animation component on a figure with two legacy clips, reached
+// through the script classes.
+class LegacyAnimationScriptApi : public ScriptComponentFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptComponentFixture::SetUp();
+        GameObject& root = Make("Figure");
+        GameObject& body = Make("Body");
+        Parent(body, root);
+        this->body = body.QueryTransform();
+        std::string error;
+        animation = static_cast<Animation*>(AddComponentFromName(root, "Animation", &error));
+        ASSERT_NE(animation, nullptr) << error;
+        AnimationClipDescription walk = AnimatorScriptApiWalk("walk", Vector3f(1, 0, 0));
+        AnimationClipDescription jump = AnimatorScriptApiWalk("jump", Vector3f(0, 1, 0));
+        AnimationClip* walkClip = AddLegacyAnimationClip(m_Builder, "sharedassets0.assets", walk, 2);
+        animation->SetClips({walkClip, AddLegacyAnimationClip(m_Builder, "sharedassets0.assets", jump, 1)});
+        animation->SetClip(walkClip);
+        script = reinterpret_cast<TE::Animation*>(ObjectToScriptingObject(animation));
+        ASSERT_NE(script, nullptr);
+    }
+    static AnimationClipDescription AnimatorScriptApiWalk(const char* name, const Vector3f& direction)
+    {
+        AnimationClipDescription clip;
+        clip.name = name;
+        ClipVector3Curve walk;
+        walk.path = "Body";
+        KeyframeTpl<Vector3f> from(0.0f, Vector3f(0, 0, 0)), to(1.0f, direction);
+        from.outSlope = to.inSlope = direction;
+        walk.curve.AddKey(from);
+        walk.curve.AddKey(to);
+        clip.positions = {walk};
+        return clip;
+    }
+    static ScriptString* Text(const char* text) { return ScriptStringNew(text); }
+
+    DataFolderBuilder m_Builder;
+    Animation* animation = nullptr;
+    Transform* body = nullptr;
+    TE::Animation* script = nullptr;
+};
+} // namespace
+
+TEST_F(LegacyAnimationScriptApi, StatesByNameAndIndexAreOneManagedObjectEach)
+{
+    EXPECT_EQ(script->GetStateCount(), 2);
+    TE::AnimationState* walk = script->get_Item(Text("walk"));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk, script->GetState(Text("walk")));
+    EXPECT_EQ(walk->m_Ptr, animation->GetState("walk"));
+    EXPECT_EQ(script->GetState(Text("missing")), nullptr);
+    for (int i = 0; i < script->GetStateCount(); ++i)
+        EXPECT_NE(script->GetStateAtIndex(i), nullptr) << i;
+    EXPECT_EQ(RaisedBy([&] { script->GetStateAtIndex(-1); }), "TevloEngine.TevloException: Animation State out of bounds!");
+    EXPECT_EQ(RaisedBy([&] { script->GetStateAtIndex(2); }), "TevloEngine.TevloException: Animation State out of bounds!");
+}
+
+TEST_F(LegacyAnimationScriptApi, PlayCrossFadeSpeedAndWrapModeReachTheStates)
+{
+    EXPECT_TRUE(script->Play());
+    AnimationState& walk = *animation->GetState("walk");
+    EXPECT_TRUE(walk.IsEnabled());
+    TE::AnimationState* jump = script->GetState(Text("jump"));
+    jump->set_speed(-2.0f);
+    jump->set_wrapMode(TE::WrapMode::ClampForever);
+    AnimationState& native = *animation->GetState("jump");
+    EXPECT_EQ(native.GetSpeed(), -2.0f);
+    EXPECT_EQ(native.GetWrapMode(), kWrapClampForever);
+    script->CrossFadeName(Text("jump"));
+    EXPECT_TRUE(native.IsEnabled());
+    EXPECT_TRUE(walk.IsFading());
+    {
+        LogCapture log;
+        script->CrossFade(Text("nothing"), 0.0f, TE::PlayMode::StopAll);
+        EXPECT_TRUE(log.Contains("The animation state nothing could not be played because it couldn't be found!"));
+    }
+    // A state that goes takes its managed object's record with it.
+    animation->SetClips({});
+    EXPECT_EQ(jump->m_Ptr, nullptr);
+    EXPECT_EQ(RaisedBy([&] { jump->set_speed(1.0f); }), "System.NullReferenceException: GetRef");
+}
+
+TEST_F(LegacyAnimationScriptApi, TheEnumeratorWalksEveryState)
+{
+    auto* e = reinterpret_cast<TE::Animation::Enumerator*>(static_cast<ScriptObject*>(script->GetEnumerator()));
+    ASSERT_NE(e, nullptr);
+    std::vector<void*> seen;
+    while (e->MoveNext())
+        seen.push_back(static_cast<TE::AnimationState*>(e->get_Current())->m_Ptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], animation->GetStateAtIndex(0));
+    EXPECT_EQ(seen[1], animation->GetStateAtIndex(1));
+    e->Reset();
+    EXPECT_TRUE(e->MoveNext());
 }

@@ -388,6 +388,53 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
     return clip.EndMuscleClip();
 }
 
+void BuildLegacyAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, int32_t wrapMode)
+{
+    clip.SetName(d.name.c_str());
+    clip.SetAnimationType(AnimationClip::kLegacyClip);
+    clip.SetCompressed(false);
+    clip.SetSampleRate(d.sampleRate);
+    clip.SetWrapMode(wrapMode);
+    clip.GetPositionCurves().clear();
+    clip.GetRotationCurves().clear();
+    clip.GetScaleCurves().clear();
+    clip.GetFloatCurves().clear();
+    clip.GetPPtrCurves().clear();
+    FillTransformList(clip.GetPositionCurves(), d.positions);
+    FillTransformList(clip.GetScaleCurves(), d.scales);
+    for (const ClipQuaternionCurve& c : d.rotations)
+    {
+        QuaternionCurve record;
+        record.curve = c.curve;
+        record.path = c.path.c_str();
+        clip.GetRotationCurves().push_back(record);
+    }
+    for (const ClipFloatCurve& c : d.floats)
+    {
+        FloatCurve record;
+        record.curve = c.curve;
+        record.attribute = c.attribute.c_str();
+        record.path = c.path.c_str();
+        record.classID = c.classID;
+        record.script.instanceID = c.scriptInstanceID;
+        clip.GetFloatCurves().push_back(record);
+    }
+    AnimationVector<AnimationEvent>& events = clip.GetEvents();
+    events.assign(d.events.begin(), d.events.end());
+    std::stable_sort(events.begin(), events.end(), [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    // Wakes the clip as a load would: its range is measured afresh and its
+    // legacy states hear of the change.
+    clip.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+AnimationClip* AddLegacyAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description, int32_t wrapMode)
+{
+    auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject(fileName, AnimationClip::kClassID));
+    if (clip != nullptr)
+        BuildLegacyAnimationClip(*clip, description, wrapMode);
+    return clip;
+}
+
 AnimationClip* AddAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description)
 {
     auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject(fileName, AnimationClip::kClassID));

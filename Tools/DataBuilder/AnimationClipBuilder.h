@@ -80,6 +80,13 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& des
 // The same for a clip made in the builder's file.
 AnimationClip* AddAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description);
 
+// Fills a legacy clip (type 1, for the Animation component) from the
+// description: its curve lists and events, no clip constant; the clip's own
+// wrap mode (0 lets the component choose). Object-reference curves are not
+// played by legacy components and are left out.
+void BuildLegacyAnimationClip(AnimationClip& clip, const AnimationClipDescription& description, int32_t wrapMode = 0);
+AnimationClip* AddLegacyAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description, int32_t wrapMode = 0);
+
 // The CRC-32 that names paths and attributes in bindings.
 uint32_t ClipBindingHash(const std::string& text);
 

@@ -27,6 +27,9 @@ public:
     ConstantTransfer(TransferFunction& transfer, memory::Allocator* allocator) : m_Transfer(transfer), m_Allocator(allocator) {}
 
     bool IsValid() const { return m_Valid; }
+    // Fixed-capacity arrays stored with a surplus keep their first elements
+    // instead of refusing the constant (the surplus is consumed either way).
+    void KeepFixedArraySurplus() { m_RefuseSurplus = false; }
 
     template<class T>
     void Value(T& value, const char* name)
@@ -109,7 +112,8 @@ public:
                 element(data[i]);
             if (stored > Capacity)
             {
-                m_Valid = false;
+                if (m_RefuseSurplus)
+                    m_Valid = false;
                 for (size_t i = Capacity; i < stored && !m_Transfer.GetCachedReader().IsOutOfBounds(); ++i)
                 {
                     T surplus{};
@@ -442,6 +446,7 @@ private:
     memory::Allocator* m_Allocator;
     bool m_Valid = true;
     bool m_Stopped = false;
+    bool m_RefuseSurplus = true;
 };
 
 } // namespace detail

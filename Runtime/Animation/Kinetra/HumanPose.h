@@ -61,4 +61,25 @@ constexpr int kHumanPoseMaskRootBit = 0;
 
 // True when every muscle bit of both legs (19 to 34) is set.
 bool HumanPoseMaskHasLegs(const HumanPoseMask& mask);
+
+// Whole-pose operations. None touches the look-at, the goal weights or a
+// hand pose's grab transform and grab values.
+// Root and goal transforms to identity, muscles and finger muscles to 0.
+void ClearHumanPose(HumanPose& pose);
+// Root and goal transforms (unless musclesOnly), muscles and finger muscles.
+void CopyHumanPose(HumanPose& destination, const HumanPose& source, bool musclesOnly = false);
+void CopyHandMuscles(const HandPose& source, HandPose& destination);
+// The parts the mask selects; the rest identity or 0.
+void MaskedCopyHumanPose(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
+void AddHumanPose(HumanPose& out, const HumanPose& a, const HumanPose& b);
+void SubtractHumanPose(HumanPose& out, const HumanPose& a, const HumanPose& b);
+void WeightHumanPose(HumanPose& out, const HumanPose& pose, float w);
+// Left and right exchanged, in place.
+void MirrorHumanPose(HumanPose& pose);
+// Weighted sum of `count` poses; missing weight pulls rotations to identity.
+void BlendHumanPoses(HumanPose& out, const HumanPose* poses, const float* weights, uint32_t count);
+void LayerBlendHumanPose(HumanPose& destination, const HumanPose& source, float w, const HumanPoseMask& mask);
+void AddHumanPoseLayer(HumanPose& destination, const HumanPose& source, float w, const HumanPoseMask& mask);
+// The fixed axis each goal's rotation is combined with in target matching.
+float4 HumanGoalAxis(int goal);
 } // namespace kinetra

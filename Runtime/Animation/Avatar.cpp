@@ -1,0 +1,178 @@
+#include "Runtime/Animation/Avatar.h"
+#include <algorithm>
+#include <type_traits>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+namespace
+{
+template<class T>
+constexpr bool kReading = std::is_same_v<T, BinaryReadTransfer>;
+template<class T>
+constexpr bool kWriting = std::is_same_v<T, BinaryWriteTransfer>;
+template<class T>
+constexpr bool kDescribing = std::is_same_v<T, TypeTreeTransfer>;
+} // namespace
+
+Avatar::Avatar(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_Allocator(kBlockSize), m_Users(this) {}
+
+Avatar::~Avatar()
+{
+    m_Users.SendMessage(kOnDidModifyAvatar);
+    m_Users.Clear();
+    m_TOS.clear();
+    ReleaseAvatar();
+}
+
+void Avatar::ReleaseAvatar()
+{
+    m_Avatar = nullptr;
+    m_Allocator.Release();
+}
+
+void Avatar::RefuseAvatar(const std::string& why)
+{
+    ErrorStringObject("Avatar '" + std::string(GetName()) + "' " + why + "; it drives nothing", GetInstanceID());
+    ReleaseAvatar();
+}
+
+kinetra::memory::ChainedAllocator& Avatar::BeginAvatar()
+{
+    m_Users.SendMessage(kOnDidModifyAvatar);
+    ReleaseAvatar();
+    return m_Allocator;
+}
+
+bool Avatar::EndAvatar(kinetra::AvatarConstant* constant)
+{
+    m_Avatar = constant;
+    const char* reason = nullptr;
+    if (m_Avatar != nullptr && !kinetra::ValidateAvatarConstant(*m_Avatar, reason))
+    {
+        RefuseAvatar(std::string("has an invalid avatar constant: ") + reason);
+        return false;
+    }
+    m_Users.SendMessage(kOnDidModifyAvatar);
+    return m_Avatar != nullptr;
+}
+
+std::string Avatar::LookupName(uint32_t id) const
+{
+    auto found = m_TOS.find(id);
+    return found != m_TOS.end() ? std::string(found->second.c_str()) : std::string();
+}
+
+void Avatar::AwakeFromLoad(int awakeMode)
+{
+    NamedObject::AwakeFromLoad(awakeMode);
+    m_Users.SendMessage(kOnDidModifyAvatar);
+}
+
+void Avatar::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    if (m_Avatar != nullptr)
+        kinetra::BuildHumanSkeletonIndexArray(*m_Avatar, m_Allocator);
+}
+
+template<class TransferFunction>
+void Avatar::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    if constexpr (kWriting<TransferFunction>)
+    {
+        // The reader reserves this much for the constant in one block.
+        size_t used = 0;
+        for (const auto* block = m_Allocator.GetFirstBlock(); block != nullptr; block = block->next)
+            used += block->size;
+        m_AvatarSize = uint32_t(std::min<size_t>(used, UINT32_MAX));
+    }
+    transfer.Transfer(m_AvatarSize, "m_AvatarSize");
+    if constexpr (kWriting<TransferFunction>)
+    {
+        // A constant never read is created with its defaults, so a complete
+        // one is written.
+        if (m_Avatar == nullptr)
+            m_Avatar = kinetra::memory::Construct<kinetra::AvatarConstant>(m_Allocator, 16);
+        if (m_Avatar != nullptr)
+            kinetra::WriteAvatarConstant(*m_Avatar, transfer, m_Allocator);
+    }
+    else if constexpr (kReading<TransferFunction>)
+    {
+        ReleaseAvatar();
+        // The stored size is a hint for one exact block; one beyond the file
+        // it came from cannot be right and is not reserved.
+        CachedReader& reader = transfer.GetCachedReader();
+        const size_t fileLength = reader.GetCacher() != nullptr ? reader.GetCacher()->GetFileLength() : 0;
+        if (m_AvatarSize <= fileLength)
+            m_Allocator.Reserve(m_AvatarSize);
+        m_Avatar = kinetra::memory::Construct<kinetra::AvatarConstant>(m_Allocator, 16);
+        if (m_Avatar == nullptr || !kinetra::ReadAvatarConstant(*m_Avatar, transfer, m_Allocator))
+            RefuseAvatar("has an avatar constant that cannot be read");
+    }
+    else if constexpr (kDescribing<TransferFunction>)
+    {
+        transfer.BeginField("m_Avatar", "AvatarConstant", m_Avatar, 0);
+        transfer.SetVersion(kinetra::kAvatarConstantVersion);
+        kinetra::DescribeAvatarConstant(transfer);
+        transfer.EndField();
+    }
+
+    if constexpr (kDescribing<TransferFunction>)
+    {
+        transfer.BeginField("m_TOS", "map", &m_TOS, 0);
+        int32_t count = 0;
+        transfer.BeginArrayField("Array", "Array", &count, 0);
+        uint32_t key = 0;
+        AnimationString text;
+        transfer.BeginField("data", "pair", &key, 0);
+        transfer.Transfer(key, "first");
+        transfer.Transfer(text, "second");
+        transfer.EndField();
+        transfer.EndArrayField();
+        transfer.EndField();
+    }
+    else if constexpr (kWriting<TransferFunction>)
+    {
+        int32_t count = int32_t(m_TOS.size());
+        transfer.Transfer(count, "size");
+        for (auto& [key, text] : m_TOS)
+        {
+            uint32_t id = key;
+            transfer.Transfer(id, "first");
+            transfer.Transfer(text, "second");
+        }
+    }
+    else if constexpr (kReading<TransferFunction>)
+    {
+        m_TOS.clear();
+        int32_t count = 0;
+        transfer.Transfer(count, "size");
+        // Each entry is at least a key and a text length; a key already
+        // present keeps its first path.
+        if (transfer.CheckCount(count, 8))
+            for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+            {
+                uint32_t id = 0;
+                AnimationString text;
+                transfer.Transfer(id, "first");
+                transfer.Transfer(text, "second");
+                m_TOS.emplace(id, text);
+            }
+        if (transfer.GetCachedReader().IsOutOfBounds())
+            RefuseAvatar("is cut short or corrupt");
+        else if (m_Avatar != nullptr)
+        {
+            const char* reason = nullptr;
+            if (!kinetra::ValidateAvatarConstant(*m_Avatar, reason))
+                RefuseAvatar(std::string("has an invalid avatar constant: ") + reason);
+        }
+    }
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(Avatar);

@@ -1,0 +1,146 @@
+#include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include <cmath>
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+
+using namespace kinetra;
+
+namespace
+{
+struct NodeSpec
+{
+    int32_t parent;   // index in the avatar skeleton
+    int32_t bone;     // human bone, -1 for none
+    float x, y, z;    // local offset from the parent
+};
+static_assert(kHumanoidNodeCount == 18);
+
+// Avatar node 0 is the root; node i + 1 of the avatar is human node i.
+const NodeSpec kNodes[] = {
+    {-1, -1, 0.0f, 0.0f, 0.0f},
+    {0, kHips, 0.0f, 1.0f, 0.0f},
+    {1, kLeftUpperLeg, 0.1f, -0.05f, 0.0f},
+    {2, kLeftLowerLeg, 0.0f, -0.45f, 0.0f},
+    {3, kLeftFoot, 0.0f, -0.45f, 0.0f},
+    {1, kRightUpperLeg, -0.1f, -0.05f, 0.0f},
+    {5, kRightLowerLeg, 0.0f, -0.45f, 0.0f},
+    {6, kRightFoot, 0.0f, -0.45f, 0.0f},
+    {1, kSpine, 0.0f, 0.1f, 0.0f},
+    {8, kChest, 0.0f, 0.2f, 0.0f},
+    {9, kNeck, 0.0f, 0.25f, 0.0f},
+    {10, kHead, 0.0f, 0.1f, 0.0f},
+    {9, kLeftUpperArm, 0.2f, 0.2f, 0.0f},
+    {12, kLeftLowerArm, 0.3f, 0.0f, 0.0f},
+    {13, kLeftHand, 0.25f, 0.0f, 0.0f},
+    {9, kRightUpperArm, -0.2f, 0.2f, 0.0f},
+    {15, kRightLowerArm, -0.3f, 0.0f, 0.0f},
+    {16, kRightHand, -0.25f, 0.0f, 0.0f},
+};
+constexpr uint32_t kNodeCount = sizeof(kNodes) / sizeof(kNodes[0]);
+
+bool IsLeg(int32_t bone)
+{
+    return bone == kLeftLowerLeg || bone == kRightLowerLeg || bone == kLeftFoot || bone == kRightFoot;
+}
+
+void FillSkeleton(Skeleton& s, uint32_t first, bool withAxes)
+{
+    for (uint32_t i = first; i < kNodeCount; ++i)
+    {
+        const uint32_t n = i - first;
+        const int32_t parent = kNodes[i].parent - int32_t(first);
+        s.m_Node[n].m_ParentId = parent < 0 ? -1 : parent;
+        s.m_Node[n].m_AxesId = withAxes && kNodes[i].bone >= 0 ? int32_t(n) : -1;
+        s.m_ID[n] = NameToID(HumanoidNodePath(int(i)).c_str());
+    }
+}
+
+void FillPose(SkeletonPose& pose, uint32_t first, float legScale)
+{
+    for (uint32_t i = first; i < kNodeCount; ++i)
+    {
+        const float scale = IsLeg(kNodes[i].bone) ? legScale : 1.0f;
+        pose.m_X[i - first].t = float4(kNodes[i].x, kNodes[i].y * scale, kNodes[i].z, 0.0f);
+    }
+}
+} // namespace
+
+std::string HumanoidNodePath(int node)
+{
+    if (node <= 0 || node >= int(kNodeCount))
+        return std::string();
+    const std::string parent = HumanoidNodePath(kNodes[node].parent);
+    const std::string name = BoneName(kNodes[node].bone);
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+AvatarConstant* BuildHumanoidAvatarConstant(memory::Allocator& allocator, float legScale)
+{
+    AvatarConstant* c = memory::Construct<AvatarConstant>(allocator, 16);
+    Skeleton* avatar = CreateSkeleton(kNodeCount, 0, allocator);
+    FillSkeleton(*avatar, 0, false);
+    c->m_AvatarSkeleton.Set(avatar);
+    SkeletonPose* avatarPose = CreateSkeletonPose(*avatar, allocator);
+    FillPose(*avatarPose, 0, legScale);
+    c->m_AvatarSkeletonPose.Set(avatarPose);
+    SkeletonPose* defaultPose = CreateSkeletonPose(*avatar, allocator);
+    FillPose(*defaultPose, 0, legScale);
+    c->m_DefaultPose.Set(defaultPose);
+    uint32_t* ids = memory::AllocateArray<uint32_t>(allocator, kNodeCount, 4);
+    for (uint32_t i = 0; i < kNodeCount; ++i)
+        ids[i] = avatar->m_ID[i];
+    c->m_SkeletonNameIDArray.Set(ids);
+    c->m_SkeletonNameIDCount = kNodeCount;
+
+    Human* human = memory::Construct<Human>(allocator, 16);
+    const uint32_t humanCount = kNodeCount - 1;
+    Skeleton* humanSkeleton = CreateSkeleton(humanCount, humanCount, allocator);
+    FillSkeleton(*humanSkeleton, 1, true);
+    for (uint32_t n = 0; n < humanCount; ++n)
+    {
+        Axes& axes = humanSkeleton->m_AxesArray[n];
+        axes.m_Limit.m_Min = float4(-0.6f, -0.7f, -1.2f, 0.0f);
+        axes.m_Limit.m_Max = float4(0.6f, 0.7f, 1.4f, 0.0f);
+        axes.m_Type = n % 3 == 0 ? 1u : (n % 3 == 1 ? 2u : 3u);
+        const float angle = 0.1f * float(n);
+        axes.m_PreQ = float4(0.0f, std::sin(angle), 0.0f, std::cos(angle));
+        axes.m_PostQ = float4(std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f));
+        axes.m_Sgn = float4(n % 2 == 0 ? 1.0f : -1.0f, 1.0f, 1.0f, 1.0f);
+        human->m_HumanBoneIndex[kNodes[n + 1].bone] = int32_t(n);
+    }
+    human->m_Skeleton.Set(humanSkeleton);
+    SkeletonPose* humanPose = CreateSkeletonPose(*humanSkeleton, allocator);
+    FillPose(*humanPose, 1, legScale);
+    human->m_SkeletonPose.Set(humanPose);
+    human->m_LeftHand.Set(memory::Construct<Hand>(allocator, 4));
+    human->m_RightHand.Set(memory::Construct<Hand>(allocator, 4));
+    human->m_RootX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    c->m_Human.Set(human);
+
+    BuildHumanSkeletonIndexArray(*c, allocator);
+    int32_t* reverse = memory::AllocateArray<int32_t>(allocator, kNodeCount, 4);
+    BuildSkeletonReverseIndexArray(reverse, c->m_HumanSkeletonIndexArray.Get(), humanCount, *avatar);
+    c->m_HumanSkeletonReverseIndexArray.Set(reverse);
+    c->m_HumanSkeletonReverseIndexCount = kNodeCount;
+    c->m_RootMotionBoneIndex = 1;
+    return c;
+}
+
+bool BuildHumanoidAvatar(Avatar& avatar, float legScale)
+{
+    memory::ChainedAllocator& allocator = avatar.BeginAvatar();
+    avatar.GetNameTable().clear();
+    for (int i = 0; i < kHumanoidNodeCount; ++i)
+        avatar.GetNameTable()[NameToID(HumanoidNodePath(i).c_str())] = HumanoidNodePath(i).c_str();
+    return avatar.EndAvatar(BuildHumanoidAvatarConstant(allocator, legScale));
+}
+
+Avatar* AddHumanoidAvatar(DataFolderBuilder& builder, const std::string& fileName, const std::string& name, float legScale)
+{
+    auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject(fileName, Avatar::kClassID));
+    if (avatar == nullptr)
+        return nullptr;
+    avatar->SetName(name.c_str());
+    return BuildHumanoidAvatar(*avatar, legScale) ? avatar : nullptr;
+}
