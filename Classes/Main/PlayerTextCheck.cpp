@@ -24,21 +24,8 @@
 
 namespace
 {
-int Fail(const std::string& what)
-{
-    std::fprintf(stderr, "text check: %s\n", what.c_str());
-    return 1;
-}
-
-// Runs a program; its output is shown only when it fails.
-int Spawn(const std::vector<std::string>& args)
-{
-    std::string output;
-    const int status = RunCapturingOutput(args, {}, output);
-    if (status != 0)
-        std::fputs(output.c_str(), stderr);
-    return status;
-}
+int Fail(const std::string& what) { return ReportCheckFailure("text check", what); }
+int Spawn(const std::vector<std::string>& args) { return RunShowingOutputOnFailure(args); }
 
 const unsigned char* At(const RgbImage& image, int x, int y)
 {

@@ -50,20 +50,8 @@ using Showcase = GlyphwellTextShowcase;
 constexpr float kOutlineWidth = 0.25f;
 const TevloEngine::Color32 kOutlineColor = {40, 220, 60, 255};
 
-int Fail(const std::string& what)
-{
-    std::fprintf(stderr, "text showcase: %s\n", what.c_str());
-    return 1;
-}
-
-int Spawn(const std::vector<std::string>& args)
-{
-    std::string output;
-    const int status = RunCapturingOutput(args, {}, output);
-    if (status != 0)
-        std::fputs(output.c_str(), stderr);
-    return status;
-}
+int Fail(const std::string& what) { return ReportCheckFailure("text showcase", what); }
+int Spawn(const std::vector<std::string>& args) { return RunShowingOutputOnFailure(args); }
 
 // What the check takes of one text before the engine shuts down.
 struct TextCapture

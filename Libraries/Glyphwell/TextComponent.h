@@ -267,6 +267,11 @@ private:
     // The glyph a code is laid out with: its own, else 'X' (code becomes 88,
     // missing set), else none.
     GlyphInfo* LookUpGlyph(int32_t& code, bool& missing);
+    // LookUpGlyph, warning when the font lacks the character.
+    GlyphInfo* LookUpGlyphWarning(int32_t& code, bool& missing);
+    // The advance after an accepted tag: a tab stop or spacing the tag set,
+    // in widths of the underline glyph; else `xAdvance` unchanged.
+    float AdvanceAfterTag(float xAdvance) const;
     bool AcceptTag(const int32_t* chars, int32_t length, int32_t start, int32_t& end);
     float LossyScaleZ();
     void ClearMeshVertices();

@@ -110,20 +110,13 @@ TextInfo* Glyphwell::GetTextInfo(ScriptString* text)
                 // scale.
                 m_currentFontSize = t.currentFontSize;
                 t.isRecalculateScaleRequired = false;
-                const float unit = m_cached_Underline_GlyphInfo != nullptr ? m_cached_Underline_GlyphInfo->width : 0.0f;
-                if (t.tabSpacing != -999.0f)
-                    xAdvance = t.tabSpacing * unit * m_fontScale;
-                if (t.spacing != -999.0f)
-                    xAdvance += t.spacing * m_fontScale * unit;
+                xAdvance = AdvanceAfterTag(xAdvance);
                 i = end + 1;
                 continue;
             }
         }
         bool missing = false;
-        GlyphInfo* g = LookUpGlyph(ch, missing);
-        if (missing)
-            TevloEngine::Debug::LogWarning(ScriptStringNew(("Character with ASCII value of " +
-                std::to_string(m_text_buffer->Data()[i]) + " was not found in the Font Asset Glyph Table.").c_str()));
+        GlyphInfo* g = LookUpGlyphWarning(ch, missing);
         ScriptNullCheck(g);
         if (count >= capacity)
             break; // counted by the same rules; never reached

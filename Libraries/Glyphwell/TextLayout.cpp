@@ -57,6 +57,27 @@ GlyphInfo* Glyphwell::LookUpGlyph(int32_t& code, bool& missing)
     return x;
 }
 
+GlyphInfo* Glyphwell::LookUpGlyphWarning(int32_t& code, bool& missing)
+{
+    const int32_t asked = code;
+    GlyphInfo* g = LookUpGlyph(code, missing);
+    if (missing)
+        TevloEngine::Debug::LogWarning(ScriptStringNew(("Character with ASCII value of " +
+            std::to_string(asked) + " was not found in the Font Asset Glyph Table.").c_str()));
+    return g;
+}
+
+float Glyphwell::AdvanceAfterTag(float xAdvance) const
+{
+    const RichTextState& t = m_tagState;
+    const float unit = m_cached_Underline_GlyphInfo != nullptr ? m_cached_Underline_GlyphInfo->width : 0.0f;
+    if (t.tabSpacing != -999.0f)
+        xAdvance = t.tabSpacing * unit * m_fontScale;
+    if (t.spacing != -999.0f)
+        xAdvance += t.spacing * m_fontScale * unit;
+    return xAdvance;
+}
+
 int32_t Glyphwell::GetArraySizes(ScriptArrayOf<int32_t>* chars)
 {
     m_isUsingBold = false;
@@ -330,20 +351,13 @@ void Glyphwell::GenerateTextMeshOnce(int32_t depth)
                     isAffectingWordWrapping = true;
                     t.isRecalculateScaleRequired = false;
                 }
-                const float unit = m_cached_Underline_GlyphInfo != nullptr ? m_cached_Underline_GlyphInfo->width : 0.0f;
-                if (t.tabSpacing != -999.0f)
-                    xAdvance = t.tabSpacing * unit * m_fontScale;
-                if (t.spacing != -999.0f)
-                    xAdvance += t.spacing * m_fontScale * unit;
+                xAdvance = AdvanceAfterTag(xAdvance);
                 i = end + 1;
                 continue;
             }
         }
         bool missing = false;
-        GlyphInfo* g = LookUpGlyph(ch, missing);
-        if (missing)
-            TevloEngine::Debug::LogWarning(ScriptStringNew(("Character with ASCII value of " +
-                std::to_string(m_char_buffer->Data()[i]) + " was not found in the Font Asset Glyph Table.").c_str()));
+        GlyphInfo* g = LookUpGlyphWarning(ch, missing);
         if (g == nullptr)
         {
             // Neither the character nor 'X': nothing to lay out for it.

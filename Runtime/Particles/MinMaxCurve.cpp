@@ -531,50 +531,37 @@ float MinMaxCurve::EvaluateDoubleIntegrated(float t, float r) const
     return minMaxState == kMinMaxTwoCurves ? r * hi + (1.0f - r) * lo : hi;
 }
 
+namespace
+{
+// The range both polynomial forms of the curve (the stored optimized pair or a freshly built pair)
+// reach once `integrate` has prepared them and `range` has read them, joined into one span.
+template <class Integrate, class Range>
+std::pair<float, float> JoinedPolynomialRange(const MinMaxCurve& curve, Integrate integrate, Range range)
+{
+    const auto join = [&](auto hi, auto lo) {
+        integrate(hi);
+        integrate(lo);
+        const std::pair<float, float> a = range(hi), b = range(lo);
+        return std::pair<float, float>{std::min(a.first, b.first), std::max(a.second, b.second)};
+    };
+    if (curve.isOptimized)
+        return join(curve.polyMax, curve.polyMin);
+    PolynomialCurve hi, lo;
+    curve.BuildPolynomialCurves(hi, lo);
+    return join(hi, lo);
+}
+} // namespace
+
 std::pair<float, float> MinMaxCurve::GetIntegratedRange() const
 {
-    std::pair<float, float> a, b;
-    if (isOptimized)
-    {
-        OptimizedPolynomialCurve hi = polyMax, lo = polyMin;
-        hi.Integrate();
-        lo.Integrate();
-        a = hi.GetIntegratedRange();
-        b = lo.GetIntegratedRange();
-    }
-    else
-    {
-        PolynomialCurve hi, lo;
-        BuildPolynomialCurves(hi, lo);
-        hi.Integrate();
-        lo.Integrate();
-        a = hi.GetIntegratedRange();
-        b = lo.GetIntegratedRange();
-    }
-    return {std::min(a.first, b.first), std::max(a.second, b.second)};
+    return JoinedPolynomialRange(
+        *this, [](auto& c) { c.Integrate(); }, [](const auto& c) { return c.GetIntegratedRange(); });
 }
 
 std::pair<float, float> MinMaxCurve::GetDoubleIntegratedRange() const
 {
-    std::pair<float, float> a, b;
-    if (isOptimized)
-    {
-        OptimizedPolynomialCurve hi = polyMax, lo = polyMin;
-        hi.DoubleIntegrate();
-        lo.DoubleIntegrate();
-        a = hi.GetDoubleIntegratedRange();
-        b = lo.GetDoubleIntegratedRange();
-    }
-    else
-    {
-        PolynomialCurve hi, lo;
-        BuildPolynomialCurves(hi, lo);
-        hi.DoubleIntegrate();
-        lo.DoubleIntegrate();
-        a = hi.GetDoubleIntegratedRange();
-        b = lo.GetDoubleIntegratedRange();
-    }
-    return {std::min(a.first, b.first), std::max(a.second, b.second)};
+    return JoinedPolynomialRange(
+        *this, [](auto& c) { c.DoubleIntegrate(); }, [](const auto& c) { return c.GetDoubleIntegratedRange(); });
 }
 
 // ---- Colours

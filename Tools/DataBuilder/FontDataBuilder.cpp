@@ -12,6 +12,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Text/FontEngine.h"
+#include "Tools/DataBuilder/ClassProduces.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 
@@ -132,15 +133,6 @@ void main() { lowp vec4 c = texture(_MainTex, uv) * tint; _glesFragColor = c + c
   Fallback Off
 }
 )shader";
-
-template<class T>
-bool Produces()
-{
-    Object* probe = Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    const bool produced = dynamic_cast<T*>(probe) != nullptr;
-    Object::DestroyImmediate(probe);
-    return produced;
-}
 }
 
 const std::string& GetFontShaderText()

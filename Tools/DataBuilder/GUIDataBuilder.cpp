@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/ClassProduces.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
@@ -201,15 +202,6 @@ void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
   Fallback Off
 }
 )shader";
-
-template<class T>
-bool Produces()
-{
-    Object* probe = Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    const bool produced = dynamic_cast<T*>(probe) != nullptr;
-    Object::DestroyImmediate(probe);
-    return produced;
-}
 
 // A skin image: a rounded-off panel of one colour with a darker one-pixel
 // frame, 12 x 12, for nine-slice borders of 4.

@@ -9,6 +9,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/ClassProduces.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
@@ -70,15 +71,6 @@ void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
   Fallback Off
 }
 )shader";
-
-template<class T>
-bool Produces()
-{
-    Object* probe = Object::Produce(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    const bool produced = dynamic_cast<T*>(probe) != nullptr;
-    Object::DestroyImmediate(probe);
-    return produced;
-}
 } // namespace
 
 const std::string& GetSpritesDefaultShaderText()

@@ -1,12 +1,28 @@
 #include "Tools/ProcessCheck/ProcessCheck.h"
 #include <png.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+int RunShowingOutputOnFailure(const std::vector<std::string>& args)
+{
+    std::string output;
+    const int status = RunCapturingOutput(args, {}, output);
+    if (status != 0)
+        std::fputs(output.c_str(), stderr);
+    return status;
+}
+
+int ReportCheckFailure(const char* check, const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", check, what.c_str());
+    return 1;
+}
 
 int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, std::string& output)
 {

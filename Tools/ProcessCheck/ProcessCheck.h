@@ -8,6 +8,14 @@
 // when the program could not be started or did not exit normally.
 int RunCapturingOutput(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, std::string& output);
 
+// RunCapturingOutput with no extra environment, the output going to stderr
+// only when the program fails. Its exit status, as there.
+int RunShowingOutputOnFailure(const std::vector<std::string>& args);
+
+// Writes "<check>: <what>" as a line to stderr; returns 1, the failing exit
+// status of a check.
+int ReportCheckFailure(const char* check, const std::string& what);
+
 // True when one of the output's lines is exactly `line`.
 bool OutputHasLine(const std::string& output, const std::string& line);
 

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Tests/LoadedLevelFixture.h"
 #include "Runtime/Meshes/BlendShapeBinding.h"
 #include "Runtime/Meshes/RendererAnimationBinding.h"
 #include "Runtime/Core/FileUtilities.h"
@@ -31,43 +32,17 @@ constexpr float kFrame = 1.0f / 30.0f;
 // The data builder's scene, read back as the player reads a level; the
 // animator drives the renderers through the renderer bindings registered
 // with the binding cache.
-class AnimatedRendererScene : public ::testing::Test
+class AnimatedRendererScene : public LoadedLevelFixture
 {
 protected:
     void SetUp() override
     {
-        SetRendererScene(&m_RendererScene);
-        m_Folder = TestTempFolder() + "/AnimatedRendererScene";
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        {
-            DataFolderBuilder builder;
-            AddAnimatedRendererScene(builder, "level0", "sharedassets0.assets");
-            ASSERT_TRUE(builder.WriteFolder(m_Folder));
-        }
-        Object::FindAllDerivedObjectIDs(0, &m_Existing, false);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
-        SerializedFile* scene = m_Manager->GetSerializedFile("level0");
-        ASSERT_NE(scene, nullptr);
-        std::vector<int32_t> ids;
-        for (const SerializedObjectInfo& info : scene->GetObjects())
-        {
-            ids.push_back(m_Manager->GetInstanceIDFromPathAndFileID("level0", info.localIdentifier));
-            ASSERT_NE(m_Manager->ReadObject(ids.back()), nullptr);
-        }
-        for (int32_t id : ids)
-            m_Manager->MakeObjectUnpersistent(id, 1);
         // The shaders in use name the built-in light colour.
         FastPropertyName("_LightColor0");
-        LogCapture log;
-        for (int32_t id : ids)
-            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
-                if (go->QueryComponentOfType<Transform>()->GetParent() == nullptr)
-                    go->ActivateHierarchy(0);
-        EXPECT_EQ(log.Count(), 0u) << log.AllText();
+        LoadLevel("AnimatedRendererScene", [](DataFolderBuilder& builder) { AddAnimatedRendererScene(builder, "level0", "sharedassets0.assets"); });
+        ASSERT_FALSE(HasFatalFailure());
         // The scene's own objects (the builder's may still be alive).
-        for (int32_t id : ids)
+        for (int32_t id : levelIDs)
         {
             Object* o = Object::FindObjectByInstanceID(id);
             if (auto* a = dynamic_cast<Animator*>(o))
@@ -80,18 +55,6 @@ protected:
         ASSERT_NE(animator, nullptr);
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(face, nullptr);
-    }
-    void TearDown() override
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-            if (std::find(m_Existing.begin(), m_Existing.end(), *it) == m_Existing.end())
-                Object::DestroyImmediate(Object::FindObjectByInstanceID(*it));
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        SetRendererScene(nullptr);
     }
 
     float PanelAlpha() const
@@ -117,12 +80,6 @@ protected:
     Animator* animator = nullptr;
     MeshRenderer* panel = nullptr;
     SkinnedMeshRenderer* face = nullptr;
-
-private:
-    RendererScene m_RendererScene;
-    std::string m_Folder;
-    std::vector<int> m_Existing;
-    PersistentManager* m_Manager = nullptr;
 };
 } // namespace
 

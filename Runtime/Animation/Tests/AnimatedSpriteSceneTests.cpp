@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Tests/LoadedLevelFixture.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Meshes/RendererScene.h"
@@ -25,43 +26,13 @@ constexpr float kFrame = 1.0f / 30.0f;
 // The scene the data builder writes, read back through the persistent
 // manager as the player reads a level: every object of the scene file,
 // the assets they name loaded on demand.
-class AnimatedSpriteScene : public ::testing::Test
+class AnimatedSpriteScene : public LoadedLevelFixture
 {
 protected:
     void SetUp() override
     {
-        SetRendererScene(&m_RendererScene);
-        m_Folder = TestTempFolder() + "/AnimatedSpriteScene";
-        DeleteFileOrDirectory(m_Folder);
-        CreateDirectoryRecursive(m_Folder);
-        {
-            DataFolderBuilder builder;
-            AddAnimatedSpriteScene(builder, "level0", "sharedassets0.assets");
-            ASSERT_TRUE(builder.WriteFolder(m_Folder));
-        }
-        Object::FindAllDerivedObjectIDs(0, &m_Existing, false);
-        SetBaseDirectoryForRelativePaths(m_Folder);
-        m_Manager = CreatePersistentManager();
-        SerializedFile* scene = m_Manager->GetSerializedFile("level0");
-        ASSERT_NE(scene, nullptr);
-        std::vector<int32_t> locals;
-        for (const SerializedObjectInfo& info : scene->GetObjects())
-            locals.push_back(info.localIdentifier);
-        LogCapture log;
-        std::vector<int32_t> ids;
-        for (int32_t local : locals)
-        {
-            ids.push_back(m_Manager->GetInstanceIDFromPathAndFileID("level0", local));
-            ASSERT_NE(m_Manager->ReadObject(ids.back()), nullptr);
-        }
-        // Scene objects leave their file once loaded and then activate.
-        for (int32_t id : ids)
-            m_Manager->MakeObjectUnpersistent(id, 1);
-        for (int32_t id : ids)
-            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
-                if (go->QueryComponentOfType<Transform>()->GetParent() == nullptr)
-                    go->ActivateHierarchy(0);
-        EXPECT_EQ(log.Count(), 0u) << log.AllText();
+        LoadLevel("AnimatedSpriteScene", [](DataFolderBuilder& builder) { AddAnimatedSpriteScene(builder, "level0", "sharedassets0.assets"); });
+        ASSERT_FALSE(HasFatalFailure());
         std::vector<Object*> animators;
         Object::FindObjectsOfType(Animator::kClassID, &animators, false);
         ASSERT_EQ(animators.size(), 1u);
@@ -72,19 +43,6 @@ protected:
         renderer = static_cast<SpriteRenderer*>(renderers[0]);
         body = renderer->GetGameObject().QueryComponentOfType<Transform>();
     }
-    void TearDown() override
-    {
-        std::vector<int> ids;
-        Object::FindAllDerivedObjectIDs(0, &ids, false);
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-            if (std::find(m_Existing.begin(), m_Existing.end(), *it) == m_Existing.end())
-                Object::DestroyImmediate(Object::FindObjectByInstanceID(*it));
-        if (m_Manager != nullptr)
-            DestroyPersistentManager();
-        ResetBaseDirectoryForRelativePaths();
-        SetRendererScene(nullptr);
-    }
-
     std::string SpriteName() const
     {
         const Sprite* sprite = renderer->GetSprite();
@@ -99,12 +57,6 @@ protected:
     Animator* animator = nullptr;
     SpriteRenderer* renderer = nullptr;
     Transform* body = nullptr;
-
-private:
-    RendererScene m_RendererScene;
-    std::string m_Folder;
-    std::vector<int> m_Existing;
-    PersistentManager* m_Manager = nullptr;
 };
 } // namespace
 
