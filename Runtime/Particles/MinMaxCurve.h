@@ -10,6 +10,7 @@
 #include "Runtime/Core/Gradient.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/CheckedCurveTransfer.h"
 #include "Runtime/Transfer/SerializeTraits.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 
@@ -210,70 +211,12 @@ struct SerializeTraits<MinMaxGradient>
 
 // ---- Transfers
 
-struct ParticleCurveKey
-{
-    float time = 0.0f, value = 0.0f, inSlope = 0.0f, outSlope = 0.0f;
-    static const char* GetTypeString() { return "Keyframe"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
-    }
-};
-
-struct ParticleCurveData
-{
-    std::vector<ParticleCurveKey, StlAllocatorWithLabel<ParticleCurveKey, kMemTempAlloc>> m_Curve;
-    int32_t m_PreInfinity = kInternalWrapModeClamp;
-    int32_t m_PostInfinity = kInternalWrapModeClamp;
-    static const char* GetTypeString() { return "AnimationCurve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
-            transfer.SetVersion(2);
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-    }
-};
-
 template<class TransferFunction>
 void TransferParticleCurve(TransferFunction& transfer, AnimationCurve& curve, const char* name)
 {
     if (transfer.IsRemapping())
         return;
-    ParticleCurveData data;
-    if (!transfer.IsReading())
-    {
-        for (const Keyframe& key : curve.GetKeys())
-            data.m_Curve.push_back(ParticleCurveKey{key.time, key.value, key.inSlope, key.outSlope});
-        data.m_PreInfinity = curve.GetPreInfinity();
-        data.m_PostInfinity = curve.GetPostInfinity();
-    }
-    transfer.Transfer(data, name);
-    if (!transfer.IsReading())
-        return;
-    AnimationCurve::KeyframeContainer& keys = curve.GetKeys();
-    keys.clear();
-    for (const ParticleCurveKey& key : data.m_Curve)
-    {
-        if (!std::isfinite(key.time) || !std::isfinite(key.value))
-            continue;
-        Keyframe k(key.time, key.value);
-        k.inSlope = std::isnan(key.inSlope) ? 0.0f : key.inSlope;
-        k.outSlope = std::isnan(key.outSlope) ? 0.0f : key.outSlope;
-        keys.push_back(k);
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-    keys.erase(std::unique(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }), keys.end());
-    const auto wrap = [](int mode) { return mode >= kInternalWrapModePingPong && mode <= kInternalWrapModeClamp ? mode : int(kInternalWrapModeClamp); };
-    curve.SetPreInfinity(wrap(data.m_PreInfinity));
-    curve.SetPostInfinity(wrap(data.m_PostInfinity));
-    curve.InvalidateCache();
+    TransferCheckedCurve<kMemTempAlloc>(transfer, curve, name);
 }
 
 template<class TransferFunction>
