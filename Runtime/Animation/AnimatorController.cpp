@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/NameTableTransfer.h"
 #include <algorithm>
 #include <type_traits>
 #include "Runtime/Animation/Kinetra/ControllerConstantTransfer.h"
@@ -208,47 +209,7 @@ void AnimatorController::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
         TransferConstant(transfer);
-    if constexpr (kDescribing<TransferFunction>)
-    {
-        transfer.BeginField("m_TOS", "map", &m_TOS, 0);
-        int32_t count = 0;
-        transfer.BeginArrayField("Array", "Array", &count, 0);
-        uint32_t key = 0;
-        AnimationString text;
-        transfer.BeginField("data", "pair", &key, 0);
-        transfer.Transfer(key, "first");
-        transfer.Transfer(text, "second");
-        transfer.EndField();
-        transfer.EndArrayField();
-        transfer.EndField();
-    }
-    else if constexpr (kWriting<TransferFunction>)
-    {
-        int32_t count = int32_t(m_TOS.size());
-        transfer.Transfer(count, "size");
-        for (auto& [key, text] : m_TOS)
-        {
-            uint32_t id = key;
-            transfer.Transfer(id, "first");
-            transfer.Transfer(text, "second");
-        }
-    }
-    else if constexpr (kReading<TransferFunction>)
-    {
-        m_TOS.clear();
-        int32_t count = 0;
-        transfer.Transfer(count, "size");
-        // Each entry is at least a key and a text length.
-        if (transfer.CheckCount(count, 8))
-            for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
-            {
-                uint32_t id = 0;
-                AnimationString text;
-                transfer.Transfer(id, "first");
-                transfer.Transfer(text, "second");
-                m_TOS.emplace(id, text);
-            }
-    }
+    TransferNameTable(transfer, m_TOS);
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");
     transfer.Align();
     if constexpr (kReading<TransferFunction>)

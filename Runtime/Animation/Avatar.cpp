@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/NameTableTransfer.h"
 #include <algorithm>
 #include <type_traits>
 #include "Runtime/Core/LogAssert.h"
@@ -123,47 +124,9 @@ void Avatar::TransferFields(TransferFunction& transfer)
         transfer.EndField();
     }
 
-    if constexpr (kDescribing<TransferFunction>)
+    TransferNameTable(transfer, m_TOS);
+    if constexpr (kReading<TransferFunction>)
     {
-        transfer.BeginField("m_TOS", "map", &m_TOS, 0);
-        int32_t count = 0;
-        transfer.BeginArrayField("Array", "Array", &count, 0);
-        uint32_t key = 0;
-        AnimationString text;
-        transfer.BeginField("data", "pair", &key, 0);
-        transfer.Transfer(key, "first");
-        transfer.Transfer(text, "second");
-        transfer.EndField();
-        transfer.EndArrayField();
-        transfer.EndField();
-    }
-    else if constexpr (kWriting<TransferFunction>)
-    {
-        int32_t count = int32_t(m_TOS.size());
-        transfer.Transfer(count, "size");
-        for (auto& [key, text] : m_TOS)
-        {
-            uint32_t id = key;
-            transfer.Transfer(id, "first");
-            transfer.Transfer(text, "second");
-        }
-    }
-    else if constexpr (kReading<TransferFunction>)
-    {
-        m_TOS.clear();
-        int32_t count = 0;
-        transfer.Transfer(count, "size");
-        // Each entry is at least a key and a text length; a key already
-        // present keeps its first path.
-        if (transfer.CheckCount(count, 8))
-            for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
-            {
-                uint32_t id = 0;
-                AnimationString text;
-                transfer.Transfer(id, "first");
-                transfer.Transfer(text, "second");
-                m_TOS.emplace(id, text);
-            }
         if (transfer.GetCachedReader().IsOutOfBounds())
             RefuseAvatar("is cut short or corrupt");
         else if (m_Avatar != nullptr)
