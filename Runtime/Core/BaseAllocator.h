@@ -41,8 +41,8 @@ public:
     virtual void FrameMaintenance(bool cleanup) {}
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
-    size_t GetBookKeepingBytes() const { return m_BookKeepingBytes.load(std::memory_order_relaxed); }
+    virtual int GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
+    virtual size_t GetBookKeepingBytes() const { return m_BookKeepingBytes.load(std::memory_order_relaxed); }
 
 protected:
     // Callers hold whatever serialises this allocator's writes.

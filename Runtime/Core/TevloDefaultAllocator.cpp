@@ -2,34 +2,424 @@
 #include "Runtime/Core/AllocationHeader.h"
 #include "Runtime/Core/LowLevelAllocator.h"
 #include <cstring>
+#include <pthread.h>
 
 static_assert(TevloDefaultAllocator::kBlockOverhead == LowLevelAllocator::kPrefixSize + AllocationHeader::kHeaderSize - 1);
+
+namespace
+{
+constexpr size_t kCachedAlign = 16;
+
+// Size classes of the thread caches, by raw block size: 32, 40, 48, 56, 64,
+// 80, 96, 112, 128, 160, ... (four per power of two, at most a quarter wasted).
+constexpr int ClassOf(size_t rawSize)
+{
+    if (rawSize <= 32)
+        return 0;
+    const int high = 63 - __builtin_clzll(rawSize - 1); // 2^high < rawSize <= 2^(high + 1)
+    const int shift = high - 2;
+    const size_t steps = ((rawSize - 1) >> shift) + 1; // 5 to 8 quarters of 2^high
+    return ((shift - 3) << 2) + int(steps - 4);
+}
+
+constexpr size_t ClassSize(int index)
+{
+    return size_t(4 + (index & 3)) << ((index >> 2) + 3);
+}
+
+constexpr size_t kMaxCachedRaw = TevloDefaultAllocator::kMaxCachedRequest + kCachedAlign + AllocationHeader::kHeaderSize - 1;
+constexpr int kClassCount = ClassOf(kMaxCachedRaw) + 1;
+static_assert(ClassSize(0) == 32 && ClassSize(ClassOf(33)) == 40 && ClassSize(ClassOf(64)) == 64 && ClassSize(ClassOf(65)) == 80);
+static_assert(ClassSize(kClassCount - 1) >= kMaxCachedRaw);
+// The free-list link lives in the block's first user word.
+static_assert(ClassSize(0) >= kCachedAlign + 2 * AllocationHeader::kHeaderSize);
+
+// What one thread may keep for one allocator.
+constexpr uint16_t kMaxBlocksPerClass = 256;
+constexpr size_t kMaxCachedBytes = 512 * 1024;
+
+// The header word of a block that waits in a cache. No live block has it: its
+// size would be beyond anything the C library can hand out.
+constexpr size_t kCachedMarker = ~size_t(0);
+
+// Threads keep slots for this many allocators at a time; a thread that uses
+// more goes to the shared statistics and the C library for the rest.
+constexpr int kThreadSlots = 8;
+
+// The user pointer of a 16-byte aligned block in `raw`, which is also the
+// block's registry key while it waits in a cache.
+void* CachedKey(void* raw)
+{
+    return static_cast<char*>(raw) + AllocationHeader::GetPadding(raw, kCachedAlign) + AllocationHeader::kHeaderSize;
+}
+
+bool IsCached(const void* ptr)
+{
+    return AllocationHeader::GetHeaderWord(ptr) == kCachedMarker;
+}
+
+size_t AsCount(size_t value)
+{
+    // Relaxed counters of different threads read together may show a release
+    // before the matching allocation for a moment.
+    return ptrdiff_t(value) < 0 ? 0 : value;
+}
+
+// Slot binding, clean-up and destruction, and every reading of the totals.
+pthread_mutex_t g_SlotMutex = PTHREAD_MUTEX_INITIALIZER;
+
+class SlotLock
+{
+public:
+    SlotLock() { pthread_mutex_lock(&g_SlotMutex); }
+    ~SlotLock() { pthread_mutex_unlock(&g_SlotMutex); }
+    SlotLock(const SlotLock&) = delete;
+    SlotLock& operator=(const SlotLock&) = delete;
+};
+}
+
+struct TevloDefaultAllocator::ThreadSlot
+{
+    // Set by the owning thread when it binds the slot; cleared by it at its
+    // clean-up, or by the allocator's destructor.
+    std::atomic<TevloDefaultAllocator*> owner{nullptr};
+    // This thread's share of the statistics: written by the owning thread
+    // only, read by anyone under the slot mutex. Releases of other threads'
+    // blocks make a share negative (the words wrap).
+    std::atomic<size_t> used{0};
+    std::atomic<size_t> overhead{0};
+    std::atomic<size_t> reserved{0};
+    // The most `used` has been, read as signed.
+    std::atomic<size_t> peak{0};
+    std::atomic<int> count{0};
+    // The cached raw blocks, one list per class, linked through each block's
+    // first user word. Touched by the owning thread, and by the destructor of
+    // an allocator that outlives no user of it.
+    void* heads[kClassCount] = {};
+    uint16_t lengths[kClassCount] = {};
+    size_t cachedBytes = 0;
+    // The allocator's list of slots (under the slot mutex).
+    ThreadSlot* previous = nullptr;
+    ThreadSlot* next = nullptr;
+
+    void Reset()
+    {
+        used.store(0, std::memory_order_relaxed);
+        overhead.store(0, std::memory_order_relaxed);
+        reserved.store(0, std::memory_order_relaxed);
+        peak.store(0, std::memory_order_relaxed);
+        count.store(0, std::memory_order_relaxed);
+        for (int i = 0; i < kClassCount; ++i)
+        {
+            heads[i] = nullptr;
+            lengths[i] = 0;
+        }
+        cachedBytes = 0;
+        previous = nullptr;
+        next = nullptr;
+    }
+};
+
+struct TevloDefaultAllocator::Totals
+{
+    size_t used = 0;
+    size_t overhead = 0;
+    size_t reserved = 0;
+    size_t peak = 0;
+    int count = 0;
+};
+
+namespace
+{
+using ThreadSlot = TevloDefaultAllocator::ThreadSlot;
+
+constinit thread_local ThreadSlot t_Slots[kThreadSlots];
+
+enum class CacheState : unsigned char
+{
+    kUnused,
+    kFlushAtExit,
+    kExiting,
+};
+constinit thread_local CacheState t_CacheState = CacheState::kUnused;
+}
+
+// Releases a thread's caches when it exits without a clean-up of its own.
+struct ThreadCacheAccess
+{
+    static void FlushAll()
+    {
+        SlotLock lock;
+        for (ThreadSlot& slot : t_Slots)
+            if (TevloDefaultAllocator* owner = slot.owner.load(std::memory_order_acquire))
+                owner->FlushThreadSlotLocked(&slot);
+    }
+};
+
+namespace
+{
+struct CacheReleaser
+{
+    ~CacheReleaser()
+    {
+        t_CacheState = CacheState::kExiting;
+        ThreadCacheAccess::FlushAll();
+    }
+};
+thread_local CacheReleaser t_CacheReleaser;
+}
 
 TevloDefaultAllocator::TevloDefaultAllocator(const char* name)
     : BaseAllocator(name)
 {
 }
 
-TevloDefaultAllocator::~TevloDefaultAllocator() = default;
+TevloDefaultAllocator::~TevloDefaultAllocator()
+{
+    // Nobody uses an allocator being destroyed, so the caches of every thread
+    // are still; their blocks go straight back (the registry goes with us).
+    SlotLock lock;
+    for (ThreadSlot* slot = m_Slots; slot != nullptr;)
+    {
+        ThreadSlot* next = slot->next;
+        for (int i = 0; i < kClassCount; ++i)
+        {
+            for (void* raw = slot->heads[i]; raw != nullptr;)
+            {
+                void* following = *static_cast<void**>(CachedKey(raw));
+                LowLevelAllocator::Free(raw);
+                raw = following;
+            }
+        }
+        slot->Reset();
+        slot->owner.store(nullptr, std::memory_order_release);
+        slot = next;
+    }
+    m_Slots = nullptr;
+}
 
-bool TevloDefaultAllocator::RegisterBlock(void* ptr, size_t size)
+ThreadSlot* TevloDefaultAllocator::LookUpThreadSlot() const
+{
+    const int first = GetAllocatorIdentifier() & (kThreadSlots - 1);
+    if (t_Slots[first].owner.load(std::memory_order_acquire) == this)
+        return &t_Slots[first];
+    for (ThreadSlot& slot : t_Slots)
+        if (slot.owner.load(std::memory_order_acquire) == this)
+            return &slot;
+    return nullptr;
+}
+
+ThreadSlot* TevloDefaultAllocator::FindThreadSlot()
+{
+    if (ThreadSlot* slot = LookUpThreadSlot())
+        return slot;
+    return BindThreadSlot();
+}
+
+ThreadSlot* TevloDefaultAllocator::BindThreadSlot()
+{
+    // An exiting thread's caches were already released: it keeps none again.
+    if (t_CacheState == CacheState::kExiting)
+        return nullptr;
+    const int first = GetAllocatorIdentifier() & (kThreadSlots - 1);
+    ThreadSlot* slot = nullptr;
+    for (int i = 0; i < kThreadSlots && slot == nullptr; ++i)
+    {
+        ThreadSlot& candidate = t_Slots[(first + i) & (kThreadSlots - 1)];
+        if (candidate.owner.load(std::memory_order_acquire) == nullptr)
+            slot = &candidate;
+    }
+    if (slot == nullptr)
+        return nullptr;
+    if (t_CacheState == CacheState::kUnused)
+    {
+        // The first use registers the release at the thread's exit.
+        t_CacheState = CacheState::kFlushAtExit;
+        static_cast<void>(&t_CacheReleaser);
+    }
+    SlotLock lock;
+    slot->Reset();
+    slot->next = m_Slots;
+    if (m_Slots != nullptr)
+        m_Slots->previous = slot;
+    m_Slots = slot;
+    slot->owner.store(this, std::memory_order_release);
+    return slot;
+}
+
+void TevloDefaultAllocator::FlushThreadSlotLocked(ThreadSlot* slot)
+{
+    // Registry entries first, all in one hold; then the raw blocks.
+    {
+        SpinLock::Guard lock(m_Mutex);
+        size_t releasedBytes = 0;
+        for (void* raw : slot->heads)
+            for (; raw != nullptr; raw = *static_cast<void**>(CachedKey(raw)))
+                m_Registry.Remove(CachedKey(raw), releasedBytes);
+        Sub(m_BookKeepingBytes, releasedBytes);
+    }
+    for (void* raw : slot->heads)
+    {
+        while (raw != nullptr)
+        {
+            void* following = *static_cast<void**>(CachedKey(raw));
+            LowLevelAllocator::Free(raw);
+            raw = following;
+        }
+    }
+
+    // The thread's share of the statistics joins the shared part; the peak
+    // keeps what this thread's share contributed to it.
+    const Totals totals = SumTotalsLocked();
+    {
+        SpinLock::Guard lock(m_Mutex);
+        if (totals.peak > m_PeakUsedBytes.load(std::memory_order_relaxed))
+            m_PeakUsedBytes.store(totals.peak, std::memory_order_relaxed);
+        Add(m_UsedBytes, slot->used.load(std::memory_order_relaxed));
+        Add(m_BookKeepingBytes, slot->overhead.load(std::memory_order_relaxed));
+        Add(m_ReservedBytes, slot->reserved.load(std::memory_order_relaxed));
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + slot->count.load(std::memory_order_relaxed),
+            std::memory_order_relaxed);
+    }
+
+    if (slot->previous != nullptr)
+        slot->previous->next = slot->next;
+    else
+        m_Slots = slot->next;
+    if (slot->next != nullptr)
+        slot->next->previous = slot->previous;
+    slot->Reset();
+    slot->owner.store(nullptr, std::memory_order_release);
+}
+
+void TevloDefaultAllocator::ThreadCleanup()
+{
+    SlotLock lock;
+    if (ThreadSlot* slot = LookUpThreadSlot())
+        FlushThreadSlotLocked(slot);
+}
+
+size_t TevloDefaultAllocator::GetThreadCachedBlockCount() const
+{
+    const ThreadSlot* slot = LookUpThreadSlot();
+    size_t blocks = 0;
+    if (slot != nullptr)
+        for (uint16_t length : slot->lengths)
+            blocks += length;
+    return blocks;
+}
+
+TevloDefaultAllocator::Totals TevloDefaultAllocator::SumTotalsLocked() const
+{
+    Totals totals;
+    totals.used = m_UsedBytes.load(std::memory_order_relaxed);
+    totals.overhead = m_BookKeepingBytes.load(std::memory_order_relaxed);
+    totals.reserved = m_ReservedBytes.load(std::memory_order_relaxed);
+    totals.count = m_NumAllocations.load(std::memory_order_relaxed);
+    // No thread's share has been above its own peak, so the shared part and
+    // every share at its peak bound the total from above; with one thread at
+    // work it is the exact peak.
+    size_t bound = totals.used;
+    for (const ThreadSlot* slot = m_Slots; slot != nullptr; slot = slot->next)
+    {
+        totals.used += slot->used.load(std::memory_order_relaxed);
+        totals.overhead += slot->overhead.load(std::memory_order_relaxed);
+        totals.reserved += slot->reserved.load(std::memory_order_relaxed);
+        totals.count += slot->count.load(std::memory_order_relaxed);
+        bound += slot->peak.load(std::memory_order_relaxed);
+    }
+    totals.used = AsCount(totals.used);
+    totals.overhead = AsCount(totals.overhead);
+    totals.reserved = AsCount(totals.reserved);
+    totals.count = totals.count < 0 ? 0 : totals.count;
+    const size_t shared = m_PeakUsedBytes.load(std::memory_order_relaxed);
+    bound = AsCount(bound);
+    totals.peak = bound > shared ? bound : shared;
+    return totals;
+}
+
+TevloDefaultAllocator::Totals TevloDefaultAllocator::SumTotals() const
+{
+    SlotLock lock;
+    return SumTotalsLocked();
+}
+
+size_t TevloDefaultAllocator::GetUsedBytes() const
+{
+    return SumTotals().used;
+}
+
+size_t TevloDefaultAllocator::GetUsedBytesWithOverhead() const
+{
+    const Totals totals = SumTotals();
+    return totals.used + totals.overhead;
+}
+
+size_t TevloDefaultAllocator::GetReservedBytes() const
+{
+    return SumTotals().reserved;
+}
+
+size_t TevloDefaultAllocator::GetPeakUsedBytes() const
+{
+    return SumTotals().peak;
+}
+
+int TevloDefaultAllocator::GetNumberOfAllocations() const
+{
+    return SumTotals().count;
+}
+
+size_t TevloDefaultAllocator::GetBookKeepingBytes() const
+{
+    return SumTotals().overhead;
+}
+
+void TevloDefaultAllocator::CountAllocation(ThreadSlot* slot, size_t size)
+{
+    if (slot == nullptr)
+    {
+        SpinLock::Guard lock(m_Mutex);
+        RegisterAllocationData(size, kBlockOverhead);
+        Add(m_ReservedBytes, size + kBlockOverhead);
+        return;
+    }
+    const size_t used = slot->used.load(std::memory_order_relaxed) + size;
+    slot->used.store(used, std::memory_order_relaxed);
+    if (ptrdiff_t(used) > ptrdiff_t(slot->peak.load(std::memory_order_relaxed)))
+        slot->peak.store(used, std::memory_order_relaxed);
+    Add(slot->overhead, kBlockOverhead);
+    Add(slot->reserved, size + kBlockOverhead);
+    slot->count.store(slot->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void TevloDefaultAllocator::CountDeallocation(ThreadSlot* slot, size_t size)
+{
+    if (slot == nullptr)
+    {
+        SpinLock::Guard lock(m_Mutex);
+        RegisterDeallocationData(size, kBlockOverhead);
+        Sub(m_ReservedBytes, size + kBlockOverhead);
+        return;
+    }
+    Add(slot->used, size_t(0) - size);
+    Add(slot->overhead, size_t(0) - kBlockOverhead);
+    Add(slot->reserved, size_t(0) - (size + kBlockOverhead));
+    slot->count.store(slot->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+}
+
+bool TevloDefaultAllocator::RegisterBlock(void* ptr)
 {
     SpinLock::Guard lock(m_Mutex);
     size_t nodeBytes = 0;
     const bool recorded = m_Registry.Insert(ptr, nodeBytes);
     Add(m_BookKeepingBytes, nodeBytes);
-    if (!recorded)
-        return false;
-    RegisterAllocationData(size, kBlockOverhead);
-    Add(m_ReservedBytes, size + kBlockOverhead);
-    return true;
+    return recorded;
 }
 
-void TevloDefaultAllocator::UnregisterBlock(void* ptr, size_t size)
+void TevloDefaultAllocator::UnregisterBlock(void* ptr)
 {
     SpinLock::Guard lock(m_Mutex);
-    RegisterDeallocationData(size, kBlockOverhead);
-    Sub(m_ReservedBytes, size + kBlockOverhead);
     size_t releasedBytes = 0;
     m_Registry.Remove(ptr, releasedBytes);
     Sub(m_BookKeepingBytes, releasedBytes);
@@ -37,18 +427,42 @@ void TevloDefaultAllocator::UnregisterBlock(void* ptr, size_t size)
 
 void* TevloDefaultAllocator::Allocate(size_t size, int align)
 {
-    const size_t required = AllocationHeader::GetRequiredSize(size, size_t(align));
+    ThreadSlot* slot = nullptr;
+    size_t required = 0;
+    if (size_t(align) == kCachedAlign && size <= kMaxCachedRequest)
+    {
+        slot = FindThreadSlot();
+        const int index = ClassOf(size + kCachedAlign + AllocationHeader::kHeaderSize - 1);
+        if (slot != nullptr)
+        {
+            if (void* raw = slot->heads[index])
+            {
+                // Still recorded in the registry under the same address.
+                void* ptr = CachedKey(raw);
+                slot->heads[index] = *static_cast<void**>(ptr);
+                slot->lengths[index]--;
+                slot->cachedBytes -= ClassSize(index);
+                AllocationHeader::Write(raw, size, kCachedAlign);
+                CountAllocation(slot, size);
+                return ptr;
+            }
+            required = ClassSize(index);
+        }
+    }
+    if (required == 0)
+        required = AllocationHeader::GetRequiredSize(size, size_t(align));
     if (required == 0)
         return nullptr;
     void* raw = LowLevelAllocator::Malloc(required);
     if (raw == nullptr)
         return nullptr;
     void* ptr = AllocationHeader::Write(raw, size, size_t(align));
-    if (!RegisterBlock(ptr, size))
+    if (!RegisterBlock(ptr))
     {
         LowLevelAllocator::Free(raw);
         return nullptr;
     }
+    CountAllocation(slot != nullptr ? slot : FindThreadSlot(), size);
     return ptr;
 }
 
@@ -68,11 +482,11 @@ void* TevloDefaultAllocator::Reallocate(void* ptr, size_t size, int align)
     const size_t keptEnd = oldPadding + AllocationHeader::kHeaderSize + kept;
     if (required < keptEnd)
         required = keptEnd;
-    UnregisterBlock(ptr, oldSize);
+    UnregisterBlock(ptr);
     void* raw = LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), required);
     if (raw == nullptr)
     {
-        RegisterBlock(ptr, oldSize);
+        RegisterBlock(ptr);
         return nullptr;
     }
     const size_t newPadding = AllocationHeader::GetPadding(raw, size_t(align));
@@ -82,43 +496,68 @@ void* TevloDefaultAllocator::Reallocate(void* ptr, size_t size, int align)
         memmove(base + newPadding, base + oldPadding, kept);
     }
     void* result = AllocationHeader::Write(raw, size, size_t(align));
-    if (!RegisterBlock(result, size))
+    ThreadSlot* slot = FindThreadSlot();
+    CountDeallocation(slot, oldSize);
+    if (!RegisterBlock(result))
     {
         LowLevelAllocator::Free(raw);
         return nullptr;
     }
+    CountAllocation(slot, size);
     return result;
+}
+
+void TevloDefaultAllocator::Release(void* ptr)
+{
+    const size_t size = AllocationHeader::GetSize(ptr);
+    void* raw = AllocationHeader::GetRaw(ptr);
+    ThreadSlot* slot = FindThreadSlot();
+    CountDeallocation(slot, size);
+    if (slot != nullptr && ptr == CachedKey(raw))
+    {
+        const size_t rawSize = LowLevelAllocator::GetSize(raw);
+        if (rawSize <= kMaxCachedRaw)
+        {
+            const int index = ClassOf(rawSize);
+            if (ClassSize(index) == rawSize && slot->lengths[index] < kMaxBlocksPerClass &&
+                slot->cachedBytes + rawSize <= kMaxCachedBytes)
+            {
+                reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
+                *static_cast<void**>(ptr) = slot->heads[index];
+                slot->heads[index] = raw;
+                slot->lengths[index]++;
+                slot->cachedBytes += rawSize;
+                return;
+            }
+        }
+    }
+    UnregisterBlock(ptr);
+    LowLevelAllocator::Free(raw);
 }
 
 void TevloDefaultAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    UnregisterBlock(ptr, AllocationHeader::GetSize(ptr));
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    Release(ptr);
 }
 
 bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 {
     {
         SpinLock::Guard lock(m_Mutex);
-        size_t releasedBytes = 0;
-        if (!m_Registry.Remove(ptr, releasedBytes))
-            return false;
         // Recorded, so the header before it is ours to read.
-        const size_t size = AllocationHeader::GetSize(ptr);
-        RegisterDeallocationData(size, kBlockOverhead);
-        Sub(m_ReservedBytes, size + kBlockOverhead);
-        Sub(m_BookKeepingBytes, releasedBytes);
+        if (!m_Registry.Contains(ptr) || IsCached(ptr))
+            return false;
     }
-    LowLevelAllocator::Free(AllocationHeader::GetRaw(ptr));
+    Release(ptr);
     return true;
 }
 
 bool TevloDefaultAllocator::Owns(const void* ptr) const
 {
     SpinLock::Guard lock(m_Mutex);
-    return m_Registry.Contains(ptr);
+    return m_Registry.Contains(ptr) && !IsCached(ptr);
 }
 
 size_t TevloDefaultAllocator::GetBlockSize(const void* ptr) const
