@@ -1,5 +1,6 @@
 #include "Runtime/Core/BlockRegistry.h"
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include "Runtime/Core/SpinLock.h"
@@ -102,10 +103,8 @@ void DeleteNode(void* node)
 }
 }
 
-bool BlockRegistry::UsesLeafCache() const
-{
-    return m_Serialised || SpinLock::ProcessIsSingleThreaded();
-}
+static_assert(kLevel3Shift == BlockRegistry::kLeafKeyShift);
+static_assert(offsetof(Leaf, bits) == 0);
 
 void* BlockRegistry::CachedLeafFor(uintptr_t address) const
 {
@@ -309,7 +308,7 @@ bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
     return true;
 }
 
-bool BlockRegistry::Contains(const void* ptr) const
+bool BlockRegistry::ContainsWalk(const void* ptr) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Core/SpinLock.h"
 
 // The set of live block addresses of one allocator: a four-level radix tree
 // over the 48 bits of a user-space address at 16-byte granularity. Only the
@@ -15,6 +16,10 @@ class BlockRegistry
 public:
     static constexpr int kAddressBits = 48;
     static constexpr int kGranularityBits = 4;
+    // One leaf covers 2^kLeafKeyShift bytes of address space, one bit per
+    // 16-byte step.
+    static constexpr int kLeafKeyShift = 13;
+    static constexpr uintptr_t kLeafBitMask = (uintptr_t(1) << (kLeafKeyShift - kGranularityBits)) - 1;
 
     enum class Concurrency
     {
@@ -37,15 +42,32 @@ public:
     // `releasedBytes` grows by the size of a leaf released. True when the
     // address was recorded (Contains and Remove in one walk).
     bool Remove(const void* ptr, size_t& releasedBytes);
-    bool Contains(const void* ptr) const;
+    bool Contains(const void* ptr) const
+    {
+        // The last leaf touched answers most questions without a walk.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address & ((uintptr_t(1) << kGranularityBits) - 1)) == 0 && UsesLeafCache())
+        {
+            const uintptr_t key = address >> kLeafKeyShift;
+            if (m_CachedLeaf[0] != nullptr && m_CachedLeafKey[0] == key)
+            {
+                const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
+                // A leaf starts with its bitmap words.
+                const auto* words = static_cast<const std::atomic<uint64_t>*>(m_CachedLeaf[0]);
+                return (words[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
+            }
+        }
+        return ContainsWalk(ptr);
+    }
 
     static size_t GetNodeSize(int level);
 
 private:
+    bool ContainsWalk(const void* ptr) const;
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
     // The leaf cache is touched only while nothing else can touch it: the
     // caller serialises, or the process runs a single thread.
-    bool UsesLeafCache() const;
+    bool UsesLeafCache() const { return m_Serialised || SpinLock::ProcessIsSingleThreaded(); }
 
     std::atomic<void*> m_Root{nullptr};
     bool m_Serialised;

@@ -50,8 +50,3 @@ void LowLevelAllocator::Free(void* ptr)
     if (ptr != nullptr)
         free(ToRaw(ptr));
 }
-
-size_t LowLevelAllocator::GetSize(const void* ptr)
-{
-    return ptr == nullptr ? 0 : *static_cast<const size_t*>(ToRaw(ptr));
-}

@@ -13,5 +13,8 @@ struct LowLevelAllocator
     static void* Calloc(size_t count, size_t size);
     static void* Realloc(void* ptr, size_t size);
     static void Free(void* ptr);
-    static size_t GetSize(const void* ptr);
+    static size_t GetSize(const void* ptr)
+    {
+        return ptr == nullptr ? 0 : *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kPrefixSize);
+    }
 };

@@ -131,19 +131,24 @@ void MemoryManager::BindLabel(MemoryLabel label, BaseAllocator* allocator)
     m_AllocatorMap[label].store(allocator, std::memory_order_relaxed);
 }
 
-void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+namespace
 {
-    align = RoundAlignment(align);
+// The bodies of Allocate and Deallocate, inlined into the free functions and
+// the global new and delete that every allocation of the engine goes through.
+inline __attribute__((always_inline)) void* AllocateThrough(MemoryManager& manager, size_t size, int align,
+    MemoryLabel label, int options, const char* file, int line)
+{
+    align = MemoryManager::RoundAlignment(align);
     void* ptr = nullptr;
-    if (!IsActive())
+    if (!manager.IsActive())
     {
-        ptr = m_FallbackAllocator->Allocate(size, align);
+        ptr = manager.GetFallbackAllocator()->Allocate(size, align);
     }
     else
     {
         if (label == kMemTempAlloc)
         {
-            if (TLSAllocator* temp = GetTempAllocator())
+            if (TLSAllocator* temp = manager.GetTempAllocator())
             {
                 ptr = temp->Allocate(size, align);
                 if (ptr != nullptr)
@@ -151,26 +156,26 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
             }
             label = kMemDefault;
         }
-        if (BaseAllocator* allocator = GetAllocator(label))
+        if (BaseAllocator* allocator = manager.GetAllocator(label))
             ptr = allocator->Allocate(size, align);
     }
-    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-        ReportOutOfMemory(size, align, label, line, file);
+    if (__builtin_expect(ptr == nullptr, 0) && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        manager.ReportOutOfMemory(size, align, label, line, file);
     return ptr;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+inline __attribute__((always_inline)) void DeallocateThrough(MemoryManager& manager, void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
-    if (!IsActive())
+    if (!manager.IsActive())
     {
-        DeallocateFromOwner(ptr);
+        manager.DeallocateFromOwner(ptr);
         return;
     }
     if (label == kMemTempAlloc)
     {
-        TLSAllocator* temp = GetTempAllocator();
+        TLSAllocator* temp = manager.GetTempAllocator();
         if (temp != nullptr && temp->Owns(ptr))
         {
             temp->Deallocate(ptr);
@@ -178,9 +183,20 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         }
         label = kMemDefault;
     }
-    BaseAllocator* allocator = GetAllocator(label);
+    BaseAllocator* allocator = manager.GetAllocator(label);
     if (allocator == nullptr || !allocator->TryDeallocate(ptr))
-        DeallocateFromOwner(ptr);
+        manager.DeallocateFromOwner(ptr);
+}
+}
+
+void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
+{
+    return AllocateThrough(*this, size, align, label, options, file, line);
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    DeallocateThrough(*this, ptr, label);
 }
 
 BaseAllocator* MemoryManager::FindAllocatorContainingPtr(const void* ptr) const
@@ -465,22 +481,22 @@ void MemoryManager::ReportOutOfMemory(size_t size, int align, MemoryLabel label,
 
 void* AllocateWithLabel(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, options, file, line);
+    return AllocateThrough(GetMemoryManager(), size, align, label, options, file, line);
 }
 
 void* NewWithLabel(size_t size, MemoryLabel label, bool, int align, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, align, label, kAllocateOptionNone, file, line);
+    return AllocateThrough(GetMemoryManager(), size, align, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteWithLabel(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    DeallocateThrough(GetMemoryManager(), ptr, label);
 }
 
 void FreeWithLabel(void* ptr, MemoryLabel label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    DeallocateThrough(GetMemoryManager(), ptr, label);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -592,55 +608,55 @@ int NewAlignment(std::align_val_t align)
 
 void* operator new(size_t size)
 {
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void* operator new[](size_t size)
 {
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThrough(GetMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return GetMemoryManager().Allocate(size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThrough(GetMemoryManager(), size, 16, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
 void* operator new(size_t size, std::align_val_t align)
 {
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void* operator new[](size_t size, std::align_val_t align)
 {
-    return GetMemoryManager().Allocate(size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThrough(GetMemoryManager(), size != 0 ? size : 4, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
 void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return GetMemoryManager().Allocate(size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+    return AllocateThrough(GetMemoryManager(), size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
 }
 
 void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return GetMemoryManager().Allocate(size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+    return AllocateThrough(GetMemoryManager(), size, NewAlignment(align), kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
 }
 
-void operator delete(void* ptr) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete(void* ptr, size_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr, size_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete(void* ptr, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete(void* ptr, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete(void* ptr, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
-void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { GetMemoryManager().Deallocate(ptr, kMemNewDelete); }
+void operator delete(void* ptr) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr, size_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr, size_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr, std::align_val_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { DeallocateThrough(GetMemoryManager(), ptr, kMemNewDelete); }
 
 #endif

@@ -35,7 +35,6 @@ static_assert(ClassSize(kClassCount - 1) >= kMaxCachedRaw);
 static_assert(ClassSize(0) >= kCachedAlign + 2 * AllocationHeader::kHeaderSize);
 
 // What one thread may keep for one allocator.
-constexpr uint16_t kMaxBlocksPerClass = 256;
 constexpr size_t kMaxCachedBytes = 512 * 1024;
 
 // The header word of a block that waits in a cache. No live block has it: its
@@ -86,9 +85,10 @@ struct TevloDefaultAllocator::ThreadSlot
     // This thread's share of the statistics: written by the owning thread
     // only, read by anyone under the slot mutex. Releases of other threads'
     // blocks make a share negative (the words wrap).
+    // Each block adds its size to the reserved bytes and kBlockOverhead to
+    // both the reserved and the bookkeeping bytes, so the used bytes and the
+    // count give all three.
     std::atomic<size_t> used{0};
-    std::atomic<size_t> overhead{0};
-    std::atomic<size_t> reserved{0};
     // The most `used` has been, read as signed.
     std::atomic<size_t> peak{0};
     std::atomic<int> count{0};
@@ -96,7 +96,6 @@ struct TevloDefaultAllocator::ThreadSlot
     // first user word. Touched by the owning thread, and by the destructor of
     // an allocator that outlives no user of it.
     void* heads[kClassCount] = {};
-    uint16_t lengths[kClassCount] = {};
     size_t cachedBytes = 0;
     // The allocator's list of slots (under the slot mutex).
     ThreadSlot* previous = nullptr;
@@ -105,15 +104,10 @@ struct TevloDefaultAllocator::ThreadSlot
     void Reset()
     {
         used.store(0, std::memory_order_relaxed);
-        overhead.store(0, std::memory_order_relaxed);
-        reserved.store(0, std::memory_order_relaxed);
         peak.store(0, std::memory_order_relaxed);
         count.store(0, std::memory_order_relaxed);
-        for (int i = 0; i < kClassCount; ++i)
-        {
-            heads[i] = nullptr;
-            lengths[i] = 0;
-        }
+        for (void*& head : heads)
+            head = nullptr;
         cachedBytes = 0;
         previous = nullptr;
         next = nullptr;
@@ -200,17 +194,18 @@ TevloDefaultAllocator::~TevloDefaultAllocator()
 
 ThreadSlot* TevloDefaultAllocator::LookUpThreadSlot() const
 {
-    const int first = GetAllocatorIdentifier() & (kThreadSlots - 1);
-    if (t_Slots[first].owner.load(std::memory_order_acquire) == this)
-        return &t_Slots[first];
     for (ThreadSlot& slot : t_Slots)
         if (slot.owner.load(std::memory_order_acquire) == this)
             return &slot;
     return nullptr;
 }
 
-ThreadSlot* TevloDefaultAllocator::FindThreadSlot()
+inline __attribute__((always_inline)) ThreadSlot* TevloDefaultAllocator::FindThreadSlot()
 {
+    // Most allocators sit in the slot their identifier picks.
+    ThreadSlot& first = t_Slots[GetAllocatorIdentifier() & (kThreadSlots - 1)];
+    if (first.owner.load(std::memory_order_acquire) == this)
+        return &first;
     if (ThreadSlot* slot = LookUpThreadSlot())
         return slot;
     return BindThreadSlot();
@@ -275,11 +270,13 @@ void TevloDefaultAllocator::FlushThreadSlotLocked(ThreadSlot* slot)
         SpinLock::Guard lock(m_Mutex);
         if (totals.peak > m_PeakUsedBytes.load(std::memory_order_relaxed))
             m_PeakUsedBytes.store(totals.peak, std::memory_order_relaxed);
-        Add(m_UsedBytes, slot->used.load(std::memory_order_relaxed));
-        Add(m_BookKeepingBytes, slot->overhead.load(std::memory_order_relaxed));
-        Add(m_ReservedBytes, slot->reserved.load(std::memory_order_relaxed));
-        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + slot->count.load(std::memory_order_relaxed),
-            std::memory_order_relaxed);
+        const size_t used = slot->used.load(std::memory_order_relaxed);
+        const int count = slot->count.load(std::memory_order_relaxed);
+        const size_t overhead = size_t(ptrdiff_t(count)) * kBlockOverhead;
+        Add(m_UsedBytes, used);
+        Add(m_BookKeepingBytes, overhead);
+        Add(m_ReservedBytes, used + overhead);
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     }
 
     if (slot->previous != nullptr)
@@ -304,8 +301,9 @@ size_t TevloDefaultAllocator::GetThreadCachedBlockCount() const
     const ThreadSlot* slot = LookUpThreadSlot();
     size_t blocks = 0;
     if (slot != nullptr)
-        for (uint16_t length : slot->lengths)
-            blocks += length;
+        for (void* raw : slot->heads)
+            for (; raw != nullptr; raw = *static_cast<void**>(CachedKey(raw)))
+                ++blocks;
     return blocks;
 }
 
@@ -322,10 +320,13 @@ TevloDefaultAllocator::Totals TevloDefaultAllocator::SumTotalsLocked() const
     size_t bound = totals.used;
     for (const ThreadSlot* slot = m_Slots; slot != nullptr; slot = slot->next)
     {
-        totals.used += slot->used.load(std::memory_order_relaxed);
-        totals.overhead += slot->overhead.load(std::memory_order_relaxed);
-        totals.reserved += slot->reserved.load(std::memory_order_relaxed);
-        totals.count += slot->count.load(std::memory_order_relaxed);
+        const size_t used = slot->used.load(std::memory_order_relaxed);
+        const int count = slot->count.load(std::memory_order_relaxed);
+        const size_t overhead = size_t(ptrdiff_t(count)) * kBlockOverhead;
+        totals.used += used;
+        totals.overhead += overhead;
+        totals.reserved += used + overhead;
+        totals.count += count;
         bound += slot->peak.load(std::memory_order_relaxed);
     }
     totals.used = AsCount(totals.used);
@@ -375,36 +376,42 @@ size_t TevloDefaultAllocator::GetBookKeepingBytes() const
     return SumTotals().overhead;
 }
 
-void TevloDefaultAllocator::CountAllocation(ThreadSlot* slot, size_t size)
+void TevloDefaultAllocator::CountSharedAllocation(size_t size)
+{
+    SpinLock::Guard lock(m_Mutex);
+    RegisterAllocationData(size, kBlockOverhead);
+    Add(m_ReservedBytes, size + kBlockOverhead);
+}
+
+void TevloDefaultAllocator::CountSharedDeallocation(size_t size)
+{
+    SpinLock::Guard lock(m_Mutex);
+    RegisterDeallocationData(size, kBlockOverhead);
+    Sub(m_ReservedBytes, size + kBlockOverhead);
+}
+
+inline __attribute__((always_inline)) void TevloDefaultAllocator::CountAllocation(ThreadSlot* slot, size_t size)
 {
     if (slot == nullptr)
     {
-        SpinLock::Guard lock(m_Mutex);
-        RegisterAllocationData(size, kBlockOverhead);
-        Add(m_ReservedBytes, size + kBlockOverhead);
+        CountSharedAllocation(size);
         return;
     }
     const size_t used = slot->used.load(std::memory_order_relaxed) + size;
     slot->used.store(used, std::memory_order_relaxed);
     if (ptrdiff_t(used) > ptrdiff_t(slot->peak.load(std::memory_order_relaxed)))
         slot->peak.store(used, std::memory_order_relaxed);
-    Add(slot->overhead, kBlockOverhead);
-    Add(slot->reserved, size + kBlockOverhead);
     slot->count.store(slot->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-void TevloDefaultAllocator::CountDeallocation(ThreadSlot* slot, size_t size)
+inline __attribute__((always_inline)) void TevloDefaultAllocator::CountDeallocation(ThreadSlot* slot, size_t size)
 {
     if (slot == nullptr)
     {
-        SpinLock::Guard lock(m_Mutex);
-        RegisterDeallocationData(size, kBlockOverhead);
-        Sub(m_ReservedBytes, size + kBlockOverhead);
+        CountSharedDeallocation(size);
         return;
     }
     Add(slot->used, size_t(0) - size);
-    Add(slot->overhead, size_t(0) - kBlockOverhead);
-    Add(slot->reserved, size_t(0) - (size + kBlockOverhead));
     slot->count.store(slot->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
@@ -440,7 +447,6 @@ void* TevloDefaultAllocator::Allocate(size_t size, int align)
                 // Still recorded in the registry under the same address.
                 void* ptr = CachedKey(raw);
                 slot->heads[index] = *static_cast<void**>(ptr);
-                slot->lengths[index]--;
                 slot->cachedBytes -= ClassSize(index);
                 AllocationHeader::Write(raw, size, kCachedAlign);
                 CountAllocation(slot, size);
@@ -507,10 +513,10 @@ void* TevloDefaultAllocator::Reallocate(void* ptr, size_t size, int align)
     return result;
 }
 
-void TevloDefaultAllocator::Release(void* ptr)
+inline __attribute__((always_inline)) void TevloDefaultAllocator::Release(void* ptr, size_t header)
 {
-    const size_t size = AllocationHeader::GetSize(ptr);
-    void* raw = AllocationHeader::GetRaw(ptr);
+    const size_t size = header >> 1;
+    char* raw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - ((header & 1) ? static_cast<const size_t*>(ptr)[-2] : 0);
     ThreadSlot* slot = FindThreadSlot();
     CountDeallocation(slot, size);
     if (slot != nullptr && ptr == CachedKey(raw))
@@ -519,13 +525,11 @@ void TevloDefaultAllocator::Release(void* ptr)
         if (rawSize <= kMaxCachedRaw)
         {
             const int index = ClassOf(rawSize);
-            if (ClassSize(index) == rawSize && slot->lengths[index] < kMaxBlocksPerClass &&
-                slot->cachedBytes + rawSize <= kMaxCachedBytes)
+            if (ClassSize(index) == rawSize && slot->cachedBytes + rawSize <= kMaxCachedBytes)
             {
                 reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
                 *static_cast<void**>(ptr) = slot->heads[index];
                 slot->heads[index] = raw;
-                slot->lengths[index]++;
                 slot->cachedBytes += rawSize;
                 return;
             }
@@ -539,18 +543,22 @@ void TevloDefaultAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    Release(ptr);
+    Release(ptr, AllocationHeader::GetHeaderWord(ptr));
 }
 
 bool TevloDefaultAllocator::TryDeallocate(void* ptr)
 {
+    size_t header;
     {
         SpinLock::Guard lock(m_Mutex);
-        // Recorded, so the header before it is ours to read.
-        if (!m_Registry.Contains(ptr) || IsCached(ptr))
+        if (!m_Registry.Contains(ptr))
             return false;
+        // Recorded, so the header before it is ours to read.
+        header = AllocationHeader::GetHeaderWord(ptr);
     }
-    Release(ptr);
+    if (header == kCachedMarker)
+        return false;
+    Release(ptr, header);
     return true;
 }
 

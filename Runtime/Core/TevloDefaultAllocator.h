@@ -53,8 +53,10 @@ private:
     void UnregisterBlock(void* ptr);
     void CountAllocation(ThreadSlot* slot, size_t size);
     void CountDeallocation(ThreadSlot* slot, size_t size);
-    // Statistics on every release path once ownership is settled.
-    void Release(void* ptr);
+    void CountSharedAllocation(size_t size);
+    void CountSharedDeallocation(size_t size);
+    // Every release once ownership is settled; `header` is the block's header word.
+    void Release(void* ptr, size_t header);
     ThreadSlot* LookUpThreadSlot() const;
     ThreadSlot* FindThreadSlot();
     ThreadSlot* BindThreadSlot();
