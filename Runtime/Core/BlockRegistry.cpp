@@ -172,7 +172,7 @@ BlockRegistry::~BlockRegistry()
     DeleteNode<Level1>(root);
 }
 
-bool BlockRegistry::Insert(const void* ptr, size_t& nodeBytes)
+bool BlockRegistry::InsertWalk(const void* ptr, size_t& nodeBytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     if ((address >> kAddressBits) != 0 || (address & ((1u << kGranularityBits) - 1)) != 0)
@@ -243,7 +243,7 @@ std::atomic<void*>* BlockRegistry::FindLeafSlot(const void* ptr) const
     return &level3->children[Index(address, kLevel3Shift, kLevel3Bits)];
 }
 
-bool BlockRegistry::Remove(const void* ptr, size_t& releasedBytes)
+bool BlockRegistry::RemoveWalk(const void* ptr, size_t& releasedBytes)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     void* cached = (address & ((1u << kGranularityBits) - 1)) == 0 ? CachedLeafFor(address) : nullptr;

@@ -38,32 +38,73 @@ public:
     // False when the address cannot be recorded: beyond 48 bits, not 16-byte
     // aligned, or no memory for a node. `nodeBytes` grows by the bytes of the
     // nodes created.
-    bool Insert(const void* ptr, size_t& nodeBytes);
+    bool Insert(const void* ptr, size_t& nodeBytes)
+    {
+        if (std::atomic<uint64_t>* word = AloneLeafWord(ptr))
+        {
+            word->store(word->load(std::memory_order_relaxed) | BitOf(ptr), std::memory_order_release);
+            return true;
+        }
+        return InsertWalk(ptr, nodeBytes);
+    }
     // `releasedBytes` grows by the size of a leaf released. True when the
     // address was recorded (Contains and Remove in one walk).
-    bool Remove(const void* ptr, size_t& releasedBytes);
+    bool Remove(const void* ptr, size_t& releasedBytes)
+    {
+        if (std::atomic<uint64_t>* word = AloneLeafWord(ptr))
+        {
+            const uint64_t before = word->load(std::memory_order_relaxed);
+            if ((before & BitOf(ptr)) == 0)
+                return false;
+            word->store(before & ~BitOf(ptr), std::memory_order_release);
+            return true;
+        }
+        return RemoveWalk(ptr, releasedBytes);
+    }
     bool Contains(const void* ptr) const
     {
-        // The last leaf touched answers most questions without a walk.
+        bool contains = false;
+        return ContainsFromLeafCache(ptr, contains) ? contains : ContainsWalk(ptr);
+    }
+    // The last leaf touched answers most questions without a walk: true, with
+    // the answer in `contains`, when it covers the address.
+    bool ContainsFromLeafCache(const void* ptr, bool& contains) const
+    {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address & ((uintptr_t(1) << kGranularityBits) - 1)) == 0 && UsesLeafCache())
-        {
-            const uintptr_t key = address >> kLeafKeyShift;
-            if (m_CachedLeaf[0] != nullptr && m_CachedLeafKey[0] == key)
-            {
-                const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
-                // A leaf starts with its bitmap words.
-                const auto* words = static_cast<const std::atomic<uint64_t>*>(m_CachedLeaf[0]);
-                return (words[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
-            }
-        }
-        return ContainsWalk(ptr);
+        if ((address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0 || !UsesLeafCache())
+            return false;
+        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+            return false;
+        const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
+        // A leaf starts with its bitmap words.
+        const auto* words = static_cast<const std::atomic<uint64_t>*>(m_CachedLeaf[0]);
+        contains = (words[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63)) & 1;
+        return true;
     }
 
     static size_t GetNodeSize(int level);
 
 private:
     bool ContainsWalk(const void* ptr) const;
+    bool InsertWalk(const void* ptr, size_t& nodeBytes);
+    bool RemoveWalk(const void* ptr, size_t& releasedBytes);
+    static uint64_t BitOf(const void* ptr)
+    {
+        return uint64_t(1) << ((reinterpret_cast<uintptr_t>(ptr) >> kGranularityBits) & 63);
+    }
+    // The bitmap word of the address in the last leaf touched, for a lock-free
+    // registry while the process runs one thread (no other writer, so plain
+    // updates), when that leaf covers the address; else null.
+    std::atomic<uint64_t>* AloneLeafWord(const void* ptr) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if (m_Serialised || !SpinLock::ProcessIsSingleThreaded() || (address & ((uintptr_t(1) << kGranularityBits) - 1)) != 0)
+            return nullptr;
+        if (m_CachedLeaf[0] == nullptr || m_CachedLeafKey[0] != (address >> kLeafKeyShift))
+            return nullptr;
+        const size_t bit = (address >> kGranularityBits) & kLeafBitMask;
+        return static_cast<std::atomic<uint64_t>*>(m_CachedLeaf[0]) + (bit >> 6);
+    }
     std::atomic<void*>* FindLeafSlot(const void* ptr) const;
     // The leaf cache is touched only while nothing else can touch it: the
     // caller serialises, or the process runs a single thread.

@@ -1,4 +1,5 @@
 #include "Runtime/Core/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/SmallBlockClasses.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,98 @@ void* AlignedMalloc(size_t size, size_t align)
 {
     void* ptr = nullptr;
     return posix_memalign(&ptr, align, size) == 0 ? ptr : nullptr;
+}
+
+using SmallBlockClasses::ClassOf;
+using SmallBlockClasses::ClassSize;
+
+// The per-thread cache of released blocks: plain C library blocks, one list
+// per class linked through each block's first word, every block at least as
+// large as its class. They belong to no allocator object, so any instance
+// (and the C library at the thread's exit) can take them.
+constexpr size_t kMaxCachedRequest = 32 * 1024;
+constexpr int kClassCount = ClassOf(kMaxCachedRequest) + 1;
+constexpr size_t kMaxCachedBytes = 512 * 1024;
+
+struct BlockCache
+{
+    void* heads[kClassCount];
+    size_t bytes;
+};
+constinit thread_local BlockCache t_Cache = {};
+
+enum class CacheState : unsigned char
+{
+    kUnused,
+    kFlushAtExit,
+    kExiting,
+};
+constinit thread_local CacheState t_CacheState = CacheState::kUnused;
+
+void FlushCache()
+{
+    for (void*& head : t_Cache.heads)
+    {
+        while (head != nullptr)
+        {
+            void* next = *static_cast<void**>(head);
+            free(head);
+            head = next;
+        }
+    }
+    t_Cache.bytes = 0;
+}
+
+struct CacheReleaser
+{
+    ~CacheReleaser()
+    {
+        t_CacheState = CacheState::kExiting;
+        FlushCache();
+    }
+};
+thread_local CacheReleaser t_CacheReleaser;
+
+void* TakeCached(size_t size)
+{
+    // The C library rounds a block up to its own steps, so a block comes back
+    // into its class or the next one (32 bytes come back as 40).
+    int index = ClassOf(size);
+    void* ptr = t_Cache.heads[index];
+    if (ptr == nullptr && index + 1 < kClassCount)
+        ptr = t_Cache.heads[++index];
+    if (ptr != nullptr)
+    {
+        t_Cache.heads[index] = *static_cast<void**>(ptr);
+        t_Cache.bytes -= ClassSize(index);
+    }
+    return ptr;
+}
+
+// Keeps or frees a block that is no longer recorded.
+void CacheOrFree(void* ptr)
+{
+    if (!SmallBlockClasses::kThreadCachesEnabled)
+    {
+        free(ptr);
+        return;
+    }
+    const size_t usable = malloc_usable_size(ptr);
+    const int index = usable <= kMaxCachedRequest ? SmallBlockClasses::ClassWithin(usable) : -1;
+    if (index >= 0 && t_Cache.bytes + ClassSize(index) <= kMaxCachedBytes && t_CacheState != CacheState::kExiting)
+    {
+        if (__builtin_expect(t_CacheState == CacheState::kUnused, 0))
+        {
+            // The first block kept registers the release at the thread's exit.
+            t_CacheState = CacheState::kFlushAtExit;
+            static_cast<void>(&t_CacheReleaser);
+        }
+        *static_cast<void**>(ptr) = t_Cache.heads[index];
+        t_Cache.heads[index] = ptr;
+        t_Cache.bytes += ClassSize(index);
+        return;
+    }
+    free(ptr);
 }
 }
 
@@ -42,6 +135,14 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
 {
     if (size_t(align) > kMallocAlignment)
         return Register(AlignedMalloc(size, size_t(align)));
+    // Small requests take a whole class, so that the block can serve any
+    // request of its class once it comes back.
+    if (SmallBlockClasses::kThreadCachesEnabled && size <= kMaxCachedRequest)
+    {
+        if (void* cached = TakeCached(size))
+            return Register(cached);
+        size = ClassSize(ClassOf(size));
+    }
     void* ptr = malloc(size);
     // Some C library builds (instrumented ones) align small blocks to less
     // than their declared guarantee.
@@ -95,7 +196,7 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     size_t nodeBytes = 0;
     // Forget the address before the C library may hand it to another thread.
     m_Registry.Remove(ptr, nodeBytes);
-    free(ptr);
+    CacheOrFree(ptr);
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
@@ -104,8 +205,22 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
     // One walk that forgets the address and says whether it was recorded.
     if (ptr == nullptr || !m_Registry.Remove(ptr, nodeBytes))
         return false;
-    free(ptr);
+    CacheOrFree(ptr);
     return true;
+}
+
+void IphoneNewLabelAllocator::ThreadCleanup()
+{
+    FlushCache();
+}
+
+size_t IphoneNewLabelAllocator::GetThreadCachedBlockCount()
+{
+    size_t blocks = 0;
+    for (void* ptr : t_Cache.heads)
+        for (; ptr != nullptr; ptr = *static_cast<void**>(ptr))
+            ++blocks;
+    return blocks;
 }
 
 bool IphoneNewLabelAllocator::Owns(const void* ptr) const

@@ -6,6 +6,12 @@
 // The C library can size only its own blocks, so the blocks handed out are
 // recorded in a registry and Owns never asks the C library about a pointer
 // that some other allocator produced. No statistics are kept.
+//
+// Each thread keeps the small blocks it released (up to 32 KB, sorted into a
+// few size classes) for its next requests instead of handing them back to the
+// C library at once. A cached block is not recorded, so Owns answers false for
+// it. The cache goes back to the C library at the thread's clean-up
+// (ThreadCleanup) and at its exit.
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
@@ -18,6 +24,10 @@ public:
     bool Owns(const void* ptr) const override;
     bool TryDeallocate(void* ptr) override;
     size_t GetBlockSize(const void* ptr) const override;
+    void ThreadCleanup() override;
+
+    // The blocks that the calling thread holds in its cache.
+    static size_t GetThreadCachedBlockCount();
 
 private:
     void* Register(void* ptr);

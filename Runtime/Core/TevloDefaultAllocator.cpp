@@ -1,6 +1,7 @@
 #include "Runtime/Core/TevloDefaultAllocator.h"
 #include "Runtime/Core/AllocationHeader.h"
 #include "Runtime/Core/LowLevelAllocator.h"
+#include "Runtime/Core/SmallBlockClasses.h"
 #include <cstring>
 #include <pthread.h>
 
@@ -10,26 +11,11 @@ namespace
 {
 constexpr size_t kCachedAlign = 16;
 
-// Size classes of the thread caches, by raw block size: 32, 40, 48, 56, 64,
-// 80, 96, 112, 128, 160, ... (four per power of two, at most a quarter wasted).
-constexpr int ClassOf(size_t rawSize)
-{
-    if (rawSize <= 32)
-        return 0;
-    const int high = 63 - __builtin_clzll(rawSize - 1); // 2^high < rawSize <= 2^(high + 1)
-    const int shift = high - 2;
-    const size_t steps = ((rawSize - 1) >> shift) + 1; // 5 to 8 quarters of 2^high
-    return ((shift - 3) << 2) + int(steps - 4);
-}
-
-constexpr size_t ClassSize(int index)
-{
-    return size_t(4 + (index & 3)) << ((index >> 2) + 3);
-}
+using SmallBlockClasses::ClassOf;
+using SmallBlockClasses::ClassSize;
 
 constexpr size_t kMaxCachedRaw = TevloDefaultAllocator::kMaxCachedRequest + kCachedAlign + AllocationHeader::kHeaderSize - 1;
 constexpr int kClassCount = ClassOf(kMaxCachedRaw) + 1;
-static_assert(ClassSize(0) == 32 && ClassSize(ClassOf(33)) == 40 && ClassSize(ClassOf(64)) == 64 && ClassSize(ClassOf(65)) == 80);
 static_assert(ClassSize(kClassCount - 1) >= kMaxCachedRaw);
 // The free-list link lives in the block's first user word.
 static_assert(ClassSize(0) >= kCachedAlign + 2 * AllocationHeader::kHeaderSize);
@@ -432,7 +418,7 @@ void TevloDefaultAllocator::UnregisterBlock(void* ptr)
     Sub(m_BookKeepingBytes, releasedBytes);
 }
 
-void* TevloDefaultAllocator::Allocate(size_t size, int align)
+void* TevloDefaultAllocator::AllocateSlow(size_t size, int align)
 {
     ThreadSlot* slot = nullptr;
     size_t required = 0;
@@ -519,7 +505,7 @@ inline __attribute__((always_inline)) void TevloDefaultAllocator::Release(void* 
     char* raw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - ((header & 1) ? static_cast<const size_t*>(ptr)[-2] : 0);
     ThreadSlot* slot = FindThreadSlot();
     CountDeallocation(slot, size);
-    if (slot != nullptr && ptr == CachedKey(raw))
+    if (SmallBlockClasses::kThreadCachesEnabled && slot != nullptr && ptr == CachedKey(raw))
     {
         const size_t rawSize = LowLevelAllocator::GetSize(raw);
         if (rawSize <= kMaxCachedRaw)
@@ -546,7 +532,7 @@ void TevloDefaultAllocator::Deallocate(void* ptr)
     Release(ptr, AllocationHeader::GetHeaderWord(ptr));
 }
 
-bool TevloDefaultAllocator::TryDeallocate(void* ptr)
+bool TevloDefaultAllocator::TryDeallocateSlow(void* ptr)
 {
     size_t header;
     {
@@ -571,4 +557,60 @@ bool TevloDefaultAllocator::Owns(const void* ptr) const
 size_t TevloDefaultAllocator::GetBlockSize(const void* ptr) const
 {
     return AllocationHeader::GetSize(ptr);
+}
+
+// The paths of a block taken from and given back to the calling thread's
+// cache, with nothing to save for a call: everything else goes to the slow
+// forms above.
+void* TevloDefaultAllocator::Allocate(size_t size, int align)
+{
+    if (SmallBlockClasses::kThreadCachesEnabled && size_t(align) == kCachedAlign && size <= kMaxCachedRequest)
+    {
+        ThreadSlot& slot = t_Slots[GetAllocatorIdentifier() & (kThreadSlots - 1)];
+        if (slot.owner.load(std::memory_order_acquire) == this)
+        {
+            const int index = ClassOf(size + kCachedAlign + AllocationHeader::kHeaderSize - 1);
+            if (void* raw = slot.heads[index])
+            {
+                // Still recorded in the registry under the same address.
+                void* ptr = CachedKey(raw);
+                slot.heads[index] = *static_cast<void**>(ptr);
+                slot.cachedBytes -= ClassSize(index);
+                AllocationHeader::Write(raw, size, kCachedAlign);
+                CountAllocation(&slot, size);
+                return ptr;
+            }
+        }
+    }
+    return AllocateSlow(size, align);
+}
+
+bool TevloDefaultAllocator::TryDeallocate(void* ptr)
+{
+    bool recorded = false;
+    if (!SpinLock::ProcessIsSingleThreaded() || !m_Registry.ContainsFromLeafCache(ptr, recorded))
+        return TryDeallocateSlow(ptr);
+    if (!recorded)
+        return false;
+    const size_t header = AllocationHeader::GetHeaderWord(ptr);
+    if (header == kCachedMarker)
+        return false;
+    ThreadSlot& slot = t_Slots[GetAllocatorIdentifier() & (kThreadSlots - 1)];
+    char* raw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - ((header & 1) ? static_cast<const size_t*>(ptr)[-2] : 0);
+    if (SmallBlockClasses::kThreadCachesEnabled && slot.owner.load(std::memory_order_relaxed) == this && ptr == CachedKey(raw))
+    {
+        const size_t rawSize = LowLevelAllocator::GetSize(raw);
+        const int index = ClassOf(rawSize);
+        if (rawSize <= kMaxCachedRaw && ClassSize(index) == rawSize && slot.cachedBytes + rawSize <= kMaxCachedBytes)
+        {
+            CountDeallocation(&slot, header >> 1);
+            reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
+            *static_cast<void**>(ptr) = slot.heads[index];
+            slot.heads[index] = raw;
+            slot.cachedBytes += rawSize;
+            return true;
+        }
+    }
+    Release(ptr, header);
+    return true;
 }

@@ -48,6 +48,8 @@ public:
 
 private:
     struct Totals;
+    __attribute__((noinline)) void* AllocateSlow(size_t size, int align);
+    __attribute__((noinline)) bool TryDeallocateSlow(void* ptr);
     // False when the registry could not record the block.
     bool RegisterBlock(void* ptr);
     void UnregisterBlock(void* ptr);
