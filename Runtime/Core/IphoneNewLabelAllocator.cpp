@@ -92,7 +92,9 @@ void CacheOrFree(void* ptr)
         return;
     }
     const size_t usable = malloc_usable_size(ptr);
-    const int index = usable <= kMaxCachedRequest ? SmallBlockClasses::ClassWithin(usable) : -1;
+    // The C library's rounding leaves a block of the largest class a few
+    // bytes above it.
+    const int index = usable <= kMaxCachedRequest + 64 ? SmallBlockClasses::ClassWithin(usable) : -1;
     if (index >= 0 && t_Cache.bytes + ClassSize(index) <= kMaxCachedBytes && t_CacheState != CacheState::kExiting)
     {
         if (__builtin_expect(t_CacheState == CacheState::kUnused, 0))

@@ -399,6 +399,9 @@ void MemoryManager::ThreadCleanup()
             pause();
         if (TLSAllocator* temp = m_TempFront.load(std::memory_order_acquire))
             temp->ThreadCleanup();
+        // Releasing the stack object refilled a cache: return it as well.
+        for (int i = 0; i < count; ++i)
+            m_Allocators[i].load(std::memory_order_relaxed)->ThreadCleanup();
         t_HoldsThreadGate = false;
         LeaveThreadGate();
         return;
@@ -406,6 +409,8 @@ void MemoryManager::ThreadCleanup()
 
     if (TLSAllocator* temp = GetTempAllocator())
         temp->ThreadCleanup();
+    for (int i = 0; i < count; ++i)
+        m_Allocators[i].load(std::memory_order_relaxed)->ThreadCleanup();
     m_TempAllocator.store(nullptr, std::memory_order_release);
     m_IsActive.store(false, std::memory_order_release);
     for (auto& entry : m_AllocatorMap)

@@ -16,7 +16,9 @@ using SmallBlockClasses::ClassSize;
 
 constexpr size_t kMaxCachedRaw = TevloDefaultAllocator::kMaxCachedRequest + kCachedAlign + AllocationHeader::kHeaderSize - 1;
 constexpr int kClassCount = ClassOf(kMaxCachedRaw) + 1;
-static_assert(ClassSize(kClassCount - 1) >= kMaxCachedRaw);
+// The largest raw block a cache holds.
+constexpr size_t kMaxClassSize = ClassSize(kClassCount - 1);
+static_assert(kMaxClassSize >= kMaxCachedRaw);
 // The free-list link lives in the block's first user word.
 static_assert(ClassSize(0) >= kCachedAlign + 2 * AllocationHeader::kHeaderSize);
 
@@ -508,7 +510,7 @@ inline __attribute__((always_inline)) void TevloDefaultAllocator::Release(void* 
     if (SmallBlockClasses::kThreadCachesEnabled && slot != nullptr && ptr == CachedKey(raw))
     {
         const size_t rawSize = LowLevelAllocator::GetSize(raw);
-        if (rawSize <= kMaxCachedRaw)
+        if (rawSize <= kMaxClassSize)
         {
             const int index = ClassOf(rawSize);
             if (ClassSize(index) == rawSize && slot->cachedBytes + rawSize <= kMaxCachedBytes)
@@ -601,7 +603,7 @@ bool TevloDefaultAllocator::TryDeallocate(void* ptr)
     {
         const size_t rawSize = LowLevelAllocator::GetSize(raw);
         const int index = ClassOf(rawSize);
-        if (rawSize <= kMaxCachedRaw && ClassSize(index) == rawSize && slot.cachedBytes + rawSize <= kMaxCachedBytes)
+        if (rawSize <= kMaxClassSize && ClassSize(index) == rawSize && slot.cachedBytes + rawSize <= kMaxCachedBytes)
         {
             CountDeallocation(&slot, header >> 1);
             reinterpret_cast<size_t*>(ptr)[-1] = kCachedMarker;
