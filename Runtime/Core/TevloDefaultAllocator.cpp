@@ -424,7 +424,7 @@ void* TevloDefaultAllocator::AllocateSlow(size_t size, int align)
 {
     ThreadSlot* slot = nullptr;
     size_t required = 0;
-    if (size_t(align) == kCachedAlign && size <= kMaxCachedRequest)
+    if (SmallBlockClasses::kThreadCachesEnabled && size_t(align) == kCachedAlign && size <= kMaxCachedRequest)
     {
         slot = FindThreadSlot();
         const int index = ClassOf(size + kCachedAlign + AllocationHeader::kHeaderSize - 1);
