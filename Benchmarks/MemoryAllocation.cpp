@@ -60,6 +60,25 @@ void SmallBlocks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The same on four threads at once: each thread has its own cache, and every
+// release takes the allocator's short lock for the exact ownership check.
+template<class Source>
+void SmallBlocksThreaded(benchmark::State& state)
+{
+    if (Source::kGoal >= 0.0)
+        NameBaseline(state, "SmallThreaded/malloc");
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = Source::Allocate(32);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 0; i < kBatch; ++i)
+            Source::Free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 // Mixed sizes from 16 bytes to 16 KB, released in a shuffled order.
 struct MixedPattern
 {
@@ -119,6 +138,10 @@ BENCHMARK(SmallBlocks<LabelSource<kMemDefault>>)->Name("Small/label_Default");
 BENCHMARK(SmallBlocks<NewSource>)->Name("Small/operator_new");
 BENCHMARK(SmallBlocks<LabelSource<kMemTempAlloc>>)->Name("Small/label_TempAlloc");
 BENCHMARK(SmallBlocks<LabelSource<kMemStaticString>>)->Name("Small/label_StaticString_fallback_heap");
+
+BENCHMARK(SmallBlocksThreaded<MallocSource>)->Name("SmallThreaded/malloc")->Threads(4)->UseRealTime();
+BENCHMARK(SmallBlocksThreaded<LabelSource<kMemDefault>>)->Name("SmallThreaded/label_Default")->Threads(4)->UseRealTime();
+BENCHMARK(SmallBlocksThreaded<NewSource>)->Name("SmallThreaded/operator_new")->Threads(4)->UseRealTime();
 
 BENCHMARK(MixedBlocks<MallocSource>)->Name("Mixed/malloc");
 BENCHMARK(MixedBlocks<LabelSource<kMemDefault>>)->Name("Mixed/label_Default");

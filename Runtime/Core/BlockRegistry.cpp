@@ -31,7 +31,25 @@ struct Leaf
 {
     std::atomic<uint64_t> bits[kLeafWords];
     std::atomic<int> liveBlocks;
+    // The leaf's current use: a generation that grows with every use, and
+    // the address range it covers (address >> kLevel3Shift), or kNoRange
+    // while it is spare. Readers without the caller's lock check it around
+    // their read (ContainsUnlocked).
+    std::atomic<uint64_t> tag;
+    Leaf* nextSpare;
 };
+
+constexpr int kTagRangeBits = 36;
+constexpr uint64_t kTagRangeMask = (uint64_t(1) << kTagRangeBits) - 1;
+constexpr uint64_t kNoRange = kTagRangeMask;
+static_assert(BlockRegistry::kAddressBits - kLeafShift - kLeafBits < kTagRangeBits);
+
+// A new use of the leaf for `range`; published before the leaf is (again).
+void Retag(Leaf* leaf, uint64_t range)
+{
+    const uint64_t generation = (leaf->tag.load(std::memory_order_relaxed) >> kTagRangeBits) + 1;
+    leaf->tag.store((generation << kTagRangeBits) | range, std::memory_order_release);
+}
 
 using Level1 = InnerNode<kLevel1Bits>;
 using Level2 = InnerNode<kLevel2Bits>;
@@ -79,7 +97,7 @@ void SetSerialised(Leaf* leaf, uintptr_t address)
     const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
     {
-        word.store(before | mask, std::memory_order_relaxed);
+        word.store(before | mask, std::memory_order_release);
         leaf->liveBlocks.store(leaf->liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 }
@@ -149,7 +167,12 @@ size_t BlockRegistry::GetNodeSize(int level)
 
 BlockRegistry::~BlockRegistry()
 {
-    DeleteNode<Leaf>(m_SpareLeaf);
+    for (Leaf* spare = static_cast<Leaf*>(m_SpareLeaf); spare != nullptr;)
+    {
+        Leaf* next = spare->nextSpare;
+        DeleteNode<Leaf>(spare);
+        spare = next;
+    }
     Level1* root = static_cast<Level1*>(m_Root.load(std::memory_order_acquire));
     if (root == nullptr)
         return;
@@ -203,14 +226,30 @@ bool BlockRegistry::InsertWalk(const void* ptr, size_t& nodeBytes)
         // Leaves are released only with every operation serialised, so the
         // slot cannot be filled behind our back here.
         leaf = static_cast<Leaf*>(m_SpareLeaf);
-        m_SpareLeaf = nullptr;
+        m_SpareLeaf = leaf->nextSpare;
+        leaf->nextSpare = nullptr;
+        Retag(leaf, address >> kLevel3Shift);
         leafSlot.store(leaf, std::memory_order_release);
         nodeBytes += sizeof(Leaf);
     }
     if (leaf == nullptr)
-        leaf = GetOrCreate<Leaf>(leafSlot, nodeBytes);
-    if (leaf == nullptr)
-        return false;
+    {
+        Leaf* created = NewNode<Leaf>();
+        if (created == nullptr)
+            return false;
+        Retag(created, address >> kLevel3Shift);
+        void* expected = nullptr;
+        if (leafSlot.compare_exchange_strong(expected, created, std::memory_order_acq_rel, std::memory_order_acquire))
+        {
+            nodeBytes += sizeof(Leaf);
+            leaf = created;
+        }
+        else
+        {
+            DeleteNode<Leaf>(created);
+            leaf = static_cast<Leaf*>(expected);
+        }
+    }
 
     if (UsesLeafCache())
     {
@@ -265,7 +304,7 @@ bool BlockRegistry::RemoveWalk(const void* ptr, size_t& releasedBytes)
         const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
         if (remaining != 0)
         {
-            word.store(before & ~mask, std::memory_order_relaxed);
+            word.store(before & ~mask, std::memory_order_release);
             leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
             return true;
         }
@@ -291,21 +330,42 @@ bool BlockRegistry::RemoveWalk(const void* ptr, size_t& releasedBytes)
     const uint64_t before = word.load(std::memory_order_relaxed);
     if ((before & mask) == 0)
         return false;
-    word.store(before & ~mask, std::memory_order_relaxed);
+    word.store(before & ~mask, std::memory_order_release);
     const int remaining = leaf->liveBlocks.load(std::memory_order_relaxed) - 1;
     leaf->liveBlocks.store(remaining, std::memory_order_relaxed);
     if (remaining == 0)
     {
         slot->store(nullptr, std::memory_order_release);
         ForgetLeaf(leaf);
-        // An empty leaf has every bit clear and can serve as a new one.
-        if (m_SpareLeaf == nullptr)
-            m_SpareLeaf = leaf;
-        else
-            DeleteNode<Leaf>(leaf);
+        // An empty leaf has every bit clear and can serve as a new one. It is
+        // kept until the registry goes, since a reader without the lock may
+        // still be looking at it.
+        Retag(leaf, kNoRange);
+        leaf->nextSpare = static_cast<Leaf*>(m_SpareLeaf);
+        m_SpareLeaf = leaf;
         releasedBytes += sizeof(Leaf);
     }
     return true;
+}
+
+BlockRegistry::Answer BlockRegistry::ContainsUnlocked(const void* ptr) const
+{
+    std::atomic<void*>* slot = FindLeafSlot(ptr);
+    if (slot == nullptr)
+        return Answer::kNo;
+    const Leaf* leaf = static_cast<const Leaf*>(slot->load(std::memory_order_acquire));
+    if (leaf == nullptr)
+        return Answer::kNo;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+    const uint64_t before = leaf->tag.load(std::memory_order_acquire);
+    if ((before & kTagRangeMask) != (address >> kLevel3Shift))
+        return Answer::kUnsure;
+    const size_t bit = Index(address, kLeafShift, kLeafBits);
+    const uint64_t word = leaf->bits[bit >> 6].load(std::memory_order_acquire);
+    // A bit that a later use of the leaf set shows the later tag here.
+    if (leaf->tag.load(std::memory_order_acquire) != before)
+        return Answer::kUnsure;
+    return ((word >> (bit & 63)) & 1) ? Answer::kYes : Answer::kNo;
 }
 
 bool BlockRegistry::ContainsWalk(const void* ptr) const

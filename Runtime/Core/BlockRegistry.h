@@ -84,6 +84,18 @@ public:
 
     static size_t GetNodeSize(int level);
 
+    // Contains for a registry whose caller serialises its updates, asked
+    // without holding the caller's lock: a leaf released or reused during the
+    // question makes it unsure, and the caller asks again under its lock. A
+    // pointer whose block the asking thread holds is always answered.
+    enum class Answer
+    {
+        kNo,
+        kYes,
+        kUnsure,
+    };
+    Answer ContainsUnlocked(const void* ptr) const;
+
 private:
     bool ContainsWalk(const void* ptr) const;
     bool InsertWalk(const void* ptr, size_t& nodeBytes);
@@ -112,9 +124,10 @@ private:
 
     std::atomic<void*> m_Root{nullptr};
     bool m_Serialised;
-    // One released leaf kept for reuse, so that a leaf emptied and filled again
-    // every frame does not go back and forth to the C library. Only touched
-    // when leaves are released, which the caller serialises.
+    // Released leaves, kept for reuse (a leaf emptied and filled again every
+    // frame does not go back and forth to the C library) and for readers
+    // without the lock, until the registry goes. Only touched when leaves
+    // are released, which the caller serialises.
     void* m_SpareLeaf = nullptr;
     // The leaf of the last address touched: neighbouring blocks share a leaf,
     // so most calls skip the inner levels (see UsesLeafCache).

@@ -536,24 +536,33 @@ void TevloDefaultAllocator::Deallocate(void* ptr)
 
 bool TevloDefaultAllocator::TryDeallocateSlow(void* ptr)
 {
-    size_t header;
-    {
-        SpinLock::Guard lock(m_Mutex);
-        if (!m_Registry.Contains(ptr))
-            return false;
-        // Recorded, so the header before it is ours to read.
-        header = AllocationHeader::GetHeaderWord(ptr);
-    }
+    if (!IsRecorded(ptr))
+        return false;
+    // Recorded, so the header before it is ours to read.
+    const size_t header = AllocationHeader::GetHeaderWord(ptr);
     if (header == kCachedMarker)
         return false;
     Release(ptr, header);
     return true;
 }
 
+bool TevloDefaultAllocator::IsRecorded(const void* ptr) const
+{
+    // Threads that release blocks at once would meet at the lock on every
+    // release; the registry answers them without it unless a leaf changes
+    // under the question.
+    if (SpinLock::ProcessIsSingleThreaded())
+        return m_Registry.Contains(ptr);
+    const BlockRegistry::Answer answer = m_Registry.ContainsUnlocked(ptr);
+    if (answer != BlockRegistry::Answer::kUnsure)
+        return answer == BlockRegistry::Answer::kYes;
+    SpinLock::Guard lock(m_Mutex);
+    return m_Registry.Contains(ptr);
+}
+
 bool TevloDefaultAllocator::Owns(const void* ptr) const
 {
-    SpinLock::Guard lock(m_Mutex);
-    return m_Registry.Contains(ptr) && !IsCached(ptr);
+    return IsRecorded(ptr) && !IsCached(ptr);
 }
 
 size_t TevloDefaultAllocator::GetBlockSize(const void* ptr) const

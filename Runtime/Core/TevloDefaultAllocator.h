@@ -59,6 +59,8 @@ private:
     void CountSharedDeallocation(size_t size);
     // Every release once ownership is settled; `header` is the block's header word.
     void Release(void* ptr, size_t header);
+    // Whether the registry holds the address (a live or a cached block).
+    bool IsRecorded(const void* ptr) const;
     ThreadSlot* LookUpThreadSlot() const;
     ThreadSlot* FindThreadSlot();
     ThreadSlot* BindThreadSlot();

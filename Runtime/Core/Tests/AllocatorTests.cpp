@@ -14,6 +14,7 @@
 #include "Runtime/Core/TLSAllocator.h"
 #include "Runtime/Core/TevloDefaultAllocator.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/SpinLock.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Core/Tlsf.h"
 
@@ -138,6 +139,79 @@ TEST(BlockRegistryTest, ConcurrentInsertsAndRemovesKeepEveryBit)
             ASSERT_EQ(registry.Contains(blocks[t][i]), i % 2 == 1) << t << " " << i;
         }
     }
+}
+
+TEST(BlockRegistryTest, QuestionsWithoutTheLockStayExactWhileLeavesAreReleasedAndReused)
+{
+    // One writer (under its lock) empties leaves and fills them for other
+    // ranges again, over and over; readers without the lock ask about blocks
+    // that stay recorded and about addresses in the churning leaves that are
+    // never recorded. Unsure answers are asked again under the lock.
+    BlockRegistry registry(BlockRegistry::Concurrency::kCallerSerialises);
+    SpinLock lock;
+    constexpr uintptr_t kLeafSpan = uintptr_t(1) << BlockRegistry::kLeafKeyShift;
+    constexpr uintptr_t kBase = uintptr_t(0x40000000);
+    std::vector<void*> kept;
+    std::vector<void*> never;
+    for (uintptr_t i = 0; i < 16; ++i)
+    {
+        kept.push_back(reinterpret_cast<void*>(kBase + i * kLeafSpan * 4 + 32));
+        // Same offset inside every churning leaf as blocks the writer records.
+        never.push_back(reinterpret_cast<void*>(kBase + (64 + i) * kLeafSpan + 48));
+    }
+    size_t bytes = 0;
+    for (void* p : kept)
+        ASSERT_TRUE(registry.Insert(p, bytes));
+    EXPECT_EQ(registry.ContainsUnlocked(kept[0]), BlockRegistry::Answer::kYes);
+    EXPECT_EQ(registry.ContainsUnlocked(static_cast<char*>(kept[0]) + 16), BlockRegistry::Answer::kNo);
+    EXPECT_EQ(registry.ContainsUnlocked(never[0]), BlockRegistry::Answer::kNo);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+    {
+        readers.emplace_back([&] {
+            auto ask = [&](const void* p) {
+                const BlockRegistry::Answer answer = registry.ContainsUnlocked(p);
+                if (answer != BlockRegistry::Answer::kUnsure)
+                    return answer == BlockRegistry::Answer::kYes;
+                SpinLock::Guard guard(lock);
+                return registry.Contains(p);
+            };
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                for (void* p : kept)
+                    wrong += ask(p) ? 0 : 1;
+                for (void* p : never)
+                    wrong += ask(p) ? 1 : 0;
+            }
+        });
+    }
+    for (int round = 0; round < 2000; ++round)
+    {
+        // Each round records one block per churning leaf, at a bit that the
+        // never-recorded addresses of other leaves use, then releases it.
+        std::vector<void*> churn;
+        for (uintptr_t i = 0; i < 16; ++i)
+            churn.push_back(reinterpret_cast<void*>(kBase + (64 + (i + uintptr_t(round)) % 32) * kLeafSpan + 48 + ((i & 1) ? 0 : 16)));
+        for (void* p : churn)
+        {
+            if (std::find(never.begin(), never.end(), p) != never.end())
+                continue;
+            SpinLock::Guard guard(lock);
+            registry.Insert(p, bytes);
+        }
+        for (void* p : churn)
+        {
+            SpinLock::Guard guard(lock);
+            registry.Remove(p, bytes);
+        }
+    }
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // --- Default allocator ------------------------------------------------------
