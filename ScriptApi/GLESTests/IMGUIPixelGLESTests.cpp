@@ -145,6 +145,72 @@ struct WindowScript : TevloEngine::MonoBehaviour
     void OnGUI() { TevloEngine::GUI::Window(1, Rect{4, 4, 12, 12}, MakeFunction(), ScriptStringNew("outer")); }
 };
 
+// Two overlapping windows, 1 red at `a` and 2 green at `b`, each filled
+// with its colour. A window function records the mouse events it gets;
+// a press takes the hot control for the window, a drag while it holds it
+// moves the window by the drag's delta, a release lets it go. The script
+// keeps the rectangles GUI.Window hands back, as a script does.
+struct StackEvent
+{
+    int32_t window;
+    int32_t type;
+};
+std::vector<StackEvent> g_StackEvents;
+struct StackScript : TevloEngine::MonoBehaviour
+{
+    TevloEngine::Texture* red;
+    TevloEngine::Texture* green;
+    Rect a;
+    Rect b;
+
+    void DoWindow(int32_t id)
+    {
+        GUIState& state = GetGUIState();
+        InputEvent& event = state.GetCurrentEvent();
+        const GUIWindow* window = state.m_Windows != nullptr ? state.m_Windows->current : nullptr;
+        if (window == nullptr)
+            return;
+        TevloEngine::GUI::DrawTexture(Rect{0, 0, window->rect.width, window->rect.height}, id == 1 ? red : green);
+        const int32_t hot = 100 + id;
+        switch (event.type)
+        {
+        case kEventMouseDown:
+            g_StackEvents.push_back({id, event.type});
+            state.m_Globals->hotControl = hot;
+            event.type = kEventUsed;
+            break;
+        case kEventMouseDrag:
+            g_StackEvents.push_back({id, event.type});
+            if (state.m_Globals->hotControl == hot)
+            {
+                const Rectf r = window->rect;
+                MoveWindow(state, id, Rectf(r.x + event.delta.x, r.y + event.delta.y, r.width, r.height));
+                event.type = kEventUsed;
+            }
+            break;
+        case kEventMouseUp:
+            g_StackEvents.push_back({id, event.type});
+            if (state.m_Globals->hotControl == hot)
+            {
+                state.m_Globals->hotControl = 0;
+                event.type = kEventUsed;
+            }
+            break;
+        default: break;
+        }
+    }
+    TevloEngine::WindowFunction* MakeFunction()
+    {
+        return static_cast<TevloEngine::WindowFunction*>(ScriptDelegateNew(ScriptClassSlot<TevloEngine::WindowFunction>::klass, this,
+            ScriptMethodSlot<&StackScript::DoWindow>::method));
+    }
+    void OnGUI()
+    {
+        a = TevloEngine::GUI::Window(1, a, MakeFunction(), ScriptStringNew("a"));
+        b = TevloEngine::GUI::Window(2, b, MakeFunction(), ScriptStringNew("b"));
+    }
+};
+
 void RegisterIMGUITests(ScriptImage* image)
 {
     ScriptClassBuilder<WindowScript>(image, "IMGUITests", "Windows", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
@@ -166,6 +232,13 @@ void RegisterIMGUITests(ScriptImage* image)
         .Field("clip", &FadeScript::clip)
         .Method<&FadeScript::OnGUI>("OnGUI");
     ScriptClassBuilder<ButtonScript>(image, "IMGUITests", "Button", monoBehaviour).Method<&ButtonScript::OnGUI>("OnGUI");
+    ScriptClassBuilder<StackScript>(image, "IMGUITests", "Stack", monoBehaviour)
+        .Field("red", &StackScript::red)
+        .Field("green", &StackScript::green)
+        .Field("a", &StackScript::a)
+        .Field("b", &StackScript::b)
+        .Method<&StackScript::DoWindow>("DoWindow")
+        .Method<&StackScript::OnGUI>("OnGUI");
 }
 
 struct IMGUIEnvironment : testing::Environment
@@ -517,6 +590,101 @@ TEST_P(IMGUIPixels, WindowsDrawTheirFunctionsInTheirOwnClipAndMayOpenWindows)
     EXPECT_EQ(at(5, 5)[0], 0);
     EXPECT_EQ(at(21, 21)[2], 255);
     EXPECT_NE(at(12, 12)[2], 255) << "outside the fill of window 1";
+}
+
+// Clicks raise windows and give them focus, and a window holding the hot
+// control gets the drags wherever the mouse is: the scripted events of
+// each step, queued as the shell queues them and run through the GUI
+// manager, go to the window named, leave the focus and the front window
+// named, and the repaint shows the front window's colour where the two
+// overlap. Window 1 spans (2, 2)-(16, 16) until dragged, window 2
+// (10, 10)-(24, 24).
+TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
+{
+    GameObject& go = CreateGameObjectWithComponentList("stack", true, 0, "Transform", nullptr);
+    m_Objects.push_back(go.GetInstanceID());
+    std::string error;
+    auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+        ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Stack"), &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    auto& script = *static_cast<StackScript*>(behaviour->GetInstance());
+    script.red = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(MakeTexture(255, 0, 0, 255)));
+    script.green = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(MakeTexture(0, 255, 0, 255)));
+    script.a = Rect{2, 2, 14, 14};
+    script.b = Rect{10, 10, 14, 14};
+    GUIManager::KeyboardState& keyboard = GetGUIManager().GetKeyboardState();
+    // The first frame shows both windows.
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    ReadScreen();
+    ASSERT_NE(keyboard.windows, nullptr);
+    struct Step
+    {
+        const char* what;
+        int32_t type;
+        Vector2f position;
+        Vector2f delta;
+        int32_t receiver;  // 0: no window
+        int32_t focused;   // -1: none
+        int32_t front;
+        Rect a;
+    };
+    const Rect a0{2, 2, 14, 14}, a1{5, 4, 14, 14};
+    const Step steps[] = {
+        {"press on window 2 alone", kEventMouseDown, {20, 20}, {}, 2, 2, 2, a0},
+        {"release", kEventMouseUp, {20, 20}, {}, 2, 2, 2, a0},
+        {"press where they overlap", kEventMouseDown, {12, 12}, {}, 2, 2, 2, a0},
+        {"release", kEventMouseUp, {12, 12}, {}, 2, 2, 2, a0},
+        {"press on window 1 alone", kEventMouseDown, {4, 4}, {}, 1, 1, 1, a0},
+        {"release", kEventMouseUp, {4, 4}, {}, 1, 1, 1, a0},
+        {"press where they overlap", kEventMouseDown, {12, 12}, {}, 1, 1, 1, a0},
+        {"release", kEventMouseUp, {12, 12}, {}, 1, 1, 1, a0},
+        {"press outside both", kEventMouseDown, {30, 2}, {}, 0, -1, 1, a0},
+        {"drag with no hot control", kEventMouseDrag, {20, 20}, {1, 1}, 2, -1, 1, a0},
+        {"press on window 1 to drag it", kEventMouseDown, {3, 3}, {}, 1, 1, 1, a0},
+        {"drag beyond every window", kEventMouseDrag, {30, 30}, {3, 2}, 1, 1, 1, a1},
+        {"release beyond every window", kEventMouseUp, {30, 30}, {}, 1, 1, 1, a1},
+        {"drag over window 2 after the release", kEventMouseDrag, {22, 22}, {1, 1}, 2, 1, 1, a1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        g_StackEvents.clear();
+        InputEvent event;
+        event.type = step.type;
+        event.mousePosition = step.position;
+        event.delta = step.delta;
+        event.clickCount = 1;
+        GetInputEventQueue()->Add(event);
+        GetGUIManager().ProcessQueuedEvents();
+        // The frame's end drops what the GUI did not use.
+        GetInputEventQueue()->Clear();
+        if (step.receiver == 0)
+            EXPECT_TRUE(g_StackEvents.empty());
+        else
+        {
+            ASSERT_EQ(g_StackEvents.size(), 1u);
+            EXPECT_EQ(g_StackEvents[0].window, step.receiver);
+            EXPECT_EQ(g_StackEvents[0].type, step.type);
+        }
+        ASSERT_NE(keyboard.windows, nullptr);
+        EXPECT_EQ(keyboard.windows->focusedID, step.focused);
+        ASSERT_EQ(keyboard.windows->windows.size(), 2u);
+        // The array is front to back once sorted; a repaint sorts it.
+        ClearTo(0, 0, 0);
+        GetGUIManager().Repaint();
+        const std::vector<uint8_t> actual = ReadScreen();
+        EXPECT_EQ(keyboard.windows->windows[0]->id, step.front);
+        EXPECT_EQ(script.a.m_XMin, step.a.m_XMin);
+        EXPECT_EQ(script.a.m_YMin, step.a.m_YMin);
+        const auto at = [&](int x, int guiY) { return &actual[size_t(((kSize - 1 - guiY) * kSize + x) * 4)]; };
+        const uint8_t* overlap = at(14, 14);
+        EXPECT_EQ(overlap[0], step.front == 1 ? 255 : 0);
+        EXPECT_EQ(overlap[1], step.front == 2 ? 255 : 0);
+        EXPECT_EQ(at(int(step.a.m_XMin) + 1, int(step.a.m_YMin) + 1)[0], 255) << "window 1 where it lies";
+        EXPECT_EQ(at(22, 22)[1], 255) << "window 2 where it lies alone";
+    }
+    GetGUIGlobalState().hotControl = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
