@@ -37,6 +37,9 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "ScriptApi/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/IMGUIScriptClasses.h"
+#include "ScriptApi/UserAuthorizationDialog.h"
+#include "Platform/Host/UserAuthorization.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
@@ -688,6 +691,221 @@ TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
+
+// ---- The authorization dialog
+
+// The hidden dialog object of a waiting request, or null.
+::GameObject* FindAuthorizationDialogObject()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(::GameObject::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* go = dynamic_cast<::GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && std::string(go->GetName()) == "UserAuthorizationDialog")
+            return go;
+    return nullptr;
+}
+
+::MonoBehaviour* FindAuthorizationDialog()
+{
+    ::GameObject* go = FindAuthorizationDialogObject();
+    if (go == nullptr)
+        return nullptr;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&go->GetComponentAtIndex(i)))
+            return behaviour;
+    return nullptr;
+}
+
+int g_Answers = 0;
+void CountAnswer(void*) { ++g_Answers; }
+
+// One scripted press at `position`: whether a control took the hot control.
+// The release goes far off, so that nothing is clicked.
+bool PressTakesHotControl(const Vector2f& position)
+{
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = position;
+    down.clickCount = 1;
+    GetInputEventQueue()->Add(down);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+    const bool hot = GetGUIGlobalState().hotControl != 0;
+    InputEvent up = down;
+    up.type = kEventMouseUp;
+    up.mousePosition = Vector2f(-1000, -1000);
+    GetInputEventQueue()->Add(up);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+    return hot;
+}
+
+void Click(const Vector2f& position)
+{
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = position;
+    down.clickCount = 1;
+    InputEvent up = down;
+    up.type = kEventMouseUp;
+    GetInputEventQueue()->Add(down);
+    GetInputEventQueue()->Add(up);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+}
+
+class AuthorizationDialog : public IMGUIPixels
+{
+protected:
+    void SetUp() override
+    {
+        IMGUIPixels::SetUp();
+        GetUserAuthorizationManager().Reset(0);
+        g_Answers = 0;
+    }
+    void TearDown() override
+    {
+        GetUserAuthorizationManager().Reset();
+        // The next event drops the dialog of an answered request.
+        GetGUIManager().Repaint();
+        GetScreenManagerPtr()->SetSize(float(kSize), float(kSize));
+        GetGUIGlobalState().hotControl = 0;
+        IMGUIPixels::TearDown();
+    }
+
+    // Shows the dialog of a request for `devices` on a `width` x `height`
+    // screen and starts it, as the first update after it appeared does.
+    TevloEngine::UserAuthorizationDialog* Show(uint32_t devices, int width, int height)
+    {
+        GetScreenManagerPtr()->SetSize(float(width), float(height));
+        GetUserAuthorizationManager().Request(devices, &CountAnswer, nullptr);
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr) << "made on first need";
+        ClearTo(0, 0, 0);
+        GetGUIManager().Repaint();
+        ReadScreen();
+        ::MonoBehaviour* behaviour = FindAuthorizationDialog();
+        if (behaviour == nullptr)
+            return nullptr;
+        behaviour->CallStart();
+        return static_cast<TevloEngine::UserAuthorizationDialog*>(behaviour->GetInstance());
+    }
+
+    // The dialog's buttons along the row where a press first takes the hot
+    // control, going down the window 20 pixels in from its left (inside the
+    // first button of a row, past the window's padding and the button's
+    // margin): their left and right ends, to 2 pixels.
+    std::vector<std::pair<float, float>> FindButtons(const Rect& window, float& row)
+    {
+        std::vector<std::pair<float, float>> buttons;
+        row = -1;
+        for (float y = window.m_YMin + 1; y < window.m_YMin + window.m_Height && row < 0; y += 2)
+            if (PressTakesHotControl(Vector2f(window.m_XMin + 20, y)))
+                row = y + 2;
+        if (row < 0)
+            return buttons;
+        bool inside = false;
+        for (float x = window.m_XMin; x < window.m_XMin + window.m_Width; x += 2)
+        {
+            const bool hot = PressTakesHotControl(Vector2f(x, row));
+            if (hot && !inside)
+                buttons.push_back({x, x});
+            if (hot)
+                buttons.back().second = x;
+            inside = hot;
+        }
+        return buttons;
+    }
+};
+
+// On a 1024 x 768 screen a waiting web-camera request shows its dialog, a
+// hidden object with a Transform, at (320, 307) in 385 x 155; the window
+// keeps that place; its row of buttons holds "Deny" at the left, then
+// "Always Allow for this Site" and "Allow" at the right with 5 pixels
+// between them. Deny refuses, either allow allows; once answered the
+// dialog goes with the next event.
+TEST_P(AuthorizationDialog, ShowsTheRequestAndItsButtonsAnswerIt)
+{
+    struct Case
+    {
+        const char* name;
+        int button;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"Deny", 0, false}, Case{"Always Allow for this Site", 1, true}, Case{"Allow", 2, true}})
+    {
+        SCOPED_TRACE(c.name);
+        GetUserAuthorizationManager().Reset(0);
+        g_Answers = 0;
+        LogCapture log;
+        TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationWebCam, 1024, 768);
+        ASSERT_NE(dialog, nullptr);
+        ::GameObject* go = FindAuthorizationDialogObject();
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetHideFlags() & 1, 1) << "hidden";
+        EXPECT_NE(go->QueryComponent(Transform::kClassID), nullptr);
+        EXPECT_EQ(dialog->windowRect.m_XMin, 320.0f);
+        EXPECT_EQ(dialog->windowRect.m_YMin, 307.0f);
+        EXPECT_EQ(dialog->windowRect.m_Width, 385.0f);
+        EXPECT_EQ(dialog->windowRect.m_Height, 155.0f);
+        const Rect window = dialog->windowRect;
+        float row = 0;
+        const std::vector<std::pair<float, float>> buttons = FindButtons(window, row);
+        ASSERT_EQ(buttons.size(), 3u) << "a row of three buttons";
+        EXPECT_EQ(g_Answers, 0) << "pressing and letting go off a button answers nothing";
+        EXPECT_LT(buttons[0].second + 20, buttons[1].first) << "a flexible space after Deny";
+        EXPECT_GT(buttons[2].second, window.m_XMin + window.m_Width - 30) << "Allow at the right";
+        EXPECT_EQ(dialog->windowRect.m_XMin, 320.0f) << "the window stays where it is";
+        const std::pair<float, float>& b = buttons[size_t(c.button)];
+        Click(Vector2f((b.first + b.second) / 2, row));
+        EXPECT_EQ(g_Answers, 1);
+        EXPECT_EQ(GetUserAuthorizationManager().GetPendingRequestMask(), 0u);
+        EXPECT_EQ(GetUserAuthorizationManager().IsAuthorized(kUserAuthorizationWebCam), c.allowed);
+        EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+        GetGUIManager().Repaint();
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    }
+}
+
+// A screen narrower than the dialog answers the request with a refusal
+// when the dialog starts, logging why; the dialog is still laid out (at
+// x 0 for 384 wide), and goes with the next event. A request the dialog
+// has no text for shows no buttons; while it waits, the dialog is the only
+// script that hears the GUI events.
+TEST_P(AuthorizationDialog, ASmallScreenRefusesAndAnUnknownRequestShowsNoButtons)
+{
+    {
+        LogCapture log;
+        TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationMicrophone, 384, 768);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(log.Contains("Screen is to small to display authorization dialog. Authorization denied."));
+        EXPECT_EQ(g_Answers, 1);
+        EXPECT_FALSE(GetUserAuthorizationManager().IsAuthorized(kUserAuthorizationMicrophone));
+        EXPECT_EQ(dialog->windowRect.m_XMin, 0.0f);
+        EXPECT_EQ(dialog->windowRect.m_YMin, 307.0f);
+        GetGUIManager().Repaint();
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    }
+    GetUserAuthorizationManager().Reset(0);
+    g_Answers = 0;
+    TevloEngine::UserAuthorizationDialog* dialog = Show(4, 1024, 768);
+    ASSERT_NE(dialog, nullptr);
+    float row = 0;
+    EXPECT_TRUE(FindButtons(dialog->windowRect, row).empty());
+    EXPECT_EQ(g_Answers, 0);
+    EXPECT_EQ(GetUserAuthorizationManager().GetPendingRequestMask(), 4u);
+    // While the dialog is up no other script hears the GUI events.
+    AddButton();
+    g_Clicks = 0;
+    Click(Vector2f(8, 8));
+    EXPECT_EQ(g_Clicks, 0);
+    GetUserAuthorizationManager().ReplyToRequest(0);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    Click(Vector2f(8, 8));
+    EXPECT_EQ(g_Clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AuthorizationDialog, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
 
 // ---- Layout groups measured and placed directly
 
