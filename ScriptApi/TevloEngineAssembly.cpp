@@ -4,6 +4,7 @@
 #include "ScriptApi/DisplayScriptClasses.h"
 #include "ScriptApi/TextScriptClasses.h"
 #include "ScriptApi/IMGUIScriptClasses.h"
+#include "ScriptApi/UserAuthorizationDialog.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "ScriptApi/SkinnedLineScriptClasses.h"
@@ -392,6 +393,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterDisplayScriptClasses(image);
     RegisterTextScriptClasses(image, object, component);
     RegisterIMGUIScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "ScriptableObject"));
+    RegisterUserAuthorizationDialogClass(image, ScriptClassFromName(image, "TevloEngine", "MonoBehaviour"));
     RegisterPhysics2DScriptClasses(image, component, behaviour);
     RegisterInputTimePrefsClasses(image);
     RegisterPhysicsScriptClasses(image, object, component);

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/Text/TextModule.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "ScriptApi/IMGUIScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
@@ -48,6 +54,17 @@ struct SecondReceiverScript : TevloEngine::MonoBehaviour
     void Hear(ScriptString* value) { Record(this, "Hear2", value); }
 };
 
+// A GUI button at (100, 100, 80, 40) whose branch records "Button.Click".
+struct ButtonScript : TevloEngine::MonoBehaviour
+{
+    void OnGUI()
+    {
+        if (TevloEngine::GUI::Button(TevloEngine::Rect{100, 100, 80, 40}, ScriptStringNew("Go")))
+            Record(this, "Click", nullptr);
+    }
+};
+ScriptClass* g_Button = nullptr;
+
 void RegisterShellTests(ScriptImage* image)
 {
     ScriptClass* monoBehaviour = ScriptClassSlot<TevloEngine::MonoBehaviour>::klass;
@@ -56,12 +73,20 @@ void RegisterShellTests(ScriptImage* image)
         .Method<&ReceiverScript::Ping>("Ping");
     g_SecondReceiver = ScriptClassBuilder<SecondReceiverScript>(image, "ShellTests", "SecondReceiver", monoBehaviour)
         .Method<&SecondReceiverScript::Hear>("Hear");
+    g_Button = ScriptClassBuilder<ButtonScript>(image, "ShellTests", "Button", monoBehaviour).Method<&ButtonScript::OnGUI>("OnGUI");
 }
 
 struct ShellScriptEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        // The modules the player installs for the GUI, before the classes
+        // are built.
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        InstallTextureModule();
+        InstallTextModule();
+        InstallIMGUIModule();
         const TestScriptAssembly assemblies[] = {{"ShellTests.dll", &RegisterShellTests}};
         std::string error;
         ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
@@ -86,7 +111,7 @@ void SetReceiverHook(std::function<void(const std::string&)> hook) { g_Hook = st
 void AddReceiver(GameObject& go, ReceiverKind kind)
 {
     std::string error;
-    ScriptClass* klass = kind == ReceiverKind::First ? g_Receiver : g_SecondReceiver;
+    ScriptClass* klass = kind == ReceiverKind::First ? g_Receiver : kind == ReceiverKind::Second ? g_SecondReceiver : g_Button;
     EXPECT_NE(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID, klass, &error), nullptr) << error;
     EXPECT_TRUE(error.empty()) << error;
 }

@@ -27,11 +27,13 @@ void SetReceiverHook(std::function<void(const std::string& text)> hook);
 
 // "Receiver" has Hear (string argument, then the hook) and Ping (no
 // argument); "SecondReceiver" has only Hear, which records the call under
-// the method name "Hear2".
+// the method name "Hear2"; "Button" shows a GUI button at (100, 100, 80,
+// 40) in OnGUI and records "Click" when it is clicked.
 enum class ReceiverKind
 {
     First,
     Second,
+    Button,
 };
 void AddReceiver(GameObject& go, ReceiverKind kind);
 // An active game object with a Transform.

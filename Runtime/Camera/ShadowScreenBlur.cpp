@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -26,11 +27,14 @@ int VectorIndex(const char* name)
     return index;
 }
 
-Material* BlurMaterial(const char* shaderName, int& cache)
+Material* BlurMaterial(const char* shaderName, const char* resourceName, int& cache)
 {
     Shader* shader = Shader::Find(shaderName);
     if (shader == nullptr)
+        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
+    if (shader == nullptr)
         return nullptr;
+    shader->ParseIfNeeded();
     auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(cache));
     if (material != nullptr && material->GetShader() == shader)
         return material;
@@ -87,7 +91,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* collected, int, float farPl
     static int s_Plain = 0, s_Rotated = 0;
     if (collected == nullptr || !IsGfxDevice())
         return collected;
-    Material* rotated = BlurMaterial("Hidden/Shadow-ScreenBlurRotated", s_Rotated);
+    Material* rotated = BlurMaterial("Hidden/Shadow-ScreenBlurRotated", "Shadow-ScreenBlurRotated.shader", s_Rotated);
     Material* material = nullptr;
     if (rotated != nullptr && rotated->GetShader()->IsSupported())
     {
@@ -95,9 +99,11 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* collected, int, float farPl
         blurWidth *= 0.8f;
     }
     else
-        material = BlurMaterial("Hidden/Shadow-ScreenBlur", s_Plain);
-    // Without a blur shader the collected shadows are used as they are.
-    if (material == nullptr)
+        material = BlurMaterial("Hidden/Shadow-ScreenBlur", "Shadow-ScreenBlur.shader", s_Plain);
+    // Without a blur shader the device can run, the collected shadows are
+    // used as they are (a pass that cannot draw would leave the cleared
+    // texture: no shadows at all).
+    if (material == nullptr || !material->GetShader()->IsSupported())
         return collected;
     GfxDevice& device = GetGfxDevice();
     static const int kParams = FastPropertyName("tevlo_ShadowBlurParams").index;

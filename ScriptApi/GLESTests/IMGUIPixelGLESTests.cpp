@@ -37,6 +37,9 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "ScriptApi/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/IMGUIScriptClasses.h"
+#include "ScriptApi/UserAuthorizationDialog.h"
+#include "Platform/Host/UserAuthorization.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
@@ -145,6 +148,72 @@ struct WindowScript : TevloEngine::MonoBehaviour
     void OnGUI() { TevloEngine::GUI::Window(1, Rect{4, 4, 12, 12}, MakeFunction(), ScriptStringNew("outer")); }
 };
 
+// Two overlapping windows, 1 red at `a` and 2 green at `b`, each filled
+// with its colour. A window function records the mouse events it gets;
+// a press takes the hot control for the window, a drag while it holds it
+// moves the window by the drag's delta, a release lets it go. The script
+// keeps the rectangles GUI.Window hands back, as a script does.
+struct StackEvent
+{
+    int32_t window;
+    int32_t type;
+};
+std::vector<StackEvent> g_StackEvents;
+struct StackScript : TevloEngine::MonoBehaviour
+{
+    TevloEngine::Texture* red;
+    TevloEngine::Texture* green;
+    Rect a;
+    Rect b;
+
+    void DoWindow(int32_t id)
+    {
+        GUIState& state = GetGUIState();
+        InputEvent& event = state.GetCurrentEvent();
+        const GUIWindow* window = state.m_Windows != nullptr ? state.m_Windows->current : nullptr;
+        if (window == nullptr)
+            return;
+        TevloEngine::GUI::DrawTexture(Rect{0, 0, window->rect.width, window->rect.height}, id == 1 ? red : green);
+        const int32_t hot = 100 + id;
+        switch (event.type)
+        {
+        case kEventMouseDown:
+            g_StackEvents.push_back({id, event.type});
+            state.m_Globals->hotControl = hot;
+            event.type = kEventUsed;
+            break;
+        case kEventMouseDrag:
+            g_StackEvents.push_back({id, event.type});
+            if (state.m_Globals->hotControl == hot)
+            {
+                const Rectf r = window->rect;
+                MoveWindow(state, id, Rectf(r.x + event.delta.x, r.y + event.delta.y, r.width, r.height));
+                event.type = kEventUsed;
+            }
+            break;
+        case kEventMouseUp:
+            g_StackEvents.push_back({id, event.type});
+            if (state.m_Globals->hotControl == hot)
+            {
+                state.m_Globals->hotControl = 0;
+                event.type = kEventUsed;
+            }
+            break;
+        default: break;
+        }
+    }
+    TevloEngine::WindowFunction* MakeFunction()
+    {
+        return static_cast<TevloEngine::WindowFunction*>(ScriptDelegateNew(ScriptClassSlot<TevloEngine::WindowFunction>::klass, this,
+            ScriptMethodSlot<&StackScript::DoWindow>::method));
+    }
+    void OnGUI()
+    {
+        a = TevloEngine::GUI::Window(1, a, MakeFunction(), ScriptStringNew("a"));
+        b = TevloEngine::GUI::Window(2, b, MakeFunction(), ScriptStringNew("b"));
+    }
+};
+
 void RegisterIMGUITests(ScriptImage* image)
 {
     ScriptClassBuilder<WindowScript>(image, "IMGUITests", "Windows", ScriptClassSlot<TevloEngine::MonoBehaviour>::klass)
@@ -166,6 +235,13 @@ void RegisterIMGUITests(ScriptImage* image)
         .Field("clip", &FadeScript::clip)
         .Method<&FadeScript::OnGUI>("OnGUI");
     ScriptClassBuilder<ButtonScript>(image, "IMGUITests", "Button", monoBehaviour).Method<&ButtonScript::OnGUI>("OnGUI");
+    ScriptClassBuilder<StackScript>(image, "IMGUITests", "Stack", monoBehaviour)
+        .Field("red", &StackScript::red)
+        .Field("green", &StackScript::green)
+        .Field("a", &StackScript::a)
+        .Field("b", &StackScript::b)
+        .Method<&StackScript::DoWindow>("DoWindow")
+        .Method<&StackScript::OnGUI>("OnGUI");
 }
 
 struct IMGUIEnvironment : testing::Environment
@@ -519,7 +595,317 @@ TEST_P(IMGUIPixels, WindowsDrawTheirFunctionsInTheirOwnClipAndMayOpenWindows)
     EXPECT_NE(at(12, 12)[2], 255) << "outside the fill of window 1";
 }
 
+// Clicks raise windows and give them focus, and a window holding the hot
+// control gets the drags wherever the mouse is: the scripted events of
+// each step, queued as the shell queues them and run through the GUI
+// manager, go to the window named, leave the focus and the front window
+// named, and the repaint shows the front window's colour where the two
+// overlap. Window 1 spans (2, 2)-(16, 16) until dragged, window 2
+// (10, 10)-(24, 24).
+TEST_P(IMGUIPixels, ClicksRaiseAndFocusWindowsAndTheHotWindowGetsTheDrags)
+{
+    GameObject& go = CreateGameObjectWithComponentList("stack", true, 0, "Transform", nullptr);
+    m_Objects.push_back(go.GetInstanceID());
+    std::string error;
+    auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(go, ::MonoBehaviour::kClassID,
+        ScriptClassFromName(ScriptImageFind("IMGUITests.dll"), "IMGUITests", "Stack"), &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    auto& script = *static_cast<StackScript*>(behaviour->GetInstance());
+    script.red = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(MakeTexture(255, 0, 0, 255)));
+    script.green = static_cast<TevloEngine::Texture*>(ObjectToScriptingObject(MakeTexture(0, 255, 0, 255)));
+    script.a = Rect{2, 2, 14, 14};
+    script.b = Rect{10, 10, 14, 14};
+    GUIManager::KeyboardState& keyboard = GetGUIManager().GetKeyboardState();
+    // The first frame shows both windows.
+    ClearTo(0, 0, 0);
+    GetGUIManager().Repaint();
+    ReadScreen();
+    ASSERT_NE(keyboard.windows, nullptr);
+    struct Step
+    {
+        const char* what;
+        int32_t type;
+        Vector2f position;
+        Vector2f delta;
+        int32_t receiver;  // 0: no window
+        int32_t focused;   // -1: none
+        int32_t front;
+        Rect a;
+    };
+    const Rect a0{2, 2, 14, 14}, a1{5, 4, 14, 14};
+    const Step steps[] = {
+        {"press on window 2 alone", kEventMouseDown, {20, 20}, {}, 2, 2, 2, a0},
+        {"release", kEventMouseUp, {20, 20}, {}, 2, 2, 2, a0},
+        {"press where they overlap", kEventMouseDown, {12, 12}, {}, 2, 2, 2, a0},
+        {"release", kEventMouseUp, {12, 12}, {}, 2, 2, 2, a0},
+        {"press on window 1 alone", kEventMouseDown, {4, 4}, {}, 1, 1, 1, a0},
+        {"release", kEventMouseUp, {4, 4}, {}, 1, 1, 1, a0},
+        {"press where they overlap", kEventMouseDown, {12, 12}, {}, 1, 1, 1, a0},
+        {"release", kEventMouseUp, {12, 12}, {}, 1, 1, 1, a0},
+        {"press outside both", kEventMouseDown, {30, 2}, {}, 0, -1, 1, a0},
+        {"drag with no hot control", kEventMouseDrag, {20, 20}, {1, 1}, 2, -1, 1, a0},
+        {"press on window 1 to drag it", kEventMouseDown, {3, 3}, {}, 1, 1, 1, a0},
+        {"drag beyond every window", kEventMouseDrag, {30, 30}, {3, 2}, 1, 1, 1, a1},
+        {"release beyond every window", kEventMouseUp, {30, 30}, {}, 1, 1, 1, a1},
+        {"drag over window 2 after the release", kEventMouseDrag, {22, 22}, {1, 1}, 2, 1, 1, a1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        g_StackEvents.clear();
+        InputEvent event;
+        event.type = step.type;
+        event.mousePosition = step.position;
+        event.delta = step.delta;
+        event.clickCount = 1;
+        GetInputEventQueue()->Add(event);
+        GetGUIManager().ProcessQueuedEvents();
+        // The frame's end drops what the GUI did not use.
+        GetInputEventQueue()->Clear();
+        if (step.receiver == 0)
+            EXPECT_TRUE(g_StackEvents.empty());
+        else
+        {
+            ASSERT_EQ(g_StackEvents.size(), 1u);
+            EXPECT_EQ(g_StackEvents[0].window, step.receiver);
+            EXPECT_EQ(g_StackEvents[0].type, step.type);
+        }
+        ASSERT_NE(keyboard.windows, nullptr);
+        EXPECT_EQ(keyboard.windows->focusedID, step.focused);
+        ASSERT_EQ(keyboard.windows->windows.size(), 2u);
+        // The array is front to back once sorted; a repaint sorts it.
+        ClearTo(0, 0, 0);
+        GetGUIManager().Repaint();
+        const std::vector<uint8_t> actual = ReadScreen();
+        EXPECT_EQ(keyboard.windows->windows[0]->id, step.front);
+        EXPECT_EQ(script.a.m_XMin, step.a.m_XMin);
+        EXPECT_EQ(script.a.m_YMin, step.a.m_YMin);
+        const auto at = [&](int x, int guiY) { return &actual[size_t(((kSize - 1 - guiY) * kSize + x) * 4)]; };
+        const uint8_t* overlap = at(14, 14);
+        EXPECT_EQ(overlap[0], step.front == 1 ? 255 : 0);
+        EXPECT_EQ(overlap[1], step.front == 2 ? 255 : 0);
+        EXPECT_EQ(at(int(step.a.m_XMin) + 1, int(step.a.m_YMin) + 1)[0], 255) << "window 1 where it lies";
+        EXPECT_EQ(at(22, 22)[1], 255) << "window 2 where it lies alone";
+    }
+    GetGUIGlobalState().hotControl = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, IMGUIPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
+
+// ---- The authorization dialog
+
+// The hidden dialog object of a waiting request, or null.
+::GameObject* FindAuthorizationDialogObject()
+{
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(::GameObject::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* go = dynamic_cast<::GameObject*>(Object::FindObjectByInstanceID(id)); go != nullptr && std::string(go->GetName()) == "UserAuthorizationDialog")
+            return go;
+    return nullptr;
+}
+
+::MonoBehaviour* FindAuthorizationDialog()
+{
+    ::GameObject* go = FindAuthorizationDialogObject();
+    if (go == nullptr)
+        return nullptr;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<::MonoBehaviour*>(&go->GetComponentAtIndex(i)))
+            return behaviour;
+    return nullptr;
+}
+
+int g_Answers = 0;
+void CountAnswer(void*) { ++g_Answers; }
+
+// One scripted press at `position`: whether a control took the hot control.
+// The release goes far off, so that nothing is clicked.
+bool PressTakesHotControl(const Vector2f& position)
+{
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = position;
+    down.clickCount = 1;
+    GetInputEventQueue()->Add(down);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+    const bool hot = GetGUIGlobalState().hotControl != 0;
+    InputEvent up = down;
+    up.type = kEventMouseUp;
+    up.mousePosition = Vector2f(-1000, -1000);
+    GetInputEventQueue()->Add(up);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+    return hot;
+}
+
+void Click(const Vector2f& position)
+{
+    InputEvent down;
+    down.type = kEventMouseDown;
+    down.mousePosition = position;
+    down.clickCount = 1;
+    InputEvent up = down;
+    up.type = kEventMouseUp;
+    GetInputEventQueue()->Add(down);
+    GetInputEventQueue()->Add(up);
+    GetGUIManager().ProcessQueuedEvents();
+    GetInputEventQueue()->Clear();
+}
+
+class AuthorizationDialog : public IMGUIPixels
+{
+protected:
+    void SetUp() override
+    {
+        IMGUIPixels::SetUp();
+        GetUserAuthorizationManager().Reset(0);
+        g_Answers = 0;
+    }
+    void TearDown() override
+    {
+        GetUserAuthorizationManager().Reset();
+        // The next event drops the dialog of an answered request.
+        GetGUIManager().Repaint();
+        GetScreenManagerPtr()->SetSize(float(kSize), float(kSize));
+        GetGUIGlobalState().hotControl = 0;
+        IMGUIPixels::TearDown();
+    }
+
+    // Shows the dialog of a request for `devices` on a `width` x `height`
+    // screen and starts it, as the first update after it appeared does.
+    TevloEngine::UserAuthorizationDialog* Show(uint32_t devices, int width, int height)
+    {
+        GetScreenManagerPtr()->SetSize(float(width), float(height));
+        GetUserAuthorizationManager().Request(devices, &CountAnswer, nullptr);
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr) << "made on first need";
+        ClearTo(0, 0, 0);
+        GetGUIManager().Repaint();
+        ReadScreen();
+        ::MonoBehaviour* behaviour = FindAuthorizationDialog();
+        if (behaviour == nullptr)
+            return nullptr;
+        behaviour->CallStart();
+        return static_cast<TevloEngine::UserAuthorizationDialog*>(behaviour->GetInstance());
+    }
+
+    // The dialog's buttons along the row where a press first takes the hot
+    // control, going down the window 20 pixels in from its left (inside the
+    // first button of a row, past the window's padding and the button's
+    // margin): their left and right ends, to 2 pixels.
+    std::vector<std::pair<float, float>> FindButtons(const Rect& window, float& row)
+    {
+        std::vector<std::pair<float, float>> buttons;
+        row = -1;
+        for (float y = window.m_YMin + 1; y < window.m_YMin + window.m_Height && row < 0; y += 2)
+            if (PressTakesHotControl(Vector2f(window.m_XMin + 20, y)))
+                row = y + 2;
+        if (row < 0)
+            return buttons;
+        bool inside = false;
+        for (float x = window.m_XMin; x < window.m_XMin + window.m_Width; x += 2)
+        {
+            const bool hot = PressTakesHotControl(Vector2f(x, row));
+            if (hot && !inside)
+                buttons.push_back({x, x});
+            if (hot)
+                buttons.back().second = x;
+            inside = hot;
+        }
+        return buttons;
+    }
+};
+
+// On a 1024 x 768 screen a waiting web-camera request shows its dialog, a
+// hidden object with a Transform, at (320, 307) in 385 x 155; the window
+// keeps that place; its row of buttons holds "Deny" at the left, then
+// "Always Allow for this Site" and "Allow" at the right with 5 pixels
+// between them. Deny refuses, either allow allows; once answered the
+// dialog goes with the next event.
+TEST_P(AuthorizationDialog, ShowsTheRequestAndItsButtonsAnswerIt)
+{
+    struct Case
+    {
+        const char* name;
+        int button;
+        bool allowed;
+    };
+    for (const Case& c : {Case{"Deny", 0, false}, Case{"Always Allow for this Site", 1, true}, Case{"Allow", 2, true}})
+    {
+        SCOPED_TRACE(c.name);
+        GetUserAuthorizationManager().Reset(0);
+        g_Answers = 0;
+        LogCapture log;
+        TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationWebCam, 1024, 768);
+        ASSERT_NE(dialog, nullptr);
+        ::GameObject* go = FindAuthorizationDialogObject();
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->GetHideFlags() & 1, 1) << "hidden";
+        EXPECT_NE(go->QueryComponent(Transform::kClassID), nullptr);
+        EXPECT_EQ(dialog->windowRect.m_XMin, 320.0f);
+        EXPECT_EQ(dialog->windowRect.m_YMin, 307.0f);
+        EXPECT_EQ(dialog->windowRect.m_Width, 385.0f);
+        EXPECT_EQ(dialog->windowRect.m_Height, 155.0f);
+        const Rect window = dialog->windowRect;
+        float row = 0;
+        const std::vector<std::pair<float, float>> buttons = FindButtons(window, row);
+        ASSERT_EQ(buttons.size(), 3u) << "a row of three buttons";
+        EXPECT_EQ(g_Answers, 0) << "pressing and letting go off a button answers nothing";
+        EXPECT_LT(buttons[0].second + 20, buttons[1].first) << "a flexible space after Deny";
+        EXPECT_GT(buttons[2].second, window.m_XMin + window.m_Width - 30) << "Allow at the right";
+        EXPECT_EQ(dialog->windowRect.m_XMin, 320.0f) << "the window stays where it is";
+        const std::pair<float, float>& b = buttons[size_t(c.button)];
+        Click(Vector2f((b.first + b.second) / 2, row));
+        EXPECT_EQ(g_Answers, 1);
+        EXPECT_EQ(GetUserAuthorizationManager().GetPendingRequestMask(), 0u);
+        EXPECT_EQ(GetUserAuthorizationManager().IsAuthorized(kUserAuthorizationWebCam), c.allowed);
+        EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+        GetGUIManager().Repaint();
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    }
+}
+
+// A screen narrower than the dialog answers the request with a refusal
+// when the dialog starts, logging why; the dialog is still laid out (at
+// x 0 for 384 wide), and goes with the next event. A request the dialog
+// has no text for shows no buttons; while it waits, the dialog is the only
+// script that hears the GUI events.
+TEST_P(AuthorizationDialog, ASmallScreenRefusesAndAnUnknownRequestShowsNoButtons)
+{
+    {
+        LogCapture log;
+        TevloEngine::UserAuthorizationDialog* dialog = Show(kUserAuthorizationMicrophone, 384, 768);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(log.Contains("Screen is to small to display authorization dialog. Authorization denied."));
+        EXPECT_EQ(g_Answers, 1);
+        EXPECT_FALSE(GetUserAuthorizationManager().IsAuthorized(kUserAuthorizationMicrophone));
+        EXPECT_EQ(dialog->windowRect.m_XMin, 0.0f);
+        EXPECT_EQ(dialog->windowRect.m_YMin, 307.0f);
+        GetGUIManager().Repaint();
+        EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    }
+    GetUserAuthorizationManager().Reset(0);
+    g_Answers = 0;
+    TevloEngine::UserAuthorizationDialog* dialog = Show(4, 1024, 768);
+    ASSERT_NE(dialog, nullptr);
+    float row = 0;
+    EXPECT_TRUE(FindButtons(dialog->windowRect, row).empty());
+    EXPECT_EQ(g_Answers, 0);
+    EXPECT_EQ(GetUserAuthorizationManager().GetPendingRequestMask(), 4u);
+    // While the dialog is up no other script hears the GUI events.
+    AddButton();
+    g_Clicks = 0;
+    Click(Vector2f(8, 8));
+    EXPECT_EQ(g_Clicks, 0);
+    GetUserAuthorizationManager().ReplyToRequest(0);
+    GetGUIManager().Repaint();
+    EXPECT_EQ(FindAuthorizationDialogObject(), nullptr);
+    Click(Vector2f(8, 8));
+    EXPECT_EQ(g_Clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AuthorizationDialog, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param); });
 
 // ---- Layout groups measured and placed directly
 

@@ -21,6 +21,7 @@ constexpr int kCameraDepthTextureLocalID = 61;
 constexpr int kCameraDepthNormalTextureLocalID = 62;
 constexpr int kCombineDepthNormalsLocalID = 65;
 constexpr int kPrePassCollectShadowsLocalID = 64;
+constexpr int kShadowScreenBlurLocalID = 60;
 
 using Triangle = std::array<int, 3>;
 
@@ -286,6 +287,36 @@ std::string GetPrePassCollectShadowsShaderText()
     return s;
 }
 
+std::string GetShadowScreenBlurShaderText()
+{
+    // Full-screen: the collected shadow term averaged over the pixel and the
+    // eight offsets the blur step sets (already scaled to the blur width in
+    // texture space), in every channel.
+    std::string s = "Shader \"Hidden/Shadow-ScreenBlur\" {\n  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n  SubShader {\n"
+                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+    for (int es3 = 0; es3 < 2; ++es3)
+    {
+        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
+        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
+        s += "#ifdef VERTEX\n";
+        s += es3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n" : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
+        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec2 uv;\n"
+             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n";
+        s += "uniform highp sampler2D _MainTex;\n";
+        for (int i = 0; i < 8; ++i)
+            s += "uniform highp vec4 _BlurOffsets" + std::to_string(i) + ";\n";
+        s += in + " highp vec2 uv;\n";
+        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
+                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
+        s += "void main() {\n  highp float sum = TEX(_MainTex, uv).r;\n";
+        for (int i = 0; i < 8; ++i)
+            s += "  sum += TEX(_MainTex, uv + _BlurOffsets" + std::to_string(i) + ".xy).r;\n";
+        s += "  OUTPUT = vec4(sum / 9.0);\n}\n#endif\n\" }\n";
+    }
+    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
+    return s;
+}
+
 std::string GetCombineDepthNormalsShaderText()
 {
     // Full-screen: the camera-space normal's x and y in red and green (as
@@ -384,4 +415,5 @@ void AddPrePassShaderData(DataFolderBuilder& builder)
     AddShaderAsset(builder, kDefaultResourcesFileName, MakePrePassLightingShader(), kPrePassLightingLocalID);
     AddShaderAsset(builder, kDefaultResourcesFileName, GetCombineDepthNormalsShaderText(), kCombineDepthNormalsLocalID);
     AddShaderAsset(builder, kDefaultResourcesFileName, GetPrePassCollectShadowsShaderText(), kPrePassCollectShadowsLocalID);
+    AddShaderAsset(builder, kDefaultResourcesFileName, GetShadowScreenBlurShaderText(), kShadowScreenBlurLocalID);
 }

@@ -25,11 +25,15 @@ Mesh* AddLightVolumeMesh(DataFolderBuilder& builder, const std::string& fileName
 // the depth texture and the normals buffer: the camera-space normal's x and
 // y as n * 0.5 + 0.5 in red and green, the depth as a fraction of the far
 // distance in blue (high byte) and alpha (low byte); (0.5, 0.5, 1, 1)
-// where nothing was drawn).
+// where nothing was drawn), "Hidden/Internal-PrePassCollectShadows" (a
+// directional light's shadows collected on screen) and
+// "Hidden/Shadow-ScreenBlur" (the collected shadows averaged over the pixel
+// and the eight blur offsets, for soft shadows).
 void AddPrePassShaderData(DataFolderBuilder& builder);
 std::string GetCombineDepthNormalsShaderText();
 std::string GetPrePassLightingShaderText();
 std::string GetPrePassCollectShadowsShaderText();
+std::string GetShadowScreenBlurShaderText();
 std::string GetCameraDepthNormalTextureShaderText();
 
 // The camera's depth texture shader in the default resources:

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
@@ -420,11 +421,12 @@ TEST_P(LightPixels, LightsOutsideTheMaskOrBelowThePixelCountAreNotDrawnPerPixel)
 }
 
 // The current quality level with shadows of the highest resolution within
-// 20 units, put back afterwards.
+// 20 units (hard only, or with `shadows` 2 soft ones too), put back
+// afterwards.
 class QualityShadowsScope
 {
 public:
-    QualityShadowsScope()
+    explicit QualityShadowsScope(int shadows = 1)
     {
         QualitySettings* quality = GetQualitySettingsPtr();
         if (quality == nullptr)
@@ -436,7 +438,7 @@ public:
         }
         m_Level = &quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
         m_Saved = *m_Level;
-        m_Level->shadows = 1;
+        m_Level->shadows = shadows;
         m_Level->shadowResolution = 3;
         m_Level->shadowDistance = 20.0f;
         m_Level->shadowProjection = 0;
@@ -1657,6 +1659,117 @@ TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
     }
 }
 
+// An image filter at the end of the camera that shows the camera's depth
+// texture on the screen with `g_ShowDepthMaterial`: it runs after the
+// transparent objects and before the camera lets its textures go.
+Material* g_ShowDepthMaterial = nullptr;
+void ShowDepthFilter(Object*, Object* source, Object* destination)
+{
+    ImageFilters::Blit(dynamic_cast<Texture*>(source), dynamic_cast<RenderTexture*>(destination), g_ShowDepthMaterial, -1, true);
+}
+
+// A deferred-lighting camera that asks for a depth texture gets its
+// transparent objects into it after they are drawn, through the depth
+// shader's opaque subshader: a cube whose material draws it in the
+// transparent queue, its front face 9.75 in front of the camera (depth
+// 8.75/19), over the pre-pass quad on the right half (9/19). A filter at
+// the end of the camera shows the texture. Without the request the
+// pre-pass texture holds the quad only.
+TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        AddCameraDepthShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice())
+        GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
+    int showID = 0;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+        ASSERT_EQ(ids.size(), 1u);
+        dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(ids[0]))->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, -1.5f, 0));
+        MeshRenderer* cube = AddLitCube(builder, kScene, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(cube, nullptr);
+        Material* cubeMaterial = cube->GetMaterial(0);
+        ASSERT_NE(cubeMaterial, nullptr);
+        cubeMaterial->SetCustomRenderQueue(3000);
+        Shader* show = builder.Create<Shader>(kScene);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->SetScriptText(ShowCameraTextureShaderText("Test/Show Depth", "_CameraDepthTexture", "rrr")));
+        Material* material = AddFlatColorMaterial(builder, kScene, *show, "Show Depth", ColorRGBAf(1, 1, 1, 1));
+        ASSERT_NE(material, nullptr);
+        showID = material->GetInstanceID();
+    }, false, true);
+    std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
+    ASSERT_EQ(cameras.size(), 1u);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    std::vector<int> transparent;
+    g_ShowDepthMaterial = nullptr;
+    for (int id : m_Assets)
+        if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+        {
+            if (std::string(m->GetName()) == "Show Depth")
+                g_ShowDepthMaterial = m;
+            else if (m->GetCustomRenderQueue() == 3000)
+                transparent.push_back(id);
+        }
+    ASSERT_NE(g_ShowDepthMaterial, nullptr) << showID;
+    ASSERT_EQ(transparent.size(), 1u) << "the cube's material keeps its queue through the data";
+    ImageFilters& filters = cameras[0]->GetRenderLoop().GetImageFilters();
+    const ImageFilter filter{cameras[0], &ShowDepthFilter, false, false};
+    filters.AddImageFilter(filter);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool cube;
+    };
+    for (const Case& c : {Case{"prepass-depth-transparent", Camera::kDepthTextureModeDepth, true}, Case{"prepass-depth-transparent-no-request", 0, false}})
+    {
+        SCOPED_TRACE(c.name);
+        cameras[0]->SetDepthTextureMode(c.mode);
+        RenderFrame();
+        std::vector<uint8_t> expected(size_t(kSize * kSize * 4), 255);
+        const uint8_t quadDepth = uint8_t(9.0f / 19.0f * 255.0f + 0.5f), cubeDepth = uint8_t(8.75f / 19.0f * 255.0f + 0.5f);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                uint8_t v = x >= kSize / 2 ? quadDepth : 255;
+                if (c.cube && x >= 8 && x < 24 && y >= 24 && y < 40)
+                    v = cubeDepth;
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[size_t((y * kSize + x) * 4 + ch)] = v;
+            }
+        EXPECT_TRUE(PixelsAre(ReadScreen(), expected, c.name));
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
+    filters.RemoveImageFilter(filter);
+    g_ShowDepthMaterial = nullptr;
+}
+
 // With no light in view the final pass reads the small light buffer the
 // lighting step cleared: white for an LDR camera (the quad shows its
 // colour), black for an HDR one.
@@ -1718,6 +1831,202 @@ TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
 TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot); }
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light::kDirectional); }
+
+// A directional light with soft shadows on a deferred-lighting camera: the
+// shadows collected on screen are blurred by the data builder's blur shader
+// (the pixel and the eight offsets of a softness of 4 texels, averaged)
+// before the lighting pass reads them. Where the cube's hard shadow lies
+// the light buffer takes the light's term scaled by the blurred shadow:
+// the shadow's inner part and the lit area are as with hard shadows, its
+// edge a ramp. The cube, drawn forward, is checked with hard shadows.
+TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
+{
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
+    }
+    GetBuiltinResourceManager().InitializeResources();
+    struct ResetResources
+    {
+        ~ResetResources()
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+            for (int id : ids)
+                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
+                        Object::DestroyImmediate(m);
+            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                    Object::DestroyImmediate(o);
+            GetBuiltinResourceManager() = BuiltinResourceManager();
+        }
+    } reset;
+    if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
+    QualityShadowsScope quality(2);
+    const ColorRGBAf cubeAlbedo(0.9f, 0.3f, 0.2f, 1);
+    const Vector3f cubeCentre(-0.3f, 0.25f, -0.6f);
+    const float cubeSize = 0.4f;
+    LightSceneObject sun;
+    sun.name = "Sun";
+    sun.type = Light::kDirectional;
+    sun.eulerAngles = Vector3f(-30, -35, 0);
+    sun.intensity = 1.5f;
+    sun.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+    sun.renderMode = Light::kRenderImportant;
+    sun.shadows = 2;
+    BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {sun}, [&](DataFolderBuilder& builder) { ASSERT_NE(AddLitCube(builder, kScene, cubeCentre, cubeSize, cubeAlbedo), nullptr); },
+                 false, true);
+    Light* light = FindLight("Sun");
+    ASSERT_NE(light, nullptr);
+    ASSERT_EQ(OnlyCameraPath(), 2);
+    RenderFrame();
+    const std::vector<uint8_t> soft = ReadScreen();
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    light->SetShadows(1);
+    RenderFrame();
+    const std::vector<uint8_t> hard = ReadScreen();
+
+    // The shadow term at each texel of the collected texture: the one the
+    // hard frame shows where it shows the quad (its edges are the shadow
+    // map's, filtered by the device's comparison sampler where it has one,
+    // as the hard shadow tests check), else whether the light's ray meets
+    // the cube. The blurred term at each pixel and the light buffer it gives.
+    const Vector3f half(cubeSize / 2, cubeSize / 2, cubeSize / 2);
+    const Vector3f mn = cubeCentre - half, mx = cubeCentre + half;
+    const Vector3f dir = light->GetWorldDirection();
+    const Vector3f term = LightAt(*light, Vector3f(0, 0, LitSceneLayout::kQuadZ));
+    const float k[3] = {term.x, term.y, term.z};
+    const int litRed = int(std::exp2(-k[0]) * 255.0f + 0.5f);
+    std::vector<float> lit(size_t(kSize * kSize));
+    std::vector<bool> onCube(size_t(kSize * kSize), false);
+    std::vector<uint8_t> expectedHard(soft.size(), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const size_t i = size_t(y * kSize + x);
+            Vector3f p((float(x) + 0.5f) / kSize * 2 - 1, (float(y) + 0.5f) / kSize * 2 - 1, LitSceneLayout::kQuadZ);
+            onCube[i] = p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+            const bool shadowed = RayHitsBox(p, dir, mn, mx);
+            lit[i] = onCube[i] ? (shadowed ? 0.0f : 1.0f) : std::clamp(-std::log2(float(std::max<int>(hard[i * 4], 1)) / 255.0f) / k[0], 0.0f, 1.0f);
+            uint8_t* out = &expectedHard[i * 4];
+            if (onCube[i])
+            {
+                p.z = mn.z;
+                const Vector3f l = LightAt(*light, p);
+                const float amb = LitSceneLayout::kAmbient;
+                const float rgb[3] = {cubeAlbedo.r * (amb + l.x), cubeAlbedo.g * (amb + l.y), cubeAlbedo.b * (amb + l.z)};
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = uint8_t(std::clamp(rgb[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+            else
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = uint8_t(std::exp2(-k[ch] * (shadowed ? 0.0f : 1.0f)) * 255.0f + 0.5f);
+        }
+    Vector4f offsets[8];
+    ShadowBlurOffsets(light->GetShadowSoftness(), 1.0f, 1.0f / kSize, 1.0f / kSize, offsets);
+    auto litAt = [&](float u, float v) {
+        const int tx = std::clamp(int(std::floor(u * kSize)), 0, kSize - 1), ty = std::clamp(int(std::floor(v * kSize)), 0, kSize - 1);
+        return lit[size_t(ty * kSize + tx)];
+    };
+    std::vector<uint8_t> expected = expectedHard;
+    int ramp = 0, hardRamp = 0, shadowX = 0, shadowY = 0, shadowCount = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const size_t i = size_t(y * kSize + x);
+            if (onCube[i])
+                continue;
+            const float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
+            float s = litAt(u, v);
+            for (const Vector4f& o : offsets)
+                s += litAt(u + o.x, v + o.y);
+            s /= 9.0f;
+            if (s == 0.0f)
+                shadowX += x, shadowY += y, ++shadowCount;
+            for (int ch = 0; ch < 3; ++ch)
+                expected[i * 4 + size_t(ch)] = uint8_t(std::exp2(-k[ch] * s) * 255.0f + 0.5f);
+            // Red between the lit and the shadowed value: the edge's ramp.
+            ramp += soft[i * 4] > litRed + 3 && soft[i * 4] < 252;
+            hardRamp += hard[i * 4] > litRed + 3 && hard[i * 4] < 252;
+        }
+    ASSERT_GT(shadowCount, 20) << "the scene must throw a shadow with an inner part";
+    // The soft frame has a ramp where the hard one steps.
+    EXPECT_GT(ramp, 3 * hardRamp + 20) << ramp << " ramp pixels, " << hardRamp << " with hard shadows";
+    auto offCount = [&](const std::vector<uint8_t>& actual, const std::vector<uint8_t>& wanted) {
+        int off = 0;
+        for (size_t i = 0; i < actual.size(); i += 4)
+            for (size_t ch = 0; ch < 3; ++ch)
+                if (std::abs(int(actual[i + ch]) - int(wanted[i + ch])) > 2)
+                {
+                    ++off;
+                    break;
+                }
+        return off;
+    };
+    const size_t centre = size_t(((shadowY / shadowCount) * kSize + shadowX / shadowCount) * 4);
+    const size_t litPoint = size_t((4 * kSize + kSize - 4) * 4);
+    for (size_t ch = 0; ch < 3; ++ch)
+    {
+        EXPECT_NEAR(int(soft[centre + ch]), int(expectedHard[centre + ch]), 2) << "inside the shadow";
+        EXPECT_NEAR(int(soft[litPoint + ch]), int(expectedHard[litPoint + ch]), 2) << "in the light";
+    }
+    const int hardOff = offCount(hard, expectedHard);
+    if (hardOff > kSize * kSize / 100)
+    {
+        EXPECT_TRUE(PixelsAre(hard, expectedHard, "prepass-hard-shadow")) << hardOff << " pixels off";
+    }
+    // On the quad: a soft light's map is filtered, so where the device
+    // compares in its sampler the collected edge blends the map's edge
+    // texels and lies up to a map texel from the hard map's. At most 4 % of
+    // the quad's pixels may differ by more than 2, none by more than 24.
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < onCube.size(); ++i)
+        if (!onCube[i])
+        {
+            int d = 0;
+            for (size_t ch = 0; ch < 3; ++ch)
+                d = std::max(d, std::abs(int(soft[i * 4 + ch]) - int(expected[i * 4 + ch])));
+            off += d > 2;
+            worst = std::max(worst, d);
+        }
+    if (off > kSize * kSize * 4 / 100 || worst > 24)
+    {
+        std::vector<uint8_t> shown = soft;
+        for (size_t i = 0; i < onCube.size(); ++i)
+            if (onCube[i])
+                std::copy_n(&expected[i * 4], 3, &shown[i * 4]);
+        EXPECT_TRUE(PixelsAre(shown, expected, "prepass-soft-shadow")) << off << " pixels off, the worst by " << worst;
+    }
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+    // A blur shader this device cannot run leaves the collected shadows as
+    // they are: the shadow stays, its edge unblurred.
+    auto* blur = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Shadow-ScreenBlur.shader"));
+    ASSERT_NE(blur, nullptr);
+    blur->SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" {\n  SubShader {\n    Pass {\n      Program \"vp\" {\n"
+                        "        SubProgram \"d3d9 \" { \"!!D3D9\" }\n      }\n    }\n  }\n  Fallback Off\n}\n");
+    ASSERT_FALSE(blur->IsSupported());
+    light->SetShadows(2);
+    RenderFrame();
+    const std::vector<uint8_t> unblurred = ReadScreen();
+    int unblurredRamp = 0;
+    for (size_t i = 0; i < onCube.size(); ++i)
+        unblurredRamp += !onCube[i] && unblurred[i * 4] > litRed + 3 && unblurred[i * 4] < 252;
+    for (size_t ch = 0; ch < 3; ++ch)
+    {
+        EXPECT_NEAR(int(unblurred[centre + ch]), int(expectedHard[centre + ch]), 2) << "inside the shadow";
+        EXPECT_NEAR(int(unblurred[litPoint + ch]), int(expectedHard[litPoint + ch]), 2) << "in the light";
+    }
+    EXPECT_LT(unblurredRamp, ramp / 2);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        EXPECT_EQ(pool->GetInUseCount(), 0u);
+}
 
 // The data builder's light volumes: the two spheres hold the unit sphere
 // (every face at least 1 from the centre, the nearest exactly 1), the

@@ -244,6 +244,14 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, Te
         GetTextureIDMap()[texture] = reinterpret_cast<void*>(uintptr_t(name));
     }
     SetTexture(kShaderFragment, 0, 0, texture, dim, std::numeric_limits<float>::infinity());
+    // The parameters go to the texture of the active unit: unit 0, which
+    // holds this texture now (SetTexture leaves another unit active when
+    // unit 0 held it already).
+    if (m_State.activeTextureUnit != 0)
+    {
+        gGL.ActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
     const GLenum target = dim == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : (dim == kTexDim3D && m_IsES3 ? GL_TEXTURE_3D : GL_TEXTURE_2D);
     if (gGraphicsCaps.hasAnisotropy)
         gGL.TexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::min(gGraphicsCaps.anisotropyLimit, anisoLevel)));

@@ -92,6 +92,33 @@ TEST(GLESDrawSetup, TextureParametersAndTransforms)
     d.DeleteTexture(id);
 }
 
+// A texture's parameters go to that texture even when the draw state left
+// another unit active with unit 0 already holding it: unit 0 is made active
+// before the first parameter, and the texture on the other unit is not
+// touched.
+TEST(GLESDrawSetup, TextureParametersGoToTheirTextureWhateverUnitIsActive)
+{
+    for (int major : {2, 3})
+    {
+        SCOPED_TRACE(major);
+        FakeDevice fake(major, FakeDriver(major));
+        GfxDeviceGLES& d = *fake.device;
+        const TextureID a = d.CreateTextureID(), b = d.CreateTextureID();
+        d.SetTextureParams(a, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTextureParams(b, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
+        d.SetTexture(kShaderFragment, 0, 0, a, kTexDim2D, 0);
+        d.SetTexture(kShaderFragment, 1, 0, b, kTexDim2D, 0);
+        const Calls calls = fake.Calls([&] { d.SetTextureParams(a, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0); });
+        const auto first = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("glTexParameter", 0) == 0; });
+        ASSERT_NE(first, calls.end());
+        const auto unit0 = std::find(calls.begin(), first, GLESCall("glActiveTexture", GL_TEXTURE0));
+        EXPECT_NE(unit0, first) << "unit 0 active before the parameters";
+        EXPECT_EQ(std::find(unit0, first, GLESCall("glActiveTexture", GL_TEXTURE0 + 1)), first);
+        d.DeleteTexture(a);
+        d.DeleteTexture(b);
+    }
+}
+
 TEST(GLESDrawSetup, CombinersNeedAnAttributePerStage)
 {
     GLESOverrides o = FakeDriver(2);
