@@ -194,6 +194,7 @@ private:
     // The birth sub-emitters' pass over [from, to) after a step of dt.
     void UpdateBirthSubEmitters(size_t from, size_t to, float dt);
     void DispatchPendingSubEmissions();
+    static void SendCollisionMessages();
     void EmitFromSubEmitter(PendingSubEmission& pending);
     void UpdateBounds();
     bool ComputePrewarmTime(float& time, float t);
