@@ -1,5 +1,6 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -28,6 +29,7 @@ void InstallParticleModule()
     implementation.initialize = &ParticleSystem::InitializeClass;
     SetClassImplementation(implementation);
     InstallParticleSystemRenderer();
+    InstallLegacyParticles();
 
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;

@@ -185,8 +185,11 @@ TEST_F(ParticleThreadTest, WorldCollisionsNeverRaceTheMainThreadMovingColliders)
         ps.GetSettings().randomSeed = uint32_t(7 + k);
         ps.GetSettings().moveWithTransform = (k % 2) == 0;
         ps.emissionModule.rate.SetScalar(300.0f);
-        ps.initialModule.gravityModifier = 2.0f;
         ps.initialModule.startSpeed.SetScalar(0.0f);
+        // Falling under a force of their own (the physics gravity may be
+        // left out by other tests).
+        ps.forceModule.enabled = true;
+        ps.forceModule.y.SetScalar(-20.0f);
         ps.collisionModule.enabled = true;
         ps.collisionModule.type = 1;
         ps.collisionModule.quality = k % 3 == 0 ? 1 : 0;
@@ -195,7 +198,6 @@ TEST_F(ParticleThreadTest, WorldCollisionsNeverRaceTheMainThreadMovingColliders)
         ps.Play();
         systems.push_back(&ps);
     }
-    physics->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
     size_t bounced = 0;
     for (int frame = 0; frame < 90; ++frame)
     {
