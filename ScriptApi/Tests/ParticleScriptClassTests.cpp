@@ -9,6 +9,8 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Particles/LegacyParticles.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -68,6 +70,19 @@ TEST_F(ParticleScriptClassTest, ClassesSitUnderComponentAndRenderer)
     EXPECT_TRUE(ScriptClassIsSubclassOf(ps, GetTestClass("TevloEngine", "Component")));
     EXPECT_TRUE(ScriptClassIsSubclassOf(renderer, GetTestClass("TevloEngine", "Renderer")));
     ASSERT_NE(GetTestClass("TevloEngine", "Particle"), nullptr);
+    // The legacy components, under the engine classes they derive from.
+    const struct
+    {
+        const char* name;
+        const char* base;
+    } legacy[] = {{"ParticleEmitter", "Component"}, {"EllipsoidParticleEmitter", "ParticleEmitter"}, {"MeshParticleEmitter", "ParticleEmitter"},
+        {"ParticleAnimator", "Component"}, {"WorldParticleCollider", "Component"}, {"ParticleRenderer", "Renderer"}};
+    for (const auto& c : legacy)
+    {
+        ScriptingClassPtr klass = GetTestClass("TevloEngine", c.name);
+        ASSERT_NE(klass, nullptr) << c.name;
+        EXPECT_TRUE(ScriptClassIsSubclassOf(klass, GetTestClass("TevloEngine", c.base))) << c.name;
+    }
     TE::Particle p{};
     p.set_energy(2.5f);
     EXPECT_EQ(p.get_energy(), 2.5f);
@@ -195,6 +210,64 @@ TEST_F(ParticleScriptClassTest, CollisionMessagesReachBothSidesPerBodyInOrder)
     EXPECT_TRUE(Take().empty());
     ps.Stop();
     ps.Clear(false);
+    GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+    Object::DestroyImmediate(physics);
+    PhysicsManager::RecreateSceneIfEmpty();
+}
+
+TEST_F(ParticleScriptClassTest, LegacyComponentsGetWrappersOfTheirOwnClass)
+{
+    GameObject& go = Make("Legacy");
+    std::string error;
+    const std::pair<int, const char*> classes[] = {{EllipsoidParticleEmitter::kClassID, "EllipsoidParticleEmitter"},
+        {ParticleAnimator::kClassID, "ParticleAnimator"}, {WorldParticleCollider::kClassID, "WorldParticleCollider"},
+        {ParticleRenderer::kClassID, "ParticleRenderer"}};
+    for (const auto& [classID, name] : classes)
+    {
+        Component* c = AddComponentToGameObject(go, classID, nullptr, nullptr, &error);
+        ASSERT_NE(c, nullptr) << error;
+        ScriptingObjectPtr wrapper = ObjectToScriptingObject(c);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(ScriptingWrapperToObject(wrapper, classID), c);
+        EXPECT_EQ(wrapper->klass, GetTestClass("TevloEngine", name)) << name;
+    }
+}
+
+TEST_F(ParticleScriptClassTest, TheWorldColliderTellsBothSidesOfEveryHitAfterItsPass)
+{
+    auto* physics = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(physics, nullptr);
+    physics->Reset();
+    GetManagerTable().SetManager(kPhysicsManagerSlot, physics);
+    physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GameObject& floor = Make("Floor");
+    std::string error;
+    auto* box = static_cast<BoxCollider*>(AddComponentToGameObject(floor, BoxCollider::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(box, nullptr) << error;
+    box->SetSize(Vector3f(10, 1, 10));
+    ASSERT_NE(AddScript(floor, TestScript::Messages), nullptr);
+    GameObject& go = Make("Sparks");
+    ASSERT_NE(AddScript(go, TestScript::Messages), nullptr);
+    auto* emitter = static_cast<EllipsoidParticleEmitter*>(AddComponentToGameObject(go, EllipsoidParticleEmitter::kClassID, nullptr, nullptr, &error));
+    auto* collider = static_cast<WorldParticleCollider*>(AddComponentToGameObject(go, WorldParticleCollider::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(emitter, nullptr);
+    ASSERT_NE(collider, nullptr);
+    emitter->m_Emit = false;
+    collider->m_SendCollisionMessage = true;
+    // Two particles through the floor's top this frame, one beside it.
+    for (const float x : {0.0f, 2.0f, 20.0f})
+    {
+        Particle p{};
+        p.m_Position = Vector3f(x, 0, 0);
+        p.m_Velocity = Vector3f(0, -10, 0);
+        p.m_Size = 0.2f;
+        p.m_Energy = p.m_StartEnergy = 1.0f;
+        emitter->GetParticles().push_back(p);
+    }
+    Take();
+    ParticleEmitter::UpdateAllParticleEmitters(0.1f);
+    EXPECT_EQ(Take(), (Events{"OnParticleCollision:Sparks<-Floor", "OnParticleCollision:Floor<-Sparks", "OnParticleCollision:Sparks<-Floor",
+                          "OnParticleCollision:Floor<-Sparks"}));
     GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
     Object::DestroyImmediate(physics);
     PhysicsManager::RecreateSceneIfEmpty();
