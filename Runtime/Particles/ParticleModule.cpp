@@ -3,6 +3,7 @@
 #include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/WindZone.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
@@ -30,6 +31,7 @@ void InstallParticleModule()
     SetClassImplementation(implementation);
     InstallParticleSystemRenderer();
     InstallLegacyParticles();
+    InstallWindZone();
 
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;

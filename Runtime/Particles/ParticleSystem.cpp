@@ -759,6 +759,11 @@ void ParticleSystem::PrepareForUpdate(float dt, bool)
         EnableRotationAxes();
     if (rotationModule.enabled || rotationBySpeedModule.enabled)
         EnableRotationalSpeeds();
+    if (externalForcesModule.enabled)
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        ExternalForcesModule::GatherWindZones(m_State, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
+    }
     if (collisionModule.enabled)
     {
         m_State.raycast = GetRaycastInterface();
@@ -950,6 +955,8 @@ void ParticleSystem::UpdateModules(size_t from, size_t to, float dt)
         velocityModule.Update(m_Settings, m_State, m_Particles, from, to);
     if (forceModule.enabled)
         forceModule.Update(m_Settings, m_State, m_Particles, from, to, dt);
+    if (externalForcesModule.enabled)
+        externalForcesModule.Update(m_Settings, m_State, m_Particles, from, to, dt);
     if (clampVelocityModule.enabled)
         clampVelocityModule.Update(m_Settings, m_State, m_Particles, from, to);
     if (rotationBySpeedModule.enabled)
@@ -1141,6 +1148,8 @@ void ParticleSystem::FinishUpdate()
     m_State.deferredSubEmission = false;
     if (!m_State.collisionPlanes.empty())
         CollisionModule::FreeCollisionPlanes(m_State);
+    if (!m_State.windZones.empty())
+        ExternalForcesModule::ReleaseWindZones(m_State);
     DispatchPendingSubEmissions();
     for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
         records.clear();

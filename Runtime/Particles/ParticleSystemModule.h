@@ -96,6 +96,16 @@ struct CollisionPlane
 
 class IRaycast;
 
+// A wind zone as the particle jobs see it, taken on the main thread.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f axis;
+    int32_t mode = 0;
+    float radius = 0.0f;
+    float strength = 0.0f;
+};
+
 // Render modes of the particle renderer, as the jobs see them.
 enum ParticleRenderMode : int
 {
@@ -145,6 +155,8 @@ struct ParticleSystemPlaybackState
     // released after it), the ray-cast service, and the ray budget and
     // cursor of world collisions with a cache.
     std::vector<CollisionPlane> collisionPlanes;
+    // The wind zones of the external forces module, for one update.
+    std::vector<WindZoneRecord> windZones;
     IRaycast* raycast = nullptr;
     uint32_t collisionRayCursor = 0;
     // Steps of the last update (tests read them).
