@@ -12,6 +12,8 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ComponentSetupHooks.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -118,8 +120,30 @@ void HandleMeshModified(Object* receiver, int, MessageData&) { static_cast<Parti
 void HandleMeshDeleted(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshDeleted(); }
 } // namespace
 
+void ParticleSystem::SetupNewComponent()
+{
+    GameObject* go = GetGameObjectPtr();
+    constexpr int kRendererClassID = 199;
+    if (go == nullptr || go->QueryComponent(kRendererClassID) != nullptr)
+        return;
+    std::string error;
+    Component* added = AddComponentOfClassOrScript(*go, kRendererClassID, nullptr, &error);
+    if (added == nullptr)
+    {
+        LogMessage(error.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
+        return;
+    }
+    if (auto* renderer = dynamic_cast<Renderer*>(added))
+    {
+        if (renderer->GetMaterials().empty())
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(), 0);
+    }
+}
+
 void ParticleSystem::InitializeClass()
 {
+    SetComponentSetupFunction(kClassID, [](Component& c) { static_cast<ParticleSystem&>(c).SetupNewComponent(); });
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())
         {

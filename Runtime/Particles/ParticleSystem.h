@@ -91,6 +91,8 @@ public:
 
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
+    // A system added from code brings its renderer along.
+    void SetupNewComponent();
     TEVLO_DECLARE_TRANSFERS();
 
     // Playback (main thread; callers that may run during the jobs sync first).

@@ -68,11 +68,13 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
             ps.shapeModule.m_Mesh = PPtr<Mesh>(meshes[k % 16 == 2 ? 0 : 1]);
             ps.UpdateMeshCache();
         }
-        std::string error;
-        if (k % 2 == 1)
+        // The renderer the system came with stays on every other one.
+        Component* c = ps.GetGameObject().QueryComponentOfType<ParticleSystemRenderer>();
+        ASSERT_NE(c, nullptr);
+        if (k % 2 == 0)
+            DestroyObjectChecked(c, true);
+        else
         {
-            Component* c = AddComponentToGameObject(ps.GetGameObject(), ParticleSystemRenderer::kClassID, nullptr, nullptr, &error);
-            ASSERT_NE(c, nullptr) << error;
             auto* r = static_cast<ParticleSystemRenderer*>(c);
             r->m_RenderMode = k % 4 == 1 ? kParticleRenderStretch : kParticleRenderBillboard;
             if (k % 8 == 7)
