@@ -98,7 +98,8 @@ protected:
     // An orthographic camera at the origin looking along +z (8 units of
     // view over 32 pixels) and the data builder's burst 5 units ahead.
     // With `meshParticles` the burst draws a unit cube per particle.
-    void BuildAndLoad(int bursts = 1, bool meshParticles = false, bool legacy = false)
+    // With `greenFar` the bursts after the first are green and farther.
+    void BuildAndLoad(int bursts = 1, bool meshParticles = false, bool legacy = false, bool greenFar = false)
     {
         std::vector<int32_t> locals;
         {
@@ -123,8 +124,17 @@ protected:
             }
             if (legacy)
                 ASSERT_NE(AddLegacyParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), red), nullptr);
+            Material* green = greenFar ? AddFlatColorMaterial(builder, kScene, *shader, "Green", ColorRGBAf(0, 1, 0, 1)) : red;
+            ASSERT_NE(green, nullptr);
+            if (greenFar)
+            {
+                // Both in the transparent queue, drawn back to front.
+                red->SetCustomRenderQueue(3000);
+                green->SetCustomRenderQueue(3000);
+            }
             for (int i = 0; i < bursts && !meshParticles && !legacy; ++i)
-                ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i)), red), nullptr);
+                ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i) * (greenFar ? 4.0f : 1.0f)), i == 0 ? red : green),
+                    nullptr);
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
@@ -431,4 +441,26 @@ TEST_P(ParticlePixels, LegacyRendererDrawsABillboardPerParticle)
     const std::vector<uint8_t> none = ReadGLESTestScreen(*m_Scope->device, kSize);
     for (size_t i = 0; i < none.size(); i += 4)
         ASSERT_LE(none[i], 2) << i / 4;
+}
+
+// Two bursts in the transparent queue, the near one red, the far one green
+// (same seed, so the same squares on screen): the far one is drawn first and
+// the near one covers it. Their materials differ, so they do not share a
+// draw.
+TEST_P(ParticlePixels, TransparentSystemsAreDrawnBackToFront)
+{
+    BuildAndLoad(2, false, false, true);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ParticleSystem::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 2u);
+    RunFrame(0.02f);
+    const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
+    int red = 0, green = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        red += pixels[i] >= 253 && pixels[i + 1] <= 2;
+        green += pixels[i + 1] >= 253 && pixels[i] <= 2;
+    }
+    EXPECT_GT(red, 16);
+    EXPECT_EQ(green, 0);
 }
