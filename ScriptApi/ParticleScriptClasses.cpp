@@ -97,6 +97,12 @@ void RegisterParticleScriptClasses(ScriptImage* image, ScriptClass* component, S
         .Method<&ParticleSystem::GetDirectParticleSystemChildrenRecursive>("GetDirectParticleSystemChildrenRecursive",
             kScriptMethodPrivate | kScriptMethodStatic);
     ScriptClassBuilder<ParticleSystemRenderer>(image, ns, "ParticleSystemRenderer", renderer, kSealed);
+    ScriptClassBuilder<ParticleEmitter>(image, ns, "ParticleEmitter", component, kScriptClassPublic | kScriptClassAbstract);
+    ScriptClassBuilder<EllipsoidParticleEmitter>(image, ns, "EllipsoidParticleEmitter", ScriptClassSlot<ParticleEmitter>::klass, kSealed);
+    ScriptClassBuilder<MeshParticleEmitter>(image, ns, "MeshParticleEmitter", ScriptClassSlot<ParticleEmitter>::klass, kSealed);
+    ScriptClassBuilder<ParticleAnimator>(image, ns, "ParticleAnimator", component, kSealed);
+    ScriptClassBuilder<WorldParticleCollider>(image, ns, "WorldParticleCollider", component, kSealed);
+    ScriptClassBuilder<ParticleRenderer>(image, ns, "ParticleRenderer", renderer, kSealed);
     ScriptClassBuilder<Particle>(image, ns, "Particle", nullptr)
         .Field("m_Position", &Particle::m_Position, kScriptFieldPrivate)
         .Field("m_Velocity", &Particle::m_Velocity, kScriptFieldPrivate)

@@ -29,6 +29,27 @@ struct ParticleSystemRenderer : Renderer
 {
 };
 
+// The legacy particle components; scripts reach their particles through
+// the Particle value.
+struct ParticleEmitter : Component
+{
+};
+struct EllipsoidParticleEmitter : ParticleEmitter
+{
+};
+struct MeshParticleEmitter : ParticleEmitter
+{
+};
+struct ParticleAnimator : Component
+{
+};
+struct WorldParticleCollider : Component
+{
+};
+struct ParticleRenderer : Renderer
+{
+};
+
 struct Particle
 {
     Vector3 m_Position;

@@ -1,6 +1,7 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/ComponentRequirements.h"
+#include "Runtime/Objects/ComponentSetupHooks.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectText.h"
 #include "Runtime/Objects/ScriptingObjectHooks.h"
@@ -8,6 +9,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
 
 namespace
 {
@@ -312,6 +314,29 @@ Component* AddComponentForScriptClass(GameObject& go, int classID, ScriptClass* 
     return AddComponentToGameObject(go, classID, scriptClass, FindScriptForClass(scriptClass), error);
 }
 
+namespace
+{
+std::unordered_map<int, ComponentSetupFunction>& SetupFunctions()
+{
+    static std::unordered_map<int, ComponentSetupFunction> functions;
+    return functions;
+}
+} // namespace
+
+void SetComponentSetupFunction(int classID, ComponentSetupFunction function)
+{
+    if (function != nullptr)
+        SetupFunctions()[classID] = function;
+    else
+        SetupFunctions().erase(classID);
+}
+
+ComponentSetupFunction GetComponentSetupFunction(int classID)
+{
+    const auto it = SetupFunctions().find(classID);
+    return it != SetupFunctions().end() ? it->second : nullptr;
+}
+
 Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* scriptClass, Object* script, std::string* error)
 {
     if (classID == Transform::kClassID && go.QueryComponentExactType(Transform::kClassID) != nullptr)
@@ -358,6 +383,11 @@ Component* AddComponentToGameObject(GameObject& go, int classID, ScriptClass* sc
         go.AddComponentAfterLoad(classID == Transform::kClassID, true);
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     // A script's Awake may destroy its own component; never hand out a freed one.
+    if (!IsStillAlive(component, instanceID))
+        return nullptr;
+    if (ComponentSetupFunction setup = GetComponentSetupFunction(classID))
+        if (IsStillAlive(&go, gameObjectID))
+            setup(*component);
     return IsStillAlive(component, instanceID) ? component : nullptr;
 }
 

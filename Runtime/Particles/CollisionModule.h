@@ -1,15 +1,45 @@
 #pragma once
+#include <memory>
+#include "Runtime/Core/Hash.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Core/RaycastInterface.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
 
-// Collisions with planes or the world's colliders. This build reads,
-// writes and checks its settings; the collision step itself is not run yet
-// (systems with it enabled simulate as if it were off).
+// The plane a particle collides with in one step (simulation space); a
+// distance of the largest float means none.
+struct CollisionPlaneHit
+{
+    Vector3f normal = Vector3f(0.0f, 0.0f, 0.0f);
+    float distance = 3.402823466e+38f;
+    bool exact = false;
+    int32_t colliderInstanceID = 0;
+    int32_t bodyInstanceID = 0;
+    bool Collides() const { return distance != 3.402823466e+38f; }
+};
+
+// What the collision step asks of the owning system: the collision
+// sub-emitters at a particle, and killing one (its death sub-emitters fire,
+// the last particle moves into its slot and the count shrinks).
+class ParticleCollisionResponder
+{
+public:
+    virtual void EmitCollisionSubEmitters(size_t index) = 0;
+    virtual void KillCollidedParticle(size_t index, size_t& count) = 0;
+
+protected:
+    ~ParticleCollisionResponder() = default;
+};
+
+// Collisions with up to six planes or with the world's colliders (through
+// the ray-cast service's batch intersection, which only reads the physics
+// scene under its query lock).
 class CollisionModule : public ParticleSystemModule
 {
 public:
     static constexpr int kMaxPlanes = 6;
+    // The cache of world planes is emptied once it holds this many.
+    static constexpr size_t kMaxCacheEntries = 16384;
     CollisionModule() : ParticleSystemModule(false) {}
     static const char* GetTypeString() { return "CollisionModule"; }
     template<class TransferFunction>
@@ -34,6 +64,19 @@ public:
     }
     void CheckConsistency();
 
+    // Main thread, before the system's job: the planes in simulation space.
+    void PrepareCollisionPlanes(const ParticleSystemMainSettings& settings, ParticleSystemPlaybackState& state) const;
+    static void FreeCollisionPlanes(ParticleSystemPlaybackState& state);
+    // One step over [first, count) after the particles have moved by dt.
+    void Update(const ParticleSystemMainSettings& settings, ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t first, float dt,
+        ParticleCollisionResponder& responder);
+    // The response at collision point c with unit normal n: position and
+    // total velocity v mirrored, damped and bounced.
+    static void Reflect(const Vector3f& c, const Vector3f& n, float dampen, float bounce, Vector3f& position, Vector3f& v);
+    size_t GetCacheSize() const { return m_Cache ? m_Cache->Size() : 0; }
+    // World rays cast by the last step (tests read it).
+    uint32_t GetLastRayCount() const { return m_LastRays; }
+
     struct LayerMask
     {
         uint32_t m_Bits = 0xFFFFFFFFu;
@@ -53,6 +96,22 @@ public:
     int32_t quality = 0;
     float voxelSize = 0.5f;
     bool collisionMessages = false;
+
+private:
+    void DetectPlaneCollisions(const ParticleSystemPlaybackState& state, const ParticleBuffer& ps, size_t first);
+    void RaycastWorldCollisions(const ParticleSystemMainSettings& settings, ParticleSystemPlaybackState& state, const ParticleBuffer& ps,
+        size_t first, size_t firstRay, int budget, float dt, bool useCache);
+    void LookupCachedCollisions(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, const ParticleBuffer& ps,
+        size_t from, size_t to, float dt);
+    void ResolveCollisions(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t first,
+        float dt, ParticleCollisionResponder& responder);
+
+    // Per-step scratch, owned by the one job of the system.
+    std::vector<CollisionPlaneHit> m_Hits;
+    std::vector<RaycastSegment> m_Rays;
+    std::vector<RaycastSegmentResult> m_RayHits;
+    std::shared_ptr<CollisionCache> m_Cache;
+    uint32_t m_LastRays = 0;
 };
 
 class ParticleSystem;

@@ -30,7 +30,7 @@ void ParticleCollisionEvents::Sort()
 {
     List& list = m_Lists[m_Current];
     std::sort(list.begin(), list.end(),
-        [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) { return a.colliderInstanceID < b.colliderInstanceID; });
+        [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) { return a.bodyInstanceID < b.bodyInstanceID; });
 }
 
 void ParticleCollisionEvents::Clear()

@@ -72,22 +72,23 @@ private:
     bool m_Owned = true;
 };
 
-// Recorded by the collision module; sorted by the collider's instance ID.
+// Recorded by the collision module (world space); sorted by the body's
+// instance ID (the collider's rigid body, or the collider without one).
 struct ParticleCollisionEvent
 {
     Vector3f intersection;
     Vector3f normal;
     Vector3f velocity;
-    int32_t extra = 0;
     int32_t colliderInstanceID = 0;
+    int32_t bodyInstanceID = 0;
 
-    void Set(const Vector3f& p, const Vector3f& n, const Vector3f& v, int32_t value, int32_t colliderID)
+    void Set(const Vector3f& p, const Vector3f& n, const Vector3f& v, int32_t colliderID, int32_t bodyID)
     {
         intersection = p;
         normal = n;
         velocity = v;
-        extra = value;
         colliderInstanceID = colliderID;
+        bodyInstanceID = bodyID;
     }
 };
 

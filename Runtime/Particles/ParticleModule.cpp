@@ -1,7 +1,9 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/WindZone.h"
 #include "Runtime/Player/PlayerLoop.h"
 
 namespace
@@ -28,6 +30,8 @@ void InstallParticleModule()
     implementation.initialize = &ParticleSystem::InitializeClass;
     SetClassImplementation(implementation);
     InstallParticleSystemRenderer();
+    InstallLegacyParticles();
+    InstallWindZone();
 
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;

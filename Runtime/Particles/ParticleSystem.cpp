@@ -12,11 +12,14 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ComponentSetupHooks.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -117,8 +120,30 @@ void HandleMeshModified(Object* receiver, int, MessageData&) { static_cast<Parti
 void HandleMeshDeleted(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshDeleted(); }
 } // namespace
 
+void ParticleSystem::SetupNewComponent()
+{
+    GameObject* go = GetGameObjectPtr();
+    constexpr int kRendererClassID = 199;
+    if (go == nullptr || go->QueryComponent(kRendererClassID) != nullptr)
+        return;
+    std::string error;
+    Component* added = AddComponentOfClassOrScript(*go, kRendererClassID, nullptr, &error);
+    if (added == nullptr)
+    {
+        LogMessage(error.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
+        return;
+    }
+    if (auto* renderer = dynamic_cast<Renderer*>(added))
+    {
+        if (renderer->GetMaterials().empty())
+            renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(), 0);
+    }
+}
+
 void ParticleSystem::InitializeClass()
 {
+    SetComponentSetupFunction(kClassID, [](Component& c) { static_cast<ParticleSystem&>(c).SetupNewComponent(); });
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())
         {
@@ -615,10 +640,21 @@ void ParticleSystem::BeginUpdateAll(float dt)
     JobScheduler* scheduler = GetJobScheduler();
     list.groupA = -1;
     list.groupB = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : -1;
+    // The quality level's ray budget is shared among the systems whose world
+    // collisions are budgeted (a negative budget gives none).
+    int budgeted = 0;
+    for (ParticleSystem* system : list.systems)
+        if (system->collisionModule.enabled && system->collisionModule.type != 0 && system->collisionModule.quality > 0)
+            ++budgeted;
+    int share = 0;
+    if (budgeted > 0)
+        if (QualitySettings* quality = GetQualitySettingsPtr())
+            if (const QualitySetting* level = quality->GetCurrentLevel())
+                share = std::max(0, level->particleRaycastBudget) / budgeted;
     for (ParticleSystem* system : list.systems)
     {
         system->m_FrameDelta = dt;
-        system->m_State.collisionBudget = 0;
+        system->m_State.collisionBudget = share;
         if (list.groupB < 0 || !scheduler->SubmitJob(list.groupB, &ParticleSystem::UpdateJob, system, nullptr))
             UpdateJob(system);
     }
@@ -649,6 +685,7 @@ void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     ActiveParticleSystemList& list = GetList();
+    SendCollisionMessages();
     for (size_t i = list.systems.size(); i-- > 0;)
     {
         if (i >= list.systems.size())
@@ -658,6 +695,54 @@ void ParticleSystem::EndUpdateAll()
         {
             system->m_State.playing = false;
             system->RemoveFromActiveList();
+        }
+    }
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    // The (system, body) pairs are copied first: the handlers may destroy
+    // systems, bodies or game objects, or change the list. Every send looks
+    // both sides up again.
+    struct Pair
+    {
+        int system;
+        int body;
+    };
+    std::vector<Pair> pairs;
+    for (ParticleSystem* system : GetList().systems)
+    {
+        GameObject* go = system->GetGameObjectPtr();
+        if (go == nullptr || !go->IsActive() || !system->collisionModule.collisionMessages)
+            continue;
+        ParticleCollisionEvents& events = system->m_Particles.collisionEvents;
+        events.Flip();
+        int last = 0;
+        bool first = true;
+        for (const ParticleCollisionEvent& e : events.GetPrevious())
+        {
+            if (!first && e.bodyInstanceID == last)
+                continue;
+            first = false;
+            last = e.bodyInstanceID;
+            pairs.push_back(Pair{system->GetInstanceID(), e.bodyInstanceID});
+        }
+    }
+    const auto gameObjectOf = [](int id) -> GameObject* {
+        Component* c = InstanceIDToObjectOfClass<Component>(id);
+        return c != nullptr ? c->GetGameObjectPtr() : nullptr;
+    };
+    for (const Pair& pair : pairs)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            GameObject* self = gameObjectOf(pair.system);
+            GameObject* other = gameObjectOf(pair.body);
+            if (self == nullptr || other == nullptr)
+                break;
+            GameObject* to = side == 0 ? self : other;
+            MessageData data(GameObject::kClassID, reinterpret_cast<intptr_t>(side == 0 ? other : self));
+            to->SendMessageToComponents(kOnParticleCollision, data);
         }
     }
 }
@@ -698,6 +783,17 @@ void ParticleSystem::PrepareForUpdate(float dt, bool)
         EnableRotationAxes();
     if (rotationModule.enabled || rotationBySpeedModule.enabled)
         EnableRotationalSpeeds();
+    if (externalForcesModule.enabled)
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        ExternalForcesModule::GatherWindZones(m_State, time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0);
+    }
+    if (collisionModule.enabled)
+    {
+        m_State.raycast = GetRaycastInterface();
+        if (collisionModule.type == 0)
+            collisionModule.PrepareCollisionPlanes(m_Settings, m_State);
+    }
     PrepareSubEmitters();
     const int births = int(m_SubEmitters[kSubEmitterBirth].size());
     if (subModule.enabled && births > 0 && m_Particles.GetExtraArrayCount() < births)
@@ -883,6 +979,8 @@ void ParticleSystem::UpdateModules(size_t from, size_t to, float dt)
         velocityModule.Update(m_Settings, m_State, m_Particles, from, to);
     if (forceModule.enabled)
         forceModule.Update(m_Settings, m_State, m_Particles, from, to, dt);
+    if (externalForcesModule.enabled)
+        externalForcesModule.Update(m_Settings, m_State, m_Particles, from, to, dt);
     if (clampVelocityModule.enabled)
         clampVelocityModule.Update(m_Settings, m_State, m_Particles, from, to);
     if (rotationBySpeedModule.enabled)
@@ -895,6 +993,25 @@ void ParticleSystem::UpdateParticles(size_t first, float step)
     Integrate(first, step);
     if (subModule.enabled)
         UpdateBirthSubEmitters(first, m_Particles.GetCount(), step);
+    if (collisionModule.enabled)
+    {
+        struct Responder final : ParticleCollisionResponder
+        {
+            ParticleSystem& system;
+            explicit Responder(ParticleSystem& s) : system(s) {}
+            void EmitCollisionSubEmitters(size_t index) override
+            {
+                const std::vector<SubEmitterRecord>& records = system.m_SubEmitters[kSubEmitterCollision];
+                for (size_t r = 0; r < records.size(); ++r)
+                {
+                    EmissionAccumulator accumulator;
+                    system.TriggerSubEmitter(records[r], kSubEmitterCollision, int(r), index, 0.0f, 0.0001f, 1.0f, &accumulator);
+                }
+            }
+            void KillCollidedParticle(size_t index, size_t& count) override { system.KillParticle(index, count); }
+        } responder(*this);
+        collisionModule.Update(m_Settings, m_State, m_Particles, first, step, responder);
+    }
 }
 
 void ParticleSystem::Integrate(size_t first, float step)
@@ -1053,6 +1170,10 @@ void ParticleSystem::UpdateBounds()
 void ParticleSystem::FinishUpdate()
 {
     m_State.deferredSubEmission = false;
+    if (!m_State.collisionPlanes.empty())
+        CollisionModule::FreeCollisionPlanes(m_State);
+    if (!m_State.windZones.empty())
+        ExternalForcesModule::ReleaseWindZones(m_State);
     DispatchPendingSubEmissions();
     for (std::vector<SubEmitterRecord>& records : m_SubEmitters)
         records.clear();

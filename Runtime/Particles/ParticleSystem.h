@@ -91,6 +91,8 @@ public:
 
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
+    // A system added from code brings its renderer along.
+    void SetupNewComponent();
     TEVLO_DECLARE_TRANSFERS();
 
     // Playback (main thread; callers that may run during the jobs sync first).
@@ -194,6 +196,7 @@ private:
     // The birth sub-emitters' pass over [from, to) after a step of dt.
     void UpdateBirthSubEmitters(size_t from, size_t to, float dt);
     void DispatchPendingSubEmissions();
+    static void SendCollisionMessages();
     void EmitFromSubEmitter(PendingSubEmission& pending);
     void UpdateBounds();
     bool ComputePrewarmTime(float& time, float t);

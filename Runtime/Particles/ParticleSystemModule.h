@@ -87,6 +87,25 @@ struct ProceduralEmissionEvent
     int reserved = 0;
 };
 
+// A collision plane: n·x + d = 0 with a unit normal n.
+struct CollisionPlane
+{
+    Vector3f normal;
+    float distance = 0.0f;
+};
+
+class IRaycast;
+
+// A wind zone as the particle jobs see it, taken on the main thread.
+struct WindZoneRecord
+{
+    Vector3f position;
+    Vector3f axis;
+    int32_t mode = 0;
+    float radius = 0.0f;
+    float strength = 0.0f;
+};
+
 // Render modes of the particle renderer, as the jobs see them.
 enum ParticleRenderMode : int
 {
@@ -132,6 +151,14 @@ struct ParticleSystemPlaybackState
     int renderMode = kParticleRenderBillboard;
     float velocityScale = 0.0f;
     float lengthScale = 2.0f;
+    // Collision: the planes (gathered on the main thread before the job and
+    // released after it), the ray-cast service, and the ray budget and
+    // cursor of world collisions with a cache.
+    std::vector<CollisionPlane> collisionPlanes;
+    // The wind zones of the external forces module, for one update.
+    std::vector<WindZoneRecord> windZones;
+    IRaycast* raycast = nullptr;
+    uint32_t collisionRayCursor = 0;
     // Steps of the last update (tests read them).
     int lastStepCount = 0;
     float lastStepLength = 0.0f;

@@ -1,4 +1,7 @@
 #include "Runtime/Particles/VelocityModules.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/WindZone.h"
 
 namespace
 {
@@ -297,4 +300,65 @@ void ForceModule::CalculateProceduralBounds(Vector3f& minimum, Vector3f& maximum
     }
     if (inWorldSpace)
         BoxToLocal(minimum, maximum, localToWorld);
+}
+
+void ExternalForcesModule::GatherWindZones(ParticleSystemPlaybackState& state, double timeSinceSceneLoad)
+{
+    state.windZones.clear();
+    const float a0 = float(timeSinceSceneLoad) * 3.1415927f;
+    for (WindZone* zone : GetWindZoneList())
+    {
+        Transform* t = zone->GetGameObjectPtr() != nullptr ? zone->GetGameObject().QueryTransform() : nullptr;
+        if (t == nullptr)
+            continue;
+        WindZoneRecord r;
+        r.position = t->GetPosition();
+        const Matrix4x4f m = t->GetLocalToWorldMatrix();
+        r.axis = Vector3f(m.m_Data[8], m.m_Data[9], m.m_Data[10]);
+        r.mode = zone->m_Mode;
+        r.radius = zone->m_Radius;
+        const float a = a0 * zone->m_WindPulseFrequency;
+        r.strength = zone->m_WindMain * (1.0f + zone->m_WindPulseMagnitude * 0.333f * (std::cos(a) + std::cos(0.375f * a) + std::cos(0.05f * a)));
+        state.windZones.push_back(r);
+    }
+}
+
+void ExternalForcesModule::ReleaseWindZones(ParticleSystemPlaybackState& state) { std::vector<WindZoneRecord>().swap(state.windZones); }
+
+void ExternalForcesModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps,
+    size_t from, size_t to, float dt) const
+{
+    if (state.windZones.empty() || from >= to)
+        return;
+    const Matrix4x4f M = settings.moveWithTransform ? state.worldToLocal : ParticleIdentityMatrix();
+    const Vector3f lo = state.minBounds, hi = state.maxBounds;
+    for (const WindZoneRecord& zone : state.windZones)
+    {
+        const float s = zone.strength * multiplier;
+        if (!std::isfinite(s))
+            continue;
+        if (zone.mode == 0)
+        {
+            const Vector3f d = M.MultiplyVector3(zone.axis) * (s * dt);
+            for (size_t i = from; i < to; ++i)
+                ps.velocity[i] += d;
+        }
+        else if (zone.mode == 1)
+        {
+            const Vector3f c = M.MultiplyPoint3(zone.position);
+            // The sphere against the system's bounds.
+            const Vector3f nearest(std::clamp(c.x, lo.x, hi.x), std::clamp(c.y, lo.y, hi.y), std::clamp(c.z, lo.z, hi.z));
+            if (!(SqrMagnitude(nearest - c) <= zone.radius * zone.radius))
+                continue;
+            for (size_t i = from; i < to; ++i)
+            {
+                const Vector3f o = c - ps.position[i];
+                const float r = Magnitude(o);
+                const Vector3f n = r > 1e-5f ? o / r : Vector3f(0.0f, 0.0f, 0.0f);
+                float f = zone.radius != 0.0f ? r / zone.radius : 1.0f;
+                f = f > 0.0f ? std::min(1.0f, f) : 0.0f;
+                ps.velocity[i] += n * (s * (1.0f - f * f) * dt);
+            }
+        }
+    }
 }

@@ -103,6 +103,12 @@ public:
         transfer.Transfer(multiplier, "multiplier");
     }
     void CheckConsistency() { multiplier = FiniteOr(multiplier, 1.0f); }
+    // Main thread, before the job: every active wind zone's transform and
+    // current gust strength at the time since the scene was loaded.
+    static void GatherWindZones(ParticleSystemPlaybackState& state, double timeSinceSceneLoad);
+    static void ReleaseWindZones(ParticleSystemPlaybackState& state);
+    void Update(const ParticleSystemMainSettings& settings, const ParticleSystemPlaybackState& state, ParticleBuffer& ps, size_t from,
+        size_t to, float dt) const;
 
     float multiplier = 1.0f;
 };

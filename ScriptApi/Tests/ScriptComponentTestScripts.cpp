@@ -7,6 +7,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Objects/BehaviourManager.h"
@@ -210,6 +211,13 @@ struct MessagesScript : ScriptMonoBehaviour
     }
     void OnCollisionEnter2D() { Rec("OnCollisionEnter2D"); }
     void OnControllerColliderHit(TevloEngine::Transform* hit) { Rec("OnControllerColliderHit:" + NameOf(hit)); }
+    void OnParticleCollision(TevloEngine::GameObject* other)
+    {
+        ::GameObject* go = ScriptingObjectToObjectOrNull<::GameObject>(reinterpret_cast<ScriptingObjectPtr>(other));
+        ::GameObject* self = Native(this) != nullptr ? Native(this)->GetGameObjectPtr() : nullptr;
+        Rec("OnParticleCollision:" + std::string(self != nullptr ? self->GetName() : "?") + "<-" +
+            std::string(go != nullptr ? go->GetName() : "null"));
+    }
 };
 
 struct CoroutineStartScript : ScriptMonoBehaviour
@@ -371,7 +379,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&MessagesScript::OnJointBreak>("OnJointBreak")
         .Method<&MessagesScript::OnCollisionEnter>("OnCollisionEnter")
         .Method<&MessagesScript::OnCollisionEnter2D>("OnCollisionEnter2D")
-        .Method<&MessagesScript::OnControllerColliderHit>("OnControllerColliderHit");
+        .Method<&MessagesScript::OnControllerColliderHit>("OnControllerColliderHit")
+        .Method<&MessagesScript::OnParticleCollision>("OnParticleCollision");
     g_Classes[int(TestScript::Scriptable)] =
         ScriptClassBuilder<ConfigAsset>(image, ns, "ConfigAsset", ScriptClassSlot<TevloEngine::ScriptableObject>::klass)
             .Method<&ConfigAsset::Awake>("Awake")

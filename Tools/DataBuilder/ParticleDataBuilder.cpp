@@ -1,6 +1,8 @@
 #include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/LegacyParticles.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -107,4 +109,39 @@ ParticleSystem* AddMeshParticleBurst(DataFolderBuilder& builder, const std::stri
         renderer->m_Meshes[0] = PPtr<Mesh>(&particleMesh);
     }
     return ps;
+}
+
+EllipsoidParticleEmitter* AddLegacyParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material)
+{
+    Transform* t = AddSceneGameObject(builder, fileName, "Legacy Sparks", nullptr);
+    if (t == nullptr)
+        return nullptr;
+    t->SetLocalPosition(position);
+    auto* emitter = builder.Create<EllipsoidParticleEmitter>(fileName);
+    auto* animator = builder.Create<ParticleAnimator>(fileName);
+    if (emitter == nullptr || animator == nullptr)
+        return nullptr;
+    emitter->Reset();
+    emitter->minSize = emitter->maxSize = 1.0f;
+    emitter->minEnergy = emitter->maxEnergy = 5.0f;
+    emitter->minEmission = emitter->maxEmission = 10.0f;
+    emitter->m_OneShot = true;
+    emitter->m_Ellipsoid = Vector3f(2.0f, 1.0f, 0.0f);
+    t->GetGameObjectPtr()->AppendComponentNoNotify(*emitter);
+    animator->Reset();
+    for (ColorRGBA32& c : animator->m_ColorAnimation)
+        c = ColorRGBA32(255, 255, 255, 255);
+    t->GetGameObjectPtr()->AppendComponentNoNotify(*animator);
+    if (material != nullptr)
+    {
+        auto* renderer = builder.Create<ParticleRenderer>(fileName);
+        if (renderer == nullptr)
+            return nullptr;
+        renderer->Reset();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        t->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
+    }
+    return emitter;
 }

@@ -6,6 +6,7 @@ class DataFolderBuilder;
 class Material;
 class Mesh;
 class ParticleSystem;
+class EllipsoidParticleEmitter;
 
 // Particle effects for the tests' scenes, each on its own game object in
 // the scene file:
@@ -27,3 +28,10 @@ ParticleSystem* AddMeshShapeParticleSystem(DataFolderBuilder& builder, const std
     Material* material = nullptr);
 ParticleSystem* AddMeshParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position, Mesh& particleMesh,
     Material* material);
+
+// "Legacy Sparks": a legacy one-shot ellipsoid emitter (10 particles of size
+// 1 inside an ellipsoid of half-extents (2, 1, 0) in world space, energy 5,
+// no velocity) with an animator (colour kept opaque white) and a
+// ParticleRenderer drawing billboards with `material` when one is given.
+EllipsoidParticleEmitter* AddLegacyParticleBurst(DataFolderBuilder& builder, const std::string& fileName, const Vector3f& position,
+    Material* material = nullptr);

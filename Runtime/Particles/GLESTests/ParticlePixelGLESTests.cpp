@@ -23,7 +23,9 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -96,7 +98,8 @@ protected:
     // An orthographic camera at the origin looking along +z (8 units of
     // view over 32 pixels) and the data builder's burst 5 units ahead.
     // With `meshParticles` the burst draws a unit cube per particle.
-    void BuildAndLoad(int bursts = 1, bool meshParticles = false)
+    // With `greenFar` the bursts after the first are green and farther.
+    void BuildAndLoad(int bursts = 1, bool meshParticles = false, bool legacy = false, bool greenFar = false)
     {
         std::vector<int32_t> locals;
         {
@@ -119,8 +122,19 @@ protected:
                 ASSERT_NE(cube, nullptr);
                 ASSERT_NE(AddMeshParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), *cube, red), nullptr);
             }
-            for (int i = 0; i < bursts && !meshParticles; ++i)
-                ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i)), red), nullptr);
+            if (legacy)
+                ASSERT_NE(AddLegacyParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), red), nullptr);
+            Material* green = greenFar ? AddFlatColorMaterial(builder, kScene, *shader, "Green", ColorRGBAf(0, 1, 0, 1)) : red;
+            ASSERT_NE(green, nullptr);
+            if (greenFar)
+            {
+                // Both in the transparent queue, drawn back to front.
+                red->SetCustomRenderQueue(3000);
+                green->SetCustomRenderQueue(3000);
+            }
+            for (int i = 0; i < bursts && !meshParticles && !legacy; ++i)
+                ASSERT_NE(AddBurstParticleSystem(builder, kScene, Vector3f(0, 0, 5.0f + float(i) * (greenFar ? 4.0f : 1.0f)), i == 0 ? red : green),
+                    nullptr);
             std::vector<int> ids;
             Object::FindAllDerivedObjectIDs(0, &ids, false);
             for (int id : ids)
@@ -157,6 +171,7 @@ protected:
     {
         PlayerLoopSteps& steps = GetPlayerLoopSteps();
         ParticleSystem::BeginUpdateAll(dt);
+        ParticleEmitter::UpdateAllParticleEmitters(dt);
         ParticleSystem::EndUpdateAll();
         steps.updateAllRenderers();
         m_Scope->device->BeginFrame();
@@ -165,27 +180,37 @@ protected:
         m_Scope->device->EndFrame();
     }
 
-    // Red over each particle's square (side = its size, turned by its
-    // rotation), black elsewhere.
+    struct Square
+    {
+        Vector3f world;
+        float size;
+        float rotation;
+    };
+
     void ExpectSquares(const ParticleSystem& system, const std::string& name)
     {
-        const ParticleSystem* ps = &system;
-        // Expected: red over each particle's square (side 1, 4 pixels, turned
-        // by its start rotation), black elsewhere; pixels whose centre lies within a quarter pixel of a square's
-        // edge may go either way.
-        const ParticleBuffer& buffer = ps->GetParticles();
+        const ParticleBuffer& buffer = system.GetParticles();
+        std::vector<Square> squares;
+        for (size_t i = 0; i < buffer.GetCount(); ++i)
+            squares.push_back(Square{buffer.position[i] + Vector3f(0, 0, 5), buffer.size[i], buffer.rotation[i]});
+        ExpectSquares(squares, name);
+    }
+
+    // Red over each particle's square (side = its size, turned clockwise
+    // by its rotation), black elsewhere; pixels whose centre lies within a
+    // quarter pixel of a square's edge may go either way.
+    void ExpectSquares(const std::vector<Square>& squares, const std::string& name)
+    {
         const std::vector<Camera*> cameras = GetRenderManager().GetAllCameras();
         ASSERT_EQ(cameras.size(), 1u);
         const Camera& camera = *cameras[0];
         std::vector<int> expected(size_t(kSize * kSize), 0); // 0 black, 1 red, 2 either
-        for (size_t i = 0; i < buffer.GetCount(); ++i)
+        for (const Square& square : squares)
         {
-            const Vector3f world = buffer.position[i] + Vector3f(0, 0, 5);
-            const Vector3f screen = camera.WorldToScreenPoint(world);
+            const Vector3f screen = camera.WorldToScreenPoint(square.world);
             const float cx = screen.x, cy = screen.y;
-            // The square turns clockwise by the particle's rotation.
-            const float k = std::cos(buffer.rotation[i]), s = std::sin(buffer.rotation[i]);
-            const float half = buffer.size[i] * 0.5f * (kSize / 8.0f);
+            const float k = std::cos(square.rotation), s = std::sin(square.rotation);
+            const float half = square.size * 0.5f * (kSize / 8.0f);
             for (int y = 0; y < kSize; ++y)
                 for (int x = 0; x < kSize; ++x)
                 {
@@ -382,4 +407,60 @@ TEST_P(ParticlePixels, MeshParticlesDrawTheMeshPerParticle)
     ASSERT_EQ(ps->GetParticles().GetCount(), 100u);
     RunFrame(0.001f);
     EXPECT_EQ(renderer->GetLastChunkCount(), 4);
+}
+
+// The data builder's legacy one-shot emitter: its ten particles drawn by the
+// legacy renderer as red billboards where they were spawned.
+TEST_P(ParticlePixels, LegacyRendererDrawsABillboardPerParticle)
+{
+    BuildAndLoad(0, false, true);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ParticleEmitter::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 1u);
+    auto* emitter = dynamic_cast<ParticleEmitter*>(Object::FindObjectByInstanceID(ids[0]));
+    ASSERT_NE(emitter, nullptr);
+    EXPECT_TRUE(emitter->IsInEmitterList());
+    ParticleRenderer* renderer = emitter->GetGameObject().QueryComponentOfType<ParticleRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    RunFrame(0.02f);
+    ASSERT_EQ(emitter->GetParticles().size(), 10u);
+    EXPECT_TRUE(renderer->GetVisible());
+    std::vector<Square> squares;
+    for (const Particle& p : emitter->GetParticles())
+    {
+        EXPECT_EQ(p.m_Color, ColorRGBA32(255, 255, 255, 255));
+        squares.push_back(Square{p.m_Position, p.m_Size, p.m_Rotation});
+    }
+    ExpectSquares(squares, "legacy");
+
+    // Once the particles are gone the renderer is hidden: a black frame.
+    emitter->ClearParticles();
+    emitter->m_Emit = false;
+    RunFrame(0.02f);
+    EXPECT_FALSE(renderer->GetVisible());
+    const std::vector<uint8_t> none = ReadGLESTestScreen(*m_Scope->device, kSize);
+    for (size_t i = 0; i < none.size(); i += 4)
+        ASSERT_LE(none[i], 2) << i / 4;
+}
+
+// Two bursts in the transparent queue, the near one red, the far one green
+// (same seed, so the same squares on screen): the far one is drawn first and
+// the near one covers it. Their materials differ, so they do not share a
+// draw.
+TEST_P(ParticlePixels, TransparentSystemsAreDrawnBackToFront)
+{
+    BuildAndLoad(2, false, false, true);
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(ParticleSystem::kClassID, &ids, false);
+    ASSERT_EQ(ids.size(), 2u);
+    RunFrame(0.02f);
+    const std::vector<uint8_t> pixels = ReadGLESTestScreen(*m_Scope->device, kSize);
+    int red = 0, green = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        red += pixels[i] >= 253 && pixels[i + 1] <= 2;
+        green += pixels[i + 1] >= 253 && pixels[i] <= 2;
+    }
+    EXPECT_GT(red, 16);
+    EXPECT_EQ(green, 0);
 }

@@ -92,7 +92,7 @@ TEST(ParticleBufferTest, CollisionEventsFlipSortAndSwitchOff)
         ps.collisionEvents.Add(e);
     }
     ps.collisionEvents.Sort();
-    EXPECT_EQ(ps.collisionEvents.GetCurrent()[0].colliderInstanceID, 3);
+    EXPECT_EQ(ps.collisionEvents.GetCurrent()[0].bodyInstanceID, 3);
     ps.collisionEvents.Flip();
     EXPECT_TRUE(ps.collisionEvents.GetCurrent().empty());
     EXPECT_EQ(ps.collisionEvents.GetPrevious().size(), 3u);

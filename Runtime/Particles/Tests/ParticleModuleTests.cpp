@@ -293,3 +293,53 @@ TEST(RenderModulesTest, ColourSizeRotationAndSheet)
     EXPECT_EQ(uv.tilesX, 1);
     EXPECT_EQ(uv.cycles, 1.0f);
 }
+
+TEST(SizeModulesTest, SizesByAgeAndSpeedMultiplyAndNeverGoNegative)
+{
+    // Both curves run from 0 to 1; the size module's is scaled by 2.
+    const auto line = [](MinMaxCurve& c, float scalar) {
+        Keyframe keys[2] = {Keyframe(0.0f, 0.0f), Keyframe(1.0f, 1.0f)};
+        for (Keyframe& k : keys)
+            k.inSlope = k.outSlope = 1.0f;
+        c.maxCurve.Assign(keys, keys + 2);
+        c.scalar = scalar;
+        c.SetState(kMinMaxCurve);
+    };
+    SizeModule size;
+    line(size.curve, 2.0f);
+    SizeBySpeedModule bySpeed;
+    line(bySpeed.curve, 1.0f);
+    bySpeed.range = Vector2f(2.0f, 10.0f);
+    struct Case
+    {
+        float age, speed, bySize, bySpeedFactor;
+    };
+    // Below the range the curve at 0, above it the curve at 1.
+    const Case cases[] = {{0.25f, 1.0f, 0.5f, 0.0f}, {0.5f, 4.0f, 1.0f, 0.25f}, {0.75f, 6.0f, 1.5f, 0.5f}, {1.0f, 14.0f, 2.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        ParticleBuffer ps;
+        OneParticle(ps, Vector3f(0.0f, c.speed, 0.0f), c.age);
+        float s[3] = {3.0f, 3.0f, 3.0f};
+        size.Update(ps, &s[0], 0, 1);
+        bySpeed.Update(ps, &s[1], 0, 1);
+        size.Update(ps, &s[2], 0, 1);
+        bySpeed.Update(ps, &s[2], 0, 1);
+        EXPECT_NEAR(s[0], 3.0f * c.bySize, 1e-3f);
+        EXPECT_NEAR(s[1], 3.0f * c.bySpeedFactor, 1e-3f);
+        EXPECT_NEAR(s[2], 3.0f * c.bySize * c.bySpeedFactor, 1e-3f);
+    }
+    // A reversed range keeps a gap below its top.
+    bySpeed.range = Vector2f(2.0f, 1.0f);
+    bySpeed.CheckConsistency();
+    EXPECT_FLOAT_EQ(bySpeed.range.x, 0.999f);
+    EXPECT_FLOAT_EQ(bySpeed.range.y, 1.0f);
+    // A negative constant draws nothing.
+    bySpeed.curve.SetScalar(-2.0f);
+    ParticleBuffer ps;
+    OneParticle(ps, Vector3f(0.0f, 1.0f, 0.0f));
+    float s = 1.0f;
+    bySpeed.Update(ps, &s, 0, 1);
+    EXPECT_EQ(s, 0.0f);
+}

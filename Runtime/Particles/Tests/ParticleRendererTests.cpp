@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
 namespace
@@ -53,13 +54,13 @@ void ExpectNear(const Vector3f& a, const Vector3f& b)
 class ParticleRendererTest : public ParticleTest
 {
 protected:
+    // The renderer that came with a new system.
     ParticleSystemRenderer& MakeRenderer()
     {
         ParticleSystem& ps = MakeSystem();
-        std::string error;
-        Component* c = AddComponentToGameObject(ps.GetGameObject(), ParticleSystemRenderer::kClassID, nullptr, nullptr, &error);
-        EXPECT_NE(c, nullptr) << error;
-        return *static_cast<ParticleSystemRenderer*>(c);
+        auto* r = ps.GetGameObject().QueryComponentOfType<ParticleSystemRenderer>();
+        EXPECT_NE(r, nullptr);
+        return *r;
     }
 };
 
@@ -289,6 +290,9 @@ TEST_F(ParticleRendererTest, RendererLessChildSystemsAreDrawnAndBoundedWithTheir
     ParticleSystemRenderer& r = MakeRenderer();
     ParticleSystem& root = *r.GetGameObject().QueryComponentOfType<ParticleSystem>();
     ParticleSystem& child = MakeSystem("Child");
+    // The child has no renderer of its own.
+    ASSERT_NE(child.GetGameObject().QueryComponentOfType<ParticleSystemRenderer>(), nullptr);
+    DestroyObjectChecked(child.GetGameObject().QueryComponentOfType<ParticleSystemRenderer>(), true);
     ParticleSystemRenderer& other = MakeRenderer();
     ParticleSystem& owned = *other.GetGameObject().QueryComponentOfType<ParticleSystem>();
     child.GetGameObject().QueryTransform()->SetParent(r.GetGameObject().QueryTransform());
@@ -441,4 +445,21 @@ TEST_F(ParticleRendererTest, MeshParticleTables)
     EXPECT_EQ(ParticleSystemRenderer::ChooseMeshFormat(tangent), kParticleMeshWithTangent);
     EXPECT_EQ(ParticleSystemRenderer::ChooseMeshFormat(plain), kParticleMeshPositionColorUV);
     EXPECT_EQ(ParticleSystemRenderer::GetMeshFormatChannels(kParticleMeshWithTangent), kParticleQuadChannels);
+}
+
+TEST_F(ParticleRendererTest, ASystemAddedFromCodeBringsOneRendererWithNoMaterial)
+{
+    ParticleSystem& ps = MakeSystem();
+    GameObject& go = ps.GetGameObject();
+    EXPECT_EQ(go.CountDerivedComponents(ParticleSystemRenderer::kClassID), 1);
+    auto* r = go.QueryComponentOfType<ParticleSystemRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->GetMaterials().size(), 1u);
+    EXPECT_EQ(r->GetMaterials()[0].GetInstanceID(), 0);
+    // A renderer already there: no second one.
+    GameObject& other = MakeObject("Has renderer");
+    std::string error;
+    ASSERT_NE(AddComponentToGameObject(other, ParticleSystemRenderer::kClassID, nullptr, nullptr, &error), nullptr) << error;
+    ASSERT_NE(AddComponentToGameObject(other, ParticleSystem::kClassID, nullptr, nullptr, &error), nullptr) << error;
+    EXPECT_EQ(other.CountDerivedComponents(ParticleSystemRenderer::kClassID), 1);
 }

@@ -11,7 +11,11 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Objects/Transform.h"
+#include <cmath>
 
 class ParticleThreadTest : public ParticleTest
 {
@@ -64,11 +68,13 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
             ps.shapeModule.m_Mesh = PPtr<Mesh>(meshes[k % 16 == 2 ? 0 : 1]);
             ps.UpdateMeshCache();
         }
-        std::string error;
-        if (k % 2 == 1)
+        // The renderer the system came with stays on every other one.
+        Component* c = ps.GetGameObject().QueryComponentOfType<ParticleSystemRenderer>();
+        ASSERT_NE(c, nullptr);
+        if (k % 2 == 0)
+            DestroyObjectChecked(c, true);
+        else
         {
-            Component* c = AddComponentToGameObject(ps.GetGameObject(), ParticleSystemRenderer::kClassID, nullptr, nullptr, &error);
-            ASSERT_NE(c, nullptr) << error;
             auto* r = static_cast<ParticleSystemRenderer*>(c);
             r->m_RenderMode = k % 4 == 1 ? kParticleRenderStretch : kParticleRenderBillboard;
             if (k % 8 == 7)
@@ -142,6 +148,76 @@ TEST_F(ParticleThreadTest, ScriptsChangingSystemsInLateUpdateNeverRaceTheJobs)
     for (int id : meshIDs)
         if (Object* mesh = Object::FindObjectByInstanceID(id))
             Object::DestroyImmediate(mesh);
+    DestroyJobScheduler();
+    GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+    Object::DestroyImmediate(physics);
+    PhysicsManager::RecreateSceneIfEmpty();
+}
+
+TEST_F(ParticleThreadTest, WorldCollisionsNeverRaceTheMainThreadMovingColliders)
+{
+    DestroyJobScheduler();
+    CreateJobScheduler(4);
+    auto* physics = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(physics, nullptr);
+    physics->Reset();
+    GetManagerTable().SetManager(kPhysicsManagerSlot, physics);
+    physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    std::vector<Transform*> boxes;
+    for (int k = 0; k < 6; ++k)
+    {
+        GameObject& go = MakeObject("Box");
+        go.QueryTransform()->SetPosition(Vector3f(float(k % 3) - 1.0f, -2.0f, float(k / 3)));
+        std::string error;
+        auto* box = static_cast<BoxCollider*>(AddComponentToGameObject(go, BoxCollider::kClassID, nullptr, nullptr, &error));
+        ASSERT_NE(box, nullptr) << error;
+        box->SetSize(Vector3f(2, 0.5f, 2));
+        if (k % 2 == 1)
+        {
+            auto* body = static_cast<Rigidbody*>(AddComponentToGameObject(go, Rigidbody::kClassID, nullptr, nullptr, &error));
+            ASSERT_NE(body, nullptr) << error;
+            body->SetIsKinematic(true);
+        }
+        boxes.push_back(go.QueryTransform());
+    }
+    std::vector<ParticleSystem*> systems;
+    for (int k = 0; k < 16; ++k)
+    {
+        ParticleSystem& ps = MakeSystem();
+        ps.GetSettings().randomSeed = uint32_t(7 + k);
+        ps.GetSettings().moveWithTransform = (k % 2) == 0;
+        ps.emissionModule.rate.SetScalar(300.0f);
+        ps.initialModule.startSpeed.SetScalar(0.0f);
+        // Falling under a force of their own (the physics gravity may be
+        // left out by other tests).
+        ps.forceModule.enabled = true;
+        ps.forceModule.y.SetScalar(-20.0f);
+        ps.collisionModule.enabled = true;
+        ps.collisionModule.type = 1;
+        ps.collisionModule.quality = k % 3 == 0 ? 1 : 0;
+        ps.collisionModule.collisionMessages = k % 4 == 1;
+        ps.collisionModule.energyLossOnCollision = 0.1f;
+        ps.Play();
+        systems.push_back(&ps);
+    }
+    size_t bounced = 0;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll(1.0f / 60.0f);
+        // LateUpdate: scripts move the colliders while the jobs cast rays.
+        for (size_t k = 0; k < boxes.size(); ++k)
+            boxes[k]->SetPosition(Vector3f(float(k % 3) - 1.0f, -2.0f + 0.5f * std::sin(0.1f * float(frame + int(k))), float(k / 3)));
+        ParticleSystem::EndUpdateAll();
+        for (ParticleSystem* ps : systems)
+            for (size_t i = 0; i < ps->GetParticles().GetCount(); ++i)
+                bounced += ps->GetParticles().velocity[i].y > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(bounced, 0u);
+    for (ParticleSystem* ps : systems)
+    {
+        ps->Stop();
+        ps->Clear(false);
+    }
     DestroyJobScheduler();
     GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
     Object::DestroyImmediate(physics);

@@ -1,0 +1,318 @@
+// Particles bounce off planes and the physics scene's colliders: the
+// response from the mirrored, damped and bounced motion, the lifetime lost,
+// the kills, and the budgeted rays with their cache.
+#include <cmath>
+#include <vector>
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/RaycastInterface.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Player/QualitySettings.h"
+
+namespace
+{
+void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// The response written out from its definition: mirror about the plane,
+// keep 1 - dampen of it, take 1 - bounce of the normal part away.
+Vector3f Respond(const Vector3f& v, const Vector3f& n, float dampen, float bounce)
+{
+    const Vector3f w1 = v - 2.0f * Dot(n, v) * n;
+    const Vector3f w2 = (1.0f - dampen) * w1;
+    return w2 - (1.0f - bounce) * Dot(n, w2) * n;
+}
+
+class ParticleCollisionTest : public ParticleTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        m_Physics = static_cast<PhysicsManager*>(Object::Produce(PhysicsManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Physics, nullptr);
+        m_Physics->Reset();
+        GetManagerTable().SetManager(kPhysicsManagerSlot, m_Physics);
+        m_Physics->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    void TearDown() override
+    {
+        ParticleTest::TearDown();
+        GetManagerTable().SetManager(kPhysicsManagerSlot, nullptr);
+        Object::DestroyImmediate(m_Physics);
+        PhysicsManager::RecreateSceneIfEmpty();
+    }
+    // A system with one particle at `position` moving at `velocity`, lifetime 5.
+    ParticleSystem& Thrown(const Vector3f& position, const Vector3f& velocity)
+    {
+        ParticleSystem& ps = MakeSystem();
+        ps.emissionModule.enabled = false;
+        ps.initialModule.startLifetime.SetScalar(5.0f);
+        ps.Play();
+        ps.Emit(1);
+        ParticleBuffer& b = ps.GetParticles();
+        EXPECT_EQ(b.GetCount(), 1u);
+        b.position[0] = position;
+        b.velocity[0] = velocity;
+        b.animatedVelocity[0] = Vector3f(0, 0, 0);
+        b.lifetime[0] = b.startLifetime[0] = 5.0f;
+        ps.collisionModule.enabled = true;
+        return ps;
+    }
+    BoxCollider& Box(const char* name, const Vector3f& position, const Vector3f& size)
+    {
+        GameObject& go = MakeObject(name);
+        go.QueryTransform()->SetPosition(position);
+        std::string error;
+        auto* box = static_cast<BoxCollider*>(AddComponentToGameObject(go, BoxCollider::kClassID, nullptr, nullptr, &error));
+        EXPECT_NE(box, nullptr) << error;
+        box->SetSize(size);
+        return *box;
+    }
+
+    PhysicsManager* m_Physics = nullptr;
+};
+} // namespace
+
+TEST(CollisionModuleTest, ResponseMirrorsDampsAndBounces)
+{
+    struct Case
+    {
+        float dampen, bounce;
+        Vector3f velocity;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, {3, 4, 0}},
+        {0.0f, 0.0f, {3, 0, 0}},
+        {0.0f, 2.0f, {3, 8, 0}},
+        {1.0f, 1.0f, {0, 0, 0}},
+        {0.5f, 1.0f, {1.5f, 2, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dampen << " " << c.bounce);
+        Vector3f position(1, -1, 0), v(3, -4, 0);
+        CollisionModule::Reflect(Vector3f(0, 0, 0), Vector3f(0, 1, 0), c.dampen, c.bounce, position, v);
+        ExpectNear(v, c.velocity);
+        // The point beyond the plane is mirrored the same way.
+        ExpectNear(position, Vector3f(1, 1, 0) * (1.0f - c.dampen) - Vector3f(0, (1.0f - c.bounce) * (1.0f - c.dampen), 0));
+    }
+}
+
+TEST_F(ParticleCollisionTest, PlanesBounceTheParticlesAndTakeTheirLifetime)
+{
+    struct Case
+    {
+        float dampen, bounce, energyLoss, minKillSpeed;
+        bool survives;
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, 0.1f, 0.0f, true},
+        {0.5f, 0.5f, 0.0f, 0.0f, true},
+        {0.0f, 2.0f, 0.3f, 0.0f, true},
+        // Speed after the hit 10.44 < 11: killed.
+        {0.0f, 1.0f, 0.0f, 11.0f, false},
+        // The whole start lifetime taken from a particle that has already lived.
+        {0.0f, 1.0f, 1.0f, 0.0f, false},
+    };
+    GameObject& plane = MakeObject("Floor");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dampen << " " << c.bounce << " " << c.energyLoss << " " << c.minKillSpeed);
+        const Vector3f v0(3, -10, 0);
+        ParticleSystem& ps = Thrown(Vector3f(0, 0.1f, 0), v0);
+        CollisionModule& m = ps.collisionModule;
+        m.planes[0] = PPtr<Transform>(plane.QueryTransform());
+        m.dampen = c.dampen;
+        m.bounce = c.bounce;
+        m.energyLossOnCollision = c.energyLoss;
+        m.minKillSpeed = c.minKillSpeed;
+        RunFrames(1, 0.02f);
+        const ParticleBuffer& b = ps.GetParticles();
+        ASSERT_EQ(b.GetCount(), c.survives ? 1u : 0u);
+        if (!c.survives)
+            continue;
+        // Moved to (0.06, -0.1, 0), 0.11 below the radius: back along v to
+        // the point 0.01 above the plane, then reflected.
+        const Vector3f p1(0.06f, -0.1f, 0.0f);
+        const float t = (0.01f - p1.y) / v0.y;
+        const Vector3f hit = p1 + v0 * t;
+        const Vector3f w = Respond(v0, Vector3f(0, 1, 0), c.dampen, c.bounce);
+        ExpectNear(b.velocity[0], w);
+        Vector3f expected = p1;
+        Vector3f unused = v0;
+        CollisionModule::Reflect(hit, Vector3f(0, 1, 0), c.dampen, c.bounce, expected, unused);
+        ExpectNear(b.position[0], expected);
+        EXPECT_GT(b.position[0].y, 0.0f);
+        EXPECT_NEAR(b.lifetime[0], 5.0f - 0.02f - c.energyLoss * 5.0f, 1e-5f);
+        // Planes never record collision events.
+        EXPECT_TRUE(b.collisionEvents.GetCurrent().empty());
+        ps.Clear(false);
+        ps.Stop();
+        RunFrames(1, 0.02f);
+    }
+}
+
+TEST_F(ParticleCollisionTest, PlanesFollowTheirTransformsAndSkipParallelMotion)
+{
+    // A wall at x = 2 facing -x (its up axis turned onto -x).
+    GameObject& wall = MakeObject("Wall");
+    wall.QueryTransform()->SetPosition(Vector3f(2, 0, 0));
+    wall.QueryTransform()->SetRotation(Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f));
+    ParticleSystem& ps = Thrown(Vector3f(1.9f, 5, 0), Vector3f(10, 0, 0));
+    ps.collisionModule.planes[3] = PPtr<Transform>(wall.QueryTransform());
+    // A particle sliding along the floor plane inside the radius is left alone.
+    GameObject& floor = MakeObject("Floor");
+    ps.collisionModule.planes[5] = PPtr<Transform>(floor.QueryTransform());
+    ps.Emit(1);
+    ParticleBuffer& b = ps.GetParticles();
+    ASSERT_EQ(b.GetCount(), 2u);
+    b.position[1] = Vector3f(-5, 0.005f, 0);
+    b.velocity[1] = Vector3f(1, 0, 0);
+    b.animatedVelocity[1] = Vector3f(0, 0, 0);
+    RunFrames(1, 0.02f);
+    ASSERT_EQ(b.GetCount(), 2u);
+    ExpectNear(b.velocity[0], Vector3f(-10, 0, 0));
+    EXPECT_LT(b.position[0].x, 2.0f);
+    ExpectNear(b.velocity[1], Vector3f(1, 0, 0));
+    ExpectNear(b.position[1], Vector3f(-4.98f, 0.005f, 0));
+}
+
+TEST_F(ParticleCollisionTest, BoxCollidersBounceParticlesThroughTheBatchRays)
+{
+    ASSERT_NE(GetRaycastInterface(), nullptr);
+    BoxCollider& box = Box("Ground", Vector3f(0, 0, 0), Vector3f(10, 1, 10));
+    struct Case
+    {
+        bool moveWithTransform;
+        int quality;
+        uint32_t layers;
+        bool hits;
+    };
+    const Case cases[] = {
+        {false, 0, ~0u, true},
+        {true, 0, ~0u, true},
+        // The box's layer (0) is not among the layers.
+        {false, 0, ~1u, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.moveWithTransform << " " << c.quality << " " << c.layers);
+        const Vector3f v0(1, -10, 0);
+        ParticleSystem& ps = Thrown(Vector3f(0, 0.6f, 0), v0);
+        ps.GetSettings().moveWithTransform = c.moveWithTransform;
+        ps.collisionModule.type = 1;
+        ps.collisionModule.quality = c.quality;
+        ps.collisionModule.collidesWith.m_Bits = c.layers;
+        ps.collisionModule.energyLossOnCollision = 0.25f;
+        ps.collisionModule.collisionMessages = true;
+        RunFrames(1, 0.02f);
+        const ParticleBuffer& b = ps.GetParticles();
+        ASSERT_EQ(b.GetCount(), 1u);
+        if (!c.hits)
+        {
+            ExpectNear(b.velocity[0], v0);
+            EXPECT_NEAR(b.position[0].y, 0.4f, 1e-5f);
+            EXPECT_NEAR(b.lifetime[0], 4.98f, 1e-5f);
+            continue;
+        }
+        // The segment from 0.6 to 0.4 crosses the top (0.5) halfway.
+        const Vector3f p0(0.0f, 0.6f, 0.0f);
+        const Vector3f hit = p0 + v0 * 0.02f * 0.5f + Vector3f(0, 0.00001f, 0);
+        Vector3f expected(0.02f, 0.4f, 0.0f), w = v0;
+        CollisionModule::Reflect(hit, Vector3f(0, 1, 0), 0.0f, 1.0f, expected, w);
+        ExpectNear(b.velocity[0], Vector3f(1, 10, 0));
+        ExpectNear(b.position[0], expected);
+        EXPECT_NEAR(b.lifetime[0], 5.0f - 0.02f - 1.25f, 1e-5f);
+        // The hit was recorded for the messages at the end of the frame,
+        // which made the other list current.
+        ASSERT_EQ(b.collisionEvents.GetPrevious().size(), 1u);
+        const ParticleCollisionEvent& e = b.collisionEvents.GetPrevious()[0];
+        EXPECT_EQ(e.colliderInstanceID, box.GetInstanceID());
+        EXPECT_EQ(e.bodyInstanceID, box.GetInstanceID());
+        ExpectNear(e.normal, Vector3f(0, 1, 0));
+        ExpectNear(e.velocity, v0);
+        ps.Clear(false);
+        ps.Stop();
+        RunFrames(1, 0.02f);
+    }
+}
+
+TEST_F(ParticleCollisionTest, BudgetedRaysRotateAndTheRestComeFromTheCache)
+{
+    Box("Ground", Vector3f(0, 0, 0), Vector3f(40, 1, 40));
+    ParticleSystem& ps = Thrown(Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+    ps.Emit(7);
+    ParticleBuffer& b = ps.GetParticles();
+    ASSERT_EQ(b.GetCount(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        // Two particles per cell of 0.5 x 2 x 0.5, falling through the top.
+        b.position[i] = Vector3f(0.1f + 0.5f * float(i / 2) + 0.01f * float(i % 2), 0.6f, 0.1f);
+        b.velocity[i] = Vector3f(0, -10, 0);
+        b.lifetime[i] = b.startLifetime[i] = 5.0f;
+    }
+    CollisionModule& m = ps.collisionModule;
+    m.type = 1;
+    m.quality = 1;
+    QualitySettings* made = nullptr;
+    if (GetQualitySettingsPtr() == nullptr)
+    {
+        made = static_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(made, nullptr);
+        made->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, made);
+    }
+    QualitySettings& quality = *GetQualitySettingsPtr();
+    ASSERT_FALSE(quality.GetLevels().empty());
+    const int saved = quality.GetLevels()[size_t(quality.GetCurrentIndex())].particleRaycastBudget;
+    quality.GetLevels()[size_t(quality.GetCurrentIndex())].particleRaycastBudget = 4;
+    RunFrames(1, 0.02f);
+    // Particles 0..3 were cast (the cache ray ends 2 below the start, so it
+    // finds the top), 4..7 found nothing in the cache yet and fell through.
+    EXPECT_EQ(m.GetLastRayCount(), 4u);
+    EXPECT_EQ(m.GetCacheSize(), 2u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(b.velocity[i].y > 0.0f, i < 4) << i;
+    // Particles in the cached cells crossing the top take the cached plane.
+    for (size_t i = 0; i < 8; ++i)
+    {
+        b.position[i] = Vector3f(0.1f + 0.5f * float(i % 4 / 2) + 0.02f * float(i / 4), 0.6f, 0.1f);
+        b.velocity[i] = Vector3f(0, -10, 0);
+    }
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(m.GetLastRayCount(), 4u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_GT(b.velocity[i].y, 0.0f) << i;
+    // A negative budget casts nothing.
+    quality.GetLevels()[size_t(quality.GetCurrentIndex())].particleRaycastBudget = -7;
+    RunFrames(1, 0.02f);
+    EXPECT_EQ(m.GetLastRayCount(), 0u);
+    quality.GetLevels()[size_t(quality.GetCurrentIndex())].particleRaycastBudget = saved;
+    if (made != nullptr)
+    {
+        GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+        Object::DestroyImmediate(made);
+    }
+}
+
+TEST_F(ParticleCollisionTest, WithoutARaycastServiceWorldCollisionsPassThrough)
+{
+    Box("Ground", Vector3f(0, 0, 0), Vector3f(10, 1, 10));
+    IRaycast* service = GetRaycastInterface();
+    SetRaycastInterface(nullptr);
+    ParticleSystem& ps = Thrown(Vector3f(0, 0.6f, 0), Vector3f(0, -10, 0));
+    ps.collisionModule.type = 1;
+    RunFrames(1, 0.02f);
+    SetRaycastInterface(service);
+    ExpectNear(ps.GetParticles().velocity[0], Vector3f(0, -10, 0));
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Runtime/Objects/Behaviour.h"
+
+// A zone of wind over particle systems (class 182): directional, or
+// spherical with a radius. Enabled zones on active game objects are listed
+// in the order they became active.
+class WindZone : public Behaviour
+{
+public:
+    static constexpr int kClassID = 182;
+    WindZone(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    ~WindZone() override;
+    int GetClassID() const override { return kClassID; }
+    TEVLO_DECLARE_TRANSFERS();
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    int32_t m_Mode = 0;
+    float m_Radius = 20.0f;
+    float m_WindMain = 1.0f;
+    float m_WindTurbulence = 1.0f;
+    float m_WindPulseMagnitude = 0.5f;
+    float m_WindPulseFrequency = 0.01f;
+
+private:
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+    bool m_Listed = false;
+};
+
+// The active zones, in list order.
+const std::vector<WindZone*>& GetWindZoneList();
+void InstallWindZone();
