@@ -63,6 +63,30 @@ void FillPose(SkeletonPose& pose, float legScale)
         pose.m_X[n].t = float4(kNodes[n].x, kNodes[n].y * scale, kNodes[n].z, 0.0f);
     }
 }
+// The rotation taking x to the direction of the bone (to its first child,
+// or on from its parent for the end bones).
+float4 AlongBone(uint32_t node, float legScale)
+{
+    uint32_t toward = node;
+    for (uint32_t child = node + 1; child < kNodeCount; ++child)
+        if (kNodes[child].parent == int32_t(node))
+        {
+            toward = child;
+            break;
+        }
+    const float scale = IsLeg(kNodes[toward].bone) ? legScale : 1.0f;
+    const float x = kNodes[toward].x, y = kNodes[toward].y * scale, z = kNodes[toward].z;
+    const float length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0f))
+        return QuatIdentity();
+    // Half-way between x and the direction: the shortest arc.
+    const float hx = 1.0f + x / length, hy = y / length, hz = z / length;
+    if (hx * hx + hy * hy + hz * hz < 1e-12f)
+        return float4(0.0f, 0.0f, 1.0f, 0.0f);
+    const float4 cross(0.0f, -hz, hy, 0.0f);
+    return QuatNormalize(float4(cross.x, cross.y, cross.z, hx));
+}
+
 // The distance to the node's first child; the end bones (feet, hands and
 // head) have a length of their own.
 float BoneLength(uint32_t node, float legScale)
@@ -116,10 +140,17 @@ AvatarConstant* BuildHumanoidAvatarConstant(memory::Allocator& allocator, float 
         Axes& axes = humanSkeleton->m_AxesArray[n];
         axes.m_Limit.m_Min = float4(-0.6f, -0.7f, -1.2f, 0.0f);
         axes.m_Limit.m_Max = float4(0.6f, 0.7f, 1.4f, 0.0f);
+        // Kind 2 rolls after the swing; the bones whose roll the twist
+        // pass moves are of the kinds that roll about the bone itself.
+        const int32_t bone = kNodes[n + 1].bone;
         axes.m_Type = n % 3 == 0 ? 1u : (n % 3 == 1 ? 2u : 3u);
+        if (axes.m_Type == 2u && (bone == kLeftUpperLeg || bone == kRightUpperLeg))
+            axes.m_Type = 1u;
         const float angle = 0.1f * float(n);
         axes.m_PreQ = float4(0.0f, std::sin(angle), 0.0f, std::cos(angle));
-        axes.m_PostQ = float4(std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f));
+        // The frame's x axis runs along the bone, with a roll of its own.
+        const float4 roll(std::sin(angle * 0.5f), 0.0f, 0.0f, std::cos(angle * 0.5f));
+        axes.m_PostQ = QuatNormalize(QuatMul(AlongBone(n + 1, legScale), roll));
         axes.m_Sgn = float4(n % 2 == 0 ? 1.0f : -1.0f, 1.0f, 1.0f, 1.0f);
         axes.m_Length = BoneLength(n + 1, legScale);
         human->m_HumanBoneIndex[kNodes[n + 1].bone] = int32_t(n + 1);

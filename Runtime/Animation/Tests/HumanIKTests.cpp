@@ -377,8 +377,12 @@ TEST(HumanIK, HumanIKPassReachesTheFourLimbGoals)
     for (int round = 0; round < 8; ++round)
     {
         const HumanPose start = RandomPose(random, 0.5f);
+        // Another pose of the limbs on the same trunk: the limbs' tops stay
+        // where they are, so every goal is within reach.
         HumanPose other = RandomPose(random, 0.5f);
         other.m_RootX = start.m_RootX;
+        for (int m = 0; m < 19; ++m)
+            other.m_DoFArray[m] = start.m_DoFArray[m];
         Figure target;
         target.Pose(other);
         Figure figure;

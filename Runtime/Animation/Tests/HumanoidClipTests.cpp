@@ -2,7 +2,9 @@
 #include <cmath>
 #include <random>
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Kinetra/AvatarSteps.h"
 #include "Runtime/Animation/Kinetra/ClipMotion.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/HumanIK.h"
 #include "Runtime/Animation/Kinetra/HumanSkeleton.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
@@ -189,4 +191,55 @@ TEST(HumanoidClip, AClipNeedsKeys)
     HumanoidClipDescription d;
     d.name = "empty";
     EXPECT_EQ(AddHumanoidAnimationClip(builder, "sharedassets5.assets", d), nullptr);
+}
+
+// The walk retargeted onto two humanoids of different leg lengths with
+// foot IK: on both the feet stand on the same goals (within 1e-3), and the
+// avatar follows the clip's motion.
+TEST(HumanoidClip, RetargetingKeepsBothFiguresOnTheFeetGoals)
+{
+    const HumanoidClipDescription d = Walk();
+    LoadedClip loaded(d);
+    ASSERT_NE(loaded.constant, nullptr);
+    ControllerConstant controller;
+    controller.m_LayerCount = 1;
+    float4 feet[2][2];
+    const float legScales[2] = {1.0f, 1.3f};
+    for (int figure = 0; figure < 2; ++figure)
+    {
+        SCOPED_TRACE(legScales[figure]);
+        memory::ChainedAllocator allocator;
+        AvatarConstant* avatar = BuildHumanoidAvatarConstant(allocator, legScales[figure]);
+        AvatarOutput output;
+        AvatarWorkspace workspace;
+        ASSERT_TRUE(CreateAvatarRecords(*avatar, allocator, output, workspace));
+        HumanPose previousPose;
+        const MotionOutput previous = loaded.Evaluate(0.0f, 0.1f, previousPose);
+        AvatarMemory memory;
+        memory.m_AvatarX = previous.m_MotionX;
+        output.m_MotionOutput = loaded.Evaluate(0.1f, 0.6f, output.m_HumanPose);
+        IntegrateRootMotion(*avatar, output, memory);
+        EXPECT_LT(Distance(memory.m_AvatarX.t, output.m_MotionOutput.m_MotionX.t), 1e-5f);
+
+        workspace.m_FootIK = true;
+        RetargetHumanPose(*avatar, output, memory, workspace, &controller);
+        EXPECT_EQ(output.m_HumanPoseBase.m_GoalArray[kLeftFootGoal].m_WeightT, 1.0f);
+        EXPECT_TRUE(SolveHumanIK(*avatar, output, memory, workspace, &controller));
+        EXPECT_FALSE(HumanPoseHasIK(output.m_HumanPoseBase));
+        FinishHumanIK(*avatar, output, memory, workspace);
+
+        const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
+        SkeletonPose* global = CreateSkeletonPose(skeleton, allocator);
+        ComputeGlobalPose(skeleton, *output.m_SkeletonPose, *global);
+        EXPECT_LT(Distance(global->m_X[0].t, memory.m_AvatarX.t), 1e-6f);
+        const int32_t left = avatar->m_HumanSkeletonIndexArray[avatar->m_Human->m_HumanBoneIndex[kLeftFoot]];
+        const int32_t right = avatar->m_HumanSkeletonIndexArray[avatar->m_Human->m_HumanBoneIndex[kRightFoot]];
+        EXPECT_LT(Distance(global->m_X[left].t, memory.m_LeftFootX.t), 1e-3f);
+        EXPECT_LT(Distance(global->m_X[right].t, memory.m_RightFootX.t), 1e-3f);
+        feet[figure][0] = global->m_X[left].t;
+        feet[figure][1] = global->m_X[right].t;
+        DestroyAvatarRecords(allocator, output, workspace);
+    }
+    EXPECT_LT(Distance(feet[0][0], feet[1][0]), 2e-3f);
+    EXPECT_LT(Distance(feet[0][1], feet[1][1]), 2e-3f);
 }
