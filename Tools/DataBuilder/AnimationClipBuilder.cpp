@@ -238,7 +238,7 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, 
         uint32_t generated = 0;
         if (c.classID == kMonoBehaviourClassID && c.attribute == "m_Enabled")
             p.binding.customType = kScriptEnabledBinding;
-        else if (c.classID == kHumanoidCurveClassID)
+        else if (c.classID == kHumanoidCurveClassID && kinetra::FindMuscleCurveSlot(c.attribute) >= 0)
             p.binding.customType = kHumanoidCurveType;
         else if (RendererMaterialAnimationBinding().GenerateBinding(c.attribute.c_str(), false, generated))
         {

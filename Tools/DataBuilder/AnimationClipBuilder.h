@@ -84,8 +84,9 @@ struct AnimationClipDescription
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description);
 // The same with `finish` run on the clip constant before it is validated
 // (a humanoid clip fills its curve slots and start and stop data there).
-// A float curve on class 95 is a humanoid curve: its attribute names its
-// slot ("RootT.x", a muscle name) and it takes no value slot of its own.
+// A float curve on class 95 whose attribute names a humanoid curve slot
+// ("RootT.x", a muscle name) takes no value slot of its own; any other
+// float on class 95 drives the animator parameter it names.
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description,
     const std::function<void(kinetra::ClipMuscleConstant&)>& finish);
 // The same for a clip made in the builder's file.
