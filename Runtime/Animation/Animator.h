@@ -39,6 +39,8 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     Avatar* GetAvatar() const { return m_Avatar.Get(); }
     void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+    bool HasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
     // The transform the bindings hang from: the one under which the
     // avatar's skeleton matches best, else the animator's own.
     Transform* GetBindingRoot() const;

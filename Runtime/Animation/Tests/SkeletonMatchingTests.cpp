@@ -3,15 +3,18 @@
 #include <string>
 #include <vector>
 #include <zlib.h>
+#include "Runtime/Animation/AnimationInterface.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Animation/SkeletonMatching.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Tools/TestMain/LogCapture.h"
 
 using namespace kinetra;
 
@@ -141,4 +144,76 @@ TEST_F(MatchingScene, AnAnimatorBindsUnderItsAvatarsRoot)
     animator->SetAvatar(figure);
     EXPECT_EQ(animator->GetAvatar(), figure);
     EXPECT_EQ(animator->GetBindingRoot(), &model);
+}
+
+// Skinned meshes reach the avatar's skeleton through the animation module:
+// bone paths to skeleton nodes, and skin matrices from the default pose
+// placed at the animator.
+TEST_F(MatchingScene, TheAnimationInterfaceMapsBonesAndSkinsThem)
+{
+    IAnimation* animation = GetAnimationInterface();
+    ASSERT_NE(animation, nullptr);
+    Transform& player = Make("Player", nullptr);
+    player.SetPosition(Vector3f(1, 2, 3));
+    std::string error;
+    auto* animator = static_cast<Animator*>(AddComponentFromName(*player.GetGameObjectPtr(), "Animator", &error));
+    ASSERT_NE(animator, nullptr) << error;
+    Avatar* figure = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(figure->GetInstanceID());
+    figure->SetName("Figure");
+    ASSERT_TRUE(BuildHumanoidAvatar(*figure));
+    const uint32_t hashes[3] = {Crc("Hips"), Crc("Hips/LeftUpperLeg/LeftLowerLeg"), Crc("Hips/Elsewhere")};
+    int16_t indices[3] = {7, 7, 7};
+    {
+        LogCapture log;
+        // No avatar, then a transform hierarchy: refused without a message.
+        EXPECT_FALSE(animation->PathHashesToIndices(*animator, hashes, 2, indices));
+        animator->SetAvatar(figure);
+        EXPECT_FALSE(animation->PathHashesToIndices(*animator, hashes, 2, indices));
+        EXPECT_EQ(log.Count(), 0u);
+    }
+    animator->SetHasTransformHierarchy(false);
+    EXPECT_TRUE(animation->PathHashesToIndices(*animator, hashes, 0, indices));
+    ASSERT_TRUE(animation->PathHashesToIndices(*animator, hashes, 2, indices));
+    EXPECT_EQ(indices[0], 1);
+    EXPECT_EQ(indices[1], 3);
+    const uint32_t unknownFirst[2] = {Crc("Hips/Elsewhere"), Crc("Hips")};
+    indices[1] = 7;
+    {
+        LogCapture log;
+        EXPECT_FALSE(animation->PathHashesToIndices(*animator, unknownFirst, 2, indices));
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_TRUE(log.Contains("The input bones do not match the skeleton of the Avatar(Figure)."));
+    }
+    EXPECT_EQ(indices[0], -1);
+    EXPECT_EQ(indices[1], 7);
+
+    // The default pose at the animator: the hips one unit above it.
+    const uint16_t bones[2] = {0, 1};
+    Matrix4x4f matrices[2];
+    ASSERT_TRUE(animation->CalculateSkinMatrices(*animator, bones, 2, matrices));
+    EXPECT_NEAR(matrices[0].Get(0, 3), 1.0f, 1e-6f);
+    EXPECT_NEAR(matrices[1].Get(1, 3), 3.0f, 1e-6f);
+    EXPECT_NEAR(matrices[1].Get(2, 3), 3.0f, 1e-6f);
+    const uint16_t outside[1] = {uint16_t(kHumanoidNodeCount)};
+    EXPECT_FALSE(animation->CalculateSkinMatrices(*animator, outside, 1, matrices));
+    EXPECT_EQ(animation->GetEvaluatedSkeletonPose(*animator), nullptr);
+
+    // The skinning job: base × (bone × bind pose) per bone.
+    SkeletonPose* pose = CreateSkeletonPose(*avatar->m_AvatarSkeleton, allocator);
+    pose->m_X[1].t = float4(0.5f, 0, 0, 0);
+    Matrix4x4f bind;
+    bind.SetTranslate(Vector3f(0, -1, 0));
+    Matrix4x4f output[1];
+    SkinMatricesJob job;
+    job.pose = pose;
+    job.boneIndices = &bones[1];
+    job.baseMatrix.SetTranslate(Vector3f(0, 0, 2));
+    job.boneCount = 1;
+    job.bindPoses = &bind;
+    job.output = output;
+    animation->GetSkinMatricesJob()(&job);
+    EXPECT_NEAR(output[0].Get(0, 3), 0.5f, 1e-6f);
+    EXPECT_NEAR(output[0].Get(1, 3), -1.0f, 1e-6f);
+    EXPECT_NEAR(output[0].Get(2, 3), 2.0f, 1e-6f);
 }
