@@ -738,8 +738,6 @@ void Animation::BlendAllStates()
 {
     BlendWriter writer;
     writer.base = m_BoundCurves.data();
-    const int count = int(m_States.size());
-    std::vector<float> weights(size_t(count));
     std::vector<AnimationState*> contributing;
     std::vector<float> contributingWeights;
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationInterface.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -39,10 +40,12 @@ void InitializeAnimationClasses()
     AnimationClip::InitializeClass();
     RegisterCustomBinding(212, SpriteRendererAnimationBinding::kBindingType, const_cast<SpriteRendererAnimationBinding*>(&g_SpriteBinding));
     RegisterRendererAnimationBindings(&RegisterCustomBinding);
+    RegisterAnimationInterface();
 }
 
 void CleanupAnimationClasses()
 {
+    UnregisterAnimationInterface();
     DestroyAnimatorManager();
     DestroyGenericAnimationBindingCache();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 #include <unordered_map>
+#include "Runtime/Animation/SkeletonMatching.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Objects/GameObject.h"
@@ -268,6 +269,18 @@ bool Animator::IsBound()
     return m_Memory != nullptr;
 }
 
+Transform* Animator::GetBindingRoot() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* own = gameObject != nullptr ? gameObject->QueryComponentOfType<Transform>() : nullptr;
+    const Avatar* avatar = m_Avatar.Get();
+    const kinetra::AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    if (own == nullptr || constant == nullptr || constant->m_AvatarSkeleton.IsNull())
+        return own;
+    Transform* found = FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.Get(), *own, m_HasTransformHierarchy);
+    return found != nullptr ? found : own;
+}
+
 void Animator::CreateBindings()
 {
     GameObject* gameObject = GetGameObjectPtr();
@@ -275,7 +288,7 @@ void Animator::CreateBindings()
         return;
     ClearBindings();
     RuntimeAnimatorController* controller = m_Controller.Get();
-    Transform* root = gameObject->QueryComponentOfType<Transform>();
+    Transform* root = GetBindingRoot();
     if (controller == nullptr || root == nullptr)
         return;
     m_ControllerNode.SetTarget(controller->GetUsers());

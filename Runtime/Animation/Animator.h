@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorParameters.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AvatarPlayback.h"
 #include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include "Runtime/Animation/UserList.h"
@@ -36,6 +37,13 @@ public:
     void UpdateManagerRegistration();
 
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    Avatar* GetAvatar() const { return m_Avatar.Get(); }
+    void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+    bool HasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool value) { m_HasTransformHierarchy = value; }
+    // The transform the bindings hang from: the one under which the
+    // avatar's skeleton matches best, else the animator's own.
+    Transform* GetBindingRoot() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
@@ -141,7 +149,7 @@ private:
     bool AnyCullingRendererVisible() const;
     static void RendererEvent(void* userData, Object* sender, int eventCode);
 
-    PPtr<Object> m_Avatar;
+    PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     int32_t m_CullingMode = 0;
     int32_t m_UpdateMode = 0;

@@ -20,6 +20,9 @@ constexpr int kSpriteRendererClassID = 212;
 // Custom binding types of the script enabled flag and the sprite.
 constexpr uint8_t kScriptEnabledBinding = 24;
 constexpr uint8_t kSpriteBinding = 23;
+// Humanoid curves: on the animator class, found through the clip constant's slots.
+constexpr int kHumanoidCurveClassID = 95;
+constexpr uint8_t kHumanoidCurveType = 8;
 // Transform binding attributes.
 constexpr uint32_t kPositionAttribute = 1;
 constexpr uint32_t kRotationAttribute = 2;
@@ -207,6 +210,11 @@ std::vector<uint32_t> EncodeKeyStream(const std::vector<const AnimationCurve*>& 
 
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
 {
+    return BuildAnimationClip(clip, d, [](kinetra::ClipMuscleConstant&) {});
+}
+
+bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d, const std::function<void(kinetra::ClipMuscleConstant&)>& finish)
+{
     clip.SetName(d.name.c_str());
     clip.SetAnimationType(AnimationClip::kGenericClip);
     clip.SetCompressed(false);
@@ -230,6 +238,8 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
         uint32_t generated = 0;
         if (c.classID == kMonoBehaviourClassID && c.attribute == "m_Enabled")
             p.binding.customType = kScriptEnabledBinding;
+        else if (c.classID == kHumanoidCurveClassID && kinetra::FindMuscleCurveSlot(c.attribute) >= 0)
+            p.binding.customType = kHumanoidCurveType;
         else if (RendererMaterialAnimationBinding().GenerateBinding(c.attribute.c_str(), false, generated))
         {
             // A renderer's material values and blend-shape weights carry the
@@ -341,6 +351,7 @@ bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& d)
     contents.deltas = deltas;
     if (!kinetra::FillClipMuscleConstant(*constant, contents, clip.GetMuscleClipAllocator()))
         return false;
+    finish(*constant);
 
     // The curve lists the clip keeps beside its constant.
     clip.GetPositionCurves().clear();

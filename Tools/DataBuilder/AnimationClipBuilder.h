@@ -1,10 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClipRecords.h"
 
 class AnimationClip;
+namespace kinetra
+{
+struct ClipMuscleConstant;
+}
 class DataFolderBuilder;
 class Object;
 
@@ -77,6 +82,13 @@ struct AnimationClipDescription
 // constant parts, one binding per property and the object references that
 // reference curves index. False when the constant does not validate.
 bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description);
+// The same with `finish` run on the clip constant before it is validated
+// (a humanoid clip fills its curve slots and start and stop data there).
+// A float curve on class 95 whose attribute names a humanoid curve slot
+// ("RootT.x", a muscle name) takes no value slot of its own; any other
+// float on class 95 drives the animator parameter it names.
+bool BuildAnimationClip(AnimationClip& clip, const AnimationClipDescription& description,
+    const std::function<void(kinetra::ClipMuscleConstant&)>& finish);
 // The same for a clip made in the builder's file.
 AnimationClip* AddAnimationClip(DataFolderBuilder& builder, const std::string& fileName, const AnimationClipDescription& description);
 

@@ -9,7 +9,8 @@ class DataFolderBuilder;
 // hips, legs, spine, chest, neck, head and arms (no shoulders, toes, eyes,
 // jaw or fingers), every human bone with limited axes of all three joint
 // kinds. Node IDs are the CRC-32 of each transform's path below the root;
-// the human skeleton is the avatar skeleton below the root. `legScale`
+// the human skeleton is the whole avatar skeleton, root first, and each
+// bone's axes length is the length of the bone. `legScale`
 // stretches the legs (a figure of other proportions).
 constexpr int kHumanoidNodeCount = 18;
 kinetra::AvatarConstant* BuildHumanoidAvatarConstant(kinetra::memory::Allocator& allocator, float legScale = 1.0f);

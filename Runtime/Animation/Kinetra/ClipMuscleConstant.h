@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "Runtime/Animation/Kinetra/HumanPose.h"
 #include "Runtime/Animation/Kinetra/Maths.h"
 #include "Runtime/Animation/Kinetra/Memory.h"
@@ -96,6 +97,13 @@ struct ClipMuscleConstant
     bool m_KeepOriginalPositionXZ = false;
     bool m_HeightFromFeet = false;
 };
+
+// The curve name under which a clip knows the curve of a muscle-curve
+// slot ("MotionT.x", "RootQ.w", "LeftHandT.y", "Spine Front-Back",
+// "RightHand.Thumb.Spread"); "" for a slot out of range.
+std::string MuscleCurveSlotName(int slot);
+// The slot of a curve name, -1 for none.
+int FindMuscleCurveSlot(const std::string& name);
 
 // True when any of the seven motion slots has a curve.
 bool ClipHasMotionCurves(const ClipMuscleConstant& constant);

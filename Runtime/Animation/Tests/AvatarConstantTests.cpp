@@ -70,12 +70,13 @@ TEST(AvatarConstant, HumanoidRoundTripsThroughItsStream)
     ASSERT_TRUE(ValidateAvatarConstant(*back.constant, reason)) << reason;
     const AvatarConstant& r = *back.constant;
     EXPECT_EQ(r.m_AvatarSkeleton->m_Count, 18u);
-    EXPECT_EQ(r.m_Human->m_Skeleton->m_Count, 17u);
-    EXPECT_EQ(r.m_Human->m_HumanBoneIndex[kLeftFoot], 3);
+    EXPECT_EQ(r.m_Human->m_Skeleton->m_Count, 18u);
+    EXPECT_EQ(r.m_Human->m_HumanBoneIndex[kLeftFoot], 4);
     EXPECT_EQ(r.m_Human->m_HumanBoneIndex[kJaw], -1);
-    EXPECT_EQ(r.m_HumanSkeletonIndexArray[0], 1);
-    EXPECT_EQ(r.m_HumanSkeletonReverseIndexArray[0], -1);
-    EXPECT_EQ(r.m_Human->m_SkeletonPose->m_X[3].t.y, -0.45f);
+    EXPECT_EQ(r.m_HumanSkeletonIndexArray[0], 0);
+    EXPECT_EQ(r.m_HumanSkeletonIndexArray[17], 17);
+    EXPECT_EQ(r.m_HumanSkeletonReverseIndexArray[0], 0);
+    EXPECT_EQ(r.m_Human->m_SkeletonPose->m_X[4].t.y, -0.45f);
     EXPECT_EQ(r.m_Human->m_Skeleton->m_AxesArray[5].m_Type, 3u);
     EXPECT_EQ(r.m_Human->m_LeftHand->m_HandBoneIndex[14], -1);
     EXPECT_EQ(r.m_RootMotionBoneIndex, 1);
@@ -203,14 +204,14 @@ TEST(AvatarConstant, ValidationRefusesBrokenContents)
         {"axes index", [](AvatarConstant& c) { c.m_Human->m_Skeleton->m_Node[1].m_AxesId = 99; }},
         {"muscle range without rest", [](AvatarConstant& c) { c.m_Human->m_Skeleton->m_AxesArray[2].m_Limit.m_Min.y = 0.2f; }},
         {"zero frame", [](AvatarConstant& c) { c.m_Human->m_Skeleton->m_AxesArray[0].m_PreQ = float4(0, 0, 0, 0); }},
-        {"human bone index", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kHead] = 17; }},
+        {"human bone index", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kHead] = 18; }},
         {"human bone below -1", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kHead] = -2; }},
         {"limb order", [](AvatarConstant& c) { std::swap(c.m_Human->m_HumanBoneIndex[kLeftFoot], c.m_Human->m_HumanBoneIndex[kLeftUpperLeg]); }},
         {"finger index", [](AvatarConstant& c) { c.m_Human->m_RightHand->m_HandBoneIndex[4] = 40; }},
         {"collider index", [](AvatarConstant& c) { c.m_Human->m_ColliderIndex[0] = 0; }},
         {"human map", [](AvatarConstant& c) { c.m_HumanSkeletonIndexArray[2] = 18; }},
         {"human map size", [](AvatarConstant& c) { c.m_HumanSkeletonIndexCount = 5; }},
-        {"reverse map", [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexArray[2] = 17; }},
+        {"reverse map", [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexArray[2] = 18; }},
         {"root motion bone", [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 18; }},
         {"pose size", [](AvatarConstant& c) { c.m_DefaultPose->m_Count = 3; }},
         {"pose value", [nan](AvatarConstant& c) { c.m_AvatarSkeletonPose->m_X[4].t.x = nan; }},
@@ -247,10 +248,10 @@ TEST(AvatarConstant, ConsistencyCheckBuildsTheHumanNodeMap)
     c->m_HumanSkeletonIndexArray.Set(nullptr);
     c->m_Human->m_Skeleton->m_ID[5] = 4242u;
     ASSERT_TRUE(BuildHumanSkeletonIndexArray(*c, blob));
-    ASSERT_EQ(c->m_HumanSkeletonIndexCount, 17u);
-    EXPECT_EQ(c->m_HumanSkeletonIndexArray[0], 1);
+    ASSERT_EQ(c->m_HumanSkeletonIndexCount, 18u);
+    EXPECT_EQ(c->m_HumanSkeletonIndexArray[0], 0);
     EXPECT_EQ(c->m_HumanSkeletonIndexArray[5], -1);
-    EXPECT_EQ(c->m_HumanSkeletonIndexArray[16], 17);
+    EXPECT_EQ(c->m_HumanSkeletonIndexArray[17], 17);
     // A map of the right size is left as it is.
     EXPECT_FALSE(BuildHumanSkeletonIndexArray(*c, blob));
 }

@@ -61,7 +61,7 @@ TEST(AvatarAsset, HumanoidFromTheDataBuilderReadsBack)
     const AvatarConstant& c = *back->GetAvatarConstant();
     ASSERT_EQ(c.m_AvatarSkeleton->m_Count, uint32_t(kHumanoidNodeCount));
     EXPECT_EQ(back->LookupName(c.m_AvatarSkeleton->m_ID[4]), "Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot");
-    EXPECT_EQ(back->LookupName(c.m_Human->m_Skeleton->m_ID[0]), "Hips");
+    EXPECT_EQ(back->LookupName(c.m_Human->m_Skeleton->m_ID[1]), "Hips");
     EXPECT_EQ(back->LookupName(12345u), "");
     EXPECT_EQ(Write(*back), bytes);
     DestroyObjectChecked(back, true);

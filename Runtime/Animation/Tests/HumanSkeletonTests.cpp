@@ -51,7 +51,9 @@ TEST(HumanSkeleton, PoseRoundTripsThroughMuscleSpace)
             {
                 const int m = kHumanBoneMuscle[bone][slot];
                 if (m >= 0)
+                {
                     EXPECT_NEAR(read.m_DoFArray[m], start.m_DoFArray[m], 1e-4f) << MuscleName(m);
+                }
             }
         }
 
