@@ -142,6 +142,10 @@ ProceduralMaterial::~ProceduralMaterial()
         Object::LockObjectCreation();
     }
     ReleaseSubstanceHandle();
+    // Outputs that outlive the material must not point at it.
+    for (ProceduralTexture* t : m_Outputs)
+        if (t != nullptr && t->GetSubstanceMaterial() == this)
+            t->ForgetSubstanceMaterial();
     for (SubstanceTextureInput& slot : m_TextureInputs)
     {
         delete slot.desc;
@@ -150,6 +154,11 @@ ProceduralMaterial::~ProceduralMaterial()
             TEVLO_FREE(kMemSubstance, slot.buffer);
     }
     m_TextureInputs.clear();
+}
+
+void ProceduralMaterial::ForgetOutput(ProceduralTexture* texture)
+{
+    m_Outputs.erase(std::remove(m_Outputs.begin(), m_Outputs.end(), texture), m_Outputs.end());
 }
 
 ProceduralMaterial* ProceduralMaterial::CreateInstance(int awakeMode, MemoryLabel label)
@@ -456,8 +465,6 @@ ProceduralMaterial* ProceduralMaterial::Clone()
                                                              kSubstancePackageOwnsLinkedData)) |
                             kSubstanceSharedOutputs | kSubstancePackageOwnsLinkedData);
     copy->m_LoadingBehavior = m_LoadingBehavior;
-    copy->SetShader(GetShader());
-    copy->CopyPropertiesFromMaterial(*this);
     copy->ResolveReferences(false);
     return copy;
 }

@@ -110,6 +110,8 @@ public:
     void SetPrototypeName(const std::string& name) { m_PrototypeName = name; }
     std::vector<PPtr<ProceduralTexture>>& GetTextureReferences() { return m_Textures; }
     const std::vector<ProceduralTexture*>& GetOutputs() const { return m_Outputs; }
+    // A destroyed output leaves the resolved list.
+    void ForgetOutput(ProceduralTexture* texture);
     // Only while no other thread uses the material.
     std::vector<SubstanceInput>& GetInputs() { return m_Inputs; }
     // A copy taken under the procedural-input lock.

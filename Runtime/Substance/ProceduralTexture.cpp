@@ -42,6 +42,9 @@ ProceduralTexture::~ProceduralTexture()
             system->RemoveMaterial(material);
             Object::LockObjectCreation();
         }
+    // The material no longer lists a destroyed output.
+    if (material != nullptr)
+        material->ForgetOutput(this);
     UnloadFromGfxDevice(false);
 }
 

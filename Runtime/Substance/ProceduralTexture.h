@@ -81,6 +81,7 @@ public:
 
     ProceduralMaterial* GetSubstanceMaterial() const { return m_Material; }
     void SetSubstanceMaterial(ProceduralMaterial* material);
+    void ForgetSubstanceMaterial() { m_Material = nullptr; }
     PPtr<ProceduralMaterial> GetSubstanceMaterialPPtr() const { return m_SubstanceMaterial; }
     void SetSubstanceMaterialPPtr(PPtr<ProceduralMaterial> material) { m_SubstanceMaterial = material; }
     // Low half: the UID in the linked graph; high half: the UID in the

@@ -406,7 +406,7 @@ namespace
 {
 std::string CacheFileName(const ProceduralTexture& t) { return FormatString("%u.cache", t.GetSubstanceBaseTextureUID()); }
 
-int32_t NowSeconds() { return int32_t(std::time(nullptr)); }
+int32_t NowSeconds() { return GetAssetCacheTime(); }
 
 void RemoveName(std::vector<std::string>& names, const std::string& name)
 {
@@ -450,8 +450,7 @@ bool ProceduralMaterial::ReadCacheFile(std::string& path, std::map<ProceduralTex
         // The stored count is trusted only when it is what the header
         // describes and the file holds that many bytes.
         const uint64_t expected = CachedPixelBytes(entry, output.GetTextureFormat());
-        ok = expected != kImageSizeOverflow && uint64_t(s) == expected && length >= 0 && uint64_t(length) - 16 >= s &&
-             uint64_t(length) >= 16;
+        ok = expected != kImageSizeOverflow && uint64_t(s) == expected && length >= 16 && uint64_t(length) - 16 >= s;
     }
     if (ok)
     {
@@ -474,6 +473,8 @@ bool ProceduralMaterial::ReadFromCache(std::set<uint32_t>& cachedOutputs)
         (GetSubstanceFlags() & kSubstanceInputsChangedSinceLoad) != 0)
         return false;
     const std::string folder = GetCacheFolder();
+    if (folder.empty())
+        return false;
     std::vector<std::string> names;
     int32_t time = 0;
     if (!Cache::ReadInfoFile(folder, &time, &names) || names.empty())
@@ -540,6 +541,8 @@ void ProceduralMaterial::WriteToCache(const std::map<ProceduralTexture*, Substan
         (GetSubstanceFlags() & (kSubstanceCached | kSubstanceInputsChangedSinceLoad)) != 0)
         return;
     const std::string folder = GetCacheFolder();
+    if (folder.empty())
+        return;
     std::vector<std::string> names;
     int32_t time = 0;
     Cache::ReadInfoFile(folder, &time, &names);
