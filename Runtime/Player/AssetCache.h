@@ -21,8 +21,8 @@ int32_t GetAssetCacheTime();
 
 // The platform's library folder. On this platform it defaults to the user's
 // caches folder; an empty folder means unknown and disables the cache.
-void SetLibraryFolder(const std::string& folder);
-std::string GetLibraryFolder();
+void SetAssetCacheLibraryFolder(const std::string& folder);
+std::string GetAssetCacheLibraryFolder();
 
 // Keeping the info files out of device backups has no counterpart here.
 void ExcludePathFromBackup(const std::string& path);

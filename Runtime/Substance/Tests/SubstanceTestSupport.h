@@ -85,7 +85,7 @@ public:
         folder = scratch + "/Data";
         CreateDirectoryRecursive(folder);
         CreateDirectoryRecursive(scratch + "/Library");
-        SetLibraryFolder(scratch + "/Library");
+        SetAssetCacheLibraryFolder(scratch + "/Library");
         GetCachingManager().SetCurrentCache("Substance", 64 * 1024 * 1024, false);
         SetBaseDirectoryForRelativePaths(folder);
         system = new SubstanceSystem(thread);
@@ -117,7 +117,7 @@ public:
         delete system;
         ProceduralKit::SetKit(nullptr);
         SetGfxDevice(nullptr);
-        SetLibraryFolder(std::string());
+        SetAssetCacheLibraryFolder(std::string());
         ResetBaseDirectoryForRelativePaths();
         DeleteFileOrDirectory(scratch);
     }
