@@ -3,7 +3,9 @@
 // form with its fix-ups and its refusal of bad bytes.
 #include <cfloat>
 #include <cstring>
+#include "Runtime/Image/Image.h"
 #include "Runtime/Substance/Tests/SubstanceTestSupport.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
@@ -385,4 +387,106 @@ TEST(SubstanceArchiveFile, PackageBytesArePaddedAndLinkedDataIsStoredOnce)
         EXPECT_FALSE(Read(*read, ByteVector(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)))) << cut;
     Object::DestroyImmediate(a);
     Object::DestroyImmediate(read);
+}
+
+TEST(ProceduralComputation, ImageInputsArePreparedInTheFormatTheKitAsksFor)
+{
+    SubstanceScope scope("image-input", true, false);
+    auto* output = static_cast<ProceduralTexture*>(Object::Produce(ProceduralTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* archive = static_cast<SubstanceArchive*>(Object::Produce(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* source = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    source->Reset();
+    ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 0));
+    // Rows bottom first: (1 2 3 4) (5 6 7 8) / (9 ...) (13 ...).
+    for (int i = 0; i < 16; ++i)
+        source->GetRawImageData()[i] = uint8_t(i + 1);
+    ProceduralMaterial* m = MakeMaterial();
+    m->GetTextureReferences().push_back(PPtr<ProceduralTexture>(output));
+    m->SetSubstancePackage(PPtr<SubstanceArchive>(archive));
+    SubstanceInput withTexture = MakeProceduralInput("Image", 5, 30, {});
+    withTexture.internalIndex = 7;
+    withTexture.value.texture = PPtr<Texture2D>(source);
+    SubstanceInput empty = MakeProceduralInput("Empty", 5, 31, {});
+    empty.internalIndex = 8;
+    m->GetInputs() = {withTexture, empty};
+    m->ResolveReferences(false);
+    ASSERT_EQ(m->GetTextureInputs().size(), 2u);
+    SubstanceTextureInput& slot = m->GetTextureInputs()[0];
+    EXPECT_EQ(slot.texture, source);
+
+    struct Case
+    {
+        uint32_t index;
+        int8_t format;
+        size_t bufferBytes;
+    };
+    const Case cases[] = {{7, 16, 32}, {7, 24, 24}, {7, 0, 0}, {8, 16, 32}};
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SubstanceInputImageDesc desc;
+        desc.requestedWidth = 2;
+        desc.requestedHeight = 2;
+        desc.requestedPixelFormat = c.format;
+        desc.requestedMipCount = 1;
+        m->ApplyTextureInput(c.index, desc);
+        SubstanceTextureInput& s = m->GetTextureInputs()[c.index == 7 ? 0 : 1];
+        ASSERT_NE(s.image, nullptr);
+        EXPECT_EQ(s.bufferBytes, c.bufferBytes) << int(c.format);
+        EXPECT_EQ(s.desc->width, 2);
+        EXPECT_EQ(s.desc->pixelFormat, uint8_t(c.format));
+        EXPECT_EQ(s.desc->pixels, c.bufferBytes != 0 ? static_cast<void*>(s.buffer) : static_cast<void*>(s.image->GetImageData()));
+        if (c.index == 8)
+        {
+            // No texture: transparent black.
+            for (size_t i = 0; i < c.bufferBytes / 2; ++i)
+                EXPECT_EQ(s.buffer[i], 0);
+        }
+        else if (c.format == 16)
+        {
+            // Flipped: the top row comes first; each byte becomes byte × 257.
+            EXPECT_EQ(s.buffer[0], 9 * 257);
+            EXPECT_EQ(s.buffer[15], 8 * 257);
+        }
+    }
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    // The same request again keeps the image and extracts once more.
+    Image* image = slot.image;
+    source->GetRawImageData()[8] = 200;
+    SubstanceInputImageDesc again;
+    again.requestedWidth = 2;
+    again.requestedHeight = 2;
+    again.requestedPixelFormat = 0;
+    m->ApplyTextureInput(7, again);
+    EXPECT_EQ(slot.image, image);
+    EXPECT_EQ(slot.image->GetImageData()[0], 200);
+
+    struct Refused
+    {
+        uint32_t index;
+        int8_t format;
+        uint32_t width;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {9, 0, 2, "Failed to push Substance texture input"},
+        {7, 5, 2, "Failed to push Substance texture input : unsupported format"},
+        {7, 16, 70000, "Failed to push Substance texture input"},
+    };
+    for (const Refused& r : refused)
+    {
+        log.Clear();
+        SubstanceInputImageDesc desc;
+        desc.requestedWidth = r.width;
+        desc.requestedHeight = 2;
+        desc.requestedPixelFormat = r.format;
+        m->ApplyTextureInput(r.index, desc);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{r.message}) << r.width;
+    }
+    m->FreeTextureInputs();
+    EXPECT_EQ(slot.image, nullptr);
+    EXPECT_NE(slot.desc, nullptr);
+    Object::DestroyImmediate(m);
+    for (Object* o : std::vector<Object*>{output, archive, source})
+        Object::DestroyImmediate(o);
 }
