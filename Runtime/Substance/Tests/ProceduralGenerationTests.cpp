@@ -282,3 +282,72 @@ TEST(ProceduralGeneration, ACloneSharesItsOutputsUntilItsFirstRegeneration)
     // The source material still shows its own pixels.
     EXPECT_EQ(scope.device->LastUploadOf(loaded.diffuse->GetTextureID())->data, Flat(16, 128, 64, 255, 255));
 }
+
+TEST(ProceduralGeneration, GeneratedUploadsKeepTheDeviceTextureWhenNothingChanged)
+{
+    SubstanceScope scope("uploads", true, false);
+    auto* t = static_cast<ProceduralTexture*>(Object::Produce(ProceduralTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    t->Reset();
+    t->SetFormat(1);
+    t->ComputeTextureFormat();
+    struct Case
+    {
+        uint16_t width, height;
+        uint8_t mips;
+        int uploadedMips;
+        UInt32 options;
+    };
+    // Mip count 0 is the full chain (256 × 64: 9 levels); the same
+    // description again updates in place; another size re-creates.
+    const Case cases[] = {{256, 64, 0, 9, 1}, {256, 64, 9, 9, 0}, {256, 64, 1, 1, 1}, {16, 16, 1, 1, 1}, {16, 16, 1, 1, 0}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> pixels(size_t(CalculateMipLevelsSize(c.width, c.height, kTexFormatRGBA32, c.uploadedMips)), 7);
+        SubstanceOutputData data;
+        data.pixels = pixels.data();
+        data.width = c.width;
+        data.height = c.height;
+        data.mipCount = c.mips;
+        t->UploadGeneratedData(data);
+        const Upload* u = scope.device->LastUploadOf(t->GetTextureID());
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->mipCount, c.uploadedMips) << c.width << " " << int(c.mips);
+        EXPECT_EQ(u->options, c.options) << c.width << " " << int(c.mips);
+        EXPECT_EQ(u->data.size(), pixels.size());
+        EXPECT_EQ(t->GetUploadState(), ProceduralTexture::kUploadGenerated);
+    }
+    // An entry the kit did not fill reaches the texture without pixels.
+    SubstanceOutputData empty;
+    const size_t uploads = scope.device->uploads.size();
+    t->UploadGeneratedData(empty);
+    EXPECT_EQ(scope.device->uploads.size(), uploads);
+    Object::DestroyImmediate(t);
+}
+
+TEST(ProceduralGeneration, ReloadingAfterADeviceResetRegeneratesOrReuploads)
+{
+    SubstanceScope scope("reload", true, false);
+    // Nothing alive: nothing to wait for.
+    ProceduralMaterial::ReloadAll(true, true);
+    EXPECT_EQ(scope.system->GetWakeSignalCount(), 0);
+    Loaded loaded = BuildAndLoad(scope, MaterialData(1));
+    ASSERT_NE(loaded.material, nullptr);
+    scope.system->WaitForCompletion(nullptr);
+    ASSERT_EQ(loaded.diffuse->GetUploadState(), ProceduralTexture::kUploadGenerated);
+    const int computed = scope.kit->GetComputedOutputCount();
+    // The computation consumed the flags that sent the inputs.
+    EXPECT_EQ(loaded.material->FindInput("Tint")->flags, 0u);
+    // Unload only: the device textures go and nothing is computed.
+    ProceduralMaterial::ReloadAll(true, false);
+    EXPECT_EQ(loaded.diffuse->GetUploadState(), ProceduralTexture::kUploadNothing);
+    EXPECT_EQ(scope.kit->GetComputedOutputCount(), computed);
+    // Both: outputs that held generated pixels are generated again.
+    loaded.material->RebuildTextures();
+    scope.system->WaitForCompletion(nullptr);
+    const int again = scope.kit->GetComputedOutputCount();
+    ASSERT_EQ(loaded.diffuse->GetUploadState(), ProceduralTexture::kUploadGenerated);
+    ProceduralMaterial::ReloadAll(true, true);
+    EXPECT_EQ(scope.kit->GetComputedOutputCount(), again + 2);
+    EXPECT_EQ(scope.device->LastUploadOf(loaded.diffuse->GetTextureID())->options, 1u);
+    EXPECT_EQ(scope.device->LastUploadOf(loaded.diffuse->GetTextureID())->data, Flat(16, 128, 64, 255, 255));
+}
