@@ -13,8 +13,15 @@ constexpr uint32_t kLinkedMagic = 0x314B4C54u;  // "TLK1"
 constexpr uint32_t kMaxGraphs = 64;
 constexpr uint32_t kMaxEntries = 256;
 constexpr uint32_t kMaxNameBytes = 256;
-// Output sizes travel in 16-bit fields.
+// Output sizes travel in 16-bit fields; the kit computes in memory, so an
+// output holds at most 4 Mi pixels.
 constexpr uint32_t kMaxSize = 65535;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 22;
+
+bool IsOutputSize(uint32_t width, uint32_t height)
+{
+    return width != 0 && width <= kMaxSize && height != 0 && height <= kMaxSize && uint64_t(width) * height <= kMaxPixels;
+}
 constexpr uint32_t kFirstRenumberedUID = 0x40000000u;
 constexpr int kErrorBadData = 2;
 constexpr int kErrorUnknownUID = 3;
@@ -199,7 +206,7 @@ bool ReadLinked(const uint8_t* bytes, size_t size, LinkedGraph& graph)
         uint32_t c = 0;
         if (!r.Word(s.uid) || !r.Word(s.width) || !r.Word(s.height) || !r.Word(s.sourceInput) || !r.Word(c))
             return false;
-        if (s.width == 0 || s.width > kMaxSize || s.height == 0 || s.height > kMaxSize)
+        if (!IsOutputSize(s.width, s.height))
             return false;
         std::memcpy(s.color, &c, 4);
     }
@@ -331,7 +338,7 @@ bool TestKit::ReadPackage(const uint8_t* bytes, size_t size, std::vector<Graph>&
             uint32_t c = 0;
             if (!r.Word(o.uid) || !r.Word(o.width) || !r.Word(o.height) || !r.Word(o.sourceInput) || !r.Word(c) || o.uid == 0)
                 return false;
-            if (o.width == 0 || o.width > kMaxSize || o.height == 0 || o.height > kMaxSize)
+            if (!IsOutputSize(o.width, o.height))
                 return false;
             std::memcpy(o.color, &c, 4);
             uids.push_back(o.uid);
@@ -501,6 +508,9 @@ int TestKit::Start(Handle* handle)
             if (cb.memoryOverflow != nullptr)
                 cb.memoryOverflow(handle);
         }
+        void* memory = cb.allocate != nullptr ? cb.allocate(size_t(needed), 16) : nullptr;
+        if (memory == nullptr)
+            continue;
         // The pixels of each source this output reads.
         struct SourcePixels
         {
@@ -548,9 +558,6 @@ int TestKit::Start(Handle* handle)
             }
             sources.push_back(std::move(pixels));
         }
-        void* memory = cb.allocate != nullptr ? cb.allocate(size_t(needed), 16) : nullptr;
-        if (memory == nullptr)
-            continue;
         uint8_t* out = static_cast<uint8_t*>(memory);
         for (uint64_t p = 0; p < pixelCount; ++p)
             for (int slot = 0; slot < 4; ++slot)

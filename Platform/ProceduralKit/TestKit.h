@@ -13,7 +13,8 @@ namespace ProceduralKit
 //   per graph: name byte count, the name's bytes (no padding), input count,
 //   output count;
 //   per input: UID, value kind (0-3 floats, 4 and 8-10 integers, 5 image);
-//   per output: UID, width, height (1 to 65535), source input UID (0: none),
+//   per output: UID, width, height (1 to 65535, at most 4 Mi pixels), source
+//   input UID (0: none),
 //   colour (bytes R, G, B, A).
 // UIDs are not 0 and unique within a package. Every output is computed as
 // 8-bit RGBA with one level: its colour, with as many channels as the

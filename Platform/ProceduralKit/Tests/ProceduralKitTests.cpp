@@ -156,6 +156,7 @@ TEST(ProceduralKit, PackagesRoundTripAndBadOnesAreRefused)
         {"width 0", [&](std::vector<uint8_t>& b) { poke(b, 44, 0); }},
         {"width above 65535", [&](std::vector<uint8_t>& b) { poke(b, 44, 65536); }},
         {"height above 65535", [&](std::vector<uint8_t>& b) { poke(b, 48, 70000); }},
+        {"more than 4 Mi pixels", [&](std::vector<uint8_t>& b) { poke(b, 44, 65535); poke(b, 48, 65535); }},
         {"an unknown source input", [&](std::vector<uint8_t>& b) { poke(b, 52, 99); }},
         {"trailing bytes", [&](std::vector<uint8_t>& b) { b.push_back(0); }},
     };
