@@ -89,11 +89,13 @@ public:
     void SetQualifyNames(bool qualify) { m_QualifyNames = qualify; }
     // A copy, oldest first.
     std::vector<Entry> GetEntries();
+    // Ends the background scan and joins its thread (the cache is ready
+    // afterwards, with what the scan had counted).
+    void StopScan();
 
 private:
     static void* ScanThreadEntry(void* self);
     void Scan();
-    void StopScan();
 
     bool m_QualifyNames = true;
     std::string m_Name;

@@ -117,6 +117,8 @@ public:
         delete system;
         ProceduralKit::SetKit(nullptr);
         SetGfxDevice(nullptr);
+        // No thread outlives the test.
+        GetCachingManager().GetCurrentCache().StopScan();
         SetAssetCacheLibraryFolder(std::string());
         ResetBaseDirectoryForRelativePaths();
         DeleteFileOrDirectory(scratch);
