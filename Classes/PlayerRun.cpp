@@ -43,6 +43,7 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/Substance/SubstanceModule.h"
 #include "ScriptApi/PlayerBindings.h"
 #include "ScriptApi/SendMouseEvents.h"
 
@@ -105,6 +106,7 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     // Scripts make and change materials through the script API.
     InstallMaterialModule();
     InstallTextureModule();
+    InstallSubstanceModule();
     InstallTextModule();
     // Scripts draw in OnGUI; the GUI takes the input events first.
     InstallIMGUIModule();

@@ -26,6 +26,7 @@
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/AudioApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/ProceduralScriptClasses.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/PhysicsScriptClasses.h"
 #include "ScriptApi/SocialScriptClasses.h"
@@ -386,6 +387,8 @@ void RegisterClasses(ScriptImage* image)
     RegisterTextureScriptClasses(image, object, behaviour);
     RegisterMeshScriptClasses(image, object, component);
     RegisterMaterialScriptClasses(image, object);
+    RegisterProceduralScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "Material"),
+                                    ScriptClassFromName(image, "TevloEngine", "Texture"));
     RegisterRendererScriptClasses(image, object, component);
     RegisterSkinnedLineScriptClasses(image, ScriptClassFromName(image, "TevloEngine", "Renderer"));
     RegisterClothScriptClasses(image, behaviour, ScriptClassFromName(image, "TevloEngine", "Renderer"));

@@ -188,14 +188,14 @@ int32_t GetAssetCacheTime()
     return int32_t(now);
 }
 
-void SetLibraryFolder(const std::string& folder)
+void SetAssetCacheLibraryFolder(const std::string& folder)
 {
     Mutex::AutoLock lock(g_LibraryFolderLock);
     g_LibraryFolder = folder;
     g_LibraryFolderSet = true;
 }
 
-std::string GetLibraryFolder()
+std::string GetAssetCacheLibraryFolder()
 {
     Mutex::AutoLock lock(g_LibraryFolderLock);
     if (!g_LibraryFolderSet)
@@ -213,7 +213,7 @@ void ExcludePathFromBackup(const std::string&)
 
 std::string GetCachingRoot()
 {
-    std::string library = GetLibraryFolder();
+    std::string library = GetAssetCacheLibraryFolder();
     // Without a library folder the sub-folders would resolve against the
     // working data folder, and cleaning "Temp" would delete there.
     if (library.empty())

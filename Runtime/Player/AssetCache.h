@@ -21,8 +21,8 @@ int32_t GetAssetCacheTime();
 
 // The platform's library folder. On this platform it defaults to the user's
 // caches folder; an empty folder means unknown and disables the cache.
-void SetLibraryFolder(const std::string& folder);
-std::string GetLibraryFolder();
+void SetAssetCacheLibraryFolder(const std::string& folder);
+std::string GetAssetCacheLibraryFolder();
 
 // Keeping the info files out of device backups has no counterpart here.
 void ExcludePathFromBackup(const std::string& path);
@@ -89,11 +89,13 @@ public:
     void SetQualifyNames(bool qualify) { m_QualifyNames = qualify; }
     // A copy, oldest first.
     std::vector<Entry> GetEntries();
+    // Ends the background scan and joins its thread (the cache is ready
+    // afterwards, with what the scan had counted).
+    void StopScan();
 
 private:
     static void* ScanThreadEntry(void* self);
     void Scan();
-    void StopScan();
 
     bool m_QualifyNames = true;
     std::string m_Name;

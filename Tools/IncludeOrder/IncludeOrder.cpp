@@ -61,6 +61,8 @@ const LayerRule kLayers[] = {
     {"Runtime/Shaders/Assets", {"Runtime/Shaders/ShaderLanguage"}},
     {"Runtime/Shaders/Materials", {"Runtime/Shaders/Assets"}},
     {"Runtime/Textures", {"Runtime/Shaders/Materials"}},
+    // Procedural materials generate their textures through the kit.
+    {"Runtime/Substance", {"Runtime/Textures"}},
     {"Runtime/Meshes", {"Runtime/Textures"}},
     {"Runtime/Camera", {"Runtime/Meshes"}},
     // Fonts and text over meshes and textures; the GUI elements draw for
@@ -78,7 +80,8 @@ const LayerRule kLayers[] = {
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
-                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI"}},
+                     "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI",
+                     "Runtime/Substance"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

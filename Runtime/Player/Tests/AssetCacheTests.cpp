@@ -63,13 +63,13 @@ protected:
         m_Scratch = pattern;
         m_Library = JoinPath(m_Scratch, "Library");
         ASSERT_TRUE(CreateDirectoryRecursive(m_Library));
-        SetLibraryFolder(m_Library);
+        SetAssetCacheLibraryFolder(m_Library);
         SetAssetCacheClock(&FixedClock);
     }
     void TearDown() override
     {
         SetAssetCacheClock(nullptr);
-        SetLibraryFolder(std::string());
+        SetAssetCacheLibraryFolder(std::string());
         DeleteFileOrDirectory(m_Scratch);
     }
 
@@ -437,7 +437,7 @@ TEST_F(AssetCacheTest, AnEmptyLibraryFolderIsRefused)
     std::string base = JoinPath(m_Scratch, "data");
     ASSERT_TRUE(CreateDirectoryRecursive(JoinPath(base, "Temp/keep")));
     SetBaseDirectoryForRelativePaths(base);
-    SetLibraryFolder(std::string());
+    SetAssetCacheLibraryFolder(std::string());
 
     EXPECT_EQ(GetCachingRoot(), "");
     EXPECT_EQ(GetCacheFolder("", false), "");

@@ -27,6 +27,7 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/Substance/SubstanceModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     InstallShaderAssetModule();
     InstallMaterialModule();
     InstallTextureModule();
+    InstallSubstanceModule();
     InstallTextModule();
     InstallRendererModule();
     InstallCameraModule();
