@@ -1,0 +1,5 @@
+#include "Game/Battle/BattleScripts.h"
+
+void RegisterBattleScripts(ScriptImage* image)
+{
+}

@@ -1,0 +1,5 @@
+#include "Game/Items/ItemsScripts.h"
+
+void RegisterItemsScripts(ScriptImage* image)
+{
+}

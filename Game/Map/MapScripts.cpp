@@ -1,0 +1,5 @@
+#include "Game/Map/MapScripts.h"
+
+void RegisterMapScripts(ScriptImage* image)
+{
+}

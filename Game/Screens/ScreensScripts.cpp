@@ -1,0 +1,5 @@
+#include "Game/Screens/ScreensScripts.h"
+
+void RegisterScreensScripts(ScriptImage* image)
+{
+}

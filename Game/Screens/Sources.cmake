@@ -1,0 +1,7 @@
+# The Screens group of the game's script assembly: sources relative to this
+# folder, tests relative to its Tests/ folder.
+set(GAME_GROUP_SOURCES
+  ScreensScripts.cpp
+)
+set(GAME_GROUP_TESTS
+)
