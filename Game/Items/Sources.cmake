@@ -2,6 +2,7 @@
 # folder, tests relative to its Tests/ folder.
 set(GAME_GROUP_SOURCES
   ItemsScripts.cpp
+  inventory.cpp
 )
 set(GAME_GROUP_TESTS
 )

@@ -2,6 +2,7 @@
 # folder, tests relative to its Tests/ folder.
 set(GAME_GROUP_SOURCES
   MapScripts.cpp
+  mapScreenBehavior.cpp
 )
 set(GAME_GROUP_TESTS
 )
