@@ -15,5 +15,7 @@ set(GAME_GROUP_SOURCES
   eventBehavior.cpp
 )
 set(GAME_GROUP_TESTS
+  BattleFigureTests.cpp
+  BattleTestScene.cpp
   CombatRulesTests.cpp
 )
