@@ -9,4 +9,8 @@ set(GAME_GROUP_SOURCES
   PresentationBehaviours.cpp
 )
 set(GAME_GROUP_TESTS
+  ProgressKeysTests.cpp
+  FadingTests.cpp
+  SpriteEffectTests.cpp
+  PresentationTests.cpp
 )
