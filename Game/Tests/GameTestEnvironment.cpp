@@ -2,6 +2,10 @@
 #include <string>
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Textures/TextureModule.h"
@@ -15,6 +19,10 @@ struct GameEnvironment : testing::Environment
 {
     void SetUp() override
     {
+        InstallRendererModule();
+        InstallCameraModule();
+        InstallAnimationModule();
+        InstallParticleModule();
         InstallShaderAssetModule();
         InstallMaterialModule();
         InstallTextureModule();
