@@ -23,10 +23,13 @@ namespace
 template<class T>
 T* ScriptOf(GameObject* object) { return ScriptNullCheck(ScriptNullCheck(object)->GetComponent<T>()); }
 
+// A scene without the named sound object stays silent, as the effects do.
 AudioSource* SoundOf(const char* objectName)
 {
-    GameObject* holder = ScriptNullCheck(GameObject::Find(S(objectName)));
-    return static_cast<AudioSource*>(ScriptNullCheck(holder->get_audio()));
+    GameObject* holder = GameObject::Find(S(objectName));
+    if (!Object::op_Implicit(holder))
+        return nullptr;
+    return holder->GetComponent<AudioSource>();
 }
 
 TweenKit::TweenOptions Options(float time, const char* ease)
@@ -50,8 +53,16 @@ void SetPosition(GameObject* object, Vector3 position) { ScriptNullCheck(object)
 void SetScale(GameObject* object, Vector3 scale) { ScriptNullCheck(object)->get_transform()->set_localScale(scale); }
 Vector3 ScaleOf(GameObject* object) { return ScriptNullCheck(object)->get_transform()->get_localScale(); }
 
-void PlaySceneSound(const char* objectName) { SoundOf(objectName)->Play(); }
-void StopSceneSound(const char* objectName) { SoundOf(objectName)->Stop(); }
+void PlaySceneSound(const char* objectName)
+{
+    if (AudioSource* source = SoundOf(objectName))
+        source->Play();
+}
+void StopSceneSound(const char* objectName)
+{
+    if (AudioSource* source = SoundOf(objectName))
+        source->Stop();
+}
 
 void BarDecrease(GameObject* bar, int32_t current, int32_t maximum) { ScriptOf<statusBarBehavior>(bar)->decreaseBarPercentage(current, maximum); }
 void BarIncrease(GameObject* bar, float current, float maximum) { ScriptOf<statusBarBehavior>(bar)->increaseBarPercentage(current, maximum); }

@@ -16,6 +16,8 @@ set(GAME_GROUP_SOURCES
 )
 set(GAME_GROUP_TESTS
   BattleFigureTests.cpp
+  BattleTestRoom.cpp
   BattleTestScene.cpp
   CombatRulesTests.cpp
+  CombatStatsTests.cpp
 )

@@ -49,7 +49,7 @@ void FloatingNumber(GameObject* figure, const std::string& text, bool trajectory
 {
     GameObject* callout = InstantiateResource("characterCallout");
     characterCalloutBehavior* behaviour = ScriptNullCheck(ScriptNullCheck(callout)->GetComponent<characterCalloutBehavior>());
-    behaviour->setUpCallout(figure, S(text), trajectory, isCrit);
+    behaviour->setUpCallout(figure, S(text), trajectory, false);
     if (isCrit)
         behaviour->setCrit();
 }

@@ -113,10 +113,18 @@ void BattleTestScene::TearDown()
     {
         auto* object = static_cast<TE::Object*>(ScriptGCHandleGetTarget(handle));
         if (TE::Object::op_Implicit(object))
+        {
+            ScriptingObjectToObject<::Object>(object).SetIsPersistent(false);
             TE::Object::DestroyImmediateNow(object);
+        }
         ScriptGCHandleFree(handle);
     }
     m_Handles.clear();
+    // What the test's scripts made: copies of prefabs, effects, numbers.
+    ScriptArrayOf<TE::Object*>* left = TE::Object::FindObjectsOfType(TE::TypeOf<TE::GameObject>());
+    for (uintptr_t i = 0; i < ScriptArrayLength(left); ++i)
+        if (TE::Object::op_Implicit(left->Data()[i]) && !ScriptingObjectToObject<::Object>(left->Data()[i]).IsPersistent())
+            TE::Object::DestroyImmediateNow(left->Data()[i]);
     // Objects destroyed at the end of a frame go with one more frame.
     PlayerLoop(true, false, nullptr);
     delete m_Builder;
