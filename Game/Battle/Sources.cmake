@@ -20,4 +20,5 @@ set(GAME_GROUP_TESTS
   BattleTestScene.cpp
   CombatRulesTests.cpp
   CombatStatsTests.cpp
+  EnemiesAndBooksTests.cpp
 )
