@@ -15,6 +15,7 @@ set(GAME_GROUP_SOURCES
   eventBehavior.cpp
 )
 set(GAME_GROUP_TESTS
+  BattleFightTests.cpp
   BattleFigureTests.cpp
   BattleTestRoom.cpp
   BattleTestScene.cpp
