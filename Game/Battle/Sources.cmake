@@ -17,9 +17,11 @@ set(GAME_GROUP_SOURCES
 set(GAME_GROUP_TESTS
   BattleFightTests.cpp
   BattleFigureTests.cpp
+  BattleRegistrationTests.cpp
   BattleTestRoom.cpp
   BattleTestScene.cpp
   CombatRulesTests.cpp
   CombatStatsTests.cpp
+  DiceTests.cpp
   EnemiesAndBooksTests.cpp
 )
