@@ -13,4 +13,5 @@ set(GAME_GROUP_TESTS
   FadingTests.cpp
   SpriteEffectTests.cpp
   PresentationTests.cpp
+  WrittenFieldOrderTests.cpp
 )
