@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
 #include "ScriptApi/TevloEngineAssembly.h"
@@ -37,6 +38,7 @@ void InitializeScripting()
     RegisterTevloEngineAssembly();
     RegisterVaultkeepAssembly();
     RegisterGlyphwellAssembly();
+    RegisterGameAssembly();
     RegisterDefaultScriptsAssembly();
     RegisterApiTourScriptsAssembly();
     RegisterLogTourScriptsAssembly();

@@ -116,6 +116,11 @@ void SpriteRenderer_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const Col
     ScriptingObjectToObject<SpriteRenderer>(self).SetColor(*color);
 }
 
+void SpriteRenderer_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* color)
+{
+    *color = ScriptingObjectToObject<SpriteRenderer>(self).GetColor();
+}
+
 ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
     uint32_t extrude, int32_t meshType, const Vector4f* border)
 {
@@ -183,6 +188,7 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
     BindInternalCall("TevloEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_CUSTOM_SetSprite_INTERNAL),
     BindInternalCall("TevloEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_CUSTOM_INTERNAL_set_color),
+    BindInternalCall("TevloEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_CUSTOM_INTERNAL_get_color),
     BindInternalCall("TevloEngine.Sprite::INTERNAL_CALL_Create", &Sprite_CUSTOM_INTERNAL_CALL_Create),
     BindInternalCall("TevloEngine.Sprite::get_bounds", &Sprite_Get_Custom_PropBounds),
     BindInternalCall("TevloEngine.Sprite::get_rect", &Sprite_Get_Custom_PropRect),

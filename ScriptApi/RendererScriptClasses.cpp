@@ -33,6 +33,7 @@ RENDERER_SLOT(s_GetSortingOrder, Renderer_Get_Custom_PropSortingOrder, "Renderer
 RENDERER_SLOT(s_SetSortingOrder, Renderer_Set_Custom_PropSortingOrder, "Renderer::set_sortingOrder(System.Int32)");
 RENDERER_SLOT(s_SetSprite, SpriteRenderer_CUSTOM_SetSprite_INTERNAL, "SpriteRenderer::SetSprite_INTERNAL(TevloEngine.Sprite)");
 RENDERER_SLOT(s_SetColor, SpriteRenderer_CUSTOM_INTERNAL_set_color, "SpriteRenderer::INTERNAL_set_color(TevloEngine.Color&)");
+RENDERER_SLOT(s_GetColor, SpriteRenderer_CUSTOM_INTERNAL_get_color, "SpriteRenderer::INTERNAL_get_color(TevloEngine.Color&)");
 RENDERER_SLOT(s_CreateSprite, Sprite_CUSTOM_INTERNAL_CALL_Create,
     "Sprite::INTERNAL_CALL_Create(TevloEngine.Texture2D,TevloEngine.Rect&,TevloEngine.Vector2&,System.Single,System.UInt32,"
     "TevloEngine.SpriteMeshType,TevloEngine.Vector4&)");
@@ -90,6 +91,7 @@ void Renderer::set_sortingOrder(int32_t value) { s_SetSortingOrder(this, value);
 
 void SpriteRenderer::SetSprite_INTERNAL(Sprite* sprite) { s_SetSprite(this, sprite); }
 void SpriteRenderer::INTERNAL_set_color(Color* value) { s_SetColor(this, reinterpret_cast<const ColorRGBAf*>(value)); }
+void SpriteRenderer::INTERNAL_get_color(Color* value) { s_GetColor(this, reinterpret_cast<ColorRGBAf*>(value)); }
 
 Sprite* Sprite::Create(Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
 {
@@ -146,7 +148,9 @@ void RegisterRendererScriptClasses(ScriptImage* image, ScriptClass* object, Scri
         .Method<&SpriteRenderer::set_sprite>("set_sprite")
         .Method<&SpriteRenderer::SetSprite_INTERNAL>("SetSprite_INTERNAL", kScriptMethodPrivate)
         .Method<&SpriteRenderer::set_color>("set_color")
-        .Method<&SpriteRenderer::INTERNAL_set_color>("INTERNAL_set_color", kScriptMethodPrivate);
+        .Method<&SpriteRenderer::INTERNAL_set_color>("INTERNAL_set_color", kScriptMethodPrivate)
+        .Method<&SpriteRenderer::get_color>("get_color")
+        .Method<&SpriteRenderer::INTERNAL_get_color>("INTERNAL_get_color", kScriptMethodPrivate);
     ScriptClassBuilder<Sprite>(image, ns, "Sprite", object, kScriptClassPublic | kScriptClassSealed)
         .Method<&Sprite::Create>("Create")
         .Method<&Sprite::INTERNAL_CALL_Create>("INTERNAL_CALL_Create", kScriptMethodPrivate)

@@ -69,6 +69,13 @@ struct SpriteRenderer : Renderer
     void SetSprite_INTERNAL(Sprite* sprite);
     void set_color(Color value) { INTERNAL_set_color(&value); }
     void INTERNAL_set_color(Color* value);
+    Color get_color()
+    {
+        Color value{};
+        INTERNAL_get_color(&value);
+        return value;
+    }
+    void INTERNAL_get_color(Color* value);
 };
 
 // TevloEngine.Sprites.DataUtility.

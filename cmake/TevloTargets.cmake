@@ -1,10 +1,15 @@
-# One static library per folder: every .cpp/.c directly inside the folder.
-# Usage: tevlo_library(tevlo_core DEPS <public deps...> PRIVATE_DEPS <...>)
+# One static library per folder: every .cpp/.c directly inside the folder,
+# or the SOURCES given (a folder whose sources are grouped in sub-folders).
+# Usage: tevlo_library(tevlo_core [SOURCES <...>] DEPS <public deps...> PRIVATE_DEPS <...>)
 function(tevlo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -18,15 +23,16 @@ endfunction()
 
 # One test binary per folder: every .cpp in the folder's Tests/ directory.
 # The binary links tevlo_testmain, which starts the runtime before the tests.
-# Usage: tevlo_tests(tevlo_core [TSAN] [GL] [DIR <folder> NAME <exe>] DEPS <extra deps...>)
+# Usage: tevlo_tests(tevlo_core [TSAN] [GL] [DIR <folder> NAME <exe>] [SOURCES <...>] DEPS <extra deps...>)
 # DIR and NAME give a folder a second test binary (for example its GL tests
 # beside its unit tests); by default they are Tests/ and <lib>_tests.
+# SOURCES names the test sources in place of the folder's glob.
 # TSAN: the binary is also built and run in the ThreadSanitizer build
 # (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
 # GL: the tests draw on the machine's OpenGL ES; they carry the label gl and
 # run with the shader cache off, so parallel runs share no files.
 function(tevlo_tests lib)
-  cmake_parse_arguments(ARG "TSAN;GL" "DIR;NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;GL" "DIR;NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
     return()
   endif()
@@ -36,7 +42,11 @@ function(tevlo_tests lib)
   if(NOT ARG_DIR)
     set(ARG_DIR Tests)
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()

@@ -368,8 +368,17 @@ bool FilePreferenceStore::Sync()
     if (ReplaceFileAtomically(m_Path, FormatPreferenceFile(m_Values)))
     {
         m_Dirty = false;
+        m_FailureReported = false;
         return true;
     }
-    ErrorString(FormatString("Preferences could not be saved to '%s': %s", m_Path.c_str(), std::strerror(errno)));
+    if (!m_FailureReported)
+        ErrorString(FormatString("Preferences could not be saved to '%s': %s", m_Path.c_str(), std::strerror(errno)));
+    m_FailureReported = true;
     return false;
+}
+
+bool FilePreferenceStore::HasUnsavedChanges() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Dirty && !m_Path.empty();
 }

@@ -24,6 +24,7 @@ public:
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
     bool Sync() override;
+    bool HasUnsavedChanges() const override;
 
     const std::string& GetPath() const { return m_Path; }
 
@@ -48,6 +49,9 @@ private:
     mutable std::mutex m_Mutex;
     std::map<std::string, Value> m_Values;
     bool m_Dirty = false;
+    // A failing disk is reported once, not at every retry; a write that
+    // succeeds again arms the report for the next failure.
+    bool m_FailureReported = false;
 };
 
 // Where the player keeps its preferences: "tevlo/preferences" in the user's

@@ -23,3 +23,9 @@ PreferenceStore* SetPreferenceStore(PreferenceStore* store)
 {
     return g_InstalledStore.exchange(store, std::memory_order_acq_rel);
 }
+
+bool SyncChangedPreferences()
+{
+    PreferenceStore& store = GetPreferenceStore();
+    return !store.HasUnsavedChanges() || store.Sync();
+}

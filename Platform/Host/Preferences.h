@@ -21,6 +21,8 @@ public:
     // Writes the values to permanent storage; false when that failed (the
     // values stay in memory and a later sync tries again).
     virtual bool Sync() = 0;
+    // True while values changed since the last successful write.
+    virtual bool HasUnsavedChanges() const = 0;
 };
 
 // The store the engine reads and writes preferences through. Until the host
@@ -29,3 +31,9 @@ PreferenceStore& GetPreferenceStore();
 // Installs `store` (not owned; null puts the in-memory store back) and
 // returns the store that was installed before, or null for the in-memory one.
 PreferenceStore* SetPreferenceStore(PreferenceStore* store);
+
+// The end of a frame: a store with changes since its last write writes them
+// now, so a process killed later never leaves values older than what the
+// game saved beside them. A failed write is reported by the store and tried
+// again at the end of the next frame. False when a write was needed and failed.
+bool SyncChangedPreferences();

@@ -277,11 +277,15 @@ void GameObject::RemoveComponentAtIndex(int index)
     RecomputeMessageMask();
 }
 
+// An entry whose object is gone (a component a scene load could not
+// resolve, which the consistency check re-attaches behind it) is passed
+// over: the query answers the live component of the class.
 Component* GameObject::QueryComponentExactType(int classID) const
 {
     for (const ComponentPair& pair : m_Components)
         if (pair.classID == classID)
-            return pair.component.Get();
+            if (Component* component = pair.component.Get())
+                return component;
     return nullptr;
 }
 
@@ -289,7 +293,8 @@ Component* GameObject::QueryComponent(int classID) const
 {
     for (const ComponentPair& pair : m_Components)
         if (IsDerivedFrom(pair.classID, classID))
-            return pair.component.Get();
+            if (Component* component = pair.component.Get())
+                return component;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include <cmath>
+#include "Platform/Host/Preferences.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -360,5 +361,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerFrameCallback* fram
     // Script objects the collector found unreachable release their engine
     // records here, on the main thread, once the frame's own work is done.
     ScriptingRunPendingFinalizers();
+    // Preferences the frame changed reach the disk before the next frame.
+    SyncChangedPreferences();
     return true;
 }

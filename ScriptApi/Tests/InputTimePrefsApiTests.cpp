@@ -45,6 +45,7 @@ public:
     void DeleteKey(const std::string&) override {}
     void DeleteAll() override {}
     bool Sync() override { return false; }
+    bool HasUnsavedChanges() const override { return false; }
 };
 
 class ScopedStore

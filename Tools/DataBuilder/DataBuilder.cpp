@@ -192,6 +192,11 @@ void AddDefaultSpriteScene(DataFolderBuilder& builder, Material* material)
 }
 } // namespace
 
+void AddRemainingDataGlobalManagers(DataFolderBuilder& builder)
+{
+    AddRemainingGlobalManagers(builder);
+}
+
 Camera* AddMainCamera(DataFolderBuilder& builder, const std::string& fileName)
 {
     // The tag Camera.main looks for.

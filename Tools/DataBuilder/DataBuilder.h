@@ -33,6 +33,10 @@ T* FindObjectNamed(const char* name)
 // settings. Null (and nothing written) without the camera class in the build.
 Camera* AddMainCamera(DataFolderBuilder& builder, const std::string& fileName);
 
+// Every global manager "mainData" does not hold yet, with its defaults (a
+// manager whose class is a stand-in is left out).
+void AddRemainingDataGlobalManagers(DataFolderBuilder& builder);
+
 // Choices a build of the default data can make differently.
 struct DefaultDataOptions
 {

@@ -90,7 +90,8 @@ const LayerRule kLayers[] = {
     {"Tools/IncludeOrder", {}},
     {"Tools/TestMain", {"Runtime/Core"}},
     {"Tools/DefaultScripts", {"ScriptApi"}},
-    {"Tools/DataBuilder", {"Tools/DefaultScripts"}},
+    // The data builder writes the game's content from the game's own classes.
+    {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game"}},
     {"Tools/ScriptTestSupport", {"ScriptApi", "Tools/TestMain"}},
     // Running a program and comparing its PNG frames, for the checks of
     // whole programs (the shell's among them).

@@ -25,6 +25,16 @@ std::string TempPath(const char* name)
     return path;
 }
 
+class ScopedInstalledStore
+{
+public:
+    explicit ScopedInstalledStore(PreferenceStore* store) : m_Previous(SetPreferenceStore(store)) {}
+    ~ScopedInstalledStore() { SetPreferenceStore(m_Previous); }
+
+private:
+    PreferenceStore* m_Previous;
+};
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -156,6 +166,37 @@ TEST(FilePreferenceStore, FailedSyncReportsAndKeepsTheValues)
     EXPECT_FALSE(store.Sync());
     EXPECT_TRUE(log.Contains("Preferences could not be saved"));
     EXPECT_EQ(store.GetInt("level", 0), 2);
+}
+
+// The end-of-frame write: changes are pending until a write succeeds; a
+// failing disk is reported once however often the write is retried, never
+// taken for a success, and the values reach the file once it can be made.
+TEST(FilePreferenceStore, ChangedValuesAreRetriedUntilWrittenAndAFailureIsReportedOnce)
+{
+    const std::string folder = TempPath("late-folder");
+    const std::string path = folder + "/prefs";
+    FilePreferenceStore store(path);
+    ScopedInstalledStore installed(&store);
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_TRUE(SyncChangedPreferences()) << "nothing to write";
+    store.SetInt("currentCurrency", 7);
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    {
+        LogCapture log;
+        EXPECT_FALSE(SyncChangedPreferences());
+        EXPECT_FALSE(SyncChangedPreferences());
+        EXPECT_FALSE(SyncChangedPreferences());
+        EXPECT_EQ(log.Count(), 1) << "one report for the failing disk";
+        EXPECT_TRUE(store.HasUnsavedChanges());
+    }
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    EXPECT_TRUE(SyncChangedPreferences());
+    EXPECT_FALSE(store.HasUnsavedChanges());
+    EXPECT_EQ(ReadText(path), "TevloPreferences 1\ni currentCurrency 7\n");
+    // Unchanged values are not written again.
+    ::unlink(path.c_str());
+    EXPECT_TRUE(SyncChangedPreferences());
+    EXPECT_FALSE(std::ifstream(path).good());
 }
 
 TEST(FilePreferenceStore, SyncReplacesTheWholeFile)

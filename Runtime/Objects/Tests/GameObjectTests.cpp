@@ -201,6 +201,24 @@ TEST_F(GameObjectTest, QueriesUseTheClassTree)
     EXPECT_EQ(go.QueryComponentOfAnyClass(50), go.GetComponentPtrAtIndex(1));
 }
 
+// A list entry whose component is gone (left by a scene load that could not
+// resolve it, with the live component re-attached behind it) does not hide
+// the live one from the queries.
+TEST_F(GameObjectTest, QueriesPassOverEntriesWhoseComponentIsGone)
+{
+    GameObject& go = Plain("camera");
+    Component* gone = static_cast<Component*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    const int goneID = gone->GetInstanceID();
+    Object::DestroyImmediate(gone);
+    const_cast<GameObject::ComponentList&>(go.GetComponentContainer()).push_back(GameObject::ComponentPair{33, {}});
+    const_cast<GameObject::ComponentList&>(go.GetComponentContainer()).back().component.SetInstanceID(goneID);
+    Component* live = static_cast<Component*>(Object::Produce(33, 0, kMemBaseObject, kCreateObjectDefault));
+    go.AppendComponentNoNotify(*live);
+    EXPECT_EQ(go.QueryComponentExactType(33), live);
+    EXPECT_EQ(go.QueryComponent(33), live);
+    EXPECT_EQ(go.QueryComponentExactType(135), nullptr);
+}
+
 TEST_F(GameObjectTest, ConsistencyRepairsBrokenComponentLists)
 {
     GameObject& go = Plain("repair");

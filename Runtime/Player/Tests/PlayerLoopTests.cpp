@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+#include "Platform/Host/FilePreferenceStore.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Objects/DelayedCallManager.h"
@@ -288,6 +294,28 @@ TEST_F(PlayerLoopTest, MouseEventsOnlyWhenTheBuildUsesThem)
     EXPECT_EQ(Count("mouse:0,1"), 1);
     // The mouse events come after the fixed steps and before navigation.
     EXPECT_EQ(Between("mouse:0,1", "hook:11").size(), 1u);
+}
+
+// A preference changed during a frame is on disk when the frame ends.
+TEST_F(PlayerLoopTest, PreferencesChangedInAFrameAreWrittenAtItsEnd)
+{
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    std::string folder = std::string(root != nullptr ? root : "/tmp");
+    ::mkdir(folder.c_str(), 0755);
+    const std::string path = folder + "/frame-end-" + std::to_string(::getpid()) + ".prefs";
+    ::unlink(path.c_str());
+    FilePreferenceStore store(path);
+    PreferenceStore* previous = SetPreferenceStore(&store);
+    Settle();
+    PlayerLoop(true, true, nullptr);
+    EXPECT_FALSE(std::ifstream(path).good()) << "nothing changed, nothing written";
+    store.SetInt("resumeSet", 1);
+    PlayerLoop(true, true, nullptr);
+    SetPreferenceStore(previous);
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "TevloPreferences 1\ni resumeSet 1\n");
+    ::unlink(path.c_str());
 }
 
 class LostDevice : public NullGfxDevice

@@ -8,6 +8,7 @@
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
 // -textExamples the text library's example scripts.
+// databuilder -game <folder>: writes the dice game's Data folder instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +30,18 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/GameDataBuilder.h"
 
 int main(int argc, char** argv)
 {
     DefaultDataOptions options;
     int arg = 1;
+    const bool game = argc == 3 && std::strcmp(argv[1], "-game") == 0;
+    if (game)
+    {
+        ++argv;
+        --argc;
+    }
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
     // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour;
@@ -80,6 +88,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
+        std::fprintf(stderr, "usage: databuilder -game <folder>\n");
         std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
@@ -104,7 +113,7 @@ int main(int argc, char** argv)
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
-    bool ok = BuildDefaultDataFolder(argv[arg], options);
+    bool ok = game ? GameData::BuildGameDataFolder(argv[arg]) : BuildDefaultDataFolder(argv[arg], options);
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();
     if (!ok)

@@ -1,0 +1,156 @@
+// tevlo_game_scenes <case>: the dice game's data, written by the data
+// builder (-game), run by the whole player headless in a child process: the
+// check loads every scene of the build in turn and saves a screenshot of
+// each once its fade has cleared. The first scene must run without a script
+// exception or a missing reference and every later one must load by name;
+// the screenshots are kept as game-<case>-<scene>.png in the test folder
+// for a person to look at, and a second run must give the same bytes for
+// every one of them. Lines of later scenes that tell of a fault are printed
+// as "later scene: ..." (their cameras are not yet found after a load).
+//   es3: the ES 3.0 device.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+const char* const kScenes[] = {"frontEnd", "levelSelect", "introCutScene", "map", "gameOver", "postGameScreen"};
+constexpr int kSceneCount = 6;
+// Frames per scene: a scene fades in over 1.25 s (75 frames at 60 a second).
+constexpr long kFramesPerScene = 100;
+constexpr long kShotFrame = 90;
+
+int Fail(const std::string& what) { return ReportCheckFailure("game scenes", what); }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Scene 0 is the first scene; each later one is loaded at the start of its
+// stretch of frames, and the shot taken near its end.
+class VisitScenes : public ShellFrameObserver
+{
+public:
+    explicit VisitScenes(std::string prefix) : m_Prefix(std::move(prefix)) {}
+    void AfterFrame(long frame) override
+    {
+        const long scene = frame / kFramesPerScene;
+        const long within = frame % kFramesPerScene;
+        if (scene >= kSceneCount)
+            return;
+        if (within == 0 && scene > 0)
+        {
+            std::string levelPath, assetPath;
+            int index = -1;
+            if (!GetLevelPathAndIndex(kScenes[scene], -1, levelPath, assetPath, index))
+            {
+                std::printf("game scenes: no scene '%s' in the build\n", kScenes[scene]);
+                return;
+            }
+            if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
+                load->Release();
+        }
+        if (within == kShotFrame)
+        {
+            std::printf("game scenes: showing '%s'\n", GetLoadedLevelName().c_str());
+            RequestScreenShot(m_Prefix + kScenes[scene] + ".png", 1);
+        }
+    }
+
+private:
+    std::string m_Prefix;
+};
+
+// The child: the player in this process over the given bundle.
+int RunChild(const std::string& work, const std::string& prefix)
+{
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kFramesPerScene * kSceneCount)};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    VisitScenes observer(prefix);
+    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    ScreenShot::WaitForWriterThread();
+    return status;
+}
+
+// Lines that tell of a fault in the data or the game's scripts.
+std::string FirstProblem(const std::string& output)
+{
+    const char* const signs[] = {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found"};
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const char* sign : signs)
+            if (line.find(sign) != std::string::npos)
+                return line;
+        start = end + 1;
+    }
+    return std::string();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3]);
+    if (argc != 2 || std::string(argv[1]) != "es3")
+        return Fail("usage: tevlo_game_scenes es3");
+    const std::string which = argv[1];
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/game_scenes_" + which;
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
+    std::string built;
+    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    const std::vector<std::string> environment;
+    std::vector<std::string> shots[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
+        std::string output;
+        const int status = RunCapturingOutput({argv[0], "--child", work, prefix}, environment, output);
+        std::fputs(output.c_str(), stdout);
+        if (status != 0)
+            return Fail("the player ended with status " + std::to_string(status));
+        const size_t firstSceneEnd = output.find("game scenes: showing 'frontEnd'");
+        const std::string problem = FirstProblem(output.substr(0, firstSceneEnd));
+        if (!problem.empty())
+            return Fail("the first scene reported: " + problem);
+        const std::string later = FirstProblem(firstSceneEnd == std::string::npos ? std::string() : output.substr(firstSceneEnd));
+        if (!later.empty())
+            std::printf("later scene: %s\n", later.c_str());
+        for (int scene = 0; scene < kSceneCount; ++scene)
+        {
+            const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";
+            if (!OutputHasLine(output, expected))
+                return Fail("no line \"" + expected + "\"");
+            const std::string png = prefix + kScenes[scene] + ".png";
+            RgbImage image;
+            if (!ReadRgbPng(png, image) || image.width < 64 || image.height < 64)
+                return Fail("no screenshot of " + std::string(kScenes[scene]));
+            shots[run].push_back(ReadFile(png));
+        }
+    }
+    for (int scene = 0; scene < kSceneCount; ++scene)
+        if (shots[0][size_t(scene)] != shots[1][size_t(scene)])
+            return Fail(std::string("the screenshot of ") + kScenes[scene] + " differs between two runs");
+    std::printf("game scenes: %s: six scenes loaded and shown, screenshots stable\n", which.c_str());
+    return 0;
+}

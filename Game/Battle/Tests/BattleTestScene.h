@@ -1,0 +1,53 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/TevloEngineObjects.h"
+
+class AnimatorController;
+class DataFolderBuilder;
+
+// A headless scene for the combat classes, built by code: game objects made
+// through the script API as the game's scripts make them, the resource
+// folder's prefabs registered by path, and frames run through the real
+// player loop on a clock that advances exactly 1/60 s per frame.
+class BattleTestScene : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TevloEngine::GameObject* Make(const char* name, TevloEngine::GameObject* parent = nullptr);
+    template<class T>
+    T* Add(TevloEngine::GameObject* object)
+    {
+        return object->AddComponent<T>();
+    }
+    TevloEngine::Component* AddEngine(TevloEngine::GameObject* object, const char* className);
+    // A prefab of the resource folder: an inactive object, copied by Instantiate.
+    TevloEngine::GameObject* Prefab(const char* path);
+    void SetTag(TevloEngine::GameObject* object, const char* tag);
+    static void Place(TevloEngine::GameObject* object, float x, float y);
+
+    void Frames(int count);
+    // Runs script code as the engine does at its boundary: a managed
+    // exception fails the test with its message instead of escaping.
+    static void Script(const std::function<void()>& code);
+    double Now() const;
+
+    // The battle figures' controller: the seven states, every action back to
+    // "playerIdle" at the end of its clip, "defeated" held.
+    AnimatorController* FigureController();
+    // The state the figure's animator plays now, by name ("" when none).
+    static std::string StateOf(TevloEngine::GameObject* figure);
+
+    std::vector<uint32_t> m_Handles;
+    DataFolderBuilder* m_Builder = nullptr;
+    AnimatorController* m_FigureController = nullptr;
+};
+
+ScriptString* T(const char* text);
+std::string U(ScriptString* text);

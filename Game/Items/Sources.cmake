@@ -1,0 +1,8 @@
+# The Items group of the game's script assembly: sources relative to this
+# folder, tests relative to its Tests/ folder.
+set(GAME_GROUP_SOURCES
+  ItemsScripts.cpp
+  inventory.cpp
+)
+set(GAME_GROUP_TESTS
+)

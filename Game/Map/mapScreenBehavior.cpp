@@ -1,0 +1,14 @@
+#include "Game/Map/mapScreenBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CameraScriptClasses.h"
+
+using namespace TevloEngine;
+
+
+mapScreenBehavior* mapScreenBehavior::OfMainCamera()
+{
+    Camera* camera = Camera::get_main();
+    if (!Object::op_Implicit(camera))
+        return nullptr;
+    return camera->get_gameObject()->GetComponent<mapScreenBehavior>();
+}

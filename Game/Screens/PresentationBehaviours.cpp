@@ -1,0 +1,230 @@
+#include "Game/Screens/PresentationBehaviours.h"
+#include <cmath>
+#include <string>
+#include "Libraries/Tween/Tween.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/RendererScriptClasses.h"
+
+using namespace TevloEngine;
+
+namespace
+{
+ScriptString* Text(const char* text) { return ScriptStringNew(text); }
+
+void PlaceAtXY(Transform* transform, Vector3 position)
+{
+    transform->set_position({position.x, position.y, 0.0f});
+}
+
+TweenKit::TweenOptions Over(float time, TweenKit::Ease ease = TweenKit::Ease::Default)
+{
+    TweenKit::TweenOptions options;
+    options.time = time;
+    options.ease = ease;
+    return options;
+}
+
+std::string Utf8(ScriptString* text)
+{
+    return text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
+}
+} // namespace
+
+void screenFlashScript::Start()
+{
+    PlaceAtXY(get_transform(), ScriptNullCheck(Camera::get_main())->get_transform()->get_position());
+    if (!isBlackScreen)
+    {
+        Invoke(Text("fadeThenKill"), 0.25f);
+        return;
+    }
+    get_transform()->set_localScale({1.0f, 0.0f, 0.0f});
+    TweenKit::ScaleTo(get_gameObject(), {1.0f, 1.0f, 1.0f}, Over(0.4f));
+    Invoke(Text("fadeThenKill"), 0.5f);
+}
+
+void screenFlashScript::fadeThenKill()
+{
+    TweenKit::FadeTo(get_gameObject(), 0.0f, Over(0.25f));
+    Invoke(Text("killMe"), 0.25f);
+}
+
+void screenFlashScript::killMe() { Object::DestroyNow(get_gameObject()); }
+
+void bloodParticleBehavior::createPathAndMove(GameObject* from, GameObject* to)
+{
+    const Vector3 a = ScriptNullCheck(from)->get_transform()->get_position();
+    const Vector3 b = ScriptNullCheck(to)->get_transform()->get_position();
+    PlaceAtXY(get_transform(), a);
+    const float r1 = Random::RangeFloat(0.75f, 1.25f);
+    const float r2 = Random::RangeFloat(-1.5f, 1.5f);
+    const Vector3 path[3] = {{a.x, a.y, 0.0f}, {r1 * (a.x + b.x) * 0.5f, a.y + r2, 0.0f}, {b.x, b.y, 0.0f}};
+    TweenKit::MoveAlongPath(get_gameObject(), path, Over(1.0f, TweenKit::Ease::InOutCubic));
+    Invoke(Text("stopEmitting"), 1.0f);
+}
+
+void bloodParticleBehavior::stopEmitting()
+{
+    ScriptNullCheck(get_gameObject()->GetComponent<ParticleSystem>())->set_enableEmission(false);
+    Invoke(Text("killSelf"), 0.25f);
+}
+
+void bloodParticleBehavior::killSelf() { Object::DestroyNow(get_gameObject()); }
+
+void particleBehavior::Construct()
+{
+    MonoBehaviour::Construct();
+    theSortingLayerName = Text("eventDice");
+    theSortingOrder = -1;
+}
+
+void particleBehavior::ApplyLayer()
+{
+    auto* renderer = ScriptNullCheck(get_gameObject()->GetComponent<Renderer>());
+    renderer->set_sortingLayerName(theSortingLayerName);
+    renderer->set_sortingOrder(theSortingOrder);
+}
+
+void particleBehavior::Start() { ApplyLayer(); }
+
+void particleBehavior::turnOn() { ScriptNullCheck(get_gameObject()->GetComponent<ParticleSystem>())->set_enableEmission(true); }
+
+void particleBehavior::turnOff() { ScriptNullCheck(get_gameObject()->GetComponent<ParticleSystem>())->set_enableEmission(false); }
+
+void particleBehavior::activateMe()
+{
+    auto* system = ScriptNullCheck(get_gameObject()->GetComponent<ParticleSystem>());
+    system->set_enableEmission(true);
+    system->Play();
+}
+
+void particleBehavior::setLayer(ScriptString* layerName, int32_t order)
+{
+    theSortingLayerName = layerName;
+    theSortingOrder = order;
+    ApplyLayer();
+}
+
+void particleBehavior::playThenDie() { Invoke(Text("killMe"), 2.0f); }
+
+void particleBehavior::killMe() { Object::DestroyNow(get_gameObject()); }
+
+void selectionFollowerBehavior::Update()
+{
+    if (selected && Object::op_Implicit(selectedIcon))
+        PlaceAtXY(selectedIcon->get_transform(), get_transform()->get_position());
+}
+
+void selectionFollowerBehavior::select()
+{
+    ScriptString* tag = get_gameObject()->get_tag();
+    ScriptArrayOf<GameObject*>* entries = GameObject::FindGameObjectsWithTag(tag);
+    for (int32_t i = 0; entries != nullptr && i < int32_t(ScriptArrayLength(entries)); ++i)
+        if (auto* entry = ScriptNullCheck(entries->Data()[i])->GetComponent<selectionFollowerBehavior>())
+            entry->deSelect();
+    selected = true;
+    if (!Object::op_Implicit(selectedIcon))
+    {
+        Object* prefab = Resources::Load(Text("selector"), TypeOf<GameObject>());
+        selectedIcon = static_cast<GameObject*>(AsClassOrNull(Object::Instantiate(prefab), ScriptClassSlot<GameObject>::klass));
+    }
+    // The entry's own script hears of it by name: the level list's and the
+    // inventory's entries each have their `selected`.
+    const std::string tagName = Utf8(tag);
+    if (tagName == "dungeonBTN" || tagName == "inventorySlot")
+        get_gameObject()->SendMessage(Text("selected"), nullptr, SendMessageOptions::DontRequireReceiver);
+    PlaceAtXY(ScriptNullCheck(selectedIcon)->get_transform(), get_transform()->get_position());
+}
+
+void selectionFollowerBehavior::deSelect()
+{
+    selected = false;
+    if (!Object::op_Implicit(selectedIcon))
+    {
+        selectedIcon = nullptr;
+        return;
+    }
+    if (auto* marker = selectedIcon->GetComponent<selectorBehavior>())
+        Object::DestroyNow(marker->get_gameObject());
+    selectedIcon = nullptr;
+}
+
+void selectorBehavior::killMe() { Object::DestroyNow(get_gameObject()); }
+
+void Parallax::Construct()
+{
+    MonoBehaviour::Construct();
+    ScrollSpeed = 1.0f;
+    SortingLayerName = Text("Default");
+}
+
+void Parallax::Awake()
+{
+    auto* renderer = ScriptNullCheck(get_gameObject()->GetComponent<Renderer>());
+    mat = renderer->get_material();
+    renderer->set_sortingLayerName(SortingLayerName);
+    renderer->set_sortingOrder(SortingOrder);
+}
+
+void Parallax::Scroll(float deltaTime)
+{
+    offset = std::fmod(offset + MinimumSpeed * deltaTime, 1.0f);
+}
+
+void Parallax::Update()
+{
+    Scroll(Time::get_deltaTime());
+    ScriptNullCheck(mat)->set_mainTextureOffset({offset, 0.0f});
+}
+
+void RegisterPresentationClasses(ScriptImage* image)
+{
+    ScriptClass* monoBehaviour = ScriptClassSlot<MonoBehaviour>::klass;
+    ScriptClassBuilder<screenFlashScript>(image, "", "screenFlashScript", monoBehaviour)
+        .Field("isBlackScreen", &screenFlashScript::isBlackScreen)
+        .Method<&screenFlashScript::Start>("Start", kScriptMethodPrivate)
+        .Method<&screenFlashScript::fadeThenKill>("fadeThenKill")
+        .Method<&screenFlashScript::killMe>("killMe");
+    ScriptClassBuilder<bloodParticleBehavior>(image, "", "bloodParticleBehavior", monoBehaviour)
+        .Method<&bloodParticleBehavior::createPathAndMove>("createPathAndMove")
+        .Method<&bloodParticleBehavior::stopEmitting>("stopEmitting")
+        .Method<&bloodParticleBehavior::killSelf>("killSelf");
+    ScriptClassBuilder<particleBehavior>(image, "", "particleBehavior", monoBehaviour)
+        .Field("theSortingLayerName", &particleBehavior::theSortingLayerName)
+        .Field("theSortingOrder", &particleBehavior::theSortingOrder)
+        .Method<&particleBehavior::Construct>(".ctor")
+        .Method<&particleBehavior::Start>("Start", kScriptMethodPrivate)
+        .Method<&particleBehavior::turnOn>("turnOn")
+        .Method<&particleBehavior::turnOff>("turnOff")
+        .Method<&particleBehavior::activateMe>("activateMe")
+        .Method<&particleBehavior::setLayer>("setLayer")
+        .Method<&particleBehavior::playThenDie>("playThenDie")
+        .Method<&particleBehavior::killMe>("killMe");
+    ScriptClassBuilder<selectionFollowerBehavior>(image, "", "selectionFollowerBehavior", monoBehaviour)
+        .Field("selectedIcon", &selectionFollowerBehavior::selectedIcon)
+        .Field("selected", &selectionFollowerBehavior::selected)
+        .Method<&selectionFollowerBehavior::Update>("Update", kScriptMethodPrivate)
+        .Method<&selectionFollowerBehavior::select>("select")
+        .Method<&selectionFollowerBehavior::deSelect>("deSelect");
+    ScriptClassBuilder<selectorBehavior>(image, "", "selectorBehavior", monoBehaviour)
+        .Method<&selectorBehavior::killMe>("killMe");
+    ScriptClassBuilder<Parallax>(image, "", "Parallax", monoBehaviour)
+        .Field("ScrollSpeed", &Parallax::ScrollSpeed)
+        .Field("MinimumSpeed", &Parallax::MinimumSpeed)
+        .Field("SortingLayerName", &Parallax::SortingLayerName)
+        .Field("SortingOrder", &Parallax::SortingOrder)
+        .Field("timeModifier", &Parallax::timeModifier)
+        .Field("mat", &Parallax::mat)
+        .Field("offset", &Parallax::offset)
+        .Method<&Parallax::Construct>(".ctor")
+        .Method<&Parallax::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&Parallax::Update>("Update", kScriptMethodPrivate)
+        .Method<&Parallax::SetModifier>("SetModifier");
+    ScriptClassBuilder<NewBehaviourScript>(image, "", "NewBehaviourScript", monoBehaviour)
+        .Method<&NewBehaviourScript::Start>("Start", kScriptMethodPrivate)
+        .Method<&NewBehaviourScript::Update>("Update", kScriptMethodPrivate);
+}

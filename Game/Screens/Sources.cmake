@@ -1,0 +1,17 @@
+# The Screens group of the game's script assembly: sources relative to this
+# folder, tests relative to its Tests/ folder.
+set(GAME_GROUP_SOURCES
+  ScreensScripts.cpp
+  ProgressKeys.cpp
+  GameServices.cpp
+  Fading.cpp
+  SpriteEffects.cpp
+  PresentationBehaviours.cpp
+)
+set(GAME_GROUP_TESTS
+  ProgressKeysTests.cpp
+  FadingTests.cpp
+  SpriteEffectTests.cpp
+  PresentationTests.cpp
+  WrittenFieldOrderTests.cpp
+)
