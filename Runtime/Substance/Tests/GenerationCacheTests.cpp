@@ -124,7 +124,7 @@ TEST(GenerationCache, OutputsRoundTripThroughTheCacheAndBadFilesAreComputedAgain
         // Destroying the material first: a new one loads in its place.
         Object::DestroyImmediate(material);
         ASSERT_TRUE(WriteWholeFile(changed.data(), changed.size(), cacheFile));
-        ASSERT_GT(Cache::WriteInfoFile(folder, {"21.cache"}, 5), 0);
+        ASSERT_GT(Cache::WriteInfoFile(folder, {"21.cache"}, GetAssetCacheTime()), 0);
         const int computed = scope.kit->GetComputedOutputCount();
         load(material, texture);
         ASSERT_NE(texture, nullptr);

@@ -87,6 +87,8 @@ public:
         CreateDirectoryRecursive(scratch + "/Library");
         SetAssetCacheLibraryFolder(scratch + "/Library");
         GetCachingManager().SetCurrentCache("Substance", 64 * 1024 * 1024, false);
+        // The scan of the empty cache is over before the test writes to it.
+        GetCachingManager().GetCurrentCache().StopScan();
         SetBaseDirectoryForRelativePaths(folder);
         system = new SubstanceSystem(thread);
         SetSubstanceSystem(system);
