@@ -161,6 +161,8 @@ struct ActorImpl : public KitActor
 
     btTransform BodyTransform() const;
     void SyncFollowers();
+    // SetGlobalPose for a caller that already holds the scene's query lock.
+    void SetGlobalPoseLocked(const KitPose& pose);
     void RebuildCollision();
     void ApplyMassToBody();
     void ApplyFlags();

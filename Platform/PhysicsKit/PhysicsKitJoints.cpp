@@ -482,6 +482,7 @@ void SceneImpl::ProjectJoints()
             pose = FromBt(f0 * wanted * local1.inverse());
         if (!IsFinitePose(pose))
             continue;
-        (moveFirst ? a0 : a1)->SetGlobalPose(pose);
+        // The step that projects holds the query lock.
+        (moveFirst ? a0 : a1)->SetGlobalPoseLocked(pose);
     }
 }

@@ -957,21 +957,30 @@ void KitActor::SetGlobalPose(const KitPose& pose)
     ActorImpl* a = static_cast<ActorImpl*>(this);
     if (!kit::IsFinitePose(pose))
         return;
-    if (!a->dynamic)
+    // A move is a write that batched queries on worker threads must not see
+    // half done: both kinds of actor move under the query lock.
+    std::lock_guard<std::mutex> lock(a->scene->queryLock);
+    a->SetGlobalPoseLocked(pose);
+}
+
+void ActorImpl::SetGlobalPoseLocked(const KitPose& pose)
+{
+    if (!kit::IsFinitePose(pose))
+        return;
+    if (!dynamic)
     {
-        a->staticPose = pose;
-        std::lock_guard<std::mutex> lock(a->scene->queryLock);
-        for (ShapeImpl* shape : a->shapes)
-            a->scene->PlaceStaticObject(shape->object, ToBt(pose * shape->desc.localPose));
+        staticPose = pose;
+        for (ShapeImpl* shape : shapes)
+            scene->PlaceStaticObject(shape->object, ToBt(pose * shape->desc.localPose));
         return;
     }
-    const btTransform t = ToBt(pose * a->massLocal);
-    a->body->setWorldTransform(t);
-    a->body->setInterpolationWorldTransform(t);
-    a->motionState->target = t;
-    if (a->body->getBroadphaseHandle() != nullptr)
-        a->scene->world->updateSingleAabb(a->body);
-    a->SyncFollowers();
+    const btTransform t = ToBt(pose * massLocal);
+    body->setWorldTransform(t);
+    body->setInterpolationWorldTransform(t);
+    motionState->target = t;
+    if (body->getBroadphaseHandle() != nullptr)
+        scene->world->updateSingleAabb(body);
+    SyncFollowers();
 }
 
 void KitActor::SetGlobalPosition(const Vector3f& position)
@@ -998,6 +1007,8 @@ void KitActor::MoveGlobalPose(const KitPose& pose)
         SetGlobalPose(pose);
         return;
     }
+    // Batched queries read a kinematic body's pose from its target.
+    std::lock_guard<std::mutex> lock(a->scene->queryLock);
     a->motionState->target = ToBt(pose * a->massLocal);
 }
 
@@ -1424,11 +1435,12 @@ void KitShape::SetLocalPose(const KitPose& pose)
     ShapeImpl* s = static_cast<ShapeImpl*>(this);
     if (!kit::IsFinitePose(pose))
         return;
-    s->desc.localPose = pose;
     ActorImpl* a = s->actor;
+    // Batched queries on worker threads read the pose under this lock.
+    std::lock_guard<std::mutex> lock(a->scene->queryLock);
+    s->desc.localPose = pose;
     if (!a->dynamic)
     {
-        std::lock_guard<std::mutex> lock(a->scene->queryLock);
         a->scene->PlaceStaticObject(s->object, ToBt(a->staticPose * pose));
         return;
     }
