@@ -18,6 +18,7 @@
 #include "Runtime/Mono/Backend/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/BehaviourManager.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -176,6 +177,19 @@ void CreateScriptableObjectInstanceHook(Component* component, ScriptClass* klass
 {
     if (component != nullptr && component->GetCachedClassID() == MonoBehaviour::kClassID)
         CreateScriptableObjectInstance(*static_cast<MonoBehaviour*>(component), klass, nullptr);
+}
+
+// A copy takes its original's script before any data is copied, so that its
+// managed instance exists for the references other copies make to it. An
+// original without a script class is left to the copied data, which reports
+// the missing script once.
+void CloneScriptComponentHook(Component& source, Component& clone)
+{
+    if (source.GetCachedClassID() != MonoBehaviour::kClassID || clone.GetCachedClassID() != MonoBehaviour::kClassID)
+        return;
+    MonoBehaviour& original = static_cast<MonoBehaviour&>(source);
+    if (original.GetClass() != nullptr)
+        static_cast<MonoBehaviour&>(clone).CopyScriptFrom(original);
 }
 
 void ScriptHandleMessage(Object* receiver, int messageIndex, MessageData& data)
@@ -968,12 +982,14 @@ void MonoBehaviour::InitializeClass()
     hooks.setScript = &SetScriptHook;
     hooks.createScriptableObjectInstance = &CreateScriptableObjectInstanceHook;
     SetScriptingObjectHooks(hooks);
+    SetCloneScriptComponentFunction(&CloneScriptComponentHook);
 
     RegisterMonoBehaviourPropertyBinding();
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    SetCloneScriptComponentFunction(nullptr);
     CleanupMonoBehaviourPropertyBinding();
 }
 

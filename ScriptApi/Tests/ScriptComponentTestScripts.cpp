@@ -387,6 +387,16 @@ void RegisterClasses(ScriptImage* image)
             .Method<&ConfigAsset::OnEnable>("OnEnable")
             .Method<&ConfigAsset::OnDisable>("OnDisable")
             .Method<&ConfigAsset::OnDestroy>("OnDestroy");
+    g_Classes[int(TestScript::LinkTarget)] = ScriptClassBuilder<LinkTargetScript>(image, ns, "LinkTarget", mb);
+    g_Classes[int(TestScript::Linker)] = ScriptClassBuilder<LinkerScript>(image, ns, "Linker", mb)
+        .Field("target", &LinkerScript::target)
+        .Field("neighbour", &LinkerScript::neighbour)
+        .Field("behaviour", &LinkerScript::behaviour)
+        .Field("component", &LinkerScript::component)
+        .Field("place", &LinkerScript::place)
+        .Field("holder", &LinkerScript::holder)
+        .Field("targets", &LinkerScript::targets)
+        .Field("targetList", &LinkerScript::targetList);
     RegisterSelfStoppingClasses(image, mb);
 }
 

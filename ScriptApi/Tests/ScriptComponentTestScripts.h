@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
+#include "ScriptApi/TevloEngineObjects.h"
 
 class MonoBehaviour;
 class GameObject;
@@ -32,9 +34,30 @@ enum class TestScript
     GUI,
     Filters,
     Messages,
+    LinkTarget,
+    Linker,
     Count,
 };
 ScriptingClassPtr GetTestScriptClass(TestScript which);
+
+// Behaviours.LinkTarget: a script component other scripts point at.
+struct LinkTargetScript : TevloEngine::MonoBehaviour
+{
+};
+// Behaviours.Linker: a script component whose fields reference objects, typed
+// as a script class, the script component base, a component, a transform, a
+// game object, and arrays and lists of the script class.
+struct LinkerScript : TevloEngine::MonoBehaviour
+{
+    LinkTargetScript* target;
+    LinkTargetScript* neighbour;
+    TevloEngine::MonoBehaviour* behaviour;
+    TevloEngine::Component* component;
+    TevloEngine::Transform* place;
+    TevloEngine::GameObject* holder;
+    ScriptArrayOf<LinkTargetScript*>* targets;
+    ScriptListOf<LinkTargetScript*>* targetList;
+};
 ScriptingClassPtr GetTestInterfaceClass();
 // What the GUI script's OnGUI does: 0 nothing, 1 throw an ordinary
 // exception, 2 throw the orderly-exit exception.

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/ScriptMessageCache.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -42,6 +43,7 @@
 #include "ScriptApi/Tests/ScriptComponentTestScripts.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/TestMain/LogCapture.h"
+#include <array>
 #include <map>
 
 namespace
@@ -956,3 +958,143 @@ TEST_F(ScriptComponentTest, EnabledFlagIsDescribedAsTheComponentCheckBox)
     EXPECT_EQ(enabled->m_MetaFlag & ~uint32_t(kAlignBytesFlag), 0x101u);
 }
 }
+
+namespace
+{
+// What a reference of the linker on the root points at; the same role names
+// the object's counterpart in a copy of the root. The outside object is never
+// copied.
+enum class Link
+{
+    None,
+    Linker,
+    RootTarget,
+    Child,
+    ChildTransform,
+    ChildTarget,
+    Outside,
+    Count,
+};
+using LinkObjects = std::array<Object*, size_t(Link::Count)>;
+
+LinkObjects LinkRoles(GameObject& root, MonoBehaviour* outside)
+{
+    GameObject& child = root.QueryTransform()->GetChild(0).GetGameObject();
+    return {nullptr, root.GetComponentPtrAtIndex(2), root.GetComponentPtrAtIndex(1), &child, child.QueryTransform(),
+        child.GetComponentPtrAtIndex(1), outside};
+}
+
+// Every reference slot of a linker, in the order of the table below.
+std::vector<ScriptingObjectPtr*> LinkerSlots(LinkerScript& linker)
+{
+    std::vector<ScriptingObjectPtr*> slots = {reinterpret_cast<ScriptingObjectPtr*>(&linker.target),
+        reinterpret_cast<ScriptingObjectPtr*>(&linker.neighbour), reinterpret_cast<ScriptingObjectPtr*>(&linker.behaviour),
+        reinterpret_cast<ScriptingObjectPtr*>(&linker.component), reinterpret_cast<ScriptingObjectPtr*>(&linker.place),
+        reinterpret_cast<ScriptingObjectPtr*>(&linker.holder)};
+    const std::pair<ScriptingArrayPtr, int32_t> arrays[] = {
+        {linker.targets, linker.targets ? ScriptingArrayGetLength(linker.targets) : 0},
+        {linker.targetList ? linker.targetList->_items : nullptr, linker.targetList ? linker.targetList->_size : 0}};
+    for (const auto& [array, length] : arrays)
+        for (int32_t i = 0; array != nullptr && i < length; ++i)
+            slots.push_back(ScriptingArrayGetPointerElementAddress(array, i));
+    return slots;
+}
+
+Object* Referenced(ScriptingObjectPtr wrapper)
+{
+    return wrapper ? Object::FindObjectByInstanceID(GetInstanceIDFromScriptingObject(wrapper)) : nullptr;
+}
+
+// A copy's references to objects inside it point at their counterparts in the
+// copy and the others stay, whether the script components have script assets
+// (as loaded scenes and prefabs do) or only their classes (as components added
+// from code).
+TEST_F(ScriptComponentTest, InstantiatePointsScriptFieldsAtTheCopyInsideItAndLeavesOutsideReferences)
+{
+    struct Case
+    {
+        const char* slot;
+        Link points;
+    };
+    const Case cases[] = {
+        {"target: a script class, on the child", Link::ChildTarget},
+        {"neighbour: a script class, on the same object", Link::RootTarget},
+        {"behaviour: the script component base, outside", Link::Outside},
+        {"component: a component, the linker itself", Link::Linker},
+        {"place: a transform", Link::ChildTransform},
+        {"holder: a game object", Link::Child},
+        {"targets[0]", Link::ChildTarget},
+        {"targets[1]", Link::Outside},
+        {"targets[2]", Link::None},
+        {"targets[3]", Link::RootTarget},
+        {"targetList[0]", Link::Outside},
+        {"targetList[1]", Link::RootTarget},
+        {"targetList[2]", Link::ChildTarget},
+    };
+    ScriptingClassPtr targetClass = GetTestScriptClass(TestScript::LinkTarget);
+    ScriptingClassPtr linkerClass = GetTestScriptClass(TestScript::Linker);
+    for (bool withScriptAssets : {true, false})
+    {
+        SCOPED_TRACE(withScriptAssets ? "with script assets" : "without script assets");
+        std::vector<MonoScript*> scripts;
+        if (withScriptAssets)
+            for (ScriptingClassPtr klass : {targetClass, linkerClass})
+            {
+                scripts.push_back(MonoScript::CreateForClass(klass));
+                scripts.back()->SetClass(klass);
+            }
+        GameObject& root = Make("LinkRoot");
+        GameObject& child = Make("LinkChild");
+        GameObject& outsider = Make("LinkOutside");
+        Parent(child, root);
+        // The linker is made last: its run-time ID is the lowest, so a copy
+        // takes its data before that of any object it points at.
+        MonoBehaviour* outside = AddScript(outsider, TestScript::LinkTarget);
+        ASSERT_NE(AddScript(root, TestScript::LinkTarget), nullptr);
+        ASSERT_NE(AddScript(child, TestScript::LinkTarget), nullptr);
+        MonoBehaviour* linker = AddScript(root, TestScript::Linker);
+        ASSERT_TRUE(linker != nullptr && linker->IsInstanceAlive() && outside != nullptr);
+        EXPECT_EQ(linker->GetScript() != nullptr, withScriptAssets);
+        const LinkObjects source = LinkRoles(root, outside);
+
+        LinkerScript& fields = *static_cast<LinkerScript*>(linker->GetInstance());
+        fields.targets = static_cast<ScriptArrayOf<LinkTargetScript*>*>(ScriptingArrayNew(targetClass, int(sizeof(void*)), 4));
+        fields.targetList = static_cast<ScriptListOf<LinkTargetScript*>*>(ScriptingObjectNew(ScriptGetGenericListClass(targetClass)));
+        fields.targetList->_items = ScriptingArrayNew(targetClass, int(sizeof(void*)), 4);
+        fields.targetList->_size = 3;
+        std::vector<ScriptingObjectPtr*> sourceSlots = LinkerSlots(fields);
+        ASSERT_EQ(sourceSlots.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            *sourceSlots[i] = source[size_t(cases[i].points)] ? ObjectToScriptingObject(source[size_t(cases[i].points)]) : nullptr;
+
+        Object* copied = InstantiateObject(root);
+        ASSERT_NE(copied, nullptr);
+        GameObject& copy = static_cast<GameObject&>(*copied);
+        m_Objects.emplace_back(&copy, copy.GetInstanceID());
+        LinkObjects counterpart = LinkRoles(copy, outside);
+        auto* copiedLinker = static_cast<MonoBehaviour*>(counterpart[size_t(Link::Linker)]);
+        ASSERT_TRUE(copiedLinker->IsInstanceAlive());
+        ASSERT_NE(copiedLinker, linker);
+        EXPECT_EQ(copiedLinker->GetClass(), linkerClass);
+
+        std::vector<ScriptingObjectPtr*> copySlots = LinkerSlots(*static_cast<LinkerScript*>(copiedLinker->GetInstance()));
+        ASSERT_EQ(copySlots.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            Object* expected = counterpart[size_t(cases[i].points)];
+            EXPECT_EQ(Referenced(*copySlots[i]), expected) << cases[i].slot;
+            if (expected != nullptr)
+            {
+                EXPECT_EQ(*copySlots[i], ObjectToScriptingObject(expected)) << cases[i].slot << ": the counterpart's own wrapper";
+            }
+            EXPECT_EQ(Referenced(*sourceSlots[i]), source[size_t(cases[i].points)]) << cases[i].slot << ": the original is untouched";
+        }
+
+        for (GameObject* go : {&copy, &root, &outsider})
+            DestroyObjectChecked(go, true);
+        for (MonoScript* script : scripts)
+            Object::DestroyImmediate(script);
+        FindMonoScriptByClassName("");
+    }
+}
+} // namespace
