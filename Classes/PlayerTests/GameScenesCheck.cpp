@@ -1,12 +1,11 @@
 // tevlo_game_scenes <case>: the dice game's data, written by the data
 // builder (-game), run by the whole player headless in a child process: the
 // check loads every scene of the build in turn and saves a screenshot of
-// each once its fade has cleared. The first scene must run without a script
-// exception or a missing reference and every later one must load by name;
-// the screenshots are kept as game-<case>-<scene>.png in the test folder
-// for a person to look at, and a second run must give the same bytes for
-// every one of them. Lines of later scenes that tell of a fault are printed
-// as "later scene: ..." (their cameras are not yet found after a load).
+// each once its fade has cleared. Every scene, the first and each one loaded
+// by name after it, must run without a script exception, a missing reference
+// or a loading error; the screenshots are kept as game-<case>-<scene>.png in
+// the test folder for a person to look at, and a second run must give the
+// same bytes for every one of them.
 //   es3: the ES 3.0 device.
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +86,8 @@ int RunChild(const std::string& work, const std::string& prefix)
 // Lines that tell of a fault in the data or the game's scripts.
 std::string FirstProblem(const std::string& output)
 {
-    const char* const signs[] = {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found"};
+    const char* const signs[] = {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found",
+        "activation error", "Stalling Integration"};
     size_t start = 0;
     while (start < output.size())
     {
@@ -129,13 +129,9 @@ int main(int argc, char** argv)
         std::fputs(output.c_str(), stdout);
         if (status != 0)
             return Fail("the player ended with status " + std::to_string(status));
-        const size_t firstSceneEnd = output.find("game scenes: showing 'frontEnd'");
-        const std::string problem = FirstProblem(output.substr(0, firstSceneEnd));
+        const std::string problem = FirstProblem(output);
         if (!problem.empty())
-            return Fail("the first scene reported: " + problem);
-        const std::string later = FirstProblem(firstSceneEnd == std::string::npos ? std::string() : output.substr(firstSceneEnd));
-        if (!later.empty())
-            std::printf("later scene: %s\n", later.c_str());
+            return Fail("a scene reported: " + problem);
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

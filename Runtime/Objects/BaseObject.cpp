@@ -283,7 +283,9 @@ Object* LoadPersistentObject(int instanceID)
     return g_PersistentHooks.readObject(instanceID);
 }
 
-Object* InstanceIDToObject(int instanceID)
+namespace
+{
+Object* FindOrLoadObjectOnMainThread(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
@@ -291,11 +293,23 @@ Object* InstanceIDToObject(int instanceID)
         return object;
     return LoadPersistentObject(instanceID);
 }
+}
+
+Object* InstanceIDToObject(int instanceID)
+{
+    // A reference followed on the loading thread (while a file is read)
+    // resolves to what is live or being read there: registering and waking
+    // a thread-loaded object is the main thread's integration, and one
+    // integrated early would join the live objects before its scene does.
+    if (HasMainThread() && !CurrentThreadIsMainThread())
+        return FindOrLoadObjectFromAnyThread(instanceID);
+    return FindOrLoadObjectOnMainThread(instanceID);
+}
 
 Object* FindOrLoadObjectFromAnyThread(int instanceID)
 {
     if (CurrentThreadIsMainThread())
-        return InstanceIDToObject(instanceID);
+        return FindOrLoadObjectOnMainThread(instanceID);
     if (instanceID == 0)
         return nullptr;
     if (Object* object = Object::FindObjectByInstanceIDLocked(instanceID))

@@ -1,5 +1,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -92,6 +93,11 @@ void Component::AwakeFromLoad(int awakeMode)
 void Component::CheckConsistency()
 {
     EditorExtension::CheckConsistency();
+    // Read on the loading thread (a class checks its values as it reads),
+    // the game object and its other components may still be half read: the
+    // link between them is repaired on the main thread before they wake.
+    if (HasMainThread() && !CurrentThreadIsMainThread())
+        return;
     GameObject* go = m_GameObject.Get();
     if (go == nullptr || go->GetComponentIndex(this) != -1)
         return;

@@ -324,8 +324,13 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimitSeconds)
             Object* object = entry.object;
             RemoveEntryNoLock(entry);
             IntegrateEntryAndUnlock(object);
-            if (!m_AllowIntegration.load(std::memory_order_acquire) || !m_IntegrationMutex.TryLock())
+            // The flag is read again under the lock: the loading thread may
+            // have closed integration and queued its next file's objects
+            // while this thread was awaking the last one.
+            if (!m_IntegrationMutex.TryLock())
                 return;
+            if (!m_AllowIntegration.load(std::memory_order_acquire))
+                break;
         } while (!m_ThreadLoaded.empty() && Now() - start <= double(timeLimitSeconds));
     }
     m_IntegrationMutex.Unlock();

@@ -89,6 +89,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddPhysicsTourData(builder, *manager);
         if (options.levelTour)
             AddLevelTourData(builder, *manager);
+        if (options.sceneSwitch != 0)
+            AddSceneSwitchData(builder, *manager, options.sceneSwitch == 2);
         if (options.socialTour)
             AddSocialTourData(builder, main, *manager);
         if (options.clickTour)
@@ -240,6 +242,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         build->SetVersion(kSerializedFileEngineVersion);
         if (options.levelTour)
             build->levels.assign(std::begin(kLevelTourSceneNames), std::end(kLevelTourSceneNames));
+        if (options.sceneSwitch != 0)
+            build->levels.assign(std::begin(kSceneSwitchSceneNames), std::end(kSceneSwitchSceneNames));
     }
     if (auto* quality = dynamic_cast<QualitySettings*>(builder.CreateObject("mainData", QualitySettings::kClassID)))
         quality->Reset();

@@ -54,6 +54,10 @@ struct DefaultDataOptions
     // Adds the level tour (a second scene, and a script that keeps its
     // object across the load of it).
     bool levelTour = false;
+    // Adds the scene switch (two more scenes with a main camera each, and a
+    // script that goes from scene to scene and reports what it sees): 1 by
+    // scene name, 2 by build index.
+    int sceneSwitch = 0;
     // Adds sprite renderers of the default sprites to scene 0.
     bool spriteScene = false;
     // Adds the social tour (a script that reports and reads back a score

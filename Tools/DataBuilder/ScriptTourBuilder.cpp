@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include <cstring>
 #include <string>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -16,10 +17,13 @@
 
 namespace
 {
-MonoBehaviour* AddScriptComponent(DataFolderBuilder& builder, GameObject& owner, const char* className, const char* assembly)
+// The script asset lives in "mainData"; the component in the file of the
+// game object it is added to.
+MonoBehaviour* AddScriptComponent(DataFolderBuilder& builder, GameObject& owner, const char* className, const char* assembly,
+    const std::string& sceneFile = "mainData")
 {
     auto* script = dynamic_cast<MonoScript*>(builder.CreateObject("mainData", MonoScript::kClassID));
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject("mainData", MonoBehaviour::kClassID));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(builder.CreateObject(sceneFile, MonoBehaviour::kClassID));
     if (script == nullptr || behaviour == nullptr)
         return nullptr;
     script->Init(className, className, "", assembly, false);
@@ -111,4 +115,26 @@ void AddLevelTourData(DataFolderBuilder& builder, MonoManager& manager)
     AddScriptComponent(builder, keeper->GetGameObject(), kLevelTourClassName, kLevelTourScriptsAssembly);
     AddSceneGameObject(builder, "mainData", "Dropped", nullptr);
     AddSceneGameObject(builder, "level0", "Arrived", nullptr);
+}
+
+const char* const kSceneSwitchSceneNames[3] = {"Assets/Main.scene", "Assets/SceneA.scene", "Assets/SceneB.scene"};
+
+void AddSceneSwitchData(DataFolderBuilder& builder, MonoManager& manager, bool byIndex)
+{
+    manager.GetAssemblyNames().push_back(kLevelTourScriptsAssembly);
+    // The first scene starts the route from an object of its own; each later
+    // scene has the script on its main camera's object.
+    if (Transform* start = AddSceneGameObject(builder, "mainData", "Scene Switch", nullptr))
+        AddScriptComponent(builder, start->GetGameObject(), kSceneSwitchClassName, kLevelTourScriptsAssembly);
+    for (const char* file : {"mainData", "level0", "level1"})
+    {
+        if (byIndex)
+            AddSceneGameObject(builder, file, "Load By Index", nullptr);
+        if (std::strcmp(file, "mainData") == 0)
+            continue;
+        Camera* camera = AddMainCamera(builder, file);
+        if (camera != nullptr)
+            AddScriptComponent(builder, camera->GetGameObject(), kSceneSwitchClassName, kLevelTourScriptsAssembly, file);
+        AddSceneGameObject(builder, file, "Prop", nullptr);
+    }
 }

@@ -22,3 +22,11 @@ void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager&
 // settings list both scenes (kLevelTourSceneNames).
 void AddLevelTourData(DataFolderBuilder& builder, MonoManager& manager);
 extern const char* const kLevelTourSceneNames[2];
+
+// The scene switch: `SceneSwitch` (in "LevelTourScripts.dll") on a "Scene
+// Switch" object of the first scene, and the scenes "SceneA" ("level0") and
+// "SceneB" ("level1"), each with a main camera that holds the script and an
+// object "Prop". With `byIndex` every scene also holds "Load By Index". The
+// build settings list the three scenes (kSceneSwitchSceneNames).
+void AddSceneSwitchData(DataFolderBuilder& builder, MonoManager& manager, bool byIndex);
+extern const char* const kSceneSwitchSceneNames[3];

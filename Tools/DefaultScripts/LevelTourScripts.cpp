@@ -1,8 +1,10 @@
 #include "Tools/DefaultScripts/LevelTourScripts.h"
+#include <set>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/ApplicationApi.h"
+#include "ScriptApi/CameraScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace
@@ -30,11 +32,60 @@ struct LevelTour : MonoBehaviour
     }
 };
 
+// The scene switch's route: the first scene loads the second, that one the
+// third and the third the second again, where the route ends.
+const char* const kSwitchRoute[] = {"SceneA", "SceneB", "SceneA"};
+const int32_t kSwitchRouteIndices[] = {1, 2, 1};
+int32_t g_SwitchStep = 0;
+
+// The switch scripts whose first Update has run.
+std::set<int32_t> g_SwitchUpdated;
+
+struct SceneSwitch : MonoBehaviour
+{
+
+    // What the script sees: Camera.main (its own object's camera, another
+    // one, or none) and how many of the scene's objects are there.
+    void Report(const char* phase)
+    {
+        Camera* main = Camera::get_main();
+        const char* camera = "null";
+        if (Object::op_Implicit(main))
+            camera = Object::op_Equality(main->get_gameObject(), get_gameObject()) ? "own" : "other";
+        int found = 0;
+        for (const char* name : {"Main Camera", "Prop"})
+            found += Found(name) ? 1 : 0;
+        LogString(std::string("SceneSwitch: ") + Text(Application::get_loadedLevelName()) + " " + phase + " camera " + camera +
+                  " objects " + std::to_string(found));
+    }
+
+    void Awake() { Report("Awake"); }
+    void Start() { Report("Start"); }
+    void Update()
+    {
+        if (!g_SwitchUpdated.insert(GetInstanceID()).second)
+            return;
+        Report("Update");
+        if (g_SwitchStep >= int32_t(sizeof(kSwitchRoute) / sizeof(kSwitchRoute[0])))
+            return;
+        const int32_t step = g_SwitchStep++;
+        // The data marks the route taken by build index with an object.
+        if (Found("Load By Index"))
+            Application::LoadLevelAsync(nullptr, kSwitchRouteIndices[step], false, true);
+        else
+            Application::LoadLevel(ScriptStringNew(kSwitchRoute[step]));
+    }
+};
+
 void RegisterClasses(ScriptImage* image)
 {
     ScriptClassBuilder<LevelTour>(image, "", kLevelTourClassName, ScriptClassSlot<MonoBehaviour>::klass)
         .Method<&LevelTour::Start>("Start", kScriptMethodPrivate)
         .Method<&LevelTour::OnLevelWasLoaded>("OnLevelWasLoaded", kScriptMethodPrivate);
+    ScriptClassBuilder<SceneSwitch>(image, "", kSceneSwitchClassName, ScriptClassSlot<MonoBehaviour>::klass)
+        .Method<&SceneSwitch::Awake>("Awake", kScriptMethodPrivate)
+        .Method<&SceneSwitch::Start>("Start", kScriptMethodPrivate)
+        .Method<&SceneSwitch::Update>("Update", kScriptMethodPrivate);
 }
 
 ScriptImage* g_Image = nullptr;

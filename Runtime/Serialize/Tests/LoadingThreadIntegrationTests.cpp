@@ -467,3 +467,72 @@ TEST_F(PersistentManagerTest, AwakeQueueOrdersLoadedObjectsByIDAndActivationsByI
     for (Object* object : objects)
         Object::DestroyImmediate(object);
 }
+
+namespace
+{
+// What a reference followed on the loading thread answered while its file
+// was read: written there, read after the thread has ended.
+struct FollowedReference
+{
+    int32_t instanceID;
+    Object* found;
+    bool registered;
+};
+std::vector<FollowedReference> g_Followed;
+
+void FollowReferenceOnLoadingThread(AwakeProbe& probe)
+{
+    if (probe.m_Ref.instanceID == 0)
+        return;
+    Object* found = InstanceIDToObject(probe.m_Ref.instanceID);
+    g_Followed.push_back({probe.m_Ref.instanceID, found, Object::FindObjectByInstanceIDLocked(probe.m_Ref.instanceID) != nullptr});
+}
+}
+
+TEST_F(PersistentManagerTest, ReferencesFollowedOnTheLoadingThreadLeaveIntegrationToTheMainThread)
+{
+    // Local 2 names an object read before it, local 3 one read after it.
+    std::vector<Object*> owned;
+    WriteData([&](DataFolderBuilder& builder) {
+        AddProbes(builder, "level1",
+            {{AssetProbe::kClassID, 1, 1}, {AssetProbe::kClassID, 2, 2, 1}, {AssetProbe::kClassID, 3, 3, 4}, {AssetProbe::kClassID, 4, 4}},
+            owned);
+    });
+    for (Object* object : owned)
+        Object::DestroyImmediate(object);
+    int32_t id[5] = {0};
+    for (int32_t local = 1; local <= 4; ++local)
+        id[local] = m_Manager->GetInstanceIDFromPathAndFileID("level1", local);
+
+    g_Followed.clear();
+    LogCapture log;
+    SetLoadingThreadAwakeHook(&FollowReferenceOnLoadingThread);
+    {
+        LoadingThread loader([&] {
+            LoadProgress progress;
+            m_Manager->LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, false, progress);
+        });
+    }
+    SetLoadingThreadAwakeHook(nullptr);
+
+    // Both answers are the thread-loaded objects, neither live yet nor awake.
+    ASSERT_EQ(g_Followed.size(), 2u);
+    for (const FollowedReference& followed : g_Followed)
+    {
+        ASSERT_NE(followed.found, nullptr) << followed.instanceID;
+        EXPECT_EQ(followed.found->GetInstanceID(), followed.instanceID);
+        EXPECT_FALSE(followed.registered) << followed.instanceID;
+    }
+    EXPECT_EQ(g_Followed[0].instanceID, id[1]);
+    EXPECT_EQ(g_Followed[1].instanceID, id[4]);
+    EXPECT_TRUE(AwakeLog().empty());
+    for (int local = 1; local <= 4; ++local)
+        EXPECT_EQ(Object::FindObjectByInstanceID(id[local]), nullptr) << local;
+
+    // The main thread integrates each of them once, the followed ones too.
+    m_Manager->IntegrateAllThreadedObjects();
+    EXPECT_EQ(AwakeLog(), (std::vector<int>{id[1], id[2], id[3], id[4]}));
+    EXPECT_EQ(FindProbe(id[1]), g_Followed[0].found);
+    EXPECT_EQ(FindProbe(id[4]), g_Followed[1].found);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}

@@ -1,9 +1,11 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
 // the physics tour's pushed bodies, -levelTour a second scene and the script
-// that keeps its object across the load, -clickTour a box whose script
+// that keeps its object across the load, -sceneSwitchByName and
+// -sceneSwitchByIndex two more scenes with a main camera each and a script
+// that goes from scene to scene by name or build index, -clickTour a box whose script
 // prints the mouse messages it receives, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
@@ -44,7 +46,8 @@ int main(int argc, char** argv)
     }
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
-    // physics tour's pushed bodies; -levelTour, the level tour; -socialTour, the social tour;
+    // physics tour's pushed bodies; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
+    // the scene switch; -socialTour, the social tour;
     // -clickTour, the click tour; -renderShowcase, the render showcase as
     // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
     for (;;)
@@ -59,6 +62,10 @@ int main(int argc, char** argv)
             options.physicsTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-levelTour") == 0)
             options.levelTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-sceneSwitchByName") == 0)
+            options.sceneSwitch = 1;
+        else if (argc >= 3 && std::strcmp(argv[1], "-sceneSwitchByIndex") == 0)
+            options.sceneSwitch = 2;
         else if (argc >= 3 && std::strcmp(argv[1], "-socialTour") == 0)
             options.socialTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
@@ -89,7 +96,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
