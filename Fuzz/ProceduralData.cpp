@@ -39,6 +39,13 @@ void Link(ProceduralKit::TestKit& kit, const uint8_t* data, size_t size)
 {
     std::vector<ProceduralKit::TestKit::Graph> graphs;
     const bool valid = ProceduralKit::TestKit::ReadPackage(data, size, graphs);
+    // The test kit's linker looks UIDs up one by one: large packages are
+    // only read, so that every input stays quick.
+    size_t entries = 0;
+    for (const auto& graph : graphs)
+        entries += graph.inputs.size() + graph.outputs.size();
+    if (entries > 256)
+        return;
     ProceduralKit::LinkerContext* context = nullptr;
     ProceduralKit::LinkerHandle* handle = nullptr;
     kit.CreateLinkerContext(&context);

@@ -502,7 +502,8 @@ int TestKit::Start(Handle* handle)
         const uint64_t needed = pixelCount * 4;
         // The budget grows through the user's overflow callback; a budget of
         // 0 is no limit. The callback gets a bounded number of chances.
-        for (int tries = 0; handle->budget != 0 && handle->budget < needed && tries < 8; ++tries)
+        const uint64_t asked = std::max(needed, m_WorkingMemory.load());
+        for (int tries = 0; handle->budget != 0 && handle->budget < asked && tries < 8; ++tries)
         {
             m_Overflows.fetch_add(1);
             if (cb.memoryOverflow != nullptr)

@@ -63,6 +63,10 @@ public:
     int GetValuePushCount() const { return m_ValuePushes.load(); }
     // Engine handles alive now.
     int GetLiveHandleCount() const { return m_LiveHandles.load(); }
+    // The memory an output's computation asks of the budget when it needs
+    // more than its pixels (a heavy graph); 0, the start, asks for the
+    // pixels only. Only the budget check sees it.
+    void SetWorkingMemory(uint64_t bytes) { m_WorkingMemory.store(bytes); }
 
     Context* CreateContext(void* userData) override;
     void ReleaseContext(Context* context) override;
@@ -96,6 +100,7 @@ private:
     std::atomic<int> m_ComputedOutputs{0};
     std::atomic<int> m_ImageRequests{0};
     std::atomic<int> m_Overflows{0};
+    std::atomic<uint64_t> m_WorkingMemory{0};
     std::atomic<int> m_Hints{0};
     std::atomic<int> m_ValuePushes{0};
     std::atomic<int> m_LiveHandles{0};

@@ -23,6 +23,14 @@ struct EngineServices
     // objects are integrated.
     void (*uploadQueuedTextures)() = nullptr;
 
+    // Procedural materials: a level load starts a batch of its own on the
+    // loading thread and, once its objects are read, waits there until the
+    // materials made during it are generated; the loading update integrates
+    // their outputs on the main thread meanwhile (force: flush the queue).
+    void (*beginProceduralLoadBatch)() = nullptr;
+    void (*waitForProceduralLoadBatch)() = nullptr;
+    void (*updateProceduralLoadBatch)(bool force) = nullptr;
+
     // Temporary render textures.
     void (*createTempRenderTexturePool)() = nullptr;
     void (*destroyTempRenderTexturePool)() = nullptr;

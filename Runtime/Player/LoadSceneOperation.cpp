@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelIntegration.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -220,6 +221,9 @@ PreloadLevelOperation::~PreloadLevelOperation() = default;
 
 void PreloadLevelOperation::Perform()
 {
+    const EngineServices& services = GetEngineServices();
+    if (services.beginProceduralLoadBatch != nullptr)
+        services.beginProceduralLoadBatch();
     PersistentManager* persistent = GetPersistentManager();
     if (persistent == nullptr)
     {
@@ -266,6 +270,8 @@ void PreloadLevelOperation::Perform()
     if (levelPath.empty())
     {
         persistent->AllowIntegrationAndWait();
+        if (services.waitForProceduralLoadBatch != nullptr)
+            services.waitForProceduralLoadBatch();
         SetProgress(1.0f);
         SetDone();
         return;
@@ -284,6 +290,8 @@ void PreloadLevelOperation::Perform()
         persistent->LoadFileCompletelyThreaded(levelPath, sceneObjects.data(), ids.data(), int(sceneObjects.size()), true, record);
     persistent->MoveThreadedObjectsToAwakeQueue(awakeQueue);
     persistent->Unlock();
+    if (services.waitForProceduralLoadBatch != nullptr)
+        services.waitForProceduralLoadBatch();
     SetProgress(kLoadingShareOfProgress);
 }
 

@@ -86,6 +86,8 @@ void PreloadManager::UpdatePreloadingSingleStep(bool force)
 
     if (GetEngineServices().uploadQueuedTextures != nullptr)
         GetEngineServices().uploadQueuedTextures();
+    if (GetEngineServices().updateProceduralLoadBatch != nullptr)
+        GetEngineServices().updateProceduralLoadBatch(force);
     if (PersistentManager* persistent = GetPersistentManager())
         persistent->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0f);
 

@@ -254,13 +254,16 @@ void ProceduralTexture::TransferFields(TransferFunction& transfer)
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
     {
-        // Baked bytes that do not match their description are not shown.
-        const uint64_t expected = m_BakedParameters.width > 0 && m_BakedParameters.height > 0 && m_BakedParameters.mipLevels > 0
-                                      ? CalculateMipLevelsSize(m_BakedParameters.width, m_BakedParameters.height,
-                                                               m_BakedParameters.textureFormat, m_BakedParameters.mipLevels)
-                                      : kImageSizeOverflow;
-        if (transfer.GetCachedReader().IsOutOfBounds() || (m_BakedParameters.width != 0 && expected != m_BakedData.size()) ||
-            m_BakedParameters.width < 0 || m_BakedParameters.height > 65535 || m_BakedParameters.width > 65535)
+        // Baked bytes that do not match their description are not shown. A
+        // description is sized only when its sides and its mip levels (at
+        // most the full chain) are in range.
+        const TextureParameters& baked = m_BakedParameters;
+        const bool sidesInRange = baked.width > 0 && baked.height > 0 && baked.width <= 65535 && baked.height <= 65535;
+        const bool describable = sidesInRange && baked.mipLevels > 0 && baked.mipLevels <= CalculateMipMapCount3(baked.width, baked.height, 1);
+        const uint64_t expected = describable ? CalculateMipLevelsSize(baked.width, baked.height, baked.textureFormat, baked.mipLevels)
+                                              : kImageSizeOverflow;
+        if (transfer.GetCachedReader().IsOutOfBounds() || (baked.width != 0 && expected != m_BakedData.size()) || baked.width < 0 ||
+            baked.height > 65535 || baked.width > 65535)
         {
             m_BakedData.clear();
             m_BakedParameters = TextureParameters();

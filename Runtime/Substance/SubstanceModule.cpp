@@ -1,4 +1,5 @@
 #include "Runtime/Substance/SubstanceModule.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
@@ -12,6 +13,27 @@ void UpdateSystem()
 {
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->Update(false);
+}
+
+void BeginLoadBatch()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->BeginLoadBatch();
+}
+
+void WaitForLoadBatch()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForCompletion(nullptr);
+}
+
+// The loading update integrates finished outputs while the batch of the
+// load in progress is not generated yet.
+void UpdateLoadBatch(bool force)
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    if (system != nullptr && !system->IsBatchGenerated())
+        system->Update(force);
 }
 
 Material* CloneProcedural(Material& source)
@@ -40,6 +62,10 @@ void InstallSubstanceHooks()
     TextureReloadHooks hooks = GetTextureReloadHooks();
     hooks.reloadProceduralMaterials = &ProceduralMaterial::ReloadAll;
     SetTextureReloadHooks(hooks);
+    EngineServices& services = GetEngineServices();
+    services.beginProceduralLoadBatch = &BeginLoadBatch;
+    services.waitForProceduralLoadBatch = &WaitForLoadBatch;
+    services.updateProceduralLoadBatch = &UpdateLoadBatch;
 }
 
 void InstallSubstanceModule()

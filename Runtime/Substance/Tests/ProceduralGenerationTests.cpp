@@ -351,3 +351,45 @@ TEST(ProceduralGeneration, ReloadingAfterADeviceResetRegeneratesOrReuploads)
     EXPECT_EQ(scope.device->LastUploadOf(loaded.diffuse->GetTextureID())->options, 1u);
     EXPECT_EQ(scope.device->LastUploadOf(loaded.diffuse->GetTextureID())->data, Flat(16, 128, 64, 255, 255));
 }
+
+// The material being generated starts at 64 MiB; each overflow the kit
+// reports raises it to 128 MiB, 256 MiB and then no limit, where it stays:
+// a later computation at that level asks for nothing more.
+TEST(ProceduralGeneration, MemoryOverflowsRaiseTheBudgetOfTheMaterialBeingGeneratedUpToNoLimit)
+{
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const struct
+    {
+        uint64_t workingMemory;
+        int level;
+        int overflows;
+    } cases[] = {
+        {0, 0, 0},
+        {64 * kMiB, 0, 0},
+        {100 * kMiB, 1, 1},
+        {200 * kMiB, 2, 2},
+        {300 * kMiB, 3, 3},
+        {3000 * kMiB, 3, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.workingMemory / kMiB);
+        SubstanceScope scope("overflow", true, false);
+        scope.kit->SetWorkingMemory(c.workingMemory);
+        Loaded loaded = BuildAndLoad(scope, MaterialData(1));
+        ASSERT_NE(loaded.material, nullptr);
+        scope.system->WaitForCompletion(nullptr);
+        EXPECT_EQ(loaded.material->GetBudgetLevel(), c.level);
+        EXPECT_EQ(scope.kit->GetOverflowCount(), c.overflows);
+        EXPECT_EQ(loaded.diffuse->GetUploadState(), ProceduralTexture::kUploadGenerated);
+
+        loaded.material->QueueInputValue("Tint", 1, 0, 0, 1);
+        loaded.material->RebuildTextures();
+        scope.system->WaitForCompletion(nullptr);
+        const Upload* again = scope.device->LastUploadOf(loaded.diffuse->GetTextureID());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->data, Flat(16, 255, 0, 0, 255));
+        EXPECT_EQ(loaded.material->GetBudgetLevel(), c.level) << "the level is kept between computations";
+        EXPECT_EQ(scope.kit->GetOverflowCount(), c.overflows);
+    }
+}

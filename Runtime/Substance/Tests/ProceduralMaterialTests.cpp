@@ -2,6 +2,7 @@
 // stored, the time input, cloning, reference resolution and the serialized
 // form with its fix-ups and its refusal of bad bytes.
 #include <cfloat>
+#include <climits>
 #include <cstring>
 #include "Runtime/Image/Image.h"
 #include "Runtime/Substance/Tests/SubstanceTestSupport.h"
@@ -215,7 +216,9 @@ TEST(ProceduralMaterial, UnresolvableReferencesMeanTheMaterialCannotBeGenerated)
         m->ResolveReferences(false);
         EXPECT_EQ((m->GetSubstanceFlags() & kSubstanceCannotGenerate) != 0, c.cannot) << c.behavior << c.textures << c.package;
         if (t != nullptr && !c.cannot)
+        {
             EXPECT_EQ(t->GetSubstanceMaterial(), m);
+        }
         Object::DestroyImmediate(m);
         if (t != nullptr)
             Object::DestroyImmediate(t);
@@ -333,6 +336,9 @@ TEST(ProceduralTextureFile, FormatsOutsideTheRangeReadAsZeroAndBadBakedBytesAreD
         {"a negative height", {2, -2, 1, kTexFormatRGBA32}, 16, false},
         {"no levels", {2, 2, 0, kTexFormatRGBA32}, 16, false},
         {"huge", {65536, 65536, 1, kTexFormatRGBA32}, 16, false},
+        {"its full mip chain", {2, 2, 2, kTexFormatRGBA32}, 20, true},
+        {"levels past its chain", {2, 2, 3, kTexFormatRGBA32}, 24, false},
+        {"billions of levels", {2, 2, INT32_MAX, kTexFormatRGBA32}, 16, false},
     };
     for (const Case& c : cases)
     {
