@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/Kinetra/ClipConstantTransfer.h"
 #include "Runtime/Animation/Kinetra/ClipConstantValidation.h"
@@ -55,7 +56,10 @@ void TrimToSize(Vector& list)
 std::string ClipName(const AnimationClip& clip) { return std::string("'") + clip.GetName() + "'"; }
 } // namespace
 
-void SetAnimationClipChangedCallback(AnimationClipChangedCallback callback) { g_ClipChanged = callback; }
+AnimationClipChangedCallback SetAnimationClipChangedCallback(AnimationClipChangedCallback callback)
+{
+    return std::exchange(g_ClipChanged, callback);
+}
 void SetAnimationEventFunction(AnimationEventFunction function) { g_FireEvent = function; }
 bool DispatchAnimationEvent(AnimationEvent& event, Component& target) { return g_FireEvent != nullptr && g_FireEvent(event, target); }
 

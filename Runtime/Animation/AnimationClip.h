@@ -121,8 +121,10 @@ private:
 
 // Legacy playback keeps its states in sync with their clips through this
 // one slot: called with the clip when it loads, with null when it goes.
+// Setting it returns the callback it replaces, so a temporary one can be
+// put back.
 using AnimationClipChangedCallback = void (*)(AnimationClip* clip, AnimationStateList& states);
-void SetAnimationClipChangedCallback(AnimationClipChangedCallback callback);
+AnimationClipChangedCallback SetAnimationClipChangedCallback(AnimationClipChangedCallback callback);
 
 // Dispatches one event to the scripts of the target's game object; false
 // when that game object is inactive. Installed by the scripting side; until

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Kinetra/AvatarSteps.h"
+#include <utility>
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/HumanIK.h"
 
@@ -25,6 +26,42 @@ template<class T>
 bool Bound(int32_t index, uint32_t count, const OffsetPtr<T>& values)
 {
     return index >= 0 && uint32_t(index) < count && !values.IsNull();
+}
+
+xform BoundTransform(const SkeletonPose& defaultPose, const ValueArray& values, const SkeletonNodeBinding& b, uint32_t n)
+{
+    xform x = defaultPose.m_X[n];
+    if (Bound(b.m_Position, values.m_PositionCount, values.m_PositionValues))
+        x.t = values.m_PositionValues[uint32_t(b.m_Position)];
+    if (Bound(b.m_Rotation, values.m_QuaternionCount, values.m_QuaternionValues))
+        x.q = values.m_QuaternionValues[uint32_t(b.m_Rotation)];
+    if (Bound(b.m_Scale, values.m_ScaleCount, values.m_ScaleValues))
+        x.s = values.m_ScaleValues[uint32_t(b.m_Scale)];
+    return x;
+}
+
+void WriteBoundTransform(const xform& x, const SkeletonNodeBinding& b, ValueArray& values)
+{
+    if (Bound(b.m_Position, values.m_PositionCount, values.m_PositionValues))
+        values.m_PositionValues[uint32_t(b.m_Position)] = x.t;
+    if (Bound(b.m_Rotation, values.m_QuaternionCount, values.m_QuaternionValues))
+        values.m_QuaternionValues[uint32_t(b.m_Rotation)] = x.q;
+    if (Bound(b.m_Scale, values.m_ScaleCount, values.m_ScaleValues))
+        values.m_ScaleValues[uint32_t(b.m_Scale)] = x.s;
+}
+
+// The node's chain: the node, its parent, ... up to the skeleton root.
+template<class Function>
+void ForChain(const Skeleton& skeleton, int32_t node, Function&& function)
+{
+    // A parent after its child (an unchecked skeleton) ends the chain
+    // rather than loop.
+    for (int32_t n = node; n >= 0;)
+    {
+        function(uint32_t(n));
+        const int32_t parent = skeleton.m_Node[uint32_t(n)].m_ParentId;
+        n = parent < n ? parent : -1;
+    }
 }
 } // namespace
 
@@ -167,29 +204,37 @@ void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultP
     {
         if (mask != nullptr && mask[n] != -1)
             continue;
-        const SkeletonNodeBinding& b = bindings[n];
-        xform x = defaultPose.m_X[n];
-        if (Bound(b.m_Position, values.m_PositionCount, values.m_PositionValues))
-            x.t = values.m_PositionValues[uint32_t(b.m_Position)];
-        if (Bound(b.m_Rotation, values.m_QuaternionCount, values.m_QuaternionValues))
-            x.q = values.m_QuaternionValues[uint32_t(b.m_Rotation)];
-        if (Bound(b.m_Scale, values.m_ScaleCount, values.m_ScaleValues))
-            x.s = values.m_ScaleValues[uint32_t(b.m_Scale)];
-        pose.m_X[n] = x;
+        pose.m_X[n] = BoundTransform(defaultPose, values, bindings[n], n);
     }
 }
 
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonNodeBinding* bindings, ValueArray& values)
 {
     for (uint32_t n = 0; n < skeleton.m_Count && n < pose.m_Count; ++n)
+        WriteBoundTransform(pose.m_X[n], bindings[n], values);
+}
+
+void WriteRootMotionToValues(const Skeleton& skeleton, const SkeletonPose& defaultPose, const SkeletonNodeBinding* bindings, int32_t node,
+    const MotionOutput& motion, ValueArray& startValues, ValueArray& stopValues, ValueArray& values, SkeletonPose& local, SkeletonPose& global)
+{
+    if (node < 0 || uint32_t(node) >= skeleton.m_Count || uint32_t(node) >= defaultPose.m_Count || uint32_t(node) >= local.m_Count ||
+        uint32_t(node) >= global.m_Count)
+        return;
+    // The chain runs to lower indices only, so it lies inside every pose;
+    // one that does not reach a root (an unchecked skeleton) is left alone.
+    int32_t top = node;
+    ForChain(skeleton, node, [&](uint32_t n) { top = int32_t(n); });
+    if (skeleton.m_Node[uint32_t(top)].m_ParentId >= 0)
+        return;
+    const std::pair<const xform*, ValueArray*> passes[] = {
+        {&motion.m_MotionStartX, &startValues}, {&motion.m_MotionStopX, &stopValues}, {&motion.m_MotionX, &values}};
+    for (const auto& [motionX, target] : passes)
     {
-        const SkeletonNodeBinding& b = bindings[n];
-        if (Bound(b.m_Position, values.m_PositionCount, values.m_PositionValues))
-            values.m_PositionValues[uint32_t(b.m_Position)] = pose.m_X[n].t;
-        if (Bound(b.m_Rotation, values.m_QuaternionCount, values.m_QuaternionValues))
-            values.m_QuaternionValues[uint32_t(b.m_Rotation)] = pose.m_X[n].q;
-        if (Bound(b.m_Scale, values.m_ScaleCount, values.m_ScaleValues))
-            values.m_ScaleValues[uint32_t(b.m_Scale)] = pose.m_X[n].s;
+        ForChain(skeleton, node, [&](uint32_t n) { local.m_X[n] = BoundTransform(defaultPose, *target, bindings[n], n); });
+        ComputeGlobalNode(skeleton, local, global, node, top);
+        global.m_X[uint32_t(node)] = *motionX;
+        ComputeLocalChain(skeleton, global, local, node, top);
+        ForChain(skeleton, node, [&](uint32_t n) { WriteBoundTransform(local.m_X[n], bindings[n], *target); });
     }
 }
 } // namespace kinetra

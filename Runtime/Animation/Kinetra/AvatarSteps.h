@@ -73,4 +73,13 @@ struct SkeletonNodeBinding
 void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
     const SkeletonNodeBinding* bindings, SkeletonPose& pose, const int32_t* mask, uint32_t first);
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const SkeletonNodeBinding* bindings, ValueArray& values);
+// A generic avatar's root motion into its values: the motion's start, stop
+// and sampled transforms become the global transform of the root-motion
+// node `node` in the start, stop and sampled values. The chain from the
+// node up to the skeleton root is rebuilt from the bound values (the
+// default pose where unbound) and written back into its bound entries.
+// `local` and `global` are scratch poses of the skeleton. Nothing happens
+// for a node outside the skeleton or scratch poses too small for it.
+void WriteRootMotionToValues(const Skeleton& skeleton, const SkeletonPose& defaultPose, const SkeletonNodeBinding* bindings, int32_t node,
+    const MotionOutput& motion, ValueArray& startValues, ValueArray& stopValues, ValueArray& values, SkeletonPose& local, SkeletonPose& global);
 } // namespace kinetra

@@ -208,11 +208,14 @@ TEST(AnimationClip, LegacyStatesAreToldAndUnlinked)
     ListNode<AnimationState> first(nullptr), second(nullptr);
     clip->GetLegacyStates().push_back(first);
     clip->GetLegacyStates().push_back(second);
-    SetAnimationClipChangedCallback(&RecordChange);
+    // The legacy playback's own callback goes back afterwards: states of
+    // later tests rely on it to drop clips that go.
+    const AnimationClipChangedCallback saved = SetAnimationClipChangedCallback(&RecordChange);
+    EXPECT_NE(saved, nullptr);
     g_ChangedCalls.clear();
     clip->AwakeFromLoad(kDidLoadFromDisk);
     Object::DestroyImmediate(clip);
-    SetAnimationClipChangedCallback(nullptr);
+    EXPECT_EQ(SetAnimationClipChangedCallback(saved), &RecordChange);
     EXPECT_EQ(g_ChangedCalls, (std::vector<AnimationClip*>{clip, nullptr}));
     EXPECT_FALSE(first.IsInList());
     EXPECT_FALSE(second.IsInList());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include "Runtime/Animation/Kinetra/AvatarSteps.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/HumanIK.h"
@@ -189,4 +191,84 @@ TEST(AvatarSteps, ValuesAndSkeletonPosesExchangeBoundEntries)
     SkeletonPoseToValues(skeleton, *pose, bindings.data(), values);
     ExpectNear(positions[0], float4(1, 2, 3, 0));
     EXPECT_EQ(rotations[0], pose->m_X[3].q);
+}
+
+// A generic avatar's root motion lands on its root-motion node: for each of
+// the start, stop and sampled values the chain rebuilt from the written
+// values puts the node where the motion says, unbound entries keep the
+// default pose and nodes off the chain are not written.
+TEST(AvatarSteps, RootMotionIsWrittenAsTheNodesGlobalTransform)
+{
+    memory::ChainedAllocator allocator;
+    // 0 root, 1 body under it, 2 the root-motion node under the body, 3 a
+    // sibling of the body.
+    Skeleton* skeleton = CreateSkeleton(4, 0, allocator);
+    skeleton->m_Node[1].m_ParentId = 0;
+    skeleton->m_Node[2].m_ParentId = 1;
+    skeleton->m_Node[3].m_ParentId = 0;
+    SkeletonPose* defaults = CreateSkeletonPose(*skeleton, allocator);
+    defaults->m_X[0].t = float4(0, 1, 0, 0);
+    defaults->m_X[1].t = float4(2, 0, 0, 0);
+    defaults->m_X[1].q = AxisAngle(0, 1, 0, 1.5707963f);
+    defaults->m_X[1].s = float4(2, 2, 2, 1);
+    defaults->m_X[2].t = float4(0, 0, 1, 0);
+    SkeletonPose* local = CreateSkeletonPose(*skeleton, allocator);
+    SkeletonPose* global = CreateSkeletonPose(*skeleton, allocator);
+
+    // Node 2 has its position and rotation bound, node 1 only its rotation
+    // (scale and position from the default pose), node 3 its position.
+    std::vector<SkeletonNodeBinding> bindings(skeleton->m_Count);
+    bindings[1].m_Rotation = 0;
+    bindings[2].m_Position = 0;
+    bindings[2].m_Rotation = 1;
+    bindings[3].m_Position = 1;
+    struct Values
+    {
+        float4 positions[2] = {float4(0, 0, 0, 0), float4(7, 7, 7, 0)};
+        float4 rotations[2] = {AxisAngle(1, 0, 0, 0.3f), QuatIdentity()};
+        ValueArray array;
+        Values()
+        {
+            array.m_PositionCount = 2;
+            array.m_PositionValues.Set(positions);
+            array.m_QuaternionCount = 2;
+            array.m_QuaternionValues.Set(rotations);
+        }
+    };
+    Values start, stop, sampled;
+    MotionOutput motion;
+    motion.m_MotionStartX.t = float4(1, 0, 0, 0);
+    motion.m_MotionStopX.t = float4(0, 0, 5, 0);
+    motion.m_MotionStopX.q = AxisAngle(0, 1, 0, 0.5f);
+    motion.m_MotionX.t = float4(-1, 2, 3, 0);
+    motion.m_MotionX.q = AxisAngle(0, 0, 1, -0.8f);
+    WriteRootMotionToValues(*skeleton, *defaults, bindings.data(), 2, motion, start.array, stop.array, sampled.array, *local, *global);
+
+    const std::pair<const Values*, const xform*> cases[] = {
+        {&start, &motion.m_MotionStartX}, {&stop, &motion.m_MotionStopX}, {&sampled, &motion.m_MotionX}};
+    for (const auto& [values, expected] : cases)
+    {
+        xform body = defaults->m_X[1];
+        body.q = values->rotations[0];
+        xform node = defaults->m_X[2];
+        node.t = values->positions[0];
+        node.q = values->rotations[1];
+        const xform result = GlobalFromLocal(GlobalFromLocal(defaults->m_X[0], body), node);
+        ExpectNear(result.t, expected->t, 1e-4f);
+        ExpectNear(result.q, expected->q, 1e-4f);
+        EXPECT_NEAR(std::fabs(result.q.w), std::fabs(expected->q.w), 1e-4f);
+        // The body's rotation is the value it was read from; the sibling's
+        // position is untouched.
+        ExpectNear(values->rotations[0], AxisAngle(1, 0, 0, 0.3f), 1e-5f);
+        ExpectNear(values->positions[1], float4(7, 7, 7, 0));
+    }
+
+    // A node outside the skeleton writes nothing.
+    Values untouched;
+    WriteRootMotionToValues(*skeleton, *defaults, bindings.data(), 4, motion, untouched.array, untouched.array, untouched.array, *local, *global);
+    ExpectNear(untouched.positions[0], float4(0, 0, 0, 0));
+    DestroySkeletonPose(global, allocator);
+    DestroySkeletonPose(local, allocator);
+    DestroySkeletonPose(defaults, allocator);
+    DestroySkeleton(skeleton, allocator);
 }
