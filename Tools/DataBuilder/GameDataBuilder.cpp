@@ -28,6 +28,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
@@ -132,6 +133,7 @@ struct GameBuild
     std::map<std::string, Sprite*> sprites;
     std::map<std::string, AudioClip*> clips;
     std::map<std::string, MonoScript*> scripts;
+    std::map<std::string, AnimatorController*> controllers;
 
     // A file's components use script assets of their own file: a file that
     // referred to "mainData" would make the player read that file again.
@@ -504,6 +506,8 @@ void AddGameDataObjects(DataFolderBuilder& builder)
     AddSounds(game);
     if (game.manager != nullptr)
         AddDefaultGlyphwellFontData(builder, *game.manager);
+    // The controllers go with the prefabs that play them.
+    game.controllers = AddGameControllers(builder, kResourceAssetsFileName);
     AddScenes(game);
     AddPrefabs(game);
     AddRemainingDataGlobalManagers(builder);
