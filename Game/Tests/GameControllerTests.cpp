@@ -102,22 +102,32 @@ TEST(GameControllers, EveryStatePlaysItsClipWithTheCallsTheScriptsWaitFor)
     EXPECT_NEAR(defeat.events[1].first, 1.6f, 1e-4f);
 }
 
-// The effect's clip calls reach its animator script by name.
-TEST(GameControllers, EffectCallsAreMethodsOfTheEffectScripts)
+// The clip calls reach the scripts on the animator's object by name.
+TEST(GameControllers, ClipCallsAreMethodsOfTheScriptsTheyReach)
 {
     ScriptImage* image = RegisterGameAssembly();
     ASSERT_NE(image, nullptr);
-    for (const char* className : {"spriteAnimatorBehavior", "spriteEffectBehavior"})
+    const std::pair<const char*, const char*> receivers[] = {
+        {"spriteEffect", "spriteAnimatorBehavior"},
+        {"spriteEffect", "spriteEffectBehavior"},
+        {"DemonBoss", "bossDeathBehavior"},
+    };
+    for (const auto& [controller, className] : receivers)
     {
         ScriptClass* klass = ScriptClassFromName(image, "", className);
         ASSERT_NE(klass, nullptr) << className;
+        int calls = 0;
         for (const GameData::ControllerSpec& spec : GameData::GameControllerSpecs())
         {
-            if (std::string(spec.name) != "spriteEffect")
+            if (std::string(spec.name) != controller)
                 continue;
             for (const GameData::ControllerStateSpec& state : spec.states)
                 for (const GameData::ClipEventSpec& event : state.events)
+                {
+                    ++calls;
                     EXPECT_NE(ScriptClassFindMethod(klass, event.method, 0, 0), nullptr) << className << "." << event.method;
+                }
         }
+        EXPECT_GT(calls, 0) << controller;
     }
 }
