@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include "Game/GameAssembly.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
@@ -31,6 +33,7 @@
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -122,6 +125,42 @@ FieldWriter ScreenFlashFields(bool isBlackScreen)
 }
 
 FieldWriter EmptyFields() { return FieldWriter(); }
+
+// A battle figure's links: its cast point and animator, and for a boss the
+// death charge's holder and three particle systems. Enemies wear no dress,
+// so the dressing renderers and sprites stay null.
+struct FigureLinks
+{
+    const Object* castPoint = nullptr;
+    const Object* holder = nullptr;
+    const Object* charges[3] = {};
+    const Object* animator = nullptr;
+};
+
+FieldWriter CharacterFields(const DataFolderBuilder& builder, const FigureLinks& links)
+{
+    FieldWriter w;
+    w.Reference("castPoint", builder, links.castPoint);
+    for (const char* dress : {"hood", "upperBody", "lowerBody", "staff", "mageHood", "defenderHood", "chargerHood", "medicHood",
+             "attackerHood", "nullHood", "mageUpper", "defenderUpper", "chargerUpper", "medicUpper", "attackerUpper", "nullUpper",
+             "mageLower", "defenderLower", "chargerLower", "medicLower", "attackerLower", "nullLower", "mageStaff", "casterStaff",
+             "brawlerStaff", "deflectingStaff", "rollerStaff"})
+        w.Reference(dress, builder, nullptr);
+    w.Reference("bossChargeDeathChargeHolder", builder, links.holder)
+        .Reference("bossChargeDeathChargeUp1", builder, links.charges[0])
+        .Reference("bossChargeDeathChargeUp2", builder, links.charges[1])
+        .Reference("bossChargeDeathChargeUp3", builder, links.charges[2])
+        .Reference("mapCounterpart", builder, nullptr)
+        .Reference("myAnimator", builder, links.animator);
+    return w;
+}
+
+FieldWriter BossDeathFields(const DataFolderBuilder& builder, const Object* boss)
+{
+    FieldWriter w;
+    w.Reference("theBossScript", builder, boss);
+    return w;
+}
 
 struct GameBuild
 {
@@ -458,6 +497,8 @@ void AddScenes(GameBuild& game)
     }
 }
 
+void AddEnemyPrefabs(GameBuild& game);
+
 // The resources prefabs the existing classes carry.
 void AddPrefabs(GameBuild& game)
 {
@@ -485,6 +526,84 @@ void AddPrefabs(GameBuild& game)
             game.AddScript(file, go, "screenFlashScript", ScreenFlashFields(flash.black));
             AddResourceAsset(*game.resources, flash.name, go);
         }
+    AddEnemyPrefabs(game);
+}
+
+// The sixteen enemies: a figure of stacked shapes in the type's colour on
+// the battle controller ("DemonBoss" on its own, whose defeat drives the
+// boss death), a cast point, and for bosses the death charge.
+void AddEnemyPrefabs(GameBuild& game)
+{
+    const std::string file = kResourceAssetsFileName;
+    struct EnemyType
+    {
+        const char* name;
+        ColorRGBAf color;
+    };
+    const EnemyType types[] = {
+        {"Skeleton", ColorRGBAf(0.9f, 0.88f, 0.8f, 1)},
+        {"Ghost", ColorRGBAf(0.7f, 0.85f, 1.0f, 1)},
+        {"Goo", ColorRGBAf(0.35f, 0.8f, 0.3f, 1)},
+        {"Ogre", ColorRGBAf(0.55f, 0.45f, 0.3f, 1)},
+        {"Mummy", ColorRGBAf(0.85f, 0.8f, 0.6f, 1)},
+        {"Ghoul", ColorRGBAf(0.45f, 0.5f, 0.45f, 1)},
+        {"Armor", ColorRGBAf(0.6f, 0.62f, 0.7f, 1)},
+        {"Demon", ColorRGBAf(0.8f, 0.15f, 0.15f, 1)},
+    };
+    for (const EnemyType& type : types)
+        for (bool boss : {false, true})
+        {
+            const std::string name = std::string(type.name) + (boss ? "Boss" : "");
+            // The white square is 0.08 units: the legs, the body and the
+            // head stack to about 0.15 units before the battle's scaling.
+            SpriteRenderer* body = game.AddSprite(file, name.c_str(), "whiteSquare", Vector3f(0, 0, 0), Vector3f(1.2f, 1.0f, 1), type.color);
+            if (body == nullptr)
+                continue;
+            GameObject& go = body->GetGameObject();
+            Transform* root = go.QueryComponentOfType<Transform>();
+            const ColorRGBAf darker(type.color.r * 0.6f, type.color.g * 0.6f, type.color.b * 0.6f, 1);
+            game.AddSprite(file, "legs", "whiteSquare", Vector3f(0, -0.06f, 0), Vector3f(1.0f, 0.6f, 1), darker, root);
+            game.AddSprite(file, "head", "whiteSquare", Vector3f(0, 0.065f, 0), Vector3f(0.7f, 0.7f, 1), type.color, root);
+            if (boss)
+                game.AddSprite(file, "crown", "whiteSquare", Vector3f(0, 0.1f, 0), Vector3f(0.8f, 0.2f, 1), ColorRGBAf(1, 0.8f, 0.2f, 1), root);
+            FigureLinks links;
+            if (Transform* cast = AddSceneGameObject(game.builder, file, "castPoint", root))
+            {
+                cast->SetLocalPosition(Vector3f(-0.06f, 0.02f, 0));
+                links.castPoint = cast->GetGameObjectPtr();
+            }
+            if (boss)
+            {
+                Transform* holder = AddSceneGameObject(game.builder, file, "bossChargeDeathChargeHolder", root);
+                if (holder != nullptr)
+                {
+                    links.holder = holder->GetGameObjectPtr();
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        ParticleSystem* charge = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), nullptr);
+                        if (charge == nullptr)
+                            continue;
+                        charge->GetGameObject().SetName(("chargeUp" + std::to_string(i + 1)).c_str());
+                        if (Transform* t = charge->GetGameObject().QueryComponentOfType<Transform>())
+                            t->SetParent(holder);
+                        links.charges[i] = charge;
+                    }
+                }
+            }
+            const char* controllerName = name == "DemonBoss" ? "DemonBoss" : "battleCharacter";
+            auto* animator = dynamic_cast<Animator*>(game.builder.CreateObject(file, Animator::kClassID));
+            if (animator != nullptr)
+            {
+                animator->Reset();
+                animator->SetRuntimeAnimatorController(game.controllers[controllerName]);
+                go.AppendComponentNoNotify(*animator);
+                links.animator = animator;
+            }
+            MonoBehaviour* figure = game.AddScript(file, go, "characterBehavior", CharacterFields(game.builder, links));
+            if (name == "DemonBoss")
+                game.AddScript(file, go, "bossDeathBehavior", BossDeathFields(game.builder, figure));
+            AddResourceAsset(*game.resources, name, go);
+        }
 }
 } // namespace
 
@@ -495,6 +614,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
         {"Fading", FadingFields(none, nullptr).Names()},
         {"screenFlashScript", ScreenFlashFields(false).Names()},
         {"selectorBehavior", EmptyFields().Names()},
+        {"characterBehavior", CharacterFields(none, FigureLinks()).Names()},
+        {"bossDeathBehavior", BossDeathFields(none, nullptr).Names()},
     };
 }
 
