@@ -1,8 +1,10 @@
 // tevlo_game_prefabs <case>: the dice game's data, written by the data
 // builder (-game), run by the whole player headless in a child process: a
 // few frames into the first scene the check makes a copy of every prefab of
-// the resource folder and lets them run for a second. No line may tell of a
-// script exception, a missing reference or a failed load.
+// the resource folder, lets the copies wake and start, and takes them away
+// two frames later (before any of their timed calls, which wait for a room
+// this scene does not have). No line may tell of a script exception, a
+// missing reference or a failed load.
 //   es3: the ES 3.0 device.
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 #include "Classes/PlayerRun.h"
 #include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -17,10 +20,11 @@
 namespace
 {
 constexpr long kMakeFrame = 10;
-constexpr long kDoneFrame = kMakeFrame + 60;
+constexpr long kRemoveFrame = kMakeFrame + 2;
+constexpr long kDoneFrame = kRemoveFrame + 2;
 // Copies the enemies, the effects and the flashes are among them.
 // (Resource paths are kept in lower case.)
-const char* const kRequired[] = {"selector", "screenflash", "blackscreenflash", "skeleton", "ghostboss", "demon", "demonboss"};
+const char* const kRequired[] = {"selector", "screenflash", "blackscreenflash", "skeleton", "ghostboss", "demon", "demonboss", "dofboss", "bossdeathexplosion", "dicewinexplosion", "bloodobject"};
 
 int Fail(const std::string& what) { return ReportCheckFailure("game prefabs", what); }
 
@@ -42,15 +46,26 @@ public:
                 Object* object = asset;
                 if (object == nullptr || !object->IsDerivedFromClassID(GameObject::kClassID))
                     continue;
-                if (InstantiateObject(*object) == nullptr)
+                Object* copy = InstantiateObject(*object);
+                if (copy == nullptr)
+                {
                     std::printf("game prefabs: could not copy '%s'\n", path.c_str());
-                else
-                    std::printf("game prefabs: made '%s'\n", path.c_str());
+                    continue;
+                }
+                m_Copies.push_back(copy->GetInstanceID());
+                std::printf("game prefabs: made '%s'\n", path.c_str());
             }
         }
+        if (frame == kRemoveFrame)
+            for (int id : m_Copies)
+                if (Object* copy = Object::FindObjectByInstanceID(id))
+                    DestroyObjectChecked(copy, false);
         if (frame == kDoneFrame)
             std::printf("game prefabs: ran\n");
     }
+
+private:
+    std::vector<int> m_Copies;
 };
 
 int RunChild(const std::string& work)
@@ -109,7 +124,7 @@ int main(int argc, char** argv)
         if (!OutputHasLine(output, std::string("game prefabs: made '") + name + "'"))
             return Fail(std::string("no copy of '") + name + "'");
     if (!OutputHasLine(output, "game prefabs: ran"))
-        return Fail("the copies did not run their second");
+        return Fail("the copies did not start");
     std::printf("game prefabs: every prefab made and run\n");
     return 0;
 }

@@ -155,6 +155,20 @@ FieldWriter CharacterFields(const DataFolderBuilder& builder, const FigureLinks&
     return w;
 }
 
+FieldWriter DieOfFateFields(const DataFolderBuilder& builder)
+{
+    FieldWriter w;
+    w.Reference("theMapScript", builder, nullptr).Float("posX", 0.0f).Float("posY", 0.0f).Bool("spinning", false);
+    return w;
+}
+
+FieldWriter ParticleFields(const char* sortingLayer, int32_t order)
+{
+    FieldWriter w;
+    w.String("theSortingLayerName", sortingLayer).Int("theSortingOrder", order);
+    return w;
+}
+
 FieldWriter BossDeathFields(const DataFolderBuilder& builder, const Object* boss)
 {
     FieldWriter w;
@@ -527,6 +541,37 @@ void AddPrefabs(GameBuild& game)
             AddResourceAsset(*game.resources, flash.name, go);
         }
     AddEnemyPrefabs(game);
+
+    // The die of fate the final boss leaves: a die on its own layer.
+    if (SpriteRenderer* die = game.AddSprite(file, "DoFboss", "whiteSquare", Vector3f(0, 0, 0), Vector3f(2, 2, 1), ColorRGBAf(0.95f, 0.9f, 0.6f, 1)))
+    {
+        die->SetSortingOrder(10);
+        GameObject& go = die->GetGameObject();
+        game.AddScript(file, go, "dieOfFateBehavior", DieOfFateFields(game.builder));
+        AddResourceAsset(*game.resources, "DoFboss", go);
+    }
+    // The bursts: one shot of particles each; the dice and chest bursts
+    // sit on the dice layer behind, the blood follows its path.
+    struct Burst
+    {
+        const char* name;
+        const char* script;
+    };
+    for (const Burst& burst : {Burst{"diceWinExplosion", "particleBehavior"}, Burst{"chestExplosion", "particleBehavior"},
+             Burst{"frontEndShootExplosion", nullptr}, Burst{"bossDeathExplosion", nullptr}, Burst{"enemyChargeUp", nullptr},
+             Burst{"bloodObject", "bloodParticleBehavior"}})
+    {
+        ParticleSystem* system = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+        if (system == nullptr)
+            continue;
+        GameObject& go = system->GetGameObject();
+        go.SetName(burst.name);
+        if (burst.script != nullptr && std::strcmp(burst.script, "particleBehavior") == 0)
+            game.AddScript(file, go, burst.script, ParticleFields("eventDice", -1));
+        else if (burst.script != nullptr)
+            game.AddScript(file, go, burst.script, EmptyFields());
+        AddResourceAsset(*game.resources, burst.name, go);
+    }
 }
 
 // The sixteen enemies: a figure of stacked shapes in the type's colour on
@@ -616,6 +661,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
         {"selectorBehavior", EmptyFields().Names()},
         {"characterBehavior", CharacterFields(none, FigureLinks()).Names()},
         {"bossDeathBehavior", BossDeathFields(none, nullptr).Names()},
+        {"dieOfFateBehavior", DieOfFateFields(none).Names()},
+        {"particleBehavior", ParticleFields("", 0).Names()},
+        {"bloodParticleBehavior", EmptyFields().Names()},
     };
 }
 
