@@ -1,4 +1,6 @@
 #include "Game/Screens/PresentationBehaviours.h"
+#include "Game/Battle/BattleObjects.h"
+#include "Game/Battle/characterBehavior.h"
 #include <cmath>
 #include <string>
 #include "Libraries/Tween/Tween.h"
@@ -181,6 +183,20 @@ void Parallax::Update()
     ScriptNullCheck(mat)->set_mainTextureOffset({offset, 0.0f});
 }
 
+void bossDeathBehavior::startCharge()
+{
+    ScriptNullCheck(theBossScript)->beginBossDeathCharge();
+    PlaySceneSound("chargeSFX");
+}
+
+void bossDeathBehavior::explode()
+{
+    // The boss's object goes with the charge: the sound first.
+    characterBehavior* boss = ScriptNullCheck(theBossScript);
+    PlaySceneSound("explosionSFX");
+    boss->killBossCharge();
+}
+
 void RegisterPresentationClasses(ScriptImage* image)
 {
     ScriptClass* monoBehaviour = ScriptClassSlot<MonoBehaviour>::klass;
@@ -224,6 +240,10 @@ void RegisterPresentationClasses(ScriptImage* image)
         .Method<&Parallax::Awake>("Awake", kScriptMethodPrivate)
         .Method<&Parallax::Update>("Update", kScriptMethodPrivate)
         .Method<&Parallax::SetModifier>("SetModifier");
+    ScriptClassBuilder<bossDeathBehavior>(image, "", "bossDeathBehavior", monoBehaviour)
+        .Field("theBossScript", &bossDeathBehavior::theBossScript)
+        .Method<&bossDeathBehavior::startCharge>("startCharge")
+        .Method<&bossDeathBehavior::explode>("explode");
     ScriptClassBuilder<NewBehaviourScript>(image, "", "NewBehaviourScript", monoBehaviour)
         .Method<&NewBehaviourScript::Start>("Start", kScriptMethodPrivate)
         .Method<&NewBehaviourScript::Update>("Update", kScriptMethodPrivate);

@@ -79,6 +79,19 @@ struct Parallax : TevloEngine::MonoBehaviour
     void Scroll(float deltaTime);
 };
 
+struct characterBehavior;
+
+// The final boss's death, driven by its "defeated" clip: the charge starts
+// with its sound, then the explosion ends it (the boss leaves the die of
+// fate behind).
+struct bossDeathBehavior : TevloEngine::MonoBehaviour
+{
+    characterBehavior* theBossScript;
+
+    void startCharge();
+    void explode();
+};
+
 // A component without behaviour.
 struct NewBehaviourScript : TevloEngine::MonoBehaviour
 {

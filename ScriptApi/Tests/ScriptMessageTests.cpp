@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
+#include <algorithm>
 #include <map>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -42,6 +43,47 @@ TEST_F(ScriptMessageTest, ZeroDelayInvokeRunsOnceAtTheNextPass)
     EXPECT_EQ(Take(), (Events{Ping(b), "Derived.Update"}));
     m_Driver.Frame();
     EXPECT_EQ(Take(), (Events{"Derived.Update"}));
+}
+
+// Timed calls are the game's whole timeline: calls of one name pending at
+// once all run, and calls due at the same time run in the order they were
+// made, whatever the target or the name.
+TEST_F(ScriptMessageTest, PendingInvokesOfOneNameCoexistAndTiesRunInSchedulingOrder)
+{
+    GameObject& go = Make("Timeline");
+    MonoBehaviour* first = AddScript(go, TestScript::Derived);
+    GameObject& other = Make("Other");
+    MonoBehaviour* second = AddScript(other, TestScript::Derived);
+    first->SetEnabled(false);
+    second->SetEnabled(false);
+    ScheduleInvokeByName(first, "Ping", 0.5f, 0.0f);
+    ScheduleInvokeByName(second, "Ping", 0.25f, 0.0f);
+    ScheduleInvokeByName(first, "Ping", 0.25f, 0.0f);
+    ScheduleInvokeByName(first, "Helper", 0.25f, 0.0f);
+    ScheduleInvokeByName(second, "Ping", 0.5f, 0.0f);
+    ScheduleInvokeByName(first, "Ping", 0.25f, 0.0f);
+    Take();
+    m_Driver.Frame(0.25);
+    EXPECT_EQ(Take(), (Events{Ping(second), Ping(first), "Base.Helper", Ping(first)}));
+    m_Driver.Frame(0.25);
+    EXPECT_EQ(Take(), (Events{Ping(first), Ping(second)}));
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+}
+
+// A component made this frame starts before a timed call on it falls due.
+TEST_F(ScriptMessageTest, ANewComponentStartsBeforeItsFirstTimedCall)
+{
+    GameObject& go = Make("Newcomer");
+    MonoBehaviour* b = AddScript(go, TestScript::Lifecycle);
+    ScheduleInvokeByName(b, "OnBecameVisible", 0.0f, 0.0f);
+    Take();
+    m_Driver.Frame();
+    const Events events = Take();
+    auto start = std::find(events.begin(), events.end(), "Start");
+    auto call = std::find(events.begin(), events.end(), "OnBecameVisible");
+    ASSERT_NE(start, events.end());
+    ASSERT_NE(call, events.end());
+    EXPECT_LT(start - events.begin(), call - events.begin());
 }
 
 TEST_F(ScriptMessageTest, RepeatingInvokeKeepsItsRateUntilTheComponentGoes)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include "Game/GameAssembly.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
@@ -28,8 +30,10 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
@@ -122,6 +126,56 @@ FieldWriter ScreenFlashFields(bool isBlackScreen)
 
 FieldWriter EmptyFields() { return FieldWriter(); }
 
+// A battle figure's links: its cast point and animator, and for a boss the
+// death charge's holder and three particle systems. Enemies wear no dress,
+// so the dressing renderers and sprites stay null.
+struct FigureLinks
+{
+    const Object* castPoint = nullptr;
+    const Object* holder = nullptr;
+    const Object* charges[3] = {};
+    const Object* animator = nullptr;
+};
+
+FieldWriter CharacterFields(const DataFolderBuilder& builder, const FigureLinks& links)
+{
+    FieldWriter w;
+    w.Reference("castPoint", builder, links.castPoint);
+    for (const char* dress : {"hood", "upperBody", "lowerBody", "staff", "mageHood", "defenderHood", "chargerHood", "medicHood",
+             "attackerHood", "nullHood", "mageUpper", "defenderUpper", "chargerUpper", "medicUpper", "attackerUpper", "nullUpper",
+             "mageLower", "defenderLower", "chargerLower", "medicLower", "attackerLower", "nullLower", "mageStaff", "casterStaff",
+             "brawlerStaff", "deflectingStaff", "rollerStaff"})
+        w.Reference(dress, builder, nullptr);
+    w.Reference("bossChargeDeathChargeHolder", builder, links.holder)
+        .Reference("bossChargeDeathChargeUp1", builder, links.charges[0])
+        .Reference("bossChargeDeathChargeUp2", builder, links.charges[1])
+        .Reference("bossChargeDeathChargeUp3", builder, links.charges[2])
+        .Reference("mapCounterpart", builder, nullptr)
+        .Reference("myAnimator", builder, links.animator);
+    return w;
+}
+
+FieldWriter DieOfFateFields(const DataFolderBuilder& builder)
+{
+    FieldWriter w;
+    w.Reference("theMapScript", builder, nullptr).Float("posX", 0.0f).Float("posY", 0.0f).Bool("spinning", false);
+    return w;
+}
+
+FieldWriter ParticleFields(const char* sortingLayer, int32_t order)
+{
+    FieldWriter w;
+    w.String("theSortingLayerName", sortingLayer).Int("theSortingOrder", order);
+    return w;
+}
+
+FieldWriter BossDeathFields(const DataFolderBuilder& builder, const Object* boss)
+{
+    FieldWriter w;
+    w.Reference("theBossScript", builder, boss);
+    return w;
+}
+
 struct GameBuild
 {
     DataFolderBuilder& builder;
@@ -132,6 +186,7 @@ struct GameBuild
     std::map<std::string, Sprite*> sprites;
     std::map<std::string, AudioClip*> clips;
     std::map<std::string, MonoScript*> scripts;
+    std::map<std::string, AnimatorController*> controllers;
 
     // A file's components use script assets of their own file: a file that
     // referred to "mainData" would make the player read that file again.
@@ -456,6 +511,8 @@ void AddScenes(GameBuild& game)
     }
 }
 
+void AddEnemyPrefabs(GameBuild& game);
+
 // The resources prefabs the existing classes carry.
 void AddPrefabs(GameBuild& game)
 {
@@ -483,6 +540,115 @@ void AddPrefabs(GameBuild& game)
             game.AddScript(file, go, "screenFlashScript", ScreenFlashFields(flash.black));
             AddResourceAsset(*game.resources, flash.name, go);
         }
+    AddEnemyPrefabs(game);
+
+    // The die of fate the final boss leaves: a die on its own layer.
+    if (SpriteRenderer* die = game.AddSprite(file, "DoFboss", "whiteSquare", Vector3f(0, 0, 0), Vector3f(2, 2, 1), ColorRGBAf(0.95f, 0.9f, 0.6f, 1)))
+    {
+        die->SetSortingOrder(10);
+        GameObject& go = die->GetGameObject();
+        game.AddScript(file, go, "dieOfFateBehavior", DieOfFateFields(game.builder));
+        AddResourceAsset(*game.resources, "DoFboss", go);
+    }
+    // The bursts: one shot of particles each; the dice and chest bursts
+    // sit on the dice layer behind, the blood follows its path.
+    struct Burst
+    {
+        const char* name;
+        const char* script;
+    };
+    for (const Burst& burst : {Burst{"diceWinExplosion", "particleBehavior"}, Burst{"chestExplosion", "particleBehavior"},
+             Burst{"frontEndShootExplosion", nullptr}, Burst{"bossDeathExplosion", nullptr}, Burst{"enemyChargeUp", nullptr},
+             Burst{"bloodObject", "bloodParticleBehavior"}})
+    {
+        ParticleSystem* system = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+        if (system == nullptr)
+            continue;
+        GameObject& go = system->GetGameObject();
+        go.SetName(burst.name);
+        if (burst.script != nullptr && std::strcmp(burst.script, "particleBehavior") == 0)
+            game.AddScript(file, go, burst.script, ParticleFields("eventDice", -1));
+        else if (burst.script != nullptr)
+            game.AddScript(file, go, burst.script, EmptyFields());
+        AddResourceAsset(*game.resources, burst.name, go);
+    }
+}
+
+// The sixteen enemies: a figure of stacked shapes in the type's colour on
+// the battle controller ("DemonBoss" on its own, whose defeat drives the
+// boss death), a cast point, and for bosses the death charge.
+void AddEnemyPrefabs(GameBuild& game)
+{
+    const std::string file = kResourceAssetsFileName;
+    struct EnemyType
+    {
+        const char* name;
+        ColorRGBAf color;
+    };
+    const EnemyType types[] = {
+        {"Skeleton", ColorRGBAf(0.9f, 0.88f, 0.8f, 1)},
+        {"Ghost", ColorRGBAf(0.7f, 0.85f, 1.0f, 1)},
+        {"Goo", ColorRGBAf(0.35f, 0.8f, 0.3f, 1)},
+        {"Ogre", ColorRGBAf(0.55f, 0.45f, 0.3f, 1)},
+        {"Mummy", ColorRGBAf(0.85f, 0.8f, 0.6f, 1)},
+        {"Ghoul", ColorRGBAf(0.45f, 0.5f, 0.45f, 1)},
+        {"Armor", ColorRGBAf(0.6f, 0.62f, 0.7f, 1)},
+        {"Demon", ColorRGBAf(0.8f, 0.15f, 0.15f, 1)},
+    };
+    for (const EnemyType& type : types)
+        for (bool boss : {false, true})
+        {
+            const std::string name = std::string(type.name) + (boss ? "Boss" : "");
+            // The white square is 0.08 units: the legs, the body and the
+            // head stack to about 0.15 units before the battle's scaling.
+            SpriteRenderer* body = game.AddSprite(file, name.c_str(), "whiteSquare", Vector3f(0, 0, 0), Vector3f(1.2f, 1.0f, 1), type.color);
+            if (body == nullptr)
+                continue;
+            GameObject& go = body->GetGameObject();
+            Transform* root = go.QueryComponentOfType<Transform>();
+            const ColorRGBAf darker(type.color.r * 0.6f, type.color.g * 0.6f, type.color.b * 0.6f, 1);
+            game.AddSprite(file, "legs", "whiteSquare", Vector3f(0, -0.06f, 0), Vector3f(1.0f, 0.6f, 1), darker, root);
+            game.AddSprite(file, "head", "whiteSquare", Vector3f(0, 0.065f, 0), Vector3f(0.7f, 0.7f, 1), type.color, root);
+            if (boss)
+                game.AddSprite(file, "crown", "whiteSquare", Vector3f(0, 0.1f, 0), Vector3f(0.8f, 0.2f, 1), ColorRGBAf(1, 0.8f, 0.2f, 1), root);
+            FigureLinks links;
+            if (Transform* cast = AddSceneGameObject(game.builder, file, "castPoint", root))
+            {
+                cast->SetLocalPosition(Vector3f(-0.06f, 0.02f, 0));
+                links.castPoint = cast->GetGameObjectPtr();
+            }
+            if (boss)
+            {
+                Transform* holder = AddSceneGameObject(game.builder, file, "bossChargeDeathChargeHolder", root);
+                if (holder != nullptr)
+                {
+                    links.holder = holder->GetGameObjectPtr();
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        ParticleSystem* charge = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), nullptr);
+                        if (charge == nullptr)
+                            continue;
+                        charge->GetGameObject().SetName(("chargeUp" + std::to_string(i + 1)).c_str());
+                        if (Transform* t = charge->GetGameObject().QueryComponentOfType<Transform>())
+                            t->SetParent(holder);
+                        links.charges[i] = charge;
+                    }
+                }
+            }
+            const char* controllerName = name == "DemonBoss" ? "DemonBoss" : "battleCharacter";
+            auto* animator = dynamic_cast<Animator*>(game.builder.CreateObject(file, Animator::kClassID));
+            if (animator != nullptr)
+            {
+                animator->Reset();
+                animator->SetRuntimeAnimatorController(game.controllers[controllerName]);
+                go.AppendComponentNoNotify(*animator);
+                links.animator = animator;
+            }
+            MonoBehaviour* figure = game.AddScript(file, go, "characterBehavior", CharacterFields(game.builder, links));
+            if (name == "DemonBoss")
+                game.AddScript(file, go, "bossDeathBehavior", BossDeathFields(game.builder, figure));
+            AddResourceAsset(*game.resources, name, go);
+        }
 }
 } // namespace
 
@@ -493,6 +659,11 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
         {"Fading", FadingFields(none, nullptr).Names()},
         {"screenFlashScript", ScreenFlashFields(false).Names()},
         {"selectorBehavior", EmptyFields().Names()},
+        {"characterBehavior", CharacterFields(none, FigureLinks()).Names()},
+        {"bossDeathBehavior", BossDeathFields(none, nullptr).Names()},
+        {"dieOfFateBehavior", DieOfFateFields(none).Names()},
+        {"particleBehavior", ParticleFields("", 0).Names()},
+        {"bloodParticleBehavior", EmptyFields().Names()},
     };
 }
 
@@ -504,6 +675,8 @@ void AddGameDataObjects(DataFolderBuilder& builder)
     AddSounds(game);
     if (game.manager != nullptr)
         AddDefaultGlyphwellFontData(builder, *game.manager);
+    // The controllers go with the prefabs that play them.
+    game.controllers = AddGameControllers(builder, kResourceAssetsFileName);
     AddScenes(game);
     AddPrefabs(game);
     AddRemainingDataGlobalManagers(builder);

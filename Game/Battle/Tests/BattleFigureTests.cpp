@@ -5,10 +5,12 @@
 #include "Game/Battle/dieOfFateBehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapCharacterBehavior.h"
+#include "Game/Screens/PresentationBehaviours.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -18,6 +20,7 @@
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/TextureScriptClasses.h"
+#include "Tools/DataBuilder/GameControllers.h"
 
 namespace TE = TevloEngine;
 
@@ -260,4 +263,58 @@ TEST_F(BattleFigures, ABossDeathChargeLeavesOneDieOfFateThatReportsOnceAtThePlay
     battle->rewardsLeftToReveice = 0;
     Frames(60);
     EXPECT_EQ(battle->rewardsLeftToReveice, 0) << "reported twice";
+}
+
+// The final boss falls on the game's own controller: its "defeated" clip
+// starts the death charge about 0.3 s in and explodes about 1.6 s in,
+// leaving the die of fate where the charge was.
+TEST_F(BattleFigures, TheFinalBossDefeatClipChargesThenExplodes)
+{
+    eventBehavior* battle = MakeRoom();
+    characterBehavior* player = MakeFigure("thePlayer");
+    battle->thePlayer = player->get_gameObject();
+    Prefab("bossDeathExplosion");
+    Add<dieOfFateBehavior>(Prefab("DoFboss"));
+    for (const char* sound : {"chargeSFX", "explosionSFX"})
+        AddEngine(Make(sound), "AudioSource");
+
+    AnimatorController* controller = GameData::AddGameControllers(*m_Builder, "sharedassets0.assets")["DemonBoss"];
+    ASSERT_NE(controller, nullptr);
+    TE::GameObject* figure = Make("DemonBoss");
+    auto* animator = static_cast<TE::Animator*>(AddEngine(figure, "Animator"));
+    ScriptingObjectToObject<::Animator>(animator).SetRuntimeAnimatorController(controller);
+    characterBehavior* boss = Add<characterBehavior>(figure);
+    boss->myAnimator = animator;
+    boss->castPoint = Make("castPoint", figure);
+    TE::GameObject* holder = Make("chargeHolder", figure);
+    Place(holder, 1.1f, 0.4f);
+    boss->bossChargeDeathChargeHolder = holder;
+    TE::ParticleSystem** charges[] = {&boss->bossChargeDeathChargeUp1, &boss->bossChargeDeathChargeUp2, &boss->bossChargeDeathChargeUp3};
+    for (TE::ParticleSystem** charge : charges)
+        *charge = static_cast<TE::ParticleSystem*>(AddEngine(Make("charge", holder), "ParticleSystem"));
+    bossDeathBehavior* death = Add<bossDeathBehavior>(figure);
+    death->theBossScript = boss;
+    Frames(1);
+
+    auto charging = [&] { return ScriptingObjectToObject<::ParticleSystem>(boss->bossChargeDeathChargeUp1).emissionModule.enabled; };
+    // The charges wait, not emitting, for the death.
+    for (TE::ParticleSystem** charge : charges)
+        (*charge)->set_enableEmission(false);
+    ASSERT_FALSE(charging());
+    Script([&] { boss->lastBossKilled(); });
+    Frames(15); // 0.25 s
+    EXPECT_EQ(StateOf(figure), "defeated");
+    EXPECT_FALSE(charging()) << "charged before 0.3 s";
+    Frames(6); // 0.35 s
+    EXPECT_TRUE(charging()) << "no charge by 0.35 s";
+    Frames(72); // 1.55 s
+    EXPECT_FALSE(TE::Object::op_Implicit(TE::GameObject::Find(T("DoFboss(Clone)")))) << "exploded before 1.6 s";
+    Frames(6); // 1.65 s
+    TE::GameObject* fate = TE::GameObject::Find(T("DoFboss(Clone)"));
+    ASSERT_TRUE(TE::Object::op_Implicit(fate)) << "no explosion by 1.65 s";
+    EXPECT_FLOAT_EQ(fate->get_transform()->get_position().x, 1.1f);
+    EXPECT_FLOAT_EQ(fate->get_transform()->get_position().y, 0.4f);
+    Frames(1);
+    EXPECT_FALSE(TE::Object::op_Implicit(TE::GameObject::Find(T("DemonBoss"))));
+    EXPECT_EQ(ScriptArrayLength(TE::Object::FindObjectsOfType(TE::TypeOf<dieOfFateBehavior>())), 1u) << "exactly one die of fate";
 }

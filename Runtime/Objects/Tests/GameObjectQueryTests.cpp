@@ -1,4 +1,7 @@
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -82,6 +85,88 @@ TEST_F(GameObjectQueryTest, FindsTaggedObjectsAndTheMainCamera)
     static_cast<Behaviour*>(onCamera)->SetEnabled(false);
     EXPECT_EQ(FindMainCamera(), nullptr);
     (void)untagged;
+}
+
+// Tagged objects are found in the order they last became active; an object
+// whose destruction is pending until the end of the frame is still found.
+TEST_F(GameObjectQueryTest, TaggedObjectsInActivationOrderWithPendingDestroysIncluded)
+{
+    ManagerTable& table = GetManagerTable();
+    Object* savedManager = table.GetManagerIfExists(kDelayedCallManagerSlot);
+    auto* manager = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    table.SetManager(kDelayedCallManagerSlot, manager);
+
+    constexpr int kTag = 9;
+    struct Step
+    {
+        char op; // 'n' new tagged, 'i' new inactive tagged, 'a' activate, 'd' deactivate, 't' tag an untagged one, 'x' destroy at frame end
+        int object;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> found;
+        std::vector<int> foundAfterFrame;
+    };
+    const Case cases[] = {
+        {"created in order", {{'n', 0}, {'n', 1}, {'n', 2}}, {0, 1, 2}, {0, 1, 2}},
+        {"created inactive, activated later", {{'i', 0}, {'n', 1}, {'a', 0}}, {1, 0}, {1, 0}},
+        {"deactivated is left out", {{'n', 0}, {'n', 1}, {'n', 2}, {'d', 1}}, {0, 2}, {0, 2}},
+        {"reactivated goes last", {{'n', 0}, {'n', 1}, {'n', 2}, {'d', 0}, {'a', 0}}, {1, 2, 0}, {1, 2, 0}},
+        {"tagged while active goes last", {{'n', 0}, {'n', 1}, {'n', 2}, {'t', 1}}, {0, 2, 1}, {0, 2, 1}},
+        {"destroyed in the frame still found", {{'n', 0}, {'n', 1}, {'n', 2}, {'x', 0}}, {0, 1, 2}, {1, 2}},
+        {"destroyed after a reactivation", {{'n', 0}, {'n', 1}, {'d', 0}, {'a', 0}, {'x', 1}}, {1, 0}, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<GameObject*> objects;
+        std::vector<int> ids;
+        for (const Step& step : c.steps)
+        {
+            if (step.op == 'n' || step.op == 'i')
+            {
+                GameObject& go = Make("tagged");
+                if (step.op == 'i')
+                    go.SetActive(false);
+                go.SetTag(kTag);
+                objects.push_back(&go);
+                ids.push_back(go.GetInstanceID());
+            }
+            else if (step.op == 'a')
+                objects[size_t(step.object)]->SetActive(true);
+            else if (step.op == 'd')
+                objects[size_t(step.object)]->SetActive(false);
+            else if (step.op == 't')
+            {
+                objects[size_t(step.object)]->SetTag(0);
+                objects[size_t(step.object)]->SetTag(kTag);
+            }
+            else if (step.op == 'x')
+                DestroyObjectDelayed(objects[size_t(step.object)], 0.0f);
+        }
+        auto found = [&] {
+            std::vector<GameObject*> tagged;
+            FindGameObjectsWithTag(kTag, tagged);
+            std::vector<int> indices;
+            for (GameObject* go : tagged)
+                for (size_t i = 0; i < objects.size(); ++i)
+                    if (objects[i] == go)
+                        indices.push_back(int(i));
+            EXPECT_EQ(indices.size(), tagged.size()) << "an object of an earlier case is still found";
+            return indices;
+        };
+        EXPECT_EQ(found(), c.found);
+        manager->Update(kRunDynamicFrameRate);
+        EXPECT_EQ(found(), c.foundAfterFrame);
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (Object::FindObjectByInstanceID(ids[i]) == objects[i])
+                DestroyObjectChecked(objects[i], false);
+    }
+    m_Objects.clear();
+    Object::DestroyImmediate(manager);
+    table.SetManager(kDelayedCallManagerSlot, savedManager);
 }
 
 TEST_F(GameObjectQueryTest, ComponentSearchesOverTheHierarchy)

@@ -1,0 +1,130 @@
+// tevlo_game_prefabs <case>: the dice game's data, written by the data
+// builder (-game), run by the whole player headless in a child process: a
+// few frames into the first scene the check makes a copy of every prefab of
+// the resource folder, lets the copies wake and start, and takes them away
+// two frames later (before any of their timed calls, which wait for a room
+// this scene does not have). No line may tell of a script exception, a
+// missing reference or a failed load.
+//   es3: the ES 3.0 device.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+constexpr long kMakeFrame = 10;
+constexpr long kRemoveFrame = kMakeFrame + 2;
+constexpr long kDoneFrame = kRemoveFrame + 2;
+// Copies the enemies, the effects and the flashes are among them.
+// (Resource paths are kept in lower case.)
+const char* const kRequired[] = {"selector", "screenflash", "blackscreenflash", "skeleton", "ghostboss", "demon", "demonboss", "dofboss", "bossdeathexplosion", "dicewinexplosion", "bloodobject"};
+
+int Fail(const std::string& what) { return ReportCheckFailure("game prefabs", what); }
+
+class MakeEveryPrefab : public ShellFrameObserver
+{
+public:
+    void AfterFrame(long frame) override
+    {
+        if (frame == kMakeFrame)
+        {
+            ResourceManager* resources = GetResourceManagerPtr();
+            if (resources == nullptr)
+            {
+                std::printf("game prefabs: no resource folder\n");
+                return;
+            }
+            for (const auto& [path, asset] : resources->GetContainer())
+            {
+                Object* object = asset;
+                if (object == nullptr || !object->IsDerivedFromClassID(GameObject::kClassID))
+                    continue;
+                Object* copy = InstantiateObject(*object);
+                if (copy == nullptr)
+                {
+                    std::printf("game prefabs: could not copy '%s'\n", path.c_str());
+                    continue;
+                }
+                m_Copies.push_back(copy->GetInstanceID());
+                std::printf("game prefabs: made '%s'\n", path.c_str());
+            }
+        }
+        if (frame == kRemoveFrame)
+            for (int id : m_Copies)
+                if (Object* copy = Object::FindObjectByInstanceID(id))
+                    DestroyObjectChecked(copy, false);
+        if (frame == kDoneFrame)
+            std::printf("game prefabs: ran\n");
+    }
+
+private:
+    std::vector<int> m_Copies;
+};
+
+int RunChild(const std::string& work)
+{
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kDoneFrame + 2)};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    MakeEveryPrefab observer;
+    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+}
+
+std::string FirstProblem(const std::string& output)
+{
+    const char* const signs[] = {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found"};
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const char* sign : signs)
+            if (line.find(sign) != std::string::npos)
+                return line;
+        start = end + 1;
+    }
+    return std::string();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2]);
+    if (argc != 2 || std::string(argv[1]) != "es3")
+        return Fail("usage: tevlo_game_prefabs es3");
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/game_prefabs_es3";
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
+    std::string built;
+    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    std::string output;
+    const int status = RunCapturingOutput({argv[0], "--child", work}, {}, output);
+    std::fputs(output.c_str(), stdout);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status));
+    const std::string problem = FirstProblem(output);
+    if (!problem.empty())
+        return Fail("a prefab reported: " + problem);
+    for (const char* name : kRequired)
+        if (!OutputHasLine(output, std::string("game prefabs: made '") + name + "'"))
+            return Fail(std::string("no copy of '") + name + "'");
+    if (!OutputHasLine(output, "game prefabs: ran"))
+        return Fail("the copies did not start");
+    std::printf("game prefabs: every prefab made and run\n");
+    return 0;
+}
