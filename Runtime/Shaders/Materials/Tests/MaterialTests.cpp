@@ -271,6 +271,60 @@ TEST_F(MaterialTest, RenderQueueAndTags)
     EXPECT_EQ(unbound->GetActualRenderQueue(), 2000);
 }
 
+// The "QUEUE" tag of shader text, through parsing, to the queue of a material
+// that has none of its own. The tag name is matched exactly; the value is a
+// queue name in any case with an optional offset.
+TEST_F(MaterialTest, QueueTagTextGivesTheMaterialQueue)
+{
+    struct Case
+    {
+        const char* subShaders;
+        int queue;
+        const char* report; // expected error text, or null for none
+    };
+    const Case cases[] = {
+        {R"(SubShader { Tags { "QUEUE" = "Transparent" } Pass { Color (1, 1, 1, 1) } })", 3000, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "transparent" } Pass { Color (1, 1, 1, 1) } })", 3000, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Background" } Pass { Color (1, 1, 1, 1) } })", 1000, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Geometry" } Pass { Color (1, 1, 1, 1) } })", 2000, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "AlphaTest" } Pass { Color (1, 1, 1, 1) } })", 2450, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Overlay" } Pass { Color (1, 1, 1, 1) } })", 4000, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Geometry+1" } Pass { Color (1, 1, 1, 1) } })", 2001, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Overlay-1" } Pass { Color (1, 1, 1, 1) } })", 3999, nullptr},
+        {R"(SubShader { Tags { "QUEUE" = "Transparent-100" } Pass { Color (1, 1, 1, 1) } })", 2900, nullptr},
+        {R"(SubShader { Tags { QUEUE = Overlay } Pass { Color (1, 1, 1, 1) } })", 4000, nullptr},
+        // An unknown value is reported and the shader stays in the geometry queue.
+        {R"(SubShader { Tags { "QUEUE" = "GeometryX" } Pass { Color (1, 1, 1, 1) } })", 2000, "Undefined Queue: 'GeometryX'"},
+        // Tag names are compared exactly: a differently written name is some
+        // other tag and leaves the geometry queue.
+        {R"(SubShader { Tags { "Queue" = "Transparent" } Pass { Color (1, 1, 1, 1) } })", 2000, nullptr},
+        {R"(SubShader { Pass { Color (1, 1, 1, 1) } })", 2000, nullptr},
+        // The first subshader decides, and a category's tags reach its subshaders.
+        {R"(SubShader { Tags { "QUEUE" = "Overlay" } Pass { Color (1, 1, 1, 1) } }
+            SubShader { Tags { "QUEUE" = "Background" } Pass { Color (1, 1, 1, 1) } })", 4000, nullptr},
+        {R"(Category { Tags { "QUEUE" = "Transparent+5" } SubShader { Pass { Color (1, 1, 1, 1) } } })", 3005, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.subShaders);
+        m_Log.Clear();
+        Shader* shader = m_Objects.MakeShader("Shader \"Test/Queue " + std::to_string(n++) + "\" { " + c.subShaders + " }");
+        ASSERT_NE(shader, nullptr);
+        ASSERT_TRUE(shader->IsSupported());
+        Material* m = Material::CreateMaterial(shader, 0);
+        EXPECT_EQ(m->GetCustomRenderQueue(), -1);
+        EXPECT_EQ(m->GetActualRenderQueue(), c.queue);
+        if (c.report != nullptr)
+            EXPECT_TRUE(m_Log.Contains(c.report));
+        else
+            EXPECT_FALSE(m_Log.Contains("Undefined Queue"));
+        // A queue of the material's own still wins over the shader's.
+        m->SetCustomRenderQueue(1500);
+        EXPECT_EQ(m->GetActualRenderQueue(), 1500);
+    }
+}
+
 TEST_F(MaterialTest, InstancesCopiesAndDefaults)
 {
     const int renderer = 424242;
