@@ -228,8 +228,10 @@ void WriteRootMotionToValues(const Skeleton& skeleton, const SkeletonPose& defau
         return;
     const std::pair<const xform*, ValueArray*> passes[] = {
         {&motion.m_MotionStartX, &startValues}, {&motion.m_MotionStopX, &stopValues}, {&motion.m_MotionX, &values}};
-    for (const auto& [motionX, target] : passes)
+    for (const auto& pass : passes)
     {
+        const xform* motionX = pass.first;
+        ValueArray* target = pass.second;
         ForChain(skeleton, node, [&](uint32_t n) { local.m_X[n] = BoundTransform(defaultPose, *target, bindings[n], n); });
         ComputeGlobalNode(skeleton, local, global, node, top);
         global.m_X[uint32_t(node)] = *motionX;
