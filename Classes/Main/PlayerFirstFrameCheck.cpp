@@ -23,25 +23,8 @@ namespace
 // Lines that say a shader could not be loaded or used.
 std::vector<std::string> ShaderProblems(const std::string& output)
 {
-    static const char* const kPatterns[] = {"WARNING: Shader", "Shader '", ".shader could not be loaded", "shader not found",
-        "Unsupported: '"};
-    std::vector<std::string> problems;
-    size_t start = 0;
-    while (start < output.size())
-    {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(start, end - start);
-        for (const char* pattern : kPatterns)
-            if (line.find(pattern) != std::string::npos)
-            {
-                problems.push_back(line);
-                break;
-            }
-        start = end + 1;
-    }
-    return problems;
+    return OutputLinesContaining(output, {"WARNING: Shader", "Shader '", ".shader could not be loaded", "shader not found",
+        "Unsupported: '"});
 }
 
 int Fail(const std::string& what, const std::string& output)

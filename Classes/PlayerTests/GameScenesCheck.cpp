@@ -86,21 +86,9 @@ int RunChild(const std::string& work, const std::string& prefix)
 // Lines that tell of a fault in the data or the game's scripts.
 std::string FirstProblem(const std::string& output)
 {
-    const char* const signs[] = {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found",
-        "activation error", "Stalling Integration"};
-    size_t start = 0;
-    while (start < output.size())
-    {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        const std::string line = output.substr(start, end - start);
-        for (const char* sign : signs)
-            if (line.find(sign) != std::string::npos)
-                return line;
-        start = end + 1;
-    }
-    return std::string();
+    const std::vector<std::string> lines = OutputLinesContaining(output,
+        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "activation error", "Stalling Integration"});
+    return lines.empty() ? std::string() : lines.front();
 }
 } // namespace
 

@@ -88,6 +88,27 @@ bool OutputHasLine(const std::string& output, const std::string& line)
     return false;
 }
 
+std::vector<std::string> OutputLinesContaining(const std::string& output, const std::vector<std::string>& signs)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size())
+    {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(start, end - start);
+        for (const std::string& sign : signs)
+            if (line.find(sign) != std::string::npos)
+            {
+                lines.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool ReadRgbPng(const std::string& path, RgbImage& image)
 {
     png_image png;

@@ -19,6 +19,9 @@ int ReportCheckFailure(const char* check, const std::string& what);
 // True when one of the output's lines is exactly `line`.
 bool OutputHasLine(const std::string& output, const std::string& line);
 
+// The output's lines that contain at least one of `signs`, in output order.
+std::vector<std::string> OutputLinesContaining(const std::string& output, const std::vector<std::string>& signs);
+
 // An 8-bit RGB image, rows top to bottom.
 struct RgbImage
 {
