@@ -11,6 +11,21 @@
 
 namespace
 {
+// Gives the object a renderer of type R drawing with `material`; false when
+// the renderer could not be made.
+template<class R>
+bool AddRendererWithMaterial(DataFolderBuilder& builder, const std::string& fileName, GameObject& gameObject, Material& material)
+{
+    auto* renderer = builder.Create<R>(fileName);
+    if (renderer == nullptr)
+        return false;
+    renderer->Reset();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(&material), 0);
+    gameObject.AppendComponentNoNotify(*renderer);
+    return true;
+}
+
 ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& fileName, const char* name, const Vector3f& position,
     Material* material)
 {
@@ -23,16 +38,8 @@ ParticleSystem* AddSystemObject(DataFolderBuilder& builder, const std::string& f
         return nullptr;
     system->Reset();
     t->GetGameObjectPtr()->AppendComponentNoNotify(*system);
-    if (material != nullptr)
-    {
-        auto* renderer = builder.Create<ParticleSystemRenderer>(fileName);
-        if (renderer == nullptr)
-            return nullptr;
-        renderer->Reset();
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        t->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
-    }
+    if (material != nullptr && !AddRendererWithMaterial<ParticleSystemRenderer>(builder, fileName, *t->GetGameObjectPtr(), *material))
+        return nullptr;
     return system;
 }
 } // namespace
@@ -133,15 +140,7 @@ EllipsoidParticleEmitter* AddLegacyParticleBurst(DataFolderBuilder& builder, con
     for (ColorRGBA32& c : animator->m_ColorAnimation)
         c = ColorRGBA32(255, 255, 255, 255);
     t->GetGameObjectPtr()->AppendComponentNoNotify(*animator);
-    if (material != nullptr)
-    {
-        auto* renderer = builder.Create<ParticleRenderer>(fileName);
-        if (renderer == nullptr)
-            return nullptr;
-        renderer->Reset();
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Material>(material), 0);
-        t->GetGameObjectPtr()->AppendComponentNoNotify(*renderer);
-    }
+    if (material != nullptr && !AddRendererWithMaterial<ParticleRenderer>(builder, fileName, *t->GetGameObjectPtr(), *material))
+        return nullptr;
     return emitter;
 }
