@@ -80,6 +80,44 @@
 
 namespace
 {
+// Goes with a test's device: at the end of the test it destroys the
+// materials made of built-in shaders whose names start with one of
+// `shaderPrefixes`, then the built-in resources, and forgets them.
+class BuiltinResourcesReset
+{
+public:
+    explicit BuiltinResourcesReset(std::vector<std::string> shaderPrefixes = {})
+        : m_ShaderPrefixes(std::move(shaderPrefixes))
+    {
+    }
+    BuiltinResourcesReset(const BuiltinResourcesReset&) = delete;
+    BuiltinResourcesReset& operator=(const BuiltinResourcesReset&) = delete;
+    ~BuiltinResourcesReset()
+    {
+        std::vector<int> ids;
+        Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
+        for (int id : ids)
+            if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
+                if (m->GetShader() != nullptr && MadeOfNamedShader(m->GetShader()->GetShaderName()))
+                    Object::DestroyImmediate(m);
+        for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
+            if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
+                Object::DestroyImmediate(o);
+        GetBuiltinResourceManager() = BuiltinResourceManager();
+    }
+
+private:
+    bool MadeOfNamedShader(const std::string& name) const
+    {
+        for (const std::string& prefix : m_ShaderPrefixes)
+            if (name.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> m_ShaderPrefixes;
+};
+
 constexpr int kSize = 64;
 constexpr const char* kScene = "level0";
 
@@ -783,24 +821,7 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        // The resources loaded here (and the lighting material made of
-        // them) go with this test's device.
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     LightSceneObject point;
@@ -932,23 +953,7 @@ void LightPixels::PrePassShadowCase(int type)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && (m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting" ||
-                                                      m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassCollectShadows"))
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
     // Whether the frame collected a directional light's shadows on screen
@@ -1057,22 +1062,7 @@ TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     LightSceneObject point;
@@ -1159,22 +1149,7 @@ TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-PrePassLighting")
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     // The hidden transform static batches are drawn in lives across tests.
@@ -1304,22 +1279,7 @@ TEST_P(LightPixels, PrePassDepthNormalsTexture)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/Internal-", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
@@ -1384,16 +1344,7 @@ TEST_P(LightPixels, ForwardCameraDepthNormalsTexture)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset;
     if (!gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
         GTEST_SKIP() << "the device has no depth textures";
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
@@ -1455,16 +1406,7 @@ TEST_P(LightPixels, ForwardCameraDepthTexture)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset;
     if (!gGraphicsCaps.hasNativeDepthTexture || !gGraphicsCaps.IsRenderTextureFormatSupported(kRTFormatCodeDepth))
         GTEST_SKIP() << "the device has no depth textures";
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
@@ -1522,22 +1464,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
@@ -1599,22 +1526,7 @@ TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {}, [&](DataFolderBuilder& builder) {
@@ -1686,22 +1598,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     int showID = 0;
@@ -1783,22 +1680,7 @@ TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
     const ColorRGBAf albedo(0.4f, 0.6f, 0.8f, 1);
@@ -1849,22 +1731,7 @@ TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
         ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
     }
     GetBuiltinResourceManager().InitializeResources();
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName().rfind("Hidden/", 0) == 0)
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
     QualityShadowsScope quality(2);
@@ -2122,22 +1989,7 @@ TEST_P(LightPixels, LensFlaresWhereTheirSourcesProject)
     GetBuiltinResourceManager().InitializeResources();
     // The resources loaded here (and the flare material made of them) go
     // with this test's device.
-    struct ResetResources
-    {
-        ~ResetResources()
-        {
-            std::vector<int> ids;
-            Object::FindAllDerivedObjectIDs(Material::kClassID, &ids, false);
-            for (int id : ids)
-                if (auto* m = dynamic_cast<Material*>(Object::FindObjectByInstanceID(id)))
-                    if (m->GetShader() != nullptr && m->GetShader()->GetShaderName() == "Hidden/Internal-Flare")
-                        Object::DestroyImmediate(m);
-            for (const BuiltinResourceManager::Resource& r : GetBuiltinResourceManager().GetResources())
-                if (Object* o = Object::FindObjectByInstanceID(r.instanceID))
-                    Object::DestroyImmediate(o);
-            GetBuiltinResourceManager() = BuiltinResourceManager();
-        }
-    } reset;
+    const BuiltinResourcesReset reset({"Hidden/Internal-Flare"});
     // The project's physics settings, which the ray casts through the
     // colliders need.
     struct PhysicsScope
