@@ -287,13 +287,16 @@ std::string GetPrePassCollectShadowsShaderText()
     return s;
 }
 
-std::string GetShadowScreenBlurShaderText()
+namespace
 {
-    // Full-screen: the collected shadow term averaged over the pixel and the
-    // eight offsets the blur step sets (already scaled to the blur width in
-    // texture space), in every channel.
-    std::string s = "Shader \"Hidden/Shadow-ScreenBlur\" {\n  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n  SubShader {\n"
-                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
+// A one-pass full-screen shader for both GLES versions, after `header`
+// (the shader's name and properties). The vertex stage hands the first
+// texture coordinate on as `uv`; the fragment stage declares `uniforms`
+// and runs `fragmentMain`, which writes through OUTPUT and reads through TEX.
+std::string FullScreenShaderText(const std::string& header, const std::string& uniforms, const std::string& fragmentMain)
+{
+    std::string s = header + "  SubShader {\n"
+                             "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
     for (int es3 = 0; es3 < 2; ++es3)
     {
         const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
@@ -302,56 +305,54 @@ std::string GetShadowScreenBlurShaderText()
         s += es3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n" : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
         s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec2 uv;\n"
              "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n";
-        s += "uniform highp sampler2D _MainTex;\n";
-        for (int i = 0; i < 8; ++i)
-            s += "uniform highp vec4 _BlurOffsets" + std::to_string(i) + ";\n";
-        s += in + " highp vec2 uv;\n";
+        s += uniforms + in + " highp vec2 uv;\n";
         s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
                  : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
-        s += "void main() {\n  highp float sum = TEX(_MainTex, uv).r;\n";
-        for (int i = 0; i < 8; ++i)
-            s += "  sum += TEX(_MainTex, uv + _BlurOffsets" + std::to_string(i) + ".xy).r;\n";
-        s += "  OUTPUT = vec4(sum / 9.0);\n}\n#endif\n\" }\n";
+        s += fragmentMain + "#endif\n\" }\n";
     }
     s += "      }\n    }\n  }\n  Fallback Off\n}\n";
     return s;
 }
+} // namespace
+
+std::string GetShadowScreenBlurShaderText()
+{
+    // The collected shadow term averaged over the pixel and the eight
+    // offsets the blur step sets (already scaled to the blur width in
+    // texture space), in every channel.
+    std::string uniforms = "uniform highp sampler2D _MainTex;\n";
+    std::string main = "void main() {\n  highp float sum = TEX(_MainTex, uv).r;\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        uniforms += "uniform highp vec4 _BlurOffsets" + std::to_string(i) + ";\n";
+        main += "  sum += TEX(_MainTex, uv + _BlurOffsets" + std::to_string(i) + ".xy).r;\n";
+    }
+    main += "  OUTPUT = vec4(sum / 9.0);\n}\n";
+    return FullScreenShaderText("Shader \"Hidden/Shadow-ScreenBlur\" {\n  Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n",
+        uniforms, main);
+}
 
 std::string GetCombineDepthNormalsShaderText()
 {
-    // Full-screen: the camera-space normal's x and y in red and green (as
-    // n * 0.5 + 0.5), the depth from the near plane's camera distance to the
-    // far plane as 0..1 of the far distance in blue and alpha (high byte,
-    // low byte); pixels the base pass did not draw keep the cleared value.
-    std::string s = "Shader \"Hidden/Internal-CombineDepthNormals\" {\n  SubShader {\n"
-                    "    Pass {\n      Cull Off ZWrite Off ZTest Always Fog { Mode Off }\n      Program \"vp\" {\n";
-    for (int es3 = 0; es3 < 2; ++es3)
-    {
-        const std::string out = es3 ? "out" : "varying", in = es3 ? "in" : "varying";
-        s += std::string("        SubProgram \"") + (es3 ? "gles3 " : "gles ") + "\" { " + (es3 ? "\"!!GLES3#version 300 es\n" : "\"!!GLES\n");
-        s += "#ifdef VERTEX\n";
-        s += es3 ? "in vec4 _glesVertex;\nin vec4 _glesMultiTexCoord0;\n" : "attribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n";
-        s += "uniform highp mat4 glstate_matrix_mvp;\n" + out + " highp vec2 uv;\n"
-             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }\n#endif\n#ifdef FRAGMENT\n";
-        s += "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\nuniform highp mat4 _WorldToCamera;\n"
-             "uniform highp vec4 tevlo_PrePassScreen;\nuniform highp vec4 tevlo_PrePassDepthRange;\n" + in + " highp vec2 uv;\n";
-        s += es3 ? "out mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
-                 : "#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
-        s += "void main() {\n"
-             "  highp float d = TEX(_CameraDepthTexture, uv).r;\n"
-             "  if (d >= 1.0) { OUTPUT = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
-             "  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;\n"
-             "  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));\n"
-             "  highp float depth = clamp(z / f, 0.0, 1.0);\n"
-             "  highp float hi = floor(depth * 255.0) / 255.0;\n"
-             "  highp float lo = fract(depth * 255.0);\n"
-             "  highp vec3 wn = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
-             "  highp vec3 vn = normalize((_WorldToCamera * vec4(wn, 0.0)).xyz);\n"
-             "  OUTPUT = vec4(vn.xy * 0.5 + 0.5, hi, lo);\n"
-             "}\n#endif\n\" }\n";
-    }
-    s += "      }\n    }\n  }\n  Fallback Off\n}\n";
-    return s;
+    // The camera-space normal's x and y in red and green (as n * 0.5 + 0.5),
+    // the depth from the near plane's camera distance to the far plane as
+    // 0..1 of the far distance in blue and alpha (high byte, low byte);
+    // pixels the base pass did not draw keep the cleared value.
+    return FullScreenShaderText("Shader \"Hidden/Internal-CombineDepthNormals\" {\n",
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _CameraNormalsTexture;\nuniform highp mat4 _WorldToCamera;\n"
+        "uniform highp vec4 tevlo_PrePassScreen;\nuniform highp vec4 tevlo_PrePassDepthRange;\n",
+        "void main() {\n"
+        "  highp float d = TEX(_CameraDepthTexture, uv).r;\n"
+        "  if (d >= 1.0) { OUTPUT = vec4(0.5, 0.5, 1.0, 1.0); return; }\n"
+        "  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;\n"
+        "  highp float z = tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));\n"
+        "  highp float depth = clamp(z / f, 0.0, 1.0);\n"
+        "  highp float hi = floor(depth * 255.0) / 255.0;\n"
+        "  highp float lo = fract(depth * 255.0);\n"
+        "  highp vec3 wn = TEX(_CameraNormalsTexture, uv).xyz * 2.0 - 1.0;\n"
+        "  highp vec3 vn = normalize((_WorldToCamera * vec4(wn, 0.0)).xyz);\n"
+        "  OUTPUT = vec4(vn.xy * 0.5 + 0.5, hi, lo);\n"
+        "}\n");
 }
 
 std::string GetCameraDepthTextureShaderText()
