@@ -74,11 +74,8 @@ TEST(ProceduralLevelLoad, TheLevelIsReportedLoadedWithItsProceduralTexturesGener
         {
             PreloadScope preload;
             PreloadLevelOperation* load = LoadLevelAsync("level0", kAssets, 0, kLoadSceneAdditive, false);
-            while (!load->IsDone())
-            {
-                GetPreloadManager().UpdateMainThread();
-                Thread::Sleep(0.001);
-            }
+            GetPreloadManager().WaitUntilIdle();
+            ASSERT_TRUE(load->IsDone());
             EXPECT_FLOAT_EQ(load->GetProgress(), 1.0f);
             // What holds when the level is reported loaded.
             auto* material = scope.Load<ProceduralMaterial>(kAssets, 2);
