@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -203,13 +204,8 @@ void Camera::RenderDepthTextures(CullResults& cull)
 void Camera::RenderDepthTexture(CullResults& cull, RenderTexture*& slot, int colorFormat, const char* shaderName, const char* resourceName,
                                 const float clearColor[4], const char* property)
 {
-    Shader* shader = Shader::Find(shaderName);
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
-    if (shader == nullptr)
-        return;
-    shader->ParseIfNeeded();
-    if (shader->GetRuntimeShader() == nullptr)
+    Shader* shader = FindHiddenShader(shaderName, resourceName);
+    if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
         return;
     if (slot != nullptr)
     {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/Core/SaturatingConversion.h"
@@ -34,15 +35,7 @@ struct PackedColor
 Material* HaloMaterial()
 {
     static int s_Material = 0;
-    Shader* shader = Shader::Find("Hidden/Internal-Halo");
-    if (shader == nullptr)
-        return nullptr;
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    s_Material = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(Shader::Find("Hidden/Internal-Halo"), s_Material);
 }
 } // namespace
 

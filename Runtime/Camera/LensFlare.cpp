@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderUtilities.h"
@@ -42,18 +43,7 @@ struct FlareBitField
 Material* FlareMaterial()
 {
     static int s_Material = 0;
-    Shader* shader = Shader::Find("Hidden/Internal-Flare");
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-Flare.shader"));
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    s_Material = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(FindHiddenShader("Hidden/Internal-Flare", "Internal-Flare.shader"), s_Material);
 }
 
 uint8_t UnitToByte(float v)

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Camera/Light.h"
@@ -151,15 +152,9 @@ Material* PrePassLightingMaterial()
 {
     static int s_Material = 0;
     Shader* shader = PrePassLightingShader();
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    s_Material = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    if (shader != nullptr)
+        shader->ParseIfNeeded();
+    return HiddenMaterialFor(shader, s_Material);
 }
 
 // The material combining the depth texture and the normals buffer into the
@@ -168,29 +163,14 @@ Material* PrePassLightingMaterial()
 Material* CombineDepthNormalsMaterial()
 {
     static int s_Material = 0;
-    Shader* shader = Shader::Find("Hidden/Internal-CombineDepthNormals");
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-CombineDepthNormals.shader"));
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    s_Material = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(FindHiddenShader("Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals.shader"), s_Material);
 }
 
 // The shader that draws objects into the camera's depth texture; null when
 // there is none.
 Shader* CameraDepthTextureShader()
 {
-    Shader* shader = Shader::Find("Hidden/Camera-DepthTexture");
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Camera-DepthTexture.shader"));
-    if (shader != nullptr)
-        shader->ParseIfNeeded();
+    Shader* shader = FindHiddenShader("Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader");
     return shader != nullptr && shader->GetRuntimeShader() != nullptr ? shader : nullptr;
 }
 
@@ -213,18 +193,7 @@ int PrePassSubShader(const RenderObjectData& record)
 Material* CollectShadowsMaterial()
 {
     static int s_Material = 0;
-    Shader* shader = Shader::Find("Hidden/Internal-PrePassCollectShadows");
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Internal-PrePassCollectShadows.shader"));
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(s_Material));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    s_Material = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(FindHiddenShader("Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader"), s_Material);
 }
 
 // Collects the shadow term of a directional light's map for every pixel of

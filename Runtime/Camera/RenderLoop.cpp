@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include "Runtime/Camera/VertexLitRenderLoop.h"
 
@@ -30,12 +31,9 @@ bool IsFinite(float v) { return std::isfinite(v); }
 // the device supports it.
 Shader* FindDepthShader(const char* name, const char* resourceName)
 {
-    Shader* shader = Shader::Find(name);
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
+    Shader* shader = FindHiddenShader(name, resourceName);
     if (shader == nullptr)
         return nullptr;
-    shader->ParseIfNeeded();
     return shader->GetRuntimeShader() != nullptr && shader->IsSupported() ? shader : nullptr;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include "Runtime/Camera/HiddenShaders.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -29,18 +30,7 @@ int VectorIndex(const char* name)
 
 Material* BlurMaterial(const char* shaderName, const char* resourceName, int& cache)
 {
-    Shader* shader = Shader::Find(shaderName);
-    if (shader == nullptr)
-        shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, resourceName));
-    if (shader == nullptr)
-        return nullptr;
-    shader->ParseIfNeeded();
-    auto* material = dynamic_cast<Material*>(Object::FindObjectByInstanceID(cache));
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    cache = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return HiddenMaterialFor(FindHiddenShader(shaderName, resourceName), cache);
 }
 } // namespace
 
