@@ -176,7 +176,9 @@ void ProceduralTexture::UploadPlaceholder()
 
 void ProceduralTexture::ResetUploadDescription()
 {
-    m_UploadedWidth = m_UploadedHeight = m_UploadedMipCount = 0;
+    m_UploadedWidth = 0;
+    m_UploadedHeight = 0;
+    m_UploadedMipCount = 0;
     m_UploadedFormat = kProceduralNoTextureFormat;
 }
 

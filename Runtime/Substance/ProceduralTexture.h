@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Image/TextureFormat.h"
@@ -60,8 +61,8 @@ public:
     TEVLO_DECLARE_TRANSFERS();
 
     TextureDimension GetDimension() const override { return kTexDim2D; }
-    int32_t GetDataWidth() const override { return m_UploadedWidth; }
-    int32_t GetDataHeight() const override { return m_UploadedHeight; }
+    int32_t GetDataWidth() const override { return m_UploadedWidth.load(std::memory_order_relaxed); }
+    int32_t GetDataHeight() const override { return m_UploadedHeight.load(std::memory_order_relaxed); }
     bool ExtractImage(ImageRef&, int) override { return false; }
     TextureID GetUnscaledTextureID() const override { return m_TexID; }
     bool HasNPOTSupportForThisTexture() const override { return false; }
@@ -134,7 +135,11 @@ private:
     int32_t m_UploadState = kUploadNothing;
     int32_t m_Format = 0;
     int m_TextureFormat = kTexFormatPVRTC_RGBA4;
-    int32_t m_UploadedWidth = 0, m_UploadedHeight = 0, m_UploadedMipCount = 0;
+    // The generation thread asks whether an output was ever uploaded (width 0)
+    // while the main thread integrates new pixels, so the uploaded size is
+    // shared between the two threads.
+    std::atomic<int32_t> m_UploadedWidth{0}, m_UploadedHeight{0};
+    int32_t m_UploadedMipCount = 0;
     int32_t m_UploadedFormat = kProceduralNoTextureFormat;
     std::vector<uint8_t> m_BakedData;
     TextureParameters m_BakedParameters;
