@@ -199,7 +199,7 @@ ProceduralTexture* ProceduralTexture::Clone(ProceduralMaterial* material)
     clone->m_AlphaSourceIsGrayscale = m_AlphaSourceIsGrayscale;
     clone->m_Mipmaps = m_Mipmaps;
     clone->m_Format = m_Format;
-    clone->m_TextureFormat = m_TextureFormat;
+    clone->m_TextureFormat = m_TextureFormat.load();
     clone->m_SourceTextureID = m_TexID;
     clone->SetName(GetName());
     clone->m_TextureFlags |= kFlagRebindMaterial;

@@ -107,7 +107,7 @@ public:
     void SetMipmaps(int32_t mipmaps) { m_Mipmaps = mipmaps; }
     int32_t GetFormat() const { return m_Format; }
     void SetFormat(int32_t format) { m_Format = format; }
-    int GetTextureFormat() const { return m_TextureFormat; }
+    int GetTextureFormat() const { return m_TextureFormat.load(std::memory_order_relaxed); }
     int GetUploadState() const { return m_UploadState; }
     bool HasGeneratedPixels() const { return m_UploadState == kUploadBaked || m_UploadState == kUploadGenerated; }
     uint32_t GetTextureFlags() const { return m_TextureFlags; }
@@ -134,7 +134,9 @@ private:
     uint32_t m_TextureFlags = 0;
     int32_t m_UploadState = kUploadNothing;
     int32_t m_Format = 0;
-    int m_TextureFormat = kTexFormatPVRTC_RGBA4;
+    // Linking on the generation thread reads the format that a load's
+    // awakening on the main thread computes again.
+    std::atomic<int> m_TextureFormat{kTexFormatPVRTC_RGBA4};
     // The generation thread asks whether an output was ever uploaded (width 0)
     // while the main thread integrates new pixels, so the uploaded size is
     // shared between the two threads.
