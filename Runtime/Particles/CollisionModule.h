@@ -116,9 +116,10 @@ private:
 
 class ParticleSystem;
 
-// Sub-emitter references: two births, two collisions, two deaths. This
-// build reads, writes and remaps them; the sub-emitter emissions are not
-// run yet.
+// Sub-emitter references: two births, two collisions, two deaths. The
+// owning system resolves them afresh before every update into its prepared
+// records (births along the particles' lives, collisions from the collision
+// step, deaths from the particle removal).
 class SubModule : public ParticleSystemModule
 {
 public:

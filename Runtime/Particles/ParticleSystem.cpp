@@ -1244,6 +1244,19 @@ void ParticleSystem::PrepareSubEmitters()
         m_Pending.reserve(kMaxPendingSubEmissions);
 }
 
+bool ParticleSystem::PrepareCollisionsOutsideUpdate()
+{
+    if (!collisionModule.enabled)
+        return false;
+    m_State.raycast = GetRaycastInterface();
+    // Planes still held from this frame's update stay; they are released
+    // with it.
+    if (collisionModule.type != 0 || !m_State.collisionPlanes.empty())
+        return false;
+    collisionModule.PrepareCollisionPlanes(m_Settings, m_State);
+    return true;
+}
+
 void ParticleSystem::KillParticle(size_t index, size_t& count)
 {
     const std::vector<SubEmitterRecord>& deaths = m_SubEmitters[kSubEmitterDeath];
@@ -1375,11 +1388,19 @@ void ParticleSystem::EmitFromSubEmitter(PendingSubEmission& p)
         sub->AddToActiveList();
     }
     const float fixed = FixedTimestep();
-    if (fixed > 0.0001f)
+    if (fixed > 0.0001f && p.age >= fixed)
+    {
+        // These steps run here on the main thread, outside the sub-emitter's
+        // own update: its planes were released after that update, or never
+        // gathered when this emission starts it playing.
+        const bool gathered = sub->PrepareCollisionsOutsideUpdate();
         for (int i = 0; p.age >= fixed && i < kMaxParticleStepsPerUpdate; ++i)
         {
             sub->UpdateParticles(first, fixed);
             p.age -= fixed;
         }
+        if (gathered)
+            CollisionModule::FreeCollisionPlanes(sub->m_State);
+    }
     --g_SubEmissionDepth;
 }

@@ -198,6 +198,11 @@ private:
     void DispatchPendingSubEmissions();
     static void SendCollisionMessages();
     void EmitFromSubEmitter(PendingSubEmission& pending);
+    // Main thread, for steps run outside the system's own update (a
+    // sub-emitter catching up on its emission): the ray-cast service and,
+    // when none are held, the planes; true when it gathered planes, which
+    // the caller releases after the steps.
+    bool PrepareCollisionsOutsideUpdate();
     void UpdateBounds();
     bool ComputePrewarmTime(float& time, float t);
     static float GetStepLength(float dt, bool fixedSteps, float fixedDelta);

@@ -227,9 +227,15 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings
         const float life = ps.startLifetime[i];
         Vector3f d(x.EvaluateIntegrated(u, r1), y.EvaluateIntegrated(u, r2), z.EvaluateIntegrated(u, r3));
         d = d * life;
+        // The curves' value at this age, as a stepped particle would carry it.
+        Vector3f v(x.Evaluate(u, r1), y.Evaluate(u, r2), z.Evaluate(u, r3));
         if (convert)
+        {
             d = m.MultiplyVector3(d);
+            v = m.MultiplyVector3(v);
+        }
         ps.position[i] += d;
+        ps.animatedVelocity[i] += v;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/RaycastInterface.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -106,6 +107,20 @@ TEST(CollisionModuleTest, ResponseMirrorsDampsAndBounces)
         // The point beyond the plane is mirrored the same way.
         ExpectNear(position, Vector3f(1, 1, 0) * (1.0f - c.dampen) - Vector3f(0, (1.0f - c.bounce) * (1.0f - c.dampen), 0));
     }
+}
+
+TEST(CollisionModuleTest, CacheKeysHashTheCellAndAddTheDirectionClass)
+{
+    // Cell (1, 1, -1) of voxel 0.5 (the vertical cells four times taller),
+    // hashed with the seed 0xdeadbeef:409413374; the downward class 3 goes
+    // into the low word. The value comes from a separate implementation of
+    // the 64-bit hash.
+    const float origin[3] = {0.7f, 2.5f, -0.3f};
+    const float down[3] = {0.0f, -1.0f, 0.0f};
+    EXPECT_EQ(CollisionCacheKey(origin, down, 0.5f), 0xB0F265781904F1D3ull);
+    // Same cell, upward: class 2.
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(CollisionCacheKey(origin, up, 0.5f), 0xB0F265781904F1D2ull);
 }
 
 TEST_F(ParticleCollisionTest, PlanesBounceTheParticlesAndTakeTheirLifetime)
@@ -315,4 +330,71 @@ TEST_F(ParticleCollisionTest, WithoutARaycastServiceWorldCollisionsPassThrough)
     RunFrames(1, 0.02f);
     SetRaycastInterface(service);
     ExpectNear(ps.GetParticles().velocity[0], Vector3f(0, -10, 0));
+}
+
+TEST_F(ParticleCollisionTest, SubEmittersCatchingUpAfterTheJobsCollide)
+{
+    // The parents die early in a long frame (ten steps of 0.03); their
+    // sparks are emitted after the jobs, on the main thread, and step through
+    // the rest of the frame there, toward a surface at z = 0.55 facing -z
+    // (between two steps' positions, 0.1 apart).
+    struct Case
+    {
+        const char* surface;
+        bool world;
+    };
+    const Case cases[] = {{"plane", false}, {"box collider", true}};
+    GameObject& wall = MakeObject("Wall");
+    wall.QueryTransform()->SetPosition(Vector3f(0, 0, 0.55f));
+    wall.QueryTransform()->SetRotation(Quaternionf(-0.70710678f, 0.0f, 0.0f, 0.70710678f));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.surface);
+        ParticleSystem& parent = MakeSystem("Parent");
+        ParticleSystem& sparks = MakeSystem("Sparks");
+        parent.initialModule.startLifetime.SetScalar(0.05f);
+        parent.initialModule.startSpeed.SetScalar(0.0f);
+        parent.emissionModule.rate.SetScalar(0.0f);
+        parent.emissionModule.m_BurstCount = 1;
+        parent.emissionModule.burstCount[0] = 2;
+        parent.GetSettings().looping = false;
+        parent.GetSettings().lengthInSec = 1.0f;
+        sparks.emissionModule.rate.SetScalar(0.0f);
+        sparks.emissionModule.m_BurstCount = 1;
+        sparks.emissionModule.burstCount[0] = 3;
+        sparks.initialModule.startLifetime.SetScalar(10.0f);
+        sparks.initialModule.startSpeed.SetScalar(5.0f);
+        sparks.Pause();
+        CollisionModule& m = sparks.collisionModule;
+        m.enabled = true;
+        if (c.world)
+        {
+            m.type = 1;
+            Box("Wall Box", Vector3f(0, 0, 1.05f), Vector3f(10, 10, 1));
+        }
+        else
+            m.planes[0] = PPtr<Transform>(wall.QueryTransform());
+        parent.subModule.enabled = true;
+        parent.subModule.systems[4] = sparks.GetInstanceID();
+        parent.Play();
+        RunFrames(1, 0.3f);
+        EXPECT_EQ(parent.GetParticles().GetCount(), 0u);
+        // Without collisions the sparks would be beyond z = 1 by now.
+        const ParticleBuffer& b = sparks.GetParticles();
+        ASSERT_EQ(b.GetCount(), 6u);
+        for (size_t i = 0; i < b.GetCount(); ++i)
+        {
+            EXPECT_LT(b.position[i].z, 0.55f) << i;
+            ExpectNear(b.velocity[i], Vector3f(0, 0, -5));
+        }
+        // The planes gathered for the catch-up are released with it.
+        EXPECT_TRUE(sparks.GetState().collisionPlanes.empty());
+        sparks.Stop();
+        sparks.Clear(false);
+        parent.Stop();
+        parent.Clear(false);
+        RunFrames(1, 0.02f);
+        DestroyObjectChecked(&sparks.GetGameObject(), true);
+        DestroyObjectChecked(&parent.GetGameObject(), true);
+    }
 }

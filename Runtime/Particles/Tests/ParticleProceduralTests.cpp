@@ -138,6 +138,7 @@ TEST_F(ParticleProceduralTest, ClosedFormMatchesTheSteppedSimulation)
             {
                 EXPECT_NEAR((&a.position[i].x)[k], (&b.position[j].x)[k], c.tolerance) << "particle " << i << " axis " << k;
                 EXPECT_NEAR((&a.velocity[i].x)[k], (&b.velocity[j].x)[k], c.tolerance) << "particle " << i << " axis " << k;
+                EXPECT_NEAR((&a.animatedVelocity[i].x)[k], (&b.animatedVelocity[j].x)[k], c.tolerance) << "particle " << i << " axis " << k;
                 const float p = (&b.position[j].x)[k];
                 EXPECT_GE(p, (&state.minBounds.x)[k]) << "particle " << j << " axis " << k;
                 EXPECT_LE(p, (&state.maxBounds.x)[k]) << "particle " << j << " axis " << k;
@@ -226,6 +227,8 @@ TEST_F(ParticleProceduralTest, ModuleClosedFormsAddTheIntegralsOverTheAge)
     velocity.UpdateProcedural(settings, state, ps);
     EXPECT_NEAR(ps.position[0].x, 1.0f, 1e-5f);
     EXPECT_EQ(ps.velocity[0].x, 0.0f);
+    // The curves' value joins the animated velocity, never the velocity.
+    EXPECT_NEAR(ps.animatedVelocity[0].x, 1.0f, 1e-5f);
     Vector3f lo, hi;
     velocity.x.SetScalar(-2.0f);
     velocity.CalculateProceduralBounds(lo, hi, ParticleIdentityMatrix(), 3.0f);
