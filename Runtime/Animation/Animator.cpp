@@ -750,6 +750,20 @@ void Animator::WriteTransforms()
     }
 }
 
+uint32_t Animator::GetWrittenTransformCount() const
+{
+    if (m_Targets == nullptr)
+        return 0;
+    return m_Targets->transformTargetCount + (m_SkeletonBinding != nullptr ? m_SkeletonBinding->nodeTransformCount : 0);
+}
+
+const Transform* Animator::GetWrittenTransform(uint32_t index) const
+{
+    if (index < m_Targets->transformTargetCount)
+        return m_Targets->transformTargets[index].transform;
+    return m_SkeletonBinding->nodeTransforms[index - m_Targets->transformTargetCount];
+}
+
 bool Animator::SharesTransformsWith(const Animator& other) const
 {
     if (m_Targets == nullptr || other.m_Targets == nullptr)

@@ -117,9 +117,10 @@ public:
     // Another bound animator of the pass writes one of this animator's
     // transforms: its transform writes must stay on the main thread.
     bool SharesTransformsWith(const Animator& other) const;
-    // The transforms this animator's write jobs touch, null entries included.
-    uint32_t GetWrittenTransformCount() const { return m_Targets != nullptr ? m_Targets->transformTargetCount : 0; }
-    const Transform* GetWrittenTransform(uint32_t index) const { return m_Targets->transformTargets[index].transform; }
+    // The transforms this animator's write jobs touch, null entries
+    // included: the curve channels' and the bones a humanoid pose writes.
+    uint32_t GetWrittenTransformCount() const;
+    const Transform* GetWrittenTransform(uint32_t index) const;
     // Set from binding until the first pass B that advanced time.
     bool IsFirstEvaluation() const { return m_FirstEval; }
     void EndFirstEvaluation() { m_FirstEval = false; }

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Tests/LoadedLevelFixture.h"
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/GameObject.h"
@@ -125,11 +126,18 @@ protected:
 };
 
 // Two quarter-second updates sample the clip half way: every bone stands
-// where the clip's pose puts it, and the figure stays at its place.
+// where the clip's pose puts it, and the figure stays at its place. The
+// passes' jobs run on workers.
 TEST_F(HumanoidAnimator, TheBonesTakeTheClipsPose)
 {
     Load(0.0f);
     LogCapture log;
+    JobScheduler scheduler(2, 8, 0);
+    GetAnimatorManager()->SetJobScheduler(&scheduler);
+    struct Restore
+    {
+        ~Restore() { GetAnimatorManager()->SetJobScheduler(nullptr); }
+    } restore;
     GetAnimatorManager()->Update(kStep);
     GetAnimatorManager()->Update(kStep);
     ASSERT_TRUE(animator->IsHuman());
