@@ -13,6 +13,8 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
@@ -203,3 +205,80 @@ TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinning)
         EXPECT_LT(Magnitude(skin[n].GetPosition() - expected[n].GetPosition()), 1e-4f) << n;
 }
 } // namespace
+
+namespace
+{
+// A generic clip whose motion curve walks the root-motion node one unit
+// along x in a second.
+bool BuildMotionClip(AnimationClip& clip)
+{
+    AnimationClipDescription d;
+    d.name = "slide";
+    ClipFloatCurve walk;
+    walk.attribute = "MotionT.x";
+    walk.classID = Animator::kClassID;
+    walk.storage = ClipCurveStorage::kDense;
+    Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
+    walk.curve.AddKey(from);
+    walk.curve.AddKey(to);
+    d.floats = {walk};
+    return BuildAnimationClip(clip, d, [](ClipMuscleConstant& c) {
+        const ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
+        for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
+            if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
+                c.m_IndexArray[kMotionSlotBase] = int32_t(i);
+        c.m_MotionStopX.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
+    });
+}
+
+class GenericRootMotion : public LoadedLevelFixture
+{
+};
+} // namespace
+
+// An avatar without a human but with a root-motion node takes the clip's
+// motion curves as root motion: the game object slides with them.
+TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
+{
+    Animator* animator = nullptr;
+    LoadLevel("GenericRootMotion", [](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+        ASSERT_NE(avatar, nullptr);
+        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+        AvatarConstant* constant = BuildHumanoidAvatarConstant(allocator);
+        constant->m_Human.Set(nullptr);
+        constant->m_HumanSkeletonIndexCount = 0;
+        constant->m_HumanSkeletonIndexArray.Set(nullptr);
+        constant->m_HumanSkeletonReverseIndexCount = 0;
+        constant->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        ASSERT_TRUE(avatar->EndAvatar(constant));
+        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
+        AnimatorControllerDescription description;
+        description.name = "slider";
+        description.clips = {clip};
+        StateMachineDescription machine;
+        machine.states = {MakeClipState(NameToID("Slide"), 1, 0, false)};
+        description.controller.stateMachines = {machine};
+        description.controller.layers = {LayerDescription()};
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    EXPECT_FALSE(animator->IsHuman());
+    EXPECT_TRUE(animator->HasRootSource());
+    const Vector3f at = animator->GetGameObject().QueryTransform()->GetPosition();
+    EXPECT_LT(Magnitude(at - (kPlace + Vector3f(0.5f, 0, 0))), 1e-4f) << at.x << " " << at.y << " " << at.z;
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
