@@ -459,6 +459,7 @@ void RegisterNativeWrappers(ScriptImage* image)
         .Method<&AnimationEvent::get_functionName>("get_functionName")
         .Method<&AnimationEvent::set_functionName>("set_functionName")
         .Method<&AnimationEvent::get_time>("get_time")
+        .Method<&AnimationEvent::get_animationState>("get_animationState")
         .Method<&AnimationEvent::set_time>("set_time")
         .Method<&AnimationEvent::get_messageOptions>("get_messageOptions")
         .Method<&AnimationEvent::set_messageOptions>("set_messageOptions");

@@ -28,6 +28,8 @@ ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropObjectReferencePa
 ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropFunctionName)> s_AnimationEvent_get_functionName{"TevloEngine.AnimationEvent::get_functionName()"};
 ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropFunctionName)> s_AnimationEvent_set_functionName{"TevloEngine.AnimationEvent::set_functionName(System.String)"};
 ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropTime)> s_AnimationEvent_get_time{"TevloEngine.AnimationEvent::get_time()"};
+ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropAnimationState)> s_AnimationEvent_get_animationState{
+    "TevloEngine.AnimationEvent::get_animationState()"};
 ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropTime)> s_AnimationEvent_set_time{"TevloEngine.AnimationEvent::set_time(System.Single)"};
 ScriptInternalCallSlotT<decltype(AnimationEvent_Get_Custom_PropMessageOptions)> s_AnimationEvent_get_messageOptions{"TevloEngine.AnimationEvent::get_messageOptions()"};
 ScriptInternalCallSlotT<decltype(AnimationEvent_Set_Custom_PropMessageOptions)> s_AnimationEvent_set_messageOptions{
@@ -54,6 +56,7 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_AnimationEvent_get_functionName,
     &s_AnimationEvent_set_functionName,
     &s_AnimationEvent_get_time,
+    &s_AnimationEvent_get_animationState,
     &s_AnimationEvent_set_time,
     &s_AnimationEvent_get_messageOptions,
     &s_AnimationEvent_set_messageOptions,
@@ -108,6 +111,7 @@ void AnimationEvent::set_objectReferenceParameter(Object* value)
 ScriptString* AnimationEvent::get_functionName() { return s_AnimationEvent_get_functionName(this); }
 void AnimationEvent::set_functionName(ScriptString* value) { s_AnimationEvent_set_functionName(this, value); }
 float AnimationEvent::get_time() { return s_AnimationEvent_get_time(this); }
+AnimationState* AnimationEvent::get_animationState() { return static_cast<AnimationState*>(s_AnimationEvent_get_animationState(this)); }
 void AnimationEvent::set_time(float value) { s_AnimationEvent_set_time(this, value); }
 SendMessageOptions AnimationEvent::get_messageOptions()
 {

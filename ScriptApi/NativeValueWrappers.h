@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
@@ -97,6 +98,8 @@ struct AnimationEvent : ScriptObject
     void set_data(ScriptString* value);
     ScriptString* get_stringParameter();
     void set_stringParameter(ScriptString* value);
+    // The legacy state firing the event while it is delivered, else null.
+    AnimationState* get_animationState();
     float get_floatParameter();
     void set_floatParameter(float value);
     int32_t get_intParameter();

@@ -9,7 +9,9 @@
 #include "Runtime/Core/Gradient.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/TagManager.h"
@@ -129,6 +131,12 @@ ScriptingObjectPtr AnimationEvent_Get_Custom_PropObjectReferenceParameter(Script
     reference.SetInstanceID(EventOf(self).objectReferenceParameter);
     return ObjectToScriptingObject(reference);
 }
+ScriptingObjectPtr AnimationEvent_Get_Custom_PropAnimationState(ScriptingObjectPtr self)
+{
+    auto* state = static_cast<AnimationState*>(EventOf(self).animationState);
+    return state != nullptr ? TrackedReferenceToScriptingObject(state, GetCommonScriptingClasses().animationState) : nullptr;
+}
+
 void AnimationEvent_Set_Custom_PropObjectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
     AnimationEventRecord& e = EventOf(self);
@@ -169,6 +177,7 @@ const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.AnimationEvent::get_functionName", &AnimationEvent_Get_Custom_PropFunctionName),
     BindInternalCall("TevloEngine.AnimationEvent::set_functionName", &AnimationEvent_Set_Custom_PropFunctionName),
     BindInternalCall("TevloEngine.AnimationEvent::get_time", &AnimationEvent_Get_Custom_PropTime),
+    BindInternalCall("TevloEngine.AnimationEvent::get_animationState", &AnimationEvent_Get_Custom_PropAnimationState),
     BindInternalCall("TevloEngine.AnimationEvent::set_time", &AnimationEvent_Set_Custom_PropTime),
     BindInternalCall("TevloEngine.AnimationEvent::get_messageOptions", &AnimationEvent_Get_Custom_PropMessageOptions),
     BindInternalCall("TevloEngine.AnimationEvent::set_messageOptions", &AnimationEvent_Set_Custom_PropMessageOptions),

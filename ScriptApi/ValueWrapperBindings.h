@@ -47,5 +47,7 @@ int AnimationEvent_Get_Custom_PropMessageOptions(ScriptingObjectPtr self);
 void AnimationEvent_Set_Custom_PropMessageOptions(ScriptingObjectPtr self, int value);
 ScriptingObjectPtr AnimationEvent_Get_Custom_PropObjectReferenceParameter(ScriptingObjectPtr self);
 void AnimationEvent_Set_Custom_PropObjectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value);
+// The legacy state firing the event, null outside its delivery.
+ScriptingObjectPtr AnimationEvent_Get_Custom_PropAnimationState(ScriptingObjectPtr self);
 ScriptingStringPtr LayerMask_CUSTOM_LayerToName(int layer);
 int LayerMask_CUSTOM_NameToLayer(ScriptingStringPtr layerName);

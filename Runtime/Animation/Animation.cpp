@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -109,10 +110,12 @@ void Animation::InitializeClass()
     GetPlayerLoopHooks()->entries[kHookLegacyAnimation] = &ManagerHook;
     RegisterFieldNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterFieldNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+    RegisterAnimationStateNetworkProvider();
 }
 
 void Animation::CleanupClass()
 {
+    UnregisterAnimationStateNetworkProvider();
     SetAnimationClipChangedCallback(nullptr);
     if (GetPlayerLoopHooks()->entries[kHookLegacyAnimation] == &ManagerHook)
         GetPlayerLoopHooks()->entries[kHookLegacyAnimation] = nullptr;

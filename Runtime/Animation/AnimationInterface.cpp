@@ -50,10 +50,7 @@ KinetraAnimation* g_Interface = nullptr;
 
 const kinetra::SkeletonPose* KinetraAnimation::GetEvaluatedSkeletonPose(const Animator& animator)
 {
-    // Animators do not keep an evaluated avatar pose yet: skinning uses the
-    // default pose below.
-    (void)animator;
-    return nullptr;
+    return animator.GetEvaluatedSkeletonPose();
 }
 
 bool KinetraAnimation::CalculateSkinMatrices(Animator& animator, const uint16_t* boneIndices, int32_t boneCount, Matrix4x4f* output)

@@ -40,6 +40,18 @@ void* StateMachineJob(void* animator)
     return nullptr;
 }
 
+void* RetargetJob(void* animator)
+{
+    static_cast<Animator*>(animator)->RetargetHumanPose();
+    return nullptr;
+}
+
+void* IKJob(void* animator)
+{
+    static_cast<Animator*>(animator)->UpdateIK();
+    return nullptr;
+}
+
 void* WriteJob(void* animator)
 {
     static_cast<Animator*>(animator)->WriteTransforms();
@@ -68,7 +80,7 @@ void SecondPassHook()
 }
 } // namespace
 
-Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Allocator(kMemAnimation), m_ControllerNode(this) {}
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_Allocator(kMemAnimation), m_ControllerNode(this), m_AvatarNode(this) {}
 
 Animator::~Animator()
 {
@@ -307,12 +319,40 @@ void Animator::CreateBindings()
             ValueArrayCopy(*m_Targets->valueBinding.values, *m_Defaults);
     }
     m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, m_Allocator);
-    m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, m_Allocator);
+    Avatar* avatar = m_Avatar.Get();
+    const AvatarConstant* avatarConstant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    if (avatar != nullptr)
+        m_AvatarNode.SetTarget(avatar->GetUsers());
+    m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, m_Allocator, avatarConstant);
+    bool avatarReady = true;
+    if (avatarConstant != nullptr)
+    {
+        m_AvatarConstant = avatarConstant;
+        avatarReady = CreateAvatarRecords(*avatarConstant, m_Allocator, m_AvatarOutput, m_AvatarWorkspace);
+        if (avatarReady && m_Targets != nullptr && !avatarConstant->m_AvatarSkeleton.IsNull() && avatarConstant->m_AvatarSkeleton->m_Count != 0)
+            avatarReady = (m_NodeBindings = CreateSkeletonNodeBindings(*set, *m_Targets, *avatarConstant, m_Allocator)) != nullptr;
+        if (avatarReady && IsHumanAvatar(avatarConstant) && m_HasTransformHierarchy)
+            avatarReady = (m_SkeletonBinding = BindSkeletonToHierarchy(*root, *avatarConstant, m_Allocator)) != nullptr;
+        // The avatar starts where the animator stands.
+        m_AvatarMemory = AvatarMemory();
+        if (Transform* own = gameObject->QueryComponentOfType<Transform>())
+        {
+            const Vector3f p = own->GetPosition();
+            const Quaternionf q = own->GetRotation();
+            m_AvatarMemory.m_AvatarX.t = float4(p.x, p.y, p.z, 0.0f);
+            m_AvatarMemory.m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+        }
+        m_AvatarOutput.m_MotionOutput = MotionOutput();
+        m_AvatarOutput.m_HumanPose = HumanPose();
+        m_AvatarOutput.m_HumanPoseBase = HumanPose();
+        m_SkeletonPoseOutputReady = false;
+        m_IKPending = false;
+    }
     if (constant->m_LayerCount != 0)
         m_Requests = memory::AllocateArray<GotoStateRequest>(m_Allocator, constant->m_LayerCount);
     // The memory is made last: it is what marks the animator as bound, so
     // a failed step leaves it unbound as a whole.
-    if (m_Targets != nullptr && m_Defaults != nullptr && m_Workspace != nullptr && m_Layers != nullptr &&
+    if (m_Targets != nullptr && m_Defaults != nullptr && m_Workspace != nullptr && m_Layers != nullptr && avatarReady &&
         (constant->m_LayerCount == 0 || m_Requests != nullptr))
         m_Memory = CreateControllerMemory(*constant, m_Allocator);
     if (m_Memory == nullptr)
@@ -339,6 +379,16 @@ void Animator::ClearBindings()
     m_Defaults = nullptr;
     DestroyAnimatorCurveTargets(m_Targets, m_Allocator);
     m_Targets = nullptr;
+    DestroyAvatarRecords(m_Allocator, m_AvatarOutput, m_AvatarWorkspace);
+    if (m_NodeBindings != nullptr)
+        m_Allocator.Deallocate(m_NodeBindings);
+    m_NodeBindings = nullptr;
+    DestroySkeletonTransformBinding(m_SkeletonBinding, m_Allocator);
+    m_SkeletonBinding = nullptr;
+    m_AvatarConstant = nullptr;
+    m_SkeletonPoseOutputReady = false;
+    m_IKPending = false;
+    m_AvatarNode.Clear();
     m_Constant = nullptr;
     m_BindingSet = nullptr;
     m_BoundController = nullptr;
@@ -481,7 +531,64 @@ void Animator::UpdateStateMachines()
     const AnimationSet& set = *m_BindingSet->animationSet;
     const ClipRecords clips{set.m_Clips, set.m_ClipCount};
     EvaluateStateMachines(*m_Constant, m_DeltaTime, m_Requests, *m_Memory, *m_Workspace, clips);
-    EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values);
+    if (m_AvatarConstant == nullptr || !m_Layers->m_Motion)
+    {
+        EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values);
+        return;
+    }
+    LayerAvatarContext avatar;
+    avatar.avatar = m_AvatarConstant;
+    avatar.nodeBindings = m_NodeBindings;
+    avatar.deltaTime = m_DeltaTime;
+    avatar.firstEvaluation = m_FirstEval;
+    avatar.output = &m_AvatarOutput;
+    avatar.memory = &m_AvatarMemory;
+    avatar.workspace = &m_AvatarWorkspace;
+    EvaluateLayers(*m_Constant, set, *m_Defaults, *m_Memory, *m_Workspace, *m_Layers, *m_Targets->valueBinding.values, &avatar);
+
+    // The frame's motion in the world: the avatar's rotation and scale
+    // applied to the clip's delta (scaled to the body for a human).
+    MotionOutput& motion = m_AvatarOutput.m_MotionOutput;
+    const bool human = IsHumanAvatar(m_AvatarConstant);
+    const float scale = human ? m_AvatarConstant->m_Human->m_Scale : 1.0f;
+    if (human)
+        motion.m_TargetX.t = motion.m_TargetX.t * scale;
+    const xform& at = m_AvatarMemory.m_AvatarX;
+    const float4 moved = QuatRotate(QuatNormalize(at.q), (motion.m_DX.t * at.s) * scale);
+    m_RootDeltaPosition = Vector3f(moved.x, moved.y, moved.z);
+    const float4 turn = QuatNormalize(motion.m_DX.q);
+    m_RootDeltaRotation = Quaternionf(turn.x, turn.y, turn.z, turn.w);
+    m_GravityWeight = motion.m_GravityWeight;
+    IntegrateRootMotion(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory);
+}
+
+bool Animator::HasRootSource() const
+{
+    return m_Memory != nullptr && m_AvatarConstant != nullptr && (IsHumanAvatar(m_AvatarConstant) || m_AvatarConstant->m_RootMotionBoneIndex >= 0);
+}
+
+bool Animator::IsHuman() const { return m_Memory != nullptr && IsHumanAvatar(m_AvatarConstant); }
+
+void Animator::RetargetHumanPose()
+{
+    if (!IsHuman())
+        return;
+    kinetra::RetargetHumanPose(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory, m_AvatarWorkspace, m_Constant);
+    m_IKPending = true;
+}
+
+void Animator::UpdateIK()
+{
+    if (!m_IKPending || !IsHuman())
+        return;
+    m_IKPending = false;
+    SolveHumanIK(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory, m_AvatarWorkspace, m_Constant);
+    FinishHumanIK(*m_AvatarConstant, m_AvatarOutput, m_AvatarMemory, m_AvatarWorkspace);
+}
+
+const SkeletonPose* Animator::GetEvaluatedSkeletonPose() const
+{
+    return m_Memory != nullptr && m_AvatarConstant != nullptr && m_SkeletonPoseOutputReady ? m_AvatarOutput.m_SkeletonPose : nullptr;
 }
 
 void Animator::FireAnimationEvents()
@@ -512,6 +619,23 @@ void Animator::ApplyRootMotion()
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr)
         return;
+    MoveRoot(*gameObject);
+    // Whoever moved the object, the avatar stands where it now is. The
+    // bindings are looked at again: a script may have cleared them.
+    if (m_Memory == nullptr || m_AvatarConstant == nullptr || IsPlayingBack())
+        return;
+    if (Transform* transform = gameObject->QueryComponentOfType<Transform>())
+    {
+        const Vector3f p = transform->GetPosition();
+        const Quaternionf q = transform->GetRotation();
+        m_AvatarMemory.m_AvatarX.t = float4(p.x, p.y, p.z, 0.0f);
+        m_AvatarMemory.m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+    }
+}
+
+void Animator::MoveRoot(GameObject& object)
+{
+    GameObject* gameObject = &object;
     // Without an avatar there is no root source: the root's own channels
     // are written as evaluated, unless a script moves the object itself.
     if (!IsPlayingBack() && gameObject->WillHandleMessage(kOnAnimatorMove))
@@ -592,8 +716,52 @@ void Animator::WriteTransforms()
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr || !m_Visible)
         return;
-    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
-        WriteTransformValues(*m_Targets, *m_Targets->valueBinding.values, *root);
+    ValueArray& values = *m_Targets->valueBinding.values;
+    SkeletonPose* pose = m_AvatarOutput.m_SkeletonPose;
+    const Skeleton* skeleton = m_AvatarConstant != nullptr ? m_AvatarConstant->m_AvatarSkeleton.Get() : nullptr;
+    if (m_HasTransformHierarchy)
+    {
+        // The bones take the humanoid pose; channels the clips also hold
+        // on those bones follow it, so both writes agree.
+        if (IsHuman() && pose != nullptr && skeleton != nullptr)
+        {
+            if (m_NodeBindings != nullptr)
+                SkeletonPoseToValues(*skeleton, *pose, m_NodeBindings, values);
+            if (m_SkeletonBinding != nullptr)
+                WriteSkeletonPoseToTransforms(*m_SkeletonBinding, *pose);
+        }
+        if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+            WriteTransformValues(*m_Targets, values, *root);
+    }
+    else if (pose != nullptr && skeleton != nullptr && skeleton->m_Count != 0 && m_NodeBindings != nullptr &&
+             !m_AvatarConstant->m_DefaultPose.IsNull())
+    {
+        // Without transforms the pose itself is the result: the human nodes
+        // come from IK, the others from the values, all made global.
+        const bool human = IsHuman();
+        const int32_t* humanNodes = human ? m_AvatarConstant->m_HumanSkeletonReverseIndexArray.Get() : nullptr;
+        if (human && m_AvatarConstant->m_HumanSkeletonReverseIndexCount < skeleton->m_Count)
+            humanNodes = nullptr;
+        ValuesToSkeletonPose(*skeleton, *m_AvatarConstant->m_DefaultPose, values, m_NodeBindings, *pose, humanNodes, 0);
+        if (!human)
+            pose->m_X[0] = m_AvatarMemory.m_AvatarX;
+        ComputeGlobalPose(*skeleton, *pose, *pose);
+        m_SkeletonPoseOutputReady = true;
+    }
+}
+
+uint32_t Animator::GetWrittenTransformCount() const
+{
+    if (m_Targets == nullptr)
+        return 0;
+    return m_Targets->transformTargetCount + (m_SkeletonBinding != nullptr ? m_SkeletonBinding->nodeTransformCount : 0);
+}
+
+const Transform* Animator::GetWrittenTransform(uint32_t index) const
+{
+    if (index < m_Targets->transformTargetCount)
+        return m_Targets->transformTargets[index].transform;
+    return m_SkeletonBinding->nodeTransforms[index - m_Targets->transformTargetCount];
 }
 
 bool Animator::SharesTransformsWith(const Animator& other) const
@@ -614,7 +782,11 @@ void Animator::WriteBack(float deltaTime)
     if (m_Targets == nullptr || gameObject == nullptr || !gameObject->IsActive())
         return;
     if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+    {
         NotifyTransformChanges(*root, *m_Targets);
+        if (m_SkeletonBinding != nullptr && m_SkeletonBinding->changeFlags != 0)
+            Transform::NotifyChangedIfDirty(*root);
+    }
     const ValueArray& values = *m_Targets->valueBinding.values;
     WriteFloatValues(*m_Targets, values);
     // A float write may switch game objects off, which clears bindings.
@@ -780,7 +952,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
             if (a->IsHuman())
                 humans.push_back(a);
         }
+        // Human animators put the layers' pose on the skeleton, hear of
+        // their IK layers, then solve IK for what the scripts asked.
+        runJobs(&RetargetJob, humans);
         SendIKLayers(humans.data(), humans.size(), layerBound);
+        AnimatorList stillHuman;
+        for (Animator* a : humans)
+            if (Object::FindObjectByInstanceID(a->GetInstanceID()) == a && a->IsHuman())
+                stillHuman.push_back(a);
+        runJobs(&IKJob, stillHuman);
         runJobs(&WriteJob, unshared);
         for (Animator* a : shared)
             a->WriteTransforms();

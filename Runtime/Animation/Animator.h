@@ -45,6 +45,8 @@ public:
     // avatar's skeleton matches best, else the animator's own.
     Transform* GetBindingRoot() const;
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
     int GetCullingMode() const { return m_CullingMode; }
@@ -86,13 +88,22 @@ public:
     // turned by the delta); when none of them handled it, the transform takes
     // the delta position and that rotation itself.
     void ApplyBuiltinRootMotion(const Vector3f& deltaPosition, const Quaternionf& deltaRotation, float gravityWeight);
-    // A root-motion node or a human body to take the motion from. Only an
-    // avatar names one and avatars are not read yet: every animator writes
-    // its root's own channels through its bindings.
-    bool HasRootSource() const { return false; }
-    // Human animators take part in the IK layers of pass B; only an avatar
-    // makes an animator human.
-    bool IsHuman() const { return false; }
+    // A root-motion node or a human body of the bound avatar to take the
+    // motion from; without one the root's own channels are written through
+    // the bindings.
+    bool HasRootSource() const;
+    // Bound to a humanoid avatar: retargets and solves IK in pass B.
+    bool IsHuman() const;
+    // Pass B jobs of a human animator: the layers' pose onto the skeleton,
+    // then IK and the skeleton pose the bones take.
+    void RetargetHumanPose();
+    void UpdateIK();
+    // The evaluated global pose of an animator without transform
+    // hierarchy, null until one was made.
+    const kinetra::SkeletonPose* GetEvaluatedSkeletonPose() const;
+    const kinetra::AvatarConstant* GetBoundAvatarConstant() const { return m_Memory != nullptr ? m_AvatarConstant : nullptr; }
+    const kinetra::AvatarMemory& GetAvatarMemory() const { return m_AvatarMemory; }
+    const kinetra::AvatarOutput& GetAvatarOutput() const { return m_AvatarOutput; }
     // The bound controller's layer count, 0 unbound.
     uint32_t GetLayerCount() const;
     // The layer is below the layer count and its IK pass is on.
@@ -106,9 +117,10 @@ public:
     // Another bound animator of the pass writes one of this animator's
     // transforms: its transform writes must stay on the main thread.
     bool SharesTransformsWith(const Animator& other) const;
-    // The transforms this animator's write jobs touch, null entries included.
-    uint32_t GetWrittenTransformCount() const { return m_Targets != nullptr ? m_Targets->transformTargetCount : 0; }
-    const Transform* GetWrittenTransform(uint32_t index) const { return m_Targets->transformTargets[index].transform; }
+    // The transforms this animator's write jobs touch, null entries
+    // included: the curve channels' and the bones a humanoid pose writes.
+    uint32_t GetWrittenTransformCount() const;
+    const Transform* GetWrittenTransform(uint32_t index) const;
     // Set from binding until the first pass B that advanced time.
     bool IsFirstEvaluation() const { return m_FirstEval; }
     void EndFirstEvaluation() { m_FirstEval = false; }
@@ -146,6 +158,7 @@ private:
     void TransferFields(TransferFunction& transfer);
     AnimatorControlView View();
     void ReleaseCullingRenderers();
+    void MoveRoot(class GameObject& gameObject);
     bool AnyCullingRendererVisible() const;
     static void RendererEvent(void* userData, Object* sender, int eventCode);
 
@@ -179,6 +192,16 @@ private:
     kinetra::ControllerWorkspace* m_Workspace = nullptr;
     kinetra::LayerWorkspace* m_Layers = nullptr;
     kinetra::GotoStateRequest* m_Requests = nullptr;
+    // The avatar side, while bound to an avatar with a constant.
+    const kinetra::AvatarConstant* m_AvatarConstant = nullptr;
+    kinetra::AvatarMemory m_AvatarMemory;
+    kinetra::AvatarOutput m_AvatarOutput;
+    kinetra::AvatarWorkspace m_AvatarWorkspace;
+    kinetra::SkeletonNodeBinding* m_NodeBindings = nullptr;
+    SkeletonTransformBinding* m_SkeletonBinding = nullptr;
+    UserListNode m_AvatarNode;
+    bool m_SkeletonPoseOutputReady = false;
+    bool m_IKPending = false;
     // 0 while the memory is separate records, else the size of its block.
     size_t m_MemoryBlockSize = 0;
     AvatarPlayback m_Recorder{kMemAnimation};

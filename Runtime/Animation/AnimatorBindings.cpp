@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimatorBindings.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -342,4 +343,115 @@ void NotifyTransformChanges(Transform& root, const AnimatorCurveTargets& targets
 {
     if (targets.transformChangeFlags != 0)
         Transform::NotifyChangedIfDirty(root);
+}
+
+namespace
+{
+void OnSkeletonTransformDestroyed(void* userData, Object* sender, int eventCode)
+{
+    if (eventCode != kWillDestroyEvent)
+        return;
+    auto& binding = *static_cast<SkeletonTransformBinding*>(userData);
+    for (uint32_t n = 0; n < binding.nodeTransformCount; ++n)
+        if (binding.nodeTransforms[n] == sender)
+            binding.nodeTransforms[n] = nullptr;
+}
+} // namespace
+
+SkeletonTransformBinding* BindSkeletonToHierarchy(Transform& root, const AvatarConstant& avatar, memory::Allocator& allocator)
+{
+    if (avatar.m_AvatarSkeleton.IsNull() || avatar.m_AvatarSkeleton->m_Count == 0 || avatar.m_HumanSkeletonIndexArray.IsNull())
+        return nullptr;
+    const Skeleton& skeleton = *avatar.m_AvatarSkeleton;
+    auto* binding = memory::Construct<SkeletonTransformBinding>(allocator);
+    if (binding == nullptr)
+        return nullptr;
+    binding->nodeTransforms = memory::AllocateArray<Transform*>(allocator, skeleton.m_Count);
+    if (binding->nodeTransforms == nullptr)
+    {
+        memory::Destroy(allocator, binding);
+        return nullptr;
+    }
+    binding->nodeTransformCount = skeleton.m_Count;
+    // The nodes the pose writes: every human node, and the chain from the
+    // human root up to the skeleton's root.
+    std::vector<uint8_t, StlAllocatorWithRuntimeLabel<uint8_t>> marked(skeleton.m_Count, 0, StlAllocatorWithRuntimeLabel<uint8_t>(kMemTempAlloc));
+    for (uint32_t h = 0; h < avatar.m_HumanSkeletonIndexCount; ++h)
+    {
+        const int32_t node = avatar.m_HumanSkeletonIndexArray[h];
+        if (node >= 0 && uint32_t(node) < skeleton.m_Count)
+            marked[uint32_t(node)] = 1;
+    }
+    if (avatar.m_HumanSkeletonIndexCount != 0)
+        for (int32_t node = avatar.m_HumanSkeletonIndexArray[0]; node >= 0 && uint32_t(node) < skeleton.m_Count;)
+        {
+            marked[uint32_t(node)] = 1;
+            const int32_t parent = skeleton.m_Node[uint32_t(node)].m_ParentId;
+            node = parent < node ? parent : -1;
+        }
+    for (const HierarchyEntry& entry : WalkHierarchy(root))
+    {
+        const int32_t node = FindSkeletonNode(skeleton, entry.hash);
+        if (node < 0 || marked[uint32_t(node)] == 0 || binding->nodeTransforms[uint32_t(node)] != nullptr)
+            continue;
+        binding->nodeTransforms[uint32_t(node)] = entry.transform;
+        binding->changeFlags = 3;
+        if (!entry.transform->HasEvent(&OnSkeletonTransformDestroyed, binding))
+            entry.transform->AddEvent(&OnSkeletonTransformDestroyed, binding);
+    }
+    return binding;
+}
+
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, memory::Allocator& allocator)
+{
+    if (binding == nullptr)
+        return;
+    for (uint32_t n = 0; n < binding->nodeTransformCount; ++n)
+        if (Transform* transform = binding->nodeTransforms[n])
+            if (transform->HasEvent(&OnSkeletonTransformDestroyed, binding))
+                transform->RemoveEvent(&OnSkeletonTransformDestroyed, binding);
+    if (binding->nodeTransforms != nullptr)
+        allocator.Deallocate(binding->nodeTransforms);
+    memory::Destroy(allocator, binding);
+}
+
+void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const SkeletonPose& pose)
+{
+    const uint32_t count = std::min(binding.nodeTransformCount, pose.m_Count);
+    for (uint32_t n = 1; n < count; ++n)
+        if (Transform* transform = binding.nodeTransforms[n])
+        {
+            const xform& x = pose.m_X[n];
+            const float4 q = QuatNormalize(x.q);
+            transform->SetLocalPositionIfChanged(Vector3f(x.t.x, x.t.y, x.t.z));
+            transform->SetLocalRotationIfChanged(Quaternionf(q.x, q.y, q.z, q.w));
+        }
+}
+
+SkeletonNodeBinding* CreateSkeletonNodeBindings(const ControllerBindingSet& set, const AnimatorCurveTargets& targets,
+    const AvatarConstant& avatar, memory::Allocator& allocator)
+{
+    if (avatar.m_AvatarSkeleton.IsNull() || avatar.m_AvatarSkeleton->m_Count == 0)
+        return nullptr;
+    const Skeleton& skeleton = *avatar.m_AvatarSkeleton;
+    auto* bindings = memory::AllocateArray<SkeletonNodeBinding>(allocator, skeleton.m_Count);
+    if (bindings == nullptr)
+        return nullptr;
+    for (uint32_t n = 0; n < skeleton.m_Count; ++n)
+        bindings[n] = SkeletonNodeBinding();
+    for (uint32_t i = 0; i < targets.transformTargetCount && i < set.transformBindingCount; ++i)
+    {
+        const int32_t node = FindSkeletonNode(skeleton, set.transformBindings[i].path);
+        if (node < 0)
+            continue;
+        const TransformTarget& target = targets.transformTargets[i];
+        SkeletonNodeBinding& binding = bindings[uint32_t(node)];
+        if (target.attribute == 1)
+            binding.m_Position = target.slot;
+        else if (target.attribute == 2)
+            binding.m_Rotation = target.slot;
+        else if (target.attribute == 3)
+            binding.m_Scale = target.slot;
+    }
+    return bindings;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Runtime/Animation/ControllerBindingSet.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Kinetra/AvatarSteps.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 
 class Object;
@@ -66,3 +67,28 @@ void WriteRootTransform(const AnimatorCurveTargets& targets, const kinetra::Valu
 bool HasRootTransformTargets(const AnimatorCurveTargets& targets);
 // Sends the pending change notifications of the hierarchy.
 void NotifyTransformChanges(Transform& root, const AnimatorCurveTargets& targets);
+
+// The transforms a humanoid pose writes: per avatar skeleton node the
+// first transform of the hierarchy with the node's path (null for nodes
+// the pose does not drive, or once the transform is destroyed).
+struct SkeletonTransformBinding
+{
+    uint32_t nodeTransformCount = 0;
+    Transform** nodeTransforms = nullptr;
+    uint32_t changeFlags = 0;
+};
+
+// The human nodes and the chain above the human root are bound. Null when
+// memory runs out or the avatar has no human.
+SkeletonTransformBinding* BindSkeletonToHierarchy(Transform& root, const kinetra::AvatarConstant& avatar,
+    kinetra::memory::Allocator& allocator);
+void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, kinetra::memory::Allocator& allocator);
+// Local position and rotation of every bound node but the root (node 0);
+// marks the transforms changed without notifying, so it may run on a worker.
+void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const kinetra::SkeletonPose& pose);
+
+// Where each avatar skeleton node's channels lie among the values the
+// targets write (-1 where the node has none); null without a skeleton or
+// memory.
+kinetra::SkeletonNodeBinding* CreateSkeletonNodeBindings(const ControllerBindingSet& set, const AnimatorCurveTargets& targets,
+    const kinetra::AvatarConstant& avatar, kinetra::memory::Allocator& allocator);

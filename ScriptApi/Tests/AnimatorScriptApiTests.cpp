@@ -12,7 +12,11 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "ScriptApi/AnimatorApi.h"
+#include "ScriptApi/NativeValueWrappers.h"
+#include "ScriptApi/ValueWrapperBindings.h"
 #include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Tests/ScriptComponentFixture.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
@@ -259,6 +263,20 @@ TEST_F(LegacyAnimationScriptApi, StatesByNameAndIndexAreOneManagedObjectEach)
         EXPECT_NE(script->GetStateAtIndex(i), nullptr) << i;
     EXPECT_EQ(RaisedBy([&] { script->GetStateAtIndex(-1); }), "TevloEngine.TevloException: Animation State out of bounds!");
     EXPECT_EQ(RaisedBy([&] { script->GetStateAtIndex(2); }), "TevloEngine.TevloException: Animation State out of bounds!");
+}
+
+// An event a state delivers names that state to scripts; outside a
+// delivery it names none.
+TEST_F(LegacyAnimationScriptApi, AnEventNamesTheStateThatFiresIt)
+{
+    AnimationEventRecord record;
+    TE::AnimationEvent* event = reinterpret_cast<TE::AnimationEvent*>(ScriptingObjectNew(GetCommonScriptingClasses().animationEvent));
+    ASSERT_NE(event, nullptr);
+    event->m_Ptr = &record;
+    EXPECT_EQ(event->get_animationState(), nullptr);
+    record.animationState = animation->GetState("jump");
+    EXPECT_EQ(event->get_animationState(), script->GetState(Text("jump")));
+    event->m_Ptr = nullptr;
 }
 
 TEST_F(LegacyAnimationScriptApi, PlayCrossFadeSpeedAndWrapModeReachTheStates)

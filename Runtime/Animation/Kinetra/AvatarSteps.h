@@ -15,6 +15,10 @@ struct AvatarMemory
     xform m_AvatarX;
     xform m_LeftFootX;
     xform m_RightFootX;
+    // The point between the feet the body turns about, and how far along
+    // from the left foot to the right it lies.
+    float4 m_Pivot;
+    float m_PivotWeight = 0.5f;
 };
 
 // The avatar's results of one evaluation: the skeleton pose written back,
@@ -34,6 +38,11 @@ struct AvatarWorkspace
 {
     SkeletonPose* m_HumanPoses[3] = {};
     bool m_FootIK = false;
+    // The largest feet speeds of the update's clips: left linear, left
+    // angular, right linear, right angular.
+    float4 m_FeetWeights;
+    // Where the avatar stands after this update's motion.
+    xform m_RootX;
 };
 
 // The records for an avatar constant from the allocator; false (nothing

@@ -245,11 +245,12 @@ void EvaluateHumanClip(const ClipMuscleConstant& c, const ClipLeafInput& input, 
     }
 }
 
-void EvaluateRootNodeMotion(const ClipMuscleConstant& c, const ClipLeafInput& input, xform& deltaX, xform& motionX,
-    ClipMemory& memory)
+void EvaluateRootNodeMotion(const ClipMuscleConstant& c, const ClipLeafInput& input, MotionOutput& output, ClipMemory& memory)
 {
-    deltaX = xform();
-    motionX = xform();
+    output.m_DX = xform();
+    output.m_MotionX = xform();
+    output.m_MotionStartX = xform();
+    output.m_MotionStopX = xform();
     if (c.m_IndexArray[kMotionSlotBase] < 0)
         return;
     const LeafTimes t = Times(c, input);
@@ -260,7 +261,18 @@ void EvaluateRootNodeMotion(const ClipMuscleConstant& c, const ClipLeafInput& in
     SampleMotionX(Rn, c, memory, t.timeN);
     SampleMotionX(Rp, c, memory, t.timeP);
     const xform Mn = derived(Rn), Mp = derived(Rp), MS = derived(c.m_MotionStartX), ME = derived(c.m_MotionStopX);
-    motionX = Mn;
-    deltaX = MotionDelta(c.m_LoopTime, t.tN, t.tP, Mp, Mn, MS, ME);
+    output.m_MotionX = Mn;
+    output.m_MotionStartX = MS;
+    output.m_MotionStopX = ME;
+    output.m_DX = MotionDelta(c.m_LoopTime, t.tN, t.tP, Mp, Mn, MS, ME);
+}
+
+void EvaluateRootNodeMotion(const ClipMuscleConstant& c, const ClipLeafInput& input, xform& deltaX, xform& motionX,
+    ClipMemory& memory)
+{
+    MotionOutput output;
+    EvaluateRootNodeMotion(c, input, output, memory);
+    deltaX = output.m_DX;
+    motionX = output.m_MotionX;
 }
 } // namespace kinetra

@@ -19,6 +19,9 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipLeafInput& 
 // delta since the previous time (identity when the clip has no motion curve).
 void EvaluateRootNodeMotion(const ClipMuscleConstant& constant, const ClipLeafInput& input, xform& deltaX, xform& motionX,
     ClipMemory& memory);
+// The same into a motion record, with the motion at the clip's start and
+// stop as well (identity without a motion curve).
+void EvaluateRootNodeMotion(const ClipMuscleConstant& constant, const ClipLeafInput& input, MotionOutput& output, ClipMemory& memory);
 
 // inv(a) ⊗ b, and the rotation's part about the vertical axis (identity for
 // a half turn about a horizontal axis, which has none).

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Kinetra/LayerEvaluation.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Animation/Kinetra/ClipMotion.h"
 #include "Runtime/Animation/Kinetra/ClipTime.h"
 #include "Runtime/Animation/Kinetra/ValueArrayBlend.h"
 
@@ -13,6 +14,29 @@ void Free(memory::Allocator& allocator, T* pointer)
 {
     if (pointer != nullptr)
         allocator.Deallocate(const_cast<std::remove_const_t<T>*>(pointer));
+}
+
+// Records whose defaults are not all zero (identity transforms).
+template<class T>
+T* ConstructArray(memory::Allocator& allocator, size_t count)
+{
+    T* records = memory::AllocateArray<T>(allocator, count, 16);
+    for (size_t i = 0; records != nullptr && i < count; ++i)
+        new (&records[i]) T();
+    return records;
+}
+
+float Length3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The avatar composed with a motion delta whose translation is scaled by h.
+xform ComposeAvatar(const xform& avatar, const xform& delta, float h)
+{
+    xform moved;
+    moved.t = avatar.t + QuatRotate(avatar.q, avatar.s * (delta.t * h));
+    moved.t.w = 0.0f;
+    moved.q = QuatNormalize(QuatMul(avatar.q, delta.q));
+    moved.s = avatar.s * delta.s;
+    return moved;
 }
 
 // Reads `count` curves from m on, or nothing when they are not all there.
@@ -87,7 +111,61 @@ struct LayerContext
     ValueArray* output;
     uint32_t layerIndex;
     bool additive;
+    const LayerAvatarContext* avatar = nullptr;
+    bool motion = false;
+    bool human = false;
+    HumanPoseMask bodyMask;
 };
+
+// The clip's human pose at its start, as the clip and its leaf mirror it:
+// what an additive layer's pose is measured from.
+void SubtractReferencePose(const ClipMuscleConstant& clip, bool mirror, HumanPose& pose)
+{
+    HumanPose reference;
+    HumanPoseFromClipStartValues(clip, reference);
+    if (clip.m_Mirror != mirror)
+        MirrorHumanPose(reference);
+    SubtractHumanPose(pose, pose, reference);
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = xform();
+}
+
+// The clip's motion and pose into the slot's records, after the clip was
+// sampled into the target values.
+void EvaluateClipAvatar(LayerContext& context, const ClipMuscleConstant& clip, const ClipLeafInput& leaf, ClipMemory& clipMemory,
+    uint32_t slot, ValueArray& target)
+{
+    LayerWorkspace& workspace = context.workspace;
+    const LayerAvatarContext& avatar = *context.avatar;
+    MotionOutput& motion = workspace.m_SlotMotions[slot];
+    if (context.human)
+    {
+        HumanPose& pose = workspace.m_SlotPoses[slot];
+        EvaluateHumanClip(clip, leaf, workspace.m_ClipOutput->m_Values.Get(), workspace.m_ClipOutput->m_ValueCount, motion, pose, clipMemory);
+        if (context.additive)
+        {
+            SubtractReferencePose(clip, leaf.mirror != 0, pose);
+            ResetMotionOutput(motion);
+        }
+    }
+    else if (context.additive)
+        ResetMotionOutput(motion);
+    else
+    {
+        EvaluateRootNodeMotion(clip, leaf, motion, clipMemory);
+        const AvatarConstant& constant = *avatar.avatar;
+        if (avatar.nodeBindings != nullptr && workspace.m_ScratchLocal != nullptr && workspace.m_ScratchGlobal != nullptr &&
+            !constant.m_AvatarSkeleton.IsNull() && !constant.m_DefaultPose.IsNull())
+            WriteRootMotionToValues(*constant.m_AvatarSkeleton, *constant.m_DefaultPose, avatar.nodeBindings, constant.m_RootMotionBoneIndex,
+                motion, *workspace.m_ClipStartValues, *workspace.m_ClipStopValues, target, *workspace.m_ScratchLocal,
+                *workspace.m_ScratchGlobal);
+    }
+    // Gravity follows the clip's own curve when it has one.
+    const int32_t gravity = context.set.m_GravityWeightSlot;
+    const bool animated = gravity >= 0 && uint32_t(gravity) < workspace.m_ClipMask->m_FloatCount &&
+                          workspace.m_ClipMask->m_FloatValues[uint32_t(gravity)] != 0 && uint32_t(gravity) < target.m_FloatCount;
+    motion.m_GravityWeight = animated ? target.m_FloatValues[uint32_t(gravity)] : 0.0f;
+}
 
 void EvaluateStateClips(LayerContext& context, const StateLeafBlock& block, uint32_t motionSet, uint32_t& slot, float stateWeight)
 {
@@ -112,12 +190,27 @@ void EvaluateStateClips(LayerContext& context, const StateLeafBlock& block, uint
         float previousNormalized = 0.0f, previousCycles = 0.0f;
         const float previousTime = ClipTimeFromNormalized(block.m_PreviousTime, clip->m_StartTime, clip->m_StopTime, cycleOffset,
             clip->m_LoopTime, reverse, previousNormalized, previousCycles);
+        ClipLeafInput leaf;
+        if (context.motion)
+        {
+            leaf.time = block.m_Time;
+            leaf.previousTime = block.m_PreviousTime;
+            leaf.targetIndex = std::clamp(context.avatar->targetIndex, 0, 5);
+            leaf.targetTime = context.avatar->targetTime;
+            leaf.reverse = reverse ? 1 : 0;
+            leaf.mirror = list.m_Mirror != nullptr && list.m_Mirror[j] ? 1 : 0;
+            leaf.cycleOffset = list.m_CycleOffset[j];
+            if (context.human)
+                EvaluatePreviousRootAndFeet(*clip, leaf, workspace.m_SlotMotions[slot], *clipMemory);
+        }
         SampleClip(*clip->m_Clip, *clipMemory, time, *workspace.m_ClipOutput);
         CopyClipValues(*workspace.m_ClipOutput, record, context.defaults, target, *workspace.m_ClipMask);
         OrValueArrayMask(*workspace.m_LayerMask, *workspace.m_ClipMask);
         const bool loopPose = clip->m_LoopTime && clip->m_LoopBlend;
         if (context.additive || loopPose)
             ReadClipStartStopValues(*clip, record, *workspace.m_ClipMask, *workspace.m_ClipStartValues, *workspace.m_ClipStopValues);
+        if (context.motion)
+            EvaluateClipAvatar(context, *clip, leaf, *clipMemory, slot, target);
         if (context.additive)
             ValueArraySubtract(*workspace.m_ClipStartValues, target, *workspace.m_ClipMask);
         if (loopPose)
@@ -162,6 +255,34 @@ bool BlendSlotValues(LayerContext& context, uint32_t count)
     return false;
 }
 
+// The fastest a foot of any slot moved in this update, by line and by
+// turn: what decides which foot the body pivots about.
+void MeasureFeetSpeeds(LayerContext& context, uint32_t slots)
+{
+    LayerWorkspace& workspace = context.workspace;
+    const float dt = context.avatar->deltaTime;
+    float4& weights = context.avatar->workspace->m_FeetWeights;
+    for (uint32_t s = 0; s < slots; ++s)
+    {
+        const MotionOutput& motion = workspace.m_SlotMotions[s];
+        const xform& d = motion.m_DX;
+        float speeds[4];
+        const xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+        for (int foot = 0; foot < 2; ++foot)
+        {
+            const xform& goal = workspace.m_SlotPoses[s].m_GoalArray[foot == 0 ? kLeftFootGoal : kRightFootGoal].m_X;
+            const float4 p = d.t + QuatRotate(d.q, d.s * goal.t);
+            speeds[2 * foot] = Length3(p - previous[foot]->t) / dt;
+            const float4 u = QuatMul(QuatConj(previous[foot]->q), QuatMul(d.q, goal.q));
+            const float w = u.w == 0.0f ? 1e-6f : u.w;
+            const float4 angles(2.0f * std::atan(u.x / w), 2.0f * std::atan(u.y / w), 2.0f * std::atan(u.z / w), 0.0f);
+            speeds[2 * foot + 1] = Length3(angles) / dt;
+        }
+        weights = float4(std::max(weights.x, speeds[0]), std::max(weights.y, speeds[1]), std::max(weights.z, speeds[2]),
+            std::max(weights.w, speeds[3]));
+    }
+}
+
 uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine, const StateMachineOutput& machineOutput,
     uint32_t motionSet, bool& direct)
 {
@@ -178,6 +299,10 @@ uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine,
         ValueArrayCopy(*blending.m_DynamicValuesBlending, target);
         CopyValueArrayMask(*workspace.m_ClipMask, *blending.m_DynamicValuesBlendingMask);
         OrValueArrayMask(*workspace.m_LayerMask, *workspace.m_ClipMask);
+        if (context.motion)
+            CopyMotionOutput(workspace.m_SlotMotions[0], *blending.m_MotionBlending, true, context.human, context.bodyMask);
+        if (context.human)
+            CopyHumanPose(workspace.m_SlotPoses[0], *blending.m_HumanPoseBlending);
         workspace.m_SlotWeights[0] = 1.0f - b;
         slot = 1;
     }
@@ -185,6 +310,26 @@ uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine,
         EvaluateStateClips(context, machineOutput.m_Current, motionSet, slot, nextPlays ? 1.0f - b : 1.0f);
     EvaluateStateClips(context, machineOutput.m_Next, motionSet, slot, currentPlays || machine.m_InInterruptedTransition ? b : 1.0f);
     direct = BlendSlotValues(context, slot);
+    const bool single = slot == 1 && std::fabs(workspace.m_SlotWeights[0] - 1.0f) < 1e-6f;
+    if (context.motion && slot != 0)
+    {
+        if (single)
+            CopyMotionOutput(*workspace.m_LayerMotion, workspace.m_SlotMotions[0], true, context.human, context.bodyMask);
+        else
+        {
+            for (uint32_t s = 0; s < slot; ++s)
+                workspace.m_SlotMotionInputs[s] = &workspace.m_SlotMotions[s];
+            BlendMotionOutputs(workspace.m_SlotMotionInputs, workspace.m_SlotWeights, slot, *workspace.m_LayerMotion, true, context.human,
+                context.bodyMask);
+        }
+    }
+    if (context.human && slot != 0)
+    {
+        if (single)
+            CopyHumanPose(*workspace.m_LayerPose, workspace.m_SlotPoses[0]);
+        else
+            BlendHumanPoses(*workspace.m_LayerPose, workspace.m_SlotPoses, workspace.m_SlotWeights, slot);
+    }
     // The pose saved while a transition runs is what an interruption blends
     // from; during the interrupted blend it stays as it was frozen, so the
     // frozen pose is not blended into itself frame after frame.
@@ -193,7 +338,13 @@ uint32_t EvaluateLayer(LayerContext& context, const StateMachineMemory& machine,
         ValueArrayCopy(direct ? *context.output : *workspace.m_LayerValues, *blending.m_DynamicValuesBlending);
         CopyValueArrayMask(*blending.m_DynamicValuesBlendingMask, *workspace.m_LayerMask);
         blending.m_BlendFactor = b;
+        if (context.motion)
+            *blending.m_MotionBlending = *workspace.m_LayerMotion;
+        if (context.human)
+            *blending.m_HumanPoseBlending = *workspace.m_LayerPose;
     }
+    if (context.human && slot != 0 && context.avatar->deltaTime != 0.0f)
+        MeasureFeetSpeeds(context, slot);
     return slot;
 }
 } // namespace
@@ -238,7 +389,8 @@ void CopyClipValues(const ClipOutput& clipOutput, const AnimationSetClip& clip, 
     }
 }
 
-LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator)
+LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator,
+    const AvatarConstant* avatar)
 {
     LayerWorkspace* workspace = memory::Construct<LayerWorkspace>(allocator);
     if (workspace == nullptr || set.m_ValueConstant == nullptr)
@@ -310,6 +462,33 @@ LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const A
         workspace->m_ClipOutput = CreateClipOutput(uint32_t(std::min<uint64_t>(largestCurveCount, UINT32_MAX)), allocator);
         ok = workspace->m_ClipOutput != nullptr;
     }
+    const bool human = IsHumanAvatar(avatar);
+    const bool motion = avatar != nullptr && (human || avatar->m_RootMotionBoneIndex >= 0);
+    if (ok && motion)
+    {
+        workspace->m_Motion = true;
+        workspace->m_Human = human;
+        workspace->m_SlotMotions = ConstructArray<MotionOutput>(allocator, slots);
+        workspace->m_SlotMotionInputs = memory::AllocateArray<const MotionOutput*>(allocator, slots);
+        workspace->m_LayerMotion = ConstructArray<MotionOutput>(allocator, 1);
+        ok = workspace->m_SlotMotions != nullptr && workspace->m_SlotMotionInputs != nullptr && workspace->m_LayerMotion != nullptr;
+        for (uint32_t i = 0; ok && i < workspace->m_LayerCount; ++i)
+            ok = (workspace->m_BlendingStates[i].m_MotionBlending = ConstructArray<MotionOutput>(allocator, 1)) != nullptr;
+        if (ok && human)
+        {
+            workspace->m_SlotPoses = ConstructArray<HumanPose>(allocator, slots);
+            workspace->m_LayerPose = ConstructArray<HumanPose>(allocator, 1);
+            ok = workspace->m_SlotPoses != nullptr && workspace->m_LayerPose != nullptr;
+            for (uint32_t i = 0; ok && i < workspace->m_LayerCount; ++i)
+                ok = (workspace->m_BlendingStates[i].m_HumanPoseBlending = ConstructArray<HumanPose>(allocator, 1)) != nullptr;
+        }
+        else if (ok && !avatar->m_AvatarSkeleton.IsNull())
+        {
+            workspace->m_ScratchLocal = CreateSkeletonPose(*avatar->m_AvatarSkeleton, allocator);
+            workspace->m_ScratchGlobal = CreateSkeletonPose(*avatar->m_AvatarSkeleton, allocator);
+            ok = workspace->m_ScratchLocal != nullptr && workspace->m_ScratchGlobal != nullptr;
+        }
+    }
     if (!ok)
     {
         DestroyLayerWorkspace(workspace, allocator);
@@ -328,6 +507,8 @@ void DestroyLayerWorkspace(LayerWorkspace* workspace, memory::Allocator& allocat
         {
             DestroyValueArray(workspace->m_BlendingStates[i].m_DynamicValuesBlending, allocator);
             DestroyValueArrayMask(workspace->m_BlendingStates[i].m_DynamicValuesBlendingMask, allocator);
+            Free(allocator, workspace->m_BlendingStates[i].m_MotionBlending);
+            Free(allocator, workspace->m_BlendingStates[i].m_HumanPoseBlending);
         }
         allocator.Deallocate(workspace->m_BlendingStates);
     }
@@ -349,16 +530,132 @@ void DestroyLayerWorkspace(LayerWorkspace* workspace, memory::Allocator& allocat
             DestroyClipMemory(workspace->m_ClipMemories[c], allocator);
     Free(allocator, workspace->m_ClipMemories);
     DestroyClipOutput(workspace->m_ClipOutput, allocator);
+    Free(allocator, workspace->m_SlotMotions);
+    Free(allocator, workspace->m_SlotMotionInputs);
+    Free(allocator, workspace->m_SlotPoses);
+    Free(allocator, workspace->m_LayerMotion);
+    Free(allocator, workspace->m_LayerPose);
+    DestroySkeletonPose(workspace->m_ScratchLocal, allocator);
+    DestroySkeletonPose(workspace->m_ScratchGlobal, allocator);
     memory::Destroy(allocator, workspace);
 }
 
+namespace
+{
+// May layer i move the root: its skeleton mask names the root-motion node
+// (the binding root without one) at a weight above 0.
+bool LayerMovesRoot(const LayerConstant& layer, const AvatarConstant& avatar)
+{
+    const SkeletonMask* mask = layer.m_SkeletonMask.Get();
+    if (mask == nullptr || mask->m_Count == 0)
+        return false;
+    uint32_t id = 0;
+    const int32_t node = avatar.m_RootMotionBoneIndex;
+    if (node >= 0 && !avatar.m_AvatarSkeleton.IsNull() && uint32_t(node) < avatar.m_AvatarSkeleton->m_Count)
+        id = avatar.m_AvatarSkeleton->m_ID[uint32_t(node)];
+    for (uint32_t e = 0; e < mask->m_Count; ++e)
+        if (mask->m_Data[e].m_PathHash == id && mask->m_Data[e].m_Weight > 0.0f)
+            return true;
+    return false;
+}
+
+// One layer's motion and pose laid over the avatar output.
+void BlendLayerAvatar(const LayerContext& context, const LayerConstant& layer, uint32_t slots, float weight)
+{
+    const LayerWorkspace& workspace = context.workspace;
+    AvatarOutput& output = *context.avatar->output;
+    const uint32_t i = context.layerIndex;
+    if (context.motion)
+    {
+        if (i == 0 && slots == 0)
+            ResetMotionOutput(output.m_MotionOutput);
+        else if (i == 0)
+            output.m_MotionOutput = *workspace.m_LayerMotion;
+        else if (weight > 0.0f)
+        {
+            const bool moves = context.avatar->avatar->m_RootMotionBoneIndex >= 0 && LayerMovesRoot(layer, *context.avatar->avatar);
+            if (context.additive)
+                AddMotionOutput(output.m_MotionOutput, *workspace.m_LayerMotion, weight, moves, context.human, layer.m_BodyMask);
+            else
+                LerpMotionOutput(output.m_MotionOutput, *workspace.m_LayerMotion, weight, moves, context.human, layer.m_BodyMask);
+        }
+    }
+    if (!context.human)
+        return;
+    if (i == 0 && slots == 0)
+    {
+        ClearHumanPose(output.m_HumanPose);
+        ClearHumanPose(output.m_HumanPoseBase);
+    }
+    else if (i == 0)
+    {
+        MaskedCopyHumanPose(output.m_HumanPose, *workspace.m_LayerPose, layer.m_BodyMask);
+        MaskedCopyHumanPose(output.m_HumanPoseBase, *workspace.m_LayerPose, layer.m_BodyMask);
+    }
+    else if (weight > 0.0f)
+    {
+        auto blend = [&](HumanPose& destination) {
+            if (context.additive)
+                AddHumanPoseLayer(destination, *workspace.m_LayerPose, weight, layer.m_BodyMask);
+            else
+                LayerBlendHumanPose(destination, *workspace.m_LayerPose, weight, layer.m_BodyMask);
+        };
+        blend(output.m_HumanPoseBase);
+        if (layer.m_BodyMask.Test(kHumanPoseMaskRootBit))
+            blend(output.m_HumanPose);
+    }
+}
+
+// The body pivots about the foot that moves least: the motion takes the
+// drift of the pivot since the last update, and the avatar's next place is
+// worked out.
+void UpdatePivotAndRoot(const LayerAvatarContext& avatar)
+{
+    AvatarMemory& memory = *avatar.memory;
+    AvatarWorkspace& workspace = *avatar.workspace;
+    MotionOutput& motion = avatar.output->m_MotionOutput;
+    if (!avatar.firstEvaluation)
+    {
+        const float4 left = motion.m_PrevLeftFootX.t, right = motion.m_PrevRightFootX.t;
+        const float4 previous = left + (right - left) * memory.m_PivotWeight;
+        float4 drift = memory.m_Pivot - previous;
+        drift.y = 0.0f;
+        drift.w = 0.0f;
+        drift = drift * avatar.pivotFactor;
+        motion.m_DX.t = motion.m_DX.t + QuatRotate(motion.m_DX.q, motion.m_DX.s * drift);
+        motion.m_DX.t.w = 0.0f;
+    }
+    const float l = workspace.m_FeetWeights.x, r = workspace.m_FeetWeights.z;
+    memory.m_PivotWeight = std::clamp((l + 0.25f) / (l + r + 0.5f), 0.0f, 1.0f);
+    const HumanPose& pose = avatar.output->m_HumanPoseBase;
+    const float4 leftGoal = pose.m_GoalArray[kLeftFootGoal].m_X.t, rightGoal = pose.m_GoalArray[kRightFootGoal].m_X.t;
+    memory.m_Pivot = leftGoal + (rightGoal - leftGoal) * memory.m_PivotWeight;
+    memory.m_Pivot.w = 0.0f;
+    const float h = avatar.avatar->m_Human.IsNull() ? 1.0f : avatar.avatar->m_Human->m_Scale;
+    workspace.m_RootX = ComposeAvatar(memory.m_AvatarX, motion.m_DX, h);
+}
+} // namespace
+
 void EvaluateLayers(const ControllerConstant& constant, const AnimationSet& set, const ValueArray& defaults, ControllerMemory& memory,
-    const ControllerWorkspace& controllerWorkspace, LayerWorkspace& workspace, ValueArray& output)
+    const ControllerWorkspace& controllerWorkspace, LayerWorkspace& workspace, ValueArray& output, const LayerAvatarContext* avatar)
 {
     workspace.m_PlayedCount = 0;
     if (workspace.m_PendingMask == nullptr)
         return;
+    // The avatar side runs only for the avatar the workspace was made for.
+    if (avatar != nullptr && (avatar->avatar == nullptr || avatar->output == nullptr || avatar->memory == nullptr ||
+                                 avatar->workspace == nullptr || !workspace.m_Motion))
+        avatar = nullptr;
+    const bool motion = avatar != nullptr;
+    const bool human = motion && workspace.m_Human;
     SetValueArrayMask(*workspace.m_PendingMask, 1);
+    if (motion)
+        ResetMotionOutput(avatar->output->m_MotionOutput);
+    if (human)
+    {
+        avatar->workspace->m_FeetWeights = float4();
+        avatar->workspace->m_FootIK = false;
+    }
     if (memory.m_StateMachineCount != 0)
     {
         for (uint32_t i = 0; i < constant.m_LayerCount && i < workspace.m_LayerCount; ++i)
@@ -374,9 +671,13 @@ void EvaluateLayers(const ControllerConstant& constant, const AnimationSet& set,
                 continue;
             // Layer 0 is the base pose and always plays in full.
             const float weight = i == 0 ? 1.0f : memory.m_LayerWeights[i] * machine.m_MotionSetAutoWeightArray[motionSet];
-            LayerContext context{constant, set, defaults, workspace, i == 0 ? &output : nullptr, i, layer.IsAdditive()};
+            LayerContext context{
+                constant, set, defaults, workspace, i == 0 ? &output : nullptr, i, layer.IsAdditive(), avatar, motion, human, layer.m_BodyMask};
             bool direct = false;
-            EvaluateLayer(context, machine, machineOutput, motionSet, direct);
+            const uint32_t slots = EvaluateLayer(context, machine, machineOutput, motionSet, direct);
+            if (human)
+                avatar->workspace->m_FootIK =
+                    avatar->workspace->m_FootIK || machineOutput.m_Current.m_FootIK || machineOutput.m_Next.m_FootIK;
             if (set.m_LayerMasks != nullptr && i < set.m_LayerCount && set.m_LayerMasks[i] != nullptr)
                 AndValueArrayMask(*workspace.m_LayerMask, *set.m_LayerMasks[i]);
             if (direct)
@@ -387,11 +688,15 @@ void EvaluateLayers(const ControllerConstant& constant, const AnimationSet& set,
             else
                 ValueArrayLayerBlend(defaults, *workspace.m_LayerValues, *workspace.m_LayerMask, weight, layer.IsAdditive(), output,
                     *workspace.m_PendingMask);
+            if (motion)
+                BlendLayerAvatar(context, layer, slots, weight);
         }
     }
     ValueArrayMaskedCopy(defaults, output, *workspace.m_PendingMask);
     if (set.m_ParameterBindings != nullptr && set.m_ParameterCount != 0 && constant.m_Values.Get() != nullptr &&
         memory.m_Values.Get() != nullptr)
         ValueArrayGather(*set.m_ValueConstant, output, *constant.m_Values, *memory.m_Values, set.m_ParameterBindings);
+    if (human)
+        UpdatePivotAndRoot(*avatar);
 }
 } // namespace kinetra

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Animation/Kinetra/AnimationSet.h"
+#include "Runtime/Animation/Kinetra/AvatarSteps.h"
 #include "Runtime/Animation/Kinetra/ClipSampling.h"
 #include "Runtime/Animation/Kinetra/ControllerMemory.h"
 
@@ -13,6 +14,9 @@ struct BlendingState
     ValueArray* m_DynamicValuesBlending = nullptr;
     ValueArrayMask* m_DynamicValuesBlendingMask = nullptr;
     float m_BlendFactor = 0.0f;
+    // With an avatar that takes motion or a human pose from its clips.
+    MotionOutput* m_MotionBlending = nullptr;
+    HumanPose* m_HumanPoseBlending = nullptr;
 };
 
 // One clip sampled in this update, for the events it passes.
@@ -48,18 +52,54 @@ struct LayerWorkspace
     uint32_t m_ClipCount = 0;
     ClipMemory** m_ClipMemories = nullptr;
     ClipOutput* m_ClipOutput = nullptr;
+    // The avatar side, present only for the avatar the workspace was made
+    // for: per slot and for the layer a motion record (with root motion or a
+    // human) and a human pose (human only), and two scratch poses of the
+    // avatar skeleton for a generic root-motion node.
+    bool m_Motion = false;
+    bool m_Human = false;
+    MotionOutput* m_SlotMotions = nullptr;
+    const MotionOutput** m_SlotMotionInputs = nullptr;
+    HumanPose* m_SlotPoses = nullptr;
+    MotionOutput* m_LayerMotion = nullptr;
+    HumanPose* m_LayerPose = nullptr;
+    SkeletonPose* m_ScratchLocal = nullptr;
+    SkeletonPose* m_ScratchGlobal = nullptr;
 };
 
-// Null when memory runs out, with nothing left allocated.
-LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator);
+// What the layers need of the avatar and give back to it in one update.
+// Without an avatar constant the layers evaluate values only.
+struct LayerAvatarContext
+{
+    const AvatarConstant* avatar = nullptr;
+    // Per avatar skeleton node: where its channels are in the values.
+    const SkeletonNodeBinding* nodeBindings = nullptr;
+    float deltaTime = 0.0f;
+    int32_t targetIndex = 0;
+    float targetTime = 1.0f;
+    float pivotFactor = 1.0f;
+    bool firstEvaluation = true;
+    AvatarOutput* output = nullptr;
+    AvatarMemory* memory = nullptr;
+    AvatarWorkspace* workspace = nullptr;
+};
+
+// Null when memory runs out, with nothing left allocated. With an avatar
+// that is human or has a root-motion node, the motion and pose records
+// are made too.
+LayerWorkspace* CreateLayerWorkspace(const ControllerConstant& constant, const AnimationSet& set, memory::Allocator& allocator,
+    const AvatarConstant* avatar = nullptr);
 void DestroyLayerWorkspace(LayerWorkspace* workspace, memory::Allocator& allocator);
 
 // Samples the clips the state machines chose and lays the layers over the
 // output in order; values no layer animated take the defaults, and
 // parameters driven by curves take their values. Runs right after
 // EvaluateStateMachines.
+// With an avatar context whose avatar the workspace was made for, the
+// layers' motion and human poses reach the avatar output too.
 void EvaluateLayers(const ControllerConstant& constant, const AnimationSet& set, const ValueArray& defaults, ControllerMemory& memory,
-    const ControllerWorkspace& controllerWorkspace, LayerWorkspace& workspace, ValueArray& output);
+    const ControllerWorkspace& controllerWorkspace, LayerWorkspace& workspace, ValueArray& output,
+    const LayerAvatarContext* avatar = nullptr);
 
 // The sampled curves of one clip into the values its maps name, setting
 // the mask for those and taking the defaults for the rest. An object

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/AnimationStateNetworkProvider.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
@@ -559,4 +562,51 @@ TEST_F(LegacyScene, AClipTheBuilderWritesIsReadBackAndPlaysWithItsEvents)
     EXPECT_EQ(state->GetClip(), nullptr);
     At(3.0);
     EXPECT_NEAR(BodyX(), 0.5f, 1e-4f);
+}
+
+// The network views read and write each state as a 12-byte record through
+// the registered provider; a weight or time that is not finite is refused,
+// and a view asking for more states than there are touches no more.
+TEST_F(LegacyScene, TheNetworkProviderCopiesStatesThroughTwelveByteRecords)
+{
+    auto* provider = dynamic_cast<AnimationStateNetworkProvider*>(GetAnimationStateNetworkProviderInterface());
+    ASSERT_NE(provider, nullptr);
+    Use({WalkClip("walk", 10.0f, kWrapLoop), WalkClip("run", 10.0f, kWrapLoop)});
+    ASSERT_EQ(provider->GetNetworkedAnimationStateCount(*animation), 2);
+    animation->CrossFade("walk", 0.0f, Animation::kStopSameLayer);
+    At(1.5);
+    std::vector<uint8_t> records(3 * IAnimationStateNetworkProvider::kRecordSize, 0xAB);
+    provider->RetrieveNetworkedAnimationState(*animation, records.data(), 3);
+    auto floatAt = [&](size_t offset) {
+        float value = 0.0f;
+        std::memcpy(&value, records.data() + offset, sizeof(float));
+        return value;
+    };
+    EXPECT_EQ(records[0], 1);
+    EXPECT_EQ(records[1], 0xAB);
+    EXPECT_EQ(floatAt(4), 1.0f);
+    EXPECT_NEAR(floatAt(8), 1.5f, 1e-5f);
+    EXPECT_EQ(records[12], 0);
+    EXPECT_EQ(records[24], 0xAB) << "a third record was written";
+
+    // The other side: run enabled at time 2 weight 0.5, walk off; then a
+    // record with a NaN time and an infinite weight.
+    const float half = 0.5f, two = 2.0f, nan = std::nanf(""), inf = INFINITY;
+    std::vector<uint8_t> incoming(2 * IAnimationStateNetworkProvider::kRecordSize, 0);
+    incoming[12] = 1;
+    std::memcpy(&incoming[16], &half, 4);
+    std::memcpy(&incoming[20], &two, 4);
+    provider->AssignNetworkedAnimationState(*animation, incoming.data(), 5);
+    AnimationState* walk = animation->GetState("walk");
+    AnimationState* run = animation->GetState("run");
+    EXPECT_FALSE(walk->IsEnabled());
+    EXPECT_TRUE(run->IsEnabled());
+    EXPECT_EQ(run->GetWeight(), 0.5f);
+    EXPECT_NEAR(run->GetTime(), 2.0, 1e-6);
+    incoming[12] = 1;
+    std::memcpy(&incoming[16], &inf, 4);
+    std::memcpy(&incoming[20], &nan, 4);
+    provider->AssignNetworkedAnimationState(*animation, incoming.data(), 2);
+    EXPECT_EQ(run->GetWeight(), 0.5f);
+    EXPECT_NEAR(run->GetTime(), 2.0, 1e-6);
 }

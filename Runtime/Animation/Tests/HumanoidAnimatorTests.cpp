@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+#include "Runtime/Animation/AnimationInterface.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/Tests/LoadedLevelFixture.h"
+#include "Runtime/Core/JobScheduler.h"
+#include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Tools/DataBuilder/HumanoidClipBuilder.h"
+#include "Tools/DataBuilder/HumanoidFigureBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/TestMain/LogCapture.h"
+
+using namespace kinetra;
+
+namespace
+{
+const Vector3f kPlace(0.5f, 0.0f, -0.25f);
+constexpr float kStep = 0.25f;
+
+int MuscleIndex(const char* name)
+{
+    for (int m = 0; m < kHumanBodyMuscleCount; ++m)
+        if (std::string(MuscleName(m)) == name)
+            return m;
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// Over one second the arms and a knee bend while the body walks `walk`
+// along x, feet under it.
+HumanoidClipDescription Clip(float walk)
+{
+    HumanoidClipDescription d;
+    d.name = "stride";
+    HumanoidClipKey start;
+    start.pose.m_RootX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
+    start.pose.m_GoalArray[kLeftFootGoal].m_X.t = float4(0.1f, -0.95f, 0.0f, 0.0f);
+    start.pose.m_GoalArray[kRightFootGoal].m_X.t = float4(-0.1f, -0.95f, 0.0f, 0.0f);
+    HumanoidClipKey end = start;
+    end.time = 1.0f;
+    end.pose.m_RootX.t.x = walk;
+    end.pose.m_DoFArray[MuscleIndex("Left Arm Down-Up")] = 0.9f;
+    end.pose.m_DoFArray[MuscleIndex("Right Forearm Stretch")] = -0.7f;
+    end.pose.m_DoFArray[MuscleIndex("Left Lower Leg Stretch")] = -0.8f;
+    end.pose.m_DoFArray[MuscleIndex("Chest Front-Back")] = 0.5f;
+    d.keys = {start, end};
+    return d;
+}
+
+// The data builder's humanoid figure, with its avatar, the clip and a
+// controller of one state playing it, read back as a level.
+class HumanoidAnimator : public LoadedLevelFixture
+{
+protected:
+    void Load(float walk)
+    {
+        LoadLevel("HumanoidAnimator", [walk](DataFolderBuilder& builder) {
+            Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+            Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+            Avatar* avatar = AddHumanoidAvatar(builder, "sharedassets0.assets", "Figure Avatar");
+            AnimationClip* clip = AddHumanoidAnimationClip(builder, "sharedassets0.assets", Clip(walk));
+            ASSERT_TRUE(avatar != nullptr && clip != nullptr && material != nullptr);
+            AnimatorControllerDescription description;
+            description.name = "figure";
+            description.clips = {clip};
+            StateMachineDescription machine;
+            machine.states = {MakeClipState(NameToID("Stride"), 1, 0, false)};
+            description.controller.stateMachines = {machine};
+            description.controller.layers = {LayerDescription()};
+            AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+            ASSERT_NE(controller, nullptr);
+            ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        for (int32_t id : levelIDs)
+            if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+                animator = a;
+        ASSERT_NE(animator, nullptr);
+        ASSERT_NE(animator->GetAvatar(), nullptr);
+        constant = animator->GetAvatar()->GetAvatarConstant();
+        ASSERT_NE(constant, nullptr);
+        root = animator->GetGameObject().QueryTransform();
+        // Avatar node n is the n-th transform of the hierarchy, depth first.
+        bones.clear();
+        std::vector<Transform*> stack{root};
+        while (!stack.empty())
+        {
+            Transform* t = stack.back();
+            stack.pop_back();
+            bones.push_back(t);
+            for (int c = t->GetChildrenCount(); c-- > 0;)
+                stack.push_back(&t->GetChild(c));
+        }
+        ASSERT_EQ(bones.size(), size_t(kHumanoidNodeCount));
+    }
+
+    // Each bone's world position against the node's expected matrix.
+    void ExpectBonesAt(const std::vector<Matrix4x4f>& expected, float tolerance, const char* what)
+    {
+        ASSERT_EQ(expected.size(), bones.size());
+        for (size_t n = 1; n < bones.size(); ++n)
+        {
+            const Vector3f at = bones[n]->GetPosition(), want = expected[n].GetPosition();
+            EXPECT_LT(Magnitude(at - want), tolerance) << what << ": node " << n << " " << HumanoidNodePath(int(n)) << " at " << at.x << " "
+                                                       << at.y << " " << at.z << " for " << want.x << " " << want.y << " " << want.z;
+            const Vector3f axis = bones[n]->TransformDirection(Vector3f(1, 0, 0)), wantAxis = expected[n].MultiplyVector3(Vector3f(1, 0, 0));
+            EXPECT_LT(Magnitude(axis - wantAxis), tolerance) << what << ": turn of node " << n;
+        }
+    }
+
+    Animator* animator = nullptr;
+    const AvatarConstant* constant = nullptr;
+    Transform* root = nullptr;
+    std::vector<Transform*> bones;
+};
+
+// Two quarter-second updates sample the clip half way: every bone stands
+// where the clip's pose puts it, and the figure stays at its place. The
+// passes' jobs run on workers.
+TEST_F(HumanoidAnimator, TheBonesTakeTheClipsPose)
+{
+    Load(0.0f);
+    LogCapture log;
+    JobScheduler scheduler(2, 8, 0);
+    GetAnimatorManager()->SetJobScheduler(&scheduler);
+    struct Restore
+    {
+        ~Restore() { GetAnimatorManager()->SetJobScheduler(nullptr); }
+    } restore;
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    ASSERT_TRUE(animator->IsHuman());
+    ExpectBonesAt(HumanoidFigurePoseMatrices(*constant, HumanoidClipPoseAt(Clip(0.0f), 0.5f), kPlace), 1e-4f, "half way");
+    EXPECT_LT(Magnitude(root->GetPosition() - kPlace), 1e-5f);
+    // A clip past its end holds the last pose.
+    GetAnimatorManager()->Update(1.0f);
+    ExpectBonesAt(HumanoidFigurePoseMatrices(*constant, HumanoidClipPoseAt(Clip(0.0f), 1.0f), kPlace), 1e-4f, "the end");
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
+// The body's walk becomes root motion: the game object moves by it and the
+// bones stay over the root, as if the clip stood in place; once root
+// motion is no longer applied the object stays where it got to.
+TEST_F(HumanoidAnimator, TheWalkMovesTheGameObject)
+{
+    Load(1.0f);
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    const Vector3f moved = kPlace + Vector3f(0.5f, 0, 0);
+    EXPECT_LT(Magnitude(root->GetPosition() - moved), 1e-4f);
+    // The pose is that of the clip with its walk taken out.
+    HumanPose pose = HumanoidClipPoseAt(Clip(1.0f), 0.5f);
+    pose.m_RootX.t.x = 0.0f;
+    ExpectBonesAt(HumanoidFigurePoseMatrices(*constant, pose, moved), 1e-4f, "walked");
+    animator->SetApplyRootMotion(false);
+    GetAnimatorManager()->Update(kStep);
+    EXPECT_LT(Magnitude(root->GetPosition() - moved), 1e-4f);
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
+// An animator without transform hierarchy writes no bones: its evaluated
+// global pose is what skinned meshes take, through the animation module.
+TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinning)
+{
+    Load(0.0f);
+    IAnimation* animation = GetAnimationInterface();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetEvaluatedSkeletonPose(*animator), nullptr);
+    animator->SetHasTransformHierarchy(false);
+    animator->ClearBindings();
+    std::vector<Vector3f> rest;
+    for (Transform* bone : bones)
+        rest.push_back(bone->GetPosition());
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    const SkeletonPose* pose = animation->GetEvaluatedSkeletonPose(*animator);
+    ASSERT_NE(pose, nullptr);
+    const std::vector<Matrix4x4f> expected = HumanoidFigurePoseMatrices(*constant, HumanoidClipPoseAt(Clip(0.0f), 0.5f), kPlace);
+    ASSERT_EQ(pose->m_Count, expected.size());
+    std::vector<uint16_t> indices;
+    for (uint32_t n = 0; n < pose->m_Count; ++n)
+    {
+        const Vector3f want = expected[n].GetPosition();
+        EXPECT_LT(Magnitude(Vector3f(pose->m_X[n].t.x, pose->m_X[n].t.y, pose->m_X[n].t.z) - want), 1e-4f) << n;
+        indices.push_back(uint16_t(n));
+        EXPECT_LT(Magnitude(bones[n]->GetPosition() - rest[n]), 1e-6f) << "bone " << n << " was written";
+    }
+    std::vector<Matrix4x4f> skin(indices.size());
+    ASSERT_TRUE(animation->CalculateSkinMatrices(*animator, indices.data(), int32_t(indices.size()), skin.data()));
+    for (size_t n = 0; n < skin.size(); ++n)
+        EXPECT_LT(Magnitude(skin[n].GetPosition() - expected[n].GetPosition()), 1e-4f) << n;
+}
+} // namespace
+
+namespace
+{
+// A generic clip whose motion curve walks the root-motion node one unit
+// along x in a second.
+bool BuildMotionClip(AnimationClip& clip)
+{
+    AnimationClipDescription d;
+    d.name = "slide";
+    ClipFloatCurve walk;
+    walk.attribute = "MotionT.x";
+    walk.classID = Animator::kClassID;
+    walk.storage = ClipCurveStorage::kDense;
+    Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
+    walk.curve.AddKey(from);
+    walk.curve.AddKey(to);
+    d.floats = {walk};
+    return BuildAnimationClip(clip, d, [](ClipMuscleConstant& c) {
+        const ValueArrayConstant* binding = c.m_Clip->m_Binding.Get();
+        for (uint32_t i = 0; binding != nullptr && i < binding->m_Count; ++i)
+            if (binding->m_ValueArray[i].m_ID == ClipBindingHash("MotionT.x"))
+                c.m_IndexArray[kMotionSlotBase] = int32_t(i);
+        c.m_MotionStopX.t = float4(1.0f, 0.0f, 0.0f, 0.0f);
+    });
+}
+
+class GenericRootMotion : public LoadedLevelFixture
+{
+};
+} // namespace
+
+// An avatar without a human but with a root-motion node takes the clip's
+// motion curves as root motion: the game object slides with them.
+TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
+{
+    Animator* animator = nullptr;
+    LoadLevel("GenericRootMotion", [](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+        ASSERT_NE(avatar, nullptr);
+        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+        AvatarConstant* constant = BuildHumanoidAvatarConstant(allocator);
+        constant->m_Human.Set(nullptr);
+        constant->m_HumanSkeletonIndexCount = 0;
+        constant->m_HumanSkeletonIndexArray.Set(nullptr);
+        constant->m_HumanSkeletonReverseIndexCount = 0;
+        constant->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        ASSERT_TRUE(avatar->EndAvatar(constant));
+        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
+        AnimatorControllerDescription description;
+        description.name = "slider";
+        description.clips = {clip};
+        StateMachineDescription machine;
+        machine.states = {MakeClipState(NameToID("Slide"), 1, 0, false)};
+        description.controller.stateMachines = {machine};
+        description.controller.layers = {LayerDescription()};
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    LogCapture log;
+    GetAnimatorManager()->Update(kStep);
+    GetAnimatorManager()->Update(kStep);
+    EXPECT_FALSE(animator->IsHuman());
+    EXPECT_TRUE(animator->HasRootSource());
+    const Vector3f at = animator->GetGameObject().QueryTransform()->GetPosition();
+    EXPECT_LT(Magnitude(at - (kPlace + Vector3f(0.5f, 0, 0))), 1e-4f) << at.x << " " << at.y << " " << at.z;
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
