@@ -172,8 +172,8 @@ MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, con
     if (t == nullptr || manager == nullptr)
         return nullptr;
     GameObject& go = *t->GetGameObjectPtr();
-    auto* renderer = builder.Create<MeshRenderer>(file);
-    auto* filter = builder.Create<MeshFilter>(file);
+    auto* renderer = dynamic_cast<MeshRenderer*>(builder.CreateObject(file, MeshRenderer::kClassID));
+    auto* filter = dynamic_cast<MeshFilter*>(builder.CreateObject(file, MeshFilter::kClassID));
     const std::string key = file + "/Glyx.Glyphwell";
     MonoScript*& script = m_Scripts[key];
     if (script == nullptr)
@@ -200,7 +200,7 @@ MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, con
 
 Rigidbody2D* GameBuild::AddRigidbody2D(const std::string& file, GameObject& owner, float gravityScale)
 {
-    auto* body = builder.Create<Rigidbody2D>(file);
+    auto* body = dynamic_cast<Rigidbody2D*>(builder.CreateObject(file, Rigidbody2D::kClassID));
     if (body == nullptr)
         return nullptr;
     body->Reset();
@@ -211,7 +211,7 @@ Rigidbody2D* GameBuild::AddRigidbody2D(const std::string& file, GameObject& owne
 
 BoxCollider2D* GameBuild::AddBoxCollider2D(const std::string& file, GameObject& owner, Vector2f size)
 {
-    auto* box = builder.Create<BoxCollider2D>(file);
+    auto* box = dynamic_cast<BoxCollider2D*>(builder.CreateObject(file, BoxCollider2D::kClassID));
     if (box == nullptr)
         return nullptr;
     box->Reset();
@@ -228,7 +228,7 @@ Animator* GameBuild::AddAnimator(const std::string& file, GameObject& owner, con
         Problem(std::string("no animator controller '") + controller + "'");
         return nullptr;
     }
-    auto* animator = builder.Create<Animator>(file);
+    auto* animator = dynamic_cast<Animator*>(builder.CreateObject(file, Animator::kClassID));
     if (animator == nullptr)
         return nullptr;
     animator->Reset();
@@ -248,7 +248,7 @@ AudioSource* GameBuild::AddSound(const std::string& file, const char* name, cons
     Placement at;
     at.parent = parent;
     Transform* t = AddObject(file, name, at);
-    auto* source = t != nullptr ? builder.Create<AudioSource>(file) : nullptr;
+    auto* source = t != nullptr ? dynamic_cast<AudioSource*>(builder.CreateObject(file, AudioSource::kClassID)) : nullptr;
     if (source == nullptr)
         return nullptr;
     source->Reset();

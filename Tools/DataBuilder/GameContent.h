@@ -78,6 +78,8 @@ public:
     MonoManager* manager = nullptr;
     ResourceManager* resources = nullptr;
     Material* spriteMaterial = nullptr;
+    // The player settings' cap on the rendering API (-1: any).
+    int32_t targetIOSGraphics = -1;
     std::map<std::string, AudioClip*> clips;
     std::map<std::string, AnimatorController*> controllers;
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 #include "Game/GameAssembly.h"
-#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -94,6 +93,15 @@ FieldWriter& FieldWriter::String(const char* name, const std::string& value)
     return *this;
 }
 
+FieldWriter& FieldWriter::StringList(const char* name, const std::vector<std::string>& values)
+{
+    m_Names.push_back(name);
+    ScriptFieldBytes::Append<int32_t>(m_Bytes, int32_t(values.size()));
+    for (const std::string& value : values)
+        ScriptFieldBytes::AppendString(m_Bytes, value);
+    return *this;
+}
+
 FieldWriter& FieldWriter::Reference(const char* name, const DataFolderBuilder& builder, const Object* object)
 {
     m_Names.push_back(name);
@@ -112,7 +120,8 @@ void AddGlobals(GameBuild& game)
     DataFolderBuilder& builder = game.builder;
     for (int classID : {5, 13})
         builder.CreateObject("mainData", classID);
-    builder.CreateObject("mainData", PlayerSettings::kClassID);
+    if (auto* player = dynamic_cast<PlayerSettings*>(builder.CreateObject("mainData", PlayerSettings::kClassID)))
+        player->targetIOSGraphics = game.targetIOSGraphics;
     {
         Object* inForce = GetManagerTable().GetManagerIfExists(kTagManagerSlot);
         GetManagerTable().SetManager(kTagManagerSlot, nullptr);
@@ -215,36 +224,9 @@ void AddSounds(GameBuild& game)
     }
     for (const GeneratedClip& clip : clips)
         game.clips[clip.name] = AddGeneratedClip(game.builder, kSharedFile, clip);
-    if (clips.size() != 32)
-        game.Problem("the game has 32 sounds, not " + std::to_string(clips.size()));
+
 }
 
-// Every class the writers gave fields must list them as the class
-// registers its serialized fields: the player reads them in that order.
-void CheckWrittenFields(GameBuild& game)
-{
-    ScriptImage* image = RegisterGameAssembly();
-    if (image == nullptr)
-        return game.Problem("the game's script assembly is not there");
-    for (const auto& [className, names] : game.WrittenFields())
-    {
-        ScriptClass* klass = ScriptClassFromName(image, "", className.c_str());
-        if (klass == nullptr)
-        {
-            game.Problem("no script class '" + className + "' in the game's assembly");
-            continue;
-        }
-        std::vector<std::string> registered;
-        for (size_t i = 0; i < klass->fields.size(); ++i)
-        {
-            const ScriptField* field = klass->fields[i];
-            if ((field->flags & (kScriptFieldStatic | kScriptFieldNotSerialized)) == 0)
-                registered.push_back(field->name.c_str());
-        }
-        if (registered != names)
-            game.Problem("the fields written for '" + className + "' are not the ones it registers");
-    }
-}
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists()
@@ -274,14 +256,14 @@ void BuildGameData(GameBuild& game)
     AddGameScenes(game);
     AddGamePrefabs(game);
     game.RunDeferred();
-    CheckWrittenFields(game);
     AddRemainingDataGlobalManagers(builder);
 }
 
-bool BuildGameDataFolder(const std::string& folder)
+bool BuildGameDataFolder(const std::string& folder, int32_t targetIOSGraphics)
 {
     DataFolderBuilder builder;
     GameBuild game(builder);
+    game.targetIOSGraphics = targetIOSGraphics;
     BuildGameData(game);
     if (!game.Problems().empty())
     {

@@ -68,6 +68,88 @@ FieldWriter SpellBookDataFields()
     return w;
 }
 
+// The map controller's links and state; on levelSelect a disabled stand-in
+// that tells the gambling table the level and the HUD where the gems are.
+struct MapLinks
+{
+    int32_t currentLevel = 1;
+    const Object* eventScreen = nullptr;
+    const Object* eventScript = nullptr;
+    const Object* uiScript = nullptr;
+    const Object* spellBookData = nullptr;
+};
+
+FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& links)
+{
+    FieldWriter w;
+    w.Int("currentLevel", links.currentLevel)
+        .Int("difficultyLevel", 0)
+        .Reference("eventScreen", builder, links.eventScreen)
+        .Reference("theEventScript", builder, links.eventScript)
+        .Reference("theUIscript", builder, links.uiScript)
+        .Reference("theSpellBookData", builder, links.spellBookData);
+    for (const char* flag : {"lockedForBattle", "playLockedOnNode", "gambleOpen", "shopOpen", "tutorialCalloutReady", "spellsOpenCloseLocked"})
+        w.Bool(flag, false);
+    return w;
+}
+
+// The HUD's links: the ten texts in field order, the three bars, and what
+// the battle and the bag's writers give it.
+constexpr const char* kHudTexts[10] = {"playerHealthText", "playerDamageText", "playerDefenseText", "enemyHealthText", "enemyDamageText",
+    "enemyDefenseText", "manaText", "currencyText", "nodeDifficultyText", "timeText"};
+struct HudLinks
+{
+    const Object* mapScript = nullptr;
+    const Object* eventScript = nullptr;
+    const Object* inventory = nullptr;
+    const Object* playerCharacter = nullptr;
+    const Object* bars[3] = {}; // player health, enemy health, mana
+    const Object* texts[10] = {};
+};
+
+FieldWriter UIscriptFields(const DataFolderBuilder& builder, const HudLinks& links)
+{
+    FieldWriter w;
+    w.Int("playerHealthCurrent", 0).Int("playerHealthMax", 0).Int("playerDamage", 0).Int("playerItemDamage", 0)
+        .Float("playerItemDefense", 0).Int("playerBonusDamage", 0).Int("playerTraitDamage", 0).Int("playerTraitRoll", 0)
+        .Float("playerTraitDefense", 0).Int("playerDefense", 0).Float("playerDamageMultiplier", 1.0f).Float("playerReflectMult", 0)
+        .Int("playerShieldCurrent", 0).Int("playerShieldMax", 0).Reference("playerShield", builder, nullptr).Int("manaCurrent", 0)
+        .Int("manaMax", 0).Int("currentCurrency", 0).StringList("equippedPlayerTraits", {}).Int("enemyHealthCurrent", 0)
+        .Int("enemyHealthMax", 0).Int("enemyDamage", 0).Int("enemyBonusDamage", 0).Int("enemyTraitDamage", 0).Int("enemyTraitRoll", 0)
+        .Float("enemyBaseDefense", 0).Int("enemyDefense", 0).Float("enemyTraitDefense", 0).Float("enemyDamageMultiplier", 1.0f)
+        .Float("enemyReflectMult", 0).Int("enemyShieldCurrent", 0).Int("enemyShieldMax", 0).Reference("enemyShield", builder, nullptr)
+        .Bool("imAlive", true).Int("currentLevel", 1).Int("runTime", 0).Float("lastDamageDone", 0).Int("shakeTimer", 0)
+        .Reference("theMapScript", builder, links.mapScript)
+        .Reference("eventScript", builder, links.eventScript)
+        .Reference("theInventoryScript", builder, links.inventory)
+        .Reference("playerCharacter", builder, links.playerCharacter)
+        .Reference("playerHealthBar", builder, links.bars[0])
+        .Reference("enemyHealthBar", builder, links.bars[1])
+        .Reference("manaBar", builder, links.bars[2]);
+    for (int i = 0; i < 10; ++i)
+        w.Reference(kHudTexts[i], builder, links.texts[i]);
+    return w;
+}
+
+// The battle controller as the stand-in map's event screen holds it:
+// disabled, no dice, no figures.
+FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* map, const Object* ui)
+{
+    FieldWriter w;
+    w.Reference("theMapScript", builder, map).Reference("enemySetupScript", builder, nullptr).Reference("uiBehavior", builder, ui)
+        .Bool("inBattle", false);
+    for (const char* die : {"playerDie1", "playerDie2", "enemyDie1", "enemyDie2"})
+        w.Reference(die, builder, nullptr);
+    for (const char* count : {"rollsLeftBeforeCalc", "playerRoll", "enemyRoll", "playerBonusRoll", "enemyBonusRoll", "playerRerollCount"})
+        w.Int(count, 0);
+    w.Bool("victorDetermined", false).Reference("thePlayer", builder, nullptr).Reference("theEnemy", builder, nullptr);
+    for (const char* flag : {"playerCritting", "enemyCritting", "isFinalBoss", "playingFinalBossDeath"})
+        w.Bool(flag, false);
+    w.Int("rewardsLeftToReveice", 0).StringList("gTraitCallouts", {}).StringList("bTraitCallouts", {})
+        .Reference("spellDescriptionText", builder, nullptr);
+    return w;
+}
+
 GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255)
 {
     GlyphwellTextSettings settings;
@@ -105,7 +187,7 @@ Transform* TransformOf(SpriteRenderer* renderer)
 GameObject* AddGameCamera(GameBuild& game, const std::string& file, const char* name = "Main Camera")
 {
     Transform* t = game.AddObject(file, name, At(nullptr, 0, 0));
-    auto* camera = t != nullptr ? game.builder.Create<Camera>(file) : nullptr;
+    auto* camera = t != nullptr ? dynamic_cast<Camera*>(game.builder.CreateObject(file, Camera::kClassID)) : nullptr;
     if (camera == nullptr)
         return nullptr;
     t->SetLocalPosition(Vector3f(0, 0, kCameraZ));
@@ -117,7 +199,7 @@ GameObject* AddGameCamera(GameBuild& game, const std::string& file, const char* 
     camera->SetOrthographicSize(kCameraSize);
     camera->SetBackgroundColor(ColorRGBAf(0.08f, 0.07f, 0.16f, 1.0f));
     go.AppendComponentNoNotify(*camera);
-    if (auto* ears = game.builder.Create<AudioListener>(file))
+    if (auto* ears = dynamic_cast<AudioListener*>(game.builder.CreateObject(file, AudioListener::kClassID)))
     {
         ears->Reset();
         ears->SetEnabledFlag(true);
@@ -285,6 +367,54 @@ void AddWindows(GameBuild& game, const std::string& file)
     }
 }
 
+// The HUD's ten texts under `parent`, spread along its top (hidden ones
+// sit wherever their holder does).
+void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, HudLinks& links)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        const float x = -2.4f + float(i % 5) * 1.2f, y = i < 5 ? 1.42f : 1.28f;
+        MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), Centred("", 0.08f));
+        links.texts[i] = text;
+        game.Name(file, kHudTexts[i], text);
+    }
+}
+
+// The gambling table asks a map controller for the level and the HUD for
+// the gems: a disabled controller on the camera, whose event screen is a
+// hidden object with a disabled battle controller, and an enabled HUD on a
+// hidden holder, whose Start loads the gems.
+void AddGambleStandIn(GameBuild& game, const std::string& file)
+{
+    GameObject* camera = dynamic_cast<GameObject*>(game.Named(file, "camera"));
+    Transform* hidden = game.AddObject(file, "gambleStandIn", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
+    if (camera == nullptr || hidden == nullptr)
+        return;
+    Transform* screen = game.AddObject(file, "eventScreen", At(hidden, 0, 0));
+    Transform* hudHolder = game.AddObject(file, "UI", At(hidden, 0, 0));
+    if (screen == nullptr || hudHolder == nullptr)
+        return;
+    MonoBehaviour* map = game.AddScript(file, *camera, "mapScreenBehavior", MapScreenFields(game.builder, MapLinks()));
+    HudLinks hud;
+    hud.mapScript = map;
+    AddHudTexts(game, file, hudHolder, hud);
+    MonoBehaviour* ui = game.AddScript(file, *hudHolder->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, hud));
+    MonoBehaviour* event = game.AddScript(file, *screen->GetGameObjectPtr(), "eventBehavior", StandInEventFields(game.builder, map, ui));
+    if (map == nullptr || ui == nullptr || event == nullptr)
+        return;
+    map->SetEnabledFlag(false);
+    event->SetEnabledFlag(false);
+    MapLinks links;
+    links.eventScreen = screen->GetGameObjectPtr();
+    links.eventScript = event;
+    links.uiScript = ui;
+    game.builder.SetTrailingBytes(*map, MapScreenFields(game.builder, links).Bytes());
+    hud.eventScript = event;
+    game.builder.SetTrailingBytes(*ui, UIscriptFields(game.builder, hud).Bytes());
+    game.Name(file, "mapScreenBehavior", map);
+    game.Name(file, "UIscript", ui);
+}
+
 void AddLevelSelect(GameBuild& game)
 {
     const std::string file = kLevelSelect;
@@ -340,6 +470,7 @@ void AddLevelSelect(GameBuild& game)
     }
     game.AddSprite(file, "vignette", "vignette", At(nullptr, 0, 0), Layer("event", 0));
     AddWindows(game, file);
+    AddGambleStandIn(game, file);
     AddSounds(game, file, {"frontEndLoop", "gambleLoop", "gambleLoopMusi"},
         {"diceHit", "rollClicked", "diceLandingOnPosition", "collectObject", "victoryImpact", "fireHit"});
 }
@@ -404,6 +535,19 @@ void AddMap(GameBuild& game)
     GameObject* camera = AddGameCamera(game, file, "CameraAndLoop");
     Transform* cameraTransform = camera != nullptr ? camera->QueryComponentOfType<Transform>() : nullptr;
     AddSounds(game, file, {"battleLoop", "bossLoop", "gambleLoop"}, {}, cameraTransform);
+    if (camera != nullptr)
+        if (MonoBehaviour* map = game.AddScript(file, *camera, "mapScreenBehavior", MapScreenFields(game.builder, MapLinks())))
+        {
+            game.Name(file, "mapScreenBehavior", map);
+            game.Defer([&game, map, file]() {
+                MapLinks links;
+                links.eventScreen = game.Named(file, "eventScreen");
+                links.eventScript = game.Named(file, "eventBehavior");
+                links.uiScript = game.Named(file, "UIscript");
+                links.spellBookData = game.Named(file, "spellBookData");
+                game.builder.SetTrailingBytes(*map, MapScreenFields(game.builder, links).Bytes());
+            });
+        }
     // The HUD's holder, which the battle's writer fills with its texts and
     // bars under the name "hud".
     if (Transform* hud = game.AddObject(file, "UI", At(cameraTransform, 0, 0)))
@@ -411,11 +555,34 @@ void AddMap(GameBuild& game)
         hud->SetLocalPosition(Vector3f(0, 0, 10));
         hud->GetGameObjectPtr()->SetTag(TagNumber("UI"));
         game.Name(file, "hud", hud->GetGameObjectPtr());
-        game.AddSprite(file, "hudPanel", "hudPanel", At(hud, 0, 1.42f), Layer("ui", 0));
+        game.AddSprite(file, "hudPanel", "hudPanel", At(hud, 0, 1.38f, 2.0f), Layer("ui", 0));
+        HudLinks links;
+        AddHudTexts(game, file, hud, links);
+        const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
+        const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
+        for (int i = 0; i < 3; ++i)
+            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, -2.3f + float(i) * 2.3f, 1.12f), colours[i]))
+            {
+                links.bars[i] = bar->GetGameObjectPtr();
+                game.Name(file, bars[i], bar->GetGameObjectPtr());
+            }
+        // The four stat read-outs beside the figure.
         const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
         for (int i = 0; i < 4; ++i)
-            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.2f + float(i) * 0.8f, 1.42f), Centred("", 0.09f)))
+            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -2.5f, 0.9f - float(i) * 0.15f), Centred("", 0.08f)))
                 game.Name(file, readouts[i], text);
+        if (MonoBehaviour* ui = game.AddScript(file, *hud->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, links)))
+        {
+            game.Name(file, "UIscript", ui);
+            // The battle's and the bag's objects come from their writers.
+            game.Defer([&game, ui, links, file]() mutable {
+                links.mapScript = game.Named(file, "mapScreenBehavior");
+                links.eventScript = game.Named(file, "eventBehavior");
+                links.inventory = game.Named(file, "inventory");
+                links.playerCharacter = game.Named(file, "thePlayer");
+                game.builder.SetTrailingBytes(*ui, UIscriptFields(game.builder, links).Bytes());
+            });
+        }
         struct MapButton
         {
             const char* name;
@@ -456,8 +623,7 @@ void AddMap(GameBuild& game)
     }
     if (Transform* books = game.AddObject(file, "spellBookData"))
     {
-        game.AddScript(file, *books->GetGameObjectPtr(), "spellBookData", SpellBookDataFields());
-        game.Name(file, "spellBookData", books->GetGameObjectPtr());
+        game.Name(file, "spellBookData", game.AddScript(file, *books->GetGameObjectPtr(), "spellBookData", SpellBookDataFields()));
     }
     AddWindows(game, file);
     if (SpriteRenderer* loading = game.AddSprite(file, "loadingScreen", "loadingScreen", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 90)))
@@ -517,6 +683,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
         {"selectionFollowerBehavior", SelectionFollowerFields(none, nullptr).Names()},
         {"mapCharacterBehavior", MapFigureFields(none, nullptr).Names()},
         {"spellBookData", SpellBookDataFields().Names()},
+        {"mapScreenBehavior", MapScreenFields(none, MapLinks()).Names()},
+        {"UIscript", UIscriptFields(none, HudLinks()).Names()},
+        {"eventBehavior", StandInEventFields(none, nullptr, nullptr).Names()},
     };
 }
 } // namespace GameData

@@ -767,6 +767,13 @@ std::vector<std::pair<std::string, std::string>> ResourceSpritePaths()
 void AddGameSprites(GameBuild& game)
 {
     const Catalogue catalogue = BuildCatalogue();
+    std::vector<std::string> names;
+    for (const Entry& e : catalogue.entries)
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    for (size_t i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            game.Problem("two pictures are named '" + names[i] + "'");
     std::vector<Placed> placed;
     int atlas = 0, x = 0, y = 0, shelf = 0;
     for (size_t i = 0; i < catalogue.entries.size(); ++i)
