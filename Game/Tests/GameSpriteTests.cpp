@@ -13,7 +13,7 @@
 
 namespace
 {
-struct SpriteFixture : testing::Test
+struct GameSprites : testing::Test
 {
     DataFolderBuilder builder;
     GameData::GameBuild game{builder};
@@ -73,7 +73,7 @@ struct SpriteFixture : testing::Test
 
 // Every die face, plain, grey and of the dialog dice, shows its number as
 // separate pips.
-TEST_F(SpriteFixture, DieFacesShowTheirNumberInPips)
+TEST_F(GameSprites, DieFacesShowTheirNumberInPips)
 {
     for (const char* set : {"dieFace", "dieFaceGrey", "dialogDie"})
         for (int face = 1; face <= 6; ++face)
@@ -83,7 +83,7 @@ TEST_F(SpriteFixture, DieFacesShowTheirNumberInPips)
 // The scripts load pictures by exact path (a space and an apostrophe
 // included): each of them is in the resources folder under that path, and
 // the sprites the scenes and prefabs use by name are all there.
-TEST_F(SpriteFixture, LoadedPicturesAreListedUnderTheirPaths)
+TEST_F(GameSprites, LoadedPicturesAreListedUnderTheirPaths)
 {
     const auto paths = GameData::ResourceSpritePaths();
     EXPECT_EQ(paths.size(), 49u);

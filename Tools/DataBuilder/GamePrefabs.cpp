@@ -168,6 +168,9 @@ GlyphwellTextSettings CentredText(const char* text, float size)
     settings.fontSize = size;
     settings.anchor = 4; // the centre
     settings.orthographic = true;
+    // Over the plates and panels they label.
+    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
+    settings.sortingOrder = 60;
     return settings;
 }
 

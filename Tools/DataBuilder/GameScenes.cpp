@@ -157,6 +157,9 @@ GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey 
     settings.fontSize = size;
     settings.anchor = 4; // the centre
     settings.orthographic = true;
+    // Over the plates and panels they label.
+    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
+    settings.sortingOrder = 60;
     settings.color[0] = settings.color[1] = settings.color[2] = grey;
     return settings;
 }
@@ -373,7 +376,7 @@ void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, Hu
 {
     for (int i = 0; i < 10; ++i)
     {
-        const float x = -2.4f + float(i % 5) * 1.2f, y = i < 5 ? 1.42f : 1.28f;
+        const float x = -1.8f + float(i % 5) * 0.9f, y = i < 5 ? 1.45f : 1.3f;
         MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), Centred("", 0.08f));
         links.texts[i] = text;
         game.Name(file, kHudTexts[i], text);
@@ -437,10 +440,10 @@ void AddLevelSelect(GameBuild& game)
     };
     const Button buttons[] = {{"dungeonBTN", "dungeonBTN", 0.0f, -0.35f}, {"continueBTN", "continueBTN", 0.0f, -0.6f},
         {"gambleBTN", "gambleBTN", -1.1f, -0.35f}, {"shopBTN", "shopBTN", 1.1f, -0.35f}, {"inventoryBTN", "inventoryBTN", -1.1f, -0.6f},
-        {"frontEndMenuBTN", "frontEndMenuBTN", 1.1f, -0.6f}, {"backBTN", "backBTN", -2.2f, 1.3f}};
+        {"frontEndMenuBTN", "frontEndMenuBTN", 1.1f, -0.6f}, {"backBTN", "backBTN", -1.8f, 1.3f}};
     for (const Button& b : buttons)
         AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false);
-    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 2.2f, 1.3f), nullptr, true);
+    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.8f, 1.3f), nullptr, true);
     Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
     const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},
         {"soundOffBTN", "Sound Off"}, {"tutorialOnBTN", "Tutorial On"}, {"tutorialOffBTN", "Tutorial Off"}, {"optionsBackBTN", "Back"}};
@@ -521,7 +524,7 @@ void AddIntro(GameBuild& game)
     SpriteLook bars = Layer("ui", 50);
     game.AddSprite(file, "letterboxTop", "letterbox", At(nullptr, 0, 1.45f), bars);
     game.AddSprite(file, "letterboxBottom", "letterbox", At(nullptr, 0, -1.45f), bars);
-    if (SpriteRenderer* holder = game.AddSprite(file, "storyTextHolder", "storyPanel", At(nullptr, 0, -1.15f), Layer("ui", 51)))
+    if (SpriteRenderer* holder = game.AddSprite(file, "storyTextHolder", "storyPanel", At(nullptr, 0, -1.2f), Layer("ui", 51)))
         if (MonoBehaviour* story = game.AddText(file, "storyText", At(TransformOf(holder), 0, 0), Centred("", 0.1f)))
             game.Name(file, "storyText", story);
     AddSounds(game, file, {"introLoop"}, {"demonHit", "demonCharge", "worldDestroyed", "teleporting"});
@@ -555,13 +558,15 @@ void AddMap(GameBuild& game)
         hud->SetLocalPosition(Vector3f(0, 0, 10));
         hud->GetGameObjectPtr()->SetTag(TagNumber("UI"));
         game.Name(file, "hud", hud->GetGameObjectPtr());
-        game.AddSprite(file, "hudPanel", "hudPanel", At(hud, 0, 1.38f, 2.0f), Layer("ui", 0));
+        Placement strip = At(hud, 0, 1.35f);
+        strip.scale = Vector3f(1.5f, 0.9f, 1.0f);
+        game.AddSprite(file, "hudPanel", "hudPanel", strip, Layer("ui", 0));
         HudLinks links;
         AddHudTexts(game, file, hud, links);
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
         for (int i = 0; i < 3; ++i)
-            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, -2.3f + float(i) * 2.3f, 1.12f), colours[i]))
+            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, -1.5f + float(i) * 1.5f, 1.12f), colours[i]))
             {
                 links.bars[i] = bar->GetGameObjectPtr();
                 game.Name(file, bars[i], bar->GetGameObjectPtr());
@@ -569,7 +574,7 @@ void AddMap(GameBuild& game)
         // The four stat read-outs beside the figure.
         const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
         for (int i = 0; i < 4; ++i)
-            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -2.5f, 0.9f - float(i) * 0.15f), Centred("", 0.08f)))
+            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.9f, 0.9f - float(i) * 0.15f), Centred("", 0.08f)))
                 game.Name(file, readouts[i], text);
         if (MonoBehaviour* ui = game.AddScript(file, *hud->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, links)))
         {
@@ -588,9 +593,9 @@ void AddMap(GameBuild& game)
             const char* name;
             float x, y;
         };
-        for (const MapButton& b : {MapButton{"spellsBTN", -2.3f, -1.4f}, MapButton{"itemsBTN", -1.7f, -1.4f}, MapButton{"menuBTN", 2.3f, 1.4f}})
+        for (const MapButton& b : {MapButton{"spellsBTN", -1.8f, -1.4f}, MapButton{"itemsBTN", -1.3f, -1.4f}, MapButton{"menuBTN", 1.8f, 0.95f}})
             AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true);
-        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 2.2f, -1.35f), nullptr, true);
+        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, -1.35f), nullptr, true);
         if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
         {
             game.Name(file, "menuPanel", &menu->GetGameObject());

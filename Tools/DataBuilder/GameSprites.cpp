@@ -344,8 +344,8 @@ void AddPanels(Catalogue& c)
         p.Rect(0, 0, 44, 44, {255, 220, 60, 255});
         p.Rect(3, 3, 41, 41, kClear);
     });
-    c.Add("letterbox", 16, 4, 2.5f, [](Picture& p) { p.Rect(0, 0, 16, 4, {0, 0, 0, 255}); });
-    c.Plate("storyPanel", 160, 32, 40.0f, {20, 18, 36, 230});
+    c.Add("letterbox", 64, 4, 10.0f, [](Picture& p) { p.Rect(0, 0, 64, 4, {0, 0, 0, 255}); });
+    c.Plate("storyPanel", 160, 16, 40.0f, {20, 18, 36, 230});
     c.Add("crystal", 16, 24, 200.0f, [](Picture& p) {
         p.Triangle(8, 24, 1, 12, 15, 12, kInk);
         p.Triangle(8, 0, 1, 12, 15, 12, kInk);
