@@ -296,7 +296,8 @@ void AddPanels(Catalogue& c)
         Pips(p, 5, 80, 12, 32, kInk);
     });
     c.Add("selector", 32, 32, 200.0f, [](Picture& p) { p.Ring(16, 16, 11, 15, {255, 220, 60, 255}); });
-    c.Add("barMain", 64, 8, 200.0f, [](Picture& p) { p.Frame({220, 60, 60, 255}); }, 0.0f, 0.5f);
+    // White, so that each bar takes its colour from its renderer.
+    c.Add("barMain", 64, 8, 200.0f, [](Picture& p) { p.Frame({245, 245, 245, 255}); }, 0.0f, 0.5f);
     c.Add("barChange", 64, 8, 200.0f, [](Picture& p) { p.Frame({250, 230, 120, 255}); }, 0.0f, 0.5f);
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
@@ -307,7 +308,7 @@ void AddPanels(Catalogue& c)
         p.Triangle(30, 8, 40, 8, 26, 0, kInk);
     });
     c.Plate("titlePlate", 160, 32, 80.0f, {60, 50, 90, 255});
-    c.Add("vignette", 64, 32, 12.0f, [](Picture& p) {
+    c.Add("vignette", 64, 32, 10.0f, [](Picture& p) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 64; ++x)
             {
