@@ -4,7 +4,8 @@
 // the resource folder, lets the copies wake and start, and takes them away
 // two frames later (before any of their timed calls, which wait for a room
 // this scene does not have). No line may tell of a script exception, a
-// missing reference or a failed load.
+// missing reference or a failed load. The pictures the scripts load by path
+// must be in the folder under their exact paths.
 //   es3: the ES 3.0 device.
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
@@ -24,7 +26,13 @@ constexpr long kRemoveFrame = kMakeFrame + 2;
 constexpr long kDoneFrame = kRemoveFrame + 2;
 // Copies the enemies, the effects and the flashes are among them.
 // (Resource paths are kept in lower case.)
-const char* const kRequired[] = {"selector", "screenflash", "blackscreenflash", "skeleton", "ghostboss", "demon", "demonboss", "dofboss", "bossdeathexplosion", "dicewinexplosion", "bloodobject"};
+const char* const kRequired[] = {"selector", "screenflash", "blackscreenflash", "skeleton", "ghostboss", "demon", "demonboss", "dofboss", "bossdeathexplosion", "dicewinexplosion", "bloodobject",
+    "projectile", "charactercallout", "shield", "spriteeffect", "spellcallout"};
+// Pictures by path, among them names with a space and an apostrophe.
+const char* const kRequiredPictures[] = {"sprites/commonitembg", "sprites/relicitembg", "sprites/hiddenitembg", "sprites/bookhidden",
+    "sprites/attacker", "sprites/medicrobe", "sprites/deflecterstaff", "sprites/spellbooks/mage's", "sprites/spellbooks/lightning knight",
+    "sprites/spellbooks/slar"};
+constexpr int kPictureCount = 49;
 
 int Fail(const std::string& what) { return ReportCheckFailure("game prefabs", what); }
 
@@ -41,6 +49,17 @@ public:
                 std::printf("game prefabs: no resource folder\n");
                 return;
             }
+            int pictures = 0;
+            for (const auto& [path, asset] : resources->GetContainer())
+            {
+                Object* picture = asset;
+                if (picture != nullptr && picture->IsDerivedFromClassID(Sprite::kClassID))
+                {
+                    ++pictures;
+                    std::printf("game prefabs: picture '%s'\n", path.c_str());
+                }
+            }
+            std::printf("game prefabs: %d pictures\n", pictures);
             for (const auto& [path, asset] : resources->GetContainer())
             {
                 Object* object = asset;
@@ -112,6 +131,11 @@ int main(int argc, char** argv)
     for (const char* name : kRequired)
         if (!OutputHasLine(output, std::string("game prefabs: made '") + name + "'"))
             return Fail(std::string("no copy of '") + name + "'");
+    for (const char* path : kRequiredPictures)
+        if (!OutputHasLine(output, std::string("game prefabs: picture '") + path + "'"))
+            return Fail(std::string("no picture '") + path + "'");
+    if (!OutputHasLine(output, "game prefabs: " + std::to_string(kPictureCount) + " pictures"))
+        return Fail("the resource folder does not hold the " + std::to_string(kPictureCount) + " pictures");
     if (!OutputHasLine(output, "game prefabs: ran"))
         return Fail("the copies did not start");
     std::printf("game prefabs: every prefab made and run\n");

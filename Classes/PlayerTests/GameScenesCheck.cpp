@@ -6,7 +6,8 @@
 // or a loading error; the screenshots are kept as game-<case>-<scene>.png in
 // the test folder for a person to look at, and a second run must give the
 // same bytes for every one of them.
-//   es3: the ES 3.0 device.
+//   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
+//   es3_threaded: ES 3.0 behind the threaded client.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,9 +71,11 @@ private:
 };
 
 // The child: the player in this process over the given bundle.
-int RunChild(const std::string& work, const std::string& prefix)
+int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kFramesPerScene * kSceneCount)};
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -94,18 +97,22 @@ std::string FirstProblem(const std::string& output)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return RunChild(argv[2], argv[3]);
-    if (argc != 2 || std::string(argv[1]) != "es3")
-        return Fail("usage: tevlo_game_scenes es3");
-    const std::string which = argv[1];
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3], argv[4]);
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "es3" && which != "es2" && which != "es3_threaded")
+        return Fail("usage: tevlo_game_scenes es3|es2|es3_threaded");
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
     const std::string work = root + "/game_scenes_" + which;
     RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
     RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
     std::string built;
-    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
+    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
+    if (which == "es2")
+        build.insert(build.end(), {"-targetIOSGraphics", "2"});
+    build.push_back(work + "/Data");
+    if (RunCapturingOutput(build, {}, built) != 0)
         return Fail("the data builder failed:\n" + built);
     const std::vector<std::string> environment;
     std::vector<std::string> shots[2];
@@ -113,7 +120,7 @@ int main(int argc, char** argv)
     {
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
         std::string output;
-        const int status = RunCapturingOutput({argv[0], "--child", work, prefix}, environment, output);
+        const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, environment, output);
         std::fputs(output.c_str(), stdout);
         if (status != 0)
             return Fail("the player ended with status " + std::to_string(status));

@@ -40,7 +40,9 @@ public:
     FieldWriter& Int(const char* name, int32_t value);
     FieldWriter& Float(const char* name, float value);
     FieldWriter& Bool(const char* name, bool value);
+    FieldWriter& Byte(const char* name, uint8_t value);
     FieldWriter& String(const char* name, const std::string& value);
+    FieldWriter& StringList(const char* name, const std::vector<std::string>& values);
     // A reference to an object of the same file as the component (null:
     // none); the written form names no other file.
     FieldWriter& Reference(const char* name, const DataFolderBuilder& builder, const Object* object);
@@ -58,6 +60,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
 
 // Puts the game's objects into the builder.
 void AddGameDataObjects(DataFolderBuilder& builder);
-// Writes the game's Data folder into `folder`.
-bool BuildGameDataFolder(const std::string& folder);
+// Writes the game's Data folder into `folder`; `targetIOSGraphics` caps the
+// rendering API the player settings allow (-1: any, 2: OpenGL ES 2.0 only).
+bool BuildGameDataFolder(const std::string& folder, int32_t targetIOSGraphics = -1);
 } // namespace GameData

@@ -220,8 +220,8 @@ ByteVector GlyphwellTextFields(const GlyphwellTextSettings& settings)
     AppendReference(b, 0);             // m_renderer
     flag(true);                        // m_ignoreCulling
     flag(settings.orthographic);       // m_isOrthographic
-    Append<int32_t>(b, 0);             // m_sortingLayerID
-    Append<int32_t>(b, 0);             // m_sortingOrder
+    Append<int32_t>(b, settings.sortingLayerID);
+    Append<int32_t>(b, settings.sortingOrder);
     Append<int32_t>(b, 0);             // m_fontAssetArray: empty
     return b;
 }

@@ -49,6 +49,9 @@ struct GlyphwellTextSettings
     float lineLength = 72.0f;
     bool orthographic = false;
     uint8_t color[4] = {255, 255, 255, 255};
+    // Where the text's renderer sorts among sprites.
+    int32_t sortingLayerID = 0;
+    int32_t sortingOrder = 0;
 };
 
 // The stored fields of Glyx.Glyphwell in their order, as a scene component's

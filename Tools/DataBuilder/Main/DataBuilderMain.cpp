@@ -10,7 +10,8 @@
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
 // -textExamples the text library's example scripts.
-// databuilder -game <folder>: writes the dice game's Data folder instead.
+// databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
+// game's Data folder instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
 {
     DefaultDataOptions options;
     int arg = 1;
-    const bool game = argc == 3 && std::strcmp(argv[1], "-game") == 0;
+    const bool game = (argc == 3 || (argc == 5 && std::strcmp(argv[2], "-targetIOSGraphics") == 0)) && std::strcmp(argv[1], "-game") == 0;
     if (game)
     {
         ++argv;
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     }
     else if (argc != 2)
     {
-        std::fprintf(stderr, "usage: databuilder -game <folder>\n");
+        std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
         std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
@@ -120,7 +121,7 @@ int main(int argc, char** argv)
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
-    bool ok = game ? GameData::BuildGameDataFolder(argv[arg]) : BuildDefaultDataFolder(argv[arg], options);
+    bool ok = game ? GameData::BuildGameDataFolder(argv[arg], options.targetIOSGraphics) : BuildDefaultDataFolder(argv[arg], options);
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();
     if (!ok)

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+#include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/GameSprites.h"
+#include "Tools/DataBuilder/ResourceFolderBuilder.h"
+
+namespace
+{
+struct GameSprites : testing::Test
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game{builder};
+
+    void SetUp() override
+    {
+        game.resources = AddResourceManager(builder);
+        ASSERT_NE(game.resources, nullptr);
+        GameData::AddGameSprites(game);
+        for (const std::string& problem : game.Problems())
+            ADD_FAILURE() << problem;
+    }
+
+    // The dark blobs (4-connected) inside the sprite's picture, its outline
+    // left out: the pips of a die face.
+    int DarkBlobs(const std::string& name)
+    {
+        Sprite* sprite = game.FindSprite(name);
+        Texture2D* texture = sprite != nullptr ? sprite->GetTexture() : nullptr;
+        if (texture == nullptr)
+            return -1;
+        const Rectf& rect = sprite->GetRect();
+        const int x0 = int(rect.x) + 1, y0 = int(rect.y) + 1, w = int(rect.width) - 2, h = int(rect.height) - 2;
+        const uint8_t* pixels = texture->GetRawImageData();
+        const int stride = texture->GetDataWidth();
+        auto dark = [&](int x, int y) {
+            const uint8_t* p = pixels + (size_t(y0 + y) * size_t(stride) + size_t(x0 + x)) * 4;
+            return p[3] > 128 && (int(p[0]) + int(p[1]) + int(p[2])) < 3 * 128;
+        };
+        std::vector<bool> seen(size_t(w * h), false);
+        int blobs = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                if (seen[size_t(y * w + x)] || !dark(x, y))
+                    continue;
+                ++blobs;
+                std::vector<std::pair<int, int>> stack = {{x, y}};
+                seen[size_t(y * w + x)] = true;
+                while (!stack.empty())
+                {
+                    const auto [cx, cy] = stack.back();
+                    stack.pop_back();
+                    const int next[4][2] = {{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
+                    for (const auto& n : next)
+                        if (n[0] >= 0 && n[1] >= 0 && n[0] < w && n[1] < h && !seen[size_t(n[1] * w + n[0])] && dark(n[0], n[1]))
+                        {
+                            seen[size_t(n[1] * w + n[0])] = true;
+                            stack.push_back({n[0], n[1]});
+                        }
+                }
+            }
+        return blobs;
+    }
+};
+} // namespace
+
+// Every die face, plain, grey and of the dialog dice, shows its number as
+// separate pips.
+TEST_F(GameSprites, DieFacesShowTheirNumberInPips)
+{
+    for (const char* set : {"dieFace", "dieFaceGrey", "dialogDie"})
+        for (int face = 1; face <= 6; ++face)
+            EXPECT_EQ(DarkBlobs(set + std::to_string(face)), face) << set << face;
+}
+
+// The scripts load pictures by exact path (a space and an apostrophe
+// included): each of them is in the resources folder under that path, and
+// the sprites the scenes and prefabs use by name are all there.
+TEST_F(GameSprites, LoadedPicturesAreListedUnderTheirPaths)
+{
+    const auto paths = GameData::ResourceSpritePaths();
+    EXPECT_EQ(paths.size(), 49u);
+    std::set<std::string> listed;
+    for (const auto& [path, name] : paths)
+        listed.insert(path);
+    for (const char* path : {"Sprites/attacker", "Sprites/nullHood", "Sprites/deflecterStaff", "Sprites/hiddenItemBG", "Sprites/bookHidden",
+             "Sprites/spellbooks/Mage's", "Sprites/spellbooks/Lightning Knight", "Sprites/spellbooks/Slar"})
+        EXPECT_EQ(listed.count(path), 1u) << path;
+    EXPECT_EQ(listed.count("Sprites/attackerHood"), 0u);
+    const auto& container = game.resources->GetContainer();
+    for (const auto& [path, name] : paths)
+    {
+        std::string lower = path;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const auto range = container.equal_range(lower);
+        ASSERT_NE(range.first, range.second) << lower;
+        Object* picture = range.first->second;
+        EXPECT_TRUE(picture != nullptr && picture->IsDerivedFromClassID(Sprite::kClassID)) << lower;
+    }
+    // A name outside the catalogue is a fault of the build, not a null
+    // picture drawn silently.
+    EXPECT_EQ(game.FindSprite("noSuchPicture"), nullptr);
+    EXPECT_FALSE(game.Problems().empty());
+}
