@@ -22,6 +22,7 @@ set(GAME_GROUP_TESTS
   BattleFightTests.cpp
   BattleFigureTests.cpp
   BattleRegistrationTests.cpp
+  BattleRoomDataTests.cpp
   BattleRoomTests.cpp
   BattleTestRoom.cpp
   BattleTestScene.cpp

@@ -30,6 +30,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
@@ -679,6 +680,7 @@ void AddGameDataObjects(DataFolderBuilder& builder)
     game.controllers = AddGameControllers(builder, kResourceAssetsFileName);
     AddScenes(game);
     AddPrefabs(game);
+    AddBattleRoomData(builder, game.manager, game.resources, game.spriteMaterial);
     AddRemainingDataGlobalManagers(builder);
 }
 

@@ -82,15 +82,10 @@ protected:
         camera.SetOrthographicSize(1.6f);
         GetRenderManager().SetWindowRect(Rectf(0, 0, kScreenWidth, kScreenHeight));
 
+        // The buttons answer the mouse through their boxes.
+        for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
+            AddBox(button);
         TE::GameObject* screen = map->eventScreen;
-        battle->myText = TextOn(screen, "myText");
-        battle->rollScores = TextOn(screen, "rollScores");
-        battle->nodeText = TextOn(screen, "nodeText");
-        battle->spellDescriptionText = TextOn(screen, "spellDescriptionText");
-        battle->rollBTN = Button("rollBTN", 0.0f);
-        battle->reRollBTN = Button("reRollBTN", -0.8f);
-        battle->acceptBTN = Button("acceptBTN", 0.8f);
-        battle->battleScreenRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(Make("backdrop", screen), "SpriteRenderer"));
         for (dieBehavior* die : dice)
             die->get_gameObject()->get_transform()->set_parent(screen->get_transform());
 
@@ -102,8 +97,7 @@ protected:
             FigurePrefab(type);
 
         // The mystery room's dialog.
-        TE::GameObject* panel = Make("dialog", screen);
-        battle->dialog = panel;
+        TE::GameObject* panel = battle->dialog;
         dialog = Add<dialogBehavior>(panel);
         battle->dialogScript = dialog;
         dialog->theMapScript = map;
@@ -129,11 +123,6 @@ protected:
             (i == 0 ? dialog->die1 : dialog->die2) = die;
         }
 
-        // The node the map hands over, which the player's figure stands on.
-        node = Add<nodeBehavior>(Make("node"));
-        Place(node->get_gameObject(), -2.0f, 0.5f);
-        map->playerNodeLocation = node->get_gameObject();
-
         // The equipment whose traits the battle reads.
         TE::GameObject* bag = Make("inventory");
         equipment = Add<inventory>(bag);
@@ -143,28 +132,6 @@ protected:
         equipment->spellbook = Item(0.0f);
         battle->inventoryScript = equipment;
         ui->theInventoryScript = equipment;
-
-        // The prefabs of the room's resources.
-        Add<winnerCalloutBehavior>(Prefab("winnerBanner"));
-        {
-            TE::GameObject* banner = Prefab("traitCallout");
-            Add<traitCalloutBehavior>(banner)->myText = TextOn(banner, "text");
-        }
-        {
-            TE::GameObject* chest = Prefab("award");
-            awardBehavior* award = Add<awardBehavior>(chest);
-            award->myRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(chest, "SpriteRenderer"));
-        }
-        {
-            TE::GameObject* contents = Prefab("treasureContents");
-            auto* body = static_cast<TE::Rigidbody2D*>(AddEngine(contents, "Rigidbody2D"));
-            ScriptingObjectToObject<::Rigidbody2D>(body).GetBody2D().SetGravityScale(0.0f);
-            treasureContentsBehavior* text = Add<treasureContentsBehavior>(contents);
-            text->myRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(contents, "SpriteRenderer"));
-            text->myText = TextOn(contents, "text");
-        }
-        for (const char* plain : {"chestShadow", "blackScreenFlash", "screenFlash"})
-            AddEngine(Prefab(plain), "SpriteRenderer");
 
         Frames(1);
         // The room is closed until the map hands it a node.
@@ -185,24 +152,14 @@ protected:
         return Make(name, parent)->AddComponent<Glyx::Glyphwell>();
     }
 
-    // A room button: a sprite, its label and a box collider, hidden above
-    // the view until the room shows it.
-    TE::GameObject* Button(const char* name, float x)
+    // A box the size of the button's picture for the mouse.
+    void AddBox(TE::GameObject* button)
     {
-        TE::GameObject* button = Make(name, map->eventScreen);
-        Place(button, x, 4.0f);
-        AddEngine(button, "SpriteRenderer");
-        eventBTNbehavior* behaviour = Add<eventBTNbehavior>(button);
-        behaviour->myText = TextOn(button, "label");
         std::string error;
         auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
-        EXPECT_NE(box, nullptr) << error;
-        if (box != nullptr)
-        {
-            box->m_Size = b2Vec2(0.5f, 0.25f);
-            box->Create(nullptr);
-        }
-        return button;
+        ASSERT_NE(box, nullptr) << error;
+        box->m_Size = b2Vec2(0.5f, 0.25f);
+        box->Create(nullptr);
     }
 
     void FigurePrefab(const char* type)
@@ -326,7 +283,6 @@ protected:
     }
 
     dialogBehavior* dialog = nullptr;
-    nodeBehavior* node = nullptr;
     inventory* equipment = nullptr;
     std::vector<uint32_t> m_Items;
 };

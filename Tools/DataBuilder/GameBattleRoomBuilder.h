@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+class DataFolderBuilder;
+class Material;
+class MonoManager;
+class ResourceManager;
+
+// The map scene's room screen and the prefabs only the room copies, written
+// from code: "eventScreen" with its controller, texts, the roll, re-roll
+// and accept buttons (each with its 2D box collider for the mouse), the
+// backdrop and the mystery room's dialog with its two dice; and the
+// resources "winnerBanner", "traitCallout", "award", "treasureContents" and
+// "chestShadow". Pictures are flat stand-ins of the room's own atlas.
+namespace GameData
+{
+// The scene file the room goes into and the room screen's object name.
+constexpr const char* kBattleRoomScene = "level2";
+constexpr const char* kEventScreenName = "eventScreen";
+
+void AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial);
+
+// The fields written for each class, by class name, in the written order
+// (the serialized order the classes register).
+std::vector<std::pair<std::string, std::vector<std::string>>> BattleRoomWrittenFieldLists();
+} // namespace GameData
