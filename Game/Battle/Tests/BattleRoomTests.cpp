@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Game/Battle/BattleCallouts.h"
+#include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/Tests/BattleTestRoom.h"
 #include "Game/Battle/UIscript.h"
@@ -39,6 +40,8 @@
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/SendMouseEvents.h"
+#include "ScriptApi/TextureScriptClasses.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;
@@ -500,8 +503,8 @@ TEST_F(BattleRoom, TraitBannersOfOneSideFollowEachOther175SecondsApart)
     ASSERT_TRUE(RunUntil([&] { return Shown(battle->acceptBTN); }, 120));
     ASSERT_EQ(ui->playerBonusDamage, 0);
     Tap(battle->reRollBTN);
-    // The tap's press ran one frame before the release.
-    const double offeredAt = Now() - 1.0 / 60.0;
+    // The press came between two frames, two frames before now.
+    const double offeredAt = Now() - 2.0 / 60.0;
     EXPECT_EQ(ui->playerBonusDamage, 2) << "the helm's strength, as the first banner shows";
     EXPECT_EQ(ui->playerDefense, 0);
     std::vector<traitCalloutBehavior*> banners = Alive<traitCalloutBehavior>();
@@ -596,4 +599,199 @@ TEST_F(BattleRoom, TheCalloutGateHoldsTheRollOnlyAtTheTutorialsButtonSteps)
         EXPECT_EQ(Shown(battle->rollBTN), c.held) << "step " << c.step;
         Frames(90);
     }
+}
+
+namespace
+{
+std::vector<std::string> EntriesOf(awardBehavior* chest)
+{
+    std::vector<std::string> entries;
+    for (int32_t i = 0; i < GameText::ListCount(chest->chestContents); ++i)
+        entries.push_back(U(GameText::ListAt(chest->chestContents, i)));
+    return entries;
+}
+} // namespace
+
+// What a chest holds follows its kind and the dungeon level: the event
+// kinds by their table, a battle chest its kind's entry, the battle mana and
+// one chance in four of a bonus entry.
+TEST_F(BattleRoom, ChestsFillFromTheirKindAndLevel)
+{
+    using V = std::vector<std::string>;
+    struct EventCase
+    {
+        const char* kind;
+        V entries;
+        int32_t look;
+    };
+    const EventCase events[] = {
+        {"damageLoss", {"damageLoss", "6"}, 7},
+        {"manaLoss", {"manaLoss", "6"}, 7},
+        {"healthLoss", {"healthLoss", "6"}, 7},
+        {"mana", {"mana", "1"}, 1},
+        {"health", {"health", "8"}, 1},
+        {"damage", {"damage", "3"}, 1},
+        {"bestCurrency", {"currency", "4", "mana", "2"}, 5},
+        {"bestHealth", {"health", "10", "mana", "5"}, 5},
+        {"bestDamage", {"damage", "5", "mana", "5"}, 5},
+        {"gold", {}, 1},
+    };
+    for (const EventCase& c : events)
+    {
+        awardBehavior* chest = nullptr;
+        Script([&] {
+            chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+            chest->setReward(T(c.kind), 1, 2, false);
+        });
+        ASSERT_NE(chest, nullptr);
+        EXPECT_EQ(EntriesOf(chest), c.entries) << c.kind;
+        EXPECT_EQ(chest->chestNumber, c.look) << c.kind;
+        EXPECT_FALSE(chest->killAfterOpened) << c.kind;
+    }
+
+    // Battle chests over many draws: the boss chest at level 3 opens with
+    // its four fixed entries; every chest then has its battle mana of 1 to 3
+    // and at most one bonus entry.
+    int bonuses = 0;
+    for (int draw = 0; draw < 200; ++draw)
+    {
+        const bool boss = draw % 2 == 0;
+        awardBehavior* chest = nullptr;
+        Script([&] {
+            chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+            chest->setReward(T(boss ? "boss" : "attack"), 1, 3, true);
+        });
+        ASSERT_NE(chest, nullptr);
+        const V entries = EntriesOf(chest);
+        const size_t fixed = boss ? 8 : 2;
+        ASSERT_TRUE(entries.size() == fixed + 2 || entries.size() == fixed + 4) << entries.size();
+        if (boss)
+        {
+            EXPECT_EQ(V(entries.begin(), entries.begin() + 8), (V{"currency", "11", "health", "21", "heal", "30", "battleMana", "30"}));
+            EXPECT_EQ(chest->chestNumber, 6);
+        }
+        else
+        {
+            const V first(entries.begin(), entries.begin() + 2);
+            EXPECT_TRUE(first == (V{"mana", "1"}) || first == (V{"health", "11"}) || first == (V{"damage", "4"})) << first[0] << first[1];
+            EXPECT_EQ(chest->chestNumber, entries.size() == fixed + 4 ? 3 : 1);
+        }
+        EXPECT_EQ(entries[fixed], "battleMana");
+        const int mana = std::stoi(entries[fixed + 1]);
+        EXPECT_GE(mana, 1);
+        EXPECT_LE(mana, 3);
+        bonuses += entries.size() == fixed + 4 ? 1 : 0;
+        TE::Object::DestroyImmediateNow(chest->get_gameObject());
+        for (const char* left : {"chestShadow(Clone)"})
+            while (TE::GameObject* shadow = TE::GameObject::Find(T(left)))
+                TE::Object::DestroyImmediateNow(shadow);
+    }
+    EXPECT_GT(bonuses, 20);
+    EXPECT_LT(bonuses, 80);
+}
+
+// A loss never takes damage below 1 nor health to 0, and shows in red; the
+// pops come one each 0.5 s.
+TEST_F(BattleRoom, LossesStopAtOneAndShowInRed)
+{
+    ui->playerDamage = 4;
+    ui->playerHealthCurrent = 3;
+    awardBehavior* damage = nullptr;
+    awardBehavior* health = nullptr;
+    Script([&] {
+        damage = InstantiateResource("award")->GetComponent<awardBehavior>();
+        damage->setReward(T("damageLoss"), 1, 2, false);
+        health = InstantiateResource("award")->GetComponent<awardBehavior>();
+        health->setReward(T("healthLoss"), 1, 2, false);
+    });
+    Frames(1);
+    Script([&] { damage->open(); });
+    EXPECT_EQ(ui->playerDamage, 1);
+    std::vector<treasureContentsBehavior*> texts = Alive<treasureContentsBehavior>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(U(texts[0]->myText->get_text()), "- 6");
+    EXPECT_EQ(U(texts[0]->theColor), "red");
+    Script([&] { health->open(); });
+    EXPECT_EQ(ui->playerHealthCurrent, 1);
+    Frames(125);
+    EXPECT_TRUE(Alive<treasureContentsBehavior>().empty()) << "the texts are gone by 2 s";
+    EXPECT_TRUE(TE::Object::op_Implicit(damage->get_gameObject())) << "an event chest stays until its room removes it";
+}
+
+// A tap after a battle chest has landed, before it opened, pops two entries
+// at once and hurries the rest.
+TEST_F(BattleRoom, ATapOnALandedChestPopsTwoAtOnce)
+{
+    awardBehavior* chest = nullptr;
+    Script([&] {
+        chest = InstantiateResource("award")->GetComponent<awardBehavior>();
+        chest->setReward(T("boss"), 1, 1, true);
+    });
+    const int32_t entries = GameText::ListCount(chest->chestContents);
+    ASSERT_GE(entries, 10);
+    ASSERT_TRUE(RunUntil([&] { return chest->landed; }, 40));
+    EXPECT_FALSE(chest->opened);
+    TapAt(TE::Vector3{0.0f, -1.4f, 0.0f});
+    EXPECT_TRUE(chest->opened);
+    EXPECT_FLOAT_EQ(chest->delayBetweenRewards, 0.05f);
+    EXPECT_EQ(GameText::ListCount(chest->chestContents), entries - 4) << "two entries at the tap";
+    ASSERT_TRUE(RunUntil([&] { return GameText::ListCount(chest->chestContents) == 0; }, 20));
+}
+
+// An Attacker trait that kills the enemy while the roll is still open ends
+// the battle at once: the buttons go, no dice attack comes, and the chest
+// falls 0.5 s after the death.
+TEST_F(BattleRoom, AnAttackerTraitThatKillsBeforeTheAcceptEndsTheBattle)
+{
+    Equip({"AttackerHood"});
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    ui->enemyHealthCurrent = 2;
+    ui->enemyBaseDefense = 0.0f;
+    ASSERT_TRUE(RunUntil([&] { return Shown(battle->rollBTN); }, 30));
+    Tap(battle->rollBTN);
+    ASSERT_TRUE(RunUntil([&] { return Shown(battle->acceptBTN); }, 120));
+    Tap(battle->reRollBTN);
+    ASSERT_TRUE(battle->victorDetermined);
+    const double diedAt = Now() - 2.0 / 60.0;
+    EXPECT_EQ(ui->enemyHealthCurrent, 0);
+    for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
+        EXPECT_GT(button->get_transform()->get_position().y, 3.0f);
+    ASSERT_TRUE(RunUntil([&] { return !Alive<awardBehavior>().empty(); }, 60));
+    EXPECT_NEAR(Now() - diedAt, 0.5, 1.5 / 60.0);
+    EXPECT_NE(StateOf(battle->thePlayer), "castDice");
+    EXPECT_EQ(Alive<awardBehavior>().size(), 1u);
+}
+
+// A boss node on level 3 shows that level's boss backdrop; any other node
+// the level's own.
+TEST_F(BattleRoom, TheBackdropFollowsTheLevelAndTheBoss)
+{
+    std::vector<TE::Sprite*> sprites;
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* texture = static_cast<TE::Texture2D*>(ScriptObjectNew(ScriptClassSlot<TE::Texture2D>::klass));
+        texture->Construct(4, 4);
+        m_Handles.push_back(ScriptGCHandleNew(texture, true));
+        sprites.push_back(TE::Sprite::Create(texture, TE::Rect{0, 0, 4, 4}, TE::Vector2{0.5f, 0.5f}, 100.0f));
+        m_Handles.push_back(ScriptGCHandleNew(sprites.back(), true));
+    }
+    TE::Sprite** slots[] = {&battle->battleScreen1, &battle->battleScreen2, &battle->battleScreen3, &battle->battleScreen4,
+        &battle->battleScreen5, &battle->battleScreen6, &battle->battleScreen7, &battle->battleScreen8, &battle->battleScreen1Boss,
+        &battle->battleScreen2Boss, &battle->battleScreen3Boss, &battle->battleScreen4Boss, &battle->battleScreen5Boss,
+        &battle->battleScreen6Boss, &battle->battleScreen7Boss, &battle->battleScreen8Boss};
+    for (int i = 0; i < 16; ++i)
+        *slots[i] = sprites[size_t(i)];
+    auto shown = [&] {
+        return ScriptingObjectToObject<::SpriteRenderer>(battle->battleScreenRenderer).GetSprite().GetInstanceID();
+    };
+    auto id = [&](TE::Sprite* sprite) { return ScriptingObjectToObject<::Object>(sprite).GetInstanceID(); };
+    map->currentLevel = 3;
+    SetNode("boss", "Skeleton", true);
+    Enter();
+    EXPECT_EQ(shown(), id(battle->battleScreen3Boss));
+    EXPECT_EQ(U(battle->theEnemy->get_name()), "SkeletonBoss(Clone)");
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    EXPECT_EQ(shown(), id(battle->battleScreen3));
 }
