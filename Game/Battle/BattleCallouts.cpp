@@ -44,9 +44,13 @@ const BannerText kBannerTexts[] = {
     {"Ogre", "I grow stronger!"},
 };
 
+// The room screen of the main camera's map; null in a scene without one,
+// where a call that needs it reports instead.
 eventBehavior* RoomOf(mapScreenBehavior* map)
 {
-    return ScriptNullCheck(ScriptNullCheck(ScriptNullCheck(map)->eventScreen)->GetComponent<eventBehavior>());
+    if (map == nullptr || !Object::op_Implicit(map->eventScreen))
+        return nullptr;
+    return map->eventScreen->GetComponent<eventBehavior>();
 }
 
 void Tween3(GameObject* banner, float x, float y)
@@ -93,7 +97,8 @@ void traitCalloutBehavior::showCallout(bool iAmGood)
     theMapScript = mapScreenBehavior::OfMainCamera();
     theEventScript = RoomOf(theMapScript);
     isGood = iAmGood;
-    const Vector3 figure = PositionOf(isGood ? theEventScript->thePlayer : theEventScript->theEnemy);
+    eventBehavior* room = ScriptNullCheck(theEventScript);
+    const Vector3 figure = PositionOf(isGood ? room->thePlayer : room->theEnemy);
     SetPosition(get_gameObject(), Vector3{figure.x, figure.y + 0.6f, 0.0f});
     if (const char* text = TraitBannerText(traitTitle))
         ScriptNullCheck(myText)->set_text(S(text));
@@ -130,7 +135,8 @@ void winnerCalloutBehavior::fallIn(bool isGood, bool)
 {
     theMapScript = mapScreenBehavior::OfMainCamera();
     theEventScript = RoomOf(theMapScript);
-    const float x = PositionOf(isGood ? theEventScript->thePlayer : theEventScript->theEnemy).x;
+    eventBehavior* room = ScriptNullCheck(theEventScript);
+    const float x = PositionOf(isGood ? room->thePlayer : room->theEnemy).x;
     Slam(get_gameObject(), x, -0.68f);
     Invoke(S("shakeScreen"), 0.25f);
     Invoke(S("shrinkThenKill"), 1.0f);

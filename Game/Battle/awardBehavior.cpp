@@ -142,9 +142,13 @@ void Apply(UIscript* ui, const std::string& kind, int32_t amount)
     }
 }
 
+// The room screen of the main camera's map; null in a scene without one,
+// where a call that needs it reports instead.
 eventBehavior* RoomOf(mapScreenBehavior* map)
 {
-    return ScriptNullCheck(ScriptNullCheck(ScriptNullCheck(map)->eventScreen)->GetComponent<eventBehavior>());
+    if (map == nullptr || !Object::op_Implicit(map->eventScreen))
+        return nullptr;
+    return map->eventScreen->GetComponent<eventBehavior>();
 }
 } // namespace
 
@@ -162,7 +166,7 @@ void awardBehavior::Start()
 {
     theMapScript = mapScreenBehavior::OfMainCamera();
     theEventScript = RoomOf(theMapScript);
-    uiBehavior = theEventScript->uiBehavior;
+    uiBehavior = theEventScript != nullptr ? theEventScript->uiBehavior : nullptr;
     SetScale(get_gameObject(), Vector3{3.0f, 3.0f, 1.0f});
     delayBetweenRewards = 0.5f;
 }

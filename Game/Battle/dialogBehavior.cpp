@@ -134,7 +134,10 @@ void dialogDieBehavior::Start()
     if (Is(Application::get_loadedLevelName(), "levelSelect"))
         return;
     theMapScript = mapScreenBehavior::OfMainCamera();
-    theEventScript = ScriptNullCheck(ScriptNullCheck(ScriptNullCheck(theMapScript)->eventScreen)->GetComponent<eventBehavior>());
+    // Outside the map scene there is no room to report to; a landing then
+    // reports the missing room instead of the start failing.
+    if (theMapScript != nullptr && Object::op_Implicit(theMapScript->eventScreen))
+        theEventScript = theMapScript->eventScreen->GetComponent<eventBehavior>();
 }
 
 void dialogDieBehavior::finishSetup()

@@ -14,10 +14,13 @@ using namespace GameText;
 
 namespace
 {
+// The room screen of the main camera's map; null in a scene without one
+// (the buttons then report when pressed, not when they start).
 eventBehavior* RoomOf(mapScreenBehavior* map)
 {
-    GameObject* screen = ScriptNullCheck(ScriptNullCheck(map)->eventScreen);
-    return screen->GetComponent<eventBehavior>();
+    if (map == nullptr || !Object::op_Implicit(map->eventScreen))
+        return nullptr;
+    return map->eventScreen->GetComponent<eventBehavior>();
 }
 
 bool NamedAs(Component* component, const char* name) { return Is(component->get_gameObject()->get_name(), name); }

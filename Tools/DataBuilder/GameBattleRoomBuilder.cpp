@@ -565,6 +565,14 @@ void AddRoomScreen(RoomBuild& room)
 }
 } // namespace
 
+std::vector<uint8_t> EventBehaviorFieldBytes(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs)
+{
+    RoomLinks links;
+    links.refs = refs;
+    const ByteVector& bytes = EventFields(&builder, links).Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 void AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial)
 {
     RoomBuild room(builder, manager, spriteMaterial);

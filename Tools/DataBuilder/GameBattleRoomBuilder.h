@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,6 +8,7 @@
 class DataFolderBuilder;
 class Material;
 class MonoManager;
+class Object;
 class ResourceManager;
 
 // The map scene's room screen and the prefabs only the room copies, written
@@ -21,6 +24,12 @@ constexpr const char* kBattleRoomScene = "level2";
 constexpr const char* kEventScreenName = "eventScreen";
 
 void AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial);
+
+// The room controller's serialized fields, every one in its registered
+// order: the references named in `refs` (by field name, objects of the
+// component's own file), the rest null, and the values its construction
+// gives. For any scene that holds a room controller.
+std::vector<uint8_t> EventBehaviorFieldBytes(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs);
 
 // The fields written for each class, by class name, in the written order
 // (the serialized order the classes register).
