@@ -1,23 +1,29 @@
 # The Battle group of the game's script assembly: sources relative to this
 # folder, tests relative to its Tests/ folder.
 set(GAME_GROUP_SOURCES
+  BattleCallouts.cpp
   BattleObjects.cpp
   BattleScripts.cpp
   BattleText.cpp
   CombatRules.cpp
   SpellBooks.cpp
   UIscript.cpp
+  awardBehavior.cpp
   characterBehavior.cpp
   characterCalloutBehavior.cpp
+  dialogBehavior.cpp
   dieBehavior.cpp
   dieOfFateBehavior.cpp
   enemyBuildList.cpp
+  eventBTNbehavior.cpp
   eventBehavior.cpp
 )
 set(GAME_GROUP_TESTS
   BattleFightTests.cpp
   BattleFigureTests.cpp
   BattleRegistrationTests.cpp
+  BattleRoomDataTests.cpp
+  BattleRoomTests.cpp
   BattleTestRoom.cpp
   BattleTestScene.cpp
   CombatRulesTests.cpp

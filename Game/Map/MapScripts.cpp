@@ -4,6 +4,7 @@
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapCharacterBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
+#include "Game/Map/nodeBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/RendererScriptClasses.h"
 
@@ -24,8 +25,18 @@ void RegisterMapScripts(ScriptImage* image)
         .Field("shopOpen", &mapScreenBehavior::shopOpen)
         .Field("tutorialCalloutReady", &mapScreenBehavior::tutorialCalloutReady)
         .Field("spellsOpenCloseLocked", &mapScreenBehavior::spellsOpenCloseLocked)
+        .Field("playerNodeLocation", &mapScreenBehavior::playerNodeLocation)
+        .Field("menuBTN", &mapScreenBehavior::menuBTN)
+        .Field("inventoryBTN", &mapScreenBehavior::inventoryBTN)
         .Method<&mapScreenBehavior::preventSpellsOpenClose>("preventSpellsOpenClose")
         .Method<&mapScreenBehavior::allowSpellsOpenClose>("allowSpellsOpenClose");
+    ScriptClassBuilder<nodeBehavior>(image, "", "nodeBehavior", ScriptClassSlot<MonoBehaviour>::klass)
+        .Field("whatAmI", &nodeBehavior::whatAmI)
+        .Field("difficultyLevel", &nodeBehavior::difficultyLevel)
+        .Field("enemyType", &nodeBehavior::enemyType)
+        .Field("isBoss", &nodeBehavior::isBoss)
+        .Field("isElite", &nodeBehavior::isElite)
+        .Method<&nodeBehavior::Construct>(".ctor");
     ScriptClassBuilder<mapCharacterBehavior>(image, "", "mapCharacterBehavior", ScriptClassSlot<MonoBehaviour>::klass)
         .Field("hood", &mapCharacterBehavior::hood)
         .Field("upperBody", &mapCharacterBehavior::upperBody)

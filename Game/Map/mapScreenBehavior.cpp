@@ -1,4 +1,6 @@
 #include "Game/Map/mapScreenBehavior.h"
+#include "Game/Map/nodeBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CameraScriptClasses.h"
 
@@ -11,4 +13,12 @@ mapScreenBehavior* mapScreenBehavior::OfMainCamera()
     if (!Object::op_Implicit(camera))
         return nullptr;
     return camera->get_gameObject()->GetComponent<mapScreenBehavior>();
+}
+
+void nodeBehavior::Construct()
+{
+    MonoBehaviour::Construct();
+    whatAmI = ScriptStringNew("none");
+    difficultyLevel = 1;
+    enemyType = ScriptStringNew("none");
 }

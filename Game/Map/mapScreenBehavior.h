@@ -22,10 +22,20 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     bool shopOpen;
     bool tutorialCalloutReady;
     bool spellsOpenCloseLocked;
+    TevloEngine::GameObject* playerNodeLocation;
+    TevloEngine::GameObject* menuBTN;
+    TevloEngine::GameObject* inventoryBTN;
 
     // The spell-book panel may not open or close while an icon is dragged.
     void preventSpellsOpenClose() { spellsOpenCloseLocked = true; }
     void allowSpellsOpenClose() { spellsOpenCloseLocked = false; }
+
+    // The room screen hands its node back and leads the tutorial through
+    // these; the map's play and the tutorial complete them.
+    void nodeCaptured() {}
+    void bossBeaten() {}
+    void createTutorialCallout(TevloEngine::GameObject*, float) {}
+    void tutorialTaskComplete() {}
 
     // The main camera's map, null when there is none.
     static mapScreenBehavior* OfMainCamera();

@@ -262,6 +262,26 @@ ScriptObject* ListGetItem(const ScriptMethod* m, void* self, void** args)
     return e->valueType ? ScriptValueBox(e, slot) : *reinterpret_cast<ScriptObject**>(slot);
 }
 
+// The entries after `index` move down one place; the freed last slot is
+// cleared so the collector no longer sees what it held.
+ScriptObject* ListRemoveAt(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    auto* list = static_cast<ScriptList*>(self);
+    int32_t index = *static_cast<int32_t*>(ScriptNullCheck(args[0]));
+    if (index < 0 || index >= list->_size)
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index was out of range. Must be non-negative and less than the size of the collection.");
+    const size_t size = size_t(ScriptClassGetArrayElementSize(ListElement(m)));
+    char* data = ScriptArrayData(list->_items);
+    const size_t after = size_t(list->_size - index - 1);
+    if (after > 0)
+        memmove(data + size_t(index) * size, data + size_t(index + 1) * size, after * size);
+    --list->_size;
+    memset(data + size_t(list->_size) * size, 0, size);
+    ++list->_version;
+    return nullptr;
+}
+
 ScriptObject* ListClear(const ScriptMethod* m, void* self, void**)
 {
     ScriptStackFrame frame(m);
@@ -347,6 +367,7 @@ void ScriptAddGenericListMethods(ScriptClass* k)
     ScriptClassAddMethod(k, "get_Count", kScriptMethodPublic, nullptr, 0, index, ListGetCount);
     ScriptClassAddMethod(k, "Add", kScriptMethodPublic, &element, 1, none, ListAdd);
     ScriptClassAddMethod(k, "get_Item", kScriptMethodPublic, &index, 1, element, ListGetItem);
+    ScriptClassAddMethod(k, "RemoveAt", kScriptMethodPublic, &index, 1, none, ListRemoveAt);
     ScriptClassAddMethod(k, "Clear", kScriptMethodPublic, nullptr, 0, none, ListClear);
 }
 

@@ -228,8 +228,15 @@ int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector
     std::vector<RaycastHit2D> hits;
     RaycastSegment(b2Vec2(origin.x, origin.y), b2Vec2(end.x, end.y), layerMask, std::min(origin.z, end.z), std::max(origin.z, end.z), hits);
     const bool forward = direction.z > 0.0f;
-    std::stable_sort(hits.begin(), hits.end(), [forward](const RaycastHit2D& a, const RaycastHit2D& b) {
-        return forward ? DepthOf(*a.m_Collider) < DepthOf(*b.m_Collider) : DepthOf(*a.m_Collider) > DepthOf(*b.m_Collider);
+    // Colliders at the same depth (sprites all at z 0, overlapping buttons)
+    // would come in the broad phase's order, which moves as bodies are added
+    // and removed: the smaller instance ID goes first, so a tap on two
+    // overlapping boxes always reaches the same one.
+    std::sort(hits.begin(), hits.end(), [forward](const RaycastHit2D& a, const RaycastHit2D& b) {
+        const float da = DepthOf(*a.m_Collider), db = DepthOf(*b.m_Collider);
+        if (da != db)
+            return forward ? da < db : da > db;
+        return a.m_Collider->GetInstanceID() < b.m_Collider->GetInstanceID();
     });
     for (RaycastHit2D& hit : hits)
     {

@@ -30,6 +30,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GameSprites.h"
@@ -99,6 +100,13 @@ FieldWriter& FieldWriter::StringList(const char* name, const std::vector<std::st
     ScriptFieldBytes::Append<int32_t>(m_Bytes, int32_t(values.size()));
     for (const std::string& value : values)
         ScriptFieldBytes::AppendString(m_Bytes, value);
+    return *this;
+}
+
+FieldWriter& FieldWriter::Append(const std::vector<std::string>& names, const std::vector<uint8_t>& bytes)
+{
+    m_Names.insert(m_Names.end(), names.begin(), names.end());
+    m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
     return *this;
 }
 
@@ -227,6 +235,15 @@ void AddSounds(GameBuild& game)
 
 }
 
+// The map scene's room screen; the map controller and the HUD find it by name.
+void AddBattleRoom(GameBuild& game)
+{
+    const BattleRoomObjects room = AddBattleRoomData(game.builder, game.manager, game.resources, game.spriteMaterial);
+    if (room.screen != nullptr)
+        game.Name(kBattleRoomScene, "eventScreen", room.screen);
+    if (room.controller != nullptr)
+        game.Name(kBattleRoomScene, "eventBehavior", room.controller);
+}
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists()
@@ -255,6 +272,7 @@ void BuildGameData(GameBuild& game)
     game.controllers = AddGameControllers(builder, kResourceAssetsFileName);
     AddGameScenes(game);
     AddGamePrefabs(game);
+    AddBattleRoom(game);
     game.RunDeferred();
     AddRemainingDataGlobalManagers(builder);
 }

@@ -46,6 +46,8 @@ public:
     // A reference to an object of the same file as the component (null:
     // none); the written form names no other file.
     FieldWriter& Reference(const char* name, const DataFolderBuilder& builder, const Object* object);
+    // Fields another writer has already laid out, names and bytes together.
+    FieldWriter& Append(const std::vector<std::string>& names, const std::vector<uint8_t>& bytes);
     const std::vector<std::string>& Names() const { return m_Names; }
     const ByteVector& Bytes() const { return m_Bytes; }
 

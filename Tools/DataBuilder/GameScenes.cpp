@@ -12,6 +12,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
 #include "Tools/DataBuilder/GameSprites.h"
 #include "Tools/DataBuilder/GameWriters.h"
@@ -90,6 +91,8 @@ FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& li
         .Reference("theSpellBookData", builder, links.spellBookData);
     for (const char* flag : {"lockedForBattle", "playLockedOnNode", "gambleOpen", "shopOpen", "tutorialCalloutReady", "spellsOpenCloseLocked"})
         w.Bool(flag, false);
+    for (const char* object : {"playerNodeLocation", "menuBTN", "inventoryBTN"})
+        w.Reference(object, builder, nullptr);
     return w;
 }
 
@@ -132,21 +135,15 @@ FieldWriter UIscriptFields(const DataFolderBuilder& builder, const HudLinks& lin
 }
 
 // The battle controller as the stand-in map's event screen holds it:
-// disabled, no dice, no figures.
+// disabled, no dice, no figures; the room's own writer lays out its fields.
 FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* map, const Object* ui)
 {
+    std::vector<std::string> names;
+    for (const auto& entry : BattleRoomWrittenFieldLists())
+        if (entry.first == "eventBehavior")
+            names = entry.second;
     FieldWriter w;
-    w.Reference("theMapScript", builder, map).Reference("enemySetupScript", builder, nullptr).Reference("uiBehavior", builder, ui)
-        .Bool("inBattle", false);
-    for (const char* die : {"playerDie1", "playerDie2", "enemyDie1", "enemyDie2"})
-        w.Reference(die, builder, nullptr);
-    for (const char* count : {"rollsLeftBeforeCalc", "playerRoll", "enemyRoll", "playerBonusRoll", "enemyBonusRoll", "playerRerollCount"})
-        w.Int(count, 0);
-    w.Bool("victorDetermined", false).Reference("thePlayer", builder, nullptr).Reference("theEnemy", builder, nullptr);
-    for (const char* flag : {"playerCritting", "enemyCritting", "isFinalBoss", "playingFinalBossDeath"})
-        w.Bool(flag, false);
-    w.Int("rewardsLeftToReveice", 0).StringList("gTraitCallouts", {}).StringList("bTraitCallouts", {})
-        .Reference("spellDescriptionText", builder, nullptr);
+    w.Append(names, EventBehaviorFieldBytes(builder, {{"theMapScript", map}, {"uiBehavior", ui}}));
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include "Game/Battle/characterBehavior.h"
 #include "Game/Battle/dieOfFateBehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Game/Map/mapCharacterBehavior.h"
 #include "Game/Screens/PresentationBehaviours.h"
 #include "Game/Map/mapScreenBehavior.h"
@@ -53,6 +54,14 @@ protected:
         eventBehavior* battle = Add<eventBehavior>(screen);
         map->eventScreen = screen;
         map->theEventScript = battle;
+        // What the room's start and its final victory use: the node counter,
+        // the backdrop, the clouds and the flash.
+        battle->nodeText = Make("nodeText", screen)->AddComponent<Glyx::Glyphwell>();
+        battle->battleScreenRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(Make("backdrop", screen), "SpriteRenderer"));
+        TE::ParticleSystem** clouds[] = {&battle->blueClouds1, &battle->blueClouds2, &battle->blueClouds3};
+        for (TE::ParticleSystem** cloud : clouds)
+            *cloud = static_cast<TE::ParticleSystem*>(AddEngine(Make("blueClouds", screen), "ParticleSystem"));
+        AddEngine(Prefab("screenFlash"), "SpriteRenderer");
         return battle;
     }
 

@@ -1,6 +1,9 @@
 #include "Game/Battle/Tests/BattleTestRoom.h"
 #include <algorithm>
+#include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/SpellBooks.h"
+#include "Game/Battle/awardBehavior.h"
+#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/characterBehavior.h"
 #include "Game/Battle/characterCalloutBehavior.h"
@@ -9,6 +12,7 @@
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
+#include "Game/Map/nodeBehavior.h"
 #include "Game/Screens/Fading.h"
 #include "Game/Screens/PresentationBehaviours.h"
 #include "Game/Screens/SpriteEffects.h"
@@ -126,6 +130,35 @@ void BattleTestRoom::SetUp()
     TE::GameObject* fade = Make("fadeHolder");
     Add<Fading>(fade);
 
+    // The room screen's own parts: its texts, its three buttons waiting
+    // above the view, the backdrop with the final victory's sky, and the
+    // node being played, which the player's figure stands on.
+    battle->myText = AddText(Make("myText", screen));
+    battle->rollScores = AddText(Make("rollScores", screen));
+    battle->nodeText = AddText(Make("nodeText", screen));
+    battle->spellDescriptionText = AddText(Make("spellDescriptionText", screen));
+    const char* const buttons[] = {"rollBTN", "reRollBTN", "acceptBTN"};
+    const float buttonX[] = {0.0f, -0.8f, 0.8f};
+    TE::GameObject** slots[] = {&battle->rollBTN, &battle->reRollBTN, &battle->acceptBTN};
+    for (int i = 0; i < 3; ++i)
+    {
+        TE::GameObject* button = Make(buttons[i], screen);
+        Place(button, buttonX[i], 4.0f);
+        AddEngine(button, "SpriteRenderer");
+        Add<eventBTNbehavior>(button)->myText = AddText(Make("label", button));
+        *slots[i] = button;
+    }
+    battle->battleScreenRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(Make("backdrop", screen), "SpriteRenderer"));
+    battle->battleClouds = Make("battleClouds", screen);
+    TE::ParticleSystem** clouds[] = {&battle->blueClouds1, &battle->blueClouds2, &battle->blueClouds3};
+    for (TE::ParticleSystem** cloud : clouds)
+        *cloud = static_cast<TE::ParticleSystem*>(AddEngine(Make("blueClouds", screen), "ParticleSystem"));
+    battle->dialog = Make("dialog", screen);
+    node = Add<nodeBehavior>(Make("node"));
+    Place(node->get_gameObject(), -2.0f, 0.5f);
+    map->playerNodeLocation = node->get_gameObject();
+    battle->nodeEventIsAt = node->get_gameObject();
+
     // The resource folder's prefabs.
     TE::GameObject* callout = Prefab("characterCallout");
     auto* body = static_cast<TE::Rigidbody2D*>(AddEngine(callout, "Rigidbody2D"));
@@ -158,6 +191,27 @@ void BattleTestRoom::SetUp()
     AddEngine(blood, "ParticleSystem");
     Add<bloodParticleBehavior>(blood);
     Add<dieOfFateBehavior>(Prefab("DoFboss"));
+
+    // The room's own prefabs: banners, the chest and what it pays out.
+    Add<winnerCalloutBehavior>(Prefab("winnerBanner"));
+    {
+        TE::GameObject* banner = Prefab("traitCallout");
+        Add<traitCalloutBehavior>(banner)->myText = AddText(Make("text", banner));
+    }
+    {
+        TE::GameObject* chest = Prefab("award");
+        Add<awardBehavior>(chest)->myRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(chest, "SpriteRenderer"));
+    }
+    {
+        TE::GameObject* contents = Prefab("treasureContents");
+        auto* body = static_cast<TE::Rigidbody2D*>(AddEngine(contents, "Rigidbody2D"));
+        ScriptingObjectToObject<::Rigidbody2D>(body).GetBody2D().SetGravityScale(0.0f);
+        treasureContentsBehavior* text = Add<treasureContentsBehavior>(contents);
+        text->myRenderer = static_cast<TE::SpriteRenderer*>(AddEngine(contents, "SpriteRenderer"));
+        text->myText = AddText(Make("text", contents));
+    }
+    for (const char* plain : {"chestShadow", "blackScreenFlash", "screenFlash"})
+        AddEngine(Prefab(plain), "SpriteRenderer");
 }
 
 std::string BattleTestRoom::Text(TE::Component* text) { return U(static_cast<Glyx::Glyphwell*>(text)->get_text()); }

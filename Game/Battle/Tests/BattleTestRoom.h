@@ -8,11 +8,13 @@ struct mapScreenBehavior;
 struct characterBehavior;
 struct dieBehavior;
 struct statusBarBehavior;
+struct nodeBehavior;
 
 // The battle room of the map scene, built by code as the scene holds it: the
 // main camera with the map, the room screen with its controller and enemy
 // builder, the combat display with its texts and bars, the two figures, the
-// four dice, the fade, and the resource prefabs the combat classes copy.
+// four dice, the fade, the room's texts, buttons, backdrop and node, and the
+// resource prefabs the room and the combat classes copy.
 class BattleTestRoom : public BattleTestScene
 {
 protected:
@@ -34,4 +36,5 @@ protected:
     characterBehavior* player = nullptr;
     characterBehavior* enemy = nullptr;
     dieBehavior* dice[4] = {};
+    nodeBehavior* node = nullptr;
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Game/Battle/Tests/BattleTestRoom.h"
+#include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
@@ -165,14 +166,19 @@ TEST_F(CombatStats, DeathsAndTheGuardsOfTheHurt)
     EXPECT_EQ(ui->playerHealthCurrent, 30);
     EXPECT_EQ(Callouts().size(), 1u);
 
-    // An Ogre boss that survives a hurt queues its trait.
+    // An Ogre boss that survives a hurt grows at once, under its banner.
     ui->imAlive = true;
     ui->enemyHealthCurrent = 100;
+    ui->enemyDamage = 11;
     builder->enemyType = T("Ogre");
     builder->isBoss = true;
     Script([&] { ui->enemyHurt(3, false, false); });
-    ASSERT_EQ(battle->bTraitCallouts->_size, 1);
-    EXPECT_EQ(U(battle->bTraitCallouts->Items()->Data()[0]), "Ogre");
+    EXPECT_EQ(ui->enemyDamage, 11 + 2) << "ceil(0.1 x 11)";
+    EXPECT_EQ(battle->bTraitCallouts->_size, 0);
+    EXPECT_TRUE(battle->badTraitCalloutUp);
+    ScriptArrayOf<TE::Object*>* banners = TE::Object::FindObjectsOfType(TE::TypeOf<traitCalloutBehavior>());
+    ASSERT_EQ(ScriptArrayLength(banners), 1u);
+    EXPECT_EQ(U(static_cast<traitCalloutBehavior*>(banners->Data()[0])->traitTitle), "Ogre");
 }
 
 TEST_F(CombatStats, APlayerDeathFadesToTheGameOverWithTheRunSaved)

@@ -305,6 +305,35 @@ TEST_F(ScriptHeap, ArraysListsAndBoxes)
     ASSERT_NE(exception, nullptr);
     EXPECT_TRUE(ScriptClassIsSubclassOf(exception->klass, ScriptGetCorlib().argumentExceptionClass));
 
+    // RemoveAt closes the gap, the freed slot is cleared, and an index
+    // outside the list raises.
+    ScriptMethod* removeAt = ScriptClassFindMethod(listClass, "RemoveAt", 1, 0);
+    ASSERT_NE(removeAt, nullptr);
+    struct Removal
+    {
+        int32_t index;
+        std::vector<int32_t> left;
+    };
+    for (const Removal& r : {Removal{0, {1, 4, 9, 16, 25, 36, 49, 64, 81}}, Removal{8, {1, 4, 9, 16, 25, 36, 49, 64}},
+             Removal{3, {1, 4, 9, 25, 36, 49, 64}}})
+    {
+        index = r.index;
+        exception = nullptr;
+        ScriptRuntimeInvoke(removeAt, list, itemArgs, &exception);
+        ASSERT_EQ(exception, nullptr) << r.index;
+        EXPECT_EQ(std::vector<int32_t>(list->Items()->Data(), list->Items()->Data() + list->_size), r.left) << r.index;
+        EXPECT_EQ(list->Items()->Data()[list->_size], 0) << r.index;
+    }
+    for (int32_t outside : {-1, 7})
+    {
+        index = outside;
+        exception = nullptr;
+        ScriptRuntimeInvoke(removeAt, list, itemArgs, &exception);
+        ASSERT_NE(exception, nullptr) << outside;
+        EXPECT_TRUE(ScriptClassIsSubclassOf(exception->klass, ScriptGetCorlib().argumentExceptionClass));
+        EXPECT_EQ(list->_size, 7);
+    }
+
     double d = 2.5;
     ScriptObject* box = ScriptValueBox(ScriptGetCorlib().doubleClass, &d);
     EXPECT_EQ(*static_cast<double*>(ScriptObjectUnbox(box)), 2.5);

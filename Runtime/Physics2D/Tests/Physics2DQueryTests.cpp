@@ -1,3 +1,4 @@
+#include <string>
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -131,6 +132,30 @@ TEST_F(Physics2DQueryTest, CameraRaysMeetOverlappingSpritesNearestDepthFirst)
     // Parallel to the plane, or of no length: nothing.
     EXPECT_EQ(GetPhysics2DManager()->GetRayIntersection(Vector3f(-5, 0, 0), Vector3f(1, 0, 0), kInf, -1, hits, 4), 0);
     EXPECT_EQ(GetPhysics2DManager()->GetRayIntersection(Vector3f(0, 0, -10), Vector3f(0, 0, 1), 0.0f, -1, hits, 4), 0);
+}
+
+// Overlapping boxes at one depth meet a camera ray in instance-ID order,
+// whichever was made first and wherever the broad phase keeps them; a box
+// in front still comes before both.
+TEST_F(Physics2DQueryTest, CameraRaysMeetBoxesOfOneDepthInInstanceIDOrder)
+{
+    std::vector<BoxCollider2D*> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back(&BoxAt(("tie" + std::to_string(i)).c_str(), 0.05f * float(i % 3), 0.0f, 0.0f));
+    // Moving some through the broad phase changes its order, not the answer.
+    for (int i : {4, 1})
+        boxes[size_t(i)]->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.01f, 0.0f, 0.0f));
+    BoxCollider2D& front = BoxAt("front", 0, 0, -1);
+    RaycastHit2D hits[8];
+    for (const float z : {-10.0f, 10.0f})
+    {
+        const int n = GetPhysics2DManager()->GetRayIntersection(Vector3f(0.1f, 0.1f, z), Vector3f(0, 0, z < 0 ? 1.0f : -1.0f), kInf, -1, hits, 8);
+        ASSERT_EQ(n, 7) << z;
+        const int firstTie = z < 0 ? 1 : 0;
+        EXPECT_EQ(hits[z < 0 ? 0 : 6].m_Collider, &front) << z;
+        for (int i = firstTie; i < firstTie + 5; ++i)
+            EXPECT_LT(hits[i].m_Collider->GetInstanceID(), hits[i + 1].m_Collider->GetInstanceID()) << z << " at " << i;
+    }
 }
 
 TEST_F(Physics2DQueryTest, AConcaveColliderGivesOneHitForItsNearestPiece)

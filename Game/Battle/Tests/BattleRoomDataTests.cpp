@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Game/GameAssembly.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/ResourceFolderBuilder.h"
+
+// The data builder writes each of the room's classes with every serialized
+// field in the order the class registers it.
+TEST(BattleRoomData, FieldsWrittenInTheRegisteredOrder)
+{
+    ScriptImage* image = RegisterGameAssembly();
+    ASSERT_NE(image, nullptr);
+    for (const auto& written : GameData::BattleRoomWrittenFieldLists())
+    {
+        ScriptClass* klass = ScriptClassFromName(image, "", written.first.c_str());
+        ASSERT_NE(klass, nullptr) << written.first;
+        std::vector<std::string> registered;
+        for (const ScriptField* field : klass->fields)
+            if ((field->flags & (kScriptFieldStatic | kScriptFieldNotSerialized)) == 0)
+                registered.push_back(field->name.c_str());
+        EXPECT_EQ(written.second, registered) << written.first;
+    }
+}
+
+// The map scene gets the room screen with its controller, its three buttons
+// (each a script, a picture and a 2D box for the mouse) and the dialog; the
+// resources get the room's prefabs under their paths; the folder writes.
+TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
+{
+    DataFolderBuilder builder;
+    ResourceManager* resources = AddResourceManager(builder);
+    ASSERT_NE(resources, nullptr);
+    GameData::AddBattleRoomData(builder, nullptr, resources, nullptr);
+
+    GameObject* screen = FindObjectNamed<GameObject>(GameData::kEventScreenName);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->QueryComponentOfType<MonoBehaviour>(), nullptr) << "the room's controller";
+    for (const char* name : {"rollBTN", "reRollBTN", "acceptBTN"})
+    {
+        GameObject* button = FindObjectNamed<GameObject>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_NE(button->QueryComponentOfType<BoxCollider2D>(), nullptr) << name;
+        EXPECT_NE(button->QueryComponentOfType<MonoBehaviour>(), nullptr) << name;
+        Transform* t = button->QueryComponentOfType<Transform>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetParent(), screen->QueryComponentOfType<Transform>()) << name;
+        EXPECT_FLOAT_EQ(t->GetPosition().y, 4.0f) << name << " waits out of view";
+    }
+    for (const char* name : {"dialog", "dialogDie1", "dialogDie2"})
+        EXPECT_NE(FindObjectNamed<GameObject>(name), nullptr) << name;
+    std::string file;
+    int32_t local = 0;
+    ASSERT_TRUE(builder.GetLocation(screen->GetInstanceID(), file, local));
+    EXPECT_EQ(file, GameData::kBattleRoomScene);
+
+    for (const char* path : {"winnerBanner", "traitCallout", "award", "treasureContents", "chestShadow"})
+    {
+        auto range = resources->GetPathRange(path);
+        EXPECT_NE(range.first, range.second) << path;
+    }
+    const std::string folder = testing::TempDir() + "battleRoomData";
+    EXPECT_TRUE(builder.WriteFolder(folder));
+}
