@@ -164,15 +164,27 @@ void Add(itemList* list, item* entry)
     void* args[] = {entry};
     CallList(list, "Add", 1, args);
 }
+// The runtime's list offers Add and Clear; an insert and a removal move the
+// entries in place.
 void Insert(itemList* list, int32_t index, item* entry)
 {
-    void* args[] = {&index, entry};
-    CallList(list, "Insert", 2, args);
+    if (index < 0 || index > Count(list))
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index must be within the bounds of the List.");
+    Add(list, entry);
+    item** data = list->Items()->Data();
+    for (int32_t i = Count(list) - 1; i > index; --i)
+        data[i] = data[i - 1];
+    data[index] = entry;
 }
 void RemoveAt(itemList* list, int32_t index)
 {
-    void* args[] = {&index};
-    CallList(list, "RemoveAt", 1, args);
+    if (index < 0 || index >= Count(list))
+        ScriptRaiseCorlib("System", "ArgumentOutOfRangeException", "Index was out of range.");
+    item** data = list->Items()->Data();
+    for (int32_t i = index; i + 1 < Count(list); ++i)
+        data[i] = data[i + 1];
+    data[--list->_size] = nullptr;
+    ++list->_version;
 }
 } // namespace ItemLists
 

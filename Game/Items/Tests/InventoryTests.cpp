@@ -195,7 +195,7 @@ TEST_F(InventoryTest, EquipExchangesWithTheSlotOfTheItemsKind)
         {"spellbook", "2", "1", "4", "0"}}));
     StartInventory(true);
     const std::vector<Strings> before = AllSavedItems();
-    bag->inventoryOpened();
+    Script([&] { bag->inventoryOpened(); });
     // The robe's equipment slot becomes active again, after the bag slots:
     // the first robe in the search is now the bag's.
     TE::GameObject* armorSlot = EquipmentSlot("armor")->get_gameObject();
@@ -205,8 +205,9 @@ TEST_F(InventoryTest, EquipExchangesWithTheSlotOfTheItemsKind)
     ASSERT_EQ(5u, slots.size());
 
     Select(slots[3]);
+    bag->anItemIsOpen = true;
     LogCapture log;
-    bag->equipBTNclicked();
+    Script([&] { bag->equipBTNclicked(); });
     EXPECT_TRUE(log.Contains("item match found armor"));
     EXPECT_EQ("Charger's Robe", U(ScriptNullCheck(bag->armor)->name));
     EXPECT_EQ(5, ItemLists::Count(bag->playerInventory));
@@ -232,6 +233,7 @@ TEST_F(InventoryTest, EquipExchangesWithTheSlotOfTheItemsKind)
 // paid; an equipment slot is never sold.
 TEST_F(InventoryTest, SellRemovesOneItemAndSavesAtOnce)
 {
+    StartInventory(true);
     for (const char* scene : {"levelSelect", "map"})
     {
         SCOPED_TRACE(scene);

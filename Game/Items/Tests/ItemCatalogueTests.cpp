@@ -57,9 +57,9 @@ TEST(ItemCatalogue, KindsVariantsAndDerivedValues)
         // Mastery clamped to 5 at rarity 6, level 10; the second Fire Mage's damage.
         {"spellbook", 6, 10, 20, 0, "Slar", "Slar spellbook of the master", "Damage", "Damage + 20", 20, "No trait",
             "No trait: nothing special", 10, 5, 6},
-        {"spellbook", 5, 8, 9, 0, "Fire Mage", "Fire Mage spellbook of the adept", "Damage", "Damage + 14", 14, "No trait",
+        {"spellbook", 5, 8, 9, 0, "Fire Mage", "Fire Mage spellbook of the master", "Damage", "Damage + 14", 14, "No trait",
             "No trait: nothing special", 8, 5, 5},
-        {"spellbook", 5, 8, 5, 0, "Fire Mage", "Fire Mage spellbook of the adept", "Damage", "Damage + 16", 16, "No trait",
+        {"spellbook", 5, 8, 5, 0, "Fire Mage", "Fire Mage spellbook of the master", "Damage", "Damage + 16", 16, "No trait",
             "No trait: nothing special", 8, 5, 5},
         // c = 3 gives book damage 1.5 -> 2; level 1 sells for 2.
         {"spellbook", 2, 0, 13, 0, "Weapon Master", "Weapon Master spellbook of the novice", "Damage", "Damage + 2", 2, "No trait",

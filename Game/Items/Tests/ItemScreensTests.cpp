@@ -43,6 +43,9 @@ protected:
         table->acceptBTN = Make("acceptBTN", screen);
         table->chanceBTN = Make("chanceBTN", screen);
         Add<gambleItemHolderBehavior>(Prefab("gambleItemHolder"));
+        Add<tapItemCalloutBehavior>(Prefab("tapItemCallout"));
+        Prefab("winnerBanner");
+        Prefab("chestExplosion");
         ui->currentCurrency = 5;
     }
     std::string Text(Glyx::Glyphwell* text) { return U(text->get_text()); }
@@ -114,8 +117,10 @@ TEST_F(GambleTableTest, AcceptWaitsForTheDiceAndLateDiceAreIgnored)
     EXPECT_EQ(won, ItemLists::At(bag->playerInventory, 0));
     EXPECT_EQ(1, won->rarety);
 
-    // Reopened, quit at once, then the dice of an earlier roll land.
+    // Reopened, a miss, the table quit, then dice of that roll land again.
     Open();
+    table->goalRollLow = 12;
+    table->goalRollHigh = 12;
     table->rollBTNpressed();
     table->rollComplete(2);
     table->rollComplete(2);
@@ -124,9 +129,12 @@ TEST_F(GambleTableTest, AcceptWaitsForTheDiceAndLateDiceAreIgnored)
     table->rollComplete(6);
     EXPECT_FALSE(table->roundWon);
     EXPECT_EQ(1, ItemLists::Count(bag->playerInventory));
-    // Timed steps of the closed table make no new card.
-    Frames(60);
+    // Quit while the table opens: its timed steps make no card.
+    table->setUpGamble(0);
+    table->acceptBTNpressed();
+    Frames(2 * 60);
     EXPECT_EQ(nullptr, table->gambleItem);
+    EXPECT_FALSE(table->readyToRoll);
 }
 
 class ShopTest : public ItemsTestRoom
