@@ -2,6 +2,7 @@
 #include <string>
 #include "Game/Battle/UIscript.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
+#include "Game/Battle/SpellBooks.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
@@ -189,4 +190,103 @@ TEST_F(ShopTest, PricesRefillsAndTheItemOffer)
     EXPECT_EQ(shop->shopEquipItem, ItemLists::At(bag->playerInventory, 0));
     shop->itemBTNpressed(shop->item3);
     EXPECT_EQ(11, ui->currentCurrency) << "bought once";
+}
+
+class ItemToolTipTest : public ItemsTestRoom
+{
+protected:
+    void SetUp() override
+    {
+        ItemsTestRoom::SetUp();
+        StartInventory(false);
+        books = Add<spellBookData>(Make("spellBookData"));
+        bag->theSpellbookData = books;
+    }
+    // A card as the prefab makes it: texts, six spell lines, three buttons.
+    toolTipBehavior* Card()
+    {
+        TE::GameObject* object = Make("itemToolTip");
+        toolTipBehavior* card = Add<toolTipBehavior>(object);
+        Glyx::Glyphwell** texts[] = {&card->itemDescription, &card->statDescription, &card->traitDescription, &card->spell1Text,
+            &card->spell2Text, &card->spell3Text, &card->spell4Text, &card->spell5Text, &card->spell6Text};
+        for (Glyx::Glyphwell** text : texts)
+            *text = Add<Glyx::Glyphwell>(Make("text", object));
+        TE::GameObject** buttons[] = {&card->closeBTN, &card->equipBTN, &card->sellBTN};
+        for (TE::GameObject** button : buttons)
+        {
+            *button = Make("button", object);
+            toolTipBTNbehavior* behaviour = Add<toolTipBTNbehavior>(*button);
+            behaviour->theToolTipScript = card;
+            behaviour->myText = Add<Glyx::Glyphwell>(Make("label", *button));
+        }
+        card->closeBTN->GetComponent<toolTipBTNbehavior>()->isCloseBTN = true;
+        card->equipBTN->GetComponent<toolTipBTNbehavior>()->isEquipBTN = true;
+        card->sellBTN->GetComponent<toolTipBTNbehavior>()->isSellBTN = true;
+        return card;
+    }
+    static toolTipBTNbehavior* Button(TE::GameObject* object) { return object->GetComponent<toolTipBTNbehavior>(); }
+    spellBookData* books = nullptr;
+};
+
+// Equipped items and items of the shop or the table are only shown; a bag
+// item can be equipped and sold; a book lists its faces, named spells in
+// green and empty faces in white.
+TEST_F(ItemToolTipTest, ButtonsFollowWhereTheItemIs)
+{
+    const struct
+    {
+        const char* what;
+        bool equipped;
+        bool shown;
+        bool mayAct;
+    } cases[] = {{"equipped", true, false, false}, {"bag", false, false, true}, {"shop or table", false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        toolTipBehavior* card = Card();
+        item* robe = item::New(T("armor"), 3, 4, 2, 0, c.shown);
+        Script([&] { card->openThisItem(robe, c.equipped); });
+        EXPECT_EQ(c.mayAct, Button(card->sellBTN)->canSell);
+        EXPECT_EQ(c.mayAct, Button(card->equipBTN)->canEquip);
+        EXPECT_EQ("Sell[3]", U(Button(card->sellBTN)->myText->get_text()));
+        EXPECT_EQ("Charger's Robe: a robe that stores power", U(card->itemDescription->get_text()));
+        EXPECT_EQ("No Re-Roll bonus: + 13 Damage", U(card->traitDescription->get_text()));
+        EXPECT_EQ("", U(card->spell1Text->get_text()));
+        EXPECT_FALSE(card->isSpellbook);
+    }
+
+    toolTipBehavior* card = Card();
+    item* book = item::New(T("spellbook"), 1, 0, 1, 1, false);
+    Script([&] { card->openThisItem(book, false); });
+    EXPECT_TRUE(card->isSpellbook);
+    EXPECT_EQ("", U(card->traitDescription->get_text()));
+    Glyx::Glyphwell* lines[] = {card->spell1Text, card->spell2Text, card->spell3Text, card->spell4Text, card->spell5Text, card->spell6Text};
+    int named = 0;
+    for (Glyx::Glyphwell* line : lines)
+    {
+        const std::string text = U(line->get_text());
+        const TE::Color32 color = line->get_color();
+        const bool none = text == "None" || text == "none";
+        named += !none;
+        EXPECT_EQ(none ? 255 : 0, int(color.r)) << text;
+        EXPECT_EQ(255, int(color.g)) << text;
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_EQ("Fire", U(card->fetchSpellText(card->spell1Text, T("fire"))));
+    EXPECT_EQ("Attack Up", U(card->fetchSpellText(card->spell1Text, T("attackUp"))));
+    EXPECT_EQ("somethingElse", U(card->fetchSpellText(card->spell1Text, T("somethingElse"))));
+
+    // Equipping from the card closes it and frees the selection.
+    bag->addItemToInventory(item::New(T("armor"), 3, 4, 2, 0, false));
+    Script([&] { bag->inventoryOpened(); });
+    inventorySlotBehavior* slot = BagSlots().at(0);
+    toolTipBehavior* bagCard = Card();
+    bag->anItemIsOpen = true;
+    bag->selectedItem = slot->get_gameObject();
+    Script([&] { bagCard->openThisItem(slot->itemInformation, false); });
+    Script([&] { Button(bagCard->equipBTN)->OnMouseDown(); });
+    EXPECT_EQ("Charger's Robe", U(bag->armor->name));
+    EXPECT_FALSE(bag->anItemIsOpen);
+    Frames(1);
+    EXPECT_FALSE(TE::Object::op_Implicit(bagCard));
 }
