@@ -40,6 +40,7 @@ public:
     FieldWriter& Int(const char* name, int32_t value);
     FieldWriter& Float(const char* name, float value);
     FieldWriter& Bool(const char* name, bool value);
+    FieldWriter& Byte(const char* name, uint8_t value);
     FieldWriter& String(const char* name, const std::string& value);
     // A reference to an object of the same file as the component (null:
     // none); the written form names no other file.

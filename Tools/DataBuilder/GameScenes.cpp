@@ -1,0 +1,522 @@
+#include <string>
+#include <vector>
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/GameSprites.h"
+#include "Tools/DataBuilder/GameWriters.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
+#include "Tools/DataBuilder/TextureDataBuilder.h"
+
+namespace GameData
+{
+namespace
+{
+constexpr const char* kFrontEnd = "mainData";
+constexpr const char* kLevelSelect = "level0";
+constexpr const char* kIntro = "level1";
+constexpr const char* kMap = "level2";
+constexpr const char* kGameOver = "level3";
+constexpr const char* kPostGame = "level4";
+// Windows wait below the screen until they open.
+const Vector3f kHiddenWindow(0.0f, -5.0f, 0.0f);
+
+FieldWriter FadingFields(const DataFolderBuilder& builder, const Object* texture)
+{
+    FieldWriter w;
+    w.Reference("fadeOutTexture", builder, texture)
+        .Float("fadeSpeed", 0.8f)
+        .Int("drawDepth", -1000)
+        .Float("alpha", 1.0f)
+        .Int("fadeDir", -1)
+        .Bool("actionsLockedOut", false);
+    return w;
+}
+
+FieldWriter SelectionFollowerFields(const DataFolderBuilder& builder, const Object* icon)
+{
+    FieldWriter w;
+    w.Reference("selectedIcon", builder, icon).Bool("selected", false);
+    return w;
+}
+
+FieldWriter MapFigureFields(const DataFolderBuilder& builder, const Object* const parts[4])
+{
+    FieldWriter w;
+    w.Reference("hood", builder, parts != nullptr ? parts[0] : nullptr)
+        .Reference("upperBody", builder, parts != nullptr ? parts[1] : nullptr)
+        .Reference("lowerBody", builder, parts != nullptr ? parts[2] : nullptr)
+        .Reference("staff", builder, parts != nullptr ? parts[3] : nullptr);
+    return w;
+}
+
+FieldWriter SpellBookDataFields()
+{
+    FieldWriter w;
+    for (const char* side : {"side1Spell", "side2Spell", "side3Spell", "side4Spell", "side5Spell", "side6Spell", "theSpell"})
+        w.String(side, "");
+    return w;
+}
+
+GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255)
+{
+    GlyphwellTextSettings settings;
+    settings.text = text;
+    settings.fontSize = size;
+    settings.anchor = 4; // the centre
+    settings.orthographic = true;
+    settings.color[0] = settings.color[1] = settings.color[2] = grey;
+    return settings;
+}
+
+Placement At(Transform* parent, float x, float y, float scale = 1.0f)
+{
+    Placement at;
+    at.parent = parent;
+    at.position = Vector3f(x, y, 0.0f);
+    at.scale = Vector3f(scale, scale, 1.0f);
+    return at;
+}
+
+SpriteLook Layer(const char* layer, int16_t order = 0)
+{
+    SpriteLook look;
+    look.sortingLayer = layer;
+    look.sortingOrder = order;
+    return look;
+}
+
+Transform* TransformOf(SpriteRenderer* renderer)
+{
+    return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr;
+}
+
+// The scene's main camera, orthographic, with the listener.
+GameObject* AddGameCamera(GameBuild& game, const std::string& file, const char* name = "Main Camera")
+{
+    Transform* t = game.AddObject(file, name, At(nullptr, 0, 0));
+    auto* camera = t != nullptr ? game.builder.Create<Camera>(file) : nullptr;
+    if (camera == nullptr)
+        return nullptr;
+    t->SetLocalPosition(Vector3f(0, 0, kCameraZ));
+    GameObject& go = *t->GetGameObjectPtr();
+    go.SetTag(TagNumber("MainCamera"));
+    camera->Reset();
+    camera->SetEnabledFlag(true);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(kCameraSize);
+    camera->SetBackgroundColor(ColorRGBAf(0.08f, 0.07f, 0.16f, 1.0f));
+    go.AppendComponentNoNotify(*camera);
+    if (auto* ears = game.builder.Create<AudioListener>(file))
+    {
+        ears->Reset();
+        ears->SetEnabledFlag(true);
+        go.AppendComponentNoNotify(*ears);
+    }
+    game.Name(file, "camera", &go);
+    return &go;
+}
+
+// The fade's 4×4 black texture lives in the scene's own file: script fields
+// refer only within their file.
+GameObject* AddFadeHolder(GameBuild& game, const std::string& file)
+{
+    Texture2D* texture = AddGeneratedTexture(game.builder, file, "fadeBlack", 4, 4, kTexFormatRGBA32, false, [](uint8_t* t, int, int) {
+        t[0] = t[1] = t[2] = 0;
+        t[3] = 255;
+    });
+    Transform* holder = game.AddObject(file, "fadeHolder");
+    if (holder == nullptr)
+        return nullptr;
+    game.AddScript(file, *holder->GetGameObjectPtr(), "Fading", FadingFields(game.builder, texture));
+    game.Name(file, "fadeHolder", holder->GetGameObjectPtr());
+    return holder->GetGameObjectPtr();
+}
+
+void AddSounds(GameBuild& game, const std::string& file, const std::vector<const char*>& music, const std::vector<const char*>& effects,
+    Transform* musicParent = nullptr)
+{
+    for (const char* loop : music)
+        game.AddSound(file, loop, loop, "audioObject", loop == music.front(), musicParent);
+    for (const char* effect : effects)
+        game.AddSound(file, effect, effect, "sfxObject", false);
+}
+
+// A button: its picture, the label over it, and, where mouse messages reach
+// it, a collider of its size.
+GameObject* AddButton(GameBuild& game, const std::string& file, const char* name, const char* sprite, const char* label,
+    const Placement& at, const char* tag, bool collider, const char* layer = "ui")
+{
+    SpriteRenderer* plate = game.AddSprite(file, name, sprite, at, Layer(layer, 10));
+    if (plate == nullptr)
+        return nullptr;
+    GameObject& go = plate->GetGameObject();
+    if (tag != nullptr)
+        go.SetTag(TagNumber(tag));
+    if (collider)
+        game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
+    if (label != nullptr && label[0] != '\0')
+        game.AddText(file, (std::string(name) + "Label").c_str(), At(TransformOf(plate), 0, 0), Centred(label, 0.09f, 20));
+    game.Name(file, name, &go);
+    return &go;
+}
+
+// A figure of stacked shapes: legs, body, head and hand, so that dressing
+// shows; the four dressed parts are returned in `parts` (hood, upper body,
+// lower body, staff).
+Transform* AddFigure(GameBuild& game, const std::string& file, const char* name, const Placement& at, const char* layer,
+    SpriteRenderer* parts[4])
+{
+    Transform* root = game.AddObject(file, name, at);
+    if (root == nullptr)
+        return nullptr;
+    parts[2] = game.AddSprite(file, "lowerBody", "dress/mageLower", At(root, 0, -0.05f), Layer(layer, 1));
+    parts[1] = game.AddSprite(file, "upperBody", "dress/mageUpper", At(root, 0, 0.01f), Layer(layer, 2));
+    game.AddSprite(file, "head", "heroHead", At(root, 0, 0.07f), Layer(layer, 3));
+    parts[0] = game.AddSprite(file, "hood", "dress/mageHood", At(root, 0, 0.1f), Layer(layer, 4));
+    parts[3] = game.AddSprite(file, "staff", "dress/mageStaff", At(root, 0.07f, 0.0f), Layer(layer, 5));
+    game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Layer(layer, 6));
+    return root;
+}
+
+ParticleSystem* AddParticles(GameBuild& game, const std::string& file, const char* name, Transform* parent, Vector3f position)
+{
+    ParticleSystem* system = AddBurstParticleSystem(game.builder, file, position, game.spriteMaterial);
+    if (system == nullptr)
+        return nullptr;
+    system->GetGameObject().SetName(name);
+    if (parent != nullptr)
+        if (Transform* t = system->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            t->SetParent(parent);
+            t->SetLocalPosition(position);
+        }
+    return system;
+}
+
+void AddFrontEnd(GameBuild& game)
+{
+    AddGameCamera(game, kFrontEnd);
+    game.AddSprite(kFrontEnd, "logo", "logo", At(nullptr, 0, 0.2f));
+    AddFadeHolder(game, kFrontEnd);
+}
+
+// The windows both levelSelect and the map show: the bag, the gambling
+// table, the dungeon list and the shop's panel, each waiting below the
+// screen. Their item logic is added by the items' writer through the names.
+void AddWindows(GameBuild& game, const std::string& file)
+{
+    // The bag and the four equipment slots.
+    SpriteRenderer* bag = game.AddSprite(file, "inventoryWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    if (bag != nullptr)
+    {
+        bag->GetGameObject().SetTag(TagNumber("inventory"));
+        game.Name(file, "inventoryWindow", &bag->GetGameObject());
+        Transform* window = TransformOf(bag);
+        game.AddText(file, "inventoryTitle", At(window, 0, 1.1f), Centred("Inventory", 0.16f));
+        game.AddText(file, "inventoryStats", At(window, -1.2f, 0.8f), Centred("", 0.1f));
+        game.AddText(file, "inventoryGems", At(window, 1.2f, 0.8f), Centred("", 0.1f));
+        const char* slots[4] = {"helm", "weapon", "spellbook", "armor"};
+        for (int i = 0; i < 4; ++i)
+        {
+            SpriteRenderer* slot = game.AddSprite(file, slots[i], "slotFrame", At(window, -1.5f + float(i) * 0.35f, 0.4f), Layer("ui", 31));
+            if (slot == nullptr)
+                continue;
+            GameObject& go = slot->GetGameObject();
+            go.SetTag(TagNumber("inventorySlot"));
+            Transform* t = TransformOf(slot);
+            SpriteRenderer* ring = game.AddSprite(file, "selectedIcon", "slotSelected", At(t, 0, 0), Layer("ui", 32));
+            game.AddText(file, "slotText", At(t, 0, -0.14f), Centred("", 0.06f));
+            game.AddSprite(file, "holder", "commonItemBG", At(t, 0, 0), Layer("ui", 32));
+            game.AddSprite(file, "item", "bookHidden", At(t, 0, 0), Layer("ui", 33));
+            game.AddScript(file, go, "selectionFollowerBehavior",
+                SelectionFollowerFields(game.builder, ring != nullptr ? &ring->GetGameObject() : nullptr));
+            game.Name(file, std::string("slot/") + slots[i], &go);
+        }
+        AddButton(game, file, "equipBTN", "equipBTN", nullptr, At(window, 1.0f, -1.0f), "baseBTN", false);
+        AddButton(game, file, "sellBTN", "sellBTN", nullptr, At(window, 1.6f, -1.0f), "baseBTN", false);
+    }
+    // The gambling table: two dice, six markers round the board, the
+    // player's marker and the two buttons.
+    SpriteRenderer* table = game.AddSprite(file, "gambleWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30));
+    if (table != nullptr)
+    {
+        game.Name(file, "gambleWindow", &table->GetGameObject());
+        Transform* window = TransformOf(table);
+        for (int d = 1; d <= 2; ++d)
+        {
+            const std::string name = "gambleDie" + std::to_string(d);
+            if (SpriteRenderer* die = game.AddSprite(file, name.c_str(), "dialogDie1", At(window, -0.2f + float(d - 1) * 0.4f, -0.3f), Layer("ui", 33)))
+                game.Name(file, name, &die->GetGameObject());
+        }
+        for (int m = 1; m <= 6; ++m)
+        {
+            const std::string name = "gambleMarker" + std::to_string(m);
+            SpriteRenderer* marker = game.AddSprite(file, name.c_str(), name.c_str(), At(window, -1.25f + float(m - 1) * 0.5f, 0.4f), Layer("ui", 31));
+            if (marker == nullptr)
+                continue;
+            game.AddSprite(file, "itemTypeObject", "gambleTypeGems", At(TransformOf(marker), 0, 0.16f), Layer("ui", 32));
+            game.Name(file, name, &marker->GetGameObject());
+        }
+        if (SpriteRenderer* player = game.AddSprite(file, "gamblePlayerMarker", "gamblePlayerMarker", At(window, -1.25f, 0.65f), Layer("ui", 33)))
+            game.Name(file, "gamblePlayerMarker", &player->GetGameObject());
+        AddButton(game, file, "chanceBTN", "chanceBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false);
+        AddButton(game, file, "acceptBTN", "acceptBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false);
+        game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
+        game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
+        game.AddText(file, "gambleResult", At(window, 0, 0.0f), Centred("", 0.1f));
+    }
+    if (SpriteRenderer* list = game.AddSprite(file, "dungeonListWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
+        game.Name(file, "dungeonListWindow", &list->GetGameObject());
+    if (SpriteRenderer* shop = game.AddSprite(file, "shopWindow", "shopPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
+    {
+        game.Name(file, "shopWindow", &shop->GetGameObject());
+        game.AddSprite(file, "shopSign", "shopSign", At(TransformOf(shop), 0, 1.0f), Layer("ui", 31));
+    }
+}
+
+void AddLevelSelect(GameBuild& game)
+{
+    const std::string file = kLevelSelect;
+    AddFadeHolder(game, file);
+    AddGameCamera(game, file);
+    if (Transform* logic = game.AddObject(file, "logicHolder"))
+    {
+        logic->GetGameObjectPtr()->SetTag(TagNumber("logicHolder"));
+        game.Name(file, "logicHolder", logic->GetGameObjectPtr());
+    }
+    game.AddSprite(file, "title", "titlePlate", At(nullptr, 0, 1.25f), Layer("ui", 5));
+    game.AddText(file, "titleText", At(nullptr, 0, 1.25f), Centred("Dice Dungeon", 0.2f));
+    // The main buttons and the options, each row in its holder.
+    Transform* mainButtons = game.AddObject(file, "mainBTNs");
+    struct Button
+    {
+        const char* name;
+        const char* sprite;
+        float x, y;
+    };
+    const Button buttons[] = {{"dungeonBTN", "dungeonBTN", 0.0f, -0.35f}, {"continueBTN", "continueBTN", 0.0f, -0.6f},
+        {"gambleBTN", "gambleBTN", -1.1f, -0.35f}, {"shopBTN", "shopBTN", 1.1f, -0.35f}, {"inventoryBTN", "inventoryBTN", -1.1f, -0.6f},
+        {"frontEndMenuBTN", "frontEndMenuBTN", 1.1f, -0.6f}, {"backBTN", "backBTN", -2.2f, 1.3f}};
+    for (const Button& b : buttons)
+        AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false);
+    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 2.2f, 1.3f), nullptr, true);
+    Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
+    const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},
+        {"soundOffBTN", "Sound Off"}, {"tutorialOnBTN", "Tutorial On"}, {"tutorialOffBTN", "Tutorial Off"}, {"optionsBackBTN", "Back"}};
+    for (int i = 0; i < 7; ++i)
+    {
+        const float x = i == 6 ? 0.0f : (i % 2 == 0 ? -0.35f : 0.35f);
+        const float y = i == 6 ? -0.9f : 0.6f - float(i / 2) * 0.3f;
+        AddButton(game, file, options[i][0], i % 2 == 0 ? "optionGreen" : "optionGrey", options[i][1], At(menuButtons, x, y),
+            "frontEndOptionBTNs", true);
+    }
+    // The vignette: the hero facing the baddie, the hero's die and cast
+    // point.
+    SpriteRenderer* parts[4] = {};
+    if (Transform* hero = AddFigure(game, file, "hero", At(nullptr, -1.4f, 0.35f, 3.0f), "Default", parts))
+    {
+        game.AddAnimator(file, *hero->GetGameObjectPtr(), "frontEndFigures");
+        game.AddObject(file, "playerCastPoint", At(hero, 0.08f, 0.02f));
+        if (SpriteRenderer* die = game.AddSprite(file, "playerDie", "dieFace6", At(nullptr, -0.8f, 0.2f)))
+            AddParticles(game, file, "playerDieSparkles", TransformOf(die), Vector3f(0, 0, 0));
+    }
+    if (SpriteRenderer* baddie = game.AddSprite(file, "baddie", "enemyDemonBody", At(nullptr, 1.4f, 0.35f, 3.0f)))
+    {
+        Transform* t = TransformOf(baddie);
+        game.AddSprite(file, "legs", "enemyDemonLegs", At(t, 0, -0.06f));
+        game.AddSprite(file, "head", "enemyDemonHead", At(t, 0, 0.07f), Layer("Default", 1));
+        game.AddAnimator(file, baddie->GetGameObject(), "frontEndFigures");
+    }
+    game.AddSprite(file, "vignette", "vignette", At(nullptr, 0, 0), Layer("event", 0));
+    AddWindows(game, file);
+    AddSounds(game, file, {"frontEndLoop", "gambleLoop", "gambleLoopMusi"},
+        {"diceHit", "rollClicked", "diceLandingOnPosition", "collectObject", "victoryImpact", "fireHit"});
+}
+
+void AddIntro(GameBuild& game)
+{
+    const std::string file = kIntro;
+    AddFadeHolder(game, file);
+    AddGameCamera(game, file);
+    // Everything under one root, which the story's shakes move.
+    Transform* root = game.AddObject(file, "introRoot");
+    if (root == nullptr)
+        return;
+    game.Name(file, "introRoot", root->GetGameObjectPtr());
+    game.AddSprite(file, "sky", "introSky", At(root, 0, 0), Layer("Default", -10));
+    game.AddSprite(file, "ground", "introGround", At(root, 0, -1.2f), Layer("Default", -5));
+    game.AddSprite(file, "world", "introWorld", At(root, 0, 0.5f), Layer("Default", -8));
+    for (int h = 1; h <= 2; ++h)
+    {
+        Transform* clouds = game.AddObject(file, ("cloudHolder" + std::to_string(h)).c_str(), At(root, 0, 1.0f - float(h) * 0.3f));
+        for (int c = 0; c < 2; ++c)
+            game.AddSprite(file, "cloud", "introCloud", At(clouds, -1.6f + float(c) * 3.2f + float(h) * 0.4f, 0), Layer("Default", -7));
+    }
+    SpriteRenderer* heroParts[4] = {};
+    if (Transform* hero = AddFigure(game, file, "hero", At(root, -1.2f, -0.8f, 3.0f), "Default", heroParts))
+    {
+        game.AddAnimator(file, *hero->GetGameObjectPtr(), "introHero");
+        game.Name(file, "hero", hero->GetGameObjectPtr());
+    }
+    if (SpriteRenderer* demon = game.AddSprite(file, "demon", "demonBody", At(root, 1.3f, 0.2f, 2.0f)))
+    {
+        Transform* t = TransformOf(demon);
+        game.AddSprite(file, "demonHead", "demonHead", At(t, 0, 0.22f), Layer("Default", 1));
+        game.AddSprite(file, "demonHand", "demonHand", At(t, -0.2f, 0.0f), Layer("Default", 2));
+        game.AddAnimator(file, demon->GetGameObject(), "introDemon");
+        game.Name(file, "demon", &demon->GetGameObject());
+    }
+    // The die of fate: the story pushes it about with forces of its own.
+    if (SpriteRenderer* die = game.AddSprite(file, "dieOfFate", "dieOfFate", At(root, -0.6f, -0.7f), Layer("Default", 3)))
+    {
+        game.AddRigidbody2D(file, die->GetGameObject(), 0.0f);
+        game.Name(file, "dieOfFate", &die->GetGameObject());
+    }
+    for (int s = 1; s <= 2; ++s)
+        AddParticles(game, file, ("sparkles" + std::to_string(s)).c_str(), root, Vector3f(-1.2f + float(s - 1) * 0.6f, -0.6f, 0));
+    for (int c = 1; c <= 4; ++c)
+        AddParticles(game, file, ("clouds" + std::to_string(c)).c_str(), root, Vector3f(-1.5f + float(c - 1) * 1.0f, 1.2f, 0));
+    SpriteLook bars = Layer("ui", 50);
+    game.AddSprite(file, "letterboxTop", "letterbox", At(nullptr, 0, 1.45f), bars);
+    game.AddSprite(file, "letterboxBottom", "letterbox", At(nullptr, 0, -1.45f), bars);
+    if (SpriteRenderer* holder = game.AddSprite(file, "storyTextHolder", "storyPanel", At(nullptr, 0, -1.15f), Layer("ui", 51)))
+        if (MonoBehaviour* story = game.AddText(file, "storyText", At(TransformOf(holder), 0, 0), Centred("", 0.1f)))
+            game.Name(file, "storyText", story);
+    AddSounds(game, file, {"introLoop"}, {"demonHit", "demonCharge", "worldDestroyed", "teleporting"});
+}
+
+void AddMap(GameBuild& game)
+{
+    const std::string file = kMap;
+    AddFadeHolder(game, file);
+    // The camera carries the map and its music: travel moves them together.
+    GameObject* camera = AddGameCamera(game, file, "CameraAndLoop");
+    Transform* cameraTransform = camera != nullptr ? camera->QueryComponentOfType<Transform>() : nullptr;
+    AddSounds(game, file, {"battleLoop", "bossLoop", "gambleLoop"}, {}, cameraTransform);
+    // The HUD's holder, which the battle's writer fills with its texts and
+    // bars under the name "hud".
+    if (Transform* hud = game.AddObject(file, "UI", At(cameraTransform, 0, 0)))
+    {
+        hud->SetLocalPosition(Vector3f(0, 0, 10));
+        hud->GetGameObjectPtr()->SetTag(TagNumber("UI"));
+        game.Name(file, "hud", hud->GetGameObjectPtr());
+        game.AddSprite(file, "hudPanel", "hudPanel", At(hud, 0, 1.42f), Layer("ui", 0));
+        const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
+        for (int i = 0; i < 4; ++i)
+            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.2f + float(i) * 0.8f, 1.42f), Centred("", 0.09f)))
+                game.Name(file, readouts[i], text);
+        struct MapButton
+        {
+            const char* name;
+            float x, y;
+        };
+        for (const MapButton& b : {MapButton{"spellsBTN", -2.3f, -1.4f}, MapButton{"itemsBTN", -1.7f, -1.4f}, MapButton{"menuBTN", 2.3f, 1.4f}})
+            AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true);
+        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 2.2f, -1.35f), nullptr, true);
+        if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
+        {
+            game.Name(file, "menuPanel", &menu->GetGameObject());
+            AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(TransformOf(menu), 0, 0, 2.0f), nullptr, true);
+        }
+        // The spell book: six icons on their slots.
+        if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", 40)))
+        {
+            game.Name(file, "spellBookPanel", &book->GetGameObject());
+            const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
+            for (int i = 0; i < 6; ++i)
+                if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
+                        At(TransformOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
+                {
+                    icon->GetGameObject().SetTag(TagNumber("spellIcons"));
+                    game.Name(file, "spellIcon" + std::to_string(i + 1), &icon->GetGameObject());
+                }
+        }
+    }
+    // The map figure, dressed like the battle figure.
+    SpriteRenderer* parts[4] = {};
+    if (Transform* figure = AddFigure(game, file, "mapCharacter", At(nullptr, 0, 0, 2.0f), "map", parts))
+    {
+        const Object* linked[4];
+        for (int i = 0; i < 4; ++i)
+            linked[i] = parts[i];
+        game.AddScript(file, *figure->GetGameObjectPtr(), "mapCharacterBehavior", MapFigureFields(game.builder, linked));
+        AddParticles(game, file, "mapCharacterSparkles", figure, Vector3f(0, 0, 0));
+        game.Name(file, "mapCharacter", figure->GetGameObjectPtr());
+    }
+    if (Transform* books = game.AddObject(file, "spellBookData"))
+    {
+        game.AddScript(file, *books->GetGameObjectPtr(), "spellBookData", SpellBookDataFields());
+        game.Name(file, "spellBookData", books->GetGameObjectPtr());
+    }
+    AddWindows(game, file);
+    if (SpriteRenderer* loading = game.AddSprite(file, "loadingScreen", "loadingScreen", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 90)))
+        game.Name(file, "loadingScreen", &loading->GetGameObject());
+    for (int c = 1; c <= 6; ++c)
+        AddParticles(game, file, ("mapClouds" + std::to_string(c)).c_str(), nullptr, Vector3f(-2.5f + float(c - 1) * 1.0f, 1.0f, 0));
+    for (int d = 1; d <= 3; ++d)
+        if (SpriteRenderer* cloud = game.AddSprite(file, ("animatingBG" + std::to_string(d)).c_str(), "cloud",
+                At(nullptr, -2.0f + float(d - 1) * 2.0f, -1.1f + float(d % 2) * 0.3f, 2.0f), Layer("Default", -5)))
+        {
+            cloud->GetGameObject().SetTag(TagNumber("animatingBG"));
+            game.AddAnimator(file, cloud->GetGameObject(), "animatingBG");
+        }
+    AddSounds(game, file, {},
+        {"rollClicked", "victoryImpact", "diceLandingOnPosition", "teleportSound", "collectObject", "fireHit", "chargeSFX",
+            "explosionSFX", "iceHit", "lightningHit", "critHit2", "diceHit23", "diceHit", "fireCharge", "iceCharge",
+            "lightningCharge", "healCharge", "vampCharge", "reflectCharge", "shieldCharge", "rollUpCharge", "attackUpCharge",
+            "critCharge"});
+}
+
+// gameOver and postGameScreen: the message, three buttons and the time.
+void AddRunEnd(GameBuild& game, const std::string& file, const char* title, const char* music, bool report)
+{
+    AddFadeHolder(game, file);
+    AddGameCamera(game, file);
+    game.AddSprite(file, "titlePlate", "titlePlate", At(nullptr, 0, 1.0f, 1.5f), Layer("ui", 0));
+    game.AddText(file, "title", At(nullptr, 0, 1.0f), Centred(title, 0.3f));
+    const char* buttons[3][2] = {{"continueBTN", "continueBTN"}, {"retryBTN", "retryBTN"}, {"quitBTN", "levelSelectBTN"}};
+    for (int i = 0; i < 3; ++i)
+        AddButton(game, file, buttons[i][0], buttons[i][1], nullptr, At(nullptr, -1.2f + float(i) * 1.2f, -0.7f), nullptr, true);
+    if (MonoBehaviour* text = game.AddText(file, "continueText", At(nullptr, -1.2f, -0.95f), Centred("", 0.08f)))
+        game.Name(file, "continueText", text);
+    if (report)
+    {
+        if (MonoBehaviour* text = game.AddText(file, "timeText", At(nullptr, 0, 0.3f), Centred("", 0.12f)))
+            game.Name(file, "timeText", text);
+    }
+    AddSounds(game, file, {music}, {"rollClicked"});
+}
+} // namespace
+
+void AddGameScenes(GameBuild& game)
+{
+    AddFrontEnd(game);
+    AddLevelSelect(game);
+    AddIntro(game);
+    AddMap(game);
+    AddRunEnd(game, kGameOver, "Game over", "gameOverLoop", false);
+    AddRunEnd(game, kPostGame, "Victory", "postGameLoop", true);
+}
+
+std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
+{
+    DataFolderBuilder none;
+    return {
+        {"Fading", FadingFields(none, nullptr).Names()},
+        {"selectionFollowerBehavior", SelectionFollowerFields(none, nullptr).Names()},
+        {"mapCharacterBehavior", MapFigureFields(none, nullptr).Names()},
+        {"spellBookData", SpellBookDataFields().Names()},
+    };
+}
+} // namespace GameData
