@@ -15,4 +15,5 @@ set(GAME_GROUP_TESTS
   InventoryTests.cpp
   ItemScreensTests.cpp
   ItemsTestRoom.cpp
+  ItemsDataTests.cpp
 )
