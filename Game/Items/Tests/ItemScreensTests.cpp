@@ -290,3 +290,22 @@ TEST_F(ItemToolTipTest, ButtonsFollowWhereTheItemIs)
     Frames(1);
     EXPECT_FALSE(TE::Object::op_Implicit(bagCard));
 }
+
+class TapHintTest : public ItemsTestRoom
+{
+};
+
+// The hint pulses three times and is gone at about 2.15 s.
+TEST_F(TapHintTest, PulsesAndGoes)
+{
+    TE::GameObject* hint = Make("tapItemCallout");
+    Add<tapItemCalloutBehavior>(hint);
+    Frames(1);
+    EXPECT_EQ(0.0f, hint->get_transform()->get_localScale().x);
+    Frames(40); // the first grow has begun at 0.4 s
+    EXPECT_GT(hint->get_transform()->get_localScale().x, 0.0f);
+    Frames(128 - 41);
+    EXPECT_TRUE(TE::Object::op_Implicit(hint));
+    Frames(8);
+    EXPECT_FALSE(TE::Object::op_Implicit(hint));
+}
