@@ -1,1 +1,2 @@
 tevlo_fuzzer(VaultkeepLoad DEPS tevlo_vaultkeep)
+tevlo_fuzzer(VaultkeepJournal DEPS tevlo_vaultkeep)

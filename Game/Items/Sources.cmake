@@ -2,7 +2,18 @@
 # folder, tests relative to its Tests/ folder.
 set(GAME_GROUP_SOURCES
   ItemsScripts.cpp
+  item.cpp
   inventory.cpp
+  toolTipBehavior.cpp
+  shopBehavior.cpp
+  gambleBehavior.cpp
+  sliderBehavior.cpp
+  eventPickerBehavior.cpp
 )
 set(GAME_GROUP_TESTS
+  ItemCatalogueTests.cpp
+  InventoryTests.cpp
+  ItemScreensTests.cpp
+  ItemsTestRoom.cpp
+  ItemsDataTests.cpp
 )

@@ -11,6 +11,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Runtime/Core/LogAssert.h"
 
 Vx2MemoryBytes::Vx2MemoryBytes(const uint8_t* data, size_t length, bool fixedSize) : m_Bytes(data, data + length), m_Fixed(fixedSize) {}
 
@@ -329,6 +330,9 @@ bool CommitTemporary(int fd, const std::string& temporaryPath, const std::string
 
 void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
 {
+    // A group that died with its journal in place still owns temporaries of
+    // this file: it is completed first, so that none of them goes.
+    CompleteInterruptedGroups(folder);
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
@@ -494,5 +498,336 @@ bool MoveNoReplace(const std::string& from, const std::string& to)
         return false;
     }
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Group commits.
+
+namespace
+{
+// Journals are named ".vx2group-<process id>-<16 hex digits>"; while one is
+// written it carries ".new" behind that, and only the complete, synced
+// journal is renamed to the name that recovery acts on.
+const char kJournalPrefix[] = ".vx2group-";
+const char kJournalNewSuffix[] = ".new";
+const char kJournalMagic[8] = {'V', 'X', '2', 'G', 'R', 'O', 'U', 'P'};
+constexpr uint32_t kJournalVersion = 1;
+constexpr uint32_t kMaxGroupMembers = 256;
+constexpr size_t kMaxJournalBytes = 1 << 20;
+
+uint64_t Checksum(const uint8_t* data, size_t length)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ data[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+void PutLE(std::vector<uint8_t>& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t length)
+{
+    size_t written = 0;
+    while (written < length)
+    {
+        ssize_t n = ::write(fd, data + written, length - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+// A bare file name: no folder part, nothing that leaves the folder.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." && name.find('/') == std::string::npos &&
+        name.find('\0') == std::string::npos;
+}
+
+std::vector<uint8_t> EncodeJournal(const std::vector<std::pair<std::string, std::string>>& renames)
+{
+    std::vector<uint8_t> out(kJournalMagic, kJournalMagic + sizeof kJournalMagic);
+    PutLE(out, kJournalVersion, 4);
+    PutLE(out, renames.size(), 4);
+    for (const auto& [from, to] : renames)
+        for (const std::string* name : {&from, &to})
+        {
+            PutLE(out, name->size(), 2);
+            out.insert(out.end(), name->begin(), name->end());
+        }
+    PutLE(out, Checksum(out.data(), out.size()), 8);
+    return out;
+}
+
+// The renames of a journal; false when it is damaged in any way, or names
+// anything but the temporaries of its own files in its own folder.
+bool DecodeJournal(const Vx2Bytes& bytes, std::vector<std::pair<std::string, std::string>>& renames)
+{
+    renames.clear();
+    if (bytes.size() < sizeof kJournalMagic + 16 || bytes.size() > kMaxJournalBytes)
+        return false;
+    const size_t body = bytes.size() - 8;
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i)
+        stored |= uint64_t(bytes[body + size_t(i)]) << (8 * i);
+    if (stored != Checksum(bytes.data(), body) || std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0)
+        return false;
+    size_t at = sizeof kJournalMagic;
+    auto take = [&](int width, uint64_t& value) {
+        if (body - at < size_t(width))
+            return false;
+        value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= uint64_t(bytes[at++]) << (8 * i);
+        return true;
+    };
+    uint64_t version = 0, count = 0;
+    if (!take(4, version) || version != kJournalVersion || !take(4, count) || count == 0 || count > kMaxGroupMembers)
+        return false;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        std::string names[2];
+        for (std::string& name : names)
+        {
+            uint64_t length = 0;
+            if (!take(2, length) || body - at < length)
+                return false;
+            name.assign(reinterpret_cast<const char*>(bytes.data() + at), size_t(length));
+            at += size_t(length);
+            if (!IsPlainName(name))
+                return false;
+        }
+        if (names[0].compare(0, TemporaryPrefix(names[1]).size(), TemporaryPrefix(names[1])) != 0)
+            return false;
+        renames.emplace_back(names[0], names[1]);
+    }
+    return at == body;
+}
+
+// The owner of a journal name ("-new" ones too when `pending` is set), 0 for
+// any other name.
+pid_t JournalOwner(const char* name, bool& pending)
+{
+    std::string text = name;
+    pending = text.size() > std::strlen(kJournalNewSuffix) &&
+        text.compare(text.size() - std::strlen(kJournalNewSuffix), std::string::npos, kJournalNewSuffix) == 0;
+    if (pending)
+        text.resize(text.size() - std::strlen(kJournalNewSuffix));
+    // The same shape as a temporary's name, with the journal's own prefix.
+    return TemporaryOwner(text.c_str(), kJournalPrefix);
+}
+
+void CompleteOneGroup(int folderFd, const std::string& folder, const char* name, bool pending)
+{
+    int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held, named;
+    // Held by a live commit, or replaced since it was listed: not ours.
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+    {
+        ::close(fd);
+        return;
+    }
+    if (pending)
+    {
+        // The journal never got into place: nothing was renamed, and the
+        // group's temporaries go with the next commit of their files.
+        ::unlinkat(folderFd, name, 0);
+        ::close(fd);
+        return;
+    }
+    Vx2Bytes bytes;
+    bool readOk = held.st_size >= 0 && size_t(held.st_size) <= kMaxJournalBytes;
+    if (readOk)
+    {
+        bytes.resize(size_t(held.st_size));
+        size_t total = 0;
+        while (total < bytes.size())
+        {
+            ssize_t n = ::read(fd, bytes.data() + total, bytes.size() - total);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            total += size_t(n);
+        }
+        bytes.resize(total);
+    }
+    std::vector<std::pair<std::string, std::string>> renames;
+    if (!readOk || !DecodeJournal(bytes, renames))
+    {
+        std::string message = "Vaultkeep 2 Error: The group journal " + folder + "/" + name +
+            " is damaged and was discarded; the files of its group keep their old contents.";
+        ErrorString(message.c_str());
+        ::unlinkat(folderFd, name, 0);
+        ::close(fd);
+        return;
+    }
+    bool ok = true;
+    for (const auto& [from, to] : renames)
+    {
+        struct stat st;
+        // Gone means renamed already, before the commit died.
+        if (::fstatat(folderFd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode) || ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) != 0)
+            ok = false;
+    }
+    // A group that could not be completed keeps its journal for another try.
+    if (ok && ::fsync(folderFd) == 0)
+    {
+        ::unlinkat(folderFd, name, 0);
+        ::fsync(folderFd);
+    }
+    ::close(fd);
+}
+} // namespace
+
+bool CommitGroup(const std::vector<GroupMember>& members)
+{
+    if (members.empty())
+        return true;
+    if (members.size() > kMaxGroupMembers)
+        return false;
+    const std::string folder = FolderOf(members[0].destination);
+    struct Staged
+    {
+        int fd = -1;
+        std::string temporary;
+    };
+    std::vector<Staged> staged;
+    auto abandon = [&staged]() {
+        for (Staged& s : staged)
+        {
+            ::unlink(s.temporary.c_str());
+            ::close(s.fd);
+        }
+        return false;
+    };
+    for (const GroupMember& member : members)
+    {
+        if (FolderOf(member.destination) != folder || member.bytes == nullptr)
+            return abandon();
+        Staged s;
+        s.fd = CreateTemporaryBeside(folder, NameOf(member.destination), s.temporary);
+        if (s.fd < 0)
+            return abandon();
+        staged.push_back(s);
+        if (!WriteAll(s.fd, member.bytes->data(), member.bytes->size()))
+            return abandon();
+        ReachStage(CommitStage::TemporaryWritten);
+        if (::fsync(s.fd) != 0)
+            return abandon();
+        ReachStage(CommitStage::TemporarySynced);
+    }
+
+    std::vector<std::pair<std::string, std::string>> renames;
+    for (size_t i = 0; i < members.size(); ++i)
+        renames.emplace_back(NameOf(staged[i].temporary), NameOf(members[i].destination));
+    const std::vector<uint8_t> journal = EncodeJournal(renames);
+    std::string journalPath;
+    int journalFd = -1;
+    for (int attempt = 0; attempt < 100 && journalFd < 0; ++attempt)
+    {
+        char id[kTemporaryIdDigits + 1];
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(NextTemporaryId()));
+        journalPath = folder + "/" + kJournalPrefix + std::to_string(::getpid()) + "-" + id;
+        journalFd = ::open((journalPath + kJournalNewSuffix).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (journalFd < 0 && errno != EEXIST)
+            break;
+    }
+    if (journalFd < 0)
+        return abandon();
+    ::flock(journalFd, LOCK_EX | LOCK_NB);
+    const std::string pendingPath = journalPath + kJournalNewSuffix;
+    if (!WriteAll(journalFd, journal.data(), journal.size()) || ::fsync(journalFd) != 0 ||
+        ::rename(pendingPath.c_str(), journalPath.c_str()) != 0 || !SyncFolder(folder))
+    {
+        // Whether or not the rename reached the disk, no file was replaced:
+        // the journal goes under either name, and with it the group.
+        ::unlink(pendingPath.c_str());
+        ::unlink(journalPath.c_str());
+        ::close(journalFd);
+        return abandon();
+    }
+    ReachStage(CommitStage::JournalWritten);
+
+    // From here on the group is committed: a failed rename leaves the
+    // journal, and the next opening of the folder finishes the job.
+    bool ok = true;
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        if (::rename(staged[i].temporary.c_str(), members[i].destination.c_str()) != 0)
+        {
+            ok = false;
+            continue;
+        }
+        ReachStage(CommitStage::Renamed);
+    }
+    ok = SyncFolder(folder) && ok;
+    for (Staged& s : staged)
+        ::close(s.fd);
+    if (ok)
+    {
+        ok = ::unlink(journalPath.c_str()) == 0 && SyncFolder(folder);
+        if (ok)
+            ReachStage(CommitStage::GroupCommitted);
+    }
+    ::close(journalFd);
+    for (const GroupMember& member : members)
+        RemoveStaleTemporaries(folder, NameOf(member.destination));
+    return ok;
+}
+
+void CompleteInterruptedGroups(const std::string& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr)
+    {
+        ::close(dirFd);
+        return;
+    }
+    struct Found
+    {
+        std::string name;
+        bool pending;
+    };
+    std::vector<Found> found;
+    const pid_t self = ::getpid();
+    while (dirent* entry = ::readdir(dir))
+    {
+        if (std::strncmp(entry->d_name, kJournalPrefix, sizeof kJournalPrefix - 1) != 0)
+            continue;
+        bool pending = false;
+        const pid_t owner = JournalOwner(entry->d_name, pending);
+        // This process's own journals are taken only once their commit let
+        // go of the lock (a commit that failed after its journal).
+        if (owner != 0 && (owner == self || ProcessIsGone(owner)))
+            found.push_back({entry->d_name, pending});
+    }
+    for (const Found& f : found)
+        CompleteOneGroup(::dirfd(dir), folder, f.name.c_str(), f.pending);
+    ::closedir(dir);
 }
 }

@@ -101,6 +101,26 @@ bool MoveNoReplace(const std::string& from, const std::string& to);
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 
+// One file of a group commit: its final bytes and where they go.
+struct GroupMember
+{
+    std::string destination;
+    const Vx2Bytes* bytes = nullptr;
+};
+// Commits files of one folder as one: every temporary written and synced,
+// then a journal naming them all, then the renames, then the journal goes.
+// A crash before the journal is in place leaves every old file; a crash
+// after it leaves a journal that CompleteInterruptedGroups finishes. False
+// when a step failed; the files then keep their old contents unless the
+// journal was already in place, in which case it stays for the next opening
+// of the folder to complete.
+bool CommitGroup(const std::vector<GroupMember>& members);
+// Completes the groups in `folder` whose commit died after its journal was
+// in place, and removes the journals of groups that never got that far. A
+// damaged journal is discarded with an error in the log: its files keep
+// their old contents. Journals of live commits stay.
+void CompleteInterruptedGroups(const std::string& folder);
+
 // The points of a commit where a test may stop or kill the process.
 enum class CommitStage
 {
@@ -108,6 +128,8 @@ enum class CommitStage
     TemporaryWritten, // every byte written, not yet synced
     TemporarySynced,  // synced, not yet renamed over the file
     Renamed,          // the file holds the new bytes; folder not yet synced
+    JournalWritten,   // a group's journal is synced in place, nothing renamed
+    GroupCommitted,   // every file of a group renamed and its journal removed
 };
 using CommitHook = void (*)(CommitStage stage);
 void SetCommitHookForTesting(CommitHook hook);

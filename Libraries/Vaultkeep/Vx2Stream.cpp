@@ -119,6 +119,9 @@ Vx2Error Vx2FileStream::Open(Operation operation)
 {
     m_Operation = operation;
     const Vx2FilenameData& names = m_Settings.filenameData;
+    // A group commit that died half-way is finished before anything reads or
+    // replaces one of its files.
+    Vx2FileSystem::CompleteInterruptedGroups(names.directoryPath());
     if (operation == Read)
     {
         if (m_Settings.optimizeMode == Vx2Settings::LowMemory)

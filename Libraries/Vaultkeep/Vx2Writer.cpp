@@ -186,13 +186,20 @@ Vx2Error Vx2Writer::Delete(bool* dropped)
     return error ? error : m_Error;
 }
 
-Vx2Error Vx2Writer::Save(bool checkForOverwrite)
+Vx2Error Vx2Writer::Merge(bool checkForOverwrite)
 {
     if (m_Error)
         return m_Error;
     if (checkForOverwrite && m_Stream->MayRequireOverwrite())
         if (Vx2Error error = Delete())
             return error;
+    return kVx2Ok;
+}
+
+Vx2Error Vx2Writer::Save(bool checkForOverwrite)
+{
+    if (Vx2Error error = Merge(checkForOverwrite))
+        return error;
     if (Vx2Error error = m_Stream->Store())
         Fail(error);
     return m_Error;

@@ -62,6 +62,9 @@ public:
     void WriteTerminator() { WriteByte(Vx2Keys::_Terminator); }
     void WriteLength();
     Vx2Error Save(bool checkForOverwrite = true);
+    // Save without the commit: the stored entries merged in, the complete
+    // new content left in the stream for a caller that commits it itself.
+    Vx2Error Merge(bool checkForOverwrite = true);
     void Delete(const std::string& tag) { tagsToDelete.push_back(tag); }
     // Copies the stored entries whose tags are not in tagsToDelete.
     Vx2Error Delete(bool* dropped = nullptr);

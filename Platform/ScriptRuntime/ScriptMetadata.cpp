@@ -408,7 +408,9 @@ ScriptClass* ScriptClassGetArrayClass(ScriptClass* elementClass, int rank)
 
 ScriptClass* ScriptGetGenericListClass(ScriptClass* elementClass)
 {
-    if (elementClass == nullptr)
+    // Without the core library (a tool that registers classes only for their
+    // metadata) there is no list to make.
+    if (elementClass == nullptr || ScriptGetCorlib().listDefinitionClass == nullptr)
         return nullptr;
     if (ScriptClass* cached = elementClass->listClass.load(std::memory_order_acquire))
         return cached;

@@ -32,6 +32,7 @@
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/GameItemsBuilder.h"
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GameSprites.h"
 #include "Tools/DataBuilder/GameWriters.h"
@@ -273,6 +274,7 @@ void BuildGameData(GameBuild& game)
     AddGameScenes(game);
     AddGamePrefabs(game);
     AddBattleRoom(game);
+    AddGameItems(game);
     game.RunDeferred();
     AddRemainingDataGlobalManagers(builder);
 }

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <string>
+#include "Game/Battle/UIscript.h"
+#include "Game/Items/Tests/ItemsTestRoom.h"
+#include "Game/Battle/SpellBooks.h"
+#include "Game/Items/gambleBehavior.h"
+#include "Game/Items/inventory.h"
+#include "Game/Items/shopBehavior.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Game/Screens/SpriteEffects.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
+#include "ScriptApi/InputTimePrefsApi.h"
+
+namespace TE = TevloEngine;
+
+class GambleTableTest : public ItemsTestRoom
+{
+protected:
+    void SetUp() override
+    {
+        ItemsTestRoom::SetUp();
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        StartInventory(false);
+        TE::GameObject* screen = Make("gambleScreen");
+        table = Add<gambleBehavior>(screen);
+        table->theMapScript = map;
+        table->theInventoryScript = bag;
+        Glyx::Glyphwell** texts[] = {&table->acceptBTNtext, &table->chanceBTNtext, &table->currentRollText, &table->goalRollText,
+            &table->reRollText};
+        for (Glyx::Glyphwell** text : texts)
+            *text = Add<Glyx::Glyphwell>(Make("text", screen));
+        TE::GameObject** markers[] = {&table->marker1, &table->marker2, &table->marker3, &table->marker4, &table->marker5, &table->marker6};
+        for (int i = 0; i < 6; ++i)
+        {
+            *markers[i] = Make("marker", screen);
+            gambleMarkerBehavior* marker = Add<gambleMarkerBehavior>(*markers[i]);
+            marker->orderNumber = i + 1;
+            marker->inventoryScript = bag;
+        }
+        table->playerMarker = Make("playerMarker", screen);
+        Add<playerGambleMarkerBehavior>(table->playerMarker);
+        table->acceptBTN = Make("acceptBTN", screen);
+        table->chanceBTN = Make("chanceBTN", screen);
+        Add<gambleItemHolderBehavior>(Prefab("gambleItemHolder"));
+        Add<tapItemCalloutBehavior>(Prefab("tapItemCallout"));
+        Prefab("winnerBanner");
+        Prefab("chestExplosion");
+        ui->currentCurrency = 5;
+    }
+    std::string Text(Glyx::Glyphwell* text) { return U(text->get_text()); }
+    // Opens the table and waits until the first chest's card is in.
+    void Open()
+    {
+        table->setUpGamble(0);
+        Frames(2 * 60);
+        ASSERT_TRUE(table->readyToRoll);
+    }
+    gambleBehavior* table = nullptr;
+};
+
+// The goal windows of every chest lie inside 2..12 with their width, the
+// first roll is free and every later one costs the level's price.
+TEST_F(GambleTableTest, WindowsAndPaidRolls)
+{
+    SeedScriptRandomGenerator(78);
+    Open();
+    EXPECT_EQ(2, table->rerollCost); // level 3
+    for (int chest = 1; chest <= 6; ++chest)
+    {
+        SCOPED_TRACE(chest);
+        table->currentOrderNumber = chest;
+        for (int draw = 0; draw < 50; ++draw)
+        {
+            table->setUpNextItem();
+            EXPECT_EQ(GambleWindowWidth(chest), table->goalRollHigh - table->goalRollLow);
+            EXPECT_GE(table->goalRollLow, 2);
+            EXPECT_LE(table->goalRollHigh, 12);
+        }
+    }
+    table->currentOrderNumber = 1;
+    table->setUpNextItem();
+    table->goalRollLow = 12;
+    table->goalRollHigh = 12;
+    table->rollBTNpressed();
+    EXPECT_EQ(5, ui->currentCurrency);
+    table->rollComplete(1);
+    table->rollComplete(1);
+    EXPECT_EQ("Roll[2]", Text(table->chanceBTNtext));
+    table->rollBTNpressed();
+    EXPECT_EQ(3, ui->currentCurrency);
+    EXPECT_EQ(3, TE::PlayerPrefs::GetInt(T("currentCurrency"), 0));
+    table->rollComplete(6);
+    table->rollComplete(6);
+    EXPECT_TRUE(table->roundWon);
+    EXPECT_EQ("Claim", Text(table->acceptBTNtext));
+}
+
+// Quitting is refused while the dice roll; a die that lands after the table
+// closed changes nothing; a claim puts the current chest's item in the bag.
+TEST_F(GambleTableTest, AcceptWaitsForTheDiceAndLateDiceAreIgnored)
+{
+    Open();
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    table->rollBTNpressed();
+    table->rollComplete(3);
+    table->acceptBTNpressed();
+    EXPECT_TRUE(table->tableOpen);
+    table->rollComplete(4);
+    ASSERT_TRUE(table->roundWon);
+    EXPECT_EQ(7, table->playerRoll);
+    item* won = table->gambleItem->GetComponent<gambleItemHolderBehavior>()->myItem;
+    table->acceptBTNpressed();
+    EXPECT_FALSE(table->tableOpen);
+    ASSERT_EQ(1, ItemLists::Count(bag->playerInventory));
+    EXPECT_EQ(won, ItemLists::At(bag->playerInventory, 0));
+    EXPECT_EQ(1, won->rarety);
+
+    // Reopened, a miss, the table quit, then dice of that roll land again.
+    Open();
+    table->goalRollLow = 12;
+    table->goalRollHigh = 12;
+    table->rollBTNpressed();
+    table->rollComplete(2);
+    table->rollComplete(2);
+    table->acceptBTNpressed();
+    table->rollComplete(6);
+    table->rollComplete(6);
+    EXPECT_FALSE(table->roundWon);
+    EXPECT_EQ(1, ItemLists::Count(bag->playerInventory));
+    // Quit while the table opens: its timed steps make no card.
+    table->setUpGamble(0);
+    table->acceptBTNpressed();
+    Frames(2 * 60);
+    EXPECT_EQ(nullptr, table->gambleItem);
+    EXPECT_FALSE(table->readyToRoll);
+}
+
+class ShopTest : public ItemsTestRoom
+{
+};
+
+// Level 5: refills cost 3, the item 26; health heals a third of the
+// maximum; a full bar is refused; a bought item is at the end of the bag.
+TEST_F(ShopTest, PricesRefillsAndTheItemOffer)
+{
+    StartInventory(false);
+    map->currentLevel = 5;
+    TE::GameObject* screen = Make("shop");
+    shopBehavior* shop = Add<shopBehavior>(screen);
+    shop->theUIscript = ui;
+    shop->theMapScript = map;
+    TE::GameObject** offers[] = {&shop->item1, &shop->item2, &shop->item3};
+    for (TE::GameObject** offer : offers)
+    {
+        *offer = Make("offer", screen);
+        Add<shopItemBehavior>(*offer)->theShopScript = shop;
+    }
+    for (TE::GameObject** bar : {&ui->playerHealthBar, &ui->manaBar})
+    {
+        *bar = Make("bar");
+        statusBarBehavior* shown = Add<statusBarBehavior>(*bar);
+        shown->mainBar = Make("mainBar", *bar);
+        shown->changeBar = Make("changeBar", *bar);
+    }
+    ui->playerHealthMax = 30;
+    ui->playerHealthCurrent = 10;
+    ui->manaMax = 20;
+    ui->manaCurrent = 20;
+    ui->currentCurrency = 40;
+    shop->openShop();
+    EXPECT_EQ(3, shop->item1Rarity);
+    EXPECT_EQ(3, shop->item2Rarity);
+    EXPECT_EQ(26, shop->item3Rarity);
+    ASSERT_NE(shop->shopEquipItem, nullptr);
+    EXPECT_TRUE(shop->shopEquipItem->showItem);
+    EXPECT_EQ(5, shop->shopEquipItem->itemLevel);
+
+    shop->itemBTNpressed(shop->item1);
+    EXPECT_EQ(20, ui->playerHealthCurrent); // RoundToInt(9.9) = 10
+    EXPECT_EQ(37, ui->currentCurrency);
+    EXPECT_EQ(37, TE::PlayerPrefs::GetInt(T("currentCurrency"), 0));
+    shop->itemBTNpressed(shop->item2);
+    EXPECT_EQ(37, ui->currentCurrency) << "mana is full";
+    shop->itemBTNpressed(shop->item3);
+    EXPECT_EQ(11, ui->currentCurrency);
+    ASSERT_EQ(1, ItemLists::Count(bag->playerInventory));
+    EXPECT_EQ(shop->shopEquipItem, ItemLists::At(bag->playerInventory, 0));
+    shop->itemBTNpressed(shop->item3);
+    EXPECT_EQ(11, ui->currentCurrency) << "bought once";
+}
+
+class ItemToolTipTest : public ItemsTestRoom
+{
+protected:
+    void SetUp() override
+    {
+        ItemsTestRoom::SetUp();
+        StartInventory(false);
+        books = Add<spellBookData>(Make("spellBookData"));
+        bag->theSpellbookData = books;
+    }
+    // A card as the prefab makes it: texts, six spell lines, three buttons.
+    toolTipBehavior* Card()
+    {
+        TE::GameObject* object = Make("itemToolTip");
+        toolTipBehavior* card = Add<toolTipBehavior>(object);
+        Glyx::Glyphwell** texts[] = {&card->itemDescription, &card->statDescription, &card->traitDescription, &card->spell1Text,
+            &card->spell2Text, &card->spell3Text, &card->spell4Text, &card->spell5Text, &card->spell6Text};
+        for (Glyx::Glyphwell** text : texts)
+            *text = Add<Glyx::Glyphwell>(Make("text", object));
+        TE::GameObject** buttons[] = {&card->closeBTN, &card->equipBTN, &card->sellBTN};
+        for (TE::GameObject** button : buttons)
+        {
+            *button = Make("button", object);
+            toolTipBTNbehavior* behaviour = Add<toolTipBTNbehavior>(*button);
+            behaviour->theToolTipScript = card;
+            behaviour->myText = Add<Glyx::Glyphwell>(Make("label", *button));
+        }
+        card->closeBTN->GetComponent<toolTipBTNbehavior>()->isCloseBTN = true;
+        card->equipBTN->GetComponent<toolTipBTNbehavior>()->isEquipBTN = true;
+        card->sellBTN->GetComponent<toolTipBTNbehavior>()->isSellBTN = true;
+        return card;
+    }
+    static toolTipBTNbehavior* Button(TE::GameObject* object) { return object->GetComponent<toolTipBTNbehavior>(); }
+    spellBookData* books = nullptr;
+};
+
+// Equipped items and items of the shop or the table are only shown; a bag
+// item can be equipped and sold; a book lists its faces, named spells in
+// green and empty faces in white.
+TEST_F(ItemToolTipTest, ButtonsFollowWhereTheItemIs)
+{
+    const struct
+    {
+        const char* what;
+        bool equipped;
+        bool shown;
+        bool mayAct;
+    } cases[] = {{"equipped", true, false, false}, {"bag", false, false, true}, {"shop or table", false, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        toolTipBehavior* card = Card();
+        item* robe = item::New(T("armor"), 3, 4, 2, 0, c.shown);
+        Script([&] { card->openThisItem(robe, c.equipped); });
+        EXPECT_EQ(c.mayAct, Button(card->sellBTN)->canSell);
+        EXPECT_EQ(c.mayAct, Button(card->equipBTN)->canEquip);
+        EXPECT_EQ("Sell[3]", U(Button(card->sellBTN)->myText->get_text()));
+        EXPECT_EQ("Charger's Robe: a robe that stores power", U(card->itemDescription->get_text()));
+        EXPECT_EQ("No Re-Roll bonus: + 13 Damage", U(card->traitDescription->get_text()));
+        EXPECT_EQ("", U(card->spell1Text->get_text()));
+        EXPECT_FALSE(card->isSpellbook);
+    }
+
+    toolTipBehavior* card = Card();
+    item* book = item::New(T("spellbook"), 1, 0, 1, 1, false);
+    Script([&] { card->openThisItem(book, false); });
+    EXPECT_TRUE(card->isSpellbook);
+    EXPECT_EQ("", U(card->traitDescription->get_text()));
+    Glyx::Glyphwell* lines[] = {card->spell1Text, card->spell2Text, card->spell3Text, card->spell4Text, card->spell5Text, card->spell6Text};
+    int named = 0;
+    for (Glyx::Glyphwell* line : lines)
+    {
+        const std::string text = U(line->get_text());
+        const TE::Color32 color = line->get_color();
+        const bool none = text == "None" || text == "none";
+        named += !none;
+        EXPECT_EQ(none ? 255 : 0, int(color.r)) << text;
+        EXPECT_EQ(255, int(color.g)) << text;
+    }
+    EXPECT_GT(named, 0);
+    EXPECT_EQ("Fire", U(card->fetchSpellText(card->spell1Text, T("fire"))));
+    EXPECT_EQ("Attack Up", U(card->fetchSpellText(card->spell1Text, T("attackUp"))));
+    EXPECT_EQ("somethingElse", U(card->fetchSpellText(card->spell1Text, T("somethingElse"))));
+
+    // Equipping from the card closes it and frees the selection.
+    bag->addItemToInventory(item::New(T("armor"), 3, 4, 2, 0, false));
+    Script([&] { bag->inventoryOpened(); });
+    inventorySlotBehavior* slot = BagSlots().at(0);
+    toolTipBehavior* bagCard = Card();
+    bag->anItemIsOpen = true;
+    bag->selectedItem = slot->get_gameObject();
+    Script([&] { bagCard->openThisItem(slot->itemInformation, false); });
+    Script([&] { Button(bagCard->equipBTN)->OnMouseDown(); });
+    EXPECT_EQ("Charger's Robe", U(bag->armor->name));
+    EXPECT_FALSE(bag->anItemIsOpen);
+    Frames(1);
+    EXPECT_FALSE(TE::Object::op_Implicit(bagCard));
+}
+
+class TapHintTest : public ItemsTestRoom
+{
+};
+
+// The hint pulses three times and is gone at about 2.15 s.
+TEST_F(TapHintTest, PulsesAndGoes)
+{
+    TE::GameObject* hint = Make("tapItemCallout");
+    Add<tapItemCalloutBehavior>(hint);
+    Frames(1);
+    EXPECT_EQ(0.0f, hint->get_transform()->get_localScale().x);
+    Frames(40); // the first grow has begun at 0.4 s
+    EXPECT_GT(hint->get_transform()->get_localScale().x, 0.0f);
+    Frames(128 - 41);
+    EXPECT_TRUE(TE::Object::op_Implicit(hint));
+    Frames(8);
+    EXPECT_FALSE(TE::Object::op_Implicit(hint));
+}
