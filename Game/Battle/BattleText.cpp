@@ -36,21 +36,6 @@ std::string Real(float value)
 
 void Print(const std::string& line) { TevloEngine::MonoBehaviour::print(S(line)); }
 
-namespace
-{
-// Calls a List<string> method by name; a managed exception goes on to the
-// calling script code.
-ScriptObject* CallList(ScriptObject* list, const char* name, int count, void** args)
-{
-    const ScriptMethod* method = ScriptClassFindMethod(ScriptNullCheck(list)->klass, name, count, 0);
-    ScriptObject* exception = nullptr;
-    ScriptObject* result = ScriptRuntimeInvoke(method, list, args, &exception);
-    if (exception != nullptr)
-        ScriptRaise(exception);
-    return result;
-}
-} // namespace
-
 ScriptListOf<ScriptString*>* NewStringList()
 {
     return static_cast<ScriptListOf<ScriptString*>*>(ScriptCollectionNew(ScriptGetGenericListClass(ScriptGetCorlib().stringClass)));
@@ -75,6 +60,16 @@ void ListRemoveAt(ScriptListOf<ScriptString*>* list, int32_t index)
 {
     void* args[] = {&index};
     CallList(list, "RemoveAt", 1, args);
+}
+
+ScriptObject* CallList(ScriptObject* list, const char* name, int count, void** args)
+{
+    const ScriptMethod* method = ScriptClassFindMethod(ScriptNullCheck(list)->klass, name, count, 0);
+    ScriptObject* exception = nullptr;
+    ScriptObject* result = ScriptRuntimeInvoke(method, list, args, &exception);
+    if (exception != nullptr)
+        ScriptRaise(exception);
+    return result;
 }
 
 void ListClear(ScriptListOf<ScriptString*>* list) { CallList(list, "Clear", 0, nullptr); }

@@ -21,6 +21,10 @@ std::string Real(float value);
 // Writes to the console log as the behaviours' `print` does.
 void Print(const std::string& line);
 
+// Calls a method of a managed list (or any managed object) by name and
+// parameter count; a script exception goes on up the script code.
+ScriptObject* CallList(ScriptObject* list, const char* name, int count, void** args);
+
 // System.Collections.Generic.List<string>.
 ScriptListOf<ScriptString*>* NewStringList();
 void ListAdd(ScriptListOf<ScriptString*>* list, ScriptString* item);

@@ -6,6 +6,7 @@
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/characterCalloutBehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -353,27 +354,9 @@ void treasureContentsBehavior::setUpTreasure(ScriptString* treasureType, int32_t
 
 void treasureContentsBehavior::Update()
 {
-    if (isFalling)
-    {
-        Rigidbody2D* body = ScriptNullCheck(get_rigidbody2D());
-        if (body->get_velocity().y > maxDownwardSpeed)
-            body->AddForce(Vector2{0.0f, gravityValue});
-    }
-    if (canFade && fadeValue != 0)
-    {
-        if (fadeValue > 15)
-            fadeValue = uint8_t(fadeValue - 15);
-        else
-        {
-            Object::DestroyNow(get_gameObject());
-            return;
-        }
-    }
-    Color32 color{255, 255, 255, fadeValue};
-    if (Is(theColor, "green"))
-        color = Color32{0, 255, 0, fadeValue};
-    else if (Is(theColor, "red"))
-        color = Color32{255, 0, 0, fadeValue};
+    Color32 color{};
+    if (!StepFloatingText(*this, isFalling, maxDownwardSpeed, gravityValue, canFade, fadeValue, theColor, color))
+        return;
     ScriptNullCheck(myText)->set_color(color);
 }
 

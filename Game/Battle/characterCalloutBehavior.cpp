@@ -52,11 +52,12 @@ void characterCalloutBehavior::setCrit()
     writeThis = S("Crit! " + U(writeThis));
 }
 
-void characterCalloutBehavior::Update()
+bool StepFloatingText(MonoBehaviour& self, bool isFalling, float maxDownwardSpeed, float gravityValue, bool canFade, uint8_t& fadeValue,
+                      const ScriptString* colorName, Color32& color)
 {
     if (isFalling)
     {
-        Rigidbody2D* body = ScriptNullCheck(get_rigidbody2D());
+        Rigidbody2D* body = ScriptNullCheck(self.get_rigidbody2D());
         if (body->get_velocity().y > maxDownwardSpeed)
             body->AddForce(Vector2{0.0f, gravityValue});
     }
@@ -66,15 +67,23 @@ void characterCalloutBehavior::Update()
             fadeValue = uint8_t(fadeValue - 15);
         else
         {
-            Object::DestroyNow(get_gameObject());
-            return;
+            Object::DestroyNow(self.get_gameObject());
+            return false;
         }
     }
-    Color32 color{255, 255, 255, fadeValue};
-    if (Is(theColor, "green"))
+    color = Color32{255, 255, 255, fadeValue};
+    if (Is(colorName, "green"))
         color = Color32{0, 255, 0, fadeValue};
-    else if (Is(theColor, "red"))
+    else if (Is(colorName, "red"))
         color = Color32{255, 0, 0, fadeValue};
+    return true;
+}
+
+void characterCalloutBehavior::Update()
+{
+    Color32 color{};
+    if (!StepFloatingText(*this, isFalling, maxDownwardSpeed, gravityValue, canFade, fadeValue, theColor, color))
+        return;
     Glyx::Glyphwell* text = ScriptNullCheck(theText);
     text->set_color(color);
     text->set_text(writeThis);

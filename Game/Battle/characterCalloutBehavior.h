@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 namespace Glyx
@@ -29,3 +30,10 @@ struct characterCalloutBehavior : TevloEngine::MonoBehaviour
     void fadeSelf();
     void killSelf();
 };
+
+// One frame of a floating text (the callouts and a chest's contents): it
+// falls under its own gravity down to its top speed, and once fading loses
+// 15 of alpha a frame until its object is destroyed. Gives false once the
+// object is gone, else the colour the text's colour name and fade give.
+bool StepFloatingText(TevloEngine::MonoBehaviour& self, bool isFalling, float maxDownwardSpeed, float gravityValue, bool canFade,
+                      uint8_t& fadeValue, const ScriptString* colorName, TevloEngine::Color32& color);

@@ -47,15 +47,6 @@ const Event kEvents[] = {
             {"Buy something in the shop, because good games deserve a little support", "gainDamage", 5.0f, "gainMaxMana", 10.0f}}},
 };
 
-ScriptObject* CallList(ScriptObject* list, const char* name, int count, void** args)
-{
-    const ScriptMethod* method = ScriptClassFindMethod(ScriptNullCheck(list)->klass, name, count, 0);
-    ScriptObject* exception = nullptr;
-    ScriptObject* result = ScriptRuntimeInvoke(method, list, args, &exception);
-    if (exception != nullptr)
-        ScriptRaise(exception);
-    return result;
-}
 } // namespace
 
 void eventPickerBehavior::Construct()

@@ -104,15 +104,6 @@ void FillBook(item* it)
     it->traitStrength = it->isStartEquip == 1 ? R(c * 0.4f) : float(it->itemLevel);
 }
 
-ScriptObject* CallList(ScriptObject* list, const char* name, int count, void** args)
-{
-    const ScriptMethod* method = ScriptClassFindMethod(ScriptNullCheck(list)->klass, name, count, 0);
-    ScriptObject* exception = nullptr;
-    ScriptObject* result = ScriptRuntimeInvoke(method, list, args, &exception);
-    if (exception != nullptr)
-        ScriptRaise(exception);
-    return result;
-}
 } // namespace
 
 void item::Construct(ScriptString* itemType, int32_t howRare, int32_t gameLevel, int32_t roll, int32_t isStartingEquip, bool justForShow)

@@ -545,7 +545,7 @@ Renderer* SystemRenderer(const ParticleSystem& system)
 bool ParticleSystem::CanBeCulled() const
 {
     // Stretched particles depend on the camera: never cullable.
-    if (Renderer* renderer = SystemRenderer(*this))
+    if (SystemRenderer(*this) != nullptr)
     {
         ParticleSystemPlaybackState probe;
         if (g_RendererHooks.snapshot != nullptr)

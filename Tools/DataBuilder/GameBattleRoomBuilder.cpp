@@ -573,7 +573,8 @@ std::vector<uint8_t> EventBehaviorFieldBytes(const DataFolderBuilder& builder, c
 {
     RoomLinks links;
     links.refs = refs;
-    const ByteVector& bytes = EventFields(&builder, links).Bytes();
+    const Fields fields = EventFields(&builder, links);
+    const ByteVector& bytes = fields.Bytes();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

@@ -56,6 +56,19 @@ uint32_t SortingLayerID(const char* name)
     return 0;
 }
 
+GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey)
+{
+    GlyphwellTextSettings settings;
+    settings.text = text;
+    settings.fontSize = size;
+    settings.anchor = 4; // the centre
+    settings.orthographic = true;
+    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
+    settings.sortingOrder = 60;
+    settings.color[0] = settings.color[1] = settings.color[2] = grey;
+    return settings;
+}
+
 Sprite* GameBuild::AddCatalogueSprite(const std::string& name, Texture2D& atlas, const Rectf& rect, Vector2f pivot, float pixelsPerUnit)
 {
     Sprite* sprite = AddSpriteAsset(builder, kSharedFile, name.c_str(), atlas, rect, pivot, pixelsPerUnit);

@@ -50,6 +50,9 @@ int TagNumber(const char* name);
 // The sorting layer's unique identifier (its place in kSortingLayers); 0
 // ("Default") for any other name.
 uint32_t SortingLayerID(const char* name);
+// A label centred on what it names, drawn over the plates and panels in the
+// "ui" layer, in the grey given.
+GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255);
 
 // Where a new object goes and how it sits under its parent.
 struct Placement
@@ -58,6 +61,15 @@ struct Placement
     Vector3f position{0.0f, 0.0f, 0.0f};
     Vector3f scale{1.0f, 1.0f, 1.0f};
 };
+// At (x, y, 0) under `parent`, scaled evenly in x and y.
+inline Placement At(Transform* parent, float x, float y, float scale = 1.0f)
+{
+    Placement at;
+    at.parent = parent;
+    at.position = Vector3f(x, y, 0.0f);
+    at.scale = Vector3f(scale, scale, 1.0f);
+    return at;
+}
 
 // What a sprite renderer shows and where it sorts.
 struct SpriteLook

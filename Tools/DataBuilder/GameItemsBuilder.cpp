@@ -31,15 +31,6 @@ SpriteLook OnCard(int16_t order)
     return look;
 }
 
-Placement Under(Transform* parent, float x, float y, float scale = 1.0f)
-{
-    Placement at;
-    at.parent = parent;
-    at.position = Vector3f(x, y, 0);
-    at.scale = Vector3f(scale, scale, 1);
-    return at;
-}
-
 Transform* RootOf(SpriteRenderer* renderer) { return renderer->GetGameObject().QueryComponentOfType<Transform>(); }
 
 // A bag slot of the inventory's strip: its rarity background is the root's
@@ -51,8 +42,8 @@ void AddInventorySlot(GameBuild& game)
         return;
     GameObject& go = holder->GetGameObject();
     go.SetTag(TagNumber("inventorySlot"));
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "slotFrame", Under(RootOf(holder), 0, 0), OnCard(41));
-    MonoBehaviour* text = game.AddText(kFile, "slotText", Under(RootOf(holder), 0, -0.2f), Words(0.08f));
+    SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "slotFrame", At(RootOf(holder), 0, 0), OnCard(41));
+    MonoBehaviour* text = game.AddText(kFile, "slotText", At(RootOf(holder), 0, -0.2f), Words(0.08f));
     FieldWriter slot;
     slot.String("whatSlotAmI", "none")
         .Int("slotNumber", 0)
@@ -82,17 +73,17 @@ void AddItemToolTip(GameBuild& game)
         return;
     Transform* root = RootOf(card);
     GameObject& go = card->GetGameObject();
-    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", Under(root, -0.5f, 0.25f), OnCard(51));
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", Under(root, -0.5f, 0.25f), OnCard(52));
-    MonoBehaviour* description = game.AddText(kFile, "itemDescription", Under(root, 0.2f, 0.4f), Words(0.07f));
-    MonoBehaviour* stat = game.AddText(kFile, "statDescription", Under(root, 0.2f, 0.25f), Words(0.07f));
-    MonoBehaviour* trait = game.AddText(kFile, "traitDescription", Under(root, 0.2f, 0.1f), Words(0.06f));
+    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", At(root, -0.5f, 0.25f), OnCard(51));
+    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", At(root, -0.5f, 0.25f), OnCard(52));
+    MonoBehaviour* description = game.AddText(kFile, "itemDescription", At(root, 0.2f, 0.4f), Words(0.07f));
+    MonoBehaviour* stat = game.AddText(kFile, "statDescription", At(root, 0.2f, 0.25f), Words(0.07f));
+    MonoBehaviour* trait = game.AddText(kFile, "traitDescription", At(root, 0.2f, 0.1f), Words(0.06f));
     MonoBehaviour* spells[6] = {};
     GameObject* spellLines[6] = {};
     for (int i = 0; i < 6; ++i)
     {
         const std::string name = "spell" + std::to_string(i + 1) + "Text";
-        spells[i] = game.AddText(kFile, name.c_str(), Under(root, 0.2f, 0.45f - 0.1f * float(i)), Words(0.06f));
+        spells[i] = game.AddText(kFile, name.c_str(), At(root, 0.2f, 0.45f - 0.1f * float(i)), Words(0.06f));
         if (spells[i] != nullptr)
         {
             spellLines[i] = spells[i]->GetGameObjectPtr();
@@ -111,12 +102,12 @@ void AddItemToolTip(GameBuild& game)
     for (Button& b : buttons)
     {
         const float y = b.label[0] == 'X' ? 0.5f : -0.45f;
-        b.renderer = game.AddSprite(kFile, b.name, "windowPanel", Under(root, b.x, y, 0.25f), OnCard(53));
+        b.renderer = game.AddSprite(kFile, b.name, "windowPanel", At(root, b.x, y, 0.25f), OnCard(53));
         if (b.renderer == nullptr)
             continue;
         GlyphwellTextSettings words = Words(0.3f);
         words.text = b.label;
-        b.text = game.AddText(kFile, "label", Under(RootOf(b.renderer), 0, 0), words);
+        b.text = game.AddText(kFile, "label", At(RootOf(b.renderer), 0, 0), words);
         game.AddBoxCollider2D(kFile, b.renderer->GetGameObject(), Vector2f(1.0f, 0.5f));
     }
     auto objectOf = [](SpriteRenderer* r) -> const Object* { return r != nullptr ? &r->GetGameObject() : nullptr; };
@@ -189,8 +180,8 @@ void AddGambleItemHolder(GameBuild& game)
     SpriteRenderer* holder = game.AddSpritePrefab("gambleItemHolder", "hiddenItemBG", Placement(), OnCard(45));
     if (holder == nullptr)
         return;
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "weaponHidden", Under(RootOf(holder), 0, 0), OnCard(46));
-    MonoBehaviour* name = game.AddText(kFile, "itemName", Under(RootOf(holder), 0, -0.15f), Words(0.05f));
+    SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "weaponHidden", At(RootOf(holder), 0, 0), OnCard(46));
+    MonoBehaviour* name = game.AddText(kFile, "itemName", At(RootOf(holder), 0, -0.15f), Words(0.05f));
     FieldWriter fields;
     fields.Bool("revealed", false)
         .Reference("myText", game.builder, name)

@@ -161,19 +161,6 @@ FieldWriter SpellCalloutFields(const DataFolderBuilder& builder, const Object* c
     return w;
 }
 
-GlyphwellTextSettings CentredText(const char* text, float size)
-{
-    GlyphwellTextSettings settings;
-    settings.text = text;
-    settings.fontSize = size;
-    settings.anchor = 4; // the centre
-    settings.orthographic = true;
-    // Over the plates and panels they label.
-    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
-    settings.sortingOrder = 60;
-    return settings;
-}
-
 void AddFlashesAndMarkers(GameBuild& game)
 {
     if (SpriteRenderer* marker = game.AddSpritePrefab("selector", "selector"))
@@ -304,7 +291,7 @@ void AddProjectile(GameBuild& game)
 // The figure's floating words: a text that rises and falls by its body.
 void AddCharacterCallout(GameBuild& game)
 {
-    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), CentredText("", 0.3f));
+    MonoBehaviour* text = game.AddText(kFile, "characterCallout", Placement(), Centred("", 0.3f));
     if (text == nullptr)
         return;
     GameObject& go = text->GetGameObject();
@@ -398,7 +385,7 @@ void AddSpellCallout(GameBuild& game)
     Placement textAt;
     textAt.parent = root;
     textAt.position = Vector3f(0, -0.2f, 0);
-    GlyphwellTextSettings words = CentredText("", 0.12f);
+    GlyphwellTextSettings words = Centred("", 0.12f);
     words.wordWrapping = true;
     words.lineLength = 1.6f;
     words.color[0] = words.color[1] = words.color[2] = 30;

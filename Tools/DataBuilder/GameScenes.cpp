@@ -147,29 +147,6 @@ FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* m
     return w;
 }
 
-GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey = 255)
-{
-    GlyphwellTextSettings settings;
-    settings.text = text;
-    settings.fontSize = size;
-    settings.anchor = 4; // the centre
-    settings.orthographic = true;
-    // Over the plates and panels they label.
-    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
-    settings.sortingOrder = 60;
-    settings.color[0] = settings.color[1] = settings.color[2] = grey;
-    return settings;
-}
-
-Placement At(Transform* parent, float x, float y, float scale = 1.0f)
-{
-    Placement at;
-    at.parent = parent;
-    at.position = Vector3f(x, y, 0.0f);
-    at.scale = Vector3f(scale, scale, 1.0f);
-    return at;
-}
-
 SpriteLook Layer(const char* layer, int16_t order = 0)
 {
     SpriteLook look;

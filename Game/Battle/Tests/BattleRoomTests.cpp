@@ -129,6 +129,9 @@ protected:
         // The equipment whose traits the battle reads.
         TE::GameObject* bag = Make("inventory");
         equipment = Add<inventory>(bag);
+        // Only its equipped items count here: its own start would put the
+        // starting equipment (and its save files) in their place.
+        equipment->set_enabled(false);
         equipment->helm = Item(2.0f);
         equipment->armor = Item(3.0f);
         equipment->weapon = Item(1.0f);

@@ -85,14 +85,18 @@ void EnsureManagers()
         manager->AwakeFromLoad(kDefaultAwakeFromLoad);
     }
     // The game's tags; the built-in ones (MainCamera among them) come with every read.
-    if (StringToTag("inventory") == -1 || StringToTag("spellIcons") == -1)
+    const std::vector<std::string> tags = {"inventory", "spellIcons", "animatingBG", "items", "inventorySlot", "dungeonBTN", "sfxObject",
+        "audioObject", ""};
+    bool defined = true;
+    for (const std::string& tag : tags)
+        defined = defined && (tag.empty() || StringToTag(tag) != -1);
+    if (!defined)
     {
         std::vector<std::string> layers(32);
         layers[0] = "Default";
         SortingLayerEntry defaultLayer;
         defaultLayer.name = "Default";
-        static_cast<TagManager&>(GetManagerTable().GetManager(kTagManagerSlot))
-            .ReadTagsLayersAndSortingLayers({"inventory", "spellIcons", "animatingBG", "items", ""}, layers, {defaultLayer});
+        static_cast<TagManager&>(GetManagerTable().GetManager(kTagManagerSlot)).ReadTagsLayersAndSortingLayers(tags, layers, {defaultLayer});
     }
 }
 } // namespace

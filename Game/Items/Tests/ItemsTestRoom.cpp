@@ -20,17 +20,6 @@ const char* const kSaveFiles[6] = {"playerHelm", "playerWeapon", "playerSpellboo
 void ItemsTestRoom::SetUp()
 {
     BattleTestScene::SetUp();
-    if (StringToTag("inventorySlot") == -1)
-    {
-        std::vector<std::string> layers(32);
-        layers[0] = "Default";
-        SortingLayerEntry defaultLayer;
-        defaultLayer.name = "Default";
-        static_cast<TagManager&>(GetManagerTable().GetManager(kTagManagerSlot))
-            .ReadTagsLayersAndSortingLayers({"inventory", "spellIcons", "animatingBG", "items", "inventorySlot", "dungeonBTN", "sfxObject",
-                                                "audioObject", ""},
-                layers, {defaultLayer});
-    }
     GetPreferenceStore().DeleteAll();
     const char* root = std::getenv("TEVLO_TEST_TMP");
     std::string base = root ? root : "/tmp";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Animation/GLESTests/AnimationPixelTest.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
@@ -35,10 +36,6 @@
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
-namespace animationtest
-{
-void StartAnimationTestClasses();
-}
 
 namespace
 {
@@ -103,29 +100,19 @@ std::vector<uint8_t> ExpectedImage(const SpriteFrame& f)
     return image;
 }
 
-class AnimatedSpritePixels : public ::testing::TestWithParam<int>
+class AnimatedSpritePixels : public animationtest::AnimationPixelTest
 {
 protected:
     void SetUp() override
     {
-        static bool s_Classes = (animationtest::StartAnimationTestClasses(), true);
-        ASSERT_TRUE(s_Classes);
-        ASSERT_NE(GetAnimatorManager(), nullptr);
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
-        ASSERT_NE(m_Scope->device, nullptr);
-        m_Device = m_Scope->device;
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-        SetRendererScene(&m_RendererScene);
-        m_Data.SetUp("animated-sprite-pixels", GetParam());
+        SetUpPixels("animated-sprite-pixels", kSize);
+        if (HasFatalFailure())
+            return;
     }
 
     void TearDown() override
     {
-        m_Data.DestroyNewObjects({Animator::kClassID, SpriteRenderer::kClassID, Material::kClassID, 0});
-        m_Data.TearDown();
-        SetRendererScene(nullptr);
-        m_Scope.reset();
+        TearDownPixels({Animator::kClassID, SpriteRenderer::kClassID, Material::kClassID, 0});
     }
 
     static Texture2D* FindBuilt(DataFolderBuilder& builder, const char* name)
@@ -244,10 +231,6 @@ protected:
         return pixels;
     }
 
-    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
-    GfxDevice* m_Device = nullptr;
-    PixelTestData m_Data;
-    RendererScene m_RendererScene;
     SpriteRenderer* renderer = nullptr;
     Animator* animator = nullptr;
 };

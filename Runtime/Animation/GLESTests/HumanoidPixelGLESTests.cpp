@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include "Platform/GLES/GLESDispatch.h"
+#include "Runtime/Animation/GLESTests/AnimationPixelTest.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
@@ -38,10 +39,6 @@
 #include "Tools/DataBuilder/MeshDataBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
-namespace animationtest
-{
-void StartAnimationTestClasses();
-}
 
 using namespace kinetra;
 
@@ -176,21 +173,14 @@ std::vector<uint8_t> ExpectedImage(const AvatarConstant& avatar, const std::vect
     return image;
 }
 
-class HumanoidPixels : public ::testing::TestWithParam<int>
+class HumanoidPixels : public animationtest::AnimationPixelTest
 {
 protected:
     void SetUp() override
     {
-        static bool s_Classes = (animationtest::StartAnimationTestClasses(), true);
-        ASSERT_TRUE(s_Classes);
-        ASSERT_NE(GetAnimatorManager(), nullptr);
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
-        ASSERT_NE(m_Scope->device, nullptr);
-        m_Device = m_Scope->device;
-        Prismcode::InitPrismcode();
-        InstallShaderAssetSeams();
-        SetRendererScene(&m_RendererScene);
-        m_Data.SetUp("humanoid-pixels", GetParam());
+        SetUpPixels("humanoid-pixels", kSize);
+        if (HasFatalFailure())
+            return;
         m_Settings = static_cast<PlayerSettings*>(Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Settings->gpuSkinning = false;
         GetManagerTable().SetManager(kPlayerSettingsSlot, m_Settings);
@@ -200,11 +190,7 @@ protected:
     {
         GetManagerTable().SetManager(kPlayerSettingsSlot, nullptr);
         Object::DestroyImmediate(m_Settings);
-        m_Data.DestroyNewObjects({Animator::kClassID, 2, 1, Material::kClassID, 0});
-        Renderer::UpdateAllQueuedRenderers();
-        m_Data.TearDown();
-        SetRendererScene(nullptr);
-        m_Scope.reset();
+        TearDownPixels({Animator::kClassID, 2, 1, Material::kClassID, 0});
     }
 
     void BuildData()
@@ -292,11 +278,7 @@ protected:
             PixelTestOutputFolder() + "/humanoid-" + name + "-ES" + std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : ""));
     }
 
-    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
-    GfxDevice* m_Device = nullptr;
     PlayerSettings* m_Settings = nullptr;
-    PixelTestData m_Data;
-    RendererScene m_RendererScene;
     SkinnedMeshRenderer* renderer = nullptr;
     Animator* animator = nullptr;
 };
