@@ -328,20 +328,26 @@ bool CommitTemporary(int fd, const std::string& temporaryPath, const std::string
     return false;
 }
 
+// The folder opened for reading its entries, or null; closedir closes it.
+static DIR* OpenFolderAt(int parentFd, const char* path, int extraFlags)
+{
+    const int fd = ::openat(parentFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr)
+        ::close(fd);
+    return dir;
+}
+
 void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
 {
     // A group that died with its journal in place still owns temporaries of
     // this file: it is completed first, so that none of them goes.
     CompleteInterruptedGroups(folder);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    DIR* dir = ::fdopendir(dirFd);
+    DIR* dir = OpenFolderAt(AT_FDCWD, folder.c_str(), 0);
     if (dir == nullptr)
-    {
-        ::close(dirFd);
         return;
-    }
     const std::string prefix = TemporaryPrefix(fileName);
     const pid_t self = ::getpid();
     std::vector<std::string> stale;
@@ -442,15 +448,9 @@ bool DeleteInside(int parent, const char* name)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
         return ::unlinkat(parent, name, 0) == 0;
-    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    DIR* dir = OpenFolderAt(parent, name, O_NOFOLLOW);
+    if (dir == nullptr)
         return false;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir)
-    {
-        ::close(fd);
-        return false;
-    }
     bool ok = true;
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(dir))
@@ -799,15 +799,9 @@ bool CommitGroup(const std::vector<GroupMember>& members)
 
 void CompleteInterruptedGroups(const std::string& folder)
 {
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    DIR* dir = ::fdopendir(dirFd);
+    DIR* dir = OpenFolderAt(AT_FDCWD, folder.c_str(), 0);
     if (dir == nullptr)
-    {
-        ::close(dirFd);
         return;
-    }
     struct Found
     {
         std::string name;

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererScene.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Textures/GLESTests/PixelTestData.h"
@@ -44,6 +49,25 @@ protected:
         m_Data.TearDown();
         SetRendererScene(nullptr);
         m_Scope.reset();
+    }
+
+    // Every object of `scene` read and woken as a level loads, root objects
+    // activating their hierarchies; `ids` gets their instance IDs.
+    void LoadSceneObjects(const char* scene, std::vector<int32_t>& ids)
+    {
+        SerializedFile* file = m_Data.manager->GetSerializedFile(scene);
+        ASSERT_NE(file, nullptr);
+        for (const SerializedObjectInfo& info : file->GetObjects())
+        {
+            ids.push_back(m_Data.manager->GetInstanceIDFromPathAndFileID(scene, info.localIdentifier));
+            ASSERT_NE(m_Data.manager->ReadObject(ids.back()), nullptr);
+        }
+        for (int32_t id : ids)
+            m_Data.manager->MakeObjectUnpersistent(id, 1);
+        for (int32_t id : ids)
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+                if (go->QueryTransform()->GetParent() == nullptr)
+                    go->ActivateHierarchy(0);
     }
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;

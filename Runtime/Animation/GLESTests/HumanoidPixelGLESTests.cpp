@@ -220,20 +220,10 @@ protected:
     // Every object of the scene file read and woken as a level loads.
     void LoadScene()
     {
-        SerializedFile* scene = m_Data.manager->GetSerializedFile(kScene);
-        ASSERT_NE(scene, nullptr);
         std::vector<int32_t> ids;
-        for (const SerializedObjectInfo& info : scene->GetObjects())
-        {
-            ids.push_back(m_Data.manager->GetInstanceIDFromPathAndFileID(kScene, info.localIdentifier));
-            ASSERT_NE(m_Data.manager->ReadObject(ids.back()), nullptr);
-        }
-        for (int32_t id : ids)
-            m_Data.manager->MakeObjectUnpersistent(id, 1);
-        for (int32_t id : ids)
-            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
-                if (go->QueryTransform()->GetParent() == nullptr)
-                    go->ActivateHierarchy(0);
+        LoadSceneObjects(kScene, ids);
+        if (HasFatalFailure())
+            return;
         for (int32_t id : ids)
             if (auto* r = dynamic_cast<SkinnedMeshRenderer*>(Object::FindObjectByInstanceID(id)))
                 renderer = r;
