@@ -12,6 +12,13 @@
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 
+namespace
+{
+MeshFilterMeshChangedHook g_MeshChangedHook = nullptr;
+}
+
+void SetMeshFilterMeshChangedHook(MeshFilterMeshChangedHook hook) { g_MeshChangedHook = hook; }
+
 MeshFilter::MeshFilter(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
 
 template<class TransferFunction>
@@ -53,6 +60,8 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
     m_Mesh = mesh;
     if (MeshRenderer* renderer = RendererOf(*this))
         renderer->SetSharedMesh(m_Mesh);
+    if (g_MeshChangedHook != nullptr && GetGameObjectPtr() != nullptr)
+        g_MeshChangedHook(*this);
 }
 
 void MeshFilter::AssignMeshToRenderer()

@@ -29,3 +29,8 @@ private:
     void TransferFields(TransferFunction& transfer);
     PPtr<Mesh> m_Mesh;
 };
+
+// Told after a filter's mesh is changed, for components beside it that spawn
+// from the mesh themselves; the module that has them sets it (null: none).
+using MeshFilterMeshChangedHook = void (*)(MeshFilter& filter);
+void SetMeshFilterMeshChangedHook(MeshFilterMeshChangedHook hook);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/RaycastInterface.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/GameObject.h"
@@ -883,8 +884,29 @@ void Implement()
     SetClassImplementation(implementation);
 }
 
-void InitializeLegacyParticles() { GetGlobalCallbackList(kDidLoadLevelCallbacks).Register(&ReseedLegacyParticleRandoms); }
-void CleanupLegacyParticles() { GetGlobalCallbackList(kDidLoadLevelCallbacks).Unregister(&ReseedLegacyParticleRandoms); }
+// Once a level is in, with the generators just reseeded, the emitters run
+// once more, so its one-shot bursts are there in its first frame.
+void RefreshLegacyParticlesAfterLevelLoad() { ParticleEmitter::UpdateAllParticleEmitters(); }
+
+// A mesh emitter spawns from the mesh of the filter beside it.
+void GiveMeshEmitterTheFiltersMesh(MeshFilter& filter)
+{
+    if (auto* emitter = filter.GetGameObject().QueryComponentOfType<MeshParticleEmitter>())
+        emitter->SetMesh(filter.GetSharedMesh());
+}
+
+void InitializeLegacyParticles()
+{
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Register(&ReseedLegacyParticleRandoms);
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Register(&RefreshLegacyParticlesAfterLevelLoad);
+    SetMeshFilterMeshChangedHook(&GiveMeshEmitterTheFiltersMesh);
+}
+void CleanupLegacyParticles()
+{
+    SetMeshFilterMeshChangedHook(nullptr);
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Unregister(&RefreshLegacyParticlesAfterLevelLoad);
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Unregister(&ReseedLegacyParticleRandoms);
+}
 void UpdateLegacyParticlesStep() { ParticleEmitter::UpdateAllParticleEmitters(); }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshFilter.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/GlobalCallbacks.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Particles/LegacyParticles.h"
 #include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
@@ -157,6 +159,36 @@ TEST_F(LegacyParticleTest, AOneShotEmitterBurstsAgainOnlyOnceItsParticlesAreGone
     EXPECT_EQ(counts, (std::vector<size_t>{4, 4, 4, 0, 4, 4}));
 }
 
+// A level load reseeds the generators, then runs the emitters once more:
+// a one-shot burst of the new level is there before its first frame, drawn
+// from the fresh generator.
+TEST_F(LegacyParticleTest, ALevelLoadRunsTheEmittersOnceMoreAfterTheReseed)
+{
+    Object* manager = Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(manager, nullptr);
+    GetManagerTable().SetManager(kTimeManagerSlot, manager);
+    ASSERT_GE(GetTimeManager().GetDeltaTime(), 0.0001f);
+    GameObject& go = MakeObject("Burst");
+    EllipsoidParticleEmitter& e = Add<EllipsoidParticleEmitter>(go);
+    e.minEmission = e.maxEmission = 4.0f;
+    e.minEnergy = e.maxEnergy = 5.0f;
+    e.m_OneShot = true;
+    XorshiftRandom& emitter = GetLegacyParticleRandom(kLegacyRandomEmitter);
+    for (int i = 0; i < 3; ++i)
+        emitter.NextU32();
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Invoke();
+    EXPECT_EQ(e.GetParticles().size(), 4u);
+    // The burst used the reseeded generator: a second load gives the same.
+    const std::vector<Particle> first(e.GetParticles().begin(), e.GetParticles().end());
+    e.ClearParticles();
+    GetGlobalCallbackList(kDidLoadLevelCallbacks).Invoke();
+    ASSERT_EQ(e.GetParticles().size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        ExpectNear(e.GetParticles()[i].m_Position, first[i].m_Position);
+    GetManagerTable().SetManager(kTimeManagerSlot, nullptr);
+    Object::DestroyImmediate(manager);
+}
+
 TEST_F(LegacyParticleTest, EllipsoidSpawnPointsFollowTheDrawsOfTheFixedSeed)
 {
     GameObject& go = MakeObject("Ellipsoid");
@@ -225,6 +257,25 @@ TEST_F(LegacyParticleTest, TangentVelocityUsesTheUnrotatedSpawnPoint)
     ASSERT_FALSE(e.GetParticles().empty());
     for (const Particle& p : e.GetParticles())
         ExpectNear(p.m_Velocity, Vector3f(0, 0, 0));
+}
+
+// A mesh given to the filter beside a mesh emitter becomes its spawn mesh;
+// an object without an emitter is left alone.
+TEST_F(LegacyParticleTest, AMeshFiltersNewMeshReachesTheMeshEmitterBesideIt)
+{
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    GameObject& go = MakeObject("Mesh");
+    MeshParticleEmitter& e = Add<MeshParticleEmitter>(go);
+    MeshFilter& filter = Add<MeshFilter>(go);
+    EXPECT_EQ(e.GetMesh(), PPtr<Mesh>());
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_EQ(e.GetMesh(), PPtr<Mesh>(mesh));
+    filter.SetSharedMesh(PPtr<Mesh>());
+    EXPECT_EQ(e.GetMesh(), PPtr<Mesh>());
+    GameObject& plain = MakeObject("Plain");
+    Add<MeshFilter>(plain).SetSharedMesh(PPtr<Mesh>(mesh));
+    Object::DestroyImmediate(mesh);
 }
 
 TEST_F(LegacyParticleTest, MeshEmittersSpawnOnTheVerticesInOrderOrAtRandom)
