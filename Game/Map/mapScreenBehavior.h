@@ -25,6 +25,29 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     TevloEngine::GameObject* playerNodeLocation;
     TevloEngine::GameObject* menuBTN;
     TevloEngine::GameObject* inventoryBTN;
+    // The layout settings: the band every node keeps to and the steps of the
+    // critical path come from the scene; the band and vertical steps are set
+    // again at every level start.
+    float mapBoundsLeft;
+    float mapBoundsRight;
+    float mapBoundsTop;
+    float mapBoundsBottom;
+    float numberOfCriticalNodes;
+    float minVertDistanceBetweenCritNodes;
+    float maxVertDistanceBetweenCritNodes;
+    float minHorizDistanceBetweenCritNodes;
+    float maxHorizDistanceBetweenCritNodes;
+    float maxDistForSecondaryNodes;
+    float minDistanceForSecondaryNodes;
+    float maxMoveDist;
+    float characterOffset;
+    float nodeCounter;
+    TevloEngine::GameObject* lastNodeCritNode;
+    TevloEngine::GameObject* startingNode;
+    TevloEngine::GameObject* tutorialObject;
+    TevloEngine::GameObject* tutorialGambleNode;
+
+    void Construct();
 
     // The spell-book panel may not open or close while an icon is dragged.
     void preventSpellsOpenClose() { spellsOpenCloseLocked = true; }
@@ -36,6 +59,13 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     void bossBeaten() {}
     void createTutorialCallout(TevloEngine::GameObject*, float) {}
     void tutorialTaskComplete() {}
+
+    // Building a fresh level's nodes: the critical path from start to boss
+    // (or the tutorial's fixed layout), nodes beside it, then their kinds.
+    void createCriticalPath();
+    void setNodePosition(TevloEngine::GameObject* theNode, int32_t placeInSequence, float xPosition, float yPosition);
+    void createSecondaryPath();
+    void setNodeTypes();
 
     // The main camera's map, null when there is none.
     static mapScreenBehavior* OfMainCamera();
