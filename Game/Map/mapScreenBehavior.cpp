@@ -4,6 +4,8 @@
 #include "Game/Battle/BattleText.h"
 #include "Game/Map/MapRules.h"
 #include "Game/Map/nodeBehavior.h"
+#include "Game/Screens/GameServices.h"
+#include "Game/Screens/ProgressKeys.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CameraScriptClasses.h"
@@ -71,6 +73,50 @@ mapScreenBehavior* mapScreenBehavior::OfMainCamera()
     if (!Object::op_Implicit(camera))
         return nullptr;
     return camera->get_gameObject()->GetComponent<mapScreenBehavior>();
+}
+
+void mapScreenBehavior::startSetup()
+{
+    using namespace ProgressKeys;
+    auto get = [](const char* key) { return PlayerPrefs::GetInt(S(key), 0); };
+    auto set = [](const char* key, int32_t value) { PlayerPrefs::SetInt(S(key), value); };
+    GameObject* frontEndLoop = GameObject::Find(S("frontEndLoop"));
+    if (Object::op_Implicit(frontEndLoop))
+        Object::DestroyNow(frontEndLoop);
+    mapBoundsTop = 0.7f;
+    mapBoundsBottom = -0.59f;
+    maxMoveDist = 1.2f;
+    minVertDistanceBetweenCritNodes = 0.35f;
+    maxVertDistanceBetweenCritNodes = 1.5f;
+    Camera* camera = Camera::get_main();
+    if (Object::op_Implicit(camera))
+        camera->get_transform()->set_position(Vector3{0.0f, 0.0f, -10.0f});
+    // The very first level ever played runs the tutorial.
+    if (get(kFirstLevelPass) == 0)
+        set(kCurrentTutorialCallout, 0);
+    if (get(kLoadFromCheckpoint) == 1)
+    {
+        currentLevel = get(kCurrentCheckpoint);
+        set(kLoadFromCheckpoint, 0);
+        set(kContinuesRemaining, 0);
+    }
+    else
+        currentLevel = get(kCurrentGameLevel);
+    if (get(kCurrentGameLevel) < currentLevel)
+        set(kCurrentGameLevel, currentLevel);
+    if (get(kLastLevelBeaten) < currentLevel - 1)
+        set(kLastLevelBeaten, currentLevel - 1);
+    Print("the current level " + Int(currentLevel));
+    GameServices::ProgressionEvent(GameServices::ProgressionStatus::Start, Int(currentLevel), "none", "none", get(kCurrentCurrency));
+    numberOfCriticalNodes = float(MapRules::CriticalNodesOnLevel(currentLevel, int32_t(numberOfCriticalNodes)));
+    if (get(kResumeSet) != 1)
+    {
+        createCriticalPath();
+        if (get(kCurrentTutorialCallout) != 0)
+            setNodeTypes();
+    }
+    lockedForBattle = false;
+    difficultyLevel = currentLevel;
 }
 
 void mapScreenBehavior::createCriticalPath()

@@ -62,6 +62,9 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
 
     // Building a fresh level's nodes: the critical path from start to boss
     // (or the tutorial's fixed layout), nodes beside it, then their kinds.
+    // Starts a level: its keys, the camera, the level's path length and a
+    // fresh map unless one is being resumed.
+    void startSetup();
     void createCriticalPath();
     void setNodePosition(TevloEngine::GameObject* theNode, int32_t placeInSequence, float xPosition, float yPosition);
     void createSecondaryPath();

@@ -340,3 +340,63 @@ TEST_F(MapGeneration, TutorialLayout)
     EXPECT_EQ(map->lastNodeCritNode, nodes[4]);
     EXPECT_FLOAT_EQ(map->mapBoundsRight, 5.0f);
 }
+
+// A level's start from the stored progress: which level, the keys it
+// raises or uses up, and whether a fresh map is laid out.
+TEST_F(MapGeneration, StartSetupReadsTheProgress)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t firstLevelPass, loadFromCheckpoint, checkpoint, gameLevel, lastBeaten, resumeSet, tutorial;
+        int32_t level, gameLevelAfter, lastBeatenAfter, tutorialAfter, nodes;
+    };
+    const Case cases[] = {
+        {"first level ever runs the tutorial", 0, 0, 0, 1, 0, 0, 100, 1, 1, 0, 0, 5},
+        {"level 1 after the tutorial", 1, 0, 0, 1, 0, 0, 100, 1, 1, 0, 100, 10},
+        {"level 4 is shorter than level 3", 1, 0, 0, 4, 3, 0, 100, 4, 4, 3, 100, -15},
+        {"continue from a checkpoint", 1, 1, 5, 2, 1, 0, 100, 5, 5, 4, 100, -24},
+        {"a resumed map is not laid out", 1, 0, 0, 3, 2, 1, 100, 3, 3, 2, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TE::PlayerPrefs::SetInt(T("firstLevelPass"), c.firstLevelPass);
+        TE::PlayerPrefs::SetInt(T("loadFromCheckpoint"), c.loadFromCheckpoint);
+        TE::PlayerPrefs::SetInt(T("currentCheckpoint"), c.checkpoint);
+        TE::PlayerPrefs::SetInt(T("continuesRemaining"), 1);
+        TE::PlayerPrefs::SetInt(T("currentGameLevel"), c.gameLevel);
+        TE::PlayerPrefs::SetInt(T("lastLevelBeaten"), c.lastBeaten);
+        TE::PlayerPrefs::SetInt(T("resumeSet"), c.resumeSet);
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.tutorial);
+        map->lockedForBattle = true;
+        SeedScriptRandomGenerator(9);
+        Script([&] { map->startSetup(); });
+        EXPECT_EQ(map->currentLevel, c.level) << c.name;
+        EXPECT_EQ(map->difficultyLevel, c.level) << c.name;
+        EXPECT_FALSE(map->lockedForBattle) << c.name;
+        EXPECT_EQ(TE::PlayerPrefs::GetInt(T("currentGameLevel"), 0), c.gameLevelAfter) << c.name;
+        EXPECT_EQ(TE::PlayerPrefs::GetInt(T("lastLevelBeaten"), 0), c.lastBeatenAfter) << c.name;
+        EXPECT_EQ(TE::PlayerPrefs::GetInt(T("currentTutorialCallout"), -1), c.tutorialAfter) << c.name;
+        EXPECT_FLOAT_EQ(map->mapBoundsTop, 0.7f);
+        EXPECT_FLOAT_EQ(map->mapBoundsBottom, -0.59f);
+        if (c.loadFromCheckpoint == 1)
+        {
+            EXPECT_EQ(TE::PlayerPrefs::GetInt(T("loadFromCheckpoint"), -1), 0) << c.name;
+            EXPECT_EQ(TE::PlayerPrefs::GetInt(T("continuesRemaining"), -1), 0) << c.name;
+        }
+        // A positive count is an exact node count; a negative one is the
+        // critical path's length, with nodes beside it allowed.
+        const std::vector<TE::GameObject*> nodes = Nodes();
+        if (c.nodes >= 0)
+            EXPECT_EQ(int32_t(nodes.size()), c.nodes) << c.name;
+        else
+        {
+            EXPECT_FLOAT_EQ(map->numberOfCriticalNodes, float(-c.nodes)) << c.name;
+            int32_t critical = 0;
+            for (TE::GameObject* node : nodes)
+                critical += node->GetComponent<nodeBehavior>()->isCriticalPath ? 1 : 0;
+            EXPECT_EQ(critical, -c.nodes) << c.name;
+        }
+        ClearNodes();
+    }
+}
