@@ -52,6 +52,7 @@ void RegisterMapScripts(ScriptImage* image)
         .Method<&mapScreenBehavior::setNodePosition>("setNodePosition")
         .Method<&mapScreenBehavior::createSecondaryPath>("createSecondaryPath")
         .Method<&mapScreenBehavior::setNodeTypes>("setNodeTypes")
+        .Method<&mapScreenBehavior::setPlayerSpells>("setPlayerSpells")
         .Method<&mapScreenBehavior::preventSpellsOpenClose>("preventSpellsOpenClose")
         .Method<&mapScreenBehavior::allowSpellsOpenClose>("allowSpellsOpenClose");
     ScriptClassBuilder<nodeBehavior>(image, "", "nodeBehavior", ScriptClassSlot<MonoBehaviour>::klass)

@@ -2,6 +2,10 @@
 #include <vector>
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
+#include "Game/Battle/SpellBooks.h"
+#include "Game/Battle/dieBehavior.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Items/inventory.h"
 #include "Game/Map/MapRules.h"
 #include "Game/Map/nodeBehavior.h"
 #include "Game/Screens/GameServices.h"
@@ -276,6 +280,25 @@ void mapScreenBehavior::setNodeTypes()
             continue;
         script->whatAmI = S(MapRules::KindInCycle(k));
         k = (k + 1) % 8;
+    }
+}
+
+void mapScreenBehavior::setPlayerSpells()
+{
+    GameObject* holder = ScriptNullCheck(GameObject::FindGameObjectWithTag(S("inventory")));
+    item* book = ScriptNullCheck(ScriptNullCheck(holder->GetComponent<inventory>())->spellbook);
+    eventBehavior* room = ScriptNullCheck(theEventScript);
+    for (GameObject* dieObject : {room->playerDie1, room->playerDie2})
+    {
+        dieBehavior* die = ScriptNullCheck(ScriptNullCheck(dieObject)->GetComponent<dieBehavior>());
+        ScriptString** spells[6] = {&die->spell1, &die->spell2, &die->spell3, &die->spell4, &die->spell5, &die->spell6};
+        int32_t* levels[6] = {&die->spell1Level, &die->spell2Level, &die->spell3Level, &die->spell4Level, &die->spell5Level,
+            &die->spell6Level};
+        for (int32_t k = 1; k <= 6; ++k)
+        {
+            *spells[k - 1] = ScriptNullCheck(theSpellBookData)->getSpell(book->name, book->masteryLevel, k, false);
+            *levels[k - 1] = 1;
+        }
     }
 }
 

@@ -69,6 +69,8 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     void setNodePosition(TevloEngine::GameObject* theNode, int32_t placeInSequence, float xPosition, float yPosition);
     void createSecondaryPath();
     void setNodeTypes();
+    // Both player dice carry the equipped spell book's six spells at level 1.
+    void setPlayerSpells();
 
     // The main camera's map, null when there is none.
     static mapScreenBehavior* OfMainCamera();

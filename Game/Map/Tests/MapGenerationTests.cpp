@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 #include "Game/Battle/Tests/BattleTestScene.h"
+#include "Game/Battle/CombatRules.h"
+#include "Game/Battle/SpellBooks.h"
+#include "Game/Battle/dieBehavior.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Items/inventory.h"
 #include "Game/Map/MapRules.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
@@ -398,5 +403,40 @@ TEST_F(MapGeneration, StartSetupReadsTheProgress)
             EXPECT_EQ(critical, -c.nodes) << c.name;
         }
         ClearNodes();
+    }
+}
+
+// Both player dice take the equipped book's faces at its mastery, each at
+// spell level 1, whatever they carried before.
+TEST_F(MapGeneration, PlayerDiceTakeTheEquippedBook)
+{
+    TE::GameObject* bagHolder = Make("inventoryHolder");
+    SetTag(bagHolder, "inventory");
+    inventory* bag = Add<inventory>(bagHolder);
+    item* book = nullptr;
+    Script([&] { book = item::New(T("spellbook"), 1, 1, 1, 1, true); });
+    ASSERT_NE(book, nullptr);
+    book->name = T("Prophet");
+    book->masteryLevel = 4;
+    bag->spellbook = book;
+    map->theSpellBookData = Add<spellBookData>(Make("spellBookData"));
+    map->theEventScript = Add<eventBehavior>(Make("eventScreen"));
+    dieBehavior* dice[2] = {Add<dieBehavior>(Make("playerDie1")), Add<dieBehavior>(Make("playerDie2"))};
+    map->theEventScript->playerDie1 = dice[0]->get_gameObject();
+    map->theEventScript->playerDie2 = dice[1]->get_gameObject();
+    dice[1]->spell3 = T("vamp");
+    dice[1]->spell3Level = 4;
+    Script([&] { map->setPlayerSpells(); });
+    std::array<const char*, 6> faces;
+    ASSERT_TRUE(CombatRules::BookFaces("Prophet", 4, &faces));
+    for (dieBehavior* die : dice)
+    {
+        ScriptString* spells[6] = {die->spell1, die->spell2, die->spell3, die->spell4, die->spell5, die->spell6};
+        int32_t levels[6] = {die->spell1Level, die->spell2Level, die->spell3Level, die->spell4Level, die->spell5Level, die->spell6Level};
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(U(spells[k]), faces[k]) << "face " << k + 1;
+            EXPECT_EQ(levels[k], 1) << "face " << k + 1;
+        }
     }
 }
