@@ -136,8 +136,9 @@ TEST(MapRules, ThousandSeedsPerLevelKeepTheLayoutInvariants)
         int32_t secondary = 0, mostTries = 0;
         for (uint32_t seed = 1; seed <= 1000; ++seed)
         {
-            TestRandom random{std::mt19937(seed)};
-            const Level map = MapRules::GenerateLevel(level, MapRules::CriticalNodesOnLevel(level, 0), scene, random.Source());
+            // The script generator, so these are the maps the game draws.
+            SeedScriptRandomGenerator(seed);
+            const Level map = MapRules::GenerateLevel(level, MapRules::CriticalNodesOnLevel(level, 0), scene, MapRules::ScriptRandom());
             CheckLevel(map, level, scene, "level " + std::to_string(level) + " seed " + std::to_string(seed));
             if (HasFatalFailure())
                 return;
