@@ -1,8 +1,10 @@
 # The Map group of the game's script assembly: sources relative to this
 # folder, tests relative to its Tests/ folder.
 set(GAME_GROUP_SOURCES
+  MapRules.cpp
   MapScripts.cpp
   mapScreenBehavior.cpp
 )
 set(GAME_GROUP_TESTS
+  MapGenerationTests.cpp
 )

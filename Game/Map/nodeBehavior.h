@@ -12,6 +12,11 @@ struct nodeBehavior : TevloEngine::MonoBehaviour
     ScriptString* enemyType;
     bool isBoss;
     bool isElite;
+    bool isCriticalPath;
+    float nodeNumber;
 
     void Construct();
+    // The boss node's flag; the node's look completes these.
+    void markAsBoss() { isBoss = true; }
+    void setStackingOrder() {}
 };

@@ -93,6 +93,16 @@ FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& li
         w.Bool(flag, false);
     for (const char* object : {"playerNodeLocation", "menuBTN", "inventoryBTN"})
         w.Reference(object, builder, nullptr);
+    // The layout settings. The secondary nodes' reach and spacing are the
+    // map's own: the larger class defaults leave no room beside the path.
+    w.Float("mapBoundsLeft", -5.0f).Float("mapBoundsRight", 5.0f).Float("mapBoundsTop", 0.7f).Float("mapBoundsBottom", -0.59f)
+        .Float("numberOfCriticalNodes", 10.0f).Float("minVertDistanceBetweenCritNodes", 0.35f)
+        .Float("maxVertDistanceBetweenCritNodes", 1.5f).Float("minHorizDistanceBetweenCritNodes", 0.2f)
+        .Float("maxHorizDistanceBetweenCritNodes", 0.4f).Float("maxDistForSecondaryNodes", 0.8f)
+        .Float("minDistanceForSecondaryNodes", 0.3f).Float("maxMoveDist", 1.2f).Float("characterOffset", 0.14f)
+        .Float("nodeCounter", 0.0f);
+    for (const char* object : {"lastNodeCritNode", "startingNode", "tutorialObject", "tutorialGambleNode"})
+        w.Reference(object, builder, nullptr);
     return w;
 }
 
