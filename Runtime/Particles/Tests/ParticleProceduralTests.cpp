@@ -191,7 +191,7 @@ TEST_F(ParticleProceduralTest, ModuleClosedFormsAddTheIntegralsOverTheAge)
     ParticleBuffer ps;
     ps.Resize(1);
     const auto reset = [&ps] {
-        ps.position[0] = ps.velocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
+        ps.position[0] = ps.velocity[0] = ps.animatedVelocity[0] = Vector3f(0.0f, 0.0f, 0.0f);
         ps.rotation[0] = 0.0f;
         ps.startLifetime[0] = 2.0f;
         ps.lifetime[0] = 1.0f; // normalised age 0.5
