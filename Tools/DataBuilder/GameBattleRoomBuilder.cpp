@@ -27,56 +27,27 @@ namespace
 {
 constexpr float kPixelsPerUnit = 200.0f;
 
-// A script component's fields in the order written; references point into
-// the component's own file.
-class Fields
+// The game's field writer for the room's components: references point into
+// the component's own file, and without a builder (for the names alone)
+// every reference is written as none.
+class Fields : public FieldWriter
 {
 public:
     explicit Fields(const DataFolderBuilder* builder) : m_Builder(builder) {}
-    Fields& Int(const char* name, int32_t value)
-    {
-        m_Names.push_back(name);
-        ScriptFieldBytes::Append<int32_t>(m_Bytes, value);
-        return *this;
-    }
-    Fields& Float(const char* name, float value)
-    {
-        m_Names.push_back(name);
-        ScriptFieldBytes::Append<float>(m_Bytes, value);
-        return *this;
-    }
-    Fields& Bool(const char* name, bool value) { return Byte(name, value ? 1 : 0); }
-    Fields& Byte(const char* name, uint8_t value)
-    {
-        m_Names.push_back(name);
-        m_Bytes.push_back(value);
-        ScriptFieldBytes::Align(m_Bytes);
-        return *this;
-    }
-    Fields& String(const char* name, const std::string& value)
-    {
-        m_Names.push_back(name);
-        ScriptFieldBytes::AppendString(m_Bytes, value);
-        return *this;
-    }
     Fields& Ref(const char* name, const Object* object)
     {
-        m_Names.push_back(name);
-        if (m_Builder != nullptr)
-            ScriptFieldBytes::AppendReference(m_Bytes, *m_Builder, object);
-        else
-            ScriptFieldBytes::AppendReference(m_Bytes, 0);
+        Reference(name, m_Builder, object);
         return *this;
     }
     // A list of strings stored empty: its count only.
-    Fields& EmptyList(const char* name) { return Int(name, 0); }
-    const std::vector<std::string>& Names() const { return m_Names; }
-    const ByteVector& Bytes() const { return m_Bytes; }
+    Fields& EmptyList(const char* name)
+    {
+        StringList(name, {});
+        return *this;
+    }
 
 private:
     const DataFolderBuilder* m_Builder;
-    std::vector<std::string> m_Names;
-    ByteVector m_Bytes;
 };
 
 // The objects a room's fields point at, by role; null where the scene has
@@ -165,7 +136,8 @@ Fields DialogFields(const DataFolderBuilder* builder, const DialogLinks& links)
     w.String("result1Award", "").String("result2Award", "").String("result3Award", "").String("theAward", "");
     w.Float("spellNumberics", 0.0f);
     w.String("result1SecondaryAward", "").String("result2SecondaryAward", "").String("result3SecondaryAward", "");
-    w.Int("result2StartPoint", 0).Int("result3StartPoint", 0).Int("currentResult", 1).Ref("eventPicker", nullptr);
+    w.Int("result2StartPoint", 0).Int("result3StartPoint", 0).Int("currentResult", 1);
+    w.Ref("eventPicker", nullptr);
     w.Ref("result1Object", links.anchors[0]).Ref("result2Object", links.anchors[1]).Ref("result3Object", links.anchors[2]);
     w.Ref("result1ObejctText", links.labels[0]).Ref("result2ObejctText", links.labels[1]).Ref("result3ObejctText", links.labels[2]);
     w.Ref("evilTreasure", nullptr).Ref("basicTreasure", nullptr).Ref("bestTreasure", nullptr);
@@ -190,14 +162,16 @@ Fields DialogDieFields(const DataFolderBuilder* builder, const Object* const (&f
             name = std::string(set) + std::to_string(i);
             w.Ref(name.c_str(), nullptr);
         }
-    w.Bool("rolling", false).Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theGambleScript", nullptr).Bool("isGambleDie", false);
+    w.Bool("rolling", false);
+    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theGambleScript", nullptr).Bool("isGambleDie", false);
     return w;
 }
 
 Fields TraitCalloutFields(const DataFolderBuilder* builder, const Object* text)
 {
     Fields w(builder);
-    w.Ref("myText", text).Bool("isGood", false).Ref("theEventScript", nullptr).Ref("theMapScript", nullptr).String("traitTitle", "");
+    w.Ref("myText", text).Bool("isGood", false);
+    w.Ref("theEventScript", nullptr).Ref("theMapScript", nullptr).String("traitTitle", "");
     return w;
 }
 
@@ -569,13 +543,11 @@ BattleRoomObjects AddRoomScreen(RoomBuild& room)
 }
 } // namespace
 
-std::vector<uint8_t> EventBehaviorFieldBytes(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs)
+FieldWriter EventBehaviorFields(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs)
 {
     RoomLinks links;
     links.refs = refs;
-    const Fields fields = EventFields(&builder, links);
-    const ByteVector& bytes = fields.Bytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return EventFields(&builder, links);
 }
 
 BattleRoomObjects AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial)

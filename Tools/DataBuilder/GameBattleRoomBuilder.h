@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Tools/DataBuilder/GameDataBuilder.h"
 
 class DataFolderBuilder;
 class Material;
@@ -35,7 +36,7 @@ BattleRoomObjects AddBattleRoomData(DataFolderBuilder& builder, MonoManager* man
 // order: the references named in `refs` (by field name, objects of the
 // component's own file), the rest null, and the values its construction
 // gives. For any scene that holds a room controller.
-std::vector<uint8_t> EventBehaviorFieldBytes(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs);
+FieldWriter EventBehaviorFields(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs);
 
 // The fields written for each class, by class name, in the written order
 // (the serialized order the classes register).

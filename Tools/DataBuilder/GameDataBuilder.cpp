@@ -104,10 +104,13 @@ FieldWriter& FieldWriter::StringList(const char* name, const std::vector<std::st
     return *this;
 }
 
-FieldWriter& FieldWriter::Append(const std::vector<std::string>& names, const std::vector<uint8_t>& bytes)
+FieldWriter& FieldWriter::Reference(const char* name, const DataFolderBuilder* builder, const Object* object)
 {
-    m_Names.insert(m_Names.end(), names.begin(), names.end());
-    m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
+    m_Names.push_back(name);
+    if (builder != nullptr)
+        ScriptFieldBytes::AppendReference(m_Bytes, *builder, object);
+    else
+        ScriptFieldBytes::AppendReference(m_Bytes, 0);
     return *this;
 }
 

@@ -46,8 +46,8 @@ public:
     // A reference to an object of the same file as the component (null:
     // none); the written form names no other file.
     FieldWriter& Reference(const char* name, const DataFolderBuilder& builder, const Object* object);
-    // Fields another writer has already laid out, names and bytes together.
-    FieldWriter& Append(const std::vector<std::string>& names, const std::vector<uint8_t>& bytes);
+    // The same, where a null builder (field names only) writes no reference.
+    FieldWriter& Reference(const char* name, const DataFolderBuilder* builder, const Object* object);
     const std::vector<std::string>& Names() const { return m_Names; }
     const ByteVector& Bytes() const { return m_Bytes; }
 

@@ -148,13 +148,7 @@ FieldWriter UIscriptFields(const DataFolderBuilder& builder, const HudLinks& lin
 // disabled, no dice, no figures; the room's own writer lays out its fields.
 FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* map, const Object* ui)
 {
-    std::vector<std::string> names;
-    for (const auto& entry : BattleRoomWrittenFieldLists())
-        if (entry.first == "eventBehavior")
-            names = entry.second;
-    FieldWriter w;
-    w.Append(names, EventBehaviorFieldBytes(builder, {{"theMapScript", map}, {"uiBehavior", ui}}));
-    return w;
+    return EventBehaviorFields(builder, {{"theMapScript", map}, {"uiBehavior", ui}});
 }
 
 SpriteLook Layer(const char* layer, int16_t order = 0)

@@ -3,6 +3,7 @@
 #include <map>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
+#include "Runtime/Animation/Kinetra/HumanBody.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 
@@ -170,4 +171,11 @@ AnimationClip* AddHumanoidAnimationClip(DataFolderBuilder& builder, const std::s
     if (clip == nullptr || !BuildHumanoidAnimationClip(*clip, description))
         return nullptr;
     return clip;
+}
+
+int HumanBodyMuscleIndex(const std::string& name)
+{
+    const int slot = kinetra::FindMuscleCurveSlot(name);
+    const int muscle = slot - kinetra::kMuscleSlotBase;
+    return slot >= 0 && muscle >= 0 && muscle < kinetra::kHumanBodyMuscleCount ? muscle : -1;
 }

@@ -36,4 +36,7 @@ AnimationClip* AddHumanoidAnimationClip(DataFolderBuilder& builder, const std::s
 
 // The description's pose at a time (clamped to the keys), as the clip's
 // curves hold it.
+// The index in a pose's muscle array of a body muscle named as the
+// avatar names it ("Spine Front-Back"); -1 for none.
+int HumanBodyMuscleIndex(const std::string& name);
 kinetra::HumanPose HumanoidClipPoseAt(const HumanoidClipDescription& description, float time);

@@ -193,9 +193,7 @@ protected:
         LoadSceneObjects(kScene, ids);
         if (HasFatalFailure())
             return;
-        for (int32_t id : ids)
-            if (auto* r = dynamic_cast<SpriteRenderer*>(Object::FindObjectByInstanceID(id)))
-                renderer = r;
+        renderer = FindLoaded<SpriteRenderer>(ids);
         ASSERT_NE(renderer, nullptr);
         animator = renderer->GetGameObject().QueryComponentOfType<Animator>();
         ASSERT_NE(animator, nullptr);

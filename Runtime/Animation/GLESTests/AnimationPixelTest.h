@@ -70,6 +70,17 @@ protected:
                     go->ActivateHierarchy(0);
     }
 
+    // The last object of type T among `ids`, or null.
+    template<class T>
+    static T* FindLoaded(const std::vector<int32_t>& ids)
+    {
+        T* found = nullptr;
+        for (int32_t id : ids)
+            if (auto* object = dynamic_cast<T*>(Object::FindObjectByInstanceID(id)))
+                found = object;
+        return found;
+    }
+
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
     GfxDevice* m_Device = nullptr;
     PixelTestData m_Data;

@@ -58,11 +58,9 @@ constexpr float kSampledTime = 0.5f;
 
 int MuscleIndex(const char* name)
 {
-    for (int m = 0; m < kHumanBodyMuscleCount; ++m)
-        if (std::string(MuscleName(m)) == name)
-            return m;
-    ADD_FAILURE() << name;
-    return 0;
+    const int m = HumanBodyMuscleIndex(name);
+    EXPECT_GE(m, 0) << name;
+    return std::max(m, 0);
 }
 
 // The rest pose, then a second later the arms up and forward, one knee
@@ -224,9 +222,7 @@ protected:
         LoadSceneObjects(kScene, ids);
         if (HasFatalFailure())
             return;
-        for (int32_t id : ids)
-            if (auto* r = dynamic_cast<SkinnedMeshRenderer*>(Object::FindObjectByInstanceID(id)))
-                renderer = r;
+        renderer = FindLoaded<SkinnedMeshRenderer>(ids);
         ASSERT_NE(renderer, nullptr);
         renderer->BecameVisible();
         animator = renderer->GetGameObject().QueryComponentOfType<Animator>();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -32,11 +33,9 @@ constexpr float kStep = 0.25f;
 
 int MuscleIndex(const char* name)
 {
-    for (int m = 0; m < kHumanBodyMuscleCount; ++m)
-        if (std::string(MuscleName(m)) == name)
-            return m;
-    ADD_FAILURE() << name;
-    return 0;
+    const int m = HumanBodyMuscleIndex(name);
+    EXPECT_GE(m, 0) << name;
+    return std::max(m, 0);
 }
 
 // Over one second the arms and a knee bend while the body walks `walk`

@@ -66,16 +66,6 @@ void Particle(ParticleBuffer& ps, size_t i, float age, uint32_t seed, const Vect
 
 float Random(uint32_t seed, uint32_t salt) { return XorshiftRandom(seed + salt).NextFloat01(); }
 
-Matrix4x4f RotationZ90()
-{
-    Matrix4x4f m;
-    m.SetIdentity();
-    m.m_Data[0] = 0.0f;
-    m.m_Data[1] = 1.0f;
-    m.m_Data[4] = -1.0f;
-    m.m_Data[5] = 0.0f;
-    return m;
-}
 } // namespace
 
 TEST(ParticleCurveValueTest, SizesByAgeAndBySpeedPerKernel)

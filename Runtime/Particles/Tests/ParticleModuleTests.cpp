@@ -7,6 +7,7 @@
 #include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SizeModules.h"
 #include "Runtime/Particles/VelocityModules.h"
+#include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
 namespace
 {
@@ -24,17 +25,6 @@ void OneParticle(ParticleBuffer& ps, const Vector3f& velocity, float age01 = 0.5
     ps.color[0] = ColorRGBA32(255, 255, 255, 255);
 }
 
-Matrix4x4f RotationZ90()
-{
-    Matrix4x4f m;
-    m.SetIdentity();
-    // Columns: x → (0, 1, 0), y → (−1, 0, 0).
-    m.m_Data[0] = 0.0f;
-    m.m_Data[1] = 1.0f;
-    m.m_Data[4] = -1.0f;
-    m.m_Data[5] = 0.0f;
-    return m;
-}
 } // namespace
 
 TEST(EmissionModuleTest, RateCarriesItsFractionAndBurstsFireAtTheirTimes)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Transfer/ByteVector.h"
@@ -23,6 +24,18 @@ protected:
 
     std::vector<int> m_Objects;
 };
+
+// A quarter turn about z; columns: x → (0, 1, 0), y → (−1, 0, 0).
+inline Matrix4x4f RotationZ90()
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    m.m_Data[0] = 0.0f;
+    m.m_Data[1] = 1.0f;
+    m.m_Data[4] = -1.0f;
+    m.m_Data[5] = 0.0f;
+    return m;
+}
 
 ByteVector WriteObject(Object& o);
 // False when the reader ran out of bytes.
