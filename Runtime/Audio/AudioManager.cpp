@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioPlayLog.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -276,7 +277,7 @@ bool AudioManager::InitOutput(AudioKitSystem& system)
     int drivers = 0;
     if (!CheckKitResult(system.GetNumDrivers(&drivers), "FMOD failed to get number of drivers ... "))
         return false;
-    if (drivers == 0 || m_DisableAudio)
+    if (drivers == 0 || m_DisableAudio || IsAudioOutputForcedSilent())
         if (!CheckKitResult(system.SetOutput(kAudioKitOutputNoSound), "FMOD failed to initialize nosound device ... "))
             return false;
     int driver = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioPlayLog.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -607,6 +608,7 @@ void AudioSource::Play(double time)
     // it must not sound before it.
     channel.SetPaused(holdPaused || time != 0.0);
     manager->AddToActiveList(*this, holdPaused);
+    ReportAudioPlayEvent(AudioPlayEvent::kPlay, clip != nullptr ? clip->GetName() : nullptr, GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : nullptr);
 }
 
 void AudioSource::Stop(bool stopOneShots)
@@ -616,6 +618,8 @@ void AudioSource::Stop(bool stopOneShots)
     {
         m_Channel.Stop();
         m_Channel = AudioKitChannel();
+        const AudioClip* clip = m_AudioClip;
+        ReportAudioPlayEvent(AudioPlayEvent::kStop, clip != nullptr ? clip->GetName() : nullptr, GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : nullptr);
     }
     if (stopOneShots)
     {
@@ -709,6 +713,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     const bool holdPaused = manager->GetPause() && !m_IgnoreListenerPause;
     record->channel.SetPaused(holdPaused);
     manager->AddToActiveList(*this, holdPaused);
+    ReportAudioPlayEvent(AudioPlayEvent::kPlayOneShot, clip.GetName(), GetGameObject().GetName());
 }
 
 bool AudioSource::IsPlaying() const
