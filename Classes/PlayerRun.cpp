@@ -1,5 +1,6 @@
 // The player's run: the engine's modules, the driver beneath the shell and
 // the application delegate above the engine (see PlayerRun.h).
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,10 @@
 #include "Classes/TouchInput.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
+#include "Game/Battle/UIscript.h"
+#include "Libraries/Vaultkeep/Vx2Settings.h"
+#include "Runtime/Audio/AudioPlayLog.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Classes/TextureQualityHooks.h"
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -27,6 +32,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Core/CommandLine.h"
+#include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -71,26 +77,94 @@ std::string AbsoluteFolder(const std::string& folder)
     return JoinPath(cwd, folder);
 }
 
-// -1 when the option is absent; a value that is not a count fails.
-bool ReadFrameCount(long& frames)
+// A whole decimal number in [low, high]; nothing else in the text.
+bool ReadWholeNumber(const std::string& text, long long low, long long high, long long& value)
 {
-    frames = -1;
-    if (!HasCommandLineArgument("frames"))
-        return true;
-    const std::string text = GetFirstValueForArgument("frames");
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == nullptr || *end != '\0' || value < 0)
+    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
         return false;
-    frames = value;
+    char* end = nullptr;
+    errno = 0;
+    const long long read = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || read < low || read > high)
+        return false;
+    value = read;
     return true;
 }
+
+// An option's value; false when the option is there without one.
+bool OptionValue(const char* name, std::string& value)
+{
+    value = GetFirstValueForArgument(name);
+    return !value.empty();
 }
 
-int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
+void LogAudioLine(const char* line) { LogString(line); }
+} // namespace
+
+bool ReadPlayerOptions(PlayerOptions& options, std::string& error)
+{
+    std::string text;
+    long long number = 0;
+    if (HasCommandLineArgument("frames"))
+    {
+        if (!OptionValue("frames", text) || !ReadWholeNumber(text, 0, LONG_MAX, number))
+            return error = "-frames needs a count of frames", false;
+        options.frames = long(number);
+    }
+    options.bundle = AbsoluteFolder(HasCommandLineArgument("bundle") ? GetFirstValueForArgument("bundle") : DefaultBundleFolder());
+    if (options.bundle.empty())
+        return error = "-bundle needs a folder", false;
+    if (HasCommandLineArgument("screen"))
+    {
+        const size_t cross = OptionValue("screen", text) ? text.find('x') : std::string::npos;
+        long long width = 0, height = 0;
+        if (cross == std::string::npos || !ReadWholeNumber(text.substr(0, cross), 1, 8192, width) ||
+            !ReadWholeNumber(text.substr(cross + 1), 1, 8192, height))
+            return error = "-screen needs <width>x<height>, each side 1 to 8192 pixels (for example 1136x640)", false;
+        options.screenWidth = int(width);
+        options.screenHeight = int(height);
+        options.screenSizeGiven = true;
+    }
+    if (HasCommandLineArgument("fixed-delta"))
+    {
+        if (!OptionValue("fixed-delta", text) || text.compare(0, 2, "1/") != 0 || !ReadWholeNumber(text.substr(2), 1, 1000, number))
+            return error = "-fixed-delta needs 1/<steps a second>, steps 1 to 1000 (for example 1/60)", false;
+        options.fixedStepsPerSecond = int(number);
+    }
+    if (HasCommandLineArgument("seed"))
+    {
+        if (!OptionValue("seed", text) || !ReadWholeNumber(text, 0, UINT32_MAX, number))
+            return error = "-seed needs a whole number from 0 to 4294967295", false;
+        options.hasSeed = true;
+        options.seed = uint32_t(number);
+    }
+    if (HasCommandLineArgument("data-home"))
+    {
+        if (!OptionValue("data-home", text))
+            return error = "-data-home needs a folder", false;
+        options.dataHome = AbsoluteFolder(text);
+        if (!DirectoryExists(options.dataHome) && !CreateDirectoryRecursive(options.dataHome))
+            return error = "-data-home: the folder " + options.dataHome + " cannot be created", false;
+    }
+    options.noSound = HasCommandLineArgument("nosound");
+    options.developerKeys = HasCommandLineArgument("developer-keys");
+    return true;
+}
+
+PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer)
 {
     if (TevloInitRuntime(argc, argv) != 1)
-        return -1;
+    {
+        m_Status = -1;
+        return;
+    }
+    std::string error;
+    if (!ReadPlayerOptions(m_Options, error))
+    {
+        ConsolePrintf("   %s\n", error.c_str());
+        m_Status = 1;
+        return;
+    }
     InstallScriptingStartup();
     InstallScreenManagerIPhone();
     InstallDeferredScriptCallbacks();
@@ -101,6 +175,8 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallPhysics2DModule();
     InstallPhysicsModule();
     InstallAnimationModule();
+    SetAudioOutputForcedSilent(m_Options.noSound);
+    SetAudioPlayListener(m_Options.noSound ? &LogAudioLine : nullptr);
     InstallAudioModule();
     InstallShaderAssetModule();
     // Scripts make and change materials through the script API.
@@ -125,60 +201,126 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     InstallDisplayInternalCalls();
     // Preferences live in the user's configuration folder, apart from the
     // game's documents; the player syncs them on pause and quit, so they
-    // survive a restart.
-    static FilePreferenceStore preferences(GetPreferencesFilePath());
-    SetPreferenceStore(&preferences);
+    // survive a restart. A data home keeps both, and the caches, in one
+    // folder a run owns.
+    m_SavedDataPath = Vx2GlobalSettings::persistentDataPath;
+    if (!m_Options.dataHome.empty())
+    {
+        m_Documents = JoinPath(m_Options.dataHome, "documents");
+        OverrideUserFolders(m_Documents, JoinPath(m_Options.dataHome, "caches"));
+        Vx2GlobalSettings::persistentDataPath = GetPersistentDataPath();
+        m_PreferencesPath = JoinPath(m_Options.dataHome, "preferences");
+    }
+    else
+    {
+        m_Documents = GetPersistentDataPath();
+        m_PreferencesPath = GetPreferencesFilePath();
+    }
+    m_Preferences.emplace(m_PreferencesPath);
+    m_PreviousStore = SetPreferenceStore(&*m_Preferences);
     InstallHostServices();
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);
-
-    long frames = -1;
-    if (!ReadFrameCount(frames))
-    {
-        ConsolePrintf("   %s\n", "-frames needs a count of frames");
-        return 1;
-    }
-    const std::string bundle = AbsoluteFolder(HasCommandLineArgument("bundle") ? GetFirstValueForArgument("bundle") : DefaultBundleFolder());
-    if (bundle.empty())
-    {
-        ConsolePrintf("   %s\n", "-bundle needs a folder");
-        return 1;
-    }
+    // Before the first scene's scripts draw their first number.
+    if (m_Options.hasSeed)
+        SeedScriptRandomGenerator(m_Options.seed);
+    SetGameDeveloperKeys(m_Options.developerKeys);
 
     // A window only when asked for and a display is there to show it.
-    HeadlessHostDriver headless(1024, 768);
-    SdlHostDriver window;
-    HostDriver* driver = &headless;
+    m_Headless.emplace(m_Options.screenWidth, m_Options.screenHeight);
+    m_Driver = &*m_Headless;
     const bool wantsWindow = HasCommandLineArgument("window") && !IsBatchmode();
-    if (wantsWindow && (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) && window.Initialize("Tevlo"))
-        driver = &window;
+    if (wantsWindow && (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) && m_Window.Initialize("Tevlo"))
+        m_Driver = &m_Window;
     else if (wantsWindow)
         ConsolePrintf("   %s\n", "no display for a window: running headless");
-    DriverClock virtualClock(headless);
-    if (driver == &headless)
-        SetHostClock(&virtualClock);
-    SetRenderingHostDriver(driver);
+    m_Clock.emplace(*m_Headless);
+    const bool headless = m_Driver == &*m_Headless;
+    if (m_Options.fixedStepsPerSecond > 0 && !headless)
+        ConsolePrintf("   %s\n", "-fixed-delta applies to headless runs only: the window keeps the display's time");
+    if (headless)
+    {
+        m_Clock->SetStepsPerSecond(m_Options.fixedStepsPerSecond);
+        SetHostClock(&*m_Clock);
+    }
+    SetRenderingHostDriver(m_Driver);
+    if (headless && m_Options.screenSizeGiven)
+        SetRequestedScreenSize(m_Options.screenWidth, m_Options.screenHeight);
     // The idle timer a script turns off keeps the desktop's screen awake.
     SetIdleTimerListener([](bool enabled) {
         if (HostDriver* host = GetRenderingHostDriver())
             host->SetScreenSaverEnabled(enabled);
     });
 
-    PlayerShellEngine engine(bundle);
-    engine.SetFrameObserver(observer);
-    TevloAppController controller(*driver, engine);
+    m_Engine.emplace(m_Options.bundle);
+    m_Engine->SetFrameObserver(observer);
+    m_Controller.emplace(*m_Driver, *m_Engine);
+    if (headless)
+        m_Controller->SetFixedFrameStep(m_Options.fixedStepsPerSecond);
     GetPlayerEngineHooks().frameRateChanged = [](int rate) {
         if (TevloAppController* app = TevloAppController::GetInstance())
             app->FrameRateChanged(rate);
     };
     InstallShellPresentHook();
-    const int status = controller.Run(frames);
+    m_Started = true;
+    m_Controller->Launch(m_Options.frames);
+}
+
+bool PlayerSession::PumpFrame()
+{
+    if (!m_Started || m_Finished)
+        return false;
+    // A paused or resigned application runs passes without frames: the
+    // bound hands control back, so a caller's frame budget still ends.
+    const long before = m_Engine->GetFramesRun();
+    for (int pass = 0; pass < 100000 && m_Engine->GetFramesRun() == before; ++pass)
+        if (!m_Controller->RunLoopPass())
+            return false;
+    return !m_Controller->IsTerminated();
+}
+
+int PlayerSession::Finish()
+{
+    if (!m_Started || m_Finished)
+        return m_Status;
+    m_Finished = true;
+    m_Status = m_Controller->Finish();
     GetPlayerEngineHooks().frameRateChanged = nullptr;
     SetGfxPresentHook(nullptr);
     SetIdleTimerListener(nullptr);
     SetRenderingHostDriver(nullptr);
+    SetRequestedScreenSize(0, 0);
     SetHostClock(nullptr);
     ShutdownHostServices();
-    return status;
+    SetAudioPlayListener(nullptr);
+    SetAudioOutputForcedSilent(false);
+    SetGameDeveloperKeys(false);
+    return m_Status;
+}
+
+PlayerSession::~PlayerSession()
+{
+    Finish();
+    if (m_Preferences)
+    {
+        SetPreferenceStore(m_PreviousStore);
+        m_Preferences->Sync();
+    }
+    if (!m_Options.dataHome.empty())
+    {
+        OverrideUserFolders(std::string(), std::string());
+        Vx2GlobalSettings::persistentDataPath = m_SavedDataPath;
+    }
+}
+
+int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
+{
+    PlayerSession session(argc, argv, observer);
+    if (!session.Started())
+        return session.ExitStatus();
+    while (session.PumpFrame())
+    {
+    }
+    return session.Finish();
 }

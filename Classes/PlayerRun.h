@@ -1,12 +1,33 @@
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include "Classes/PlayerShellEngine.h"
+#include "Classes/TevloAppController.h"
+#include "Platform/Host/FilePreferenceStore.h"
+#include "Platform/Host/HeadlessHostDriver.h"
+#include "Platform/Host/SdlHostDriver.h"
 
 // player [-bundle <folder>] [-frames <n>] [-window] [-batchmode] [-automated]
+//        [-screen <width>x<height>] [-fixed-delta 1/<steps>] [-seed <n>]
+//        [-data-home <folder>] [-nosound] [-developer-keys]
 // Runs the engine on <folder>/Data (default: the "bundle" folder beside the
 // executable): start-up without graphics, the graphics stage, the first
 // scene, then frames until a quit is requested (or n frames have run).
 // With -window the frames go to a window on the desktop's display; without
 // it (or without a display) they stay offscreen and the clock is virtual.
-// Answers the process's exit status.
+// -batchmode keeps the null device; otherwise OpenGL ES draws.
+//   -screen: the size of the headless screen (default: the project's
+//     default screen size, else 1024x768).
+//   -fixed-delta 1/<steps>: every headless frame is exactly 1/steps s.
+//   -seed: the script random generator's seed, set before the first scene.
+//   -data-home: preferences ("preferences"), documents (save files) and
+//     caches all live under this folder, created when missing.
+//   -nosound: audio plays into nothing, and each clip that starts or stops
+//     is logged ("audio: play <clip> on <object>").
+//   -developer-keys: the game's shortcut keys answer.
+// Answers the process's exit status; a bad option value prints what it
+// needs and gives 1.
 
 // Hears every frame the shell runs, after it ran (tests of the whole player).
 class ShellFrameObserver
@@ -14,6 +35,70 @@ class ShellFrameObserver
 public:
     virtual ~ShellFrameObserver() = default;
     virtual void AfterFrame(long frameNumber) = 0;
+};
+
+// The options the player reads from its command line.
+struct PlayerOptions
+{
+    long frames = -1;
+    std::string bundle;
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    bool screenSizeGiven = false;
+    int fixedStepsPerSecond = 0;
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    std::string dataHome;
+    bool noSound = false;
+    bool developerKeys = false;
+};
+
+// Reads the options from the stored command line (TevloInitRuntime stores
+// it); false with `error` telling what a bad value needs.
+bool ReadPlayerOptions(PlayerOptions& options, std::string& error);
+
+// One run of the player that its caller drives a frame at a time (a test
+// that plays the game); RunPlayer drives one to its end.
+class PlayerSession
+{
+public:
+    PlayerSession(int argc, char** argv, ShellFrameObserver* observer);
+    ~PlayerSession();
+    PlayerSession(const PlayerSession&) = delete;
+    PlayerSession& operator=(const PlayerSession&) = delete;
+
+    // False when the options or the runtime stopped the run before it began
+    // (ExitStatus tells why).
+    bool Started() const { return m_Started; }
+    // Runs the main loop until one more frame has run; false once the
+    // application has ended.
+    bool PumpFrame();
+    // Ends the application (once) and answers the exit status.
+    int Finish();
+    int ExitStatus() const { return m_Status; }
+    long FramesRun() const { return m_Engine ? m_Engine->GetFramesRun() : 0; }
+    const PlayerOptions& Options() const { return m_Options; }
+    // The headless driver, for input a test queues; null in a window.
+    HeadlessHostDriver* Headless() { return m_Headless && m_Driver == &*m_Headless ? &*m_Headless : nullptr; }
+    const std::string& DocumentsFolder() const { return m_Documents; }
+    const std::string& PreferencesPath() const { return m_PreferencesPath; }
+
+private:
+    PlayerOptions m_Options;
+    bool m_Started = false;
+    bool m_Finished = false;
+    int m_Status = 0;
+    std::string m_Documents;
+    std::string m_PreferencesPath;
+    std::string m_SavedDataPath;
+    std::optional<FilePreferenceStore> m_Preferences;
+    PreferenceStore* m_PreviousStore = nullptr;
+    std::optional<HeadlessHostDriver> m_Headless;
+    SdlHostDriver m_Window;
+    HostDriver* m_Driver = nullptr;
+    std::optional<DriverClock> m_Clock;
+    std::optional<PlayerShellEngine> m_Engine;
+    std::optional<TevloAppController> m_Controller;
 };
 
 int RunPlayer(int argc, char** argv, ShellFrameObserver* observer);

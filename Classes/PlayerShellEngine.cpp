@@ -1,4 +1,5 @@
 #include "Classes/PlayerShellEngine.h"
+#include <cmath>
 #include <cstdlib>
 #include "Classes/DisplayManager.h"
 #include "Classes/PlayerRun.h"
@@ -39,8 +40,9 @@ void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)
 {
     const bool goOn = RunPlayerFrame(noQuitCheck);
+    ++m_Frames;
     if (m_Observer != nullptr)
-        m_Observer->AfterFrame(++m_Frames);
+        m_Observer->AfterFrame(m_Frames);
     return goOn;
 }
 void PlayerShellEngine::Pause(bool pause) { TevloPause(pause); }
@@ -52,11 +54,16 @@ void PlayerShellEngine::Cleanup() { TevloCleanup(); }
 uint64_t DriverClock::GetTicks() const
 {
     const double seconds = m_Driver.GetTime();
-    return seconds > 0 ? uint64_t(seconds * 1e9) : 0;
+    if (seconds <= 0)
+        return 0;
+    if (m_StepsPerSecond > 0)
+        return uint64_t(std::llround(seconds * double(m_StepsPerSecond) * 1000.0));
+    return uint64_t(seconds * 1e9);
 }
 
 void DriverClock::GetTimebase(uint32_t& numerator, uint32_t& denominator) const
 {
-    numerator = 1;
-    denominator = 1;
+    // Nanoseconds per tick.
+    numerator = m_StepsPerSecond > 0 ? 1000000u : 1u;
+    denominator = m_StepsPerSecond > 0 ? uint32_t(m_StepsPerSecond) : 1u;
 }

@@ -26,6 +26,7 @@ public:
     int GetTargetFrameRate() const override;
     void Cleanup() override;
     void SetFrameObserver(ShellFrameObserver* observer) { m_Observer = observer; }
+    long GetFramesRun() const { return m_Frames; }
 
 private:
     std::string m_Bundle;
@@ -41,7 +42,12 @@ public:
     explicit DriverClock(const HeadlessHostDriver& driver) : m_Driver(driver) {}
     uint64_t GetTicks() const override;
     void GetTimebase(uint32_t& numerator, uint32_t& denominator) const override;
+    // Ticks of 1/(1000 steps) s instead of nanoseconds: a frame step of
+    // 1/steps s is then a whole number of ticks, and every frame's delta
+    // comes out as the same float.
+    void SetStepsPerSecond(int steps) { m_StepsPerSecond = steps > 0 ? steps : 0; }
 
 private:
     const HeadlessHostDriver& m_Driver;
+    int m_StepsPerSecond = 0;
 };

@@ -249,7 +249,14 @@ void TevloAppController::CreateDisplayLink()
     m_DisplayLinkCreated = true;
     // The link's first tick is the next refresh it waits for.
     m_NextTick = m_Driver.GetTime() + double(m_FrameInterval) / double(std::max(m_Driver.GetRefreshRate(), 1));
+    if (m_FixedStepsPerSecond > 0)
+    {
+        m_FixedStepIndex = long(std::floor(m_Driver.GetTime() * double(m_FixedStepsPerSecond))) + 1;
+        m_NextTick = double(m_FixedStepIndex) / double(m_FixedStepsPerSecond);
+    }
 }
+
+void TevloAppController::SetFixedFrameStep(int stepsPerSecond) { m_FixedStepsPerSecond = stepsPerSecond > 0 ? stepsPerSecond : 0; }
 
 void TevloAppController::FrameRateChanged(int targetFrameRate) { m_FrameInterval = FrameIntervalForTargetRate(targetFrameRate); }
 
@@ -363,6 +370,14 @@ bool TevloAppController::RunLoopPass()
             return true;
     }
     DisplayLinkTick();
+    if (m_FixedStepsPerSecond > 0)
+    {
+        // Every frame one step on, on a grid of whole steps, so each frame's
+        // delta is the same number whatever the target rate and however
+        // long a frame took.
+        m_NextTick = double(++m_FixedStepIndex) / double(m_FixedStepsPerSecond);
+        return !m_Terminated;
+    }
     // Ticks that fell due while the frame ran are dropped, as a display link
     // drops refreshes while its action is still running.
     const double now = m_Driver.GetTime();
@@ -372,15 +387,25 @@ bool TevloAppController::RunLoopPass()
     return !m_Terminated;
 }
 
-int TevloAppController::Run(long frameLimit)
+void TevloAppController::Launch(long frameLimit)
 {
     m_FrameLimit = frameLimit;
     DidFinishLaunching();
     // The platform reports the first activation right after launching.
     DidBecomeActive();
+}
+
+int TevloAppController::Finish()
+{
+    WillTerminate();
+    return m_ExitStatus;
+}
+
+int TevloAppController::Run(long frameLimit)
+{
+    Launch(frameLimit);
     while (RunLoopPass())
     {
     }
-    WillTerminate();
-    return m_ExitStatus;
+    return Finish();
 }

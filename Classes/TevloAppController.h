@@ -106,6 +106,16 @@ public:
     void SetPaused(int value);
     bool IsPaused() const;
 
+    // A run driven from outside (a scripted playthrough): Launch, then
+    // RunLoopPass until it answers false or the driver has seen enough,
+    // then Finish, which ends the application and answers its exit status.
+    void Launch(long frameLimit);
+    int Finish();
+    // With a step count, frames tick at exactly 1/steps s on the clock,
+    // whatever rate a script asks for (headless clocks only: a display
+    // keeps its own time). 0 gives the display link's interval back.
+    void SetFixedFrameStep(int stepsPerSecond);
+
     // The display link's interval follows a script's new target rate.
     void FrameRateChanged(int targetFrameRate);
     void RegisterLifeCycleListener(LifeCycleListener* listener);
@@ -137,6 +147,8 @@ private:
     double m_NextTick = 0;
     long m_FrameLimit = -1;
     long m_FramesRun = 0;
+    int m_FixedStepsPerSecond = 0;
+    long m_FixedStepIndex = 0;
     std::vector<TouchKey, StlAllocatorWithLabel<TouchKey, kMemInput>> m_DownPointers;
     std::vector<LifeCycleListener*, StlAllocatorWithLabel<LifeCycleListener*, kMemInput>> m_Listeners;
 };

@@ -18,10 +18,19 @@ bool DefaultLoadMetal() { return false; }
 
 HostDriver* g_Driver = nullptr;
 
+int g_RequestedWidth = 0;
+int g_RequestedHeight = 0;
+
 void SettingsScreenSize(int& w, int& h)
 {
     w = 1024;
     h = 768;
+    if (g_RequestedWidth > 0 && g_RequestedHeight > 0)
+    {
+        w = g_RequestedWidth;
+        h = g_RequestedHeight;
+        return;
+    }
     if (const PlayerSettings* settings = GetPlayerSettingsPtr())
     {
         w = settings->defaultScreenWidth > 0 ? settings->defaultScreenWidth : w;
@@ -123,6 +132,12 @@ void InstallRenderingBackends()
 {
     RegisterGLESDeviceCreators();
     SetRenderingAPIQuery([]() -> int32_t { return TevloSelectedRenderingAPI(); });
+}
+
+void SetRequestedScreenSize(int width, int height)
+{
+    g_RequestedWidth = width > 0 && height > 0 ? width : 0;
+    g_RequestedHeight = width > 0 && height > 0 ? height : 0;
 }
 
 void SetRenderingHostDriver(HostDriver* driver) { g_Driver = driver; }

@@ -52,6 +52,9 @@ void TevloInitMainDisplayRendering(int* width, int* height);
 // surfaceless contexts).
 class HostDriver;
 void SetRenderingHostDriver(HostDriver* driver);
+// A size the run asks for (the player's -screen) in place of the project's
+// default screen size; 0 by 0 gives the project's back.
+void SetRequestedScreenSize(int width, int height);
 HostDriver* GetRenderingHostDriver();
 
 // One engine frame: the player loop, with or without the quit check; false
