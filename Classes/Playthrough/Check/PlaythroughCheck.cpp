@@ -1,0 +1,296 @@
+// tevlo_playthrough_check <case>: the dice game played from its first scene
+// by a script, the way a person would, on the whole player in a child
+// process: 1136x640 headless screen, 1/60 s frames, a seeded script random
+// generator, a data home of its own, audio into nothing with a clip log, and
+// the developer keys on.
+//   null: the null device (-batchmode); es3: OpenGL ES 3.0 on Mesa, which
+//   also saves screenshots of the base screen and of the map.
+// The same seed is played twice and must give the same transcript (every
+// log, analytics and audio line in order), the same save and preference
+// bytes and the same screenshots; a second seed must reach every milestone.
+//
+// The script follows the steps of a person's first game as far as today's
+// data carries them. Where the game's own navigation between screens is not
+// built yet, the harness loads the next scene by name, as its button will;
+// steps that need screens still missing are not in the list yet.
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+#include "Classes/Playthrough/Playthrough.h"
+#include "Platform/Host/Preferences.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+int Fail(const std::string& what) { return ReportCheckFailure("playthrough", what); }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> ReadFolder(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
+                files[entry->d_name] = ReadFile(folder + "/" + entry->d_name);
+        closedir(dir);
+    }
+    return files;
+}
+
+// The game's preference keys: the first-start ones, those written later in
+// a run, and the engine's own.
+const char* const kPreferenceKeys[] = {"lastLevelBeaten", "continuesRemaining", "currentTutorialCallout", "tutorialEnabled",
+    "currentCheckpoint", "currentCurrency", "usePreviousRunStats", "runTime", "musicMuted", "sfxMuted", "firstLevelPass", "resumeSet",
+    "bestScore", "dataExists", "dungeonLevel", "currentGameLevel", "loadFromCheckpoint", "totalNodesVisited", "checkPointCurrentHealth",
+    "checkPointMaxHealth", "checkPointCurrentMana", "checkPointMaxMana", "checkPointDamage", "resumeHealthCurrent", "resumeMaxHealth",
+    "resumeManaCurrent", "resumeMaxMana", "resumeDamage", "resumeLevel", "resumeNodesVisited", "highestCombo", "monstersSlain",
+    "fastestRun"};
+static_assert(sizeof(kPreferenceKeys) / sizeof(kPreferenceKeys[0]) == 33, "the game keeps 33 keys");
+
+struct RunState
+{
+    bool shots = false;
+    std::string shotPrefix;
+};
+
+bool LoadSceneByName(Playthrough& p, const char* name)
+{
+    std::string levelPath, assetPath;
+    int index = -1;
+    if (!GetLevelPathAndIndex(name, -1, levelPath, assetPath, index))
+        return p.Fail(std::string("no scene \"") + name + "\" in the build"), false;
+    if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
+        load->Release();
+    return p.RunUntil(std::string("the scene ") + name, [name] { return GetLoadedLevelName() == name; }, 200);
+}
+
+bool Expect(Playthrough& p, bool condition, const std::string& what)
+{
+    if (!condition)
+        p.Fail(what);
+    return condition;
+}
+
+bool Shot(Playthrough& p, RunState& run, const char* name)
+{
+    if (!run.shots)
+        return true;
+    RequestScreenShot(run.shotPrefix + name + ".png", 1);
+    // Taken when the next frame is presented.
+    return p.RunFrames(2);
+}
+
+// A scene fades in over 1.25 s; input is locked out until it has.
+constexpr long kFadeFrames = 90;
+
+// Scene 0 comes up on the 1136x640 screen.
+bool StepStart(Playthrough& p, RunState&)
+{
+    if (!p.RunUntil("the first scene \"frontEnd\"", [] { return GetLoadedLevelName() == "frontEnd"; }, 100))
+        return false;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (!Expect(p, screen != nullptr && screen->GetWidth() == 1136 && screen->GetHeight() == 640, "the screen is not 1136x640"))
+        return false;
+    return p.RunFrames(kFadeFrames);
+}
+
+// The base screen with its music; the front end's own move there comes
+// with its screens.
+bool StepBaseScreen(Playthrough& p, RunState& run)
+{
+    return LoadSceneByName(p, "levelSelect") &&
+           p.RunUntil("the base screen's music", [&] { return p.Logged("audio: play frontEndLoop on frontEndLoop"); }, 20) &&
+           p.RunFrames(kFadeFrames) && Shot(p, run, "base-screen");
+}
+
+// The base screen's options button takes the press (the options window it
+// opens comes with the screens).
+bool StepOptions(Playthrough& p, RunState&) { return p.Tap("frontEndMenuBTN") && p.RunFrames(10); }
+
+// The play button takes the press; the map it loads comes up with its
+// music.
+bool StepPlay(Playthrough& p, RunState& run)
+{
+    return p.Tap("dungeonBTN") && LoadSceneByName(p, "map") &&
+           p.RunUntil("the map's music", [&] { return p.Logged("audio: play battleLoop on battleLoop"); }, 20) && p.RunFrames(kFadeFrames) &&
+           Shot(p, run, "map");
+}
+
+// On the map the developer keys change the gems, and the HUD shows what the
+// script holds, a value set from outside included.
+bool StepDeveloperKeys(Playthrough& p, RunState&)
+{
+    std::string before, after, shown;
+    if (!p.ReadField("UI", "currentCurrency", before) || !p.PressKey("up") || !p.RunFrames(1) || !p.ReadField("UI", "currentCurrency", after) ||
+        !p.ReadField("currencyText", "m_text", shown))
+        return false;
+    if (!Expect(p, after == std::to_string(std::atoi(before.c_str()) + 5) && shown == after, "\"up\" did not add 5 gems: " + before + " -> " +
+                                                                                             after + ", the HUD shows " + shown))
+        return false;
+    if (!p.PressKey("down") || !p.ReadField("UI", "currentCurrency", after) || !Expect(p, after == "0", "\"down\" left " + after + " gems"))
+        return false;
+    return p.SetField("UI", "currentCurrency", "7") && p.RunFrames(1) && p.ReadField("currencyText", "m_text", shown) &&
+           Expect(p, shown == "7", "the HUD shows " + shown + " gems after they were set to 7");
+}
+
+struct Step
+{
+    const char* name;
+    long budget;
+    bool (*run)(Playthrough&, RunState&);
+};
+// Still to come, as the screens, the map and the battle room land: the
+// first-start keys and the inventory reset, options (tutorial off), play
+// (the map's set-up and save), a battle, the mystery room, the shop, the
+// gamble, the level-1 boss, game over on level 2 with continue, and the quit
+// to the base screen.
+const Step kSteps[] = {
+    {"start", 200, StepStart},
+    {"base screen", 300, StepBaseScreen},
+    {"options", 60, StepOptions},
+    {"play", 300, StepPlay},
+    {"developer keys", 60, StepDeveloperKeys},
+};
+
+// Lines that tell of a fault in the game's scripts or data.
+bool IsProblemLine(const std::string& line)
+{
+    for (const char* sign : {"Exception", "NullReference", "missing", "Missing", "could not", "Could not", "not found"})
+        if (line.find(sign) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The child: one playthrough; the transcript, the preference keys and a
+// verdict are written into the data home.
+int RunChild(const std::string& bundle, const std::string& home, const std::string& seed, const std::string& which)
+{
+    std::vector<std::string> args = {"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", seed, "-data-home", home,
+        "-nosound", "-developer-keys"};
+    if (which == "null")
+        args.push_back("-batchmode");
+    RunState run;
+    run.shots = which == "es3";
+    run.shotPrefix = home + "/shot-";
+    std::string failure;
+    std::vector<std::string> transcript;
+    {
+        Playthrough p(args);
+        for (const Step& step : kSteps)
+        {
+            if (p.Failed())
+                break;
+            p.BeginStep(step.name, step.budget);
+            if (!step.run(p, run) && !p.Failed())
+                p.Fail("the step did not finish");
+            // Every frame of the run is one fixed step long.
+            if (!p.Failed() && GetTimeManager().GetDeltaTime() != 1.0f / 60.0f)
+                p.Fail("the frame's delta is not 1/60 s");
+        }
+        if (!p.Failed())
+            for (const std::string& line : p.Transcript())
+                if (IsProblemLine(line))
+                {
+                    p.Fail("the run reported: " + line);
+                    break;
+                }
+        // The keys' final values, as the game left them.
+        PreferenceStore& preferences = GetPreferenceStore();
+        transcript = p.Transcript();
+        for (const char* key : kPreferenceKeys)
+            transcript.push_back(std::string("key ") + key + " " +
+                                 (preferences.HasKey(key) ? std::to_string(preferences.GetInt(key, 0)) : std::string("absent")));
+        failure = p.Failure();
+        const int status = p.Finish();
+        if (failure.empty() && status != 0)
+            failure = "the player ended with status " + std::to_string(status);
+    }
+    ScreenShot::WaitForWriterThread();
+    std::ofstream out(home + "/transcript.txt", std::ios::binary);
+    for (const std::string& line : transcript)
+        out << line << '\n';
+    if (!failure.empty())
+    {
+        std::printf("playthrough: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("playthrough: every step passed\n");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 6 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3], argv[4], argv[5]);
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "null" && which != "es3")
+        return Fail("usage: tevlo_playthrough_check null|es3");
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/playthrough_" + which;
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", work});
+    std::string built;
+    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    // Same seed twice in the same data home (so paths in the log agree),
+    // kept apart afterwards; then another seed.
+    const char* const seeds[3] = {"1", "1", "2"};
+    std::string transcripts[3];
+    std::map<std::string, std::string> documents[3];
+    std::string preferences[3];
+    std::map<std::string, std::string> shots[3];
+    for (int run = 0; run < 3; ++run)
+    {
+        const std::string home = work + "/home";
+        RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
+        std::string output;
+        const int status = RunCapturingOutput({argv[0], "--child", work, home, seeds[run], which}, {}, output);
+        std::fputs(output.c_str(), stdout);
+        if (status != 0)
+            return Fail("run " + std::to_string(run + 1) + " (seed " + seeds[run] + ") did not pass");
+        transcripts[run] = ReadFile(home + "/transcript.txt");
+        documents[run] = ReadFolder(home + "/documents");
+        preferences[run] = ReadFile(home + "/preferences");
+        for (const auto& [name, bytes] : ReadFolder(home))
+            if (name.compare(0, 5, "shot-") == 0)
+                shots[run][name] = bytes;
+        RunShowingOutputOnFailure({"/bin/mv", home, work + "/run" + std::to_string(run + 1)});
+    }
+    if (transcripts[0].empty() || transcripts[0] != transcripts[1])
+        return Fail("the same seed gave two different transcripts (" + work + "/run1 and run2/transcript.txt)");
+    if (documents[0] != documents[1] || preferences[0] != preferences[1])
+        return Fail("the same seed left different save or preference bytes (" + work + "/run1 and run2)");
+    if (which == "es3")
+    {
+        for (const char* name : {"shot-base-screen.png", "shot-map.png"})
+        {
+            RgbImage image;
+            if (shots[0].count(name) == 0 || !ReadRgbPng(work + "/run1/" + name, image) || image.width != 1136 || image.height != 640)
+                return Fail(std::string("no 1136x640 screenshot ") + name);
+            if (shots[0][name] != shots[1][name])
+                return Fail(std::string("the screenshot ") + name + " differs between two runs of the same seed");
+            RunShowingOutputOnFailure({"/bin/cp", work + "/run1/" + name, root + "/playthrough-es3-" + std::string(name).substr(5)});
+        }
+    }
+    std::printf("playthrough: %s: every step passed with seeds 1 and 2; seed 1 twice gave the same transcript, saves and preferences\n",
+        which.c_str());
+    return 0;
+}

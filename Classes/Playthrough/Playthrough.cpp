@@ -1,0 +1,342 @@
+#include "Classes/Playthrough/Playthrough.h"
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "Classes/TouchInput.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "ScriptApi/SendMouseEvents.h"
+
+namespace
+{
+// The log listener has no context of its own: one playthrough at a time.
+Playthrough* g_Current = nullptr;
+
+// The active game object of that name; an inactive one of the same name
+// (a window waiting below the screen, say) is not what a person could tap.
+GameObject* FindActiveObject(const std::string& name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && name == go->GetName())
+            return go;
+    return nullptr;
+}
+
+// "Class.field" or "field".
+void SplitField(const std::string& qualified, std::string& klass, std::string& field)
+{
+    const size_t dot = qualified.rfind('.');
+    klass = dot == std::string::npos ? std::string() : qualified.substr(0, dot);
+    field = dot == std::string::npos ? qualified : qualified.substr(dot + 1);
+}
+
+// The storage of the field on the named object's behaviour, and its type.
+void* FindFieldStorage(const std::string& objectName, const std::string& qualified, const ScriptField*& found, std::string& error)
+{
+    GameObject* go = FindActiveObject(objectName);
+    if (go == nullptr)
+        return error = "no active object \"" + objectName + "\"", nullptr;
+    std::string klass, name;
+    SplitField(qualified, klass, name);
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
+            continue;
+        const ScriptClass* scriptClass = behaviour->GetClass();
+        if (scriptClass == nullptr || (!klass.empty() && klass != scriptClass->name.c_str()))
+            continue;
+        const ScriptField* field = ScriptClassGetFieldFromName(scriptClass, name.c_str());
+        if (field == nullptr)
+            continue;
+        found = field;
+        if ((field->flags & kScriptFieldStatic) != 0)
+            return field->staticAddress;
+        return reinterpret_cast<char*>(behaviour->GetInstance()) + field->offset;
+    }
+    return error = "no script field \"" + qualified + "\" on \"" + objectName + "\"", nullptr;
+}
+
+// The object under the pointer in this frame's mouse events, through any
+// of their channels (GUI, 3D, 2D colliders); empty over nothing.
+std::string ObjectUnderPointer()
+{
+    ScriptArrayOf<TevloEngine::SendMouseEvents::HitInfo>* hits = TevloEngine::SendMouseEvents::m_CurrentHit;
+    if (hits == nullptr)
+        return std::string();
+    for (int channel = 0; channel < 3; ++channel)
+        if (TevloEngine::GameObject* target = hits->Data()[channel].target)
+            if (ScriptString* name = target->get_name())
+                return ScriptStringToUtf8(name).c_str();
+    return std::string();
+}
+
+std::string FloatText(float value)
+{
+    // The shortest text that reads back as the same float.
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        std::snprintf(text, sizeof(text), "%.*g", digits, double(value));
+        if (std::strtof(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+} // namespace
+
+Playthrough::Playthrough(std::vector<std::string> playerArguments) : m_Arguments(std::move(playerArguments))
+{
+    m_Arguments.insert(m_Arguments.begin(), "player");
+    for (std::string& argument : m_Arguments)
+        m_Argv.push_back(argument.data());
+    m_Argv.push_back(nullptr);
+    g_Current = this;
+    AddLogListener(&CollectLine);
+    m_Session.emplace(int(m_Argv.size() - 1), m_Argv.data(), this);
+    if (!m_Session->Started())
+        Fail("the player did not start (status " + std::to_string(m_Session->ExitStatus()) + ")");
+}
+
+Playthrough::~Playthrough()
+{
+    Finish();
+    m_Session.reset();
+    RemoveLogListener(&CollectLine);
+    g_Current = nullptr;
+}
+
+void Playthrough::CollectLine(int, const char* format, va_list args)
+{
+    if (g_Current == nullptr)
+        return;
+    char line[2048];
+    std::vsnprintf(line, sizeof(line), format, args);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    g_Current->m_Lines.push_back(std::move(text));
+}
+
+void Playthrough::AfterFrame(long) { ++m_StepFrames; }
+
+void Playthrough::BeginStep(const std::string& name, long frameBudget)
+{
+    m_Step = name;
+    m_StepBudget = frameBudget;
+    m_StepFrames = 0;
+    m_Lines.push_back("playthrough: step " + name);
+}
+
+bool Playthrough::PumpOne()
+{
+    if (Failed())
+        return false;
+    if (!m_Session->PumpFrame())
+        return Fail("the application ended"), false;
+    if (m_Release)
+    {
+        std::function<void()> release = std::move(m_Release);
+        m_Release = nullptr;
+        release();
+    }
+    return true;
+}
+
+bool Playthrough::RunUntil(const std::string& what, const std::function<bool()>& done, long maxFrames)
+{
+    for (long frame = 0; frame < maxFrames; ++frame)
+    {
+        if (m_StepBudget > 0 && m_StepFrames >= m_StepBudget)
+            return Fail(what + ": not within the step's budget of " + std::to_string(m_StepBudget) + " frames"), false;
+        if (!PumpOne())
+            return false;
+        if (done())
+            return true;
+    }
+    return Fail(what + ": not within " + std::to_string(maxFrames) + " frames"), false;
+}
+
+bool Playthrough::RunFrames(long count)
+{
+    long ran = 0;
+    return RunUntil(std::to_string(count) + " frames", [&] { return ++ran >= count; }, count);
+}
+
+bool Playthrough::Tap(const std::string& objectName)
+{
+    HeadlessHostDriver* driver = m_Session->Headless();
+    if (driver == nullptr)
+        return Fail("Tap " + objectName + ": taps are queued on the headless driver only"), false;
+    GameObject* go = FindActiveObject(objectName);
+    Renderer* renderer = go != nullptr ? go->QueryComponentOfType<Renderer>() : nullptr;
+    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (renderer == nullptr || camera == nullptr || screen == nullptr)
+        return Fail("Tap " + objectName + ": no active object with a renderer, or no main camera"), false;
+    bool ok = false;
+    const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
+    // View points run down from the top, the screen's up from the bottom.
+    const float x = point.x;
+    const float y = float(screen->GetHeight()) - point.y;
+    if (!ok || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x >= float(screen->GetWidth()) || y >= float(screen->GetHeight()))
+        return Fail("Tap " + objectName + ": its centre is off the screen"), false;
+    m_Lines.push_back("playthrough: tap " + objectName);
+    driver->QueuePointer(driver->GetTime(), 0, kTouchBegan, x, y);
+    if (!RunFrames(1))
+        return false;
+    // The press must have reached the input as the mouse, where it was
+    // aimed; buttons that test their own bounds see it there. A collider of
+    // something else in front (an overlapping button, a window) would make
+    // the step's next wait fail for the wrong reason.
+    InputManager* input = GetInputManagerPtr();
+    const Vector2f& mouse = input != nullptr ? input->GetMousePosition() : Vector2f(-1, -1);
+    if (input == nullptr || !input->GetMouseButton(0) || std::fabs(mouse.x - x) > 0.5f || std::fabs(mouse.y - point.y) > 0.5f)
+        return Fail("Tap " + objectName + ": the press did not reach the input as mouse button 0 at its centre"), false;
+    const std::string under = ObjectUnderPointer();
+    if (!under.empty() && under != objectName)
+        return Fail("Tap " + objectName + ": the press went down on \"" + under + "\""), false;
+    driver->QueuePointer(driver->GetTime(), 0, kTouchEnded, x, y);
+    return RunFrames(1);
+}
+
+bool Playthrough::PressKey(const std::string& keyName)
+{
+    const int code = StringToKeyCode(keyName);
+    InputManager* input = GetInputManagerPtr();
+    if (code == 0 || input == nullptr)
+        return Fail("PressKey: no key \"" + keyName + "\""), false;
+    // No keyboard event reaches the player's input from the host, so the
+    // key goes in where such an event would: into the input's key state,
+    // held over one frame.
+    m_Lines.push_back("playthrough: key " + keyName);
+    input->SetKeyState(code, true);
+    m_Release = [code] {
+        if (InputManager* manager = GetInputManagerPtr())
+            manager->SetKeyState(code, false);
+    };
+    return RunFrames(1);
+}
+
+bool Playthrough::ReadField(const std::string& objectName, const std::string& field, std::string& value)
+{
+    const ScriptField* info = nullptr;
+    std::string error;
+    void* storage = FindFieldStorage(objectName, field, info, error);
+    if (storage == nullptr)
+        return Fail("ReadField: " + error), false;
+    switch (info->type.code)
+    {
+    case kScriptTypeI4:
+    {
+        int32_t v;
+        std::memcpy(&v, storage, sizeof(v));
+        value = std::to_string(v);
+        return true;
+    }
+    case kScriptTypeR4:
+    {
+        float v;
+        std::memcpy(&v, storage, sizeof(v));
+        value = FloatText(v);
+        return true;
+    }
+    case kScriptTypeBoolean:
+        value = *static_cast<const uint8_t*>(storage) != 0 ? "true" : "false";
+        return true;
+    case kScriptTypeString:
+    {
+        ScriptString* s = nullptr;
+        std::memcpy(&s, storage, sizeof(s));
+        value = s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string();
+        return true;
+    }
+    default:
+        return Fail("ReadField: \"" + field + "\" is not an int, float, bool or string"), false;
+    }
+}
+
+bool Playthrough::SetField(const std::string& objectName, const std::string& field, const std::string& value)
+{
+    const ScriptField* info = nullptr;
+    std::string error;
+    void* storage = FindFieldStorage(objectName, field, info, error);
+    if (storage == nullptr)
+        return Fail("SetField: " + error), false;
+    char* end = nullptr;
+    errno = 0;
+    switch (info->type.code)
+    {
+    case kScriptTypeI4:
+    {
+        const long long v = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
+            return Fail("SetField: \"" + value + "\" is not an int"), false;
+        const int32_t stored = int32_t(v);
+        std::memcpy(storage, &stored, sizeof(stored));
+        break;
+    }
+    case kScriptTypeR4:
+    {
+        const float v = std::strtof(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(v))
+            return Fail("SetField: \"" + value + "\" is not a finite float"), false;
+        std::memcpy(storage, &v, sizeof(v));
+        break;
+    }
+    case kScriptTypeBoolean:
+        if (value != "true" && value != "false")
+            return Fail("SetField: \"" + value + "\" is not true or false"), false;
+        *static_cast<uint8_t*>(storage) = value == "true" ? 1 : 0;
+        break;
+    case kScriptTypeString:
+    {
+        ScriptString* s = ScriptStringNew(value.c_str());
+        std::memcpy(storage, &s, sizeof(s));
+        break;
+    }
+    default:
+        return Fail("SetField: \"" + field + "\" is not an int, float, bool or string"), false;
+    }
+    m_Lines.push_back("playthrough: set " + objectName + " " + field + " " + value);
+    return true;
+}
+
+bool Playthrough::Logged(const std::string& text, size_t from) const
+{
+    for (size_t i = from; i < m_Lines.size(); ++i)
+        if (m_Lines[i].find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Playthrough::LastLines(size_t count) const
+{
+    std::string text;
+    for (size_t i = m_Lines.size() > count ? m_Lines.size() - count : 0; i < m_Lines.size(); ++i)
+        text += m_Lines[i] + "\n";
+    return text;
+}
+
+void Playthrough::Fail(const std::string& what)
+{
+    if (Failed())
+        return;
+    m_Failure = (m_Step.empty() ? std::string() : "step " + m_Step + ": ") + what + "\nthe last 50 log lines:\n" + LastLines(50);
+}
+
+int Playthrough::Finish() { return m_Session ? m_Session->Finish() : 1; }

@@ -1,0 +1,73 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+
+// A person's way through the game, played by a test in this process: the
+// whole player runs on the given command line, and the test pumps its frames
+// one at a time, taps objects and presses keys through the input path a
+// player's touches take, and reads or sets script fields between frames.
+// Every log line (script output, analytics, audio) is kept in order as the
+// run's transcript.
+//
+// Each step has a frame budget; a wait that overruns it fails the run, and
+// the failure carries the last 50 log lines.
+class Playthrough : public ShellFrameObserver
+{
+public:
+    explicit Playthrough(std::vector<std::string> playerArguments);
+    ~Playthrough() override;
+    Playthrough(const Playthrough&) = delete;
+    Playthrough& operator=(const Playthrough&) = delete;
+
+    bool Started() const { return m_Session->Started(); }
+    PlayerSession& Session() { return *m_Session; }
+
+    // The budget of the step that follows: every frame it runs counts
+    // against it.
+    void BeginStep(const std::string& name, long frameBudget);
+    // Frames until `done` answers true after one; false (and the run
+    // failed) when the step's budget or `maxFrames` runs out first, or the
+    // application ends.
+    bool RunUntil(const std::string& what, const std::function<bool()>& done, long maxFrames);
+    bool RunFrames(long count);
+    // A touch on the centre of the named active object's renderer bounds,
+    // projected through the main camera: down for one frame, up the next.
+    bool Tap(const std::string& objectName);
+    // The key (by its input name: "space", "up", "down", ...) is down for
+    // one frame and up the next.
+    bool PressKey(const std::string& keyName);
+    // A script field of the first behaviour on the named active object that
+    // has one, as text (ints and floats in their shortest form, bools
+    // "true"/"false", strings as they are); "Class.field" picks the class.
+    bool ReadField(const std::string& objectName, const std::string& field, std::string& value);
+    bool SetField(const std::string& objectName, const std::string& field, const std::string& value);
+
+    const std::vector<std::string>& Transcript() const { return m_Lines; }
+    bool Logged(const std::string& text, size_t from = 0) const;
+    std::string LastLines(size_t count) const;
+    void Fail(const std::string& what);
+    bool Failed() const { return !m_Failure.empty(); }
+    const std::string& Failure() const { return m_Failure; }
+    // Ends the application; the player's exit status.
+    int Finish();
+
+    void AfterFrame(long frameNumber) override;
+
+private:
+    bool PumpOne();
+    static void CollectLine(int type, const char* format, va_list args);
+
+    std::vector<std::string> m_Arguments;
+    std::vector<char*> m_Argv;
+    std::vector<std::string> m_Lines;
+    std::string m_Failure;
+    std::string m_Step;
+    long m_StepBudget = 0;
+    long m_StepFrames = 0;
+    // Input to let go of after the frame that saw it pressed.
+    std::function<void()> m_Release;
+    std::optional<PlayerSession> m_Session;
+};
