@@ -46,6 +46,8 @@ public:
     bool SetField(const std::string& objectName, const std::string& field, const std::string& value);
 
     const std::vector<std::string>& Transcript() const { return m_Lines; }
+    // A line of the test's own in the transcript, in order with the run's.
+    void Note(const std::string& line) { m_Lines.push_back("playthrough: " + line); }
     bool Logged(const std::string& text, size_t from = 0) const;
     std::string LastLines(size_t count) const;
     void Fail(const std::string& what);

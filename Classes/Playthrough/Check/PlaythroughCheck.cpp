@@ -27,6 +27,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
@@ -192,6 +193,10 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     std::vector<std::string> transcript;
     {
         Playthrough p(args);
+        // The generator as scene 0 will find it: the seed's, not the clock's.
+        const ScriptRandomState state = GetScriptRandomState();
+        p.Note("random state " + std::to_string(state.x) + " " + std::to_string(state.y) + " " + std::to_string(state.z) + " " +
+               std::to_string(state.w));
         for (const Step& step : kSteps)
         {
             if (p.Failed())
@@ -276,6 +281,10 @@ int main(int argc, char** argv)
     }
     if (transcripts[0].empty() || transcripts[0] != transcripts[1])
         return Fail("the same seed gave two different transcripts (" + work + "/run1 and run2/transcript.txt)");
+    // Seed 2 starts the generator elsewhere: the first line that differs
+    // is the one that tells the generator's state before scene 0.
+    if (transcripts[0] == transcripts[2])
+        return Fail("seeds 1 and 2 gave the same transcript: the seed did not reach the script random generator");
     if (documents[0] != documents[1] || preferences[0] != preferences[1])
         return Fail("the same seed left different save or preference bytes (" + work + "/run1 and run2)");
     if (which == "es3")
