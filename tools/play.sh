@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, writes the default data and runs the
-# player on it, rendering through OpenGL ES on the machine's GL: in a window
-# when a display is there (DISPLAY or WAYLAND_DISPLAY set), else headless.
+# Installs the dependencies, builds, writes the dice game's data
+# (databuilder -game) and runs the player on its first scene, rendering
+# through OpenGL ES on the machine's GL: in a window when a display is there
+# (DISPLAY or WAYLAND_DISPLAY set; the mouse is the finger), else headless.
 # Arguments go to the player (for example -frames 300; without arguments a
 # window runs until it is closed and a headless run does 300 frames;
 # -batchmode keeps the null device).
@@ -29,7 +30,7 @@ data_options=()
 if [ -n "${TARGET_IOS_GRAPHICS:-}" ]; then
   data_options=(-targetIOSGraphics "$TARGET_IOS_GRAPHICS")
 fi
-"$BUILD_DIR/Tools/DataBuilder/databuilder" "${data_options[@]}" "$bundle/Data"
+"$BUILD_DIR/Tools/DataBuilder/databuilder" -game "${data_options[@]}" "$bundle/Data"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   set -- -window "$@"

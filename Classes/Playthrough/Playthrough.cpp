@@ -177,24 +177,33 @@ bool Playthrough::RunFrames(long count)
     return RunUntil(std::to_string(count) + " frames", [&] { return ++ran >= count; }, count);
 }
 
-bool Playthrough::Tap(const std::string& objectName)
+bool Playthrough::ViewPointOf(const std::string& objectName, float& x, float& y)
 {
-    HeadlessHostDriver* driver = m_Session->Headless();
-    if (driver == nullptr)
-        return Fail("Tap " + objectName + ": taps are queued on the headless driver only"), false;
     GameObject* go = FindActiveObject(objectName);
     Renderer* renderer = go != nullptr ? go->QueryComponentOfType<Renderer>() : nullptr;
     auto* camera = dynamic_cast<Camera*>(FindMainCamera());
     const ScreenManager* screen = GetScreenManagerPtr();
     if (renderer == nullptr || camera == nullptr || screen == nullptr)
-        return Fail("Tap " + objectName + ": no active object with a renderer, or no main camera"), false;
+        return Fail(objectName + ": no active object with a renderer, or no main camera"), false;
     bool ok = false;
     const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
     // View points run down from the top, the screen's up from the bottom.
-    const float x = point.x;
-    const float y = float(screen->GetHeight()) - point.y;
+    x = point.x;
+    y = float(screen->GetHeight()) - point.y;
     if (!ok || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x >= float(screen->GetWidth()) || y >= float(screen->GetHeight()))
-        return Fail("Tap " + objectName + ": its centre is off the screen"), false;
+        return Fail(objectName + ": its centre is off the screen"), false;
+    return true;
+}
+
+bool Playthrough::Tap(const std::string& objectName)
+{
+    HeadlessHostDriver* driver = m_Session->Headless();
+    if (driver == nullptr)
+        return Fail("Tap " + objectName + ": taps are queued on the headless driver only"), false;
+    float x = 0, y = 0;
+    if (!ViewPointOf(objectName, x, y))
+        return false;
+    const float screenY = float(GetScreenManager().GetHeight()) - y;
     m_Lines.push_back("playthrough: tap " + objectName);
     driver->QueuePointer(driver->GetTime(), 0, kTouchBegan, x, y);
     if (!RunFrames(1))
@@ -205,7 +214,7 @@ bool Playthrough::Tap(const std::string& objectName)
     // the step's next wait fail for the wrong reason.
     InputManager* input = GetInputManagerPtr();
     const Vector2f& mouse = input != nullptr ? input->GetMousePosition() : Vector2f(-1, -1);
-    if (input == nullptr || !input->GetMouseButton(0) || std::fabs(mouse.x - x) > 0.5f || std::fabs(mouse.y - point.y) > 0.5f)
+    if (input == nullptr || !input->GetMouseButton(0) || std::fabs(mouse.x - x) > 0.5f || std::fabs(mouse.y - screenY) > 0.5f)
         return Fail("Tap " + objectName + ": the press did not reach the input as mouse button 0 at its centre"), false;
     const std::string under = ObjectUnderPointer();
     if (!under.empty() && under != objectName)

@@ -36,6 +36,9 @@ public:
     // A touch on the centre of the named active object's renderer bounds,
     // projected through the main camera: down for one frame, up the next.
     bool Tap(const std::string& objectName);
+    // Where Tap would touch the named object, in view points (origin top
+    // left); false (and the run failed) when it is not on the screen.
+    bool ViewPointOf(const std::string& objectName, float& x, float& y);
     // The key (by its input name: "space", "up", "down", ...) is down for
     // one frame and up the next.
     bool PressKey(const std::string& keyName);
