@@ -21,7 +21,7 @@ void ReportAudioPlayEvent(AudioPlayEvent event, const char* clipName, const char
         return;
     const char* verb = event == AudioPlayEvent::kPlay ? "play" : event == AudioPlayEvent::kPlayOneShot ? "play one shot" : "stop";
     char line[512];
-    std::snprintf(line, sizeof(line), "audio: %s %s on %s", verb, clipName != nullptr && clipName[0] != '\0' ? clipName : "(no clip)",
+    std::snprintf(line, sizeof(line), "audio: %s %s on %s", verb, clipName != nullptr ? clipName : "(no clip)",
         objectName != nullptr ? objectName : "");
     listener(line);
 }

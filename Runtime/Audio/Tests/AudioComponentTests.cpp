@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioPlayLog.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Core/Quaternion.h"
@@ -421,6 +422,45 @@ TEST_F(AudioComponentTest, StartUpFollowsTheSettings)
         Object::DestroyImmediate(odd);
     }
     EXPECT_EQ(AudioKitGetDebugLevel(), 0);
+}
+
+// A silent run: the output plays into nothing whatever the settings say,
+// sources still play (channels, one shots), and the listener hears every
+// start and stop in the order they were asked for.
+static std::vector<std::string> g_PlayLines;
+static void CollectPlayLine(const char* line) { g_PlayLines.emplace_back(line); }
+
+TEST_F(AudioComponentTest, ASilentRunPlaysIntoNothingAndTellsEachClip)
+{
+    SetAudioOutputForcedSilent(true);
+    SetAudioPlayListener(&CollectPlayLine);
+    g_PlayLines.clear();
+    auto* silent = static_cast<AudioManager*>(Object::Produce(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    GetManagerTable().SetManager(kAudioManagerSlot, silent);
+    silent->AwakeFromLoad(kDefaultAwakeFromLoad);
+    AudioKitOutputType output = kAudioKitOutputDevice;
+    silent->GetKitSystem()->GetOutput(&output);
+    EXPECT_EQ(output, kAudioKitOutputNoSound);
+    AudioClip& loop = Tone(441);
+    loop.SetName("loop");
+    AudioClip& hit = Tone(441);
+    hit.SetName("hit");
+    AudioSource& source = MakeSource("Speaker", &loop);
+    source.Play();
+    EXPECT_FALSE(source.GetMainChannel().IsNull()) << "a silent source still plays";
+    source.PlayOneShot(hit, 1.0f);
+    source.Stop(true);
+    // A stop with nothing playing tells nothing.
+    source.Stop(true);
+    const std::vector<std::string> expected = {"audio: play loop on Speaker", "audio: play one shot hit on Speaker", "audio: stop loop on Speaker"};
+    EXPECT_EQ(g_PlayLines, expected);
+    SetAudioPlayListener(nullptr);
+    SetAudioOutputForcedSilent(false);
+    source.Play();
+    source.Stop(true);
+    EXPECT_EQ(g_PlayLines.size(), expected.size()) << "without a listener nothing is told";
+    GetManagerTable().SetManager(kAudioManagerSlot, manager);
+    Object::DestroyImmediate(silent);
 }
 
 TEST_F(AudioComponentTest, PlayRefusesDisabledAndInactiveSources)
