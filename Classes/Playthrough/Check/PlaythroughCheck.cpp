@@ -4,7 +4,10 @@
 // generator, a data home of its own, audio into nothing with a clip log, and
 // the developer keys on.
 //   null: the null device (-batchmode); es3: OpenGL ES 3.0 on Mesa, which
-//   also saves screenshots of the base screen and of the map.
+//   also saves screenshots of the base screen and of the map;
+//   harness: the harness's own faults (an overrun budget, a tap on nothing,
+//   a missing field, ...) must each fail the run with their step, their
+//   cause and the last log lines.
 // The same seed is played twice and must give the same transcript (every
 // log, analytics and audio line in order), the same save and preference
 // bytes and the same screenshots; a second seed must reach every milestone.
@@ -238,15 +241,79 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     std::printf("playthrough: every step passed\n");
     return 0;
 }
+// The harness's own faults, each in a run of its own (a failed run plays no
+// further): what the test is told must name the step and the cause, and
+// carry the run's last 50 log lines.
+struct HarnessFault
+{
+    const char* name;
+    bool (*cause)(Playthrough&);
+    const char* told;
+};
+const HarnessFault kHarnessFaults[] = {
+    {"overrun", [](Playthrough& p) { return p.RunUntil("a scene that never comes", [] { return false; }, 1000); },
+        "step fault: a scene that never comes: not within the step's budget of 40 frames"},
+    {"tap off the screen", [](Playthrough& p) { return p.RunFrames(5) && p.Tap("helm"); }, "step fault: helm: its centre is off the screen"},
+    {"tap on nothing", [](Playthrough& p) { return p.RunFrames(5) && p.Tap("no such button"); },
+        "step fault: no such button: no active object with a renderer"},
+    {"missing field", [](Playthrough& p) {
+         std::string value;
+         return p.RunFrames(5) && p.ReadField("fadeHolder", "noSuchField", value);
+     },
+        "step fault: ReadField: no script field \"noSuchField\" on \"fadeHolder\""},
+    {"bad value", [](Playthrough& p) { return p.RunFrames(5) && p.SetField("UI", "currentCurrency", "many"); },
+        "step fault: SetField: \"many\" is not an int"},
+    {"unknown key", [](Playthrough& p) { return p.RunFrames(5) && p.PressKey("no such key"); }, "step fault: PressKey: no key \"no such key\""},
+};
+
+int RunFault(const std::string& bundle, const std::string& home, const std::string& name)
+{
+    for (const HarnessFault& fault : kHarnessFaults)
+    {
+        if (name != fault.name)
+            continue;
+        Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-data-home", home, "-nosound", "-batchmode"});
+        // The map has a HUD and a window waiting below the screen.
+        if (!LoadSceneByName(p, "map"))
+            return Fail(p.Failure());
+        p.BeginStep("fault", 40);
+        if (fault.cause(p) || !p.Failed())
+            return Fail(std::string("\"") + fault.name + "\" went unnoticed");
+        std::printf("%s\n", p.Failure().c_str());
+        return 0;
+    }
+    return Fail("no fault " + name);
+}
+
+int CheckHarnessFaults(const char* self, const std::string& work)
+{
+    for (const HarnessFault& fault : kHarnessFaults)
+    {
+        std::string output;
+        RunShowingOutputOnFailure({"/bin/rm", "-rf", work + "/home"});
+        if (RunCapturingOutput({self, "--fault", work, work + "/home", fault.name}, {}, output) != 0)
+            return Fail(std::string(fault.name) + ": " + output);
+        if (output.find(fault.told) == std::string::npos)
+            return Fail(std::string(fault.name) + ": the failure does not say \"" + fault.told + "\":\n" + output);
+        // The transcript's tail follows, ending where the run stopped.
+        const size_t tail = output.find("the last 50 log lines:\n");
+        if (tail == std::string::npos || output.find("playthrough: step fault\n", tail) == std::string::npos)
+            return Fail(std::string(fault.name) + ": the failure carries no log lines up to the step:\n" + output);
+    }
+    std::printf("playthrough: the harness names each fault with its step and the last log lines\n");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4], argv[5]);
+    if (argc == 5 && std::string(argv[1]) == "--fault")
+        return RunFault(argv[2], argv[3], argv[4]);
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "null" && which != "es3")
-        return Fail("usage: tevlo_playthrough_check null|es3");
+    if (which != "null" && which != "es3" && which != "harness")
+        return Fail("usage: tevlo_playthrough_check null|es3|harness");
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
     const std::string work = root + "/playthrough_" + which;
@@ -255,6 +322,8 @@ int main(int argc, char** argv)
     std::string built;
     if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
         return Fail("the data builder failed:\n" + built);
+    if (which == "harness")
+        return CheckHarnessFaults(argv[0], work);
     // Same seed twice in the same data home (so paths in the log agree),
     // kept apart afterwards; then another seed.
     const char* const seeds[3] = {"1", "1", "2"};
