@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "Classes/PlayerRun.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -81,6 +82,8 @@ int RunChild(const std::string& work, const std::string& prefix, const std::stri
         argv.push_back(a.data());
     argv.push_back(nullptr);
     VisitScenes observer(prefix);
+    // The map lays out a random level: both runs draw the same one.
+    SeedScriptRandomGenerator(1);
     const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
     ScreenShot::WaitForWriterThread();
     return status;
