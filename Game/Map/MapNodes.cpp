@@ -19,6 +19,8 @@ using namespace GameText;
 
 namespace
 {
+bool g_NoBuilderTold = false;
+
 SpriteRenderer* PictureOf(GameObject* object)
 {
     if (!Object::op_Implicit(object))
@@ -209,12 +211,21 @@ void nodeBehavior::wasRevealed()
     if (revealed || captured)
         return;
     mapScreenBehavior* map = ScriptNullCheck(theMapScript != nullptr ? theMapScript : mapScreenBehavior::OfMainCamera());
-    enemyBuildList* builder = ScriptNullCheck(ScriptNullCheck(map->theEventScript)->enemySetupScript);
-    builder->rollEnemyType(map->currentLevel, whatAmI);
-    if (Is(enemyType, "none"))
-        enemyType = builder->enemyType;
-    isBoss = builder->isBoss;
-    isElite = builder->isElite;
+    enemyBuildList* builder = ScriptNullCheck(map->theEventScript)->enemySetupScript;
+    if (Object::op_Implicit(builder))
+    {
+        builder->rollEnemyType(map->currentLevel, whatAmI);
+        if (Is(enemyType, "none"))
+            enemyType = builder->enemyType;
+        isBoss = builder->isBoss;
+        isElite = builder->isElite;
+    }
+    else if (!g_NoBuilderTold)
+    {
+        // The node is still revealed, so the map stays playable.
+        g_NoBuilderTold = true;
+        Print("nodeBehavior: the room screen has no enemy builder; revealed nodes show no enemy");
+    }
     finishReveal();
 }
 

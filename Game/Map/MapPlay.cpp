@@ -86,6 +86,15 @@ void SetLocalScale(GameObject* object, Vector3 scale)
         object->get_transform()->set_localScale(scale);
 }
 
+bool HasEquipment()
+{
+    GameObject* holder = GameObject::FindGameObjectWithTag(S("inventory"));
+    if (!Object::op_Implicit(holder))
+        return false;
+    inventory* bag = holder->GetComponent<inventory>();
+    return Object::op_Implicit(bag) && bag->weapon != nullptr && bag->helm != nullptr && bag->spellbook != nullptr && bag->armor != nullptr;
+}
+
 // The node records as the resume point stores them; a node whose base
 // position is not recorded yet stands where it was placed.
 std::vector<std::string> NodeRecords(GameObject* playerNode)
@@ -135,7 +144,13 @@ void mapScreenBehavior::Start()
 void mapScreenBehavior::finishSetup()
 {
     using namespace ProgressKeys;
-    setPlayerSpells();
+    // The dice and the stats follow the equipment; a scene without an
+    // inventory leaves both as they are rather than stopping the level.
+    const bool equipped = HasEquipment();
+    if (equipped)
+        setPlayerSpells();
+    else
+        Print("mapScreenBehavior: the scene holds no equipped inventory; the dice and stats keep their values");
     UIscript* ui = ScriptNullCheck(theUIscript);
     eventBehavior* room = ScriptNullCheck(theEventScript);
     const bool resuming = Pref(kResumeSet) == 1;
@@ -183,7 +198,8 @@ void mapScreenBehavior::finishSetup()
         if (resuming)
             ui->resetPlayerBars();
     }
-    ui->setEquipmentStats();
+    if (equipped)
+        ui->setEquipmentStats();
     keepCameraInBounds();
     SetPref(kDataExists, 1);
     setResumePoint();
