@@ -12,4 +12,5 @@ set(GAME_GROUP_SOURCES
 set(GAME_GROUP_TESTS
   MapGenerationTests.cpp
   MapPlayTests.cpp
+  MapDataTests.cpp
 )

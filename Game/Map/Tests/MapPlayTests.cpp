@@ -660,3 +660,89 @@ TEST_F(MapPlay, TheTutorialCalloutsStepThroughTaps)
     Script([&] { itemsButton->OnMouseDown(); });
     EXPECT_TRUE(map->inventoryOpen) << "a second press within 0.1 s is ignored";
 }
+
+// The camera keeps to the level: level 1 never moves sideways, a narrow map
+// rests at its left edge plus 1.5, and a drag moves the view only while no
+// panel but the shop is open and the map is not locked.
+TEST_F(MapPlay, TheCameraDragsWithinTheLevelAndOnlyWhenNothingBlocksIt)
+{
+    TE::Transform* camera = map->get_transform();
+    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
+    FreshRunPrefs(2);
+    map->set_enabled(true);
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
+    Frames(30); // the camera's own travel tween is over
+    map->mapBoundsLeft = -5.0f;
+    auto drag = [&](float fromX, float toX) {
+        input.SetMousePosition(Vector2f(fromX, kScreenHeight / 2));
+        input.SetKeyState(kMouseButtonKeyCode, true);
+        Frames(1);
+        input.SetMousePosition(Vector2f(toX, kScreenHeight / 2));
+        Frames(2);
+        input.SetKeyState(kMouseButtonKeyCode, false);
+        Frames(1);
+    };
+    struct Case
+    {
+        const char* name;
+        int level;
+        float right;
+        bool locked, spellBook, shop;
+        float startX, expectedX;
+        float pixels = -200.0f;
+    };
+    // A drag of 200 pixels to the left moves the view 200 / 200 = 1 unit
+    // right, one to the right 1 unit left.
+    const Case cases[] = {
+        {"level 1 stays at its fixed view", 1, 5.0f, false, false, false, 0.0f, -0.27f},
+        {"a drag moves the view on level 2", 2, 5.0f, false, false, false, 0.0f, 1.0f},
+        {"a drag stops at the right edge less 1.5", 2, 5.0f, false, false, false, 3.2f, 3.5f},
+        {"a narrow map rests at the left edge plus 1.5", 2, -4.0f, false, false, false, -3.5f, -3.5f, 200.0f},
+        {"no drag while travelling", 2, 5.0f, true, false, false, 0.0f, 0.0f},
+        {"no drag with the spell book open", 2, 5.0f, false, true, false, 0.0f, 0.0f},
+        {"a drag with the shop open", 2, 5.0f, false, false, true, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        map->currentLevel = c.level;
+        map->mapBoundsRight = c.right;
+        map->lockedForBattle = c.locked;
+        map->spellBookOpen = c.spellBook;
+        map->shopOpen = c.shop;
+        camera->set_position(TE::Vector3{c.startX, 0.4f, -10.0f});
+        drag(kScreenWidth / 2, kScreenWidth / 2 + c.pixels);
+        EXPECT_NEAR(camera->get_position().x, c.expectedX, 1e-3f) << c.name;
+        EXPECT_NEAR(camera->get_position().y, 0.0f, 1e-5f) << c.name;
+    }
+}
+
+// The quit button ends the run at any tutorial step: the gems are kept,
+// the resume point dropped, the tutorial marked done, and the base screen
+// follows the fade.
+TEST_F(MapPlay, TheQuitButtonEndsTheRunAtEveryStep)
+{
+    TE::GameObject* quit = Make("quitBTN");
+    UIbtnBehavior* button = Add<UIbtnBehavior>(quit);
+    Frames(1);
+    Fading* fade = TE::GameObject::Find(T("fadeHolder"))->GetComponent<Fading>();
+    for (int step : {0, 3, 7, 100})
+    {
+        SetPref("currentTutorialCallout", step);
+        SetPref("resumeSet", 1);
+        SetPref("firstLevelPass", 0);
+        ui->currentCurrency = 40 + step;
+        fade->actionsLockedOut = false;
+        Script([&] { button->OnMouseDown(); });
+        EXPECT_EQ(Pref("currentCurrency"), 40 + step) << step;
+        EXPECT_EQ(Pref("resumeSet"), 0) << step;
+        EXPECT_EQ(Pref("firstLevelPass"), 1) << step;
+        EXPECT_EQ(Pref("currentTutorialCallout"), 100) << step;
+        EXPECT_TRUE(fade->actionsLockedOut) << step;
+        EXPECT_EQ(fade->fadeDir, 1) << step;
+        // A locked fade ignores the press.
+        SetPref("resumeSet", 1);
+        Script([&] { button->OnMouseDown(); });
+        EXPECT_EQ(Pref("resumeSet"), 1) << step;
+        Frames(7);
+    }
+}
