@@ -117,11 +117,15 @@ int main(int argc, char** argv)
     build.push_back(work + "/Data");
     if (RunCapturingOutput(build, {}, built) != 0)
         return Fail("the data builder failed:\n" + built);
-    const std::vector<std::string> environment;
     std::vector<std::string> shots[2];
     for (int run = 0; run < 2; ++run)
     {
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
+        // Each run starts as a first launch, with preferences and saves of
+        // its own: a run in progress left by another would be resumed.
+        const std::string user = work + "/user" + std::to_string(run);
+        RunShowingOutputOnFailure({"/bin/mkdir", "-p", user + "/config", user + "/data"});
+        const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + user + "/config", "XDG_DATA_HOME=" + user + "/data"};
         std::string output;
         const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, environment, output);
         std::fputs(output.c_str(), stdout);
