@@ -71,10 +71,15 @@ protected:
             m_Folder = given;
         else
         {
-            std::string pattern = std::string(std::getenv("TEVLO_TEST_TMP") ? std::getenv("TEVLO_TEST_TMP") : "/tmp") + "/map-XXXXXX";
+            const char* root = std::getenv("TEVLO_TEST_TMP");
+            const std::string base = root != nullptr ? root : "/tmp";
+            Vx2FileSystem::CreateFolder(base);
+            std::string pattern = base + "/map-XXXXXX";
             std::vector<char> buffer(pattern.begin(), pattern.end());
             buffer.push_back('\0');
-            m_Folder = ::mkdtemp(buffer.data());
+            const char* made = ::mkdtemp(buffer.data());
+            ASSERT_NE(made, nullptr) << pattern;
+            m_Folder = made;
         }
         UseFolder(m_Folder);
         GetPreferenceStore().DeleteAll();
@@ -745,4 +750,58 @@ TEST_F(MapPlay, TheQuitButtonEndsTheRunAtEveryStep)
         EXPECT_EQ(Pref("resumeSet"), 1) << step;
         Frames(7);
     }
+}
+
+// Beating the seventh boss writes the checkpoint from the combat stats,
+// drops the resume point, shows "Loading Stage: 8" while the old nodes go,
+// and builds level 8 two seconds later in the same scene.
+TEST_F(MapPlay, TheSeventhBossSavesTheCheckpointAndBuildsLevelEight)
+{
+    FreshRunPrefs(7);
+    SeedScriptRandomGenerator(17);
+    TE::GameObject* screen = Make("loadingScreen");
+    map->loadingScreen = screen;
+    loadingScreenBehavior* loading = Add<loadingScreenBehavior>(screen);
+    loading->myText = Add<Glyx::Glyphwell>(Make("text", screen));
+    map->set_enabled(true);
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
+    EXPECT_EQ(map->currentLevel, 7);
+    ui->playerDamage = 9;
+    ui->playerHealthMax = 50;
+    ui->playerHealthCurrent = 31;
+    ui->manaMax = 14;
+    ui->manaCurrent = 8;
+    TE::GameObject* boss = nullptr;
+    for (TE::GameObject* node : Nodes())
+        if (NodeOf(node)->isBoss)
+            boss = node;
+    ASSERT_NE(boss, nullptr);
+    map->playerNodeLocation = boss;
+    const double beaten = Now();
+    Script([&] { map->bossBeaten(); });
+    EXPECT_EQ(map->currentLevel, 8);
+    EXPECT_TRUE(NodeOf(boss)->captured);
+    for (const char* key : {"dungeonLevel", "currentGameLevel", "currentCheckpoint"})
+        EXPECT_EQ(Pref(key), 8) << key;
+    EXPECT_EQ(Pref("checkPointDamage"), 9);
+    EXPECT_EQ(Pref("checkPointMaxHealth"), 50);
+    EXPECT_EQ(Pref("checkPointCurrentHealth"), 31);
+    EXPECT_EQ(Pref("checkPointMaxMana"), 14);
+    EXPECT_EQ(Pref("checkPointCurrentMana"), 8);
+    EXPECT_EQ(Pref("resumeSet"), 0);
+    EXPECT_EQ(Pref("firstLevelPass"), 1);
+    EXPECT_EQ(U(loading->myText->get_text()), "Loading Stage: 8");
+    EXPECT_NEAR(screen->get_transform()->get_localScale().y, 1.0f, 1e-5f);
+    Frames(1);
+    EXPECT_TRUE(Nodes().empty()) << "the old level's nodes are gone";
+    ASSERT_TRUE(RunUntil([&] { return !Nodes().empty(); }, 180));
+    EXPECT_NEAR(Now() - beaten, 2.0, 1.5 / 60.0);
+    int critical = 0;
+    for (TE::GameObject* node : Nodes())
+        critical += NodeOf(node)->isCriticalPath ? 1 : 0;
+    EXPECT_EQ(critical, 30) << "level 8's critical path";
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
+    EXPECT_EQ(Pref("resumeSet"), 1);
+    EXPECT_EQ(Pref("resumeLevel"), 8);
+    EXPECT_NEAR(screen->get_transform()->get_localScale().y, 0.0f, 1e-4f) << "the loading screen folded away";
 }
