@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "Classes/PlayerRun.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -81,6 +82,8 @@ int RunChild(const std::string& work, const std::string& prefix, const std::stri
         argv.push_back(a.data());
     argv.push_back(nullptr);
     VisitScenes observer(prefix);
+    // The map lays out a random level: both runs draw the same one.
+    SeedScriptRandomGenerator(1);
     const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
     ScreenShot::WaitForWriterThread();
     return status;
@@ -114,11 +117,15 @@ int main(int argc, char** argv)
     build.push_back(work + "/Data");
     if (RunCapturingOutput(build, {}, built) != 0)
         return Fail("the data builder failed:\n" + built);
-    const std::vector<std::string> environment;
     std::vector<std::string> shots[2];
     for (int run = 0; run < 2; ++run)
     {
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
+        // Each run starts as a first launch, with preferences and saves of
+        // its own: a run in progress left by another would be resumed.
+        const std::string user = work + "/user" + std::to_string(run);
+        RunShowingOutputOnFailure({"/bin/mkdir", "-p", user + "/config", user + "/data"});
+        const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + user + "/config", "XDG_DATA_HOME=" + user + "/data"};
         std::string output;
         const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, environment, output);
         std::fputs(output.c_str(), stdout);

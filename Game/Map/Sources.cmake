@@ -4,7 +4,13 @@ set(GAME_GROUP_SOURCES
   MapRules.cpp
   MapScripts.cpp
   mapScreenBehavior.cpp
+  MapPlay.cpp
+  MapNodes.cpp
+  MapPieces.cpp
+  MapSave.cpp
 )
 set(GAME_GROUP_TESTS
   MapGenerationTests.cpp
+  MapPlayTests.cpp
+  MapDataTests.cpp
 )

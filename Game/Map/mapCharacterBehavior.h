@@ -4,14 +4,22 @@
 namespace TevloEngine
 {
 struct SpriteRenderer;
+struct ParticleSystem;
 }
 
-// The player's figure on the map. The battle figure dresses it through its
-// four renderers; the map's walking completes the class.
+// The player's figure on the map: dressed like the battle figure through its
+// four renderers, it shrinks into sparkles while it travels.
 struct mapCharacterBehavior : TevloEngine::MonoBehaviour
 {
     TevloEngine::SpriteRenderer* hood;
     TevloEngine::SpriteRenderer* upperBody;
     TevloEngine::SpriteRenderer* lowerBody;
     TevloEngine::SpriteRenderer* staff;
+    TevloEngine::ParticleSystem* theSparkles;
+    TevloEngine::GameObject* wholeCharacter;
+
+    void Start() { endTeleport(); }
+    void Update() {}
+    void startTeleport(float moveTime);
+    void endTeleport();
 };

@@ -6,7 +6,9 @@
 #include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/inventory.h"
+#include "Game/Map/MapPieces.h"
 #include "Game/Map/MapRules.h"
+#include "Game/Map/MapSave.h"
 #include "Game/Map/nodeBehavior.h"
 #include "Game/Screens/GameServices.h"
 #include "Game/Screens/ProgressKeys.h"
@@ -112,13 +114,46 @@ void mapScreenBehavior::startSetup()
         set(kLastLevelBeaten, currentLevel - 1);
     Print("the current level " + Int(currentLevel));
     GameServices::ProgressionEvent(GameServices::ProgressionStatus::Start, Int(currentLevel), "none", "none", get(kCurrentCurrency));
+    if (Object::op_Implicit(loadingScreen))
+        if (loadingScreenBehavior* screen = loadingScreen->GetComponent<loadingScreenBehavior>(); Object::op_Implicit(screen))
+            screen->Invoke(S("finishCloseScreen"), 0.1f);
+    for (GameObject* button : {inventoryBTN, menuBTN})
+        if (Object::op_Implicit(button))
+            if (UIbtnBehavior* script = button->GetComponent<UIbtnBehavior>(); Object::op_Implicit(script))
+                script->show();
+    loadedNodeSave = nullptr;
+    if (get(kResumeSet) == 1)
+    {
+        // A saved map that cannot be rebuilt gives way to a fresh map of the
+        // level it was saved on, played with the saved stats.
+        std::vector<std::string> saved;
+        std::vector<MapSave::NodeRecord> records;
+        std::string why;
+        if (MapSave::Fetch(saved, why) && MapSave::Parse(saved, records, why))
+        {
+            loadedNodeSave = NewStringList();
+            for (const std::string& entry : saved)
+                ListAdd(loadedNodeSave, S(entry));
+        }
+        else
+        {
+            const int32_t level = get(kResumeLevel);
+            if (level >= 1 && level <= 8)
+                currentLevel = level;
+            Print("mapScreenBehavior: the saved map cannot be resumed (" + why + "); a fresh map of level " + Int(currentLevel) +
+                " is built");
+            set(kCurrentTutorialCallout, ProgressKeys::kTutorialFinished);
+            set(kFirstLevelPass, 1);
+        }
+    }
     numberOfCriticalNodes = float(MapRules::CriticalNodesOnLevel(currentLevel, int32_t(numberOfCriticalNodes)));
-    if (get(kResumeSet) != 1)
+    if (loadedNodeSave == nullptr)
     {
         createCriticalPath();
         if (get(kCurrentTutorialCallout) != 0)
             setNodeTypes();
     }
+    Invoke(S("finishSetup"), 0.1f);
     lockedForBattle = false;
     difficultyLevel = currentLevel;
 }
@@ -300,12 +335,4 @@ void mapScreenBehavior::setPlayerSpells()
             *levels[k - 1] = 1;
         }
     }
-}
-
-void nodeBehavior::Construct()
-{
-    MonoBehaviour::Construct();
-    whatAmI = ScriptStringNew("none");
-    difficultyLevel = 1;
-    enemyType = ScriptStringNew("none");
 }

@@ -1,9 +1,18 @@
 #pragma once
+#include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 struct eventBehavior;
 struct UIscript;
 struct spellBookData;
+struct shopBehavior;
+struct gambleBehavior;
+struct inventory;
+struct nodeBehavior;
+namespace TevloEngine
+{
+struct ParticleSystem;
+}
 
 // The map controller on the main camera. The combat classes read the level
 // and the map's screen flags and reach the room screen through it; map
@@ -46,19 +55,104 @@ struct mapScreenBehavior : TevloEngine::MonoBehaviour
     TevloEngine::GameObject* startingNode;
     TevloEngine::GameObject* tutorialObject;
     TevloEngine::GameObject* tutorialGambleNode;
+    // The scene's figure, buttons, panels, read-outs and cloud layers.
+    TevloEngine::GameObject* thePlayer;
+    TevloEngine::GameObject* moveBTN;
+    TevloEngine::GameObject* selectedNode;
+    shopBehavior* theShopScript;
+    gambleBehavior* theGambleScript;
+    TevloEngine::GameObject* theGambleScreen;
+    TevloEngine::GameObject* spellBook;
+    TevloEngine::GameObject* spellBookBTN;
+    TevloEngine::GameObject* menu;
+    TevloEngine::GameObject* theInventory;
+    inventory* inventoryScript;
+    bool spellBookOpen;
+    bool inventoryOpen;
+    bool canOpenOrCloseSpells;
+    TevloEngine::GameObject* playerDamageStats;
+    TevloEngine::GameObject* playerDefenseStats;
+    TevloEngine::GameObject* enemyDamageStats;
+    TevloEngine::GameObject* enemyDefenseStats;
+    TevloEngine::GameObject* loadingScreen;
+    TevloEngine::GameObject* tutorialCallout;
+    TevloEngine::GameObject* tutorialMarker;
+    TevloEngine::GameObject* tutorialAttatchedItem;
+    TevloEngine::ParticleSystem* overworldClouds1;
+    TevloEngine::ParticleSystem* overworldClouds2;
+    TevloEngine::ParticleSystem* overworldClouds3;
+    TevloEngine::ParticleSystem* battleClouds1;
+    TevloEngine::ParticleSystem* battleClouds2;
+    TevloEngine::ParticleSystem* battleClouds3;
+    // Runtime state only.
+    nodeBehavior* nodeScrpit;
+    bool Drag;
+    TevloEngine::Vector3 Origin;
+    TevloEngine::Vector3 Diference;
+    // The node records loaded for a resumed map, kept until the rebuilt
+    // nodes have their own state in place.
+    ScriptListOf<ScriptString*>* loadedNodeSave;
 
     void Construct();
 
     // The spell-book panel may not open or close while an icon is dragged.
-    void preventSpellsOpenClose() { spellsOpenCloseLocked = true; }
-    void allowSpellsOpenClose() { spellsOpenCloseLocked = false; }
+    void preventSpellsOpenClose()
+    {
+        spellsOpenCloseLocked = true;
+        canOpenOrCloseSpells = false;
+    }
+    void allowSpellsOpenClose()
+    {
+        spellsOpenCloseLocked = false;
+        canOpenOrCloseSpells = true;
+    }
 
-    // The room screen hands its node back and leads the tutorial through
-    // these; the map's play and the tutorial complete them.
-    void nodeCaptured() {}
-    void bossBeaten() {}
-    void createTutorialCallout(TevloEngine::GameObject*, float) {}
-    void tutorialTaskComplete() {}
+    // Level start and its end, a moment later.
+    void Start();
+    void finishSetup();
+
+    // Play: taps, travel, arrival, capture, the boss, the next level and the
+    // saved resume point.
+    void Update();
+    void nodeClicked(TevloEngine::GameObject* nodeThatWasClicked);
+    void triggerNodeEvent();
+    void nodeCaptured();
+    void bossBeaten();
+    void tearDownLevel();
+    void clearNodeSelectionsAndPath();
+    void setResumePoint();
+    void createNodesFromFile();
+    void movePlayerToResumePoint();
+    void moveBTNclicked();
+    void endMatch();
+    void moveToNode(TevloEngine::GameObject*) {}
+    void createNodePaths();
+
+    // The tutorial's callouts.
+    void createTutorialCallout(TevloEngine::GameObject* attachClickTo, float delay);
+    void tutorialDelayDummy();
+    void tutorialTaskComplete();
+    void beginTutorial();
+
+    // The camera and the panels over the map.
+    void LateUpdate();
+    void keepCameraInBounds();
+    void setToEventClouds();
+    void setToMapClouds();
+    void openSpellBook();
+    void closeSpellBook();
+    void openMenu();
+    void closeMenu();
+    void openInventory();
+    void closeInventory();
+    void openShop();
+    void closeShop();
+    void openGamble();
+    void closeGamble();
+    void hideStats();
+    void showStats();
+    void showBTNS();
+    void hideBTNS();
 
     // Building a fresh level's nodes: the critical path from start to boss
     // (or the tutorial's fixed layout), nodes beside it, then their kinds.

@@ -1,3 +1,4 @@
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/Audio/AudioListener.h"
@@ -51,13 +52,16 @@ FieldWriter SelectionFollowerFields(const DataFolderBuilder& builder, const Obje
     return w;
 }
 
-FieldWriter MapFigureFields(const DataFolderBuilder& builder, const Object* const parts[4])
+FieldWriter MapFigureFields(const DataFolderBuilder& builder, const Object* const parts[4], const Object* sparkles = nullptr,
+    const Object* whole = nullptr)
 {
     FieldWriter w;
     w.Reference("hood", builder, parts != nullptr ? parts[0] : nullptr)
         .Reference("upperBody", builder, parts != nullptr ? parts[1] : nullptr)
         .Reference("lowerBody", builder, parts != nullptr ? parts[2] : nullptr)
-        .Reference("staff", builder, parts != nullptr ? parts[3] : nullptr);
+        .Reference("staff", builder, parts != nullptr ? parts[3] : nullptr)
+        .Reference("theSparkles", builder, sparkles)
+        .Reference("wholeCharacter", builder, whole);
     return w;
 }
 
@@ -69,6 +73,11 @@ FieldWriter SpellBookDataFields()
     return w;
 }
 
+// The map controller's references after its three flags, in field order.
+constexpr const char* kMapSceneLinks[] = {"playerDamageStats", "playerDefenseStats", "enemyDamageStats", "enemyDefenseStats",
+    "loadingScreen", "tutorialCallout", "tutorialMarker", "tutorialAttatchedItem", "overworldClouds1", "overworldClouds2",
+    "overworldClouds3", "battleClouds1", "battleClouds2", "battleClouds3"};
+
 // The map controller's links and state; on levelSelect a disabled stand-in
 // that tells the gambling table the level and the HUD where the gems are.
 struct MapLinks
@@ -78,6 +87,9 @@ struct MapLinks
     const Object* eventScript = nullptr;
     const Object* uiScript = nullptr;
     const Object* spellBookData = nullptr;
+    // The figure, buttons, panels, read-outs and clouds, by field name (see
+    // kMapSceneLinks); the map's writer names them "map/<field>".
+    std::map<std::string, const Object*> scene;
 };
 
 FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& links)
@@ -91,11 +103,17 @@ FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& li
         .Reference("theSpellBookData", builder, links.spellBookData);
     for (const char* flag : {"lockedForBattle", "playLockedOnNode", "gambleOpen", "shopOpen", "tutorialCalloutReady", "spellsOpenCloseLocked"})
         w.Bool(flag, false);
+    auto linked = [&](const char* name) {
+        auto it = links.scene.find(name);
+        return it != links.scene.end() ? it->second : nullptr;
+    };
     for (const char* object : {"playerNodeLocation", "menuBTN", "inventoryBTN"})
-        w.Reference(object, builder, nullptr);
+        w.Reference(object, builder, linked(object));
     // The layout settings. The secondary nodes' reach and spacing are the
     // map's own: the larger class defaults leave no room beside the path.
-    w.Float("mapBoundsLeft", -5.0f).Float("mapBoundsRight", 5.0f).Float("mapBoundsTop", 0.7f).Float("mapBoundsBottom", -0.59f)
+    // The left edge keeps level 1 in the fixed view and the tutorial's first
+    // platform within reach of its start.
+    w.Float("mapBoundsLeft", -1.6f).Float("mapBoundsRight", 5.0f).Float("mapBoundsTop", 0.7f).Float("mapBoundsBottom", -0.59f)
         .Float("numberOfCriticalNodes", 10.0f).Float("minVertDistanceBetweenCritNodes", 0.35f)
         .Float("maxVertDistanceBetweenCritNodes", 1.5f).Float("minHorizDistanceBetweenCritNodes", 0.2f)
         .Float("maxHorizDistanceBetweenCritNodes", 0.4f).Float("maxDistForSecondaryNodes", 0.8f)
@@ -103,6 +121,13 @@ FieldWriter MapScreenFields(const DataFolderBuilder& builder, const MapLinks& li
         .Float("nodeCounter", 0.0f);
     for (const char* object : {"lastNodeCritNode", "startingNode", "tutorialObject", "tutorialGambleNode"})
         w.Reference(object, builder, nullptr);
+    for (const char* object : {"thePlayer", "moveBTN", "selectedNode", "theShopScript", "theGambleScript", "theGambleScreen", "spellBook",
+             "spellBookBTN", "menu", "theInventory", "inventoryScript"})
+        w.Reference(object, builder, linked(object));
+    for (const char* flag : {"spellBookOpen", "inventoryOpen", "canOpenOrCloseSpells"})
+        w.Bool(flag, false);
+    for (const char* object : kMapSceneLinks)
+        w.Reference(object, builder, linked(object));
     return w;
 }
 
@@ -526,6 +551,11 @@ void AddMap(GameBuild& game)
                 links.eventScript = game.Named(file, "eventBehavior");
                 links.uiScript = game.Named(file, "UIscript");
                 links.spellBookData = game.Named(file, "spellBookData");
+                for (const char* name : {"menuBTN", "inventoryBTN", "thePlayer", "moveBTN", "theShopScript", "theGambleScript", "theGambleScreen", "spellBook",
+                         "spellBookBTN", "menu", "theInventory", "inventoryScript"})
+                    links.scene[name] = game.Named(file, std::string("map/") + name);
+                for (const char* name : kMapSceneLinks)
+                    links.scene[name] = game.Named(file, std::string("map/") + name);
                 game.builder.SetTrailingBytes(*map, MapScreenFields(game.builder, links).Bytes());
             });
         }
@@ -600,8 +630,9 @@ void AddMap(GameBuild& game)
         const Object* linked[4];
         for (int i = 0; i < 4; ++i)
             linked[i] = parts[i];
-        game.AddScript(file, *figure->GetGameObjectPtr(), "mapCharacterBehavior", MapFigureFields(game.builder, linked));
-        AddParticles(game, file, "mapCharacterSparkles", figure, Vector3f(0, 0, 0));
+        ParticleSystem* sparkles = AddParticles(game, file, "mapCharacterSparkles", figure, Vector3f(0, 0, 0));
+        game.AddScript(file, *figure->GetGameObjectPtr(), "mapCharacterBehavior",
+            MapFigureFields(game.builder, linked, sparkles, figure->GetGameObjectPtr()));
         game.Name(file, "mapCharacter", figure->GetGameObjectPtr());
     }
     if (Transform* books = game.AddObject(file, "spellBookData"))
@@ -612,7 +643,8 @@ void AddMap(GameBuild& game)
     if (SpriteRenderer* loading = game.AddSprite(file, "loadingScreen", "loadingScreen", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 90)))
         game.Name(file, "loadingScreen", &loading->GetGameObject());
     for (int c = 1; c <= 6; ++c)
-        AddParticles(game, file, ("mapClouds" + std::to_string(c)).c_str(), nullptr, Vector3f(-2.5f + float(c - 1) * 1.0f, 1.0f, 0));
+        game.Name(file, "mapClouds" + std::to_string(c),
+            AddParticles(game, file, ("mapClouds" + std::to_string(c)).c_str(), nullptr, Vector3f(-2.5f + float(c - 1) * 1.0f, 1.0f, 0)));
     for (int d = 1; d <= 3; ++d)
         if (SpriteRenderer* cloud = game.AddSprite(file, ("animatingBG" + std::to_string(d)).c_str(), "cloud",
                 At(nullptr, -2.0f + float(d - 1) * 2.0f, -1.1f + float(d % 2) * 0.3f, 2.0f), Layer("Default", -5)))

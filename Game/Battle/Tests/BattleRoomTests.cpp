@@ -586,7 +586,6 @@ TEST_F(BattleRoom, TheCalloutGateHoldsTheRollOnlyAtTheTutorialsButtonSteps)
 {
     SetNode("attack", "Skeleton", false);
     ui->playerHealthMax = ui->playerHealthCurrent = 5000;
-    map->tutorialCalloutReady = false;
     struct Case
     {
         int32_t step;
@@ -594,6 +593,8 @@ TEST_F(BattleRoom, TheCalloutGateHoldsTheRollOnlyAtTheTutorialsButtonSteps)
     };
     for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}, Case{8, false}, Case{100, false}})
     {
+        // No callout on screen at the tap, whatever the last round showed.
+        map->tutorialCalloutReady = false;
         TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
         Enter();
         ui->enemyHealthMax = ui->enemyHealthCurrent = 100000;

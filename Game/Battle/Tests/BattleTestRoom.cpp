@@ -87,6 +87,9 @@ void BattleTestRoom::SetUp()
     AddEngine(camera, "Camera");
     SetTag(camera, "MainCamera");
     map = Add<mapScreenBehavior>(camera);
+    // A stand-in for the room: the map's own level start, taps and camera
+    // clamp stay out of the room's tests.
+    map->set_enabled(false);
     map->currentLevel = 1;
     map->difficultyLevel = 1;
     TE::GameObject* screen = Make("eventScreen");

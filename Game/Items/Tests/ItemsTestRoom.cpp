@@ -43,6 +43,8 @@ void ItemsTestRoom::SetUp()
     AddEngine(camera, "Camera");
     SetTag(camera, "MainCamera");
     map = Add<mapScreenBehavior>(camera);
+    // A stand-in that lends the level, as on levelSelect: it never starts.
+    map->set_enabled(false);
     map->currentLevel = 3;
     // The combat display only lends its numbers here: it never starts.
     TE::GameObject* hud = Make("UI");

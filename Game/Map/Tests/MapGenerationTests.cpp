@@ -12,6 +12,7 @@
 #include "Game/Map/MapRules.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
+#include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Objects/GameManager.h"
@@ -230,6 +231,8 @@ protected:
         Add<nodeBehavior>(prefab);
         SetTag(prefab, "node");
         map = Add<mapScreenBehavior>(Make("CameraAndLoop"));
+        // Generation is driven by hand here; the level start has its own tests.
+        map->set_enabled(false);
         map->maxDistForSecondaryNodes = 0.8f;
         map->minDistanceForSecondaryNodes = 0.3f;
     }
@@ -364,6 +367,11 @@ TEST_F(MapGeneration, StartSetupReadsTheProgress)
         {"continue from a checkpoint", 1, 1, 5, 2, 1, 0, 100, 5, 5, 4, 100, -24},
         {"a resumed map is not laid out", 1, 0, 0, 3, 2, 1, 100, 3, 3, 2, 100, 0},
     };
+    // The resumed map's save: one start node the figure stands on.
+    const std::string folder = testing::TempDir() + "mapgen-progress";
+    Vx2FileSystem::CreateFolder(folder);
+    Vx2GlobalSettings::persistentDataPath = folder;
+    ASSERT_EQ(kVx2Ok, Vx2::SaveList(std::vector<std::string>{"-4.9", "0", "True", "start", "none", "False", "True", "True"}, "nodeSave"));
     for (const Case& c : cases)
     {
         TE::PlayerPrefs::SetInt(T("firstLevelPass"), c.firstLevelPass);
@@ -405,6 +413,9 @@ TEST_F(MapGeneration, StartSetupReadsTheProgress)
         }
         ClearNodes();
     }
+    Vx2FileSystem::DeleteRecursively(folder);
+    Vx2GlobalSettings::ResetToBuiltInDefaults();
+    Vx2GlobalSettings::persistentDataPath.clear();
 }
 
 // Both player dice take the equipped book's faces at its mastery, each at

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+#include <string>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameContent.h"
+
+// The data builder writes the map's prefabs under the paths the scripts
+// load, every picture of the node found, and links the map controller to
+// the scene's figure, buttons, panels, read-outs and clouds.
+TEST(MapData, ThePrefabsAndTheMapControllersLinksAreWritten)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    for (const std::string& problem : game.Problems())
+        ADD_FAILURE() << problem;
+    ASSERT_NE(game.resources, nullptr);
+    for (const char* path : {"node", "yellowpath", "tutorialcallout", "tutorialmarker"})
+    {
+        auto range = game.resources->GetPathRange(path);
+        EXPECT_NE(range.first, range.second) << path;
+    }
+    const auto& written = game.WrittenFields();
+    for (const char* name : {"nodeBehavior", "pathBehavior", "tutorialCalloutBehavior", "tutorialMarkerBehavior", "loadingScreenBehavior",
+             "UIbtnBehavior", "moveBTNscript", "mapCharacterBehavior", "mapScreenBehavior"})
+        EXPECT_EQ(written.count(name), 1u) << name;
+    EXPECT_EQ(written.at("nodeBehavior").size(), 19u + 62u + 2u);
+    for (const char* link : {"thePlayer", "moveBTN", "spellBook", "spellBookBTN", "inventoryBTN", "menuBTN", "menu", "theInventory",
+             "theGambleScreen", "loadingScreen", "playerDamageStats", "playerDefenseStats", "enemyDamageStats", "enemyDefenseStats",
+             "overworldClouds1", "overworldClouds2", "overworldClouds3", "battleClouds1", "battleClouds2", "battleClouds3"})
+        EXPECT_NE(game.Named("level2", std::string("map/") + link), nullptr) << link;
+    for (const char* button : {"spellsBTN", "itemsBTN", "menuBTN", "quitBTN", "moveBTN"})
+    {
+        auto* go = dynamic_cast<GameObject*>(game.Named("level2", button));
+        ASSERT_NE(go, nullptr) << button;
+        EXPECT_NE(go->QueryComponentOfType<MonoBehaviour>(), nullptr) << button << " answers the mouse";
+    }
+}
