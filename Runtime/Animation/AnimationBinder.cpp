@@ -74,7 +74,9 @@ bool BindScriptField(MonoBehaviour& behaviour, std::string_view attribute, Legac
     bound.bindingType = code;
     bound.scriptClass = klass;
     bound.scriptFieldOffset = int32_t(offset);
-    bound.targetAddress = node->m_DirectPtr;
+    // No address into the collected heap is kept: writes find the field
+    // through the component's current instance.
+    bound.targetAddress = nullptr;
     return true;
 }
 

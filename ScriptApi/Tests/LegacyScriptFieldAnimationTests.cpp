@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Core/FileUtilities.h"
+#include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "ScriptApi/MathTypes.h"
 #include "ScriptApi/TevloEngineObjects.h"
-#include "ScriptApi/Tests/ScriptComponentFixture.h"
-#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "ScriptApi/Tests/ScriptBridgeTestEnvironment.h"
+#include "Tools/DataBuilder/AnimatedScriptSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -33,73 +41,73 @@ struct FieldSway : TE::MonoBehaviour
     TE::Vector3 m_Offset;
 };
 
-ScriptClass* FieldSwayClass()
-{
-    static ScriptClass* klass = nullptr;
-    if (klass == nullptr)
-    {
-        RtString error;
-        ScriptRegisterAssembly(
-            "AnimatedFields.dll",
-            [](ScriptImage* image) {
-                klass = ScriptClassBuilder<FieldSway>(image, "AnimatedFields", "FieldSway", ScriptClassSlot<TE::MonoBehaviour>::klass)
-                            .Field("m_Amount", &FieldSway::m_Amount, kScriptFieldPublic)
-                            .Field("m_Lit", &FieldSway::m_Lit, kScriptFieldPublic)
-                            .Field("m_Count", &FieldSway::m_Count, kScriptFieldPublic)
-                            .Field("m_Offset", &FieldSway::m_Offset, kScriptFieldPublic);
-            },
-            &error);
-        EXPECT_NE(klass, nullptr) << error.c_str();
-    }
-    return klass;
-}
+ScriptingClassPtr FieldSwayClass() { return GetTestClass("AnimatedFields", "FieldSway"); }
 
-ClipFloatCurve Ramp(const char* path, const char* attribute, float from, float to)
-{
-    ClipFloatCurve c;
-    c.path = path;
-    c.attribute = attribute;
-    c.classID = ::MonoBehaviour::kClassID;
-    Keyframe a(0.0f, from), b(1.0f, to);
-    a.inSlope = a.outSlope = b.inSlope = b.outSlope = to - from;
-    c.curve.AddKey(a);
-    c.curve.AddKey(b);
-    return c;
-}
-
-class LegacyScriptFields : public ScriptComponentFixture
+// The data builder's animated script scene written to a folder of the
+// test's own and read back through a persistent manager as a level loads.
+class LegacyScriptFields : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ScriptComponentFixture::SetUp();
+        GetTestMonoManager();
         ASSERT_NE(FieldSwayClass(), nullptr);
-        root = &Make("Figure");
-        child = &Make("Child");
-        Parent(*child, *root);
-        std::string error;
-        animation = static_cast<Animation*>(AddComponentFromName(*root, "Animation", &error));
-        ASSERT_NE(animation, nullptr) << error;
-        for (GameObject* go : {root, child})
+        const char* tmp = std::getenv("TEVLO_TEST_TMP");
+        m_Folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/legacy-script-fields-" + std::to_string(::getpid());
+        DeleteFileOrDirectory(m_Folder);
+        CreateDirectoryRecursive(m_Folder);
         {
-            auto* behaviour = static_cast<::MonoBehaviour*>(AddComponentOfClassOrScript(*go, ::MonoBehaviour::kClassID, FieldSwayClass(), &error));
-            ASSERT_NE(behaviour, nullptr) << error;
-            ASSERT_TRUE(behaviour->IsInstanceAlive());
-            Fields(*behaviour).m_Count = 7;
-            scripts.push_back(behaviour);
+            DataFolderBuilder builder;
+            AddAnimatedScriptScene(builder, "level0", "sharedassets0.assets", AnimatedScriptClass{"AnimatedFields", "FieldSway", "Tests.dll"});
+            ASSERT_TRUE(builder.WriteFolder(m_Folder));
         }
-        // The clip as the data builder writes legacy clips.
-        AnimationClipDescription d;
-        d.name = "sway";
-        d.floats = {Ramp("", "m_Amount", 0.0f, 2.0f), Ramp("", "m_Lit", 1.0f, -1.0f), Ramp("", "m_Count", 0.0f, 100.0f),
-            Ramp("Child", "m_Offset.y", 1.0f, 3.0f), Ramp("", "m_Missing", 0.0f, 1.0f), Ramp("Nobody", "m_Amount", 5.0f, 5.0f)};
-        AnimationClip* clip = AddLegacyAnimationClip(m_Builder, "sharedassets0.assets", d);
-        ASSERT_NE(clip, nullptr);
-        animation->SetClips({clip});
-        animation->SetClip(clip);
+        SetBaseDirectoryForRelativePaths(m_Folder);
+        m_Manager = CreatePersistentManager();
+        LogCapture log;
+        SerializedFile* file = m_Manager->GetSerializedFile("level0");
+        ASSERT_NE(file, nullptr);
+        for (const SerializedObjectInfo& info : file->GetObjects())
+        {
+            const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("level0", info.localIdentifier);
+            ASSERT_NE(m_Manager->ReadObject(id), nullptr);
+            m_IDs.push_back(id);
+        }
+        for (int32_t id : m_IDs)
+            m_Manager->MakeObjectUnpersistent(id, 1);
+        for (int32_t id : m_IDs)
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id)))
+            {
+                if (go->QueryTransform()->GetParent() == nullptr)
+                    go->ActivateHierarchy(0);
+                if (::MonoBehaviour* behaviour = go->QueryComponentOfType<::MonoBehaviour>())
+                    (std::string(go->GetName()) == "Tip" ? tip : swayer) = behaviour;
+                if (Animation* a = go->QueryComponentOfType<Animation>())
+                    animation = a;
+            }
+        EXPECT_EQ(log.Count(), 0u) << log.AllText();
+        ASSERT_TRUE(swayer != nullptr && tip != nullptr && animation != nullptr);
+        ASSERT_TRUE(swayer->IsInstanceAlive() && tip->IsInstanceAlive());
         state = animation->GetState("sway");
         ASSERT_NE(state, nullptr);
         animation->Play(*state, Animation::kStopAll);
+    }
+    void TearDown() override
+    {
+        for (auto it = m_IDs.rbegin(); it != m_IDs.rend(); ++it)
+            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(*it)))
+                if (go->QueryTransform() == nullptr || go->QueryTransform()->GetParent() == nullptr)
+                    DestroyObjectChecked(go, true);
+        for (int classID : {AnimationClip::kClassID, MonoScript::kClassID})
+        {
+            std::vector<int> ids;
+            Object::FindAllDerivedObjectIDs(classID, &ids, false);
+            for (int id : ids)
+                if (Object* o = Object::FindObjectByInstanceID(id); o != nullptr && o->IsPersistent())
+                    Object::DestroyImmediate(o);
+        }
+        DestroyPersistentManager();
+        ResetBaseDirectoryForRelativePaths();
+        DeleteFileOrDirectory(m_Folder);
     }
 
     static FieldSway& Fields(::MonoBehaviour& behaviour) { return *static_cast<FieldSway*>(behaviour.GetInstance()); }
@@ -109,14 +117,26 @@ protected:
         animation->SampleInternal();
     }
 
-    GameObject* root = nullptr;
-    GameObject* child = nullptr;
+    ::MonoBehaviour* swayer = nullptr;
+    ::MonoBehaviour* tip = nullptr;
     Animation* animation = nullptr;
     AnimationState* state = nullptr;
-    std::vector<::MonoBehaviour*> scripts;
-    DataFolderBuilder m_Builder;
+
+private:
+    std::string m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    std::vector<int32_t> m_IDs;
 };
 } // namespace
+
+void RegisterLegacyScriptFieldTestScripts(ScriptImage* image)
+{
+    ScriptClassBuilder<FieldSway>(image, "AnimatedFields", "FieldSway", ScriptClassSlot<TE::MonoBehaviour>::klass)
+        .Field("m_Amount", &FieldSway::m_Amount)
+        .Field("m_Lit", &FieldSway::m_Lit)
+        .Field("m_Count", &FieldSway::m_Count)
+        .Field("m_Offset", &FieldSway::m_Offset);
+}
 
 // Float and bool fields of the instance, and members of its value fields,
 // follow the clip (a bool is on away from zero, on either side); an int field, a field the class lacks and a path that
@@ -132,16 +152,20 @@ TEST_F(LegacyScriptFields, FloatAndBoolFieldsFollowTheClip)
     };
     const Case cases[] = {{0.0f, 0.0f, true, 1.0f}, {0.25f, 0.5f, true, 1.5f}, {0.5f, 1.0f, false, 2.0f}, {0.5002f, 1.0004f, false, 2.0004f}, {0.9995f, 1.999f, true, 2.999f}};
     LogCapture log;
+    // The values the builder stored, before the clip plays.
+    EXPECT_EQ(Fields(*swayer).m_Amount, 0.25f);
+    EXPECT_FALSE(Fields(*swayer).m_Lit);
+    EXPECT_EQ(Fields(*swayer).m_Count, 7);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.time);
         SampleAt(c.time);
-        EXPECT_NEAR(Fields(*scripts[0]).m_Amount, c.amount, 1e-4f);
-        EXPECT_EQ(Fields(*scripts[0]).m_Lit, c.lit);
-        EXPECT_EQ(Fields(*scripts[0]).m_Count, 7) << "int fields are not animated";
-        EXPECT_NEAR(Fields(*scripts[1]).m_Offset.y, c.offsetY, 1e-3f);
-        EXPECT_EQ(Fields(*scripts[1]).m_Amount, 0.0f) << "the child's own float has no curve";
-        EXPECT_EQ(Fields(*scripts[1]).m_Offset.x, 0.0f);
+        EXPECT_NEAR(Fields(*swayer).m_Amount, c.amount, 1e-4f);
+        EXPECT_EQ(Fields(*swayer).m_Lit, c.lit);
+        EXPECT_EQ(Fields(*swayer).m_Count, 7) << "int fields are not animated";
+        EXPECT_NEAR(Fields(*tip).m_Offset.y, c.offsetY, 1e-3f);
+        EXPECT_EQ(Fields(*tip).m_Amount, 0.25f) << "the child's own float has no curve";
+        EXPECT_EQ(Fields(*tip).m_Offset.x, 0.0f);
     }
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
@@ -152,17 +176,17 @@ TEST_F(LegacyScriptFields, FloatAndBoolFieldsFollowTheClip)
 TEST_F(LegacyScriptFields, ANewInstanceIsWrittenAndALostOneIsNot)
 {
     SampleAt(0.5f);
-    ASSERT_NEAR(Fields(*scripts[0]).m_Amount, 1.0f, 1e-4f);
-    ScriptingObjectPtr old = scripts[0]->GetInstance();
+    ASSERT_NEAR(Fields(*swayer).m_Amount, 1.0f, 1e-4f);
+    ScriptingObjectPtr old = swayer->GetInstance();
     ScriptingObjectPtr fresh = ScriptObjectNew(FieldSwayClass());
     ASSERT_NE(fresh, nullptr);
-    scripts[0]->RebuildInstance(FieldSwayClass(), fresh);
-    ASSERT_EQ(scripts[0]->GetInstance(), fresh);
+    swayer->RebuildInstance(FieldSwayClass(), fresh);
+    ASSERT_EQ(swayer->GetInstance(), fresh);
     SampleAt(0.25f);
-    EXPECT_NEAR(Fields(*scripts[0]).m_Amount, 0.5f, 1e-4f);
+    EXPECT_NEAR(Fields(*swayer).m_Amount, 0.5f, 1e-4f);
     EXPECT_NEAR(static_cast<FieldSway*>(old)->m_Amount, 1.0f, 1e-4f) << "the old instance was written";
-    scripts[0]->ReleaseInstance();
-    ASSERT_FALSE(scripts[0]->IsInstanceAlive());
+    swayer->ReleaseInstance();
+    ASSERT_FALSE(swayer->IsInstanceAlive());
     SampleAt(0.75f);
-    EXPECT_NEAR(Fields(*scripts[1]).m_Offset.y, 2.5f, 1e-3f) << "the other script still plays";
+    EXPECT_NEAR(Fields(*tip).m_Offset.y, 2.5f, 1e-3f) << "the other script still plays";
 }

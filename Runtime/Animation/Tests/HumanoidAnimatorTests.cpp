@@ -10,7 +10,9 @@
 #include "Runtime/Animation/Tests/LoadedLevelFixture.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
@@ -355,8 +357,9 @@ bool BuildStrippedClip(AnimationClip& clip)
 
 // Without a hierarchy a generic avatar's channels take their defaults from
 // the avatar's reference pose and their values from the clip; the exposed
-// hand follows the sliding hips through the reference chain, and curves of
-// other properties bind through the node their path names.
+// hand follows the sliding hips through the reference chain, a skinned
+// renderer follows its root bone, and curves of other properties bind
+// through the node their path names.
 TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
 {
     Animator* animator = nullptr;
@@ -408,7 +411,15 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
     GameObject& hips = CreateGameObject(NodeName(1).c_str(), "Transform", nullptr);
     GameObject& hand = CreateGameObject(NodeName(14).c_str(), "Transform", nullptr);
     GameObject& prop = CreateGameObject("Prop", "Transform", nullptr);
-    for (GameObject* go : {&hips, &hand, &prop})
+    // A skinned renderer named for no node follows its skin's root bone.
+    GameObject& skin = CreateGameObject("Skin", "Transform", "SkinnedMeshRenderer", nullptr);
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetRootBoneNameHash(NameToID(HumanoidNodePath(1).c_str()));
+    skin.QueryComponentOfType<SkinnedMeshRenderer>()->SetMesh(PPtr<Mesh>(mesh));
+    for (GameObject* go : {&hips, &hand, &prop, &skin})
         ASSERT_TRUE(go->QueryTransform()->SetParent(root));
     const Vector3f propAt = prop.QueryTransform()->GetPosition();
     LogCapture log;
@@ -420,6 +431,7 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
         const Vector3f hipsAt = kPlace + Vector3f(time, 1.0f, 0.0f);
         EXPECT_LT(Magnitude(hips.QueryTransform()->GetPosition() - hipsAt), 1e-4f) << time;
         EXPECT_LT(Magnitude(hand.QueryTransform()->GetPosition() - (hipsAt + handFromHips)), 1e-4f) << time;
+        EXPECT_LT(Magnitude(skin.QueryTransform()->GetPosition() - hipsAt), 1e-4f) << time;
         EXPECT_EQ(hand.IsSelfActive(), time < 1.0f) << time;
         EXPECT_TRUE(prop.IsSelfActive()) << "a curve of no node bound at " << time;
         EXPECT_LT(Magnitude(prop.QueryTransform()->GetPosition() - propAt), 1e-6f);
@@ -427,4 +439,6 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
         EXPECT_LT(Magnitude(root->GetPosition() - kPlace), 1e-6f);
     }
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    DestroyObjectChecked(&skin, true);
+    Object::DestroyImmediate(mesh);
 }
