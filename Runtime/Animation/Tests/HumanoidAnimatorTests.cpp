@@ -216,6 +216,13 @@ TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinningAndExposed
     for (Transform* bone : bones)
         rest.push_back(bone->GetPosition());
     LogCapture log;
+    // The pose is made on a worker; the exposed transforms are placed after.
+    JobScheduler scheduler(2, 8, 0);
+    GetAnimatorManager()->SetJobScheduler(&scheduler);
+    struct Restore
+    {
+        ~Restore() { GetAnimatorManager()->SetJobScheduler(nullptr); }
+    } restore;
     for (float time : {0.5f, 1.0f})
     {
         GetAnimatorManager()->Update(kStep);
