@@ -384,8 +384,10 @@ AnimatorCurveTargets* CreateAnimatorCurveTargetsOptimized(const ControllerBindin
     const Hierarchy hierarchy = WalkHierarchy(root);
     TargetSource source{hierarchy, avatar, true};
     source.entryNodes.reserve(hierarchy.size());
+    // The root is the skeleton's root node whatever it is called (its path
+    // is empty); the others are known by their names alone.
     for (const HierarchyEntry& entry : hierarchy)
-        source.entryNodes.push_back(avatar != nullptr ? FindNodeByName(*avatar, *entry.transform) : -1);
+        source.entryNodes.push_back(avatar == nullptr ? -1 : entry.transform == &root ? NodeOfPath(avatar, 0) : FindNodeByName(*avatar, *entry.transform));
     return CreateTargets(set, root, constant, skipConstantChannels, allocator, source);
 }
 

@@ -331,8 +331,9 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
 namespace
 {
 // A stripped generic figure: the hips slide one unit along x in a second
-// and the left hand's game object is switched off as the clip ends; "Prop"
-// gets a switch-off curve too, but names no skeleton node.
+// and the left hand's game object and the root's renderer are switched off
+// as the clip ends; "Prop" gets a switch-off curve too, but names no
+// skeleton node.
 bool BuildStrippedClip(AnimationClip& clip)
 {
     AnimationClipDescription d;
@@ -345,12 +346,15 @@ bool BuildStrippedClip(AnimationClip& clip)
     hips.curve.AddKey(from);
     hips.curve.AddKey(to);
     d.positions = {hips};
-    for (const std::string& path : {HumanoidNodePath(14), std::string("Prop")})
+    // The root's own skinned renderer is switched off as the clip ends.
+    const std::pair<std::string, int> switches[] = {
+        {HumanoidNodePath(14), 1}, {"Prop", 1}, {"", SkinnedMeshRenderer::kClassID}};
+    for (const auto& [path, classID] : switches)
     {
         ClipFloatCurve active;
         active.path = path;
-        active.attribute = "m_IsActive";
-        active.classID = 1;
+        active.attribute = classID == 1 ? "m_IsActive" : "m_Enabled";
+        active.classID = classID;
         active.storage = ClipCurveStorage::kDense;
         Keyframe on(0.0f, 1.0f), off(1.0f, 0.0f);
         on.inSlope = on.outSlope = off.inSlope = off.outSlope = -1.0f;
@@ -440,6 +444,7 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
         EXPECT_LT(Magnitude(hand.QueryTransform()->GetPosition() - (hipsAt + handFromHips)), 1e-4f) << time;
         EXPECT_LT(Magnitude(skin.QueryTransform()->GetPosition() - hipsAt), 1e-4f) << time;
         EXPECT_EQ(hand.IsSelfActive(), time < 1.0f) << time;
+        EXPECT_EQ(root->GetGameObject().QueryComponentOfType<SkinnedMeshRenderer>()->GetEnabled(), time < 1.0f) << time;
         EXPECT_TRUE(prop.IsSelfActive()) << "a curve of no node bound at " << time;
         EXPECT_LT(Magnitude(prop.QueryTransform()->GetPosition() - propAt), 1e-6f);
         EXPECT_LT(Magnitude(strippedBones.GetPosition() - bonesAt), 1e-6f);
