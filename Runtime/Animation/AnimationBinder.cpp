@@ -12,6 +12,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Serialize/SerializeUtility.h"
+#include "Runtime/Transfer/TypeTree.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -40,6 +43,53 @@ uint32_t ElfHash(std::string_view text)
 }
 
 bool IsTrue(float v) { return v > 0.001f || v < -0.001f; }
+
+constexpr uint32_t kAnimatableByteFlag = 0x100u;
+
+// A float or bool field of the script instance, found through the type tree
+// the component describes itself with; the instance's own fields only.
+bool BindScriptField(MonoBehaviour& behaviour, std::string_view attribute, LegacyBoundCurve& bound)
+{
+    const ScriptingObjectPtr instance = behaviour.GetInstance();
+    const ScriptingClassPtr klass = behaviour.GetClass();
+    if (instance == nullptr || klass == nullptr || attribute.empty())
+        return false;
+    TypeTree tree;
+    GenerateObjectTypeTree(behaviour, tree, 0);
+    const std::string path(attribute);
+    const TypeTree* node = FindTypeTreeNodeByPath(tree, path.c_str());
+    if (node == nullptr || node->m_DirectPtr == nullptr)
+        return false;
+    const intptr_t offset = static_cast<const char*>(node->m_DirectPtr) - reinterpret_cast<const char*>(instance);
+    const int size = ScriptingClassGetInstanceSize(klass);
+    uint32_t code = kLegacyUnbound;
+    if (node->m_Type == "float" && node->m_ByteSize == 4)
+        code = kLegacyFloat;
+    else if ((node->m_Type == "bool" || (node->m_Type == "UInt8" && (node->m_MetaFlag & kAnimatableByteFlag) != 0)) && node->m_ByteSize == 1)
+        code = kLegacyBool;
+    // Fields of nested objects live elsewhere: only what lies inside the
+    // instance itself can be written through it.
+    if (code == kLegacyUnbound || offset < 0 || offset + node->m_ByteSize > size)
+        return false;
+    bound.bindingType = code;
+    bound.scriptClass = klass;
+    bound.scriptFieldOffset = int32_t(offset);
+    // No address into the collected heap is kept: writes find the field
+    // through the component's current instance.
+    bound.targetAddress = nullptr;
+    return true;
+}
+
+// The field's storage in the component's current instance; null when the
+// component has no instance of the class the curve was bound on.
+void* ScriptFieldStorage(const LegacyBoundCurve& bound)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(static_cast<Component*>(bound.targetObject));
+    const ScriptingObjectPtr instance = behaviour->GetInstance();
+    if (instance == nullptr || behaviour->GetClass() != bound.scriptClass)
+        return nullptr;
+    return reinterpret_cast<char*>(instance) + bound.scriptFieldOffset;
+}
 
 // The component a curve of (class, script) drives on a game object.
 Component* FindTarget(GameObject& gameObject, int classID, int32_t script)
@@ -189,9 +239,17 @@ bool AnimationBinder::BindCurveToTarget(int classID, Object& target, Transform& 
             if (classID == kMonoBehaviourClassID)
             {
                 // A script component's own enabled flag goes through its
-                // module's binding; script fields are not animated.
+                // module's binding, so enabling runs the script's callbacks;
+                // everything else is a field of the script instance.
                 if (text != "m_Enabled")
-                    return false;
+                {
+                    auto* behaviour = dynamic_cast<MonoBehaviour*>(&target);
+                    if (behaviour == nullptr || !BindScriptField(*behaviour, attribute, bound))
+                        return (bound = LegacyBoundCurve(), false);
+                    bound.targetObject = &target;
+                    bound.targetInstanceID = target.GetInstanceID();
+                    return true;
+                }
                 binding.customType = uint8_t(MonoBehaviourPropertyBinding::kBindingType);
             }
             else if (classID < 0 || classID >= GenericAnimationBindingCache::kNativeClassCount)
@@ -275,6 +333,17 @@ void AnimationBinder::BindCurves(const CurveIDLookup& lookup, Transform& root, s
 
 bool AnimationBinder::SetFloatValue(const LegacyBoundCurve& bound, float value)
 {
+    if (bound.scriptClass != nullptr && (bound.Code() == kLegacyFloat || bound.Code() == kLegacyBool))
+    {
+        void* storage = ScriptFieldStorage(bound);
+        if (storage == nullptr)
+            return false;
+        if (bound.Code() == kLegacyFloat)
+            std::memcpy(storage, &value, sizeof(float));
+        else
+            *static_cast<uint8_t*>(storage) = IsTrue(value) ? 1 : 0;
+        return true;
+    }
     switch (bound.Code())
     {
     case kLegacyFloat:

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 class AnimationClip;
 class AnimationState;
@@ -82,6 +83,12 @@ struct LegacyBoundCurve
     Object* targetObject = nullptr;
     // For fields and custom properties: where the binding cache put them.
     CurveTarget generic;
+    // A script field: its offset in the instance of the class it was bound
+    // on. The instance is looked up on every write, so a script component
+    // that got a new instance (or lost it) is never written through a stale
+    // address.
+    ScriptingClassPtr scriptClass = nullptr;
+    int32_t scriptFieldOffset = -1;
 
     uint32_t Code() const { return bindingType & 0xF; }
 };

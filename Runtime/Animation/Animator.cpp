@@ -311,7 +311,11 @@ void Animator::CreateBindings()
     m_BoundController = controller;
     m_Constant = constant;
     m_BindingSet = set;
-    m_Targets = CreateAnimatorCurveTargets(*set, *root, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator);
+    Avatar* avatar = m_Avatar.Get();
+    const AvatarConstant* avatarConstant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    m_Targets = m_HasTransformHierarchy
+        ? CreateAnimatorCurveTargets(*set, *root, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator)
+        : CreateAnimatorCurveTargetsOptimized(*set, *root, avatarConstant, *constant, m_AllowConstantClipSamplingOptimization, m_Allocator);
     if (m_Targets != nullptr)
     {
         m_Defaults = CreateValueArray(*m_Targets->valueBinding.valueConstant, m_Allocator);
@@ -319,8 +323,6 @@ void Animator::CreateBindings()
             ValueArrayCopy(*m_Targets->valueBinding.values, *m_Defaults);
     }
     m_Workspace = CreateControllerWorkspace(*constant, set->animationSet->m_ClipSlotCount, m_Allocator);
-    Avatar* avatar = m_Avatar.Get();
-    const AvatarConstant* avatarConstant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
     if (avatar != nullptr)
         m_AvatarNode.SetTarget(avatar->GetUsers());
     m_Layers = CreateLayerWorkspace(*constant, *set->animationSet, m_Allocator, avatarConstant);
@@ -333,6 +335,9 @@ void Animator::CreateBindings()
             avatarReady = (m_NodeBindings = CreateSkeletonNodeBindings(*set, *m_Targets, *avatarConstant, m_Allocator)) != nullptr;
         if (avatarReady && IsHumanAvatar(avatarConstant) && m_HasTransformHierarchy)
             avatarReady = (m_SkeletonBinding = BindSkeletonToHierarchy(*root, *avatarConstant, m_Allocator)) != nullptr;
+        else if (avatarReady && !m_HasTransformHierarchy && !avatarConstant->m_AvatarSkeleton.IsNull() &&
+                 avatarConstant->m_AvatarSkeleton->m_Count != 0)
+            avatarReady = (m_SkeletonBinding = BindSkeletonToExposedTransforms(*root, *avatarConstant, m_Allocator)) != nullptr;
         // The avatar starts where the animator stands.
         m_AvatarMemory = AvatarMemory();
         if (Transform* own = gameObject->QueryComponentOfType<Transform>())
@@ -387,6 +392,7 @@ void Animator::ClearBindings()
     m_SkeletonBinding = nullptr;
     m_AvatarConstant = nullptr;
     m_SkeletonPoseOutputReady = false;
+    m_ExposedTransformsPending = false;
     m_IKPending = false;
     m_AvatarNode.Clear();
     m_Constant = nullptr;
@@ -747,6 +753,7 @@ void Animator::WriteTransforms()
             pose->m_X[0] = m_AvatarMemory.m_AvatarX;
         ComputeGlobalPose(*skeleton, *pose, *pose);
         m_SkeletonPoseOutputReady = true;
+        m_ExposedTransformsPending = m_SkeletonBinding != nullptr && m_SkeletonBinding->exposedTransformCount != 0;
     }
 }
 
@@ -781,12 +788,28 @@ void Animator::WriteBack(float deltaTime)
     GameObject* gameObject = GetGameObjectPtr();
     if (m_Targets == nullptr || gameObject == nullptr || !gameObject->IsActive())
         return;
-    if (Transform* root = gameObject->QueryComponentOfType<Transform>())
+    if (!m_HasTransformHierarchy)
+    {
+        // The pose was made on a worker; placing the exposed transforms
+        // notifies their listeners, which only the main thread may do.
+        const bool exposed = m_ExposedTransformsPending && m_SkeletonBinding != nullptr && m_AvatarOutput.m_SkeletonPose != nullptr;
+        m_ExposedTransformsPending = false;
+        if (exposed)
+        {
+            WriteExposedTransforms(*m_SkeletonBinding, *m_AvatarOutput.m_SkeletonPose);
+            if (Transform* own = gameObject->QueryComponentOfType<Transform>())
+                Transform::NotifyChangedIfDirty(*own);
+        }
+    }
+    else if (Transform* root = gameObject->QueryComponentOfType<Transform>())
     {
         NotifyTransformChanges(*root, *m_Targets);
         if (m_SkeletonBinding != nullptr && m_SkeletonBinding->changeFlags != 0)
             Transform::NotifyChangedIfDirty(*root);
     }
+    // A component hearing of a moved transform may have cleared the bindings.
+    if (m_Targets == nullptr)
+        return;
     const ValueArray& values = *m_Targets->valueBinding.values;
     WriteFloatValues(*m_Targets, values);
     // A float write may switch game objects off, which clears bindings.

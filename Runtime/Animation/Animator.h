@@ -201,6 +201,9 @@ private:
     SkeletonTransformBinding* m_SkeletonBinding = nullptr;
     UserListNode m_AvatarNode;
     bool m_SkeletonPoseOutputReady = false;
+    // Set by the write job, read after it joined: the exposed transforms
+    // wait for the main thread.
+    bool m_ExposedTransformsPending = false;
     bool m_IKPending = false;
     // 0 while the memory is separate records, else the size of its block.
     size_t m_MemoryBlockSize = 0;

@@ -37,6 +37,11 @@ struct AnimatorCurveTargets
     uint32_t referenceTargetCount = 0;
     CurveTarget* referenceTargets = nullptr;
     uint32_t transformChangeFlags = 0;
+    // The transform channels that have value slots: the first ones of the
+    // binding set (all of them unless constant channels were dropped). Equal
+    // to the target count with a hierarchy; without one there are no
+    // transform targets, the channels feed the skeleton pose instead.
+    uint32_t channelCount = 0;
     AnimatorValueBinding valueBinding;
     bool constantChannelsSkipped = false;
     int32_t rootPositionIndex = -1;
@@ -53,6 +58,14 @@ struct AnimatorCurveTargets
 // out.
 AnimatorCurveTargets* CreateAnimatorCurveTargets(const ControllerBindingSet& set, Transform& root,
     const kinetra::ControllerConstant& constant, bool skipConstantChannels, kinetra::memory::Allocator& allocator);
+// For an animator whose bones were stripped from the hierarchy: no
+// transform targets; the channels' defaults and the constant-channel test
+// come from the avatar's reference pose, and floats and object references
+// bind to the transform (found by name) of the skeleton node their path
+// names. Without an avatar skeleton nothing binds to nodes.
+AnimatorCurveTargets* CreateAnimatorCurveTargetsOptimized(const ControllerBindingSet& set, Transform& root,
+    const kinetra::AvatarConstant* avatar, const kinetra::ControllerConstant& constant, bool skipConstantChannels,
+    kinetra::memory::Allocator& allocator);
 void DestroyAnimatorCurveTargets(AnimatorCurveTargets* targets, kinetra::memory::Allocator& allocator);
 
 // Main thread: floats and object references reach components and game
@@ -71,21 +84,41 @@ void NotifyTransformChanges(Transform& root, const AnimatorCurveTargets& targets
 // The transforms a humanoid pose writes: per avatar skeleton node the
 // first transform of the hierarchy with the node's path (null for nodes
 // the pose does not drive, or once the transform is destroyed).
+// A transform left below the root of a stripped hierarchy, placed in world
+// space from the evaluated pose of its driver node: its own node, or for a
+// skinned renderer the node of its mesh's root bone.
+struct ExposedTransform
+{
+    Transform* transform = nullptr;
+    int32_t nodeIndex = -1;
+    int32_t driverNodeIndex = -1;
+};
+
 struct SkeletonTransformBinding
 {
     uint32_t nodeTransformCount = 0;
     Transform** nodeTransforms = nullptr;
     uint32_t changeFlags = 0;
+    uint32_t exposedTransformCount = 0;
+    ExposedTransform* exposedTransforms = nullptr;
 };
 
 // The human nodes and the chain above the human root are bound. Null when
 // memory runs out or the avatar has no human.
 SkeletonTransformBinding* BindSkeletonToHierarchy(Transform& root, const kinetra::AvatarConstant& avatar,
     kinetra::memory::Allocator& allocator);
+// The root's children that have a driver node. Null when memory runs out or
+// the avatar has no skeleton.
+SkeletonTransformBinding* BindSkeletonToExposedTransforms(Transform& root, const kinetra::AvatarConstant& avatar,
+    kinetra::memory::Allocator& allocator);
 void DestroySkeletonTransformBinding(SkeletonTransformBinding* binding, kinetra::memory::Allocator& allocator);
 // Local position and rotation of every bound node but the root (node 0);
 // marks the transforms changed without notifying, so it may run on a worker.
 void WriteSkeletonPoseToTransforms(const SkeletonTransformBinding& binding, const kinetra::SkeletonPose& pose);
+// World position and rotation of every exposed transform from the global
+// pose, marked changed without notifying (the root's dirty notification
+// follows). Main thread only: the parents' world placement is read.
+void WriteExposedTransforms(const SkeletonTransformBinding& binding, const kinetra::SkeletonPose& globalPose);
 
 // Where each avatar skeleton node's channels lie among the values the
 // targets write (-1 where the node has none); null without a skeleton or

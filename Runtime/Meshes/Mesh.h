@@ -66,6 +66,9 @@ public:
     void AwakeOnLoadingThread() override;
     bool ReleaseMainThreadResources() override;
     bool IsCollectorLeaf() const override { return true; }
+    // The path hash of the bone the skin hangs from (0 when none).
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     TEVLO_DECLARE_TRANSFERS();
 
     void MainThreadCleanup();

@@ -11,6 +11,10 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -40,6 +44,7 @@
 #include "ScriptApi/UserAuthorizationDialog.h"
 #include "Platform/Host/UserAuthorization.h"
 #include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
@@ -254,6 +259,7 @@ struct IMGUIEnvironment : testing::Environment
         InstallCameraModule();
         InstallTextModule();
         InstallIMGUIModule();
+        InstallAnimationModule();
         const TestScriptAssembly assemblies[] = {{"IMGUITests.dll", &RegisterIMGUITests}};
         std::string error;
         ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;
@@ -395,6 +401,51 @@ TEST_P(IMGUIPixels, BlackTextureAtHalfAlphaOverWhiteGivesHalfGrey)
     GetGUIManager().Repaint();
     const uint8_t white[3] = {255, 255, 255}, grey[3] = {127, 127, 127};
     EXPECT_TRUE(Matches(ReadScreen(), Expected(white, grey, 0, 0, kSize, kSize), "fade"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+// A legacy clip on the fade's game object drives the script's alpha field;
+// what the script draws follows the clip.
+TEST_P(IMGUIPixels, ALegacyClipFadesTheScriptsTexture)
+{
+    LogCapture log;
+    Texture2D* black = MakeTexture(0, 0, 0, 255);
+    AddFade("fade", black, 1.0f, 0);
+    GameObject* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(m_Objects.back()));
+    ASSERT_NE(go, nullptr);
+    std::string error;
+    auto* animation = static_cast<Animation*>(AddComponentFromName(*go, "Animation", &error));
+    ASSERT_NE(animation, nullptr) << error;
+    AnimationClipDescription d;
+    d.name = "fade in";
+    ClipFloatCurve alpha;
+    alpha.attribute = "alpha";
+    alpha.classID = ::MonoBehaviour::kClassID;
+    Keyframe from(0.0f, 0.0f), to(1.0f, 1.0f);
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = 1.0f;
+    alpha.curve.AddKey(from);
+    alpha.curve.AddKey(to);
+    d.floats = {alpha};
+    DataFolderBuilder builder;
+    AnimationClip* clip = AddLegacyAnimationClip(builder, "sharedassets0.assets", d);
+    ASSERT_NE(clip, nullptr);
+    animation->SetClips({clip});
+    animation->SetClip(clip);
+    AnimationState* state = animation->GetState("fade in");
+    ASSERT_NE(state, nullptr);
+    animation->Play(*state, Animation::kStopAll);
+    const uint8_t white[3] = {255, 255, 255};
+    for (float time : {0.25f, 0.5f, 0.75f})
+    {
+        SCOPED_TRACE(time);
+        state->SetTime(time);
+        animation->SampleInternal();
+        ClearTo(255, 255, 255);
+        GetGUIManager().Repaint();
+        const uint8_t grey = uint8_t(255.0f * (1.0f - time) + 0.5f);
+        const uint8_t fill[3] = {grey, grey, grey};
+        EXPECT_TRUE(Matches(ReadScreen(), Expected(white, fill, 0, 0, kSize, kSize), "animated-fade"));
+    }
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 

@@ -76,6 +76,7 @@ void RegisterTests(ScriptImage* image)
         .Field("health", &PlayerScript::health);
     ScriptClassBuilder<SharedThing>(image, "Shared", "Thing", nullptr);
     RegisterScriptApiCoreTestScripts(image);
+    RegisterLegacyScriptFieldTestScripts(image);
 }
 
 void RegisterOther(ScriptImage* image)

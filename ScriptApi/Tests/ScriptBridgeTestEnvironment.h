@@ -10,6 +10,8 @@ struct ScriptImage;
 
 // The classes of ScriptApiCoreTests.cpp, registered into "Tests.dll".
 void RegisterScriptApiCoreTestScripts(ScriptImage* image);
+// The classes of LegacyScriptFieldAnimationTests.cpp, also in "Tests.dll".
+void RegisterLegacyScriptFieldTestScripts(ScriptImage* image);
 
 // The test process runs the bridge as the player does: engine classes,
 // hooks, internal calls, "TevloEngine.dll", and a script manager over it and

@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
 #include <cmath>
+#include <string>
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -124,8 +125,13 @@ AvatarConstant* BuildHumanoidAvatarConstant(memory::Allocator& allocator, float 
     FillPose(*defaultPose, legScale);
     c->m_DefaultPose.Set(defaultPose);
     uint32_t* ids = memory::AllocateArray<uint32_t>(allocator, kNodeCount, 4);
+    // A node's name ID hashes its own name (the last part of its path): a
+    // stripped hierarchy finds its exposed bones by name alone.
     for (uint32_t i = 0; i < kNodeCount; ++i)
-        ids[i] = avatar->m_ID[i];
+    {
+        const std::string path = HumanoidNodePath(int(i));
+        ids[i] = NameToID(path.substr(path.rfind('/') + 1).c_str());
+    }
     c->m_SkeletonNameIDArray.Set(ids);
     c->m_SkeletonNameIDCount = kNodeCount;
 

@@ -10,8 +10,11 @@
 #include "Runtime/Animation/Tests/LoadedLevelFixture.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
+#include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -171,9 +174,29 @@ TEST_F(HumanoidAnimator, TheWalkMovesTheGameObject)
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
 
+// The last name of a node's path: what its exposed transform is called.
+std::string NodeName(int node)
+{
+    const std::string path = HumanoidNodePath(node);
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A transform's world placement against a node's matrix.
+void ExpectPlacedAt(const Transform& transform, const Matrix4x4f& want, const char* what)
+{
+    const Vector3f at = transform.GetPosition(), wantAt = want.GetPosition();
+    EXPECT_LT(Magnitude(at - wantAt), 1e-4f) << what << " at " << at.x << " " << at.y << " " << at.z << " for " << wantAt.x << " "
+                                             << wantAt.y << " " << wantAt.z;
+    const Vector3f axis = transform.TransformDirection(Vector3f(1, 0, 0)), wantAxis = want.MultiplyVector3(Vector3f(1, 0, 0));
+    EXPECT_LT(Magnitude(axis - wantAxis), 1e-4f) << what << ": turn";
+}
+
 // An animator without transform hierarchy writes no bones: its evaluated
-// global pose is what skinned meshes take, through the animation module.
-TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinning)
+// global pose is what skinned meshes take, through the animation module,
+// and the root's children named as skeleton nodes (the exposed bones of a
+// stripped hierarchy) are placed from it. Here the bones are taken off the
+// figure, as stripping leaves them, so any write to them would show.
+TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinningAndExposedTransforms)
 {
     Load(0.0f);
     IAnimation* animation = GetAnimationInterface();
@@ -181,27 +204,50 @@ TEST_F(HumanoidAnimator, WithoutHierarchyTheEvaluatedPoseFeedsSkinning)
     EXPECT_EQ(animation->GetEvaluatedSkeletonPose(*animator), nullptr);
     animator->SetHasTransformHierarchy(false);
     animator->ClearBindings();
+    ASSERT_TRUE(bones[1]->SetParent(nullptr));
+    constexpr int kHand = 14;
+    GameObject& hand = CreateGameObject(NodeName(kHand).c_str(), "Transform", nullptr);
+    GameObject& prop = CreateGameObject("Prop", "Transform", nullptr);
+    ASSERT_TRUE(hand.QueryTransform()->SetParent(root));
+    ASSERT_TRUE(prop.QueryTransform()->SetParent(root));
+    prop.QueryTransform()->SetLocalPosition(Vector3f(0.3f, 0.2f, 0.1f));
+    const Vector3f propAt = prop.QueryTransform()->GetPosition();
     std::vector<Vector3f> rest;
     for (Transform* bone : bones)
         rest.push_back(bone->GetPosition());
-    GetAnimatorManager()->Update(kStep);
-    GetAnimatorManager()->Update(kStep);
-    const SkeletonPose* pose = animation->GetEvaluatedSkeletonPose(*animator);
-    ASSERT_NE(pose, nullptr);
-    const std::vector<Matrix4x4f> expected = HumanoidFigurePoseMatrices(*constant, HumanoidClipPoseAt(Clip(0.0f), 0.5f), kPlace);
-    ASSERT_EQ(pose->m_Count, expected.size());
-    std::vector<uint16_t> indices;
-    for (uint32_t n = 0; n < pose->m_Count; ++n)
+    LogCapture log;
+    // The pose is made on a worker; the exposed transforms are placed after.
+    JobScheduler scheduler(2, 8, 0);
+    GetAnimatorManager()->SetJobScheduler(&scheduler);
+    struct Restore
     {
-        const Vector3f want = expected[n].GetPosition();
-        EXPECT_LT(Magnitude(Vector3f(pose->m_X[n].t.x, pose->m_X[n].t.y, pose->m_X[n].t.z) - want), 1e-4f) << n;
-        indices.push_back(uint16_t(n));
-        EXPECT_LT(Magnitude(bones[n]->GetPosition() - rest[n]), 1e-6f) << "bone " << n << " was written";
+        ~Restore() { GetAnimatorManager()->SetJobScheduler(nullptr); }
+    } restore;
+    for (float time : {0.5f, 1.0f})
+    {
+        GetAnimatorManager()->Update(kStep);
+        GetAnimatorManager()->Update(kStep);
+        const SkeletonPose* pose = animation->GetEvaluatedSkeletonPose(*animator);
+        ASSERT_NE(pose, nullptr);
+        const std::vector<Matrix4x4f> expected = HumanoidFigurePoseMatrices(*constant, HumanoidClipPoseAt(Clip(0.0f), time), kPlace);
+        ASSERT_EQ(pose->m_Count, expected.size());
+        std::vector<uint16_t> indices;
+        for (uint32_t n = 0; n < pose->m_Count; ++n)
+        {
+            const Vector3f want = expected[n].GetPosition();
+            EXPECT_LT(Magnitude(Vector3f(pose->m_X[n].t.x, pose->m_X[n].t.y, pose->m_X[n].t.z) - want), 1e-4f) << n;
+            indices.push_back(uint16_t(n));
+            EXPECT_LT(Magnitude(bones[n]->GetPosition() - rest[n]), 1e-6f) << "bone " << n << " was written";
+        }
+        std::vector<Matrix4x4f> skin(indices.size());
+        ASSERT_TRUE(animation->CalculateSkinMatrices(*animator, indices.data(), int32_t(indices.size()), skin.data()));
+        for (size_t n = 0; n < skin.size(); ++n)
+            EXPECT_LT(Magnitude(skin[n].GetPosition() - expected[n].GetPosition()), 1e-4f) << n;
+        ExpectPlacedAt(*hand.QueryTransform(), expected[kHand], "exposed hand");
+        EXPECT_LT(Magnitude(prop.QueryTransform()->GetPosition() - propAt), 1e-6f) << "a transform of no node was written";
+        EXPECT_LT(Magnitude(root->GetPosition() - kPlace), 1e-6f);
     }
-    std::vector<Matrix4x4f> skin(indices.size());
-    ASSERT_TRUE(animation->CalculateSkinMatrices(*animator, indices.data(), int32_t(indices.size()), skin.data()));
-    for (size_t n = 0; n < skin.size(); ++n)
-        EXPECT_LT(Magnitude(skin[n].GetPosition() - expected[n].GetPosition()), 1e-4f) << n;
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
 }
 } // namespace
 
@@ -280,4 +326,131 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
     const Vector3f at = animator->GetGameObject().QueryTransform()->GetPosition();
     EXPECT_LT(Magnitude(at - (kPlace + Vector3f(0.5f, 0, 0))), 1e-4f) << at.x << " " << at.y << " " << at.z;
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
+namespace
+{
+// A stripped generic figure: the hips slide one unit along x in a second
+// and the left hand's game object and the root's renderer are switched off
+// as the clip ends; "Prop" gets a switch-off curve too, but names no
+// skeleton node.
+bool BuildStrippedClip(AnimationClip& clip)
+{
+    AnimationClipDescription d;
+    d.name = "slide";
+    ClipVector3Curve hips;
+    hips.path = HumanoidNodePath(1);
+    hips.storage = ClipCurveStorage::kDense;
+    KeyframeTpl<Vector3f> from(0.0f, Vector3f(0.0f, 1.0f, 0.0f)), to(1.0f, Vector3f(1.0f, 1.0f, 0.0f));
+    from.inSlope = from.outSlope = to.inSlope = to.outSlope = Vector3f(1.0f, 0.0f, 0.0f);
+    hips.curve.AddKey(from);
+    hips.curve.AddKey(to);
+    d.positions = {hips};
+    // The root's own skinned renderer is switched off as the clip ends.
+    const std::pair<std::string, int> switches[] = {
+        {HumanoidNodePath(14), 1}, {"Prop", 1}, {"", SkinnedMeshRenderer::kClassID}};
+    for (const auto& [path, classID] : switches)
+    {
+        ClipFloatCurve active;
+        active.path = path;
+        active.attribute = classID == 1 ? "m_IsActive" : "m_Enabled";
+        active.classID = classID;
+        active.storage = ClipCurveStorage::kDense;
+        Keyframe on(0.0f, 1.0f), off(1.0f, 0.0f);
+        on.inSlope = on.outSlope = off.inSlope = off.outSlope = -1.0f;
+        active.curve.AddKey(on);
+        active.curve.AddKey(off);
+        d.floats.push_back(active);
+    }
+    return BuildAnimationClip(clip, d);
+}
+} // namespace
+
+// Without a hierarchy a generic avatar's channels take their defaults from
+// the avatar's reference pose and their values from the clip; the exposed
+// hand follows the sliding hips through the reference chain, a skinned
+// renderer follows its root bone, and curves of other properties bind
+// through the node their path names.
+TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
+{
+    Animator* animator = nullptr;
+    const AvatarConstant* constant = nullptr;
+    LoadLevel("StrippedGeneric", [](DataFolderBuilder& builder) {
+        Shader* shader = AddFlatColorShader(builder, "sharedassets0.assets");
+        Material* material = AddFlatColorMaterial(builder, "sharedassets0.assets", *shader, "Skin", ColorRGBAf(1, 1, 1, 1));
+        auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
+        ASSERT_NE(avatar, nullptr);
+        memory::ChainedAllocator& allocator = avatar->BeginAvatar();
+        AvatarConstant* built = BuildHumanoidAvatarConstant(allocator);
+        built->m_Human.Set(nullptr);
+        built->m_HumanSkeletonIndexCount = 0;
+        built->m_HumanSkeletonIndexArray.Set(nullptr);
+        built->m_HumanSkeletonReverseIndexCount = 0;
+        built->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        // No root-motion node: the hips' slide stays in the pose.
+        built->m_RootMotionBoneIndex = -1;
+        ASSERT_TRUE(avatar->EndAvatar(built));
+        auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
+        ASSERT_TRUE(clip != nullptr && BuildStrippedClip(*clip));
+        AnimatorControllerDescription description;
+        description.name = "slider";
+        description.clips = {clip};
+        StateMachineDescription machine;
+        machine.states = {MakeClipState(NameToID("Slide"), 1, 0, false)};
+        description.controller.stateMachines = {machine};
+        description.controller.layers = {LayerDescription()};
+        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    for (int32_t id : levelIDs)
+        if (auto* a = dynamic_cast<Animator*>(Object::FindObjectByInstanceID(id)))
+            animator = a;
+    ASSERT_NE(animator, nullptr);
+    constant = animator->GetAvatar()->GetAvatarConstant();
+    ASSERT_NE(constant, nullptr);
+    animator->SetApplyRootMotion(false);
+    animator->SetHasTransformHierarchy(false);
+    animator->ClearBindings();
+    Transform* root = animator->GetGameObject().QueryTransform();
+    // Stripped: only the exposed hips and hand and an unrelated prop stay.
+    ASSERT_EQ(root->GetChildrenCount(), 1);
+    Transform& strippedBones = root->GetChild(0);
+    ASSERT_TRUE(strippedBones.SetParent(nullptr));
+    const Vector3f bonesAt = strippedBones.GetPosition();
+    GameObject& hips = CreateGameObject(NodeName(1).c_str(), "Transform", nullptr);
+    GameObject& hand = CreateGameObject(NodeName(14).c_str(), "Transform", nullptr);
+    GameObject& prop = CreateGameObject("Prop", "Transform", nullptr);
+    // A skinned renderer named for no node follows its skin's root bone.
+    GameObject& skin = CreateGameObject("Skin", "Transform", "SkinnedMeshRenderer", nullptr);
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    mesh->Reset();
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetRootBoneNameHash(NameToID(HumanoidNodePath(1).c_str()));
+    skin.QueryComponentOfType<SkinnedMeshRenderer>()->SetMesh(PPtr<Mesh>(mesh));
+    for (GameObject* go : {&hips, &hand, &prop, &skin})
+        ASSERT_TRUE(go->QueryTransform()->SetParent(root));
+    const Vector3f propAt = prop.QueryTransform()->GetPosition();
+    LogCapture log;
+    const Vector3f handFromHips = HumanoidFigureRestPosition(*constant, 14) - HumanoidFigureRestPosition(*constant, 1);
+    for (float time : {0.5f, 1.0f})
+    {
+        GetAnimatorManager()->Update(kStep);
+        GetAnimatorManager()->Update(kStep);
+        const Vector3f hipsAt = kPlace + Vector3f(time, 1.0f, 0.0f);
+        EXPECT_LT(Magnitude(hips.QueryTransform()->GetPosition() - hipsAt), 1e-4f) << time;
+        EXPECT_LT(Magnitude(hand.QueryTransform()->GetPosition() - (hipsAt + handFromHips)), 1e-4f) << time;
+        EXPECT_LT(Magnitude(skin.QueryTransform()->GetPosition() - hipsAt), 1e-4f) << time;
+        EXPECT_EQ(hand.IsSelfActive(), time < 1.0f) << time;
+        EXPECT_EQ(root->GetGameObject().QueryComponentOfType<SkinnedMeshRenderer>()->GetEnabled(), time < 1.0f) << time;
+        EXPECT_TRUE(prop.IsSelfActive()) << "a curve of no node bound at " << time;
+        EXPECT_LT(Magnitude(prop.QueryTransform()->GetPosition() - propAt), 1e-6f);
+        EXPECT_LT(Magnitude(strippedBones.GetPosition() - bonesAt), 1e-6f);
+        EXPECT_LT(Magnitude(root->GetPosition() - kPlace), 1e-6f);
+    }
+    EXPECT_EQ(log.Count(), 0u) << log.AllText();
+    DestroyObjectChecked(&skin, true);
+    Object::DestroyImmediate(mesh);
 }

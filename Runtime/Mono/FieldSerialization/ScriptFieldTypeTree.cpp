@@ -18,17 +18,25 @@ constexpr uint32_t kStringArrayMetaFlags = 1;
 
 TypeTreeTransfer& Transfer(const ScriptFieldTransferContext& context) { return *static_cast<TypeTreeTransfer*>(context.transfer); }
 
-void Leaf(TypeTreeTransfer& transfer, const char* name, const char* type, int32_t size, uint32_t metaFlags = 0)
+// `data` is where the value lives when the tree describes an instance, so
+// that a node can lead back to the field (animation binds fields so).
+void Leaf(TypeTreeTransfer& transfer, const char* name, const char* type, int32_t size, uint32_t metaFlags = 0, void* data = nullptr)
 {
-    transfer.BeginField(name, type, nullptr, metaFlags);
+    transfer.BeginField(name, type, data, metaFlags);
     transfer.GetActiveNode()->m_ByteSize = size;
     transfer.EndField();
 }
 
-void Floats(TypeTreeTransfer& transfer, std::initializer_list<const char*> names)
+// Consecutive float members of one value starting at `data` (or nowhere).
+void Floats(TypeTreeTransfer& transfer, std::initializer_list<const char*> names, void* data = nullptr)
 {
+    float* member = static_cast<float*>(data);
     for (const char* name : names)
-        Leaf(transfer, name, "float", 4);
+    {
+        Leaf(transfer, name, "float", 4, 0, member);
+        if (member != nullptr)
+            ++member;
+    }
 }
 
 // "PPtr<$Name>". Names that do not fit the usual buffer are composed on the
@@ -62,21 +70,24 @@ void DescribeStringValue(TypeTreeTransfer& transfer, const char* name, uint32_t 
 }
 
 // Opens, fills and closes the node of one value of a kind.
-void DescribeValue(TypeTreeTransfer& transfer, uint8_t kind, const char* name, uint32_t metaFlags, ScriptingClassPtr valueClass)
+// `data` is the value's storage when known (null for array elements and
+// descriptions without an instance).
+void DescribeValue(TypeTreeTransfer& transfer, uint8_t kind, const char* name, uint32_t metaFlags, ScriptingClassPtr valueClass,
+    void* data = nullptr)
 {
     switch (kind)
     {
     case kScriptFieldBool:
-    case kScriptFieldUInt8: Leaf(transfer, name, "UInt8", 1, metaFlags); return;
-    case kScriptFieldSInt8: Leaf(transfer, name, "SInt8", 1, metaFlags); return;
-    case kScriptFieldUInt16: Leaf(transfer, name, "UInt16", 2, metaFlags); return;
-    case kScriptFieldSInt16: Leaf(transfer, name, "SInt16", 2, metaFlags); return;
-    case kScriptFieldInt32: Leaf(transfer, name, "int", 4, metaFlags); return;
-    case kScriptFieldUInt32: Leaf(transfer, name, "unsigned int", 4, metaFlags); return;
-    case kScriptFieldSInt64: Leaf(transfer, name, "SInt64", 8, metaFlags); return;
-    case kScriptFieldUInt64: Leaf(transfer, name, "UInt64", 8, metaFlags); return;
-    case kScriptFieldFloat: Leaf(transfer, name, "float", 4, metaFlags); return;
-    case kScriptFieldDouble: Leaf(transfer, name, "double", 8, metaFlags); return;
+    case kScriptFieldUInt8: Leaf(transfer, name, "UInt8", 1, metaFlags, data); return;
+    case kScriptFieldSInt8: Leaf(transfer, name, "SInt8", 1, metaFlags, data); return;
+    case kScriptFieldUInt16: Leaf(transfer, name, "UInt16", 2, metaFlags, data); return;
+    case kScriptFieldSInt16: Leaf(transfer, name, "SInt16", 2, metaFlags, data); return;
+    case kScriptFieldInt32: Leaf(transfer, name, "int", 4, metaFlags, data); return;
+    case kScriptFieldUInt32: Leaf(transfer, name, "unsigned int", 4, metaFlags, data); return;
+    case kScriptFieldSInt64: Leaf(transfer, name, "SInt64", 8, metaFlags, data); return;
+    case kScriptFieldUInt64: Leaf(transfer, name, "UInt64", 8, metaFlags, data); return;
+    case kScriptFieldFloat: Leaf(transfer, name, "float", 4, metaFlags, data); return;
+    case kScriptFieldDouble: Leaf(transfer, name, "double", 8, metaFlags, data); return;
     case kScriptFieldString: DescribeStringValue(transfer, name, metaFlags); return;
     default: break;
     }
@@ -84,19 +95,19 @@ void DescribeValue(TypeTreeTransfer& transfer, uint8_t kind, const char* name, u
     {
     case kScriptFieldVector2:
         transfer.BeginField(name, "Vector2f", nullptr, metaFlags | kVectorMetaFlags);
-        Floats(transfer, {"x", "y"});
+        Floats(transfer, {"x", "y"}, data);
         break;
     case kScriptFieldVector3:
         transfer.BeginField(name, "Vector3f", nullptr, metaFlags | kVectorMetaFlags);
-        Floats(transfer, {"x", "y", "z"});
+        Floats(transfer, {"x", "y", "z"}, data);
         break;
     case kScriptFieldVector4:
         transfer.BeginField(name, "Vector4f", nullptr, metaFlags | kVectorMetaFlags);
-        Floats(transfer, {"x", "y", "z", "w"});
+        Floats(transfer, {"x", "y", "z", "w"}, data);
         break;
     case kScriptFieldQuaternion:
         transfer.BeginField(name, "Quaternionf", nullptr, metaFlags | kVectorMetaFlags);
-        Floats(transfer, {"x", "y", "z", "w"});
+        Floats(transfer, {"x", "y", "z", "w"}, data);
         break;
     case kScriptFieldRect:
         transfer.BeginField(name, "Rectf", nullptr, metaFlags);
@@ -118,7 +129,7 @@ void DescribeValue(TypeTreeTransfer& transfer, uint8_t kind, const char* name, u
         break;
     case kScriptFieldColor:
         transfer.BeginField(name, "ColorRGBA", nullptr, metaFlags | kVectorMetaFlags);
-        Floats(transfer, {"r", "g", "b", "a"});
+        Floats(transfer, {"r", "g", "b", "a"}, data);
         break;
     case kScriptFieldColor32:
         transfer.BeginField(name, "ColorRGBA", nullptr, metaFlags);
@@ -161,7 +172,7 @@ template<uint8_t Kind>
 void DescribeScriptField(const ScriptSerializationCommandData& command, ScriptFieldTransferContext& context)
 {
     TypeTreeTransfer& transfer = Transfer(context);
-    DescribeValue(transfer, Kind, command.name, command.metaFlags, command.valueClass);
+    DescribeValue(transfer, Kind, command.name, command.metaFlags, command.valueClass, ScriptFieldAddress(command, context));
     if constexpr (Kind == kScriptFieldBool || Kind == kScriptFieldUInt8 || Kind == kScriptFieldSInt8 || Kind == kScriptFieldUInt16 ||
         Kind == kScriptFieldSInt16)
         transfer.Align();
