@@ -401,21 +401,24 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         const char* sprite;
         float x;
     };
-    // Hidden at y 4 until the room shows them; roll and accept share no
-    // ground with re-roll, so a tap meets one box.
-    const Object* looks[5] = {game.SpriteIn(file, "roomBTNpressed"), game.SpriteIn(file, "rollBTN"), game.SpriteIn(file, "roomBTNgrey"),
-        game.SpriteIn(file, "reRollBTN"), game.SpriteIn(file, "roomAcceptBTN")};
-    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "rollBTN", 0.0f}, ButtonPlace{"reRollBTN", "reRollBTN", -0.8f},
-             ButtonPlace{"acceptBTN", "roomAcceptBTN", 0.8f}})
+    // Hidden at y 4 until the room shows them (outside the room screen,
+    // which moves to the camera when it opens); roll and accept share no
+    // ground with re-roll, so a tap meets one box. Each button keeps its own
+    // plate in every look but the grey one.
+    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "chanceBTN", 0.0f}, ButtonPlace{"reRollBTN", "retryBTN", -0.8f},
+             ButtonPlace{"acceptBTN", "acceptBTN", 0.8f}})
     {
-        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(screen, place.x, -1.0f), Look("eventDialog", 30));
+        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Look("eventDialog", 30));
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();
         MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, -0.12f), Words("", 0.07f));
         game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
+        const Object* own = game.SpriteIn(file, place.sprite);
+        const Object* looks[5] = {own, own, game.SpriteIn(file, "greyBTN"), own, own};
         game.AddScript(file, go, "eventBTNbehavior", ButtonFields(&builder, label, looks));
         links.refs[place.name] = &go;
+        game.Name(file, std::string("room/") + place.name, &go);
     }
 
     // The battle's figure and dice, and the enemy's builder.

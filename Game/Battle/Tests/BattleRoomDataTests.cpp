@@ -34,8 +34,9 @@ TEST(BattleRoomData, FieldsWrittenInTheRegisteredOrder)
 }
 
 // The map scene gets the room screen with its controller, its three buttons
-// (each a script, a picture and a 2D box for the mouse), the figure, dice and
-// dialog; the resources get the room's prefabs under their paths; the room's
+// (each a script, a picture and a 2D box for the mouse, waiting above the
+// view on their own, since the screen moves to the camera when it opens),
+// the figure, dice and dialog; the resources get the room's prefabs under their paths; the room's
 // pictures come from the game's catalogue, and the folder writes.
 TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
 {
@@ -53,12 +54,9 @@ TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
     EXPECT_NE(game.Named(GameData::kBattleRoomScene, "eventBehavior"), nullptr) << "the room's controller";
     for (const char* name : {"rollBTN", "reRollBTN", "acceptBTN"})
     {
-        Transform* root = screen->QueryComponentOfType<Transform>();
-        GameObject* button = nullptr;
-        for (int i = 0; i < root->GetChildrenCount(); ++i)
-            if (std::string(root->GetChild(i).GetGameObjectPtr()->GetName()) == name)
-                button = root->GetChild(i).GetGameObjectPtr();
+        auto* button = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, std::string("room/") + name));
         ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(std::string(name), button->GetName());
         EXPECT_NE(button->QueryComponentOfType<BoxCollider2D>(), nullptr) << name;
         EXPECT_NE(button->QueryComponentOfType<MonoBehaviour>(), nullptr) << name;
         EXPECT_FLOAT_EQ(button->QueryComponentOfType<Transform>()->GetPosition().y, 4.0f) << name << " waits out of view";
