@@ -11,7 +11,10 @@
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Battle/eventBTNbehavior.h"
+#include "Game/Items/eventPickerBehavior.h"
+#include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
+#include "Game/Items/shopBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -647,7 +650,8 @@ void RegisterBattleScripts(ScriptImage* image)
         .Method<&dialogBehavior::result2Selected>("result2Selected")
         .Method<&dialogBehavior::result3Selected>("result3Selected")
         .Method<&dialogBehavior::killChests>("killChests")
-        .Method<&dialogBehavior::setRewardInformation>("setRewardInformation");
+        .Method<&dialogBehavior::setRewardInformation>("setRewardInformation")
+        .Method<&dialogBehavior::setRewardInformationSecondary>("setRewardInformationSecondary");
     ScriptClassBuilder<dialogDieBehavior>(image, "", "dialogDieBehavior", ScriptClassSlot<MonoBehaviour>::klass)
         .Field("currentSide", &dialogDieBehavior::currentSide)
         .Field("rollValue", &dialogDieBehavior::rollValue)

@@ -3,6 +3,8 @@
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/eventPickerBehavior.h"
+#include "Game/Items/gambleBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -122,6 +124,17 @@ void dialogBehavior::setRewardInformation()
         theAward = result1Award;
 }
 
+void dialogBehavior::setRewardInformationSecondary()
+{
+    if (currentResult < 1 || currentResult > 3)
+        return;
+    eventPickerBehavior* picker = ScriptNullCheck(eventPicker);
+    ScriptString* const awards[3] = {result1SecondaryAward, result2SecondaryAward, result3SecondaryAward};
+    const float amounts[3] = {picker->reward1NumbericsSecondary, picker->reward2NumbericsSecondary, picker->reward3NumbericsSecondary};
+    theAward = awards[currentResult - 1];
+    spellNumberics = amounts[currentResult - 1];
+}
+
 void dialogDieBehavior::Construct()
 {
     MonoBehaviour::Construct();
@@ -187,10 +200,7 @@ void dialogDieBehavior::finalRoll()
         currentSide = rollValue = step == 6 ? 2 : 5;
         setSide();
     }
-    // The gambling table takes the landed face by message.
-    int32_t landed = rollValue;
-    ScriptObject* boxed = ScriptValueBox(ScriptGetCorlib().int32Class, &landed);
-    ScriptNullCheck(theGambleScript)->get_gameObject()->SendMessage(S("rollComplete"), boxed, SendMessageOptions::RequireReceiver);
+    ScriptNullCheck(theGambleScript)->rollComplete(rollValue);
 }
 
 void dialogDieBehavior::setForNewEvent()

@@ -3,6 +3,9 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
+struct eventPickerBehavior;
+struct gambleBehavior;
+
 namespace Glyx
 {
 struct Glyphwell;
@@ -35,7 +38,7 @@ struct dialogBehavior : TevloEngine::MonoBehaviour
     int32_t result2StartPoint;
     int32_t result3StartPoint;
     int32_t currentResult;
-    TevloEngine::MonoBehaviour* eventPicker;
+    eventPickerBehavior* eventPicker;
     TevloEngine::GameObject* result1Object;
     TevloEngine::GameObject* result2Object;
     TevloEngine::GameObject* result3Object;
@@ -63,6 +66,7 @@ struct dialogBehavior : TevloEngine::MonoBehaviour
     void result3Selected();
     void killChests();
     void setRewardInformation();
+    void setRewardInformationSecondary();
 };
 
 // A die of the mystery room and of the gambling table.
@@ -98,7 +102,7 @@ struct dialogDieBehavior : TevloEngine::MonoBehaviour
     bool rolling;
     mapScreenBehavior* theMapScript;
     eventBehavior* theEventScript;
-    TevloEngine::MonoBehaviour* theGambleScript;
+    gambleBehavior* theGambleScript;
     bool isGambleDie;
 
     void Construct();

@@ -2,6 +2,7 @@
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/shopBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/Fading.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -80,7 +81,7 @@ void eventBTNbehavior::OnMouseDown()
     else if (NamedAs(this, "acceptBTN"))
         ScriptNullCheck(theEventScript)->acceptBTNclicked();
     else if (NamedAs(this, "buyBTN"))
-        ScriptNullCheck(theShopScript)->get_gameObject()->SendMessage(S("buyBTNpressed"), nullptr, SendMessageOptions::RequireReceiver);
+        ScriptNullCheck(theShopScript)->buyBTNpressed();
     else if (NamedAs(this, "shopCloseBTN"))
         map->get_gameObject()->SendMessage(S("closeShop"), nullptr, SendMessageOptions::RequireReceiver);
 }

@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
+struct shopBehavior;
+
 namespace Glyx
 {
 struct Glyphwell;
@@ -20,7 +22,7 @@ struct eventBTNbehavior : TevloEngine::MonoBehaviour
 {
     mapScreenBehavior* theMapScript;
     eventBehavior* theEventScript;
-    TevloEngine::MonoBehaviour* theShopScript;
+    shopBehavior* theShopScript;
     float posX;
     float posY;
     Glyx::Glyphwell* myText;

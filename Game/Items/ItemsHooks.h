@@ -20,9 +20,10 @@ struct ItemsHooks
     void (*closeBaseWindows)(TevloEngine::MonoBehaviour* base) = nullptr;
     // The winner banner made from "winnerBanner" falls in over the table.
     void (*winnerFallInGamble)(TevloEngine::GameObject* banner) = nullptr;
-    // A dialog die of the gambling table: faces reset to face 1 and not
-    // rolling; a roll of `rolls` spins that reports back through
-    // gambleBehavior::rollComplete.
+    // A die of the gambling table without a dialog die's script: faces
+    // reset to face 1 and not rolling; a roll of `rolls` spins that reports
+    // back through gambleBehavior::rollComplete. A dialog die is called
+    // directly.
     void (*gambleDieFinishSetup)(TevloEngine::GameObject* die) = nullptr;
     void (*gambleDieBeginRoll)(TevloEngine::GameObject* die, int32_t rolls) = nullptr;
     // The label of a base-screen button (its baseBTNbehavior's text).

@@ -16,4 +16,5 @@ set(GAME_GROUP_TESTS
   ItemScreensTests.cpp
   ItemsTestRoom.cpp
   ItemsDataTests.cpp
+  SliderDragTests.cpp
 )

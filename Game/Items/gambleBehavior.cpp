@@ -7,6 +7,7 @@
 #include "Game/Items/ItemsHooks.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
+#include "Game/Battle/dialogBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -181,7 +182,9 @@ void gambleBehavior::growDice()
     {
         if (!Object::op_Implicit(die))
             continue;
-        if (GetItemsHooks().gambleDieFinishSetup != nullptr)
+        if (auto* face = die->GetComponent<dialogDieBehavior>())
+            face->finishSetup();
+        else if (GetItemsHooks().gambleDieFinishSetup != nullptr)
             GetItemsHooks().gambleDieFinishSetup(die);
         ScaleTo(die, Vector3{1.0f, 1.0f, 1.0f}, 0.25f, "easeOutBack");
     }
@@ -256,10 +259,18 @@ void gambleBehavior::beginGameRoll()
     diceRolling = true;
     playerRoll = 0;
     totalRolls = 0;
-    if (GetItemsHooks().gambleDieBeginRoll != nullptr)
+    const struct
     {
-        GetItemsHooks().gambleDieBeginRoll(die1, 10);
-        GetItemsHooks().gambleDieBeginRoll(die2, 20);
+        GameObject* die;
+        int32_t rolls;
+    } dice[] = {{die1, 10}, {die2, 20}};
+    for (const auto& d : dice)
+    {
+        auto* face = Object::op_Implicit(d.die) ? d.die->GetComponent<dialogDieBehavior>() : nullptr;
+        if (face != nullptr)
+            face->beginRoll(d.rolls);
+        else if (GetItemsHooks().gambleDieBeginRoll != nullptr)
+            GetItemsHooks().gambleDieBeginRoll(d.die, d.rolls);
     }
     const int32_t step = PlayerPrefs::GetInt(S("currentTutorialCallout"), 0);
     if (step == 4 || step == 5)

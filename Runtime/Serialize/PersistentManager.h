@@ -140,6 +140,10 @@ private:
     {
         int32_t instanceID = 0;
         Object* object = nullptr;
+        // The object while its fields are read, for a reference back to it
+        // from an object it reads in turn (a cycle of references); only the
+        // loading thread looks at it.
+        Object* reading = nullptr;
         bool changedLayout = false;
         std::atomic<bool> completed{false};
     };

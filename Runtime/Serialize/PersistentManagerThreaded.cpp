@@ -101,6 +101,14 @@ void PersistentManager::ReadThreadedIntoEntry(SerializedFile& file, int32_t loca
 {
     Object* object = nullptr;
     bool changedLayout = false;
+    // Made before its fields are read, so that an object those fields read
+    // and that refers back to this one gets it rather than none.
+    if (file.IsAvailable(localIdentifier))
+        object = Object::Produce(file.GetClassIDOfObject(localIdentifier), instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        entry.reading = object;
+    }
     file.ReadObject(localIdentifier, instanceID, kCreateObjectFromNonMainThread, persistent, &changedLayout, object);
     if (object != nullptr)
         object->AwakeOnLoadingThread();
@@ -118,7 +126,7 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID)
         Mutex::AutoLock integration(m_IntegrationMutex);
         auto found = m_ThreadLoadedMap.find(instanceID);
         if (found != m_ThreadLoadedMap.end())
-            return found->second->object;
+            return found->second->object != nullptr ? found->second->object : found->second->reading;
     }
     // An ID that is already live must not get a second object.
     if (Object* live = Object::FindObjectByInstanceIDLocked(instanceID))

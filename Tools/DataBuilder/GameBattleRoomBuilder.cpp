@@ -1,32 +1,21 @@
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include <map>
-#include "Game/GameAssembly.h"
+#include <string>
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics2D/Collider2D.h"
-#include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Image/TextureFormat.h"
-#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
-#include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GlyphwellFontBuilder.h"
-#include "Tools/DataBuilder/ResourceFolderBuilder.h"
-#include "Tools/DataBuilder/ScriptFieldBytes.h"
-#include "Tools/DataBuilder/SpriteDataBuilder.h"
-#include "Tools/DataBuilder/TextureDataBuilder.h"
+#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
 
 namespace GameData
 {
 namespace
 {
-constexpr float kPixelsPerUnit = 200.0f;
-
 // The game's field writer for the room's components: references point into
 // the component's own file, and without a builder (for the names alone)
 // every reference is written as none.
@@ -100,20 +89,14 @@ Fields EventFields(const DataFolderBuilder* builder, const RoomLinks& links)
     return w;
 }
 
-struct ButtonLooks
-{
-    const Object* label = nullptr;
-    const Object* sprites[5] = {};
-};
-
-Fields ButtonFields(const DataFolderBuilder* builder, const ButtonLooks& looks)
+Fields ButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5])
 {
     Fields w(builder);
     w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theShopScript", nullptr).Float("posX", 0.0f).Float("posY", -1.035f);
-    w.Ref("myText", looks.label);
+    w.Ref("myText", label);
     const char* names[] = {"darkGreenBTN", "lightGreenBTN", "grayBTN", "blueBTN", "yellowBTN"};
     for (int i = 0; i < 5; ++i)
-        w.Ref(names[i], looks.sprites[i]);
+        w.Ref(names[i], sprites[i]);
     return w;
 }
 
@@ -126,6 +109,7 @@ struct DialogLinks
     const Object* labels[3] = {};
     const Object* map = nullptr;
     const Object* room = nullptr;
+    const Object* picker = nullptr;
 };
 
 Fields DialogFields(const DataFolderBuilder* builder, const DialogLinks& links)
@@ -137,7 +121,7 @@ Fields DialogFields(const DataFolderBuilder* builder, const DialogLinks& links)
     w.Float("spellNumberics", 0.0f);
     w.String("result1SecondaryAward", "").String("result2SecondaryAward", "").String("result3SecondaryAward", "");
     w.Int("result2StartPoint", 0).Int("result3StartPoint", 0).Int("currentResult", 1);
-    w.Ref("eventPicker", nullptr);
+    w.Ref("eventPicker", links.picker);
     w.Ref("result1Object", links.anchors[0]).Ref("result2Object", links.anchors[1]).Ref("result3Object", links.anchors[2]);
     w.Ref("result1ObejctText", links.labels[0]).Ref("result2ObejctText", links.labels[1]).Ref("result3ObejctText", links.labels[2]);
     w.Ref("evilTreasure", nullptr).Ref("basicTreasure", nullptr).Ref("bestTreasure", nullptr);
@@ -145,10 +129,10 @@ Fields DialogFields(const DataFolderBuilder* builder, const DialogLinks& links)
     return w;
 }
 
-Fields DialogDieFields(const DataFolderBuilder* builder, const Object* const (&faces)[6])
+Fields DieOfDialogFields(const DataFolderBuilder* builder, const Object* const (&faces)[6], int32_t dieNumber, const Object* gamble)
 {
     Fields w(builder);
-    w.Int("currentSide", 1).Int("rollValue", 0).Int("dieNumber", 1);
+    w.Int("currentSide", 1).Int("rollValue", 0).Int("dieNumber", dieNumber);
     const char* sides[] = {"side1", "side2", "side3", "side4", "side5", "side6"};
     const char* normals[] = {"normal1", "normal2", "normal3", "normal4", "normal5", "normal6"};
     for (int i = 0; i < 6; ++i)
@@ -157,13 +141,9 @@ Fields DialogDieFields(const DataFolderBuilder* builder, const Object* const (&f
         w.Ref(normals[i], faces[i]);
     for (const char* set : {"loss", "win"})
         for (int i = 1; i <= 6; ++i)
-        {
-            static std::string name;
-            name = std::string(set) + std::to_string(i);
-            w.Ref(name.c_str(), nullptr);
-        }
+            w.Ref((std::string(set) + std::to_string(i)).c_str(), nullptr);
     w.Bool("rolling", false);
-    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theGambleScript", nullptr).Bool("isGambleDie", false);
+    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theGambleScript", gamble).Bool("isGambleDie", gamble != nullptr);
     return w;
 }
 
@@ -209,336 +189,307 @@ Fields TreasureFields(const DataFolderBuilder* builder, const Object* text, cons
     return w;
 }
 
-// The room's flat pictures, 16 pixels square each, in one atlas per file
-// (a script field refers only within its file).
-enum Picture
+Fields DieFields(const DataFolderBuilder* builder, bool isGood, const Object* const (&faces)[6], const Object* const (&greys)[6],
+    const Object* ui, const Object* bubble, const Object* text, const Object* shadow, const Object* flame, const Object* flash)
 {
-    kWhite,
-    kDarkGreen,
-    kLightGreen,
-    kGray,
-    kBlue,
-    kYellow,
-    kChestClosed1,
-    kChestOpened1 = kChestClosed1 + 7,
-    kFace1 = kChestOpened1 + 7,
-    kIconDamage = kFace1 + 6,
-    kIconHealth,
-    kIconMana,
-    kIconCurrency,
-    kShadow,
-    kPictureCount
-};
-
-struct Rgb
-{
-    uint8_t r, g, b;
-};
-
-Rgb PictureColour(int picture)
-{
-    static const Rgb chests[7] = {{150, 100, 50}, {120, 120, 130}, {200, 160, 60}, {90, 60, 140}, {230, 200, 80}, {200, 40, 40}, {70, 70, 70}};
-    switch (picture)
-    {
-    case kWhite: return {255, 255, 255};
-    case kDarkGreen: return {20, 110, 40};
-    case kLightGreen: return {80, 210, 100};
-    case kGray: return {128, 128, 128};
-    case kBlue: return {60, 110, 220};
-    case kYellow: return {240, 210, 60};
-    case kIconDamage: return {220, 60, 40};
-    case kIconHealth: return {230, 60, 120};
-    case kIconMana: return {60, 120, 240};
-    case kIconCurrency: return {250, 220, 60};
-    case kShadow: return {0, 0, 0};
-    default: break;
-    }
-    if (picture >= kChestClosed1 && picture < kChestOpened1)
-        return chests[picture - kChestClosed1];
-    if (picture >= kChestOpened1 && picture < kFace1)
-    {
-        const Rgb c = chests[picture - kChestOpened1];
-        return {uint8_t(c.r / 2 + 127), uint8_t(c.g / 2 + 127), uint8_t(c.b / 2 + 127)};
-    }
-    return {240, 236, 220};
+    Fields w(builder);
+    w.Bool("isGood", isGood).String("dieType", "normal").Int("currentSide", 1).Int("rollValue", 0);
+    for (int i = 0; i < 6; ++i)
+        w.Ref(("side" + std::to_string(i + 1)).c_str(), faces[i]);
+    for (int i = 0; i < 6; ++i)
+        w.Ref(("normal" + std::to_string(i + 1)).c_str(), faces[i]);
+    for (int i = 0; i < 6; ++i)
+        w.Ref(("grey" + std::to_string(i + 1)).c_str(), greys[i]);
+    for (int i = 0; i < 6; ++i)
+        w.String(("spell" + std::to_string(i + 1)).c_str(), "none");
+    for (int i = 0; i < 6; ++i)
+        w.Int(("spell" + std::to_string(i + 1) + "Level").c_str(), 1);
+    w.String("currentSpell", "none").Int("currentSpellLevel", 1);
+    w.Bool("floating", false).Bool("rolling", false).Bool("rotating", false).Bool("isGray", false).Bool("isCritting", false);
+    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("uiBehavior", ui).Ref("spellTextHolder", bubble).Ref("spellText", text);
+    w.Float("spellNumericsDone", 0.0f).Float("posX", 0.0f).Float("posY", 0.0f).Float("origX", 0.0f).Float("baseSize", 1.0f).Float("maxYFloat", 0.01f);
+    w.Ref("myShadow", shadow).Ref("critEffect", nullptr).Ref("diceFlame", flame).Ref("whiteFlash", flash);
+    w.Float("flashFadeValue", 0.0f);
+    return w;
 }
 
-// A die face shows its pips: n dark dots in a 3 × 3 grid of the square.
-bool Pip(int face, int x, int y)
+Fields EnemyBuilderFields(const DataFolderBuilder* builder, const Object* room = nullptr, const Object* map = nullptr)
 {
-    static const int kPips[6][9] = {{0, 0, 0, 0, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1},
-        {1, 0, 1, 0, 0, 0, 1, 0, 1}, {1, 0, 1, 0, 1, 0, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 0, 1}};
-    const int cx = (x - 1) / 5, cy = (y - 1) / 5;
-    if (cx > 2 || cy > 2 || (x - 1) % 5 > 2 || (y - 1) % 5 > 2)
-        return false;
-    return kPips[face][cy * 3 + cx] != 0;
+    Fields w(builder);
+    for (int i = 1; i <= 6; ++i)
+        w.String(("side" + std::to_string(i)).c_str(), "none");
+    w.String("enemyType", "none");
+    w.Ref("theEventScript", room).Ref("theMapScript", map);
+    w.Float("percentHealthGainPerLevel", 0.5f).Float("percentHealthGainPerNode", 0.1f);
+    w.Float("percentDamageGainPerLevel", 0.3f).Float("percentDamageGainPerNode", 0.1f);
+    w.Float("percentDefenseGainPerLevel", 0.2f).Float("percentDefenseGainPerNode", 0.05f);
+    w.Float("baseHealth", 5.0f).Float("baseDamage", 2.0f).Float("baseDefense", 0.0f);
+    w.Int("theCurrentLevel", 0).Bool("isBoss", false).Bool("isElite", false);
+    return w;
 }
 
-struct Atlas
+// The picker's table is its code; its fields start as a fresh picker's.
+Fields EventPickerFields()
 {
-    std::vector<Sprite*> sprites;
-    Sprite* operator[](int picture) const { return picture < int(sprites.size()) ? sprites[size_t(picture)] : nullptr; }
-};
-
-// `pixelsPerUnit` sets the pictures' size: 16 makes each one unit square,
-// so a scaled button's sprite and its unit box collider stay the same size.
-Atlas AddRoomAtlas(DataFolderBuilder& builder, const std::string& file, const char* name, float pixelsPerUnit)
-{
-    constexpr int kColumns = 8, kSize = 16;
-    constexpr int kRows = (kPictureCount + kColumns - 1) / kColumns;
-    Atlas atlas;
-    Texture2D* texture = AddGeneratedTexture(builder, file, name, kColumns * kSize, kRows * kSize, kTexFormatRGBA32, false,
-        [](uint8_t* t, int x, int y) {
-            const int picture = (y / kSize) * kColumns + x / kSize;
-            const int px = x % kSize, py = y % kSize;
-            const bool outline = px == 0 || py == 0 || px == kSize - 1 || py == kSize - 1;
-            const Rgb c = PictureColour(picture);
-            uint8_t alpha = picture < kPictureCount ? 255 : 0;
-            if (picture == kShadow)
-                alpha = 110;
-            bool dark = outline && picture != kShadow && picture != kWhite;
-            if (picture >= kFace1 && picture < kFace1 + 6 && Pip(picture - kFace1, px, py))
-                dark = true;
-            t[0] = dark ? 20 : c.r;
-            t[1] = dark ? 16 : c.g;
-            t[2] = dark ? 40 : c.b;
-            t[3] = alpha;
-        });
-    if (texture == nullptr)
-        return atlas;
-    for (int i = 0; i < kPictureCount; ++i)
-    {
-        const Rectf rect(float((i % kColumns) * kSize), float((i / kColumns) * kSize), float(kSize), float(kSize));
-        const std::string sprite = std::string(name) + std::to_string(i);
-        atlas.sprites.push_back(AddSpriteAsset(builder, file, sprite.c_str(), *texture, rect, Vector2f(0.5f, 0.5f), pixelsPerUnit));
-    }
-    return atlas;
+    Fields w(nullptr);
+    w.EmptyList("eventsVisitedInRandom").Int("maxOptionsInPool", 8).Int("selectedEventNumber", 0).String("eventDescription", "");
+    for (const char* name : {"result1Text", "result2Text", "result3Text", "result1Reward", "result2Reward", "result3Reward"})
+        w.String(name, "");
+    for (const char* name : {"reward1Numberics", "reward2Numberics", "reward3Numberics"})
+        w.Float(name, 0.0f);
+    for (const char* name : {"result1RewardSecondary", "result2RewardSecondary", "result3RewardSecondary"})
+        w.String(name, "none");
+    for (const char* name : {"reward1NumbericsSecondary", "reward2NumbericsSecondary", "reward3NumbericsSecondary"})
+        w.Float(name, 0.0f);
+    w.Int("result2StartPoint", 0).Int("result3StartPoint", 0).Int("questChainPart", 0).Bool("questChainAvailable", false).Bool("onQuestChain", false);
+    return w;
 }
 
-class RoomBuild
+SpriteLook Look(const char* layer, int16_t order)
 {
-public:
-    RoomBuild(DataFolderBuilder& builder, MonoManager* manager, Material* material) : m_Builder(builder), m_Manager(manager), m_Material(material) {}
+    SpriteLook look;
+    look.sortingLayer = layer;
+    look.sortingOrder = order;
+    return look;
+}
 
-    MonoBehaviour* Script(const std::string& file, GameObject& owner, const char* className, const Fields& fields)
-    {
-        MonoScript*& script = m_Scripts[file + "/" + className];
-        if (script == nullptr)
-        {
-            script = dynamic_cast<MonoScript*>(m_Builder.CreateObject(file, MonoScript::kClassID));
-            if (script != nullptr)
-                script->Init(className, className, "", kGameAssembly, false);
-        }
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_Builder.CreateObject(file, MonoBehaviour::kClassID));
-        if (script == nullptr || behaviour == nullptr)
-            return nullptr;
-        behaviour->SetScriptReference(script->GetInstanceID());
-        owner.AppendComponentNoNotify(*behaviour);
-        m_Builder.SetTrailingBytes(*behaviour, fields.Bytes());
-        return behaviour;
-    }
+Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
+const Object* ObjectOf(SpriteRenderer* renderer) { return renderer != nullptr ? &renderer->GetGameObject() : nullptr; }
+const Object* ObjectOf(Transform* t) { return t != nullptr ? t->GetGameObjectPtr() : nullptr; }
 
-    SpriteRenderer* Picture(const std::string& file, const char* name, Sprite* sprite, Vector3f position, Transform* parent, int16_t order = 0)
-    {
-        SpriteSceneObject object;
-        object.name = name;
-        object.sprite = sprite;
-        object.position = position;
-        object.sortingOrder = order;
-        SpriteRenderer* renderer = sprite != nullptr ? AddSpriteSceneObject(m_Builder, file, object, m_Material) : nullptr;
-        if (renderer != nullptr && parent != nullptr)
-            if (Transform* t = renderer->GetGameObject().QueryComponentOfType<Transform>())
-                t->SetParent(parent);
-        return renderer;
-    }
-
-    // A text of the default font under `parent`; its component, or null.
-    MonoBehaviour* Text(const std::string& file, const char* name, const char* text, Vector3f position, float size, Transform* parent)
-    {
-        if (m_Manager == nullptr)
-            return nullptr;
-        GlyphwellTextSettings settings;
-        settings.text = text;
-        settings.fontSize = size;
-        settings.anchor = 4;
-        settings.orthographic = true;
-        const float at[3] = {position.x, position.y, position.z};
-        MonoBehaviour* component = AddGlyphwellTextObject(m_Builder, *m_Manager, file, name, at, settings);
-        if (component != nullptr && parent != nullptr)
-            if (Transform* t = component->GetGameObject().QueryComponentOfType<Transform>())
-                t->SetParent(parent);
-        return component;
-    }
-
-    // A unit box: the object's scale gives it the size of its picture.
-    BoxCollider2D* Box(const std::string& file, GameObject& owner)
-    {
-        auto* box = dynamic_cast<BoxCollider2D*>(m_Builder.CreateObject(file, BoxCollider2D::kClassID));
-        if (box == nullptr)
-            return nullptr;
-        box->Reset();
-        box->m_Size = b2Vec2(1.0f, 1.0f);
-        owner.AppendComponentNoNotify(*box);
-        return box;
-    }
-
-    DataFolderBuilder& m_Builder;
-    MonoManager* m_Manager;
-    Material* m_Material;
-    std::map<std::string, MonoScript*> m_Scripts;
-};
-
-void AddRoomPrefabs(RoomBuild& room, ResourceManager& resources)
+GlyphwellTextSettings Words(const char* text, float size)
 {
-    const std::string file = kResourceAssetsFileName;
-    const Atlas atlas = AddRoomAtlas(room.m_Builder, file, "battleRoomAtlas", kPixelsPerUnit);
+    GlyphwellTextSettings settings = Centred(text, size);
+    return settings;
+}
+
+void AddRoomPrefabs(GameBuild& game)
+{
+    const std::string file = kPrefabFile;
     // The winner banner: a yellow plate, three times its size once landed.
-    if (SpriteRenderer* banner = room.Picture(file, "winnerBanner", atlas[kYellow], Vector3f(0, 0, 0), nullptr, 20))
+    if (SpriteRenderer* banner = game.AddSpritePrefab("winnerBanner", "calloutBanner", Placement(), Look("ui", 20)))
+        game.AddScript(file, banner->GetGameObject(), "winnerCalloutBehavior", WinnerCalloutFields(&game.builder));
+    if (SpriteRenderer* plate = game.AddSpritePrefab("traitCallout", "calloutBubble", Placement(), Look("ui", 21)))
     {
-        room.Script(file, banner->GetGameObject(), "winnerCalloutBehavior", WinnerCalloutFields(&room.m_Builder));
-        AddResourceAsset(resources, "winnerBanner", banner->GetGameObject());
+        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0), Words("", 0.12f));
+        game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
     }
-    if (SpriteRenderer* plate = room.Picture(file, "traitCallout", atlas[kBlue], Vector3f(0, 0, 0), nullptr, 21))
-    {
-        Transform* root = plate->GetGameObject().QueryComponentOfType<Transform>();
-        MonoBehaviour* text = room.Text(file, "text", "", Vector3f(0, 0, 0), 0.12f, root);
-        room.Script(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&room.m_Builder, text));
-        AddResourceAsset(resources, "traitCallout", plate->GetGameObject());
-    }
-    if (SpriteRenderer* chest = room.Picture(file, "award", atlas[kChestClosed1], Vector3f(0, 0, 0), nullptr, 15))
+    if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Look("eventDialog", 15)))
     {
         const Object* closed[7] = {};
         const Object* open[7] = {};
         for (int i = 0; i < 7; ++i)
         {
-            closed[i] = atlas[kChestClosed1 + i];
-            open[i] = atlas[kChestOpened1 + i];
+            closed[i] = game.SpriteIn(file, "chest" + std::to_string(i + 1));
+            open[i] = game.SpriteIn(file, "chest" + std::to_string(i + 1) + "Open");
         }
-        room.Script(file, chest->GetGameObject(), "awardBehavior", AwardFields(&room.m_Builder, chest, closed, open));
-        AddResourceAsset(resources, "award", chest->GetGameObject());
+        game.AddScript(file, chest->GetGameObject(), "awardBehavior", AwardFields(&game.builder, chest, closed, open));
     }
-    if (SpriteRenderer* icon = room.Picture(file, "treasureContents", atlas[kIconCurrency], Vector3f(0, 0, 0), nullptr, 16))
+    if (SpriteRenderer* icon = game.AddSpritePrefab("treasureContents", "rewardGems", Placement(), Look("ui", 16)))
     {
         GameObject& go = icon->GetGameObject();
         // The floating text flies by its body and its script's own pull.
-        if (auto* body = dynamic_cast<Rigidbody2D*>(room.m_Builder.CreateObject(file, Rigidbody2D::kClassID)))
-        {
-            body->Reset();
-            body->GetBody2D().SetGravityScale(0.0f);
-            go.AppendComponentNoNotify(*body);
-        }
-        MonoBehaviour* text = room.Text(file, "text", "", Vector3f(0.12f, 0, 0), 0.1f, go.QueryComponentOfType<Transform>());
-        const Object* icons[4] = {atlas[kIconDamage], atlas[kIconHealth], atlas[kIconMana], atlas[kIconCurrency]};
-        room.Script(file, go, "treasureContentsBehavior", TreasureFields(&room.m_Builder, text, icon, icons));
-        AddResourceAsset(resources, "treasureContents", go);
+        game.AddRigidbody2D(file, go, 0.0f);
+        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(icon), 0.12f, 0), Words("", 0.1f));
+        const Object* icons[4] = {game.SpriteIn(file, "rewardItem"), game.SpriteIn(file, "rewardHealth"), game.SpriteIn(file, "rewardMana"),
+            game.SpriteIn(file, "rewardGems")};
+        game.AddScript(file, go, "treasureContentsBehavior", TreasureFields(&game.builder, text, icon, icons));
     }
-    if (SpriteRenderer* shadow = room.Picture(file, "chestShadow", atlas[kShadow], Vector3f(0, 0, 0), nullptr, 14))
-        AddResourceAsset(resources, "chestShadow", shadow->GetGameObject());
+    game.AddSpritePrefab("chestShadow", "chestShadow", Placement(), Look("eventDialog", 14));
 }
 
-BattleRoomObjects AddRoomScreen(RoomBuild& room)
+// A die of the battle: its faces, the spell bubble over it, its shadow,
+// its flame and its white flash.
+GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* name, bool isGood, Transform* screen, float x, float y)
+{
+    SpriteRenderer* die = game.AddSprite(file, name, "dieFace1", At(screen, x, y), Look("eventDice", 5));
+    if (die == nullptr)
+        return nullptr;
+    Transform* t = RootOf(die);
+    Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, 0.25f));
+    MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
+    SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Look("eventDice", 4));
+    ParticleSystem* flame = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+    if (flame != nullptr)
+    {
+        flame->GetGameObject().SetName("diceFlame");
+        if (Transform* ft = flame->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            ft->SetParent(screen);
+            ft->SetLocalPosition(Vector3f(x, y, 0));
+        }
+        FieldWriter particles;
+        particles.String("theSortingLayerName", "eventDice").Int("theSortingOrder", 3);
+        game.AddScript(file, flame->GetGameObject(), "particleBehavior", particles);
+    }
+    SpriteLook white = Look("eventDice", 6);
+    white.color = ColorRGBAf(1, 1, 1, 0);
+    SpriteRenderer* flash = game.AddSprite(file, "whiteFlash", "dieFace1", At(screen, x, y), white);
+    const Object* faces[6] = {};
+    const Object* greys[6] = {};
+    for (int i = 0; i < 6; ++i)
+    {
+        faces[i] = game.SpriteIn(file, "dieFace" + std::to_string(i + 1));
+        greys[i] = game.SpriteIn(file, "dieFaceGrey" + std::to_string(i + 1));
+    }
+    game.AddScript(file, die->GetGameObject(), "dieBehavior",
+        DieFields(&game.builder, isGood, faces, greys, game.Named(file, "UIscript"), ObjectOf(bubble), text, ObjectOf(shadow),
+            flame != nullptr ? &flame->GetGameObject() : nullptr, ObjectOf(flash)));
+    game.Name(file, name, &die->GetGameObject());
+    return &die->GetGameObject();
+}
+
+// The player's battle figure, dressed like the map's.
+GameObject* AddPlayerFigure(GameBuild& game, const std::string& file, Transform* screen)
+{
+    Transform* root = game.AddObject(file, "thePlayer", At(screen, -1.2f, -0.14f, 3.0f));
+    if (root == nullptr)
+        return nullptr;
+    FigureLinks links;
+    SpriteRenderer* lower = game.AddSprite(file, "lowerBody", "dress/mageLower", At(root, 0, -0.05f), Look("event", 1));
+    SpriteRenderer* upper = game.AddSprite(file, "upperBody", "dress/mageUpper", At(root, 0, 0.01f), Look("event", 2));
+    game.AddSprite(file, "head", "heroHead", At(root, 0, 0.07f), Look("event", 3));
+    SpriteRenderer* hood = game.AddSprite(file, "hood", "dress/mageHood", At(root, 0, 0.1f), Look("event", 4));
+    SpriteRenderer* staff = game.AddSprite(file, "staff", "dress/mageStaff", At(root, 0.07f, 0.0f), Look("event", 5));
+    game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Look("event", 6));
+    links.dressed[0] = hood;
+    links.dressed[1] = upper;
+    links.dressed[2] = lower;
+    links.dressed[3] = staff;
+    if (Transform* cast = game.AddObject(file, "castPoint", At(root, 0.1f, 0.07f)))
+        links.castPoint = cast->GetGameObjectPtr();
+    DressSprites(game, file, links);
+    links.mapCounterpart = game.Named(file, "mapCharacter");
+    GameObject& go = *root->GetGameObjectPtr();
+    links.animator = game.AddAnimator(file, go, "battleCharacter");
+    game.AddScript(file, go, "characterBehavior", CharacterFields(game.builder, links));
+    game.Name(file, "thePlayer", &go);
+    return &go;
+}
+
+BattleRoomObjects AddRoomScreen(GameBuild& game)
 {
     BattleRoomObjects made;
     const std::string file = kBattleRoomScene;
-    const Atlas atlas = AddRoomAtlas(room.m_Builder, file, "battleRoomAtlas", kPixelsPerUnit);
-    const Atlas plates = AddRoomAtlas(room.m_Builder, file, "battleRoomButtons", 16.0f);
-    Transform* screen = AddSceneGameObject(room.m_Builder, file, kEventScreenName, nullptr);
+    DataFolderBuilder& builder = game.builder;
+    // Closed, the room waits above the map.
+    Transform* screen = game.AddObject(file, kEventScreenName, At(nullptr, 0, 5));
     if (screen == nullptr)
         return made;
     made.screen = screen->GetGameObjectPtr();
-    // Closed, the room waits above the map.
-    screen->SetLocalPosition(Vector3f(0, 5, 0));
     RoomLinks links;
-    if (SpriteRenderer* backdrop = room.Picture(file, "battleScreen", atlas[kGray], Vector3f(0, 5, 1), screen, -10))
-    {
-        // The backdrop covers the view: 16 pixels stretched over 6.4 × 3.2 units.
-        if (Transform* t = backdrop->GetGameObject().QueryComponentOfType<Transform>())
-            t->SetLocalScale(Vector3f(80.0f, 40.0f, 1.0f));
+    // The backdrop covers the view.
+    if (SpriteRenderer* backdrop = game.AddSprite(file, "battleScreen", "backdrop1", At(screen, 0, 0), Look("event", -10)))
         links.refs["battleScreenRenderer"] = backdrop;
+    for (int i = 1; i <= 8; ++i)
+    {
+        static std::string names[16];
+        names[i - 1] = "battleScreen" + std::to_string(i);
+        names[i + 7] = "battleScreen" + std::to_string(i) + "Boss";
+        links.refs[names[i - 1]] = game.SpriteIn(file, "backdrop" + std::to_string(i));
+        links.refs[names[i + 7]] = game.SpriteIn(file, "backdrop" + std::to_string(i + 8));
     }
-    links.refs["myText"] = room.Text(file, "myText", "", Vector3f(0, 6.3f, 0), 0.2f, screen);
-    links.refs["rollScores"] = room.Text(file, "rollScores", "", Vector3f(0, 5.2f, 0), 0.18f, screen);
-    links.refs["nodeText"] = room.Text(file, "nodeText", "Nodes: 0", Vector3f(-2.4f, 6.4f, 0), 0.12f, screen);
-    links.refs["spellDescriptionText"] = room.Text(file, "spellDescriptionText", "", Vector3f(0, 4.0f, 0), 0.1f, screen);
+    links.refs["blueSky"] = game.SpriteIn(file, "blueSky");
+    links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 1.3f), Words("", 0.14f));
+    links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
+    links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
+    links.refs["spellDescriptionText"] = game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
 
     struct ButtonPlace
     {
         const char* name;
-        const char* label;
+        const char* sprite;
         float x;
-        Picture look;
     };
-    // Hidden at y 4 until the room shows them; roll and accept share no
-    // ground with re-roll, so a tap meets one box.
-    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "Roll", 0.0f, kLightGreen}, ButtonPlace{"reRollBTN", "ReRoll", -0.8f, kYellow},
-             ButtonPlace{"acceptBTN", "Accept", 0.8f, kDarkGreen}})
+    // Hidden at y 4 until the room shows them (outside the room screen,
+    // which moves to the camera when it opens); roll and accept share no
+    // ground with re-roll, so a tap meets one box. Each button keeps its own
+    // plate in every look but the grey one.
+    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "chanceBTN", 0.0f}, ButtonPlace{"reRollBTN", "retryBTN", -0.8f},
+             ButtonPlace{"acceptBTN", "acceptBTN", 0.8f}})
     {
-        SpriteRenderer* plate = room.Picture(file, place.name, plates[place.look], Vector3f(place.x, 4, 0), screen, 30);
+        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Look("eventDialog", 30));
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();
-        Transform* t = go.QueryComponentOfType<Transform>();
-        if (t != nullptr)
-            t->SetLocalScale(Vector3f(0.5f, 0.25f, 1.0f));
-        ButtonLooks looks;
-        auto* label = dynamic_cast<MonoBehaviour*>(room.Text(file, "label", place.label, Vector3f(place.x, 4, -0.01f), 0.1f, t));
-        looks.label = label;
-        // The label keeps its shape inside the button's scale.
-        if (label != nullptr)
-            if (Transform* lt = label->GetGameObject().QueryComponentOfType<Transform>())
-                lt->SetLocalScale(Vector3f(2.0f, 4.0f, 1.0f));
-        const Picture sprites[] = {kDarkGreen, kLightGreen, kGray, kBlue, kYellow};
-        for (int i = 0; i < 5; ++i)
-            looks.sprites[i] = plates[sprites[i]];
-        room.Box(file, go);
-        room.Script(file, go, "eventBTNbehavior", ButtonFields(&room.m_Builder, looks));
+        MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, -0.12f), Words("", 0.07f));
+        game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
+        const Object* own = game.SpriteIn(file, place.sprite);
+        const Object* looks[5] = {own, own, game.SpriteIn(file, "greyBTN"), own, own};
+        game.AddScript(file, go, "eventBTNbehavior", ButtonFields(&builder, label, looks));
         links.refs[place.name] = &go;
+        game.Name(file, std::string("room/") + place.name, &go);
     }
 
+    // The battle's figure and dice, and the enemy's builder.
+    links.refs["thePlayer"] = AddPlayerFigure(game, file, screen);
+    const struct
+    {
+        const char* name;
+        bool good;
+        float x;
+    } dice[] = {{"playerDie1", true, -0.6f}, {"playerDie2", true, -0.3f}, {"enemyDie1", false, 0.3f}, {"enemyDie2", false, 0.6f}};
+    for (const auto& d : dice)
+        links.refs[d.name] = AddBattleDie(game, file, d.name, d.good, screen, d.x, -0.5f);
+    MonoBehaviour* enemyBuilder = game.AddScript(file, *screen->GetGameObjectPtr(), "enemyBuildList", EnemyBuilderFields(&builder));
+    links.refs["enemySetupScript"] = enemyBuilder;
+
     // The mystery room's dialog, kept out of view left of the map.
-    Transform* panel = AddSceneGameObject(room.m_Builder, file, "dialog", screen);
+    Transform* panel = game.AddObject(file, "dialog", At(screen, -7, 0));
     if (panel == nullptr)
         return made;
-    panel->SetLocalPosition(Vector3f(-7, 0, 0));
     links.refs["dialog"] = panel->GetGameObjectPtr();
     DialogLinks dialog;
-    dialog.story = room.Text(file, "storyText", "", Vector3f(-7, 1.0f, 0), 0.14f, panel);
-    const float xs[3] = {-7.8f, -7.0f, -6.2f};
+    dialog.story = game.AddText(file, "storyText", At(panel, 0, 1.0f), Words("", 0.1f));
+    const float xs[3] = {-0.8f, 0.0f, 0.8f};
     for (int i = 0; i < 3; ++i)
     {
         const std::string anchorName = "result" + std::to_string(i + 1) + "Object";
-        Transform* anchor = AddSceneGameObject(room.m_Builder, file, anchorName.c_str(), panel);
-        if (anchor != nullptr)
+        if (Transform* anchor = game.AddObject(file, anchorName.c_str(), At(panel, xs[i], 0.1f)))
         {
-            anchor->SetLocalPosition(Vector3f(xs[i] + 7.0f, 0.1f, 0));
             dialog.anchors[i] = anchor->GetGameObjectPtr();
-            dialog.labels[i] = room.Text(file, "label", "", Vector3f(xs[i], 0.0f, 0), 0.1f, anchor);
+            dialog.labels[i] = game.AddText(file, "label", At(anchor, 0, -0.1f), Words("", 0.07f));
         }
         const std::string resultName = "result" + std::to_string(i + 1);
-        dialog.results[i] = room.Text(file, resultName.c_str(), "", Vector3f(xs[i], -0.3f, 0), 0.12f, panel);
+        dialog.results[i] = game.AddText(file, resultName.c_str(), At(panel, xs[i], -0.3f), Words("", 0.09f));
     }
     const Object* faces[6] = {};
     for (int i = 0; i < 6; ++i)
-        faces[i] = atlas[kFace1 + i];
+        faces[i] = game.SpriteIn(file, "dialogDie" + std::to_string(i + 1));
+    MonoBehaviour* dialogDice[2] = {};
     for (int i = 0; i < 2; ++i)
     {
-        SpriteRenderer* die = room.Picture(file, i == 0 ? "dialogDie1" : "dialogDie2", atlas[kFace1], Vector3f(i == 0 ? -7.2f : -6.8f, -0.8f, 0), panel, 25);
+        SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.8f, 1.5f),
+            Look("eventDice", 25));
         if (die == nullptr)
             continue;
-        if (Transform* t = die->GetGameObject().QueryComponentOfType<Transform>())
-            t->SetLocalScale(Vector3f(1.5f, 1.5f, 1.0f));
-        room.Script(file, die->GetGameObject(), "dialogDieBehavior", DialogDieFields(&room.m_Builder, faces));
+        dialogDice[i] = game.AddScript(file, die->GetGameObject(), "dialogDieBehavior", DialogDieFields(&builder, faces, i + 1, nullptr));
         dialog.dice[i] = &die->GetGameObject();
     }
-    // The room's controller sits on the room screen; the dialog refers back.
+    MonoBehaviour* picker = game.AddScript(file, *panel->GetGameObjectPtr(), "eventPickerBehavior", EventPickerFields());
+    // The room's controller sits on the room screen; the dialog, the dice
+    // and the builder refer back to it, and it to the bag once that exists.
     GameObject& screenObject = *screen->GetGameObjectPtr();
-    MonoBehaviour* controller = room.Script(file, screenObject, "eventBehavior", EventFields(nullptr, RoomLinks()));
+    MonoBehaviour* controller = game.AddScript(file, screenObject, "eventBehavior", EventFields(&builder, links));
     dialog.room = controller;
-    MonoBehaviour* dialogScript = room.Script(file, *panel->GetGameObjectPtr(), "dialogBehavior", DialogFields(&room.m_Builder, dialog));
+    dialog.map = game.Named(file, "mapScreenBehavior");
+    dialog.picker = picker;
+    MonoBehaviour* dialogScript = game.AddScript(file, *panel->GetGameObjectPtr(), "dialogBehavior", DialogFields(&builder, dialog));
     links.refs["dialogScript"] = dialogScript;
-    if (controller != nullptr)
-        room.m_Builder.SetTrailingBytes(*controller, EventFields(&room.m_Builder, links).Bytes());
+    links.refs["theMapScript"] = game.Named(file, "mapScreenBehavior");
+    links.refs["uiBehavior"] = game.Named(file, "UIscript");
+    if (enemyBuilder != nullptr)
+        builder.SetTrailingBytes(*enemyBuilder, EnemyBuilderFields(&builder, controller, links.Get("theMapScript")).Bytes());
     made.controller = controller;
+    if (controller != nullptr)
+    {
+        game.Name(file, kEventScreenName, made.screen);
+        game.Name(file, "eventBehavior", controller);
+        game.Defer([&game, controller, links, file]() mutable {
+            links.refs["inventoryScript"] = game.Named(file, "inventory");
+            game.builder.SetTrailingBytes(*controller, EventFields(&game.builder, links).Bytes());
+        });
+    }
     return made;
 }
 } // namespace
@@ -550,28 +501,41 @@ FieldWriter EventBehaviorFields(const DataFolderBuilder& builder, const std::map
     return EventFields(&builder, links);
 }
 
-BattleRoomObjects AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial)
+FieldWriter DialogDieFields(const DataFolderBuilder* builder, const Object* const (&faces)[6], int32_t dieNumber, const Object* gambleScript)
 {
-    RoomBuild room(builder, manager, spriteMaterial);
-    if (resources != nullptr)
-        AddRoomPrefabs(room, *resources);
-    return AddRoomScreen(room);
+    return DieOfDialogFields(builder, faces, dieNumber, gambleScript);
+}
+
+FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5])
+{
+    return ButtonFields(builder, label, sprites);
+}
+
+BattleRoomObjects AddBattleRoomData(GameBuild& game)
+{
+    if (game.resources != nullptr)
+        AddRoomPrefabs(game);
+    return AddRoomScreen(game);
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> BattleRoomWrittenFieldLists()
 {
+    const Object* none4[4] = {};
+    const Object* none5[5] = {};
     const Object* none6[6] = {};
     const Object* none7[7] = {};
-    const Object* none4[4] = {};
     return {
         {"eventBehavior", EventFields(nullptr, RoomLinks()).Names()},
-        {"eventBTNbehavior", ButtonFields(nullptr, ButtonLooks()).Names()},
+        {"eventBTNbehavior", ButtonFields(nullptr, nullptr, none5).Names()},
         {"dialogBehavior", DialogFields(nullptr, DialogLinks()).Names()},
-        {"dialogDieBehavior", DialogDieFields(nullptr, none6).Names()},
+        {"dialogDieBehavior", DieOfDialogFields(nullptr, none6, 1, nullptr).Names()},
         {"traitCalloutBehavior", TraitCalloutFields(nullptr, nullptr).Names()},
         {"winnerCalloutBehavior", WinnerCalloutFields(nullptr).Names()},
         {"awardBehavior", AwardFields(nullptr, nullptr, none7, none7).Names()},
         {"treasureContentsBehavior", TreasureFields(nullptr, nullptr, nullptr, none4).Names()},
+        {"dieBehavior", DieFields(nullptr, true, none6, none6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr).Names()},
+        {"enemyBuildList", EnemyBuilderFields(nullptr).Names()},
+        {"eventPickerBehavior", EventPickerFields().Names()},
     };
 }
 } // namespace GameData

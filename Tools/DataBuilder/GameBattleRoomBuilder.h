@@ -7,19 +7,21 @@
 #include "Tools/DataBuilder/GameDataBuilder.h"
 
 class DataFolderBuilder;
-class Material;
-class MonoManager;
 class Object;
-class ResourceManager;
 
 // The map scene's room screen and the prefabs only the room copies, written
 // from code: "eventScreen" with its controller, texts, the roll, re-roll
 // and accept buttons (each with its 2D box collider for the mouse), the
-// backdrop and the mystery room's dialog with its two dice; and the
-// resources "winnerBanner", "traitCallout", "award", "treasureContents" and
-// "chestShadow". Pictures are flat stand-ins of the room's own atlas.
+// backdrop, the player's battle figure, the four battle dice, the enemy's
+// builder and the mystery room's dialog with its event picker and two dice;
+// and the resources "winnerBanner", "traitCallout", "award",
+// "treasureContents" and "chestShadow". The pictures are the game's
+// catalogue sprites; the controller is tied to the map scene's map
+// controller, HUD and bag by their names.
 namespace GameData
 {
+class GameBuild;
+
 // The scene file the room goes into and the room screen's object name.
 constexpr const char* kBattleRoomScene = "level2";
 constexpr const char* kEventScreenName = "eventScreen";
@@ -30,13 +32,22 @@ struct BattleRoomObjects
     Object* screen = nullptr;
     Object* controller = nullptr;
 };
-BattleRoomObjects AddBattleRoomData(DataFolderBuilder& builder, MonoManager* manager, ResourceManager* resources, Material* spriteMaterial);
+// Names the room screen "eventScreen", its controller "eventBehavior" and
+// the figure and dice by their object names in the room's file.
+BattleRoomObjects AddBattleRoomData(GameBuild& game);
 
 // The room controller's serialized fields, every one in its registered
 // order: the references named in `refs` (by field name, objects of the
 // component's own file), the rest null, and the values its construction
 // gives. For any scene that holds a room controller.
 FieldWriter EventBehaviorFields(const DataFolderBuilder& builder, const std::map<std::string, const Object*>& refs);
+
+// A dialog die's fields: its six faces (sprites of the die's file), its
+// number, and for a die of the gambling table the table it reports to.
+FieldWriter DialogDieFields(const DataFolderBuilder* builder, const Object* const (&faces)[6], int32_t dieNumber, const Object* gambleScript);
+// A room or shop button's fields: its label and its five looks (dark
+// green, light green, grey, blue, yellow).
+FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5]);
 
 // The fields written for each class, by class name, in the written order
 // (the serialized order the classes register).

@@ -243,11 +243,7 @@ void AddSounds(GameBuild& game)
 // The map scene's room screen; the map controller and the HUD find it by name.
 void AddBattleRoom(GameBuild& game)
 {
-    const BattleRoomObjects room = AddBattleRoomData(game.builder, game.manager, game.resources, game.spriteMaterial);
-    if (room.screen != nullptr)
-        game.Name(kBattleRoomScene, "eventScreen", room.screen);
-    if (room.controller != nullptr)
-        game.Name(kBattleRoomScene, "eventBehavior", room.controller);
+    AddBattleRoomData(game);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
 
 namespace GameData
@@ -13,6 +14,8 @@ namespace GameData
 namespace
 {
 const std::string kFile = kPrefabFile;
+// The base screen's scene file; the map's is the room's.
+constexpr const char* kItemScreensScene = "level0";
 
 GlyphwellTextSettings Words(float size)
 {
@@ -196,6 +199,330 @@ void AddGambleItemHolder(GameBuild& game)
     game.AddScript(kFile, holder->GetGameObject(), "gambleItemHolderBehavior", fields);
 }
 
+GameObject* ObjectNamed(GameBuild& game, const std::string& file, const std::string& name)
+{
+    return dynamic_cast<GameObject*>(game.Named(file, name));
+}
+
+Transform* TransformOf(GameObject* object) { return object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; }
+
+// A direct child of `parent` by its name, or null.
+GameObject* ChildNamed(GameObject* parent, const char* name)
+{
+    Transform* t = TransformOf(parent);
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+    {
+        GameObject* child = t->GetChild(i).GetGameObjectPtr();
+        if (child != nullptr && std::string(child->GetName()) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+template<class T>
+const T* ComponentOf(GameObject* object)
+{
+    return object != nullptr ? object->QueryComponentOfType<T>() : nullptr;
+}
+
+// The bag: the inventory with its strip and information panel on the
+// window tagged "inventory", and the four equipment slots' behaviours.
+MonoBehaviour* AddBag(GameBuild& game, const std::string& file)
+{
+    GameObject* window = ObjectNamed(game, file, "inventoryWindow");
+    if (window == nullptr)
+        return nullptr;
+    Transform* at = TransformOf(window);
+    FieldWriter bag;
+    bag.StringList("possibleDrops", {})
+        .StringList("myList", {})
+        .Int("maxNumberOfDrops", 7)
+        .Float("slotStartLeft", -1.463f)
+        .Float("scrollInputY", -0.582f)
+        .Float("scrollInputHeight", 0.5f)
+        .Float("distanceBetweenSlots", 0.574f)
+        .Float("scrollDistThreshold", 0.05f)
+        .Int("numberOfSlots", 12)
+        .Float("maxLeftScroll", 0)
+        .Float("maxRightScroll", 0)
+        .Bool("scrolling", false)
+        .Bool("mouseDown", false)
+        .Float("initialDragX", 0)
+        .Float("initialClickX", 0)
+        .Float("scrollXposition", 0)
+        .Reference("scrollAnchorActor", game.builder, nullptr)
+        .Float("scorllAnchorOrigX", 0)
+        .Bool("inventoryActive", false)
+        .Reference("equipBTN", game.builder, game.Named(file, "equipBTN"))
+        .Reference("sellBTN", game.builder, game.Named(file, "sellBTN"))
+        .Reference("selectedItem", game.builder, nullptr)
+        .Reference("lastSelectedItem", game.builder, nullptr)
+        .Bool("anItemIsOpen", false)
+        .Reference("theSpellbookData", game.builder, game.Named(file, "spellBookData"))
+        .Reference("theUIscript", game.builder, game.Named(file, "UIscript"));
+    MonoBehaviour* inventory = game.AddScript(file, *window, "inventory", bag);
+    FieldWriter strip;
+    strip.Float("distanceBetweenSlots", 0.574f)
+        .Float("scrollDistThreshold", 0.05f)
+        .Float("maxLeftScroll", 0)
+        .Float("maxRightScroll", 0)
+        .Bool("scrolling", false)
+        .Bool("mouseDown", false)
+        .Float("initialDragX", 0)
+        .Float("initialClickX", 0)
+        .Float("scrollXposition", 0)
+        .Reference("scrollAnchorActor", game.builder, nullptr)
+        .Float("scorllAnchorOrigX", 0)
+        .String("anchorTag", "")
+        .Int("numberOfSlots", 12)
+        .Float("slotStartLeft", -1.463f)
+        .Float("scrollInputY", -0.582f)
+        .Float("scrollInputHeight", 0.5f)
+        .Float("selectionDist", 0.25f);
+    game.AddScript(file, *window, "sliderBehavior", strip);
+    MonoBehaviour* texts[3] = {};
+    const char* names[3] = {"itemDescription", "itemStat", "itemTrait"};
+    for (int i = 0; i < 3; ++i)
+        texts[i] = game.AddText(file, names[i], At(at, 0.6f, 0.45f - 0.15f * float(i)), Words(0.08f));
+    FieldWriter panel;
+    panel.Reference("description", game.builder, texts[0]).Reference("stat", game.builder, texts[1]).Reference("trait", game.builder, texts[2]);
+    MonoBehaviour* holder = game.AddScript(file, *window, "inventoryHolderBehavior", panel);
+    for (const char* kind : {"helm", "weapon", "spellbook", "armor"})
+    {
+        GameObject* slot = ObjectNamed(game, file, std::string("slot/") + kind);
+        if (slot == nullptr)
+            continue;
+        const Vector3f home = TransformOf(slot)->GetLocalPosition();
+        FieldWriter fields;
+        fields.String("whatSlotAmI", kind)
+            .Int("slotNumber", 0)
+            .Int("positionInSlider", 0)
+            .Reference("myItem", game.builder, ChildNamed(slot, "item"))
+            .Reference("inventoryScript", game.builder, inventory)
+            .Float("homePosX", home.x)
+            .Float("homePosY", home.y)
+            .Bool("canDrag", false)
+            .Bool("isInSlider", false)
+            .Reference("inventoryHolderScript", game.builder, holder)
+            .Reference("myText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(slot, "slotText")))
+            .Reference("myHolderRenderer", game.builder, ComponentOf<SpriteRenderer>(ChildNamed(slot, "holder")))
+            .Reference("myItemRenderer", game.builder, ComponentOf<SpriteRenderer>(ChildNamed(slot, "item")));
+        game.AddScript(file, *slot, "inventorySlotBehavior", fields);
+        game.AddBoxCollider2D(file, *slot, Vector2f(0.3f, 0.3f));
+    }
+    if (inventory != nullptr)
+        game.Name(file, "inventory", inventory);
+    return inventory;
+}
+
+// A label under a window's button, for the script that words it.
+MonoBehaviour* ButtonLabel(GameBuild& game, const std::string& file, GameObject* button, const char* text)
+{
+    if (button == nullptr)
+        return nullptr;
+    GlyphwellTextSettings words = Words(0.08f);
+    words.text = text;
+    return game.AddText(file, "label", At(TransformOf(button), 0, 0), words);
+}
+
+// The gambling table: its controller, the six chests, the player's marker
+// and the two dice that report their landing to it.
+void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag)
+{
+    GameObject* window = ObjectNamed(game, file, "gambleWindow");
+    if (window == nullptr)
+        return;
+    GameObject* accept = ObjectNamed(game, file, "acceptBTN");
+    GameObject* chance = ObjectNamed(game, file, "chanceBTN");
+    for (GameObject* button : {accept, chance})
+        if (button != nullptr)
+            game.AddBoxCollider2D(file, *button, Vector2f(0.48f, 0.16f));
+    MonoBehaviour* acceptText = ButtonLabel(game, file, accept, "Leave");
+    MonoBehaviour* chanceText = ButtonLabel(game, file, chance, "Roll");
+    MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, 0.2f), Words(0.1f));
+    FieldWriter table;
+    table.Reference("die1", game.builder, game.Named(file, "gambleDie1"))
+        .Reference("die2", game.builder, game.Named(file, "gambleDie2"))
+        .Reference("acceptBTN", game.builder, accept)
+        .Reference("acceptBTNtext", game.builder, acceptText)
+        .Reference("chanceBTN", game.builder, chance)
+        .Reference("chanceBTNtext", game.builder, chanceText)
+        .Int("currentOrderNumber", 0)
+        .Reference("theBaseScript", game.builder, nullptr)
+        .Reference("theMapScript", game.builder, game.Named(file, "mapScreenBehavior"))
+        .Reference("currentRollText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(window, "gambleResult")))
+        .Reference("goalRollText", game.builder, goal)
+        .Reference("reRollText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(window, "gambleCost")));
+    for (int m = 1; m <= 6; ++m)
+    {
+        const std::string name = "marker" + std::to_string(m);
+        table.Reference(name.c_str(), game.builder, game.Named(file, "gambleMarker" + std::to_string(m)));
+    }
+    table.Reference("playerMarker", game.builder, game.Named(file, "gamblePlayerMarker"))
+        .Reference("gambleItem", game.builder, nullptr)
+        .Reference("theInventoryScript", game.builder, bag)
+        .Int("goalRollLow", 0)
+        .Int("goalRollHigh", 0)
+        .Bool("readyToRoll", false)
+        .Int("playerRoll", 0)
+        .Int("totalRolls", 0)
+        .Int("rerollCost", 1)
+        .Bool("roundWon", false)
+        .Bool("finishedAllRound", false)
+        .Bool("reRolling", false);
+    MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", table);
+    for (int m = 1; m <= 6; ++m)
+    {
+        GameObject* marker = ObjectNamed(game, file, "gambleMarker" + std::to_string(m));
+        if (marker == nullptr)
+            continue;
+        FieldWriter chest;
+        chest.Int("orderNumber", m).Reference("inventoryScript", game.builder, bag);
+        for (int c = 1; c <= 6; ++c)
+        {
+            const std::string closed = "chest" + std::to_string(c);
+            chest.Reference((closed + "Closed").c_str(), game.builder, game.SpriteIn(file, closed));
+            chest.Reference((closed + "Open").c_str(), game.builder, game.SpriteIn(file, closed + "Open"));
+        }
+        chest.Reference("itemTypeObject", game.builder, ChildNamed(marker, "itemTypeObject"))
+            .Reference("hiddenWeapon", game.builder, game.SpriteIn(file, "weaponHidden"))
+            .Reference("hiddenRobe", game.builder, game.SpriteIn(file, "armorHidden"))
+            .Reference("hiddenHood", game.builder, game.SpriteIn(file, "helmHidden"))
+            .Reference("hiddenSpellbook", game.builder, game.SpriteIn(file, "bookHidden"));
+        game.AddScript(file, *marker, "gambleMarkerBehavior", chest);
+    }
+    if (GameObject* player = ObjectNamed(game, file, "gamblePlayerMarker"))
+        game.AddScript(file, *player, "playerGambleMarkerBehavior", FieldWriter());
+    const Object* faces[6] = {};
+    for (int i = 0; i < 6; ++i)
+        faces[i] = game.SpriteIn(file, "dialogDie" + std::to_string(i + 1));
+    for (int d = 1; d <= 2; ++d)
+        if (GameObject* die = ObjectNamed(game, file, "gambleDie" + std::to_string(d)))
+            game.AddScript(file, *die, "dialogDieBehavior", DialogDieFields(&game.builder, faces, d, gamble));
+}
+
+// The shop: three offers (health, mana, the item) with their prices and
+// buy plates, the item's card, the crystals and the close button.
+void AddShop(GameBuild& game, const std::string& file, const char* eventName)
+{
+    GameObject* window = ObjectNamed(game, file, "shopWindow");
+    if (window == nullptr)
+        return;
+    Transform* at = TransformOf(window);
+    const char* kinds[3] = {"health", "mana", "item"};
+    GameObject* offers[3] = {};
+    SpriteRenderer* crystals[3] = {};
+    MonoBehaviour* offerScripts[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = -0.9f + 0.9f * float(i);
+        SpriteRenderer* plate = game.AddSprite(file, (std::string("shopItem") + std::to_string(i + 1)).c_str(), "shopOffer", At(at, x, 0.1f), OnCard(31));
+        if (plate == nullptr)
+            continue;
+        offers[i] = &plate->GetGameObject();
+        Transform* t = RootOf(plate);
+        game.AddBoxCollider2D(file, *offers[i], Vector2f(0.5f, 0.5f));
+        MonoBehaviour* name = game.AddText(file, "theText", At(t, 0, 0.3f), Words(0.08f));
+        MonoBehaviour* price = game.AddText(file, "quantityText", At(t, 0, -0.3f), Words(0.08f));
+        SpriteRenderer* buy = game.AddSprite(file, "buyBTN", "buyBTN", At(t, 0, -0.45f), OnCard(32));
+        crystals[i] = game.AddSprite(file, "crystal", "crystal", At(t, -0.2f, -0.3f), OnCard(32));
+        FieldWriter offer;
+        offer.Reference("theText", game.builder, name)
+            .Reference("quantityText", game.builder, price)
+            .String("whatItemAmI", kinds[i])
+            .Reference("myRenderer", game.builder, plate)
+            .Reference("attack", game.builder, game.SpriteIn(file, "rewardItem"))
+            .Reference("heal", game.builder, game.SpriteIn(file, "rewardHealth"))
+            .Reference("mana", game.builder, game.SpriteIn(file, "rewardMana"))
+            .Reference("theShopScript", game.builder, nullptr)
+            .Reference("buyBTN", game.builder, buy != nullptr ? &buy->GetGameObject() : nullptr)
+            .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
+            .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+        offerScripts[i] = game.AddScript(file, *offers[i], "shopItemBehavior", offer);
+    }
+    // The item offer's card, a gambling table's item holder in the shop.
+    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.55f), OnCard(33));
+    SpriteRenderer* picture = card != nullptr ? game.AddSprite(file, "itemPicture", "weaponHidden", At(RootOf(card), 0, 0), OnCard(34)) : nullptr;
+    MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.15f), Words(0.05f)) : nullptr;
+    SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
+    if (close != nullptr)
+    {
+        game.AddBoxCollider2D(file, close->GetGameObject(), Vector2f(0.3f, 0.16f));
+        const Object* looks[5] = {};
+        for (const Object*& look : looks)
+            look = game.SpriteIn(file, "shopCloseBTN");
+        game.AddScript(file, close->GetGameObject(), "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks));
+    }
+    FieldWriter shop;
+    shop.Reference("item1", game.builder, offers[0])
+        .Reference("item2", game.builder, offers[1])
+        .Reference("item3", game.builder, offers[2])
+        .Reference("theEventScript", game.builder, game.Named(file, eventName))
+        .Reference("theUIscript", game.builder, game.Named(file, "UIscript"))
+        .Reference("theMapScript", game.builder, game.Named(file, "mapScreenBehavior"))
+        .Int("currentShopNumber", 0)
+        .String("item1Name", "health")
+        .String("item2Name", "mana")
+        .String("item3Name", "item")
+        .Int("item1Quantity", 10)
+        .Int("item2Quantity", 10)
+        .Int("item3Quantity", 1)
+        .Int("item1Rarity", 0)
+        .Int("item2Rarity", 0)
+        .Int("item3Rarity", 0)
+        .Reference("selectedItem", game.builder, nullptr)
+        .Int("selectedItemCost", 0)
+        .Int("selectedItemQuantity", 0)
+        .String("theItemName", "")
+        .Reference("closeBTN", game.builder, close != nullptr ? &close->GetGameObject() : nullptr)
+        .Reference("shopItemHolder", game.builder, card != nullptr ? &card->GetGameObject() : nullptr)
+        .Reference("gambleObjectHolder", game.builder, nullptr)
+        .Bool("canBuyItem1", true)
+        .Bool("canBuyItem2", true)
+        .Bool("canBuyItem3", true)
+        .Bool("shopIsOpen", false)
+        .Bool("itemPurchased", false)
+        .Reference("crystal1", game.builder, crystals[0])
+        .Reference("crystal2", game.builder, crystals[1])
+        .Reference("crystal3", game.builder, crystals[2])
+        .Float("itemTextSize", 1.0f);
+    MonoBehaviour* script = game.AddScript(file, *window, "shopBehavior", shop);
+    // The offers and the card point back at the shop once it exists.
+    for (int i = 0; i < 3; ++i)
+        if (offerScripts[i] != nullptr)
+        {
+            FieldWriter offer;
+            offer.Reference("theText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(offers[i], "theText")))
+                .Reference("quantityText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(offers[i], "quantityText")))
+                .String("whatItemAmI", kinds[i])
+                .Reference("myRenderer", game.builder, ComponentOf<SpriteRenderer>(offers[i]))
+                .Reference("attack", game.builder, game.SpriteIn(file, "rewardItem"))
+                .Reference("heal", game.builder, game.SpriteIn(file, "rewardHealth"))
+                .Reference("mana", game.builder, game.SpriteIn(file, "rewardMana"))
+                .Reference("theShopScript", game.builder, script)
+                .Reference("buyBTN", game.builder, ChildNamed(offers[i], "buyBTN"))
+                .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
+                .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+            game.builder.SetTrailingBytes(*offerScripts[i], offer.Bytes());
+        }
+    if (card != nullptr)
+    {
+        FieldWriter fields;
+        fields.Bool("revealed", false)
+            .Reference("myText", game.builder, cardName)
+            .Float("normalY", 0.55f)
+            .Int("chestNumber", 1)
+            .Reference("myHolderRenderer", game.builder, card)
+            .Reference("myItemRenderer", game.builder, picture)
+            .Bool("isShopItem", true)
+            .Bool("selected", false)
+            .Reference("theShopScript", game.builder, script)
+            .Reference("theGambleScript", game.builder, nullptr);
+        game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior", fields);
+        game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
+    }
+}
+
 void AddTapHint(GameBuild& game)
 {
     if (SpriteRenderer* hint = game.AddSpritePrefab("tapItemCallout", "tapItemCallout", Placement(), OnCard(60)))
@@ -211,5 +538,12 @@ void AddGameItems(GameBuild& game)
     AddItemToolTip(game);
     AddGambleItemHolder(game);
     AddTapHint(game);
+    // The windows of the base screen and of the map.
+    for (const char* file : {kItemScreensScene, kBattleRoomScene})
+    {
+        MonoBehaviour* bag = AddBag(game, file);
+        AddGambleTable(game, file, bag);
+        AddShop(game, file, file == std::string(kBattleRoomScene) ? "eventBehavior" : "");
+    }
 }
 } // namespace GameData

@@ -12,6 +12,7 @@
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/GameContent.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 
 // The data builder writes each of the room's classes with every serialized
@@ -33,31 +34,35 @@ TEST(BattleRoomData, FieldsWrittenInTheRegisteredOrder)
 }
 
 // The map scene gets the room screen with its controller, its three buttons
-// (each a script, a picture and a 2D box for the mouse) and the dialog; the
-// resources get the room's prefabs under their paths; the folder writes.
+// (each a script, a picture and a 2D box for the mouse, waiting above the
+// view on their own, since the screen moves to the camera when it opens),
+// the figure, dice and dialog; the resources get the room's prefabs under their paths; the room's
+// pictures come from the game's catalogue, and the folder writes.
 TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
 {
     DataFolderBuilder builder;
-    ResourceManager* resources = AddResourceManager(builder);
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    for (const std::string& problem : game.Problems())
+        ADD_FAILURE() << problem;
+    ResourceManager* resources = game.resources;
     ASSERT_NE(resources, nullptr);
-    GameData::AddBattleRoomData(builder, nullptr, resources, nullptr);
 
-    GameObject* screen = FindObjectNamed<GameObject>(GameData::kEventScreenName);
+    auto* screen = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, GameData::kEventScreenName));
     ASSERT_NE(screen, nullptr);
-    EXPECT_NE(screen->QueryComponentOfType<MonoBehaviour>(), nullptr) << "the room's controller";
+    EXPECT_EQ(std::string(GameData::kEventScreenName), screen->GetName());
+    EXPECT_NE(game.Named(GameData::kBattleRoomScene, "eventBehavior"), nullptr) << "the room's controller";
     for (const char* name : {"rollBTN", "reRollBTN", "acceptBTN"})
     {
-        GameObject* button = FindObjectNamed<GameObject>(name);
+        auto* button = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, std::string("room/") + name));
         ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(std::string(name), button->GetName());
         EXPECT_NE(button->QueryComponentOfType<BoxCollider2D>(), nullptr) << name;
         EXPECT_NE(button->QueryComponentOfType<MonoBehaviour>(), nullptr) << name;
-        Transform* t = button->QueryComponentOfType<Transform>();
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->GetParent(), screen->QueryComponentOfType<Transform>()) << name;
-        EXPECT_FLOAT_EQ(t->GetPosition().y, 4.0f) << name << " waits out of view";
+        EXPECT_FLOAT_EQ(button->QueryComponentOfType<Transform>()->GetPosition().y, 4.0f) << name << " waits out of view";
     }
-    for (const char* name : {"dialog", "dialogDie1", "dialogDie2"})
-        EXPECT_NE(FindObjectNamed<GameObject>(name), nullptr) << name;
+    for (const char* name : {"thePlayer", "playerDie1", "playerDie2", "enemyDie1", "enemyDie2", "inventory", "UIscript", "mapScreenBehavior"})
+        EXPECT_NE(game.Named(GameData::kBattleRoomScene, name), nullptr) << name;
     std::string file;
     int32_t local = 0;
     ASSERT_TRUE(builder.GetLocation(screen->GetInstanceID(), file, local));
@@ -68,6 +73,9 @@ TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
         auto range = resources->GetPathRange(path);
         EXPECT_NE(range.first, range.second) << path;
     }
+    // No texture of the room's own: every picture is in the game's atlases.
+    for (const std::string& name : builder.GetFileNames())
+        EXPECT_EQ(nullptr, FindObjectNamed<Object>("battleRoomAtlas")) << name;
     const std::string folder = testing::TempDir() + "battleRoomData";
     EXPECT_TRUE(builder.WriteFolder(folder));
 }

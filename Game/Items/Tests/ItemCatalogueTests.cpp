@@ -2,6 +2,7 @@
 #include <set>
 #include <string>
 #include "Game/Battle/Tests/BattleTestScene.h"
+#include "Game/Battle/dialogBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Game/Items/eventPickerBehavior.h"
 #include "Game/Items/gambleBehavior.h"
@@ -179,5 +180,34 @@ TEST_F(EventPickerTest, NinePicksWithoutRepeatsInARound)
             EXPECT_LE(picker->result3StartPoint, 12);
         }
         EXPECT_EQ(8u, seen.size());
+    }
+}
+
+// The dialog's secondary award is the one of the highlighted result, with
+// the picker's amount for that result; a result outside 1..3 leaves both.
+TEST_F(EventPickerTest, TheSecondaryAwardFollowsTheHighlightedResult)
+{
+    eventPickerBehavior* picker = Add<eventPickerBehavior>(Make("eventPicker"));
+    picker->reward1NumbericsSecondary = 0.3f;
+    picker->reward2NumbericsSecondary = 4.0f;
+    picker->reward3NumbericsSecondary = 0.25f;
+    dialogBehavior* dialog = Add<dialogBehavior>(Make("dialog"));
+    dialog->eventPicker = picker;
+    dialog->result1SecondaryAward = T("loseHealth");
+    dialog->result2SecondaryAward = T("gainHealth");
+    dialog->result3SecondaryAward = T("gainMaxMana");
+    const struct
+    {
+        int32_t result;
+        const char* award;
+        float amount;
+    } cases[] = {{1, "loseHealth", 0.3f}, {2, "gainHealth", 4.0f}, {3, "gainMaxMana", 0.25f}, {0, "gainMaxMana", 0.25f}, {4, "gainMaxMana", 0.25f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        dialog->currentResult = c.result;
+        dialog->setRewardInformationSecondary();
+        EXPECT_EQ(c.award, U(dialog->theAward));
+        EXPECT_FLOAT_EQ(c.amount, dialog->spellNumberics);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/dialogBehavior.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
 #include "Game/Battle/SpellBooks.h"
 #include "Game/Items/gambleBehavior.h"
@@ -136,6 +137,34 @@ TEST_F(GambleTableTest, AcceptWaitsForTheDiceAndLateDiceAreIgnored)
     Frames(2 * 60);
     EXPECT_EQ(nullptr, table->gambleItem);
     EXPECT_FALSE(table->readyToRoll);
+}
+
+// The table's two dialog dice roll when the chance button asks and report
+// their landing to the table, which adds them up and settles the round.
+TEST_F(GambleTableTest, ItsDialogDiceRollAndReportTheirLanding)
+{
+    dialogDieBehavior* dice[2] = {};
+    TE::GameObject** slots[2] = {&table->die1, &table->die2};
+    for (int i = 0; i < 2; ++i)
+    {
+        TE::GameObject* die = Make("gambleDie");
+        AddEngine(die, "SpriteRenderer");
+        dice[i] = Add<dialogDieBehavior>(die);
+        dice[i]->isGambleDie = true;
+        dice[i]->theGambleScript = table;
+        *slots[i] = die;
+    }
+    Open();
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    Script([&] { table->rollBTNpressed(); });
+    EXPECT_TRUE(table->diceRolling);
+    Frames(90);
+    EXPECT_FALSE(table->diceRolling);
+    ASSERT_GE(dice[0]->rollValue, 1);
+    ASSERT_GE(dice[1]->rollValue, 1);
+    EXPECT_EQ(dice[0]->rollValue + dice[1]->rollValue, table->playerRoll);
+    EXPECT_TRUE(table->roundWon);
 }
 
 class ShopTest : public ItemsTestRoom

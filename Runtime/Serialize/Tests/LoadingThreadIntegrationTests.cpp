@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Serialize/Tests/PersistentManagerFixture.h"
@@ -535,4 +536,58 @@ TEST_F(PersistentManagerTest, ReferencesFollowedOnTheLoadingThreadLeaveIntegrati
     EXPECT_EQ(FindProbe(id[1]), g_Followed[0].found);
     EXPECT_EQ(FindProbe(id[4]), g_Followed[1].found);
     EXPECT_EQ(log.Count(), 0u) << log.AllText();
+}
+
+namespace
+{
+// What each probe's reference answered while the probe itself was still
+// being read on the loading thread, looked up as a script field's is.
+std::map<int32_t, Object*> g_AnsweredWhileReading;
+
+void FollowReferenceWhileReading(AwakeProbe& probe)
+{
+    if (probe.m_Ref.instanceID == 0)
+        return;
+    Object* found = Object::FindObjectByInstanceIDLocked(probe.m_Ref.instanceID);
+    if (found == nullptr && GetPersistentObjectHooks().readObjectThreaded != nullptr)
+        found = GetPersistentObjectHooks().readObjectThreaded(probe.m_Ref.instanceID);
+    g_AnsweredWhileReading[probe.m_Ref.instanceID] = found;
+}
+}
+
+// Two objects that refer to each other, read on the loading thread: the
+// first one's reference reads the second, whose reference back must find
+// the first, still being read, and not come back empty.
+TEST_F(PersistentManagerTest, ObjectsReferringToEachOtherFindEachOtherOnTheLoadingThread)
+{
+    std::vector<Object*> owned;
+    WriteData([&](DataFolderBuilder& builder) {
+        AddProbes(builder, "level1", {{AssetProbe::kClassID, 1, 1, 2}, {AssetProbe::kClassID, 2, 2, 1}, {AssetProbe::kClassID, 3, 3, 3}}, owned);
+    });
+    for (Object* object : owned)
+        Object::DestroyImmediate(object);
+    int32_t id[4] = {0};
+    for (int32_t local = 1; local <= 3; ++local)
+        id[local] = m_Manager->GetInstanceIDFromPathAndFileID("level1", local);
+
+    g_AnsweredWhileReading.clear();
+    SetLoadingThreadReadHook(&FollowReferenceWhileReading);
+    {
+        LoadingThread loader([&] {
+            LoadProgress progress;
+            m_Manager->LoadFileCompletelyThreaded("level1", nullptr, nullptr, -1, false, progress);
+        });
+    }
+    SetLoadingThreadReadHook(nullptr);
+    m_Manager->IntegrateAllThreadedObjects();
+
+    for (int local = 1; local <= 3; ++local)
+    {
+        SCOPED_TRACE(local);
+        ASSERT_EQ(g_AnsweredWhileReading.count(id[local]), 1u);
+        EXPECT_EQ(g_AnsweredWhileReading[id[local]], FindProbe(id[local]));
+        EXPECT_NE(FindProbe(id[local]), nullptr);
+    }
+    // Each is read once and woken once.
+    EXPECT_EQ(AwakeLog(), (std::vector<int>{id[1], id[2], id[3]}));
 }

@@ -7,14 +7,30 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/Tests/TestFiles.h"
+#include "Runtime/Transfer/TransferFlags.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+
+namespace
+{
+std::atomic<LoadingThreadAwakeHook> g_LoadingThreadReadHook{nullptr};
+void RunLoadingThreadReadHook(AwakeProbe& probe)
+{
+    if (LoadingThreadAwakeHook hook = g_LoadingThreadReadHook.load())
+        hook(probe);
+}
+}
+
+void SetLoadingThreadReadHook(LoadingThreadAwakeHook hook) { g_LoadingThreadReadHook.store(hook); }
 
 template<class T>
 void AwakeProbe::TransferFields(T& transfer)
 {
     transfer.Transfer(m_Value, "m_Value");
     transfer.Transfer(m_Ref, "m_Ref");
+    if constexpr (std::is_same_v<T, BinaryReadTransfer>)
+        if ((transfer.GetFlags() & kLoadingOnNonMainThread) != 0)
+            RunLoadingThreadReadHook(*this);
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(AwakeProbe);

@@ -49,6 +49,9 @@ void SetProbesDereferenceOnAwake(bool dereference);
 // Runs inside AwakeOnLoadingThread, on the loading thread (null for none).
 using LoadingThreadAwakeHook = void (*)(AwakeProbe& probe);
 void SetLoadingThreadAwakeHook(LoadingThreadAwakeHook hook);
+// Runs as a probe read on the loading thread has read its m_Ref, before its
+// read is over (as a script component's reference field is resolved).
+void SetLoadingThreadReadHook(LoadingThreadAwakeHook hook);
 
 void EnsurePersistentManagerTestClasses();
 

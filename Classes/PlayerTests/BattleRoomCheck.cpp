@@ -1,0 +1,381 @@
+// tevlo_battle_room <case>: the dice game's data, written by the data
+// builder (-game), run by the whole player headless in a child process. The
+// map scene is loaded, its room screen opened on a mystery-room node, and a
+// player's taps go through the engine's input: the roll button pressed and
+// released over its collider, then, once the dice have landed, the accept
+// button. Screenshots of the open room, the landed dice and the opened chest
+// are read back: the room's backdrop and the landed dice faces must be on
+// the screen where the scene puts them; exactly one chest opens and the room
+// closes after the accept.
+//   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
+//   es3_threaded: ES 3.0 behind the threaded client.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Game/Battle/awardBehavior.h"
+#include "Game/Battle/dialogBehavior.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Game/Map/nodeBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace TE = TevloEngine;
+
+namespace
+{
+// The first scene is in after a few frames; the map loaded then fades in
+// over 1.25 s, and the room opens once that is over.
+constexpr long kLoadFrame = 10;
+constexpr long kOpenFrame = 110;
+// Frames the run may take at most before it gives up on a step.
+constexpr long kLastFrame = 1200;
+
+int Fail(const std::string& what) { return ReportCheckFailure("battle room", what); }
+
+ScriptString* S(const char* text) { return ScriptStringNew(text); }
+
+// Script code run from the frame hook as the engine runs it: a managed
+// exception is reported as the game reports one.
+template<class F>
+bool Script(F&& code)
+{
+    try
+    {
+        code();
+        return true;
+    }
+    catch (const ScriptException& e)
+    {
+        std::printf("battle room: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(),
+            ScriptExceptionGetStackTrace(e.Get()).c_str());
+        return false;
+    }
+}
+
+InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
+
+// A world point on the screen through the main camera (bottom row 0).
+Vector3f ScreenPoint(TE::Vector3 world)
+{
+    ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
+    return camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+}
+
+bool Shown(TE::GameObject* button)
+{
+    return button->get_transform()->get_position().y < 3.0f && button->get_transform()->get_localScale().x >= 0.99f;
+}
+
+class PlayTheRoom : public ShellFrameObserver
+{
+public:
+    explicit PlayTheRoom(std::string prefix) : m_Prefix(std::move(prefix)) {}
+
+    void AfterFrame(long frame) override
+    {
+        if (frame == kLoadFrame)
+            Load("map");
+        if (frame == kOpenFrame)
+            Script([&] { Open(); });
+        if (m_Room == nullptr || m_Failed)
+            return;
+        Script([&] { Step(frame); });
+    }
+
+private:
+    void Load(const char* scene)
+    {
+        std::string levelPath, assetPath;
+        int index = -1;
+        if (!GetLevelPathAndIndex(scene, -1, levelPath, assetPath, index))
+        {
+            std::printf("battle room: no scene '%s' in the build\n", scene);
+            return;
+        }
+        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
+            load->Release();
+    }
+
+    // A mystery-room node beside the map's figure, entered as the map
+    // enters a node.
+    void Open()
+    {
+        std::printf("battle room: in '%s'\n", GetLoadedLevelName().c_str());
+        TE::GameObject* screen = TE::GameObject::Find(S("eventScreen"));
+        m_Room = screen != nullptr ? screen->GetComponent<eventBehavior>() : nullptr;
+        if (m_Room == nullptr)
+        {
+            std::printf("battle room: missing the room controller\n");
+            m_Failed = true;
+            return;
+        }
+        auto* node = static_cast<TE::GameObject*>(ScriptObjectNew(ScriptClassSlot<TE::GameObject>::klass));
+        node->ConstructWithName(S("mysteryNode"));
+        m_Node = ScriptGCHandleNew(node, true);
+        nodeBehavior* kind = node->AddComponent<nodeBehavior>();
+        kind->whatAmI = S("event");
+        if (mapScreenBehavior* map = m_Room->theMapScript; map != nullptr && map->playerNodeLocation == nullptr)
+            map->playerNodeLocation = node;
+        m_Room->eventTriggered(node);
+        m_Stage = kWaitForRoll;
+    }
+
+    void Step(long frame)
+    {
+        switch (m_Stage)
+        {
+        case kWaitForRoll:
+            if (Shown(m_Room->rollBTN))
+            {
+                Shot("open", frame);
+                Report("rollBTN", m_Room->rollBTN);
+                // A stretch of the backdrop's wall between two pillars.
+                const TE::Vector3 camera = TE::Camera::get_main()->get_transform()->get_position();
+                ReportPoint("backdrop", TE::Vector3{camera.x - 1.0f, camera.y + 0.95f, 0.0f});
+                Tap(m_Room->rollBTN, frame);
+                m_Stage = kWaitForLanding;
+            }
+            break;
+        case kWaitForLanding:
+            Release(frame);
+            if (m_Room->rollsLeftBeforeCalc == 0 && Shown(m_Room->acceptBTN) && m_Pressed < 0)
+            {
+                dialogBehavior* dialog = m_Room->dialogScript;
+                std::printf("battle room: landed %d + %d = %d, result %d\n", dialogDieValue(dialog->die1), dialogDieValue(dialog->die2),
+                    m_Room->dialogRoll, dialog->currentResult);
+                Shot("landed", frame);
+                Report("acceptBTN", m_Room->acceptBTN);
+                Report("dialogDie1", dialog->die1);
+                Report("dialogDie2", dialog->die2);
+                Tap(m_Room->acceptBTN, frame);
+                m_Stage = kWaitForChest;
+            }
+            break;
+        case kWaitForChest:
+            Release(frame);
+            if (m_Pressed < 0 && ++m_Waited == 40)
+            {
+                Shot("accepted", frame);
+                dialogBehavior* dialog = m_Room->dialogScript;
+                int opened = 0;
+                for (TE::GameObject* chest : {dialog->evilTreasure, dialog->basicTreasure, dialog->bestTreasure})
+                    if (TE::Object::op_Implicit(chest))
+                        if (awardBehavior* award = chest->GetComponent<awardBehavior>(); award != nullptr && award->opened)
+                            ++opened;
+                std::printf("battle room: chests opened %d of result %d\n", opened, dialog->currentResult);
+                m_Stage = kWaitForClose;
+            }
+            break;
+        case kWaitForClose:
+            // The room closes two seconds after the accept and the node is
+            // captured: the room screen goes back above the map.
+            if (!m_Room->eventActive && m_Room->get_transform()->get_position().y > 4.0f)
+            {
+                std::printf("battle room: closed at frame %ld\n", frame);
+                m_Stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+        if (frame == kLastFrame && m_Stage != kDone)
+            std::printf("battle room: stalled at stage %d\n", int(m_Stage));
+    }
+
+    static int dialogDieValue(TE::GameObject* die)
+    {
+        auto* d = die != nullptr ? die->GetComponent<dialogDieBehavior>() : nullptr;
+        return d != nullptr ? d->rollValue : -1;
+    }
+
+    // The screen pixel of a world point, top row first as the picture's.
+    void ReportPoint(const char* what, TE::Vector3 world)
+    {
+        const Vector3f point = ScreenPoint(world);
+        std::printf("battle room: at %s %d %d\n", what, int(std::lround(point.x)), int(std::lround(point.y)));
+    }
+    void Report(const char* what, TE::GameObject* object) { ReportPoint(what, object->get_transform()->get_position()); }
+
+    // Down over the object now, up over it the next frame: the engine's
+    // mouse step sends the messages to the collider under the pointer.
+    void Tap(TE::GameObject* target, long frame)
+    {
+        const TE::Vector3 world = target->get_transform()->get_position();
+        const Vector3f point = ScreenPoint(world);
+        Input().SetMousePosition(Vector2f(point.x, point.y));
+        Input().SetKeyState(kMouseButtonKeyCode, true);
+        m_Pressed = frame;
+    }
+    void Release(long frame)
+    {
+        if (m_Pressed >= 0 && frame > m_Pressed)
+        {
+            Input().SetKeyState(kMouseButtonKeyCode, false);
+            m_Pressed = -1;
+        }
+    }
+
+    void Shot(const char* name, long frame)
+    {
+        std::printf("battle room: shot %s at frame %ld\n", name, frame);
+        RequestScreenShot(m_Prefix + name + ".png", 1);
+    }
+
+    enum Stage
+    {
+        kOpening,
+        kWaitForRoll,
+        kWaitForLanding,
+        kWaitForChest,
+        kWaitForClose,
+        kDone
+    };
+    std::string m_Prefix;
+    eventBehavior* m_Room = nullptr;
+    uint32_t m_Node = 0;
+    Stage m_Stage = kOpening;
+    bool m_Failed = false;
+    long m_Pressed = -1;
+    int m_Waited = 0;
+};
+
+int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
+{
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame + 1)};
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    PlayTheRoom observer(prefix);
+    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    ScreenShot::WaitForWriterThread();
+    return status;
+}
+
+std::string FirstProblem(const std::string& output)
+{
+    const std::vector<std::string> lines = OutputLinesContaining(output,
+        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "stalled"});
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The point "battle room: at <what> x y" the child reported, as a picture's
+// column and row.
+bool PointOf(const std::string& output, const std::string& what, const RgbImage& image, int& column, int& row)
+{
+    const std::vector<std::string> lines = OutputLinesContaining(output, {"battle room: at " + what + " "});
+    if (lines.empty())
+        return false;
+    std::istringstream in(lines.front().substr(lines.front().find(" at " + what + " ") + 5 + what.size()));
+    int x = 0, y = 0;
+    if (!(in >> x >> y))
+        return false;
+    column = x;
+    row = image.height - 1 - y;
+    return column >= 0 && row >= 0 && column < image.width && row < image.height;
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb PixelAt(const RgbImage& image, int column, int row)
+{
+    const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 3;
+    return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) { return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance; }
+
+std::string Describe(Rgb c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// The picture `shot` must show `expected` a few pixels off the reported
+// point of `what` (away from the plate's printed label).
+std::string Expect(const std::string& output, const std::string& shot, const RgbImage& image, const std::string& what, int dx, int dy,
+    Rgb expected, bool equal)
+{
+    int column = 0, row = 0;
+    if (!PointOf(output, what, image, column, row))
+        return "no point of " + what + " on the screen";
+    const Rgb seen = PixelAt(image, column + dx, row + dy);
+    if (Near(seen, expected, 12) != equal)
+        return shot + ": " + what + " shows " + Describe(seen) + (equal ? ", not " : ", still ") + Describe(expected);
+    return std::string();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3], argv[4]);
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "es3" && which != "es2" && which != "es3_threaded")
+        return Fail("usage: tevlo_battle_room es3|es2|es3_threaded");
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/battle_room_" + which;
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
+    std::string built;
+    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
+    if (which == "es2")
+        build.insert(build.end(), {"-targetIOSGraphics", "2"});
+    build.push_back(work + "/Data");
+    if (RunCapturingOutput(build, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    const std::string prefix = root + "/room-" + which + "-";
+    std::string output;
+    const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, {}, output);
+    std::fputs(output.c_str(), stdout);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status));
+    const std::string problem = FirstProblem(output);
+    if (!problem.empty())
+        return Fail("the room reported: " + problem);
+    for (const char* line : {"battle room: in 'map'", "battle room: chests opened 1 of result"})
+        if (OutputLinesContaining(output, {line}).empty())
+            return Fail(std::string("no line \"") + line + "\"");
+    if (OutputLinesContaining(output, {"battle room: closed at frame"}).empty())
+        return Fail("the room did not close after the accept");
+    RgbImage shots[3];
+    const char* names[3] = {"open", "landed", "accepted"};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadRgbPng(prefix + names[i] + ".png", shots[i]) || shots[i].width < 64 || shots[i].height < 64)
+            return Fail(std::string("no screenshot of the ") + names[i] + " room");
+    // The first backdrop's wall where no part of the room covers it, and a
+    // landed dialog die's pale face between its middle and its top row,
+    // where no face has a pip.
+    const Rgb wall{100, 40, 40}, face{250, 220, 150};
+    const std::string checks[] = {
+        Expect(output, "open", shots[0], "backdrop", 0, 0, wall, true),
+        Expect(output, "landed", shots[1], "dialogDie1", 0, -8, face, true),
+        Expect(output, "landed", shots[1], "dialogDie2", 0, -8, face, true),
+        Expect(output, "accepted", shots[2], "backdrop", 0, 0, wall, true),
+    };
+    for (const std::string& failed : checks)
+        if (!failed.empty())
+            return Fail(failed);
+    std::printf("battle room: %s: the room opened, rolled and accepted through taps, its screens read back\n", which.c_str());
+    return 0;
+}

@@ -1,0 +1,365 @@
+// tevlo_item_screens <case>: the dice game's data, written by the data
+// builder (-game), run by the whole player headless in a child process. On
+// the base screen (levelSelect) the bag, the gambling table and the shop are
+// opened as their buttons open them: each window brought to the camera and
+// started. The bag lays out its equipment, the table rolls its two dice
+// (the roll its chance button asks for) and takes their landing, the shop
+// rolls its offers. Screenshots of the three are read back: the window, the
+// landed dice faces and the shop's offers must be on the screen.
+//   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
+//   es3_threaded: ES 3.0 behind the threaded client.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Game/Items/gambleBehavior.h"
+#include "Game/Items/inventory.h"
+#include "Game/Items/shopBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Runtime/Player/ScreenShot.h"
+#include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace TE = TevloEngine;
+
+namespace
+{
+// The first scene is in after a few frames; the base screen loaded then fades in
+// over 1.25 s, and the windows open once that is over.
+constexpr long kLoadFrame = 10;
+constexpr long kOpenFrame = 110;
+// Frames the run may take at most before it gives up on a step.
+constexpr long kLastFrame = 1200;
+
+int Fail(const std::string& what) { return ReportCheckFailure("item screens", what); }
+
+ScriptString* S(const char* text) { return ScriptStringNew(text); }
+
+// Script code run from the frame hook as the engine runs it: a managed
+// exception is reported as the game reports one.
+template<class F>
+bool Script(F&& code)
+{
+    try
+    {
+        code();
+        return true;
+    }
+    catch (const ScriptException& e)
+    {
+        std::printf("item screens: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(),
+            ScriptExceptionGetStackTrace(e.Get()).c_str());
+        return false;
+    }
+}
+
+
+// A world point on the screen through the main camera (bottom row 0).
+Vector3f ScreenPoint(TE::Vector3 world)
+{
+    ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
+    return camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+}
+
+
+class OpenTheScreens : public ShellFrameObserver
+{
+public:
+    explicit OpenTheScreens(std::string prefix) : m_Prefix(std::move(prefix)) {}
+
+    void AfterFrame(long frame) override
+    {
+        if (frame == kLoadFrame)
+            Load("levelSelect");
+        if (frame >= kOpenFrame && !m_Failed && m_Stage != kDone)
+            if (!Script([&] { Step(frame); }))
+                m_Failed = true;
+        if (frame == kLastFrame && m_Stage != kDone)
+            std::printf("item screens: stalled at stage %d\n", int(m_Stage));
+    }
+
+private:
+    void Load(const char* scene)
+    {
+        std::string levelPath, assetPath;
+        int index = -1;
+        if (!GetLevelPathAndIndex(scene, -1, levelPath, assetPath, index))
+        {
+            std::printf("item screens: no scene '%s' in the build\n", scene);
+            return;
+        }
+        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
+            load->Release();
+    }
+
+    template<class T>
+    T* On(const char* name)
+    {
+        TE::GameObject* object = TE::GameObject::Find(S(name));
+        T* found = object != nullptr ? object->GetComponent<T>() : nullptr;
+        if (found == nullptr)
+        {
+            std::printf("item screens: missing the script of %s\n", name);
+            m_Failed = true;
+        }
+        return found;
+    }
+
+    // The window at the camera, as its button brings it in.
+    static void ToCamera(TE::Component* window)
+    {
+        const TE::Vector3 camera = TE::Camera::get_main()->get_transform()->get_position();
+        window->get_transform()->set_position(TE::Vector3{camera.x, camera.y, 0.0f});
+    }
+    static void Away(TE::Component* window) { window->get_transform()->set_position(TE::Vector3{0.0f, -5.0f, 0.0f}); }
+
+    void Step(long frame)
+    {
+        switch (m_Stage)
+        {
+        case kOpening:
+            std::printf("item screens: in '%s'\n", GetLoadedLevelName().c_str());
+            m_Bag = On<inventory>("inventoryWindow");
+            m_Table = On<gambleBehavior>("gambleWindow");
+            m_Shop = On<shopBehavior>("shopWindow");
+            if (m_Failed)
+                return;
+            ToCamera(m_Bag);
+            m_Bag->inventoryOpened();
+            m_At = frame;
+            m_Stage = kBagOpen;
+            break;
+        case kBagOpen:
+            if (frame == m_At + 30)
+            {
+                Shot("inventory", frame);
+                Report("bagPanel", m_Bag->get_gameObject(), 1.6f, -1.0f);
+            }
+            if (frame == m_At + 40)
+            {
+                m_Bag->inventoryClosed();
+                Away(m_Bag);
+                ToCamera(m_Table);
+                m_Table->setUpGamble(0);
+                m_At = frame;
+                m_Stage = kTableOpening;
+            }
+            break;
+        case kTableOpening:
+            if (m_Table->readyToRoll && frame > m_At + 30)
+            {
+                m_Table->rollBTNpressed();
+                m_At = frame;
+                m_Stage = kRolling;
+            }
+            break;
+        case kRolling:
+            if (!m_Table->diceRolling && frame > m_At + 5)
+            {
+                std::printf("item screens: rolled %d against %d to %d\n", m_Table->playerRoll, m_Table->goalRollLow, m_Table->goalRollHigh);
+                Shot("gamble", frame + 10);
+                m_Stage = kTableShot;
+                m_At = frame;
+            }
+            break;
+        case kTableShot:
+            if (frame == m_At + 10)
+            {
+                Report("gambleDie1", m_Table->die1, 0.0f, 0.0f);
+                Report("gambleDie2", m_Table->die2, 0.0f, 0.0f);
+            }
+            if (frame == m_At + 20)
+            {
+                m_Table->closeGambleScreen();
+                Away(m_Table);
+                m_Shop->openShop();
+                m_At = frame;
+                m_Stage = kShopOpen;
+            }
+            break;
+        case kShopOpen:
+            if (frame == m_At + 30)
+            {
+                Shot("shop", frame);
+                Report("shopOffer1", m_Shop->item1, 0.0f, 0.0f);
+                Report("shopOffer2", m_Shop->item2, 0.0f, 0.0f);
+                std::printf("item screens: shop open %d, item price %d\n", m_Shop->shopIsOpen, m_Shop->item3Rarity);
+                m_Stage = kDone;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The screen point of a place beside an object, top row first.
+    void Report(const char* what, TE::GameObject* object, float dx, float dy)
+    {
+        TE::Vector3 world = object->get_transform()->get_position();
+        world.x += dx;
+        world.y += dy;
+        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
+        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+        std::printf("item screens: at %s %d %d\n", what, int(std::lround(point.x)), int(std::lround(point.y)));
+    }
+    void Shot(const char* name, long frame)
+    {
+        std::printf("item screens: shot %s at frame %ld\n", name, frame);
+        RequestScreenShot(m_Prefix + name + ".png", 1);
+    }
+
+    enum Stage
+    {
+        kOpening,
+        kBagOpen,
+        kTableOpening,
+        kRolling,
+        kTableShot,
+        kShopOpen,
+        kDone
+    };
+    std::string m_Prefix;
+    inventory* m_Bag = nullptr;
+    gambleBehavior* m_Table = nullptr;
+    shopBehavior* m_Shop = nullptr;
+    Stage m_Stage = kOpening;
+    bool m_Failed = false;
+    long m_At = 0;
+};
+
+int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
+{
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame + 1)};
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    OpenTheScreens observer(prefix);
+    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    ScreenShot::WaitForWriterThread();
+    return status;
+}
+
+std::string FirstProblem(const std::string& output)
+{
+    const std::vector<std::string> lines = OutputLinesContaining(output,
+        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "stalled"});
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The point "item screens: at <what> x y" the child reported, as a picture's
+// column and row.
+bool PointOf(const std::string& output, const std::string& what, const RgbImage& image, int& column, int& row)
+{
+    const std::vector<std::string> lines = OutputLinesContaining(output, {"item screens: at " + what + " "});
+    if (lines.empty())
+        return false;
+    std::istringstream in(lines.front().substr(lines.front().find(" at " + what + " ") + 5 + what.size()));
+    int x = 0, y = 0;
+    if (!(in >> x >> y))
+        return false;
+    column = x;
+    row = image.height - 1 - y;
+    return column >= 0 && row >= 0 && column < image.width && row < image.height;
+}
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb PixelAt(const RgbImage& image, int column, int row)
+{
+    const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 3;
+    return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) { return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance; }
+
+std::string Describe(Rgb c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// The picture `shot` must show `expected` a few pixels off the reported
+// point of `what` (away from the plate's printed label).
+std::string Expect(const std::string& output, const std::string& shot, const RgbImage& image, const std::string& what, int dx, int dy,
+    Rgb expected, bool equal)
+{
+    int column = 0, row = 0;
+    if (!PointOf(output, what, image, column, row))
+        return "no point of " + what + " on the screen";
+    const Rgb seen = PixelAt(image, column + dx, row + dy);
+    if (Near(seen, expected, 12) != equal)
+        return shot + ": " + what + " shows " + Describe(seen) + (equal ? ", not " : ", still ") + Describe(expected);
+    return std::string();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3], argv[4]);
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "es3" && which != "es2" && which != "es3_threaded")
+        return Fail("usage: tevlo_item_screens es3|es2|es3_threaded");
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/item_screens_" + which;
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
+    std::string built;
+    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
+    if (which == "es2")
+        build.insert(build.end(), {"-targetIOSGraphics", "2"});
+    build.push_back(work + "/Data");
+    if (RunCapturingOutput(build, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    const std::string prefix = root + "/items-" + which + "-";
+    std::string output;
+    const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, {}, output);
+    std::fputs(output.c_str(), stdout);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status));
+    const std::string problem = FirstProblem(output);
+    if (!problem.empty())
+        return Fail("the screens reported: " + problem);
+    for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: shop open 1"})
+        if (OutputLinesContaining(output, {line}).empty())
+            return Fail(std::string("no line \"") + line + "\"");
+    RgbImage shots[3];
+    const char* names[3] = {"inventory", "gamble", "shop"};
+    for (int i = 0; i < 3; ++i)
+        if (!ReadRgbPng(prefix + names[i] + ".png", shots[i]) || shots[i].width < 64 || shots[i].height < 64)
+            return Fail(std::string("no screenshot of the ") + names[i]);
+    // The bag's panel beside its slots, a landed die's pale face between its
+    // middle and its top row (no face has a pip there), the shop's first two
+    // offers showing the pictures of their kinds (health's red cross, mana's
+    // blue drop) in place of the blank offer plate.
+    const Rgb panel{70, 60, 100}, face{250, 220, 150}, health{220, 50, 50}, mana{70, 110, 230};
+    const std::string checks[] = {
+        Expect(output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
+        Expect(output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
+        Expect(output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
+        Expect(output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
+        Expect(output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
+    };
+    for (const std::string& failed : checks)
+        if (!failed.empty())
+            return Fail(failed);
+    std::printf("item screens: %s: the bag, the gambling table and the shop opened, rolled and read back\n", which.c_str());
+    return 0;
+}
