@@ -69,6 +69,8 @@ BENCHMARK(BM_UnorderedMapLookup);
 
 void BM_MurmurHash64A(benchmark::State& state)
 {
+    // The table pairs each length with the same length of the baseline.
+    NameBaseline(state, "BM_StdHash");
     std::string text(size_t(state.range(0)), 'x');
     for (auto _ : state)
         benchmark::DoNotOptimize(MurmurHash64A(text.data(), text.size(), kCollisionCacheSeedLow, kCollisionCacheSeedHigh));

@@ -77,6 +77,7 @@ BENCHMARK(BM_InvokeFoundMethod);
 
 void BM_InvokeByName(benchmark::State& state)
 {
+    NameBaseline(state, "BM_DirectCall");
     ScriptObject* c = ScriptObjectNew(g_Counter);
     int32_t a = 1, b = 2;
     void* args[] = {&a, &b};

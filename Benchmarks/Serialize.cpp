@@ -78,16 +78,16 @@ Fixture& GetFixture()
 
 void BM_ReadSerializedObjects(benchmark::State& state)
 {
-    NameBaseline(state, "BM_MemcpySameBytes", 20);
+    NameBaseline(state, "BM_MemcpySameBytes", 15);
     Fixture& fixture = GetFixture();
-    CacheReaderBase& storage = *fixture.file.GetStorage();
+    const CachedReadSource& source = fixture.file.GetReadSource();
     SmallObject object;
     for (auto _ : state)
     {
         for (const SerializedObjectInfo& info : fixture.file.GetObjects())
         {
             BinaryReadTransfer transfer(fixture.file.GetOptions(), 0);
-            transfer.GetCachedReader().InitRead(storage, size_t(info.byteStart), size_t(info.byteSize));
+            transfer.GetCachedReader().InitRead(source, size_t(info.byteStart), size_t(info.byteSize));
             object.Transfer(transfer);
             transfer.GetCachedReader().EndRead();
         }

@@ -60,6 +60,11 @@ for name in sorted(os.listdir(folder)):
             continue
         base = medians.get(m.group(1))
         if base is None:
+            # A baseline named without arguments: the run of the same
+            # arguments (and timing) first, else its first run.
+            suffix = run[len(run.split("/")[0]):]
+            base = medians.get(m.group(1) + suffix)
+        if base is None:
             base = next((v for k, v in medians.items() if k.startswith(m.group(1) + "/")), None)
         goal = re.search(r"goal ([0-9.]+)x", label)
         rows.append((name[:-5], run, b, m.group(1), base, float(goal.group(1)) if goal else None))

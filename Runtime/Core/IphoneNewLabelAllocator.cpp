@@ -1,4 +1,5 @@
 #include "Runtime/Core/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/LowLevelAllocator.h"
 #include "Runtime/Core/SmallBlockClasses.h"
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,33 @@ namespace
 // The C library's own alignment; larger ones need posix_memalign.
 constexpr size_t kMallocAlignment = alignof(std::max_align_t);
 
+// The C library's calls, with the tests' injected failures; a refused request
+// is tried once more after the calling thread's caches went back.
+template<class Request>
+void* RequestWithRetry(Request request)
+{
+    void* ptr = LowLevelAllocator::TakeInjectedFailure() ? nullptr : request();
+    if (__builtin_expect(ptr == nullptr, 0) && SmallBlockClasses::ReleaseCallingThreadCaches())
+        ptr = LowLevelAllocator::TakeInjectedFailure() ? nullptr : request();
+    return ptr;
+}
+
 void* AlignedMalloc(size_t size, size_t align)
 {
-    void* ptr = nullptr;
-    return posix_memalign(&ptr, align, size) == 0 ? ptr : nullptr;
+    return RequestWithRetry([=] {
+        void* ptr = nullptr;
+        return posix_memalign(&ptr, align, size) == 0 ? ptr : nullptr;
+    });
+}
+
+void* Malloc(size_t size)
+{
+    return RequestWithRetry([=] { return malloc(size); });
+}
+
+void* Realloc(void* ptr, size_t size)
+{
+    return RequestWithRetry([=] { return realloc(ptr, size); });
 }
 
 using SmallBlockClasses::ClassOf;
@@ -43,8 +67,10 @@ enum class CacheState : unsigned char
 };
 constinit thread_local CacheState t_CacheState = CacheState::kUnused;
 
-void FlushCache()
+// True when the cache held any block.
+bool FlushCache()
 {
+    const bool held = t_Cache.bytes != 0;
     for (void*& head : t_Cache.heads)
     {
         while (head != nullptr)
@@ -55,6 +81,7 @@ void FlushCache()
         }
     }
     t_Cache.bytes = 0;
+    return held;
 }
 
 struct CacheReleaser
@@ -145,7 +172,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int align)
             return Register(cached);
         size = ClassSize(ClassOf(size));
     }
-    void* ptr = malloc(size);
+    void* ptr = Malloc(size);
     // Some C library builds (instrumented ones) align small blocks to less
     // than their declared guarantee.
     if (ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & (kMallocAlignment - 1)) != 0)
@@ -178,7 +205,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, int align)
     // take as a failure that left the old block alive.
     if (ptr != nullptr)
         m_Registry.Remove(ptr, nodeBytes);
-    void* result = realloc(ptr, size != 0 ? size : 1);
+    void* result = Realloc(ptr, size != 0 ? size : 1);
     if (result == nullptr)
     {
         if (ptr != nullptr)
@@ -214,6 +241,11 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 void IphoneNewLabelAllocator::ThreadCleanup()
 {
     FlushCache();
+}
+
+bool IphoneNewLabelAllocator::ReleaseThreadCache()
+{
+    return FlushCache();
 }
 
 size_t IphoneNewLabelAllocator::GetThreadCachedBlockCount()

@@ -28,6 +28,8 @@ public:
 
     // The blocks that the calling thread holds in its cache.
     static size_t GetThreadCachedBlockCount();
+    // Gives the calling thread's cached blocks back; true when it held any.
+    static bool ReleaseThreadCache();
 
 private:
     void* Register(void* ptr);

@@ -23,14 +23,14 @@ void* ToRaw(const void* ptr)
 
 void* LowLevelAllocator::Malloc(size_t size)
 {
-    if (size > kMaxRequest)
+    if (size > kMaxRequest || TakeInjectedFailure())
         return nullptr;
     return FromRaw(malloc(size + kPrefixSize), size);
 }
 
 void* LowLevelAllocator::Calloc(size_t count, size_t size)
 {
-    if (size != 0 && count > kMaxRequest / size)
+    if ((size != 0 && count > kMaxRequest / size) || TakeInjectedFailure())
         return nullptr;
     const size_t total = count * size;
     return FromRaw(calloc(1, total + kPrefixSize), total);
@@ -40,7 +40,7 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
 {
     if (ptr == nullptr)
         return Malloc(size);
-    if (size > kMaxRequest)
+    if (size > kMaxRequest || TakeInjectedFailure())
         return nullptr;
     return FromRaw(realloc(ToRaw(ptr), size + kPrefixSize), size);
 }

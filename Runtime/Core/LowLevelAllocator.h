@@ -17,4 +17,20 @@ struct LowLevelAllocator
     {
         return ptr == nullptr ? 0 : *reinterpret_cast<const size_t*>(static_cast<const char*>(ptr) - kPrefixSize);
     }
+
+    // For the tests of the out-of-memory paths: the calling thread's next
+    // `count` requests to the C library (through these calls, or the
+    // new/delete allocator's own) fail as an exhausted C library would.
+    static void FailNextRequestsOnThisThread(int count) { t_InjectedFailures = count; }
+    // True, and one failure fewer left, when the calling thread's next request must fail.
+    static bool TakeInjectedFailure()
+    {
+        if (__builtin_expect(t_InjectedFailures <= 0, 1))
+            return false;
+        --t_InjectedFailures;
+        return true;
+    }
+
+private:
+    static inline constinit thread_local int t_InjectedFailures = 0;
 };

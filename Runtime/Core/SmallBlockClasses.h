@@ -45,6 +45,13 @@ constexpr int ClassWithin(size_t size)
     return ClassSize(index) == size ? index : index - 1;
 }
 
+// Hands every block that the calling thread keeps in the allocators' caches
+// (the default allocators' and the new/delete allocator's) back to the C
+// library, so that a request the C library refused can be tried once more.
+// Other threads' caches stay: only their owners touch them without a lock.
+// True when any block went back.
+bool ReleaseCallingThreadCaches();
+
 static_assert(ClassSize(0) == 32 && ClassSize(ClassOf(33)) == 40 && ClassSize(ClassOf(64)) == 64 && ClassSize(ClassOf(65)) == 80);
 static_assert(ClassWithin(31) == -1 && ClassWithin(32) == 0 && ClassWithin(39) == 0 && ClassWithin(40) == 1 && ClassWithin(79) == 4);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Core/TevloDefaultAllocator.h"
 #include "Runtime/Core/AllocationHeader.h"
+#include "Runtime/Core/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/LowLevelAllocator.h"
 #include "Runtime/Core/SmallBlockClasses.h"
 #include <cstring>
@@ -230,8 +231,10 @@ ThreadSlot* TevloDefaultAllocator::BindThreadSlot()
     return slot;
 }
 
-void TevloDefaultAllocator::FlushThreadSlotLocked(ThreadSlot* slot)
+bool TevloDefaultAllocator::EmptyThreadSlotLocked(ThreadSlot* slot)
 {
+    if (slot->cachedBytes == 0)
+        return false;
     // Registry entries first, all in one hold; then the raw blocks.
     {
         SpinLock::Guard lock(m_Mutex);
@@ -241,15 +244,35 @@ void TevloDefaultAllocator::FlushThreadSlotLocked(ThreadSlot* slot)
                 m_Registry.Remove(CachedKey(raw), releasedBytes);
         Sub(m_BookKeepingBytes, releasedBytes);
     }
-    for (void* raw : slot->heads)
+    for (void*& head : slot->heads)
     {
-        while (raw != nullptr)
+        for (void* raw = head; raw != nullptr;)
         {
             void* following = *static_cast<void**>(CachedKey(raw));
             LowLevelAllocator::Free(raw);
             raw = following;
         }
+        head = nullptr;
     }
+    slot->cachedBytes = 0;
+    return true;
+}
+
+bool SmallBlockClasses::ReleaseCallingThreadCaches()
+{
+    bool released = IphoneNewLabelAllocator::ReleaseThreadCache();
+    // Under the slot mutex, so that no allocator whose slot this thread
+    // holds is destroyed meanwhile.
+    SlotLock lock;
+    for (ThreadSlot& slot : t_Slots)
+        if (TevloDefaultAllocator* owner = slot.owner.load(std::memory_order_acquire))
+            released = owner->EmptyThreadSlotLocked(&slot) || released;
+    return released;
+}
+
+void TevloDefaultAllocator::FlushThreadSlotLocked(ThreadSlot* slot)
+{
+    EmptyThreadSlotLocked(slot);
 
     // The thread's share of the statistics joins the shared part; the peak
     // keeps what this thread's share contributed to it.
@@ -449,7 +472,14 @@ void* TevloDefaultAllocator::AllocateSlow(size_t size, int align)
         return nullptr;
     void* raw = LowLevelAllocator::Malloc(required);
     if (raw == nullptr)
-        return nullptr;
+    {
+        // The blocks this thread keeps cached may be what the C library lacks.
+        if (!SmallBlockClasses::ReleaseCallingThreadCaches())
+            return nullptr;
+        raw = LowLevelAllocator::Malloc(required);
+        if (raw == nullptr)
+            return nullptr;
+    }
     void* ptr = AllocationHeader::Write(raw, size, size_t(align));
     if (!RegisterBlock(ptr))
     {
@@ -478,6 +508,8 @@ void* TevloDefaultAllocator::Reallocate(void* ptr, size_t size, int align)
         required = keptEnd;
     UnregisterBlock(ptr);
     void* raw = LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), required);
+    if (raw == nullptr && SmallBlockClasses::ReleaseCallingThreadCaches())
+        raw = LowLevelAllocator::Realloc(AllocationHeader::GetRaw(ptr), required);
     if (raw == nullptr)
     {
         RegisterBlock(ptr);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Core/BaseAllocator.h"
 #include "Runtime/Core/BlockRegistry.h"
+#include "Runtime/Core/SmallBlockClasses.h"
 #include "Runtime/Core/SpinLock.h"
 
 // The allocator behind most labels: raw blocks from LowLevelAllocator with the
@@ -66,9 +67,12 @@ private:
     ThreadSlot* BindThreadSlot();
     // Both hold the process-wide slot mutex.
     void FlushThreadSlotLocked(ThreadSlot* slot);
+    // The slot's cached blocks go back; it stays bound. True when it held any.
+    bool EmptyThreadSlotLocked(ThreadSlot* slot);
     Totals SumTotalsLocked() const;
     Totals SumTotals() const;
     friend struct ThreadCacheAccess;
+    friend bool SmallBlockClasses::ReleaseCallingThreadCaches();
 
     BlockRegistry m_Registry{BlockRegistry::Concurrency::kCallerSerialises};
     // Guards the registry and the shared part of the statistics only (the raw

@@ -54,10 +54,13 @@ double ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
 class GenericSlowGarbageCollector : public GenerateIDFunctor
 {
 public:
+    // The instance ID is kept beside the pointer (in what was padding), so the
+    // later walks over all entries read this array only, not the objects.
     struct Entry
     {
         Object* object;
         uint32_t bits;
+        int32_t instanceID;
         int ClassID() const { return int(bits & kClassIDMask); }
         bool IsMarked() const { return (bits & kMarkedBit) != 0; }
         bool IsPersistent() const { return (bits & kPersistentBit) != 0; }
@@ -93,7 +96,7 @@ public:
             uint32_t bits = uint32_t(object->GetCachedClassID()) & kClassIDMask;
             if (object->IsPersistent())
                 bits |= kPersistentBit;
-            m_Objects.push_back(Entry{object, bits});
+            m_Objects.push_back(Entry{object, bits, object->GetInstanceID()});
         }
         size_t i = 0;
         while (i < m_Objects.size())
@@ -117,14 +120,14 @@ public:
     {
         int largest = 0;
         for (const Entry& entry : m_Objects)
-            largest = std::max(largest, entry.object->GetInstanceID());
+            largest = std::max(largest, entry.instanceID);
         if (largest <= kLargestDirectInstanceID)
             m_Direct.assign(size_t(largest) + 1, -1);
         for (size_t i = 0; i < m_Objects.size(); ++i)
         {
             if (m_Objects[i].IsMarked())
                 continue;
-            int id = m_Objects[i].object->GetInstanceID();
+            int id = m_Objects[i].instanceID;
             if (id > 0 && !m_Direct.empty())
                 m_Direct[size_t(id)] = int(i);
             else
@@ -164,7 +167,7 @@ public:
         {
             if (entry.IsMarked())
                 continue;
-            int id = entry.object->GetInstanceID();
+            int id = entry.instanceID;
             all.push_back(id);
             if (entry.ClassID() == kMonoBehaviourClassID)
                 scripts.push_back(id);

@@ -35,13 +35,19 @@ void PersistentManager::SetTimeFunction(TimeFunction function)
 
 PersistentManager::ThreadLoadedEntry* PersistentManager::AddObjectBeingLoadedNoLock(int32_t instanceID)
 {
-    // One entry per ID: a list that names an ID twice reads it once.
-    if (m_ThreadLoadedMap.count(instanceID) != 0)
-        return nullptr;
+    // One entry per ID: a list that names an ID twice reads it once. A file's
+    // new IDs come in ascending order, so most go at the end without a search.
+    auto position = m_ThreadLoadedMap.end();
+    if (!m_ThreadLoadedMap.empty() && !(m_ThreadLoadedMap.rbegin()->first < instanceID))
+    {
+        position = m_ThreadLoadedMap.lower_bound(instanceID);
+        if (position != m_ThreadLoadedMap.end() && position->first == instanceID)
+            return nullptr;
+    }
     ThreadLoadedEntry* entry = new (m_EntryPool.Allocate()) ThreadLoadedEntry();
     entry->instanceID = instanceID;
     m_ThreadLoaded.PushBack(*entry);
-    m_ThreadLoadedMap.emplace(instanceID, entry);
+    m_ThreadLoadedMap.emplace_hint(position, instanceID, entry);
     ++m_ThreadLoadedCount;
     return entry;
 }
@@ -248,8 +254,7 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
     }
     if (!preallocated)
     {
-        for (size_t i = 0; i < n; ++i)
-            ids[i] = m_Remapper->FileIdentifierToInstanceID(fileIndex, locals[i]);
+        m_Remapper->FileIdentifiersToInstanceIDs(fileIndex, locals.data(), n, ids.data());
         FilterAlreadyLoading(ids.data(), int(n));
     }
 

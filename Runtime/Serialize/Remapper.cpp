@@ -1,11 +1,23 @@
 #include "Runtime/Serialize/Remapper.h"
 #include <algorithm>
+#include "Runtime/Core/Hash.h"
 #include "Runtime/Core/LogAssert.h"
 
 namespace
 {
 constexpr int kRemapperBlockSize = std::max(TreeNodePoolBlockSize<std::pair<const Remapper::FileIdentifier, int32_t>>(),
     TreeNodePoolBlockSize<std::pair<const int32_t, Remapper::FileIdentifier>>());
+
+// Pairs of negative file indices stay out of the index, so these two keys
+// never name one there.
+constexpr Remapper::FileIdentifier kEmptyKey(INT32_MIN, INT32_MIN);
+constexpr Remapper::FileIdentifier kDeletedKey(INT32_MIN, INT32_MIN + 1);
+}
+
+size_t Remapper::FileIdentifierHash::operator()(const FileIdentifier& key) const
+{
+    const IntegerHash hash;
+    return hash(key.second) ^ (hash(key.first) * 0x9E3779B1u);
 }
 
 Remapper::Remapper()
@@ -13,6 +25,8 @@ Remapper::Remapper()
     , m_FileToID(NodePoolAllocator<std::pair<const FileIdentifier, int32_t>>(&m_Pool))
     , m_IDToFile(NodePoolAllocator<std::pair<const int32_t, FileIdentifier>>(&m_Pool))
 {
+    m_FileIndex.set_empty_key(kEmptyKey);
+    m_FileIndex.set_deleted_key(kDeletedKey);
 }
 
 int32_t Remapper::FileIdentifierToInstanceID(int32_t fileIndex, int32_t localIdentifier)
@@ -25,19 +39,70 @@ int32_t Remapper::FileIdentifierToInstanceID(int32_t fileIndex, int32_t localIde
         if (id <= m_PreallocatedEnd)
             return int32_t(id);
     }
-    FileIdentifier key(fileIndex, localIdentifier);
-    auto found = m_FileToID.find(key);
-    if (found != m_FileToID.end())
-        return found->second;
+    const FileIdentifier key(fileIndex, localIdentifier);
+    if (fileIndex >= 0)
+    {
+        auto found = m_FileIndex.find(key);
+        if (found != m_FileIndex.end())
+            return found->second;
+    }
+    auto position = m_FileToID.lower_bound(key);
+    return FindOrRecord(key, position);
+}
+
+int32_t Remapper::FindOrRecord(const FileIdentifier& key, FileToIDMap::iterator& position)
+{
+    if (position != m_FileToID.end() && position->first == key)
+        return position->second;
     if (m_NextInstanceID > INT32_MAX - 2)
     {
         ErrorString("No instance IDs are left for objects of serialized files.");
         return 0;
     }
     m_NextInstanceID += 2;
-    m_FileToID.emplace(key, m_NextInstanceID);
-    m_IDToFile.emplace(m_NextInstanceID, key);
+    position = m_FileToID.emplace_hint(position, key, m_NextInstanceID);
+    if (key.first >= 0)
+        m_FileIndex[key] = m_NextInstanceID;
+    // No recorded ID is above the last one handed out, so the new one goes at
+    // the end without a search.
+    m_IDToFile.emplace_hint(m_IDToFile.end(), m_NextInstanceID, key);
     return m_NextInstanceID;
+}
+
+void Remapper::FileIdentifiersToInstanceIDs(int32_t fileIndex, const int32_t* localIdentifiers, size_t count, int32_t* instanceIDs)
+{
+    // How far the walk steps along the map before a search is cheaper.
+    constexpr int kMaxSteps = 8;
+    // After each pair: the first entry above it.
+    auto position = m_FileToID.end();
+    FileIdentifier previous;
+    bool walking = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t local = localIdentifiers[i];
+        if (fileIndex == -1 || (fileIndex == m_PreallocatedFile && local >= 0))
+        {
+            // The range answers, or the map records the pair away from the walk.
+            instanceIDs[i] = FileIdentifierToInstanceID(fileIndex, local);
+            walking = false;
+            continue;
+        }
+        const FileIdentifier key(fileIndex, local);
+        if (walking && previous < key)
+        {
+            for (int steps = 0; steps < kMaxSteps && position != m_FileToID.end() && position->first < key; ++steps)
+                ++position;
+            if (position != m_FileToID.end() && position->first < key)
+                position = m_FileToID.lower_bound(key);
+        }
+        else
+            position = m_FileToID.lower_bound(key);
+        instanceIDs[i] = FindOrRecord(key, position);
+        if (position != m_FileToID.end() && position->first == key)
+            ++position;
+        previous = key;
+        walking = true;
+    }
 }
 
 bool Remapper::InstanceIDToFileIdentifier(int32_t instanceID, int32_t& fileIndex, int32_t& localIdentifier) const
@@ -65,6 +130,8 @@ void Remapper::Remove(int32_t instanceID)
     auto found = m_IDToFile.find(instanceID);
     if (found == m_IDToFile.end())
         return;
+    if (found->second.first >= 0)
+        m_FileIndex.erase(found->second);
     m_FileToID.erase(found->second);
     m_IDToFile.erase(found);
 }

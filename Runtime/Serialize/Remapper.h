@@ -1,8 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
+#include <sparsehash/dense_hash_map>
+#include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/MemoryPool.h"
 #include "Runtime/Serialize/NodePoolAllocator.h"
 
@@ -22,6 +25,10 @@ public:
 
     // File index -1 gives 0. Otherwise the pair's ID, created when new.
     int32_t FileIdentifierToInstanceID(int32_t fileIndex, int32_t localIdentifier);
+    // The same for each of `count` local identifiers of one file, in their
+    // order. Identifiers in ascending order (as a file lists its objects) are
+    // met in one walk along the map instead of one search each.
+    void FileIdentifiersToInstanceIDs(int32_t fileIndex, const int32_t* localIdentifiers, size_t count, int32_t* instanceIDs);
     // False with (-1, 0) for an ID that is neither recorded nor preallocated.
     bool InstanceIDToFileIdentifier(int32_t instanceID, int32_t& fileIndex, int32_t& localIdentifier) const;
     void Remove(int32_t instanceID);
@@ -41,8 +48,24 @@ public:
     size_t GetRecordedCount() const { return m_IDToFile.size(); }
 
 private:
+    using FileToIDMap = std::map<FileIdentifier, int32_t, std::less<FileIdentifier>, NodePoolAllocator<std::pair<const FileIdentifier, int32_t>>>;
+    struct FileIdentifierHash
+    {
+        size_t operator()(const FileIdentifier& key) const;
+    };
+    // The pairs of files (index 0 and up) beside the ordered map, one bucket
+    // per pair: the references read from a file ask for pairs in no order,
+    // and each search of the map would walk a path of nodes spread over the
+    // pool.
+    using FileIndex = google::dense_hash_map<FileIdentifier, int32_t, FileIdentifierHash, std::equal_to<FileIdentifier>,
+        StlAllocatorWithLabel<std::pair<const FileIdentifier, int32_t>, kMemSerialization>>;
+    // The pair's ID, recorded at `position` (the first entry not below the
+    // pair) when it is new; `position` then names the new entry.
+    int32_t FindOrRecord(const FileIdentifier& key, FileToIDMap::iterator& position);
+
     MemoryPool m_Pool;
-    std::map<FileIdentifier, int32_t, std::less<FileIdentifier>, NodePoolAllocator<std::pair<const FileIdentifier, int32_t>>> m_FileToID;
+    FileToIDMap m_FileToID;
+    FileIndex m_FileIndex;
     std::map<int32_t, FileIdentifier, std::less<int32_t>, NodePoolAllocator<std::pair<const int32_t, FileIdentifier>>> m_IDToFile;
     int32_t m_NextInstanceID = 0;
     int32_t m_PreallocatedStart = 0;

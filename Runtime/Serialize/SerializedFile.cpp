@@ -152,6 +152,7 @@ bool SerializedFile::InitializeReadFromStorage(CacheReaderBase* storage, uint32_
 {
     TEVLO_DELETE(m_Storage, kMemFile);
     m_Storage = storage;
+    m_ReadSource = storage != nullptr ? CachedReadSource::Of(*storage) : CachedReadSource();
     m_BaseOffset = baseOffset;
     m_Options = options | kSerializedFileTransfer;
     return ReadHeader();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Transfer/CachedReader.h"
 #include "Runtime/Transfer/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 
@@ -53,6 +54,8 @@ public:
     bool IsDirty() const { return m_IsDirty; }
     bool IsMemoryStream() const { return m_MemoryStream; }
     CacheReaderBase* GetStorage() { return m_Storage; }
+    // The storage as every object's reader sees it.
+    const CachedReadSource& GetReadSource() const { return m_ReadSource; }
     const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
 
 private:
@@ -70,6 +73,7 @@ private:
     SerializedExternalList m_Externals;
     std::string m_EngineVersion;
     CacheReaderBase* m_Storage = nullptr;
+    CachedReadSource m_ReadSource;
     ResourceImageGroup m_ResourceImages;
 };
 

@@ -41,7 +41,7 @@ void SerializedFile::ReadObject(int32_t localIdentifier, int32_t instanceID, int
         BinaryReadTransfer transfer(flags, 0);
         CachedReader& reader = transfer.GetCachedReader();
         const size_t start = size_t(m_BaseOffset) + size_t(info->byteStart);
-        reader.InitRead(*m_Storage, start, size_t(info->byteSize));
+        reader.InitRead(m_ReadSource, start, size_t(info->byteSize));
         reader.SetResourceImages(m_ResourceImages);
         object->Transfer(transfer);
         size_t end = reader.EndRead();

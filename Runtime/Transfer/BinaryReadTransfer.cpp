@@ -7,7 +7,7 @@ BinaryReadTransfer::BinaryReadTransfer(uint32_t flags, int32_t userData)
 {
 }
 
-bool BinaryReadTransfer::CheckCount(int32_t count, size_t elementSize)
+bool BinaryReadTransfer::CheckCountAgainstRange(int32_t count, size_t elementSize)
 {
     if (count < 0)
     {
@@ -51,19 +51,9 @@ void BinaryReadTransfer::TransferTypelessData(int32_t count, void* destination)
     m_Cache.Align();
 }
 
-void BinaryReadTransfer::TransferPPtrID(int32_t& instanceID)
+int32_t BinaryReadTransfer::ResolveFileID(int32_t fileID, int32_t pathID) const
 {
-    int32_t first = 0;
-    int32_t second = 0;
-    m_Cache.Read(first);
-    m_Cache.Read(second);
-    if (!NeedsInstanceIDRemapping())
-    {
-        instanceID = first;
-        return;
-    }
-    if (second == 0 || m_Resolver == nullptr)
-        instanceID = 0;
-    else
-        instanceID = m_Resolver->FileIDToInstanceID(first, second);
+    if (pathID == 0 || m_Resolver == nullptr)
+        return 0;
+    return m_Resolver->FileIDToInstanceID(fileID, pathID);
 }

@@ -128,13 +128,30 @@ public:
     void TransferTypelessData(int32_t count, void* destination);
 
     // An object reference: two int32.
-    void TransferPPtrID(int32_t& instanceID);
+    void TransferPPtrID(int32_t& instanceID)
+    {
+        int32_t first = 0;
+        int32_t second = 0;
+        m_Cache.Read(first);
+        m_Cache.Read(second);
+        if (!NeedsInstanceIDRemapping())
+            instanceID = first;
+        else
+            instanceID = ResolveFileID(first, second);
+    }
 
     // True when `count` elements of at least `elementSize` bytes fit in the
     // bytes left; otherwise reports through the reader.
-    bool CheckCount(int32_t count, size_t elementSize);
+    bool CheckCount(int32_t count, size_t elementSize)
+    {
+        if (count >= 0 && m_Cache.FitsInHeldBlock(size_t(count) * (elementSize == 0 ? 1 : elementSize)))
+            return true;
+        return CheckCountAgainstRange(count, elementSize);
+    }
 
 private:
+    bool CheckCountAgainstRange(int32_t count, size_t elementSize);
+    int32_t ResolveFileID(int32_t fileID, int32_t pathID) const;
     // The image bytes of a (count, offset) pair, ending resource-image mode;
     // null for an empty, negative or out-of-range pair (the last two reported).
     const uint8_t* ResourceImageBytes(int32_t count, int32_t offset);

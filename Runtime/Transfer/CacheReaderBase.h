@@ -22,6 +22,10 @@ public:
     virtual size_t GetFileLength() const = 0;
     // Start of the whole storage when it is one memory area, else null.
     virtual const uint8_t* GetAddressOfMemory();
+    // The whole storage when it lies in one memory area that stays put while
+    // it is read, else null: readers then read it in place, block bounds and
+    // locks aside. Unlike GetAddressOfMemory, asking is never an error.
+    virtual const uint8_t* GetContiguousMemory() const = 0;
 };
 
 // A file read through at most `maxBlocks` cached blocks.
@@ -38,6 +42,8 @@ public:
     size_t GetCacheSize() const override { return m_BlockSize; }
     std::string GetPathName() const override { return m_Path; }
     size_t GetFileLength() const override { return m_FileSize; }
+    // Only the cached blocks are in memory.
+    const uint8_t* GetContiguousMemory() const override { return nullptr; }
 
 private:
     struct Block
@@ -71,6 +77,8 @@ public:
     std::string GetPathName() const override { return "none"; }
     size_t GetFileLength() const override { return m_Length; }
     const uint8_t* GetAddressOfMemory() override { return m_Blocks != nullptr ? m_Blocks[0] : nullptr; }
+    // The blocks lie wherever they were downloaded to.
+    const uint8_t* GetContiguousMemory() const override { return nullptr; }
 
 private:
     uint8_t** m_Blocks;
@@ -93,6 +101,7 @@ public:
     std::string GetPathName() const override { return "MemoryStream"; }
     size_t GetFileLength() const override { return m_Length; }
     const uint8_t* GetAddressOfMemory() override { return m_Data; }
+    const uint8_t* GetContiguousMemory() const override { return m_Data; }
 
 private:
     const uint8_t* m_Data;

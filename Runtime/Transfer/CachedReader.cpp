@@ -20,11 +20,30 @@ CachedReader::~CachedReader()
     UnlockBlock();
 }
 
+CachedReadSource CachedReadSource::Of(CacheReaderBase& storage)
+{
+    CachedReadSource source;
+    source.storage = &storage;
+    source.memory = storage.GetContiguousMemory();
+    source.blockSize = storage.GetCacheSize();
+    source.length = storage.GetFileLength();
+    source.blockShift = source.blockSize != 0 && (source.blockSize & (source.blockSize - 1)) == 0 ? __builtin_ctzll(source.blockSize) : -1;
+    return source;
+}
+
 void CachedReader::LockBlock(size_t block)
 {
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
-    m_Cacher->LockCacheBlock(block, &begin, &end);
+    if (m_Memory != nullptr)
+    {
+        // The reader never writes through these pointers.
+        block = 0;
+        begin = const_cast<uint8_t*>(m_Memory);
+        end = begin + m_FileLength;
+    }
+    else
+        m_Cacher->LockCacheBlock(block, &begin, &end);
     m_Block = block;
     m_BlockStart = block * m_CacheSize;
     m_HasBlock = true;
@@ -44,22 +63,36 @@ void CachedReader::UnlockBlock()
 {
     if (!m_HasBlock)
         return;
-    m_Cacher->UnlockCacheBlock(m_Block);
+    if (m_Memory == nullptr)
+        m_Cacher->UnlockCacheBlock(m_Block);
     m_HasBlock = false;
 }
 
 void CachedReader::InitRead(CacheReaderBase& storage, size_t position, size_t size)
 {
+    InitRead(CachedReadSource::Of(storage), position, size);
+}
+
+void CachedReader::InitRead(const CachedReadSource& source, size_t position, size_t size)
+{
     UnlockBlock();
-    m_Cacher = &storage;
-    m_CacheSize = storage.GetCacheSize();
-    m_FileLength = storage.GetFileLength();
-    m_CacheShift = m_CacheSize != 0 && (m_CacheSize & (m_CacheSize - 1)) == 0 ? __builtin_ctzll(m_CacheSize) : -1;
+    m_Cacher = source.storage;
+    m_Memory = source.memory;
+    m_CacheSize = source.blockSize;
+    m_FileLength = source.length;
+    m_CacheShift = source.blockShift;
     m_RangeStart = position;
     m_RangeEnd = SaturatingAdd(position, size);
     m_OutOfBounds = false;
-    m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
     m_ActiveResourceImage = nullptr;
+    if (m_Memory != nullptr && position <= m_FileLength)
+    {
+        // Every object of a storage in memory starts here: its one block at once.
+        LockBlock(0);
+        m_Cache = m_CacheStart + position;
+        return;
+    }
+    m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
     SetPosition(position);
 }
 
@@ -70,13 +103,6 @@ size_t CachedReader::EndRead()
     UnlockBlock();
     m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
     return position;
-}
-
-size_t CachedReader::GetPosition() const
-{
-    if (!m_HasBlock)
-        return m_RangeStart;
-    return size_t(m_Cache - m_CacheStart) + m_BlockStart;
 }
 
 size_t CachedReader::GetBytesLeft() const
@@ -122,6 +148,14 @@ void CachedReader::ReportOutOfRange(size_t position, size_t end)
 
 void CachedReader::MoveTo(size_t position)
 {
+    if (m_Memory != nullptr)
+    {
+        // One block holds the whole storage (its end included).
+        if (!m_HasBlock)
+            LockBlock(0);
+        m_Cache = m_CacheStart + position;
+        return;
+    }
     // Inside the block already held (its end excluded): no division, no lock.
     if (m_HasBlock && position - m_BlockStart < m_CacheSize && position >= m_BlockStart)
     {
@@ -223,13 +257,6 @@ void CachedReader::Skip(size_t size)
         m_Cache += size;
     else
         SetPosition(SaturatingAdd(GetPosition(), size));
-}
-
-void CachedReader::Align()
-{
-    size_t position = GetPosition();
-    size_t padding = (4 - (position & 3)) & 3;
-    Skip(padding);
 }
 
 const uint8_t* CachedReader::GetResourceImageData(size_t offset, size_t size)

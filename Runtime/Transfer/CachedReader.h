@@ -6,6 +6,21 @@
 
 class CacheReaderBase;
 
+// What a reader asks of its storage, asked once per storage rather than once
+// per object read from it: the answers stay the same while it is read.
+struct CachedReadSource
+{
+    CacheReaderBase* storage = nullptr;
+    // The whole storage in one memory area, or null when it comes in blocks.
+    const uint8_t* memory = nullptr;
+    size_t blockSize = 0;
+    size_t length = 0;
+    // log2 of blockSize when that is a power of two, else -1.
+    int blockShift = -1;
+
+    static CachedReadSource Of(CacheReaderBase& storage);
+};
+
 // Moves a cursor through one locked block of its storage. Primitive reads are
 // a bounds test and a copy; only a read crossing the block end calls out.
 // Reads outside [range start, range end) are reported once and read as zeros.
@@ -18,6 +33,7 @@ public:
     ~CachedReader();
 
     void InitRead(CacheReaderBase& storage, size_t position, size_t size);
+    void InitRead(const CachedReadSource& source, size_t position, size_t size);
     // The absolute position reached; releases the block.
     size_t EndRead();
 
@@ -43,9 +59,22 @@ public:
     // Reads of any size; whole blocks go straight to the storage.
     void ReadDirect(void* destination, size_t size);
     void Skip(size_t size);
-    void Align();
+    void Align()
+    {
+        const size_t position = size_t(m_Cache - m_CacheStart) + m_BlockStart;
+        const size_t padding = (4 - (position & 3)) & 3;
+        if (size_t(m_CacheEnd - m_Cache) >= padding)
+            m_Cache += padding;
+        else
+            Skip(padding);
+    }
 
-    size_t GetPosition() const;
+    size_t GetPosition() const
+    {
+        if (!m_HasBlock)
+            return m_RangeStart;
+        return size_t(m_Cache - m_CacheStart) + m_BlockStart;
+    }
     void SetPosition(size_t position);
     size_t GetRangeStart() const { return m_RangeStart; }
     size_t GetRangeEnd() const { return m_RangeEnd; }
@@ -58,6 +87,9 @@ public:
     // The same for `size` bytes at the current position: counts read from the
     // stream are checked with it before anything is allocated for them.
     bool CheckBytesLeft(size_t size) { return CheckReadRange(GetPosition(), size); }
+    // True when `size` bytes, and at least one more, lie in the held block:
+    // they then lie inside the storage and the range, without asking either.
+    bool FitsInHeldBlock(size_t size) const { return size < size_t(m_CacheEnd - m_Cache); }
 
     CacheReaderBase* GetCacher() { return m_Cacher; }
 
@@ -92,6 +124,9 @@ private:
     uint8_t* m_CacheStart = nullptr;
     uint8_t* m_CacheEnd = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
+    // The storage's one memory area, which is then held as a single block
+    // that no call locks or unlocks; null for storages read block by block.
+    const uint8_t* m_Memory = nullptr;
     size_t m_Block = 0;
     size_t m_BlockStart = 0; // m_Block * m_CacheSize
     int m_CacheShift = -1;   // log2 of m_CacheSize when that is a power of two

@@ -12,6 +12,7 @@
 #include <vector>
 #include "Runtime/Core/BlockRegistry.h"
 #include "Runtime/Core/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/LowLevelAllocator.h"
 #include "Runtime/Core/MemoryManagerImpl.h"
 #include "Runtime/Core/SmallBlockClasses.h"
 #include "Runtime/Core/TevloDefaultAllocator.h"
@@ -373,4 +374,90 @@ TEST(MemoryManagerThreadCacheTest, AnEngineThreadsCleanUpReturnsItsCaches)
     EXPECT_EQ(left[0], 0u);
     EXPECT_EQ(left[1], 0u);
     EXPECT_EQ(leftNew, 0u);
+}
+
+TEST(ThreadCacheOutOfMemoryTest, ARefusedRequestIsTriedOnceMoreAfterTheCallingThreadsCachesGoBack)
+{
+    SKIP_WITHOUT_THREAD_CACHES();
+    TevloDefaultAllocator refusing("TEST_REFUSING");
+    TevloDefaultAllocator other("TEST_OTHER");
+    IphoneNewLabelAllocator newDelete;
+    enum class Holder { kNone, kSameAllocator, kOtherAllocator, kNewDelete };
+    // A request in another class than the cached blocks', so that no cached
+    // block can serve it without going back first.
+    constexpr size_t kCachedSize = 200;
+    constexpr size_t kRequest = 5000;
+    auto cachedBlocks = [&] {
+        return refusing.GetThreadCachedBlockCount() + other.GetThreadCachedBlockCount() + IphoneNewLabelAllocator::GetThreadCachedBlockCount();
+    };
+    for (const bool refusedByNewDelete : {false, true})
+    {
+        for (const Holder holder : {Holder::kNone, Holder::kSameAllocator, Holder::kOtherAllocator, Holder::kNewDelete})
+        {
+            for (const int failures : {1, 2})
+            {
+                SCOPED_TRACE(testing::Message() << "new/delete refuses " << refusedByNewDelete << ", holder "
+                                                << int(holder) << ", failures " << failures);
+                SmallBlockClasses::ReleaseCallingThreadCaches();
+                BaseAllocator* cacheOwner = holder == Holder::kSameAllocator && !refusedByNewDelete ? static_cast<BaseAllocator*>(&refusing)
+                    : holder == Holder::kSameAllocator || holder == Holder::kNewDelete ? static_cast<BaseAllocator*>(&newDelete)
+                    : holder == Holder::kOtherAllocator ? static_cast<BaseAllocator*>(&other) : nullptr;
+                if (cacheOwner != nullptr)
+                {
+                    void* blocks[4];
+                    for (void*& p : blocks)
+                        p = cacheOwner->Allocate(kCachedSize, 16);
+                    for (void* p : blocks)
+                        cacheOwner->Deallocate(p);
+                }
+                const size_t cachedBefore = cachedBlocks();
+                ASSERT_EQ(cachedBefore != 0, cacheOwner != nullptr);
+
+                BaseAllocator& allocator = refusedByNewDelete ? static_cast<BaseAllocator&>(newDelete) : refusing;
+                LowLevelAllocator::FailNextRequestsOnThisThread(failures);
+                void* p = allocator.Allocate(kRequest, 16);
+                LowLevelAllocator::FailNextRequestsOnThisThread(0);
+
+                // Only a release that freed something earns the second try.
+                const bool served = cacheOwner != nullptr && failures == 1;
+                EXPECT_EQ(p != nullptr, served);
+                EXPECT_EQ(cachedBlocks(), 0u);
+                if (p != nullptr)
+                {
+                    EXPECT_TRUE(allocator.Owns(p));
+                    Fill(p, kRequest, 3);
+                    if (!refusedByNewDelete)
+                    {
+                        EXPECT_EQ(refusing.GetNumberOfAllocations(), 1);
+                        EXPECT_EQ(refusing.GetUsedBytes(), kRequest);
+                    }
+                    allocator.Deallocate(p);
+                }
+                EXPECT_EQ(refusing.GetNumberOfAllocations(), 0);
+                EXPECT_EQ(refusing.GetUsedBytes(), 0u);
+                EXPECT_EQ(other.GetNumberOfAllocations(), 0);
+            }
+        }
+    }
+
+    // A growing block is tried again the same way, and keeps its bytes.
+    for (BaseAllocator* allocator : {static_cast<BaseAllocator*>(&refusing), static_cast<BaseAllocator*>(&newDelete)})
+    {
+        SmallBlockClasses::ReleaseCallingThreadCaches();
+        void* block = allocator->Allocate(100, 16);
+        ASSERT_NE(block, nullptr);
+        Fill(block, 100, 9);
+        void* cached = other.Allocate(kCachedSize, 16);
+        other.Deallocate(cached);
+        ASSERT_EQ(other.GetThreadCachedBlockCount(), 1u);
+        LowLevelAllocator::FailNextRequestsOnThisThread(1);
+        void* grown = allocator->Reallocate(block, 20000, 16);
+        LowLevelAllocator::FailNextRequestsOnThisThread(0);
+        ASSERT_NE(grown, nullptr) << allocator->GetName();
+        EXPECT_TRUE(Holds(grown, 100, 9));
+        EXPECT_EQ(other.GetThreadCachedBlockCount(), 0u);
+        allocator->Deallocate(grown);
+    }
+    EXPECT_EQ(refusing.GetNumberOfAllocations(), 0);
+    SmallBlockClasses::ReleaseCallingThreadCaches();
 }

@@ -93,6 +93,38 @@ TEST_F(BehaviourTest, ChangesDuringThePassTakeEffectSafely)
     EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"a:Update", "e:Update", "fresh:Update", "c:Update", "late:Update"}));
 }
 
+TEST_F(BehaviourTest, MovesBetweenQueuesAndDestroyingItselfDuringThePassTakeEffectNextPass)
+{
+    ProbeBehaviour& a = Make("a", 0);
+    ProbeBehaviour& b = Make("b", 0);
+    ProbeBehaviour& c = Make("c", 0);
+    ProbeBehaviour& x = Make("x", 5);
+    ProbeBehaviour& y = Make("y", 5);
+    ProbeBehaviour& fresh = Make("fresh", 9, false);
+    // Two passes, so that each pass walks behind one that ran the same queues.
+    RunUpdate();
+    RunUpdate();
+
+    auto moveTo = [](ProbeBehaviour& behaviour, int queueIndex) {
+        behaviour.queueIndex = queueIndex;
+        behaviour.SetEnabled(false);
+        behaviour.SetEnabled(true);
+    };
+    a.onUpdate = [&] {
+        moveTo(c, 5);                                             // later in this queue: waits, then runs in its new one
+        moveTo(x, -3);                                            // into a queue before this one, made now
+        fresh.GetGameObject().Activate();                         // into a queue after this one, made now
+    };
+    b.onUpdate = [&] { DestroyObjectChecked(&b.GetGameObject(), false); };
+    y.onUpdate = [&] { a.SetEnabled(false); };                   // already run in this pass
+    EXPECT_EQ(RunUpdate(), (std::vector<std::string>{"a:Update", "b:Update", "y:Update"}));
+    y.onUpdate = nullptr;
+    a.onUpdate = nullptr;
+    const std::vector<std::string> next{"x:Update", "y:Update", "c:Update", "fresh:Update"};
+    EXPECT_EQ(RunUpdate(), next);
+    EXPECT_EQ(RunUpdate(), next);
+}
+
 TEST_F(BehaviourTest, RegistrationFollowsEnabledAndActiveState)
 {
     ProbeBehaviour& b = Make("idle", 0, false);

@@ -301,3 +301,103 @@ TEST(MemoryCacherReadBlocks, DirectReadsStopAtTheEndOfTheLastBlock)
     storage.LockCacheBlock(7, &begin, &end);
     EXPECT_EQ(begin, end);
 }
+
+namespace
+{
+// One field of `size` bytes read the way a transfer reads it: primitives by
+// value, anything else straight into the destination.
+void ReadField(CachedReader& reader, size_t size, uint8_t* out)
+{
+    auto read = [&](auto value) {
+        reader.Read(value);
+        std::memcpy(out, &value, sizeof(value));
+    };
+    switch (size)
+    {
+        case 1: read(uint8_t(0xEE)); break;
+        case 2: read(uint16_t(0xEEEE)); break;
+        case 4: read(uint32_t(0xEEEEEEEEu)); break;
+        case 8: read(uint64_t(~0ull)); break;
+        default: reader.ReadDirect(out, size); break;
+    }
+}
+}
+
+TEST(CachedReader, FieldsStraddlingABlockEndReadTheSameFromEveryStorage)
+{
+    constexpr size_t kSmallBlock = 16;
+    constexpr size_t kLength = 20 * kSmallBlock;
+    std::vector<uint8_t> bytes(kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        bytes[i] = uint8_t(i * 13 + 5);
+    // Each block its own allocation, so that a read running past a block's
+    // end finds other bytes than the storage's.
+    std::vector<std::vector<uint8_t>> separate;
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < kLength; at += kSmallBlock)
+        separate.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + kSmallBlock));
+    for (std::vector<uint8_t>& block : separate)
+        blocks.push_back(block.data());
+    const std::string path = TestTempFolder() + "/straddle.bin";
+    ASSERT_TRUE(WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end())));
+
+    MemoryCacheReader inPlace(bytes.data(), bytes.size());
+    MemoryCacherReadBlocks inBlocks(blocks.data(), kLength, kSmallBlock);
+    FileCacherRead fromFile(path.c_str(), kSmallBlock, 1);
+    ASSERT_TRUE(fromFile.IsOpen());
+    struct Storage
+    {
+        const char* name;
+        CacheReaderBase* storage;
+        size_t boundary;
+    };
+    const Storage storages[] = {
+        {"in place", &inPlace, MemoryCacheReader::kBlockSize},
+        {"in blocks", &inBlocks, 3 * kSmallBlock},
+        {"file", &fromFile, 3 * kSmallBlock},
+    };
+    // Sizes past one block take the whole-block path of direct reads.
+    const size_t sizes[] = {1, 2, 4, 8, 3, 13, 2 * kSmallBlock + 7};
+    for (const Storage& storage : storages)
+    {
+        const CachedReadSource source = CachedReadSource::Of(*storage.storage);
+        for (const size_t size : sizes)
+        {
+            // From a field that ends at the block end to one that starts there.
+            for (size_t before = 0; before <= size; ++before)
+            {
+                const size_t start = storage.boundary - before;
+                SCOPED_TRACE(testing::Message() << storage.name << ", " << size << " bytes at " << start);
+                std::vector<uint8_t> field(size, 0xEE);
+                uint32_t after = 0;
+                {
+                    // A range of the field and the word after it.
+                    CachedReader reader;
+                    reader.InitRead(source, start, size + 4);
+                    ReadField(reader, size, field.data());
+                    EXPECT_EQ(0, std::memcmp(field.data(), bytes.data() + start, size));
+                    EXPECT_EQ(reader.GetPosition(), start + size);
+                    reader.Read(after);
+                    EXPECT_EQ(0, std::memcmp(&after, bytes.data() + start + size, 4));
+                    EXPECT_FALSE(reader.IsOutOfBounds());
+                    EXPECT_EQ(reader.EndRead(), start + size + 4);
+                }
+                {
+                    // A range of the field alone: the byte after it is refused.
+                    CachedReader reader;
+                    LogCapture log;
+                    reader.InitRead(source, start, size);
+                    ReadField(reader, size, field.data());
+                    EXPECT_EQ(0, std::memcmp(field.data(), bytes.data() + start, size));
+                    uint8_t beyond = 0xEE;
+                    reader.Read(beyond);
+                    EXPECT_EQ(beyond, 0u);
+                    EXPECT_TRUE(reader.IsOutOfBounds());
+                    EXPECT_TRUE(log.Contains("[Position out of bounds! " + std::to_string(start + size + 1) + " > " +
+                        std::to_string(start + size) + "]"));
+                    EXPECT_EQ(reader.EndRead(), start + size);
+                }
+            }
+        }
+    }
+}
