@@ -23,9 +23,19 @@ namespace
 {
 const char* const kScenes[] = {"frontEnd", "levelSelect", "introCutScene", "map", "gameOver", "postGameScreen"};
 constexpr int kSceneCount = 6;
-// Frames per scene: a scene fades in over 1.25 s (75 frames at 60 a second).
-constexpr long kFramesPerScene = 100;
-constexpr long kShotFrame = 90;
+// Frames per scene: a scene fades in over 1.25 s (75 frames at 60 a second);
+// the base screen's buttons grow and its vignette slides in by 3.5 s. Each
+// shot is taken ten frames before the next scene loads.
+constexpr long kSceneFrames[kSceneCount] = {100, 260, 100, 100, 100, 100};
+constexpr long kShotBeforeEnd = 10;
+
+long SceneStart(int scene)
+{
+    long start = 0;
+    for (int i = 0; i < scene; ++i)
+        start += kSceneFrames[i];
+    return start;
+}
 
 int Fail(const std::string& what) { return ReportCheckFailure("game scenes", what); }
 
@@ -43,10 +53,12 @@ public:
     explicit VisitScenes(std::string prefix) : m_Prefix(std::move(prefix)) {}
     void AfterFrame(long frame) override
     {
-        const long scene = frame / kFramesPerScene;
-        const long within = frame % kFramesPerScene;
+        int scene = 0;
+        while (scene < kSceneCount && frame >= SceneStart(scene + 1))
+            ++scene;
         if (scene >= kSceneCount)
             return;
+        const long within = frame - SceneStart(scene);
         if (within == 0 && scene > 0)
         {
             std::string levelPath, assetPath;
@@ -59,7 +71,7 @@ public:
             if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
                 load->Release();
         }
-        if (within == kShotFrame)
+        if (within == kSceneFrames[scene] - kShotBeforeEnd)
         {
             std::printf("game scenes: showing '%s'\n", GetLoadedLevelName().c_str());
             RequestScreenShot(m_Prefix + kScenes[scene] + ".png", 1);
@@ -73,7 +85,7 @@ private:
 // The child: the player in this process over the given bundle.
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kFramesPerScene * kSceneCount)};
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(SceneStart(kSceneCount))};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
     std::vector<char*> argv;

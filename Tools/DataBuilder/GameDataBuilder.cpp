@@ -33,6 +33,7 @@
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
 #include "Tools/DataBuilder/GameItemsBuilder.h"
+#include "Tools/DataBuilder/GameScreensBuilder.h"
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GameSprites.h"
 #include "Tools/DataBuilder/GameWriters.h"
@@ -255,6 +256,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
     std::vector<std::pair<std::string, std::vector<std::string>>> lists = SceneFieldLists();
     for (auto& entry : PrefabFieldLists())
         lists.push_back(std::move(entry));
+    for (auto& entry : ScreensFieldLists())
+        lists.push_back(std::move(entry));
     return lists;
 }
 
@@ -278,6 +281,7 @@ void BuildGameData(GameBuild& game)
     AddGamePrefabs(game);
     AddBattleRoom(game);
     AddGameItems(game);
+    AddGameScreens(game);
     game.RunDeferred();
     AddRemainingDataGlobalManagers(builder);
 }
