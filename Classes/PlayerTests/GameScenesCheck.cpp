@@ -139,6 +139,11 @@ int main(int argc, char** argv)
         const std::string problem = FirstProblem(output);
         if (!problem.empty())
             return Fail("a scene reported: " + problem);
+        // The base screen and the post-run report each try the leaderboard
+        // once a second; the unchanged best score goes out once per run.
+        const size_t reports = OutputLinesContaining(output, {"SCORE REPORTED AS"}).size();
+        if (reports != 1)
+            return Fail("the best score was reported " + std::to_string(reports) + " times");
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

@@ -20,4 +20,8 @@ set(GAME_GROUP_TESTS
   SpriteEffectTests.cpp
   PresentationTests.cpp
   WrittenFieldOrderTests.cpp
+  ScreensTestScene.cpp
+  BaseScreenTests.cpp
+  RunEndTests.cpp
+  FinalBossTests.cpp
 )
