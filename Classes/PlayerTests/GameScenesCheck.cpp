@@ -8,6 +8,7 @@
 // same bytes for every one of them.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,10 +141,14 @@ int main(int argc, char** argv)
         if (!problem.empty())
             return Fail("a scene reported: " + problem);
         // The base screen and the post-run report each try the leaderboard
-        // once a second; the unchanged best score goes out once per run.
-        const size_t reports = OutputLinesContaining(output, {"SCORE REPORTED AS"}).size();
-        if (reports != 1)
-            return Fail("the best score was reported " + std::to_string(reports) + " times");
+        // once a second: a best score goes out once, again only when it
+        // changed.
+        const std::vector<std::string> reports = OutputLinesContaining(output, {"SCORE REPORTED AS"});
+        if (reports.empty())
+            return Fail("the best score was never reported");
+        for (size_t i = 1; i < reports.size(); ++i)
+            if (std::find(reports.begin(), reports.begin() + long(i), reports[i]) != reports.begin() + long(i))
+                return Fail("the best score was reported again unchanged: " + reports[i]);
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

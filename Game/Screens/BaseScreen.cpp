@@ -20,6 +20,7 @@
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
+#include "Runtime/Core/LogAssert.h"
 
 using namespace TevloEngine;
 using namespace GameText;
@@ -174,6 +175,13 @@ gambleBehavior* baseBehavior::Table()
 
 void baseBehavior::openGamble()
 {
+    // The table closes itself: opened without one, the screen could never
+    // leave the window.
+    if (Table() == nullptr)
+    {
+        ErrorString("the base screen has no gambling table");
+        return;
+    }
     gambleOpen = true;
     PlaceAt(theGambleScreen, 0.0f, 0.0f);
     hideBasicBTNs();

@@ -24,4 +24,5 @@ set(GAME_GROUP_TESTS
   BaseScreenTests.cpp
   RunEndTests.cpp
   FinalBossTests.cpp
+  IntroAndDecorationTests.cpp
 )
