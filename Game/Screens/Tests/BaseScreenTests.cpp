@@ -412,3 +412,27 @@ TEST_F(BaseScreen, DungeonEntriesBeyondTheNextLevelStayLocked)
         EXPECT_EQ(Loads().size(), c.locked ? 0u : 1u);
     }
 }
+
+// The items' seams the base screen fills: the gambling table closes the
+// screen's windows, the bag labels a button; without a table the gamble
+// button opens nothing (no window the table could close).
+TEST_F(BaseScreen, TheItemsSeamsAndAGambleButtonWithoutATable)
+{
+    PK::ApplyStartValues();
+    Opened();
+    Tap(base->gambleBTN);
+    EXPECT_FALSE(base->gambleOpen);
+    EXPECT_EQ(Y(base->theGambleScreen), -5.0f);
+    EXPECT_TRUE(m_Log->Contains("the base screen has no gambling table"));
+    Frames(20);
+    EXPECT_FLOAT_EQ(ScaleX(base->dungeonBTN), 1.0f) << "the buttons stay";
+
+    Script([&] { base->openShop(); });
+    ASSERT_NE(GetItemsHooks().closeBaseWindows, nullptr);
+    Script([&] { GetItemsHooks().closeBaseWindows(base); });
+    EXPECT_FALSE(base->shopOpen);
+    EXPECT_EQ(Y(base->theShop), -5.0f);
+    ASSERT_NE(GetItemsHooks().setBaseButtonText, nullptr);
+    Script([&] { GetItemsHooks().setBaseButtonText(base->continueBTN, T("Sell(12)")); });
+    EXPECT_EQ(U(continueLabel->get_text()), "Sell(12)");
+}
