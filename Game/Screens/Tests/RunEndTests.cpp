@@ -284,3 +284,24 @@ TEST_F(RunEnd, ASecondStartKeepsTheProgressAndTheLogoFollowsTheScreen)
     for (const auto& a : aspects)
         EXPECT_EQ(introBehavior::LogoX(a[0]), a[1]) << a[0];
 }
+
+// The base screen's leaderboard button works signed out: a press pops it,
+// and the next frame takes the request (signing in and asking for the view;
+// the sign-in's answer comes from the shell's back end, which the player run
+// of the scenes shows).
+TEST_F(RunEnd, TheLeaderboardButtonSignsInAndAsksForTheView)
+{
+    GetItemsHooks().loadedSceneName = [] { return "levelSelect"; };
+    gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
+    reporter->loginOnWake = false;
+    TE::GameObject* button = ScreensTestScene::Make("leaderBoardBTN");
+    Place(button, 1.8f, 1.3f);
+    AddBox(button, 0.48f, 0.16f);
+    Add<leaderboardBTNbehavior>(button)->gcScript = reporter;
+    Frames(2);
+    Tap(button);
+    EXPECT_FALSE(reporter->showLeaderboard) << "the request was taken";
+    EXPECT_LT(button->get_transform()->get_localScale().x, 1.0f) << "the press pops";
+    Frames(30);
+    EXPECT_FLOAT_EQ(button->get_transform()->get_localScale().x, 1.0f);
+}
