@@ -127,10 +127,13 @@ int main(int argc, char** argv)
     build.push_back(work + "/Data");
     if (RunCapturingOutput(build, {}, built) != 0)
         return Fail("the data builder failed:\n" + built);
-    const std::vector<std::string> environment;
     std::vector<std::string> shots[2];
     for (int run = 0; run < 2; ++run)
     {
+        // Each run starts as a fresh installation with preferences of its
+        // own: the game writes its progress keys from the first scene on,
+        // and the checks of the three devices run side by side.
+        const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + work + "/config" + std::to_string(run)};
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
         std::string output;
         const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, environment, output);
