@@ -200,6 +200,12 @@ void baseBehavior::openShop()
 
 void baseBehavior::openInventory()
 {
+    // Without its bag the window would open empty, its buttons refused.
+    if (Bag() == nullptr)
+    {
+        ErrorString("the base screen has no inventory");
+        return;
+    }
     inventoryOpen = true;
     PlaceAt(theInventory, 0.0f, 0.0f);
     showBackBTN();

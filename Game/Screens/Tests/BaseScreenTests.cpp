@@ -415,8 +415,9 @@ TEST_F(BaseScreen, DungeonEntriesBeyondTheNextLevelStayLocked)
 
 // The items' seams the base screen fills: the gambling table closes the
 // screen's windows, the bag labels a button; without a table the gamble
-// button opens nothing (no window the table could close).
-TEST_F(BaseScreen, TheItemsSeamsAndAGambleButtonWithoutATable)
+// button opens nothing (no window the table could close), nor the items
+// button without a bag.
+TEST_F(BaseScreen, TheItemsSeamsAndWindowsWithoutTheirScripts)
 {
     PK::ApplyStartValues();
     Opened();
@@ -424,6 +425,10 @@ TEST_F(BaseScreen, TheItemsSeamsAndAGambleButtonWithoutATable)
     EXPECT_FALSE(base->gambleOpen);
     EXPECT_EQ(Y(base->theGambleScreen), -5.0f);
     EXPECT_TRUE(m_Log->Contains("the base screen has no gambling table"));
+    Tap(base->inventoryBTN);
+    EXPECT_FALSE(base->inventoryOpen);
+    EXPECT_EQ(Y(base->theInventory), -5.0f);
+    EXPECT_TRUE(m_Log->Contains("the base screen has no inventory"));
     Frames(20);
     EXPECT_FLOAT_EQ(ScaleX(base->dungeonBTN), 1.0f) << "the buttons stay";
 
