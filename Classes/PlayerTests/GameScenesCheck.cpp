@@ -8,6 +8,7 @@
 // same bytes for every one of them.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,9 +25,19 @@ namespace
 {
 const char* const kScenes[] = {"frontEnd", "levelSelect", "introCutScene", "map", "gameOver", "postGameScreen"};
 constexpr int kSceneCount = 6;
-// Frames per scene: a scene fades in over 1.25 s (75 frames at 60 a second).
-constexpr long kFramesPerScene = 100;
-constexpr long kShotFrame = 90;
+// Frames per scene: a scene fades in over 1.25 s (75 frames at 60 a second);
+// the base screen's buttons grow and its vignette slides in by 3.5 s. Each
+// shot is taken ten frames before the next scene loads.
+constexpr long kSceneFrames[kSceneCount] = {100, 260, 100, 100, 100, 100};
+constexpr long kShotBeforeEnd = 10;
+
+long SceneStart(int scene)
+{
+    long start = 0;
+    for (int i = 0; i < scene; ++i)
+        start += kSceneFrames[i];
+    return start;
+}
 
 int Fail(const std::string& what) { return ReportCheckFailure("game scenes", what); }
 
@@ -44,10 +55,12 @@ public:
     explicit VisitScenes(std::string prefix) : m_Prefix(std::move(prefix)) {}
     void AfterFrame(long frame) override
     {
-        const long scene = frame / kFramesPerScene;
-        const long within = frame % kFramesPerScene;
+        int scene = 0;
+        while (scene < kSceneCount && frame >= SceneStart(scene + 1))
+            ++scene;
         if (scene >= kSceneCount)
             return;
+        const long within = frame - SceneStart(scene);
         if (within == 0 && scene > 0)
         {
             std::string levelPath, assetPath;
@@ -60,7 +73,7 @@ public:
             if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
                 load->Release();
         }
-        if (within == kShotFrame)
+        if (within == kSceneFrames[scene] - kShotBeforeEnd)
         {
             std::printf("game scenes: showing '%s'\n", GetLoadedLevelName().c_str());
             RequestScreenShot(m_Prefix + kScenes[scene] + ".png", 1);
@@ -74,7 +87,7 @@ private:
 // The child: the player in this process over the given bundle.
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kFramesPerScene * kSceneCount)};
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(SceneStart(kSceneCount))};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
     std::vector<char*> argv;
@@ -122,7 +135,9 @@ int main(int argc, char** argv)
     {
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
         // Each run starts as a first launch, with preferences and saves of
-        // its own: a run in progress left by another would be resumed.
+        // its own: the game writes its progress keys from the first scene
+        // on, the three devices' checks run side by side, and a run in
+        // progress left by another would be resumed.
         const std::string user = work + "/user" + std::to_string(run);
         RunShowingOutputOnFailure({"/bin/mkdir", "-p", user + "/config", user + "/data"});
         const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + user + "/config", "XDG_DATA_HOME=" + user + "/data"};
@@ -134,6 +149,15 @@ int main(int argc, char** argv)
         const std::string problem = FirstProblem(output);
         if (!problem.empty())
             return Fail("a scene reported: " + problem);
+        // The base screen and the post-run report each try the leaderboard
+        // once a second: a best score goes out once, again only when it
+        // changed.
+        const std::vector<std::string> reports = OutputLinesContaining(output, {"SCORE REPORTED AS"});
+        if (reports.empty())
+            return Fail("the best score was never reported");
+        for (size_t i = 1; i < reports.size(); ++i)
+            if (std::find(reports.begin(), reports.begin() + long(i), reports[i]) != reports.begin() + long(i))
+                return Fail("the best score was reported again unchanged: " + reports[i]);
         for (int scene = 0; scene < kSceneCount; ++scene)
         {
             const std::string expected = std::string("game scenes: showing '") + kScenes[scene] + "'";

@@ -7,6 +7,12 @@ set(GAME_GROUP_SOURCES
   Fading.cpp
   SpriteEffects.cpp
   PresentationBehaviours.cpp
+  ScreenCommon.cpp
+  BaseScreen.cpp
+  StartUp.cpp
+  RunEnd.cpp
+  Leaderboard.cpp
+  Decorations.cpp
 )
 set(GAME_GROUP_TESTS
   ProgressKeysTests.cpp
@@ -14,4 +20,9 @@ set(GAME_GROUP_TESTS
   SpriteEffectTests.cpp
   PresentationTests.cpp
   WrittenFieldOrderTests.cpp
+  ScreensTestScene.cpp
+  BaseScreenTests.cpp
+  RunEndTests.cpp
+  FinalBossTests.cpp
+  IntroAndDecorationTests.cpp
 )

@@ -34,6 +34,7 @@
 #include "Tools/DataBuilder/GameContent.h"
 #include "Tools/DataBuilder/GameItemsBuilder.h"
 #include "Tools/DataBuilder/GameMapBuilder.h"
+#include "Tools/DataBuilder/GameScreensBuilder.h"
 #include "Tools/DataBuilder/GameControllers.h"
 #include "Tools/DataBuilder/GameSprites.h"
 #include "Tools/DataBuilder/GameWriters.h"
@@ -254,6 +255,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WrittenFieldLists(
         lists.push_back(std::move(entry));
     for (auto& entry : MapFieldLists())
         lists.push_back(std::move(entry));
+    for (auto& entry : ScreensFieldLists())
+        lists.push_back(std::move(entry));
     return lists;
 }
 
@@ -278,6 +281,7 @@ void BuildGameData(GameBuild& game)
     AddBattleRoom(game);
     AddGameItems(game);
     AddGameMap(game);
+    AddGameScreens(game);
     game.RunDeferred();
     AddRemainingDataGlobalManagers(builder);
 }

@@ -376,6 +376,14 @@ void AddPanels(Catalogue& c)
         for (int y = 0; y < 16; ++y)
             p.Rect(0, y, 32, y + 1, {uint8_t(60 + y * 6), uint8_t(90 + y * 6), 200, 255});
     });
+    c.Add("introSkyGrey", 32, 16, 5.0f, [](Picture& p) {
+        for (int y = 0; y < 16; ++y)
+            p.Rect(0, y, 32, y + 1, {uint8_t(70 + y * 4), uint8_t(70 + y * 4), uint8_t(80 + y * 4), 255});
+    });
+    c.Add("heroHeadShocked", 16, 16, 200.0f, [](Picture& p) {
+        p.Ellipse(8, 8, 7.5f, 7.5f, {240, 215, 195, 255});
+        p.Ellipse(8, 5, 2.0f, 2.5f, kInk, kInk);
+    });
     c.Add("introGround", 64, 16, 10.0f, [](Picture& p) { p.Frame({70, 120, 60, 255}, {40, 80, 40, 255}); });
     c.Add("introWorld", 64, 64, 100.0f, [](Picture& p) {
         p.Ellipse(32, 32, 31, 31, {60, 120, 200, 255});

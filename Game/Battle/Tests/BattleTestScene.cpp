@@ -86,7 +86,7 @@ void EnsureManagers()
     }
     // The game's tags; the built-in ones (MainCamera among them) come with every read.
     const std::vector<std::string> tags = {"inventory", "spellIcons", "animatingBG", "items", "inventorySlot", "dungeonBTN", "sfxObject",
-        "audioObject", "node", "UI"};
+        "audioObject", "node", "UI", "baseBTN", "logicHolder", "frontEndOptionBTNs", ""};
     bool defined = true;
     for (const std::string& tag : tags)
         defined = defined && (tag.empty() || StringToTag(tag) != -1);
