@@ -114,8 +114,14 @@ function(tevlo_process_test exe)
   endif()
   foreach(case IN LISTS ARG_CASES)
     add_test(NAME ${exe}.${case} COMMAND ${exe} ${case})
-    set_tests_properties(${exe}.${case} PROPERTIES LABELS "${labels}"
-      ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    # Each case is a fresh installation with a home of its own: the players
+    # these checks start keep preferences and saves, the cases run side by
+    # side, and none may write the home of whoever runs the tests.
+    set(home "${CMAKE_CURRENT_BINARY_DIR}/tmp/home/${exe}.${case}")
+    add_test(NAME ${exe}.${case}.home COMMAND ${CMAKE_COMMAND} -DHOME=${home} -P ${PROJECT_SOURCE_DIR}/cmake/FreshHome.cmake)
+    set_tests_properties(${exe}.${case}.home PROPERTIES LABELS "${labels}" FIXTURES_SETUP ${exe}.${case}.home)
+    set_tests_properties(${exe}.${case} PROPERTIES LABELS "${labels}" FIXTURES_REQUIRED ${exe}.${case}.home
+      ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data")
     if(ARG_GL)
       set_tests_properties(${exe}.${case} PROPERTIES ENVIRONMENT_MODIFICATION "MESA_SHADER_CACHE_DISABLE=set:true")
     endif()
