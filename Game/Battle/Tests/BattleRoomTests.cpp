@@ -231,14 +231,7 @@ protected:
     }
     void TapAt(TE::Vector3 world)
     {
-        InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-        input.SetMousePosition(ScreenPoint(world));
-        for (bool down : {true, false})
-        {
-            input.SetKeyState(kMouseButtonKeyCode, down);
-            Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-            Frames(1);
-        }
+        TapScreenAt(ScreenPoint(world));
     }
 
     // In view and grown to its full size, as a player sees it before a tap.

@@ -24,7 +24,10 @@
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/InputManager.h"
 #include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 
 namespace TE = TevloEngine;
 
@@ -174,12 +177,7 @@ void BattleTestRoom::SetUp()
     ScriptingObjectToObject<::Rigidbody2D>(flight).GetBody2D().SetGravityScale(0.0f);
     Add<projectileBehavior>(projectile);
 
-    TE::GameObject* effect = Prefab("spriteEffect");
-    spriteEffectBehavior* effects = Add<spriteEffectBehavior>(effect);
-    TE::GameObject* frames = Make("animated", effect);
-    AddEngine(frames, "SpriteRenderer");
-    effects->myAnimator = static_cast<TE::Animator*>(AddEngine(frames, "Animator"));
-    Add<spriteAnimatorBehavior>(frames)->mySpriteScript = effects;
+    AddSpriteEffectPrefab();
 
     TE::GameObject* shield = Prefab("shield");
     Add<shieldBehavior>(shield)->myBar = MakeBar("shieldBar", shield);
@@ -232,4 +230,16 @@ std::vector<std::string> BattleTestRoom::Callouts()
     // Objects made at run time count their IDs down: the last made comes first.
     std::reverse(shown.begin(), shown.end());
     return shown;
+}
+
+void BattleTestRoom::TapScreenAt(Vector2f point)
+{
+    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
+    input.SetMousePosition(point);
+    for (bool down : {true, false})
+    {
+        input.SetKeyState(kMouseButtonKeyCode, down);
+        Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
+        Frames(1);
+    }
 }

@@ -28,6 +28,11 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameControllers.h"
+#include "Game/Battle/characterBehavior.h"
+#include "Game/Screens/PresentationBehaviours.h"
+#include "Game/Screens/SpriteEffects.h"
+#include "ScriptApi/ParticleScriptClasses.h"
 
 namespace TE = TevloEngine;
 
@@ -193,6 +198,36 @@ void BattleTestScene::Script(const std::function<void()>& code)
 }
 
 double BattleTestScene::Now() const { return GetTimeManager().GetCurTime(); }
+
+characterBehavior* BattleTestScene::MakeDemonBoss()
+{
+    AnimatorController* controller = GameData::AddGameControllers(*m_Builder, "sharedassets0.assets")["DemonBoss"];
+    EXPECT_NE(controller, nullptr);
+    TE::GameObject* figure = Make("DemonBoss");
+    auto* animator = static_cast<TE::Animator*>(AddEngine(figure, "Animator"));
+    ScriptingObjectToObject<::Animator>(animator).SetRuntimeAnimatorController(controller);
+    characterBehavior* boss = Add<characterBehavior>(figure);
+    boss->myAnimator = animator;
+    boss->castPoint = Make("castPoint", figure);
+    TE::GameObject* holder = Make("chargeHolder", figure);
+    Place(holder, 1.1f, 0.4f);
+    boss->bossChargeDeathChargeHolder = holder;
+    TE::ParticleSystem** charges[] = {&boss->bossChargeDeathChargeUp1, &boss->bossChargeDeathChargeUp2, &boss->bossChargeDeathChargeUp3};
+    for (TE::ParticleSystem** charge : charges)
+        *charge = static_cast<TE::ParticleSystem*>(AddEngine(Make("charge", holder), "ParticleSystem"));
+    Add<bossDeathBehavior>(figure)->theBossScript = boss;
+    return boss;
+}
+
+void BattleTestScene::AddSpriteEffectPrefab()
+{
+    TE::GameObject* effect = Prefab("spriteEffect");
+    spriteEffectBehavior* effects = Add<spriteEffectBehavior>(effect);
+    TE::GameObject* frames = Make("animated", effect);
+    AddEngine(frames, "SpriteRenderer");
+    effects->myAnimator = static_cast<TE::Animator*>(AddEngine(frames, "Animator"));
+    Add<spriteAnimatorBehavior>(frames)->mySpriteScript = effects;
+}
 
 AnimatorController* BattleTestScene::FigureController()
 {

@@ -9,6 +9,7 @@
 
 class AnimatorController;
 class DataFolderBuilder;
+struct characterBehavior;
 
 // A headless scene for the combat classes, built by code: game objects made
 // through the script API as the game's scripts make them, the resource
@@ -41,6 +42,13 @@ protected:
     // The battle figures' controller: the seven states, every action back to
     // "playerIdle" at the end of its clip, "defeated" held.
     AnimatorController* FigureController();
+    // The final boss as its prefab is built: the game's own controller, whose
+    // "defeated" clip calls the death behaviour, and the death's three
+    // charges in their holder.
+    characterBehavior* MakeDemonBoss();
+    // The "spriteEffect" prefab the game copies for a one-off animation: the
+    // effect's script and its animated child.
+    void AddSpriteEffectPrefab();
     // The state the figure's animator plays now, by name ("" when none).
     static std::string StateOf(TevloEngine::GameObject* figure);
 

@@ -234,14 +234,7 @@ protected:
     // The button goes down over the point for a frame and comes up the next.
     void TapAt(TE::Vector3 world)
     {
-        InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-        input.SetMousePosition(ScreenPoint(world));
-        for (bool down : {true, false})
-        {
-            input.SetKeyState(kMouseButtonKeyCode, down);
-            Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-            Frames(1);
-        }
+        TapScreenAt(ScreenPoint(world));
     }
     void AddBox(TE::GameObject* button)
     {
