@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
-#include "Classes/PlayerTests/GameRunCheck.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Battle/eventBehavior.h"
@@ -238,21 +238,16 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (!IsDeviceCase(which))
-        return Fail("usage: tevlo_battle_room es3|es2|es3_threaded");
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_battle_room es3|es2|es3_threaded", "battle_room", which, work);
+    if (!start.empty())
+        return Fail(start);
     const std::string root = CheckRootFolder();
-    const std::string work = root + "/battle_room_" + which;
-    if (const std::string failure = BuildGameData(work, which); !failure.empty())
-        return Fail(failure);
     const std::string prefix = root + "/room-" + which + "-";
     std::string output;
     const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblemLine(output, {"stalled"});
-    if (!problem.empty())
-        return Fail("the room reported: " + problem);
+    if (const std::string failure = ChildRunFailure(status, output, "the room reported: ", {"stalled"}); !failure.empty())
+        return Fail(failure);
     for (const char* line : {"battle room: in 'map'", "battle room: chests opened 1 of result"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
-#include "Classes/PlayerTests/GameRunCheck.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -112,11 +112,8 @@ int main(int argc, char** argv)
         return Fail(failure);
     std::string output;
     const int status = RunChildShowingOutput({argv[0], "--child", work}, {}, output);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblemLine(output);
-    if (!problem.empty())
-        return Fail("a prefab reported: " + problem);
+    if (const std::string failure = ChildRunFailure(status, output, "a prefab reported: "); !failure.empty())
+        return Fail(failure);
     for (const char* name : kRequired)
         if (!OutputHasLine(output, std::string("game prefabs: made '") + name + "'"))
             return Fail(std::string("no copy of '") + name + "'");

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
-#include "Classes/PlayerTests/GameRunCheck.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
@@ -86,13 +86,11 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (!IsDeviceCase(which))
-        return Fail("usage: tevlo_game_scenes es3|es2|es3_threaded");
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_game_scenes es3|es2|es3_threaded", "game_scenes", which, work);
+    if (!start.empty())
+        return Fail(start);
     const std::string root = CheckRootFolder();
-    const std::string work = root + "/game_scenes_" + which;
-    if (const std::string failure = BuildGameData(work, which); !failure.empty())
-        return Fail(failure);
     std::vector<std::string> shots[2];
     for (int run = 0; run < 2; ++run)
     {
@@ -101,11 +99,9 @@ int main(int argc, char** argv)
         const std::vector<std::string> environment = FirstLaunchEnvironment(work + "/user" + std::to_string(run));
         std::string output;
         const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, environment, output);
-        if (status != 0)
-            return Fail("the player ended with status " + std::to_string(status));
-        const std::string problem = FirstProblemLine(output, {"activation error", "Stalling Integration"});
-        if (!problem.empty())
-            return Fail("a scene reported: " + problem);
+        const std::string failure = ChildRunFailure(status, output, "a scene reported: ", {"activation error", "Stalling Integration"});
+        if (!failure.empty())
+            return Fail(failure);
         // The base screen and the post-run report each try the leaderboard
         // once a second: a best score goes out once, again only when it
         // changed.

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
-#include "Classes/PlayerTests/GameRunCheck.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
@@ -209,35 +209,22 @@ int RunChild(const std::string& work, const std::string& prefix, const std::stri
     OpenTheScreens observer(prefix);
     return RunGamePlayer(work, which, kLastFrame + 1, &observer);
 }
-
-// The picture `shot` must show `expected` a few pixels off the reported
-// point of `what`.
-std::string Expect(const std::string& output, const std::string& shot, const RgbImage& image, const std::string& what, int dx, int dy,
-    Rgb expected, bool equal)
-{
-    return ExpectPixel(kCheck, output, shot, image, what, dx, dy, expected, equal);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (!IsDeviceCase(which))
-        return Fail("usage: tevlo_item_screens es3|es2|es3_threaded");
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_item_screens es3|es2|es3_threaded", "item_screens", which, work);
+    if (!start.empty())
+        return Fail(start);
     const std::string root = CheckRootFolder();
-    const std::string work = root + "/item_screens_" + which;
-    if (const std::string failure = BuildGameData(work, which); !failure.empty())
-        return Fail(failure);
     const std::string prefix = root + "/items-" + which + "-";
     std::string output;
     const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblemLine(output, {"stalled"});
-    if (!problem.empty())
-        return Fail("the screens reported: " + problem);
+    if (const std::string failure = ChildRunFailure(status, output, "the screens reported: ", {"stalled"}); !failure.empty())
+        return Fail(failure);
     for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: shop open 1"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
@@ -252,11 +239,11 @@ int main(int argc, char** argv)
     // blue drop) in place of the blank offer plate.
     const Rgb panel{70, 60, 100}, face{250, 220, 150}, health{220, 50, 50}, mana{70, 110, 230};
     const std::string checks[] = {
-        Expect(output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
-        Expect(output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
-        Expect(output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
-        Expect(output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
-        Expect(output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
+        ExpectPixel(kCheck, output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
+        ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
+        ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
+        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
+        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
     };
     for (const std::string& failed : checks)
         if (!failed.empty())

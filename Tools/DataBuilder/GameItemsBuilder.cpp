@@ -196,7 +196,8 @@ void AddGambleItemHolder(GameBuild& game)
         return;
     SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "weaponHidden", At(RootOf(holder), 0, 0), OnCard(46));
     MonoBehaviour* name = game.AddText(kFile, "itemName", At(RootOf(holder), 0, -0.15f), Words(0.05f));
-    game.AddScript(kFile, holder->GetGameObject(), "gambleItemHolderBehavior", ItemHolderFields(game, name, 0.473f, holder, picture, false, nullptr));
+    game.AddScript(kFile, holder->GetGameObject(), "gambleItemHolderBehavior",
+        ItemHolderFields(game, name, 0.473f, holder, picture, false, nullptr));
 }
 
 GameObject* ObjectNamed(GameBuild& game, const std::string& file, const std::string& name)
@@ -507,7 +508,8 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         }
     if (card != nullptr)
     {
-        game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior", ItemHolderFields(game, cardName, 0.55f, card, picture, true, script));
+        game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior",
+            ItemHolderFields(game, cardName, 0.55f, card, picture, true, script));
         game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
     }
 }

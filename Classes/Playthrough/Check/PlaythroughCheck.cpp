@@ -23,8 +23,8 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
-#include "Classes/PlayerTests/GameRunCheck.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenManager.h"

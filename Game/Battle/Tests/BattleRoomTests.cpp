@@ -158,15 +158,6 @@ protected:
         return Make(name, parent)->AddComponent<Glyx::Glyphwell>();
     }
 
-    // A box the size of the button's picture for the mouse.
-    void AddBox(TE::GameObject* button)
-    {
-        std::string error;
-        auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
-        ASSERT_NE(box, nullptr) << error;
-        box->m_Size = b2Vec2(0.5f, 0.25f);
-        box->Create(nullptr);
-    }
 
     void FigurePrefab(const char* type)
     {

@@ -32,6 +32,8 @@ protected:
     // A tap at a screen point: the button goes down there for a frame and
     // comes up the next, the engine's mouse step sending the messages.
     void TapScreenAt(Vector2f point);
+    // A box the size of the button's picture for the mouse.
+    void AddBox(TevloEngine::GameObject* button);
 
     mapScreenBehavior* map = nullptr;
     eventBehavior* battle = nullptr;

@@ -32,6 +32,8 @@ protected:
     TevloEngine::GameObject* Prefab(const char* path);
     void SetTag(TevloEngine::GameObject* object, const char* tag);
     static void Place(TevloEngine::GameObject* object, float x, float y);
+    // The objects that carry the tag, as the scripts find them.
+    static std::vector<TevloEngine::GameObject*> Tagged(const char* tag);
 
     void Frames(int count);
     // Runs script code as the engine does at its boundary: a managed

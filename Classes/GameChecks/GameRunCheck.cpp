@@ -1,4 +1,4 @@
-#include "Classes/PlayerTests/GameRunCheck.h"
+#include "Classes/GameChecks/GameRunCheck.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -60,6 +60,23 @@ std::string ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string StartDeviceCheck(int argc, char** argv, const std::string& usage, const std::string& folder, std::string& which, std::string& work)
+{
+    which = argc == 2 ? argv[1] : "";
+    if (!IsDeviceCase(which))
+        return usage;
+    work = CheckRootFolder() + "/" + folder + "_" + which;
+    return BuildGameData(work, which);
+}
+
+std::string ChildRunFailure(int status, const std::string& output, const std::string& reported, const std::vector<std::string>& more)
+{
+    if (status != 0)
+        return "the player ended with status " + std::to_string(status);
+    const std::string problem = FirstProblemLine(output, more);
+    return problem.empty() ? std::string() : reported + problem;
 }
 
 bool ReadScreenShot(const std::string& path, RgbImage& image) { return ReadRgbPng(path, image) && image.width >= 64 && image.height >= 64; }
@@ -131,7 +148,10 @@ Rgb PixelAt(const RgbImage& image, int column, int row)
     return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
 }
 
-bool Near(Rgb a, Rgb b, int tolerance) { return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance; }
+bool Near(Rgb a, Rgb b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
 
 std::string Describe(Rgb c)
 {

@@ -36,6 +36,16 @@ std::vector<std::string> FirstLaunchEnvironment(const std::string& folder);
 // output on; the child's exit status.
 int RunChildShowingOutput(const std::vector<std::string>& args, const std::vector<std::string>& environment, std::string& output);
 
+// The parent's start for the device cases: `which`, the case on the command
+// line, and `work`, <root>/<folder>_<which> with a fresh copy of the game's
+// data. Empty when that went well, else the failure (`usage` when the case
+// is none of the device cases).
+std::string StartDeviceCheck(int argc, char** argv, const std::string& usage, const std::string& folder, std::string& which, std::string& work);
+
+// What went wrong in a child's run: its exit status, else the first line
+// of its output that tells of a fault, after `reported`. Empty when neither.
+std::string ChildRunFailure(int status, const std::string& output, const std::string& reported, const std::vector<std::string>& more = {});
+
 // The first line of a child's output that tells of a fault in the data or
 // the game's scripts; `more` adds the signs only one check looks for.
 std::string FirstProblemLine(const std::string& output, const std::vector<std::string>& more = {});
