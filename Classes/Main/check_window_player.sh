@@ -6,6 +6,7 @@
 # window case of the check program on it (see WindowPlayerCheck.cpp). The
 # server is stopped however the check ends.
 set -euo pipefail
+source "$(dirname "$0")/virtual_display.sh"
 databuilder=$1
 check=$2
 work=$3
@@ -18,19 +19,7 @@ for api in es3 es2; do
   "$check" headless "$api" "$api-headless.png"
 done
 
-# The server picks a free display itself and writes its number to the pipe
-# once it accepts connections: no fixed wait, no guessed number.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >xvfb.log 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
-display=""
-if ! read -r -t 60 -u "$fd" display || [ -z "$display" ]; then
-  cat xvfb.log
-  echo "the display server did not start"
-  exit 1
-fi
-unset WAYLAND_DISPLAY
+start_virtual_display
 for api in es3 es2; do
   echo "== $api"
   DISPLAY=":$display" "$check" window "$api" "$api-headless.png"

@@ -9,12 +9,10 @@
 // closes after the accept.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/dialogBehavior.h"
@@ -45,36 +43,19 @@ constexpr long kOpenFrame = 110;
 // Frames the run may take at most before it gives up on a step.
 constexpr long kLastFrame = 1200;
 
-int Fail(const std::string& what) { return ReportCheckFailure("battle room", what); }
+constexpr const char* kCheck = "battle room";
+
+int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
 ScriptString* S(const char* text) { return ScriptStringNew(text); }
 
-// Script code run from the frame hook as the engine runs it: a managed
-// exception is reported as the game reports one.
 template<class F>
 bool Script(F&& code)
 {
-    try
-    {
-        code();
-        return true;
-    }
-    catch (const ScriptException& e)
-    {
-        std::printf("battle room: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(),
-            ScriptExceptionGetStackTrace(e.Get()).c_str());
-        return false;
-    }
+    return RunScript(kCheck, code);
 }
 
 InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
-
-// A world point on the screen through the main camera (bottom row 0).
-Vector3f ScreenPoint(TE::Vector3 world)
-{
-    ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
-    return camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
-}
 
 bool Shown(TE::GameObject* button)
 {
@@ -100,15 +81,8 @@ public:
 private:
     void Load(const char* scene)
     {
-        std::string levelPath, assetPath;
-        int index = -1;
-        if (!GetLevelPathAndIndex(scene, -1, levelPath, assetPath, index))
-        {
+        if (!StartSceneLoad(scene))
             std::printf("battle room: no scene '%s' in the build\n", scene);
-            return;
-        }
-        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-            load->Release();
     }
 
     // A mystery-room node beside the map's figure, entered as the map
@@ -203,12 +177,7 @@ private:
         return d != nullptr ? d->rollValue : -1;
     }
 
-    // The screen pixel of a world point, top row first as the picture's.
-    void ReportPoint(const char* what, TE::Vector3 world)
-    {
-        const Vector3f point = ScreenPoint(world);
-        std::printf("battle room: at %s %d %d\n", what, int(std::lround(point.x)), int(std::lround(point.y)));
-    }
+    void ReportPoint(const char* what, TE::Vector3 world) { ReportScreenPoint(kCheck, what, world); }
     void Report(const char* what, TE::GameObject* object) { ReportPoint(what, object->get_transform()->get_position()); }
 
     // Down over the object now, up over it the next frame: the engine's
@@ -216,7 +185,7 @@ private:
     void Tap(TE::GameObject* target, long frame)
     {
         const TE::Vector3 world = target->get_transform()->get_position();
-        const Vector3f point = ScreenPoint(world);
+        const Vector3f point = ScreenPointOf(world);
         Input().SetMousePosition(Vector2f(point.x, point.y));
         Input().SetKeyState(kMouseButtonKeyCode, true);
         m_Pressed = frame;
@@ -230,11 +199,7 @@ private:
         }
     }
 
-    void Shot(const char* name, long frame)
-    {
-        std::printf("battle room: shot %s at frame %ld\n", name, frame);
-        RequestScreenShot(m_Prefix + name + ".png", 1);
-    }
+    void Shot(const char* name, long frame) { TakeShot(kCheck, m_Prefix, name, frame); }
 
     enum Stage
     {
@@ -256,58 +221,8 @@ private:
 
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame + 1)};
-    if (which == "es3_threaded")
-        args.push_back("-threaded-gfx-client");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     PlayTheRoom observer(prefix);
-    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
-    ScreenShot::WaitForWriterThread();
-    return status;
-}
-
-std::string FirstProblem(const std::string& output)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output,
-        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "stalled"});
-    return lines.empty() ? std::string() : lines.front();
-}
-
-// The point "battle room: at <what> x y" the child reported, as a picture's
-// column and row.
-bool PointOf(const std::string& output, const std::string& what, const RgbImage& image, int& column, int& row)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output, {"battle room: at " + what + " "});
-    if (lines.empty())
-        return false;
-    std::istringstream in(lines.front().substr(lines.front().find(" at " + what + " ") + 5 + what.size()));
-    int x = 0, y = 0;
-    if (!(in >> x >> y))
-        return false;
-    column = x;
-    row = image.height - 1 - y;
-    return column >= 0 && row >= 0 && column < image.width && row < image.height;
-}
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb PixelAt(const RgbImage& image, int column, int row)
-{
-    const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 3;
-    return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance) { return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance; }
-
-std::string Describe(Rgb c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return RunGamePlayer(work, which, kLastFrame + 1, &observer);
 }
 
 // The picture `shot` must show `expected` a few pixels off the reported
@@ -315,13 +230,7 @@ std::string Describe(Rgb c)
 std::string Expect(const std::string& output, const std::string& shot, const RgbImage& image, const std::string& what, int dx, int dy,
     Rgb expected, bool equal)
 {
-    int column = 0, row = 0;
-    if (!PointOf(output, what, image, column, row))
-        return "no point of " + what + " on the screen";
-    const Rgb seen = PixelAt(image, column + dx, row + dy);
-    if (Near(seen, expected, 12) != equal)
-        return shot + ": " + what + " shows " + Describe(seen) + (equal ? ", not " : ", still ") + Describe(expected);
-    return std::string();
+    return ExpectPixel(kCheck, output, shot, image, what, dx, dy, expected, equal);
 }
 } // namespace
 
@@ -329,30 +238,16 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3" && which != "es2" && which != "es3_threaded")
-        return Fail("usage: tevlo_battle_room es3|es2|es3_threaded");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
-    const std::string work = root + "/battle_room_" + which;
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
-    std::string built;
-    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
-    if (which == "es2")
-        build.insert(build.end(), {"-targetIOSGraphics", "2"});
-    build.push_back(work + "/Data");
-    if (RunCapturingOutput(build, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_battle_room es3|es2|es3_threaded", "battle_room", which, work);
+    if (!start.empty())
+        return Fail(start);
+    const std::string root = CheckRootFolder();
     const std::string prefix = root + "/room-" + which + "-";
     std::string output;
-    const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, {}, output);
-    std::fputs(output.c_str(), stdout);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblem(output);
-    if (!problem.empty())
-        return Fail("the room reported: " + problem);
+    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
+    if (const std::string failure = ChildRunFailure(status, output, "the room reported: ", {"stalled"}); !failure.empty())
+        return Fail(failure);
     for (const char* line : {"battle room: in 'map'", "battle room: chests opened 1 of result"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
@@ -361,7 +256,7 @@ int main(int argc, char** argv)
     RgbImage shots[3];
     const char* names[3] = {"open", "landed", "accepted"};
     for (int i = 0; i < 3; ++i)
-        if (!ReadRgbPng(prefix + names[i] + ".png", shots[i]) || shots[i].width < 64 || shots[i].height < 64)
+        if (!ReadScreenShot(prefix + names[i] + ".png", shots[i]))
             return Fail(std::string("no screenshot of the ") + names[i] + " room");
     // The first backdrop's wall where no part of the room covers it, and a
     // landed dialog die's pale face between its middle and its top row,

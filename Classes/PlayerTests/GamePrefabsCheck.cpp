@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Runtime/Objects/CloneObject.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -98,12 +99,6 @@ int RunChild(const std::string& work)
     return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
 }
 
-std::string FirstProblem(const std::string& output)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output,
-        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found"});
-    return lines.empty() ? std::string() : lines.front();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,22 +107,13 @@ int main(int argc, char** argv)
         return RunChild(argv[2]);
     if (argc != 2 || std::string(argv[1]) != "es3")
         return Fail("usage: tevlo_game_prefabs es3");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
-    const std::string work = root + "/game_prefabs_es3";
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
-    std::string built;
-    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    const std::string work = CheckRootFolder() + "/game_prefabs_es3";
+    if (const std::string failure = BuildGameData(work, "es3"); !failure.empty())
+        return Fail(failure);
     std::string output;
-    const int status = RunCapturingOutput({argv[0], "--child", work}, {}, output);
-    std::fputs(output.c_str(), stdout);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblem(output);
-    if (!problem.empty())
-        return Fail("a prefab reported: " + problem);
+    const int status = RunChildShowingOutput({argv[0], "--child", work}, {}, output);
+    if (const std::string failure = ChildRunFailure(status, output, "a prefab reported: "); !failure.empty())
+        return Fail(failure);
     for (const char* name : kRequired)
         if (!OutputHasLine(output, std::string("game prefabs: made '") + name + "'"))
             return Fail(std::string("no copy of '") + name + "'");

@@ -10,11 +10,9 @@
 //   es3_threaded: ES 3.0 behind the threaded client.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
@@ -41,12 +39,6 @@ long SceneStart(int scene)
 
 int Fail(const std::string& what) { return ReportCheckFailure("game scenes", what); }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Scene 0 is the first scene; each later one is loaded at the start of its
 // stretch of frames, and the shot taken near its end.
 class VisitScenes : public ShellFrameObserver
@@ -63,15 +55,11 @@ public:
         const long within = frame - SceneStart(scene);
         if (within == 0 && scene > 0)
         {
-            std::string levelPath, assetPath;
-            int index = -1;
-            if (!GetLevelPathAndIndex(kScenes[scene], -1, levelPath, assetPath, index))
+            if (!StartSceneLoad(kScenes[scene]))
             {
                 std::printf("game scenes: no scene '%s' in the build\n", kScenes[scene]);
                 return;
             }
-            if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-                load->Release();
         }
         if (within == kSceneFrames[scene] - kShotBeforeEnd)
         {
@@ -87,27 +75,10 @@ private:
 // The child: the player in this process over the given bundle.
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(SceneStart(kSceneCount))};
-    if (which == "es3_threaded")
-        args.push_back("-threaded-gfx-client");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     VisitScenes observer(prefix);
     // The map lays out a random level: both runs draw the same one.
     SeedScriptRandomGenerator(1);
-    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
-    ScreenShot::WaitForWriterThread();
-    return status;
-}
-
-// Lines that tell of a fault in the data or the game's scripts.
-std::string FirstProblem(const std::string& output)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output,
-        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "activation error", "Stalling Integration"});
-    return lines.empty() ? std::string() : lines.front();
+    return RunGamePlayer(work, which, SceneStart(kSceneCount), &observer);
 }
 } // namespace
 
@@ -115,40 +86,22 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3" && which != "es2" && which != "es3_threaded")
-        return Fail("usage: tevlo_game_scenes es3|es2|es3_threaded");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
-    const std::string work = root + "/game_scenes_" + which;
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
-    std::string built;
-    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
-    if (which == "es2")
-        build.insert(build.end(), {"-targetIOSGraphics", "2"});
-    build.push_back(work + "/Data");
-    if (RunCapturingOutput(build, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_game_scenes es3|es2|es3_threaded", "game_scenes", which, work);
+    if (!start.empty())
+        return Fail(start);
+    const std::string root = CheckRootFolder();
     std::vector<std::string> shots[2];
     for (int run = 0; run < 2; ++run)
     {
         const std::string prefix = run == 0 ? root + "/game-" + which + "-" : work + "/rerun-";
-        // Each run starts as a first launch, with preferences and saves of
-        // its own: the game writes its progress keys from the first scene
-        // on, the three devices' checks run side by side, and a run in
-        // progress left by another would be resumed.
-        const std::string user = work + "/user" + std::to_string(run);
-        RunShowingOutputOnFailure({"/bin/mkdir", "-p", user + "/config", user + "/data"});
-        const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + user + "/config", "XDG_DATA_HOME=" + user + "/data"};
+        // Each run starts as a first launch of its own.
+        const std::vector<std::string> environment = FirstLaunchEnvironment(work + "/user" + std::to_string(run));
         std::string output;
-        const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, environment, output);
-        std::fputs(output.c_str(), stdout);
-        if (status != 0)
-            return Fail("the player ended with status " + std::to_string(status));
-        const std::string problem = FirstProblem(output);
-        if (!problem.empty())
-            return Fail("a scene reported: " + problem);
+        const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, environment, output);
+        const std::string failure = ChildRunFailure(status, output, "a scene reported: ", {"activation error", "Stalling Integration"});
+        if (!failure.empty())
+            return Fail(failure);
         // The base screen and the post-run report each try the leaderboard
         // once a second: a best score goes out once, again only when it
         // changed.
@@ -165,9 +118,9 @@ int main(int argc, char** argv)
                 return Fail("no line \"" + expected + "\"");
             const std::string png = prefix + kScenes[scene] + ".png";
             RgbImage image;
-            if (!ReadRgbPng(png, image) || image.width < 64 || image.height < 64)
+            if (!ReadScreenShot(png, image))
                 return Fail("no screenshot of " + std::string(kScenes[scene]));
-            shots[run].push_back(ReadFile(png));
+            shots[run].push_back(ReadFileBytes(png));
         }
     }
     for (int scene = 0; scene < kSceneCount; ++scene)

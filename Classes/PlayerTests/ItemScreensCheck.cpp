@@ -8,12 +8,10 @@
 // landed dice faces and the shop's offers must be on the screen.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
@@ -42,36 +40,17 @@ constexpr long kOpenFrame = 110;
 // Frames the run may take at most before it gives up on a step.
 constexpr long kLastFrame = 1200;
 
-int Fail(const std::string& what) { return ReportCheckFailure("item screens", what); }
+constexpr const char* kCheck = "item screens";
+
+int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
 ScriptString* S(const char* text) { return ScriptStringNew(text); }
 
-// Script code run from the frame hook as the engine runs it: a managed
-// exception is reported as the game reports one.
 template<class F>
 bool Script(F&& code)
 {
-    try
-    {
-        code();
-        return true;
-    }
-    catch (const ScriptException& e)
-    {
-        std::printf("item screens: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(),
-            ScriptExceptionGetStackTrace(e.Get()).c_str());
-        return false;
-    }
+    return RunScript(kCheck, code);
 }
-
-
-// A world point on the screen through the main camera (bottom row 0).
-Vector3f ScreenPoint(TE::Vector3 world)
-{
-    ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
-    return camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
-}
-
 
 class OpenTheScreens : public ShellFrameObserver
 {
@@ -92,15 +71,8 @@ public:
 private:
     void Load(const char* scene)
     {
-        std::string levelPath, assetPath;
-        int index = -1;
-        if (!GetLevelPathAndIndex(scene, -1, levelPath, assetPath, index))
-        {
+        if (!StartSceneLoad(scene))
             std::printf("item screens: no scene '%s' in the build\n", scene);
-            return;
-        }
-        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-            load->Release();
     }
 
     template<class T>
@@ -209,15 +181,9 @@ private:
         TE::Vector3 world = object->get_transform()->get_position();
         world.x += dx;
         world.y += dy;
-        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
-        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
-        std::printf("item screens: at %s %d %d\n", what, int(std::lround(point.x)), int(std::lround(point.y)));
+        ReportScreenPoint(kCheck, what, world);
     }
-    void Shot(const char* name, long frame)
-    {
-        std::printf("item screens: shot %s at frame %ld\n", name, frame);
-        RequestScreenShot(m_Prefix + name + ".png", 1);
-    }
+    void Shot(const char* name, long frame) { TakeShot(kCheck, m_Prefix, name, frame); }
 
     enum Stage
     {
@@ -240,72 +206,8 @@ private:
 
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame + 1)};
-    if (which == "es3_threaded")
-        args.push_back("-threaded-gfx-client");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     OpenTheScreens observer(prefix);
-    const int status = RunPlayer(int(argv.size() - 1), argv.data(), &observer);
-    ScreenShot::WaitForWriterThread();
-    return status;
-}
-
-std::string FirstProblem(const std::string& output)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output,
-        {"Exception", "missing", "Missing", "could not", "Could not", "Unable to load", "not found", "stalled"});
-    return lines.empty() ? std::string() : lines.front();
-}
-
-// The point "item screens: at <what> x y" the child reported, as a picture's
-// column and row.
-bool PointOf(const std::string& output, const std::string& what, const RgbImage& image, int& column, int& row)
-{
-    const std::vector<std::string> lines = OutputLinesContaining(output, {"item screens: at " + what + " "});
-    if (lines.empty())
-        return false;
-    std::istringstream in(lines.front().substr(lines.front().find(" at " + what + " ") + 5 + what.size()));
-    int x = 0, y = 0;
-    if (!(in >> x >> y))
-        return false;
-    column = x;
-    row = image.height - 1 - y;
-    return column >= 0 && row >= 0 && column < image.width && row < image.height;
-}
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-Rgb PixelAt(const RgbImage& image, int column, int row)
-{
-    const size_t at = (size_t(row) * size_t(image.width) + size_t(column)) * 3;
-    return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance) { return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance; }
-
-std::string Describe(Rgb c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-// The picture `shot` must show `expected` a few pixels off the reported
-// point of `what` (away from the plate's printed label).
-std::string Expect(const std::string& output, const std::string& shot, const RgbImage& image, const std::string& what, int dx, int dy,
-    Rgb expected, bool equal)
-{
-    int column = 0, row = 0;
-    if (!PointOf(output, what, image, column, row))
-        return "no point of " + what + " on the screen";
-    const Rgb seen = PixelAt(image, column + dx, row + dy);
-    if (Near(seen, expected, 12) != equal)
-        return shot + ": " + what + " shows " + Describe(seen) + (equal ? ", not " : ", still ") + Describe(expected);
-    return std::string();
+    return RunGamePlayer(work, which, kLastFrame + 1, &observer);
 }
 } // namespace
 
@@ -313,37 +215,23 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--child")
         return RunChild(argv[2], argv[3], argv[4]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3" && which != "es2" && which != "es3_threaded")
-        return Fail("usage: tevlo_item_screens es3|es2|es3_threaded");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
-    const std::string work = root + "/item_screens_" + which;
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
-    std::string built;
-    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH, "-game"};
-    if (which == "es2")
-        build.insert(build.end(), {"-targetIOSGraphics", "2"});
-    build.push_back(work + "/Data");
-    if (RunCapturingOutput(build, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    std::string which, work;
+    const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_item_screens es3|es2|es3_threaded", "item_screens", which, work);
+    if (!start.empty())
+        return Fail(start);
+    const std::string root = CheckRootFolder();
     const std::string prefix = root + "/items-" + which + "-";
     std::string output;
-    const int status = RunCapturingOutput({argv[0], "--child", work, prefix, which}, {}, output);
-    std::fputs(output.c_str(), stdout);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    const std::string problem = FirstProblem(output);
-    if (!problem.empty())
-        return Fail("the screens reported: " + problem);
+    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
+    if (const std::string failure = ChildRunFailure(status, output, "the screens reported: ", {"stalled"}); !failure.empty())
+        return Fail(failure);
     for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: shop open 1"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
     RgbImage shots[3];
     const char* names[3] = {"inventory", "gamble", "shop"};
     for (int i = 0; i < 3; ++i)
-        if (!ReadRgbPng(prefix + names[i] + ".png", shots[i]) || shots[i].width < 64 || shots[i].height < 64)
+        if (!ReadScreenShot(prefix + names[i] + ".png", shots[i]))
             return Fail(std::string("no screenshot of the ") + names[i]);
     // The bag's panel beside its slots, a landed die's pale face between its
     // middle and its top row (no face has a pip there), the shop's first two
@@ -351,11 +239,11 @@ int main(int argc, char** argv)
     // blue drop) in place of the blank offer plate.
     const Rgb panel{70, 60, 100}, face{250, 220, 150}, health{220, 50, 50}, mana{70, 110, 230};
     const std::string checks[] = {
-        Expect(output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
-        Expect(output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
-        Expect(output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
-        Expect(output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
-        Expect(output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
+        ExpectPixel(kCheck, output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
+        ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
+        ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
+        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
+        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
     };
     for (const std::string& failed : checks)
         if (!failed.empty())

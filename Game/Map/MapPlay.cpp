@@ -117,6 +117,26 @@ std::vector<std::string> NodeRecords(GameObject* playerNode)
     }
     return records;
 }
+
+// The keys a copy of the player's stats goes to: the checkpoint's or the
+// resume point's.
+struct StatKeys
+{
+    const char* damage;
+    const char* maxHealth;
+    const char* maxMana;
+    const char* health;
+    const char* mana;
+};
+
+void SaveStats(UIscript* ui, const StatKeys& keys)
+{
+    SetPref(keys.damage, ui->playerDamage);
+    SetPref(keys.maxHealth, ui->playerHealthMax);
+    SetPref(keys.maxMana, ui->manaMax);
+    SetPref(keys.health, ui->playerHealthCurrent);
+    SetPref(keys.mana, ui->manaCurrent);
+}
 } // namespace
 
 void mapScreenBehavior::Start()
@@ -324,12 +344,8 @@ void mapScreenBehavior::bossBeaten()
     currentLevel += 1;
     SetPref(kDungeonLevel, currentLevel);
     SetPref(kCurrentGameLevel, currentLevel);
-    UIscript* ui = ScriptNullCheck(theUIscript);
-    SetPref(kCheckPointDamage, ui->playerDamage);
-    SetPref(kCheckPointMaxHealth, ui->playerHealthMax);
-    SetPref(kCheckPointMaxMana, ui->manaMax);
-    SetPref(kCheckPointCurrentHealth, ui->playerHealthCurrent);
-    SetPref(kCheckPointCurrentMana, ui->manaCurrent);
+    SaveStats(ScriptNullCheck(theUIscript),
+        {kCheckPointDamage, kCheckPointMaxHealth, kCheckPointMaxMana, kCheckPointCurrentHealth, kCheckPointCurrentMana});
     SetPref(kCurrentCheckpoint, currentLevel);
     ShowButton(inventoryBTN, false);
     ShowButton(menuBTN, false);
@@ -382,12 +398,7 @@ void mapScreenBehavior::setResumePoint()
         records = NodeRecords(playerNodeLocation);
     if (!MapSave::Store(records))
         Print("mapScreenBehavior: the map could not be saved; the resume point keeps the last saved map");
-    UIscript* ui = ScriptNullCheck(theUIscript);
-    SetPref(kResumeDamage, ui->playerDamage);
-    SetPref(kResumeMaxHealth, ui->playerHealthMax);
-    SetPref(kResumeMaxMana, ui->manaMax);
-    SetPref(kResumeHealthCurrent, ui->playerHealthCurrent);
-    SetPref(kResumeManaCurrent, ui->manaCurrent);
+    SaveStats(ScriptNullCheck(theUIscript), {kResumeDamage, kResumeMaxHealth, kResumeMaxMana, kResumeHealthCurrent, kResumeManaCurrent});
     SetPref(kResumeLevel, currentLevel);
     SetPref(kResumeNodesVisited, ScriptNullCheck(theEventScript)->numberOfNodesVisited);
     SetPref(kResumeSet, 1);

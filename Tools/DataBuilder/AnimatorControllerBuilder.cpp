@@ -26,3 +26,16 @@ AnimatorController* AddAnimatorController(DataFolderBuilder& builder, const std:
         return nullptr;
     return controller;
 }
+
+AnimatorController* AddSingleClipController(DataFolderBuilder& builder, const std::string& fileName, const char* name, AnimationClip* clip,
+    const char* state)
+{
+    AnimatorControllerDescription description;
+    description.name = name;
+    description.clips = {clip};
+    kinetra::StateMachineDescription machine;
+    machine.states = {kinetra::MakeClipState(kinetra::NameToID(state), 1, 0, false)};
+    description.controller.stateMachines = {machine};
+    description.controller.layers = {kinetra::LayerDescription()};
+    return AddAnimatorController(builder, fileName, description);
+}

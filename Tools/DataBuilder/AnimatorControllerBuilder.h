@@ -24,3 +24,6 @@ bool BuildAnimatorController(AnimatorController& controller, const AnimatorContr
 // The same for a controller made in the builder's file.
 AnimatorController* AddAnimatorController(DataFolderBuilder& builder, const std::string& fileName,
     const AnimatorControllerDescription& description);
+// A controller of one layer whose only state, `state`, plays `clip` once.
+AnimatorController* AddSingleClipController(DataFolderBuilder& builder, const std::string& fileName, const char* name, AnimationClip* clip,
+    const char* state);

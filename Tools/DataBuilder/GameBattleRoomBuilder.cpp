@@ -245,15 +245,7 @@ Fields EventPickerFields()
     return w;
 }
 
-SpriteLook Look(const char* layer, int16_t order)
-{
-    SpriteLook look;
-    look.sortingLayer = layer;
-    look.sortingOrder = order;
-    return look;
-}
-
-Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
+SpriteLook Look(const char* layer, int16_t order) { return Layer(layer, order); }
 const Object* ObjectOf(SpriteRenderer* renderer) { return renderer != nullptr ? &renderer->GetGameObject() : nullptr; }
 const Object* ObjectOf(Transform* t) { return t != nullptr ? t->GetGameObjectPtr() : nullptr; }
 

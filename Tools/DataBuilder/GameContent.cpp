@@ -56,6 +56,16 @@ uint32_t SortingLayerID(const char* name)
     return 0;
 }
 
+SpriteLook Layer(const char* layer, int16_t order)
+{
+    SpriteLook look;
+    look.sortingLayer = layer;
+    look.sortingOrder = order;
+    return look;
+}
+
+Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
+
 GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey)
 {
     GlyphwellTextSettings settings;

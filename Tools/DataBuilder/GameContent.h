@@ -43,6 +43,13 @@ namespace GameData
 // The file of the atlases, the sprites renderers draw and the sounds.
 constexpr const char* kSharedFile = "sharedassets0.assets";
 constexpr const char* kPrefabFile = "resources.assets";
+// The scenes' data files.
+constexpr const char* kFrontEnd = "mainData";
+constexpr const char* kLevelSelect = "level0";
+constexpr const char* kIntro = "level1";
+constexpr const char* kMap = "level2";
+constexpr const char* kGameOver = "level3";
+constexpr const char* kPostGame = "level4";
 
 // The tag's number (user tags from kTags, "MainCamera"); 0 ("Untagged") for
 // any other name.
@@ -78,6 +85,10 @@ struct SpriteLook
     const char* sortingLayer = "Default";
     int16_t sortingOrder = 0;
 };
+// Sorted in `layer` at `order`, in the sprite's own colours.
+SpriteLook Layer(const char* layer, int16_t order = 0);
+// The transform of the renderer's game object; null without a renderer.
+Transform* RootOf(SpriteRenderer* renderer);
 
 class GameBuild
 {

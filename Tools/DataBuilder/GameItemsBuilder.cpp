@@ -26,15 +26,7 @@ GlyphwellTextSettings Words(float size)
     return settings;
 }
 
-SpriteLook OnCard(int16_t order)
-{
-    SpriteLook look;
-    look.sortingLayer = "ui";
-    look.sortingOrder = order;
-    return look;
-}
-
-Transform* RootOf(SpriteRenderer* renderer) { return renderer->GetGameObject().QueryComponentOfType<Transform>(); }
+SpriteLook OnCard(int16_t order) { return Layer("ui", order); }
 
 // A bag slot of the inventory's strip: its rarity background is the root's
 // picture, the item's picture a child; the strip places and numbers it.
@@ -176,6 +168,25 @@ void AddItemToolTip(GameBuild& game)
     }
 }
 
+// The script of an item's card: the shop's offer (its shop script given)
+// or a chest's prize on the gambling table.
+FieldWriter ItemHolderFields(GameBuild& game, const Object* name, float normalY, const Object* holder, const Object* picture, bool inShop,
+    const Object* shop)
+{
+    FieldWriter fields;
+    fields.Bool("revealed", false)
+        .Reference("myText", game.builder, name)
+        .Float("normalY", normalY)
+        .Int("chestNumber", 1)
+        .Reference("myHolderRenderer", game.builder, holder)
+        .Reference("myItemRenderer", game.builder, picture)
+        .Bool("isShopItem", inShop)
+        .Bool("selected", false)
+        .Reference("theShopScript", game.builder, shop)
+        .Reference("theGambleScript", game.builder, nullptr);
+    return fields;
+}
+
 // The card of a chest's item on the gambling table (and of the shop's item
 // offer): a background, the item's picture and its name.
 void AddGambleItemHolder(GameBuild& game)
@@ -185,18 +196,8 @@ void AddGambleItemHolder(GameBuild& game)
         return;
     SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "weaponHidden", At(RootOf(holder), 0, 0), OnCard(46));
     MonoBehaviour* name = game.AddText(kFile, "itemName", At(RootOf(holder), 0, -0.15f), Words(0.05f));
-    FieldWriter fields;
-    fields.Bool("revealed", false)
-        .Reference("myText", game.builder, name)
-        .Float("normalY", 0.473f)
-        .Int("chestNumber", 1)
-        .Reference("myHolderRenderer", game.builder, holder)
-        .Reference("myItemRenderer", game.builder, picture)
-        .Bool("isShopItem", false)
-        .Bool("selected", false)
-        .Reference("theShopScript", game.builder, nullptr)
-        .Reference("theGambleScript", game.builder, nullptr);
-    game.AddScript(kFile, holder->GetGameObject(), "gambleItemHolderBehavior", fields);
+    game.AddScript(kFile, holder->GetGameObject(), "gambleItemHolderBehavior",
+        ItemHolderFields(game, name, 0.473f, holder, picture, false, nullptr));
 }
 
 GameObject* ObjectNamed(GameBuild& game, const std::string& file, const std::string& name)
@@ -507,18 +508,8 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         }
     if (card != nullptr)
     {
-        FieldWriter fields;
-        fields.Bool("revealed", false)
-            .Reference("myText", game.builder, cardName)
-            .Float("normalY", 0.55f)
-            .Int("chestNumber", 1)
-            .Reference("myHolderRenderer", game.builder, card)
-            .Reference("myItemRenderer", game.builder, picture)
-            .Bool("isShopItem", true)
-            .Bool("selected", false)
-            .Reference("theShopScript", game.builder, script)
-            .Reference("theGambleScript", game.builder, nullptr);
-        game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior", fields);
+        game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior",
+            ItemHolderFields(game, cardName, 0.55f, card, picture, true, script));
         game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
     }
 }

@@ -15,23 +15,8 @@ namespace
 const std::string kFile = kPrefabFile;
 constexpr const char* kMapFile = "level2";
 
-SpriteLook OnMap(int16_t order)
-{
-    SpriteLook look;
-    look.sortingLayer = "map";
-    look.sortingOrder = order;
-    return look;
-}
-
-SpriteLook OnTop(int16_t order)
-{
-    SpriteLook look;
-    look.sortingLayer = "ui";
-    look.sortingOrder = order;
-    return look;
-}
-
-Transform* RootOf(SpriteRenderer* renderer) { return renderer->GetGameObject().QueryComponentOfType<Transform>(); }
+SpriteLook OnMap(int16_t order) { return Layer("map", order); }
+SpriteLook OnTop(int16_t order) { return Layer("ui", order); }
 
 // The node's pictures in field order with their catalogue names.
 std::vector<std::pair<std::string, std::string>> NodeSprites()

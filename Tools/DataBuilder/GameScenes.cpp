@@ -24,12 +24,6 @@ namespace GameData
 {
 namespace
 {
-constexpr const char* kFrontEnd = "mainData";
-constexpr const char* kLevelSelect = "level0";
-constexpr const char* kIntro = "level1";
-constexpr const char* kMap = "level2";
-constexpr const char* kGameOver = "level3";
-constexpr const char* kPostGame = "level4";
 // Windows wait below the screen until they open.
 const Vector3f kHiddenWindow(0.0f, -5.0f, 0.0f);
 
@@ -174,14 +168,6 @@ FieldWriter UIscriptFields(const DataFolderBuilder& builder, const HudLinks& lin
 FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* map, const Object* ui)
 {
     return EventBehaviorFields(builder, {{"theMapScript", map}, {"uiBehavior", ui}});
-}
-
-SpriteLook Layer(const char* layer, int16_t order = 0)
-{
-    SpriteLook look;
-    look.sortingLayer = layer;
-    look.sortingOrder = order;
-    return look;
 }
 
 Transform* TransformOf(SpriteRenderer* renderer)

@@ -17,11 +17,6 @@ namespace GameData
 {
 namespace
 {
-constexpr const char* kFrontEnd = "mainData";
-constexpr const char* kLevelSelect = "level0";
-constexpr const char* kIntro = "level1";
-constexpr const char* kGameOver = "level3";
-constexpr const char* kPostGame = "level4";
 
 // The game object of that name in `file` (the first one made when several
 // share it); null when the file has none.

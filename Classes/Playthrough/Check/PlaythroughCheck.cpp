@@ -20,10 +20,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Player/LoadSceneOperation.h"
@@ -37,12 +37,6 @@ namespace
 {
 int Fail(const std::string& what) { return ReportCheckFailure("playthrough", what); }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The files of a folder by name, with their bytes.
 std::map<std::string, std::string> ReadFolder(const std::string& folder)
 {
@@ -51,7 +45,7 @@ std::map<std::string, std::string> ReadFolder(const std::string& folder)
     {
         while (dirent* entry = readdir(dir))
             if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
-                files[entry->d_name] = ReadFile(folder + "/" + entry->d_name);
+                files[entry->d_name] = ReadFileBytes(folder + "/" + entry->d_name);
         closedir(dir);
     }
     return files;
@@ -75,12 +69,8 @@ struct RunState
 
 bool LoadSceneByName(Playthrough& p, const char* name)
 {
-    std::string levelPath, assetPath;
-    int index = -1;
-    if (!GetLevelPathAndIndex(name, -1, levelPath, assetPath, index))
+    if (!StartSceneLoad(name))
         return p.Fail(std::string("no scene \"") + name + "\" in the build"), false;
-    if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-        load->Release();
     return p.RunUntil(std::string("the scene ") + name, [name] { return GetLoadedLevelName() == name; }, 200);
 }
 
@@ -314,14 +304,10 @@ int main(int argc, char** argv)
     const std::string which = argc == 2 ? argv[1] : "";
     if (which != "null" && which != "es3" && which != "harness")
         return Fail("usage: tevlo_playthrough_check null|es3|harness");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string root = CheckRootFolder();
     const std::string work = root + "/playthrough_" + which;
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", work});
-    std::string built;
-    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    if (const std::string failure = BuildGameData(work, which); !failure.empty())
+        return Fail(failure);
     if (which == "harness")
         return CheckHarnessFaults(argv[0], work);
     // Same seed twice in the same data home (so paths in the log agree),
@@ -336,13 +322,12 @@ int main(int argc, char** argv)
         const std::string home = work + "/home";
         RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
         std::string output;
-        const int status = RunCapturingOutput({argv[0], "--child", work, home, seeds[run], which}, {}, output);
-        std::fputs(output.c_str(), stdout);
+        const int status = RunChildShowingOutput({argv[0], "--child", work, home, seeds[run], which}, {}, output);
         if (status != 0)
             return Fail("run " + std::to_string(run + 1) + " (seed " + seeds[run] + ") did not pass");
-        transcripts[run] = ReadFile(home + "/transcript.txt");
+        transcripts[run] = ReadFileBytes(home + "/transcript.txt");
         documents[run] = ReadFolder(home + "/documents");
-        preferences[run] = ReadFile(home + "/preferences");
+        preferences[run] = ReadFileBytes(home + "/preferences");
         for (const auto& [name, bytes] : ReadFolder(home))
             if (name.compare(0, 5, "shot-") == 0)
                 shots[run][name] = bytes;

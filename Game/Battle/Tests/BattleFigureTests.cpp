@@ -287,22 +287,10 @@ TEST_F(BattleFigures, TheFinalBossDefeatClipChargesThenExplodes)
     for (const char* sound : {"chargeSFX", "explosionSFX"})
         AddEngine(Make(sound), "AudioSource");
 
-    AnimatorController* controller = GameData::AddGameControllers(*m_Builder, "sharedassets0.assets")["DemonBoss"];
-    ASSERT_NE(controller, nullptr);
-    TE::GameObject* figure = Make("DemonBoss");
-    auto* animator = static_cast<TE::Animator*>(AddEngine(figure, "Animator"));
-    ScriptingObjectToObject<::Animator>(animator).SetRuntimeAnimatorController(controller);
-    characterBehavior* boss = Add<characterBehavior>(figure);
-    boss->myAnimator = animator;
-    boss->castPoint = Make("castPoint", figure);
-    TE::GameObject* holder = Make("chargeHolder", figure);
-    Place(holder, 1.1f, 0.4f);
-    boss->bossChargeDeathChargeHolder = holder;
+    characterBehavior* boss = MakeDemonBoss();
+    ASSERT_FALSE(HasFailure()) << "no controller for the final boss";
+    TE::GameObject* figure = boss->get_gameObject();
     TE::ParticleSystem** charges[] = {&boss->bossChargeDeathChargeUp1, &boss->bossChargeDeathChargeUp2, &boss->bossChargeDeathChargeUp3};
-    for (TE::ParticleSystem** charge : charges)
-        *charge = static_cast<TE::ParticleSystem*>(AddEngine(Make("charge", holder), "ParticleSystem"));
-    bossDeathBehavior* death = Add<bossDeathBehavior>(figure);
-    death->theBossScript = boss;
     Frames(1);
 
     auto charging = [&] { return ScriptingObjectToObject<::ParticleSystem>(boss->bossChargeDeathChargeUp1).emissionModule.enabled; };

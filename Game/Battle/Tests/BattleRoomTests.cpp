@@ -158,15 +158,6 @@ protected:
         return Make(name, parent)->AddComponent<Glyx::Glyphwell>();
     }
 
-    // A box the size of the button's picture for the mouse.
-    void AddBox(TE::GameObject* button)
-    {
-        std::string error;
-        auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
-        ASSERT_NE(box, nullptr) << error;
-        box->m_Size = b2Vec2(0.5f, 0.25f);
-        box->Create(nullptr);
-    }
 
     void FigurePrefab(const char* type)
     {
@@ -231,14 +222,7 @@ protected:
     }
     void TapAt(TE::Vector3 world)
     {
-        InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-        input.SetMousePosition(ScreenPoint(world));
-        for (bool down : {true, false})
-        {
-            input.SetKeyState(kMouseButtonKeyCode, down);
-            Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-            Frames(1);
-        }
+        TapScreenAt(ScreenPoint(world));
     }
 
     // In view and grown to its full size, as a player sees it before a tap.

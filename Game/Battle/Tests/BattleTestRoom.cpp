@@ -2,14 +2,14 @@
 #include <algorithm>
 #include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/SpellBooks.h"
-#include "Game/Battle/awardBehavior.h"
-#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/characterBehavior.h"
 #include "Game/Battle/characterCalloutBehavior.h"
 #include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/dieOfFateBehavior.h"
 #include "Game/Battle/enemyBuildList.h"
+#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
@@ -19,12 +19,18 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Player/InputManager.h"
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 
 namespace TE = TevloEngine;
 
@@ -174,12 +180,7 @@ void BattleTestRoom::SetUp()
     ScriptingObjectToObject<::Rigidbody2D>(flight).GetBody2D().SetGravityScale(0.0f);
     Add<projectileBehavior>(projectile);
 
-    TE::GameObject* effect = Prefab("spriteEffect");
-    spriteEffectBehavior* effects = Add<spriteEffectBehavior>(effect);
-    TE::GameObject* frames = Make("animated", effect);
-    AddEngine(frames, "SpriteRenderer");
-    effects->myAnimator = static_cast<TE::Animator*>(AddEngine(frames, "Animator"));
-    Add<spriteAnimatorBehavior>(frames)->mySpriteScript = effects;
+    AddSpriteEffectPrefab();
 
     TE::GameObject* shield = Prefab("shield");
     Add<shieldBehavior>(shield)->myBar = MakeBar("shieldBar", shield);
@@ -232,4 +233,25 @@ std::vector<std::string> BattleTestRoom::Callouts()
     // Objects made at run time count their IDs down: the last made comes first.
     std::reverse(shown.begin(), shown.end());
     return shown;
+}
+
+void BattleTestRoom::TapScreenAt(Vector2f point)
+{
+    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
+    input.SetMousePosition(point);
+    for (bool down : {true, false})
+    {
+        input.SetKeyState(kMouseButtonKeyCode, down);
+        Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
+        Frames(1);
+    }
+}
+
+void BattleTestRoom::AddBox(TE::GameObject* button)
+{
+    std::string error;
+    auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
+    ASSERT_NE(box, nullptr) << error;
+    box->m_Size = b2Vec2(0.5f, 0.25f);
+    box->Create(nullptr);
 }

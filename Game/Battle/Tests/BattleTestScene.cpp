@@ -1,33 +1,38 @@
 #include "Game/Battle/Tests/BattleTestScene.h"
 #include <zlib.h>
 #include <cstring>
+#include "Game/Battle/characterBehavior.h"
+#include "Game/Screens/PresentationBehaviours.h"
+#include "Game/Screens/SpriteEffects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Meshes/RendererModule.h"
-#include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/TagManager.h"
-#include "Runtime/Physics2D/Physics2DSettings.h"
-#include "Runtime/Player/InputManager.h"
-#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Objects/TagManager.h"
+#include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Player/HostInput.h"
+#include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/AnimatorApi.h"
+#include "ScriptApi/ParticleScriptClasses.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameControllers.h"
 
 namespace TE = TevloEngine;
 
@@ -193,6 +198,45 @@ void BattleTestScene::Script(const std::function<void()>& code)
 }
 
 double BattleTestScene::Now() const { return GetTimeManager().GetCurTime(); }
+
+characterBehavior* BattleTestScene::MakeDemonBoss()
+{
+    AnimatorController* controller = GameData::AddGameControllers(*m_Builder, "sharedassets0.assets")["DemonBoss"];
+    EXPECT_NE(controller, nullptr);
+    TE::GameObject* figure = Make("DemonBoss");
+    auto* animator = static_cast<TE::Animator*>(AddEngine(figure, "Animator"));
+    ScriptingObjectToObject<::Animator>(animator).SetRuntimeAnimatorController(controller);
+    characterBehavior* boss = Add<characterBehavior>(figure);
+    boss->myAnimator = animator;
+    boss->castPoint = Make("castPoint", figure);
+    TE::GameObject* holder = Make("chargeHolder", figure);
+    Place(holder, 1.1f, 0.4f);
+    boss->bossChargeDeathChargeHolder = holder;
+    TE::ParticleSystem** charges[] = {&boss->bossChargeDeathChargeUp1, &boss->bossChargeDeathChargeUp2, &boss->bossChargeDeathChargeUp3};
+    for (TE::ParticleSystem** charge : charges)
+        *charge = static_cast<TE::ParticleSystem*>(AddEngine(Make("charge", holder), "ParticleSystem"));
+    Add<bossDeathBehavior>(figure)->theBossScript = boss;
+    return boss;
+}
+
+std::vector<TE::GameObject*> BattleTestScene::Tagged(const char* tag)
+{
+    std::vector<TE::GameObject*> objects;
+    ScriptArrayOf<TE::GameObject*>* tagged = TE::GameObject::FindGameObjectsWithTag(T(tag));
+    for (uintptr_t i = 0; i < ScriptArrayLength(tagged); ++i)
+        objects.push_back(tagged->Data()[i]);
+    return objects;
+}
+
+void BattleTestScene::AddSpriteEffectPrefab()
+{
+    TE::GameObject* effect = Prefab("spriteEffect");
+    spriteEffectBehavior* effects = Add<spriteEffectBehavior>(effect);
+    TE::GameObject* frames = Make("animated", effect);
+    AddEngine(frames, "SpriteRenderer");
+    effects->myAnimator = static_cast<TE::Animator*>(AddEngine(frames, "Animator"));
+    Add<spriteAnimatorBehavior>(frames)->mySpriteScript = effects;
+}
 
 AnimatorController* BattleTestScene::FigureController()
 {

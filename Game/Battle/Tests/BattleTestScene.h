@@ -9,6 +9,7 @@
 
 class AnimatorController;
 class DataFolderBuilder;
+struct characterBehavior;
 
 // A headless scene for the combat classes, built by code: game objects made
 // through the script API as the game's scripts make them, the resource
@@ -31,6 +32,8 @@ protected:
     TevloEngine::GameObject* Prefab(const char* path);
     void SetTag(TevloEngine::GameObject* object, const char* tag);
     static void Place(TevloEngine::GameObject* object, float x, float y);
+    // The objects that carry the tag, as the scripts find them.
+    static std::vector<TevloEngine::GameObject*> Tagged(const char* tag);
 
     void Frames(int count);
     // Runs script code as the engine does at its boundary: a managed
@@ -41,6 +44,13 @@ protected:
     // The battle figures' controller: the seven states, every action back to
     // "playerIdle" at the end of its clip, "defeated" held.
     AnimatorController* FigureController();
+    // The final boss as its prefab is built: the game's own controller, whose
+    // "defeated" clip calls the death behaviour, and the death's three
+    // charges in their holder.
+    characterBehavior* MakeDemonBoss();
+    // The "spriteEffect" prefab the game copies for a one-off animation: the
+    // effect's script and its animated child.
+    void AddSpriteEffectPrefab();
     // The state the figure's animator plays now, by name ("" when none).
     static std::string StateOf(TevloEngine::GameObject* figure);
 

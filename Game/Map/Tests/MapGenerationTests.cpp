@@ -237,14 +237,7 @@ protected:
         map->minDistanceForSecondaryNodes = 0.3f;
     }
 
-    std::vector<TE::GameObject*> Nodes()
-    {
-        std::vector<TE::GameObject*> nodes;
-        ScriptArrayOf<TE::GameObject*>* tagged = TE::GameObject::FindGameObjectsWithTag(T("node"));
-        for (uintptr_t i = 0; i < ScriptArrayLength(tagged); ++i)
-            nodes.push_back(tagged->Data()[i]);
-        return nodes;
-    }
+    static std::vector<TE::GameObject*> Nodes() { return Tagged("node"); }
     void ClearNodes()
     {
         for (TE::GameObject* node : Nodes())

@@ -176,13 +176,15 @@ protected:
         SetPref("resumeSet", 0);
     }
 
-    std::vector<TE::GameObject*> Nodes()
+    static std::vector<TE::GameObject*> Nodes() { return Tagged("node"); }
+    // The map's loading screen with its stage text.
+    loadingScreenBehavior* AddLoadingScreen()
     {
-        std::vector<TE::GameObject*> nodes;
-        ScriptArrayOf<TE::GameObject*>* tagged = TE::GameObject::FindGameObjectsWithTag(T("node"));
-        for (uintptr_t i = 0; i < ScriptArrayLength(tagged); ++i)
-            nodes.push_back(tagged->Data()[i]);
-        return nodes;
+        TE::GameObject* screen = Make("loadingScreen");
+        map->loadingScreen = screen;
+        loadingScreenBehavior* loading = Add<loadingScreenBehavior>(screen);
+        loading->myText = Add<Glyx::Glyphwell>(Make("text", screen));
+        return loading;
     }
     static nodeBehavior* NodeOf(TE::GameObject* node) { return node->GetComponent<nodeBehavior>(); }
     static TE::Vector3 At(TE::GameObject* object) { return object->get_transform()->get_position(); }
@@ -234,22 +236,7 @@ protected:
     // The button goes down over the point for a frame and comes up the next.
     void TapAt(TE::Vector3 world)
     {
-        InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-        input.SetMousePosition(ScreenPoint(world));
-        for (bool down : {true, false})
-        {
-            input.SetKeyState(kMouseButtonKeyCode, down);
-            Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-            Frames(1);
-        }
-    }
-    void AddBox(TE::GameObject* button)
-    {
-        std::string error;
-        auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
-        ASSERT_NE(box, nullptr) << error;
-        box->m_Size = b2Vec2(0.5f, 0.25f);
-        box->Create(nullptr);
+        TapScreenAt(ScreenPoint(world));
     }
 
     // What a player needs of a map: one node marked as the figure's, captured,
@@ -310,10 +297,8 @@ TEST_F(MapPlay, ALevelStartCapturesTheStartAndSavesEveryNode)
 {
     FreshRunPrefs(2);
     SeedScriptRandomGenerator(21);
-    TE::GameObject* screen = Make("loadingScreen");
-    map->loadingScreen = screen;
-    loadingScreenBehavior* loading = Add<loadingScreenBehavior>(screen);
-    loading->myText = Add<Glyx::Glyphwell>(Make("text", screen));
+    loadingScreenBehavior* loading = AddLoadingScreen();
+    TE::GameObject* screen = loading->get_gameObject();
     Script([&] { loading->moveToPlace(2); });
     EXPECT_EQ(U(loading->myText->get_text()), "Loading Stage: 2");
     map->set_enabled(true);
@@ -759,10 +744,8 @@ TEST_F(MapPlay, TheSeventhBossSavesTheCheckpointAndBuildsLevelEight)
 {
     FreshRunPrefs(7);
     SeedScriptRandomGenerator(17);
-    TE::GameObject* screen = Make("loadingScreen");
-    map->loadingScreen = screen;
-    loadingScreenBehavior* loading = Add<loadingScreenBehavior>(screen);
-    loading->myText = Add<Glyx::Glyphwell>(Make("text", screen));
+    loadingScreenBehavior* loading = AddLoadingScreen();
+    TE::GameObject* screen = loading->get_gameObject();
     map->set_enabled(true);
     ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
     EXPECT_EQ(map->currentLevel, 7);

@@ -82,12 +82,7 @@ protected:
         base->dieParticles = static_cast<TE::ParticleSystem*>(AddEngine(Make("dieSparkles", base->playerDie), "ParticleSystem"));
         base->playerCastPoint = Make("playerCastPoint", base->hero);
         AddEngine(Prefab("frontEndShootExplosion"), "ParticleSystem");
-        TE::GameObject* effect = Prefab("spriteEffect");
-        spriteEffectBehavior* effects = Add<spriteEffectBehavior>(effect);
-        TE::GameObject* frames = Make("animated", effect);
-        AddEngine(frames, "SpriteRenderer");
-        effects->myAnimator = static_cast<TE::Animator*>(AddEngine(frames, "Animator"));
-        Add<spriteAnimatorBehavior>(frames)->mySpriteScript = effects;
+        AddSpriteEffectPrefab();
         for (const char* sound : {"frontEndLoop", "diceHit"})
         {
             TE::GameObject* holder = Make(sound);

@@ -48,28 +48,6 @@ protected:
         BattleTestRoom::TearDown();
         GetPreferenceStore().DeleteAll();
     }
-
-    // The final boss as its prefab is built: the game's own controller,
-    // whose "defeated" clip calls the death behaviour, and the charge.
-    characterBehavior* MakeDemonBoss()
-    {
-        AnimatorController* controller = GameData::AddGameControllers(*m_Builder, "sharedassets0.assets")["DemonBoss"];
-        EXPECT_NE(controller, nullptr);
-        TE::GameObject* figure = Make("DemonBoss");
-        auto* animator = static_cast<TE::Animator*>(AddEngine(figure, "Animator"));
-        ScriptingObjectToObject<::Animator>(animator).SetRuntimeAnimatorController(controller);
-        characterBehavior* boss = Add<characterBehavior>(figure);
-        boss->myAnimator = animator;
-        boss->castPoint = Make("castPoint", figure);
-        TE::GameObject* holder = Make("chargeHolder", figure);
-        Place(holder, 1.1f, 0.4f);
-        boss->bossChargeDeathChargeHolder = holder;
-        TE::ParticleSystem** charges[] = {&boss->bossChargeDeathChargeUp1, &boss->bossChargeDeathChargeUp2, &boss->bossChargeDeathChargeUp3};
-        for (TE::ParticleSystem** charge : charges)
-            *charge = static_cast<TE::ParticleSystem*>(AddEngine(Make("charge", holder), "ParticleSystem"));
-        Add<bossDeathBehavior>(figure)->theBossScript = boss;
-        return boss;
-    }
 };
 } // namespace
 

@@ -202,14 +202,7 @@ protected:
         ASSERT_NE(avatar, nullptr);
         AnimationClip* clip = AddHumanoidAnimationClip(builder, kShared, RaiseClip());
         ASSERT_NE(clip, nullptr);
-        AnimatorControllerDescription description;
-        description.name = "figure";
-        description.clips = {clip};
-        StateMachineDescription machine;
-        machine.states = {MakeClipState(NameToID("Raise"), 1, 0, false)};
-        description.controller.stateMachines = {machine};
-        description.controller.layers = {LayerDescription()};
-        AnimatorController* controller = AddAnimatorController(builder, kShared, description);
+        AnimatorController* controller = AddSingleClipController(builder, kShared, "figure", clip, "Raise");
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(AddHumanoidFigure(builder, kScene, "Figure", *avatar, controller, *material, kPlace), nullptr);
         ASSERT_TRUE(builder.WriteFolder(m_Data.folder));

@@ -75,14 +75,7 @@ protected:
             Avatar* avatar = AddHumanoidAvatar(builder, "sharedassets0.assets", "Figure Avatar");
             AnimationClip* clip = AddHumanoidAnimationClip(builder, "sharedassets0.assets", Clip(walk));
             ASSERT_TRUE(avatar != nullptr && clip != nullptr && material != nullptr);
-            AnimatorControllerDescription description;
-            description.name = "figure";
-            description.clips = {clip};
-            StateMachineDescription machine;
-            machine.states = {MakeClipState(NameToID("Stride"), 1, 0, false)};
-            description.controller.stateMachines = {machine};
-            description.controller.layers = {LayerDescription()};
-            AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+            AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "figure", clip, "Stride");
             ASSERT_NE(controller, nullptr);
             ASSERT_NE(AddHumanoidFigure(builder, "level0", "Figure", *avatar, controller, *material, kPlace), nullptr);
         });
@@ -277,6 +270,19 @@ bool BuildMotionClip(AnimationClip& clip)
     });
 }
 
+// The figure's avatar with its human taken out: a generic avatar over the
+// same skeleton.
+AvatarConstant* BuildGenericAvatarConstant(memory::Allocator& allocator)
+{
+    AvatarConstant* constant = BuildHumanoidAvatarConstant(allocator);
+    constant->m_Human.Set(nullptr);
+    constant->m_HumanSkeletonIndexCount = 0;
+    constant->m_HumanSkeletonIndexArray.Set(nullptr);
+    constant->m_HumanSkeletonReverseIndexCount = 0;
+    constant->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+    return constant;
+}
+
 class GenericRootMotion : public LoadedLevelFixture
 {
 };
@@ -293,23 +299,11 @@ TEST_F(GenericRootMotion, TheMotionCurvesMoveTheGameObject)
         auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
         ASSERT_NE(avatar, nullptr);
         memory::ChainedAllocator& allocator = avatar->BeginAvatar();
-        AvatarConstant* constant = BuildHumanoidAvatarConstant(allocator);
-        constant->m_Human.Set(nullptr);
-        constant->m_HumanSkeletonIndexCount = 0;
-        constant->m_HumanSkeletonIndexArray.Set(nullptr);
-        constant->m_HumanSkeletonReverseIndexCount = 0;
-        constant->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        AvatarConstant* constant = BuildGenericAvatarConstant(allocator);
         ASSERT_TRUE(avatar->EndAvatar(constant));
         auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
         ASSERT_TRUE(clip != nullptr && BuildMotionClip(*clip));
-        AnimatorControllerDescription description;
-        description.name = "slider";
-        description.clips = {clip};
-        StateMachineDescription machine;
-        machine.states = {MakeClipState(NameToID("Slide"), 1, 0, false)};
-        description.controller.stateMachines = {machine};
-        description.controller.layers = {LayerDescription()};
-        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
     });
@@ -381,25 +375,13 @@ TEST_F(GenericRootMotion, WithoutHierarchyTheExposedTransformsFollowTheChannels)
         auto* avatar = dynamic_cast<Avatar*>(builder.CreateObject("sharedassets0.assets", Avatar::kClassID));
         ASSERT_NE(avatar, nullptr);
         memory::ChainedAllocator& allocator = avatar->BeginAvatar();
-        AvatarConstant* built = BuildHumanoidAvatarConstant(allocator);
-        built->m_Human.Set(nullptr);
-        built->m_HumanSkeletonIndexCount = 0;
-        built->m_HumanSkeletonIndexArray.Set(nullptr);
-        built->m_HumanSkeletonReverseIndexCount = 0;
-        built->m_HumanSkeletonReverseIndexArray.Set(nullptr);
+        AvatarConstant* built = BuildGenericAvatarConstant(allocator);
         // No root-motion node: the hips' slide stays in the pose.
         built->m_RootMotionBoneIndex = -1;
         ASSERT_TRUE(avatar->EndAvatar(built));
         auto* clip = dynamic_cast<AnimationClip*>(builder.CreateObject("sharedassets0.assets", AnimationClip::kClassID));
         ASSERT_TRUE(clip != nullptr && BuildStrippedClip(*clip));
-        AnimatorControllerDescription description;
-        description.name = "slider";
-        description.clips = {clip};
-        StateMachineDescription machine;
-        machine.states = {MakeClipState(NameToID("Slide"), 1, 0, false)};
-        description.controller.stateMachines = {machine};
-        description.controller.layers = {LayerDescription()};
-        AnimatorController* controller = AddAnimatorController(builder, "sharedassets0.assets", description);
+        AnimatorController* controller = AddSingleClipController(builder, "sharedassets0.assets", "slider", clip, "Slide");
         ASSERT_NE(controller, nullptr);
         ASSERT_NE(AddHumanoidFigure(builder, "level0", "Slider", *avatar, controller, *material, kPlace), nullptr);
     });
