@@ -5,8 +5,9 @@
 // released over its collider, then, once the dice have landed, the accept
 // button. Screenshots of the open room, the landed dice and the opened chest
 // are read back: the room's backdrop and the landed dice faces must be on
-// the screen where the scene puts them; exactly one chest opens and the room
-// closes after the accept.
+// the screen where the scene puts them, and so must the roll and accept
+// buttons once they have grown from nothing; exactly one chest opens and the
+// room closes after the accept.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
 #include <cstdio>
@@ -121,6 +122,14 @@ private:
                 // A stretch of the backdrop's wall between two pillars.
                 const TE::Vector3 camera = TE::Camera::get_main()->get_transform()->get_position();
                 ReportPoint("backdrop", TE::Vector3{camera.x - 1.0f, camera.y + 0.95f, 0.0f});
+                m_Stage = kTapRoll;
+            }
+            break;
+        case kTapRoll:
+            // The picture is of the next presented frame: a tap sent with
+            // the request would hide the button before it is taken.
+            if (!IsScreenShotRequested())
+            {
                 Tap(m_Room->rollBTN, frame);
                 m_Stage = kWaitForLanding;
             }
@@ -136,6 +145,12 @@ private:
                 Report("acceptBTN", m_Room->acceptBTN);
                 Report("dialogDie1", dialog->die1);
                 Report("dialogDie2", dialog->die2);
+                m_Stage = kTapAccept;
+            }
+            break;
+        case kTapAccept:
+            if (!IsScreenShotRequested())
+            {
                 Tap(m_Room->acceptBTN, frame);
                 m_Stage = kWaitForChest;
             }
@@ -205,7 +220,9 @@ private:
     {
         kOpening,
         kWaitForRoll,
+        kTapRoll,
         kWaitForLanding,
+        kTapAccept,
         kWaitForChest,
         kWaitForClose,
         kDone
@@ -261,9 +278,12 @@ int main(int argc, char** argv)
     // The first backdrop's wall where no part of the room covers it, and a
     // landed dialog die's pale face between its middle and its top row,
     // where no face has a pip.
-    const Rgb wall{100, 40, 40}, face{250, 220, 150};
+    // The roll and accept plates once grown, left of their printed word.
+    const Rgb wall{100, 40, 40}, face{250, 220, 150}, rollPlate{240, 170, 60}, acceptPlate{80, 190, 100};
     const std::string checks[] = {
         Expect(output, "open", shots[0], "backdrop", 0, 0, wall, true),
+        Expect(output, "open", shots[0], "rollBTN", -48, 0, rollPlate, true),
+        Expect(output, "landed", shots[1], "acceptBTN", -48, 0, acceptPlate, true),
         Expect(output, "landed", shots[1], "dialogDie1", 0, -8, face, true),
         Expect(output, "landed", shots[1], "dialogDie2", 0, -8, face, true),
         Expect(output, "accepted", shots[2], "backdrop", 0, 0, wall, true),

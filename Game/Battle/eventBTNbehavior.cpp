@@ -83,7 +83,7 @@ void eventBTNbehavior::OnMouseDown()
     else if (NamedAs(this, "buyBTN"))
         ScriptNullCheck(theShopScript)->buyBTNpressed();
     else if (NamedAs(this, "shopCloseBTN"))
-        map->get_gameObject()->SendMessage(S("closeShop"), nullptr, SendMessageOptions::RequireReceiver);
+        map->closeShop();
 }
 
 void eventBTNbehavior::hide() { MoveToY(this, PositionOf(get_gameObject()).x, 4.0f); }

@@ -10,6 +10,7 @@
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Items/inventory.h"
+#include "Game/Map/MapPieces.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
 #include "Game/Screens/PresentationBehaviours.h"
@@ -49,11 +50,14 @@ void SetAnimatorsOfTag(const char* tag, bool enabled)
             animator->set_enabled(enabled);
 }
 
-// The map's own buttons hide while a room is open; they answer "hide".
+// The map's own buttons hide while a room is open; an object without the
+// button behaviour has nothing to hide.
 void HideMapButton(GameObject* button)
 {
-    if (Object::op_Implicit(button))
-        button->SendMessage(S("hide"), nullptr, SendMessageOptions::DontRequireReceiver);
+    if (!Object::op_Implicit(button))
+        return;
+    if (UIbtnBehavior* behavior = button->GetComponent<UIbtnBehavior>(); Object::op_Implicit(behavior))
+        behavior->hide();
 }
 } // namespace
 

@@ -372,6 +372,8 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         .Bool("finishedAllRound", false)
         .Bool("reRolling", false);
     MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", table);
+    if (gamble != nullptr)
+        game.Name(file, "gambleBehavior", gamble);
     for (int m = 1; m <= 6; ++m)
     {
         GameObject* marker = ObjectNamed(game, file, "gambleMarker" + std::to_string(m));
@@ -488,6 +490,8 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         .Reference("crystal3", game.builder, crystals[2])
         .Float("itemTextSize", 1.0f);
     MonoBehaviour* script = game.AddScript(file, *window, "shopBehavior", shop);
+    if (script != nullptr)
+        game.Name(file, "shopBehavior", script);
     // The offers and the card point back at the shop once it exists.
     for (int i = 0; i < 3; ++i)
         if (offerScripts[i] != nullptr)

@@ -158,12 +158,15 @@ void AddMapSceneScripts(GameBuild& game)
         {"theInventory", "inventoryWindow"}, {"theGambleScreen", "gambleWindow"}, {"playerDamageStats", "damageReadout"},
         {"playerDefenseStats", "defenseReadout"}, {"enemyDamageStats", "healthReadout"}, {"enemyDefenseStats", "manaReadout"},
         {"overworldClouds1", "mapClouds1"}, {"overworldClouds2", "mapClouds2"}, {"overworldClouds3", "mapClouds3"},
-        {"battleClouds1", "mapClouds4"}, {"battleClouds2", "mapClouds5"}, {"battleClouds3", "mapClouds6"}};
+        {"battleClouds1", "mapClouds4"}, {"battleClouds2", "mapClouds5"}, {"battleClouds3", "mapClouds6"},
+        {"theShopScript", "shopBehavior"}, {"theGambleScript", "gambleBehavior"}, {"inventoryScript", "inventory"}};
     for (const auto& link : links)
     {
         Object* object = game.Named(file, link[1]);
-        // The read-outs are named by their text components.
-        if (auto* text = dynamic_cast<MonoBehaviour*>(object))
+        // The read-outs are named by their text components; the scripts
+        // the controller holds directly stay components.
+        const bool script = std::string(link[0]).ends_with("Script");
+        if (auto* text = dynamic_cast<MonoBehaviour*>(object); text != nullptr && !script)
             object = text->GetGameObjectPtr();
         if (object != nullptr)
             game.Name(file, std::string("map/") + link[0], object);

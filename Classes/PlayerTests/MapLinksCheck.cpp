@@ -1,0 +1,183 @@
+// tevlo_map_links <case>: the dice game's data, written by the data builder
+// (-game), run by the whole player headless in a child process. The map
+// scene is loaded and left to finish its setup; its controller must then
+// reach the shop, the gambling table, the bag and, through the room screen,
+// the enemy builder, and say nothing about a missing link. The shop is
+// opened through the controller's link, and a tap on its close button
+// closes it again through the controller.
+//   es3: the ES 3.0 device.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Classes/PlayerRun.h"
+#include "Game/Battle/enemyBuildList.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Items/gambleBehavior.h"
+#include "Game/Items/inventory.h"
+#include "Game/Items/shopBehavior.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/TevloEngineObjects.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace TE = TevloEngine;
+
+namespace
+{
+constexpr long kLoadFrame = 10;
+// The map's setup finishes 2.1 s after its controller starts.
+constexpr long kLinksFrame = 220;
+constexpr long kLastFrame = 300;
+
+int Fail(const std::string& what) { return ReportCheckFailure("map links", what); }
+
+InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
+
+template<class F>
+void Script(F&& code)
+{
+    try
+    {
+        code();
+    }
+    catch (const ScriptException& e)
+    {
+        std::printf("map links: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(), ScriptExceptionGetStackTrace(e.Get()).c_str());
+    }
+}
+
+class CheckTheLinks : public ShellFrameObserver
+{
+public:
+    void AfterFrame(long frame) override
+    {
+        if (frame == kLoadFrame)
+            Load();
+        else if (frame == kLinksFrame)
+            Script([&] { Links(); });
+        else if (frame == kLinksFrame + 1)
+            Script([&] { TapClose(); });
+        else if (frame == kLinksFrame + 3)
+            Script([&] { Closed(); });
+        else if (frame == kLinksFrame + 2)
+            Input().SetKeyState(kMouseButtonKeyCode, false);
+    }
+
+private:
+    void Load()
+    {
+        std::string levelPath, assetPath;
+        int index = -1;
+        if (!GetLevelPathAndIndex("map", -1, levelPath, assetPath, index))
+        {
+            std::printf("map links: no scene 'map' in the build\n");
+            return;
+        }
+        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
+            load->Release();
+    }
+
+    void Links()
+    {
+        m_Map = mapScreenBehavior::OfMainCamera();
+        if (m_Map == nullptr)
+        {
+            std::printf("map links: missing the map controller\n");
+            return;
+        }
+        eventBehavior* room = m_Map->theEventScript;
+        const struct
+        {
+            const char* name;
+            const void* link;
+        } links[] = {{"theShopScript", m_Map->theShopScript}, {"theGambleScript", m_Map->theGambleScript},
+            {"inventoryScript", m_Map->inventoryScript}, {"theEventScript", room},
+            {"enemySetupScript", room != nullptr ? room->enemySetupScript : nullptr},
+            {"room inventoryScript", room != nullptr ? room->inventoryScript : nullptr}};
+        for (const auto& link : links)
+            std::printf("map links: %s %s\n", link.name, link.link != nullptr ? "linked" : "missing");
+        if (m_Map->theShopScript == nullptr)
+            return;
+        // The controller opens the shop over the map, and its close button
+        // answers a tap through the controller.
+        m_Map->openShop();
+        shopBehavior* shop = m_Map->theShopScript;
+        std::printf("map links: shop %s\n", shop->shopIsOpen ? "open" : "still closed");
+    }
+
+    void TapClose()
+    {
+        shopBehavior* shop = m_Map != nullptr ? m_Map->theShopScript : nullptr;
+        if (shop == nullptr || shop->closeBTN == nullptr)
+            return;
+        const TE::Vector3 world = shop->closeBTN->get_transform()->get_position();
+        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
+        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+        Input().SetMousePosition(Vector2f(point.x, point.y));
+        Input().SetKeyState(kMouseButtonKeyCode, true);
+    }
+
+    void Closed()
+    {
+        shopBehavior* shop = m_Map != nullptr ? m_Map->theShopScript : nullptr;
+        if (shop != nullptr)
+            std::printf("map links: after the tap the shop is %s, the map %s\n", shop->shopIsOpen ? "open" : "closed",
+                m_Map->shopOpen ? "still in the shop" : "back");
+    }
+
+    mapScreenBehavior* m_Map = nullptr;
+};
+
+int RunChild(const std::string& work)
+{
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame)};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    CheckTheLinks observer;
+    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2]);
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "es3")
+        return Fail("usage: tevlo_map_links es3");
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
+    const std::string work = root + "/map_links_" + which;
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
+    std::string built;
+    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
+        return Fail("the data builder failed:\n" + built);
+    std::string output;
+    const int status = RunCapturingOutput({argv[0], "--child", work}, {}, output);
+    std::fputs(output.c_str(), stdout);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status));
+    // The controller's and the nodes' own words for a link the data lacks.
+    const std::vector<std::string> problems = OutputLinesContaining(output,
+        {"Exception", "missing", "Missing", "skip", "no equipped", "no enemy builder", "NullReference", "not found"});
+    if (!problems.empty())
+        return Fail("the map reported: " + problems.front());
+    for (const char* line : {"map links: theShopScript linked", "map links: theGambleScript linked", "map links: inventoryScript linked",
+             "map links: enemySetupScript linked", "map links: room inventoryScript linked", "map links: shop open",
+             "map links: after the tap the shop is closed, the map back"})
+        if (OutputLinesContaining(output, {line}).empty())
+            return Fail(std::string("no line \"") + line + "\"");
+    std::printf("map links: %s: the map's controller reached the shop, table, bag and enemy builder\n", which.c_str());
+    return 0;
+}
