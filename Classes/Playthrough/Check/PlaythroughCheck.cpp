@@ -28,6 +28,9 @@
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Error.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include <regex>
 #include "Runtime/Objects/GameObject.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Player/LoadSceneOperation.h"
@@ -75,6 +78,8 @@ struct RunState
 {
     bool shots = false;
     std::string shotPrefix;
+    // The map as its set-up saved it, nodes in creation order.
+    std::vector<MapSave::NodeRecord> nodes;
 };
 
 bool LoadSceneByName(Playthrough& p, const char* name)
@@ -237,6 +242,7 @@ bool StepMapSetUp(Playthrough& p, RunState& run)
             return false;
     }
     p.Note("nodes " + kinds);
+    run.nodes = nodes;
     // The first level's kinds come in a fixed order whatever the seed; only
     // the places move.
     if (!Expect(p, kinds == "start mana attack event attack health shop mana treasure boss", "the first level's nodes are " + kinds) ||
@@ -245,6 +251,113 @@ bool StepMapSetUp(Playthrough& p, RunState& run)
         !Expect(p, placed, "every node of the saved map lies at 0,0"))
         return false;
     return p.RunFrames(kFadeFrames) && Shot(p, run, "map");
+}
+
+// A button a person can see: an active object of that name at full size
+// with its centre on the screen (the room hides its buttons above it).
+bool Shown(const char* name)
+{
+    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (camera == nullptr || screen == nullptr)
+        return false;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        if (go == nullptr || !go->IsActive() || go->GetName() != std::string(name))
+            continue;
+        const Transform* t = go->QueryComponentOfType<Transform>();
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
+        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
+            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
+            return true;
+    }
+    return false;
+}
+
+// A script field read between frames; the run fails when it cannot be.
+std::string Field(Playthrough& p, const char* object, const char* field)
+{
+    std::string value;
+    p.ReadField(object, field, value);
+    return value;
+}
+
+// The room's score line: each side's sum ("??" before its dice land) and a
+// bonus when there is one.
+bool ExpectScores(Playthrough& p, const std::string& when)
+{
+    static const std::regex pattern(R"(^(\d+|\?\?)( \+ \d+)? VS (\d+|\?\?)( \+ \d+)?$)");
+    const std::string scores = Field(p, "rollScores", "m_text");
+    p.Note(when + ": " + scores);
+    return Expect(p, std::regex_match(scores, pattern), "the room's scores read \"" + scores + "\" " + when);
+}
+
+bool WaitForLanding(Playthrough& p)
+{
+    return p.RunUntil("the dice landing", [&] { return Field(p, "eventScreen", "rollsLeftBeforeCalc") == "0" && Shown("acceptBTN"); }, 400);
+}
+
+// The first attack node, reached from the start with a tap: rounds of
+// roll and accept until a side dies, the first round re-rolled once for
+// mana; the chest the win drops opens by itself, and the node is saved as
+// captured with the player on it.
+bool StepBattle(Playthrough& p, RunState& run)
+{
+    if (!Expect(p, run.nodes.size() == 10, "no map from the set-up"))
+        return false;
+    const MapSave::NodeRecord target = run.nodes[2];
+    if (!Expect(p, target.kind == "attack" && target.revealed, "node 2 is not an attack node in reach of the start"))
+        return false;
+    if (!p.TapAt("node 2", target.x, target.y) ||
+        !p.RunUntil("the battle at node 2", [&] { return Field(p, "eventScreen", "inBattle") == "true" && Shown("rollBTN"); }, 300) ||
+        !ExpectScores(p, "before the roll"))
+        return false;
+    bool rerolled = false;
+    for (int round = 1; Field(p, "eventScreen", "victorDetermined") == "false"; ++round)
+    {
+        if (!Expect(p, round <= 40, "no side died in 40 rounds"))
+            return false;
+        const std::string r = "round " + std::to_string(round);
+        if (!p.Tap("rollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " landed"))
+            return false;
+        if (!rerolled)
+        {
+            // A re-roll costs 2 mana of the 20 the run starts with, and
+            // the next one twice that.
+            if (!ExpectKey(p, "resumeManaCurrent", 20) || !Expect(p, Field(p, "UI", "manaCurrent") == "20", "the run starts with " +
+                                                                 Field(p, "UI", "manaCurrent") + " mana, not 20"))
+                return false;
+            if (!p.Tap("reRollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " re-rolled"))
+                return false;
+            const std::string mana = Field(p, "UI", "manaCurrent"), cost = Field(p, "eventScreen", "rerollCost");
+            if (!Expect(p, mana == "18" && cost == "4", "after a re-roll the mana is " + mana + " and the next costs " + cost))
+                return false;
+            rerolled = true;
+        }
+        const std::string before = Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent");
+        if (!p.Tap("acceptBTN") ||
+            !p.RunUntil(r + "'s exchange", [&] { return Field(p, "eventScreen", "victorDetermined") == "true" || Shown("rollBTN"); }, 600))
+            return false;
+        p.Note(r + " health " + before + " -> " + Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent"));
+    }
+    if (!Expect(p, Field(p, "UI", "playerHealthCurrent") != "0" && std::atoi(Field(p, "UI", "playerHealthCurrent").c_str()) > 0,
+            "the player lost the first battle"))
+        return false;
+    if (!p.RunUntil("the room's close after the chest", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 600) ||
+        !p.RunFrames(10))
+        return false;
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    if (!Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10,
+            "the node save after the battle is not a map of ten nodes " + why))
+        return false;
+    return Expect(p, nodes[2].captured && nodes[2].playerHere, "the node save does not show node 2 captured with the player on it") &&
+           ExpectKey(p, "totalNodesVisited", 1);
 }
 
 // On the map the developer keys change the gems, and the HUD shows what the
@@ -278,6 +391,7 @@ const Step kSteps[] = {
     {"options", 400, StepOptions},
     {"play", 600, StepPlay},
     {"map set-up", 200, StepMapSetUp},
+    {"battle", 6000, StepBattle},
     {"developer keys", 60, StepDeveloperKeys},
 };
 
