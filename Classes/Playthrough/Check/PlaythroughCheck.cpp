@@ -30,6 +30,9 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include <regex>
 #include "Runtime/Objects/GameObject.h"
 #include "Platform/Host/Preferences.h"
@@ -360,6 +363,57 @@ bool StepBattle(Playthrough& p, RunState& run)
            ExpectKey(p, "totalNodesVisited", 1);
 }
 
+// How many live behaviours of the script class have the bool field set.
+int CountSet(const char* className, const char* fieldName)
+{
+    int count = 0;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+            if (klass == nullptr || std::string(klass->name.c_str()) != className)
+                continue;
+            if (const ScriptField* field = ScriptClassGetFieldFromName(klass, fieldName))
+                count += *(reinterpret_cast<const uint8_t*>(behaviour->GetInstance()) + field->offset) != 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The mystery room at node 3, next along: the two dialog dice rolled and
+// accepted open exactly one of its chests, and the room closes with the
+// node captured.
+bool StepMysteryRoom(Playthrough& p, RunState& run)
+{
+    const MapSave::NodeRecord target = run.nodes[3];
+    if (!Expect(p, target.kind == "event", "node 3 is no mystery room") ||
+        !p.RunUntil("the map taking taps again", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 10) ||
+        !p.TapAt("node 3", target.x, target.y) ||
+        !p.RunUntil("the mystery room at node 3", [&] { return Field(p, "eventScreen", "inBattle") == "false" && Shown("rollBTN"); }, 300) ||
+        !p.Tap("rollBTN") || !WaitForLanding(p))
+        return false;
+    p.Note("the room's dice read " + Field(p, "eventScreen", "dialogRoll"));
+    if (!p.Tap("acceptBTN") || !p.RunFrames(40))
+        return false;
+    const int opened = CountSet("awardBehavior", "opened");
+    if (!Expect(p, opened == 1, std::to_string(opened) + " chests opened in the mystery room, not one"))
+        return false;
+    if (!p.RunUntil("the room's close", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 300) || !p.RunFrames(10))
+        return false;
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    return Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10 &&
+                         nodes[3].captured && nodes[3].playerHere,
+               "the node save does not show node 3 captured with the player on it " + why) &&
+           ExpectKey(p, "totalNodesVisited", 2);
+}
+
 // On the map the developer keys change the gems, and the HUD shows what the
 // script holds, a value set from outside included.
 bool StepDeveloperKeys(Playthrough& p, RunState&)
@@ -383,7 +437,7 @@ struct Step
     long budget;
     bool (*run)(Playthrough&, RunState&);
 };
-// Still to come: a battle, the mystery room, the shop, the gamble, the
+// Still to come: the shop, the gamble, the
 // level-1 boss, game over on level 2 with continue, and the quit to the base
 // screen.
 const Step kSteps[] = {
@@ -392,6 +446,7 @@ const Step kSteps[] = {
     {"play", 600, StepPlay},
     {"map set-up", 200, StepMapSetUp},
     {"battle", 6000, StepBattle},
+    {"mystery room", 1200, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
 };
 
