@@ -243,6 +243,7 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
     {
         m_Clock->SetStepsPerSecond(m_Options.fixedStepsPerSecond);
         SetHostClock(&*m_Clock);
+        SetAudioSilentFrameStep(m_Options.fixedStepsPerSecond > 0 ? 1.0 / m_Options.fixedStepsPerSecond : 0.0);
     }
     SetRenderingHostDriver(m_Driver);
     if (headless && m_Options.screenSizeGiven)
@@ -295,6 +296,7 @@ int PlayerSession::Finish()
     ShutdownHostServices();
     SetAudioPlayListener(nullptr);
     SetAudioOutputForcedSilent(false);
+    SetAudioSilentFrameStep(0.0);
     SetGameDeveloperKeys(false);
     return m_Status;
 }

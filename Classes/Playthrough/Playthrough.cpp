@@ -177,34 +177,69 @@ bool Playthrough::RunFrames(long count)
     return RunUntil(std::to_string(count) + " frames", [&] { return ++ran >= count; }, count);
 }
 
-bool Playthrough::ViewPointOf(const std::string& objectName, float& x, float& y)
+bool Playthrough::ViewPointOfWorld(const std::string& label, const Vector3f& world, float& x, float& y)
 {
-    GameObject* go = FindActiveObject(objectName);
-    Renderer* renderer = go != nullptr ? go->QueryComponentOfType<Renderer>() : nullptr;
     auto* camera = dynamic_cast<Camera*>(FindMainCamera());
     const ScreenManager* screen = GetScreenManagerPtr();
-    if (renderer == nullptr || camera == nullptr || screen == nullptr)
-        return Fail(objectName + ": no active object with a renderer, or no main camera"), false;
+    if (camera == nullptr || screen == nullptr)
+        return Fail(label + ": no main camera"), false;
     bool ok = false;
-    const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
+    const Vector3f point = camera->WorldToScreenPoint(world, &ok);
     // View points run down from the top, the screen's up from the bottom.
     x = point.x;
     y = float(screen->GetHeight()) - point.y;
     if (!ok || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x >= float(screen->GetWidth()) || y >= float(screen->GetHeight()))
-        return Fail(objectName + ": its centre is off the screen"), false;
+        return Fail(label + ": its centre is off the screen"), false;
     return true;
+}
+
+bool Playthrough::ViewPointOf(const std::string& objectName, float& x, float& y)
+{
+    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    Renderer* first = nullptr;
+    Renderer* shown = nullptr;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        Renderer* renderer = go != nullptr && go->IsActive() && objectName == go->GetName() ? go->QueryComponentOfType<Renderer>() : nullptr;
+        if (renderer == nullptr || camera == nullptr || screen == nullptr)
+            continue;
+        first = first != nullptr ? first : renderer;
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
+        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()))
+        {
+            shown = renderer;
+            break;
+        }
+    }
+    if (first == nullptr)
+        return Fail(objectName + ": no active object with a renderer, or no main camera"), false;
+    return ViewPointOfWorld(objectName, (shown != nullptr ? shown : first)->GetWorldAABB().m_Center, x, y);
 }
 
 bool Playthrough::Tap(const std::string& objectName)
 {
+    float x = 0, y = 0;
+    return ViewPointOf(objectName, x, y) && TapView(objectName, x, y, true);
+}
+
+bool Playthrough::TapAt(const std::string& label, float worldX, float worldY)
+{
+    float x = 0, y = 0;
+    return ViewPointOfWorld(label, Vector3f(worldX, worldY, 0.0f), x, y) && TapView(label, x, y, false);
+}
+
+bool Playthrough::TapView(const std::string& label, float x, float y, bool aimedAtObject)
+{
     HeadlessHostDriver* driver = m_Session->Headless();
     if (driver == nullptr)
-        return Fail("Tap " + objectName + ": taps are queued on the headless driver only"), false;
-    float x = 0, y = 0;
-    if (!ViewPointOf(objectName, x, y))
-        return false;
+        return Fail("Tap " + label + ": taps are queued on the headless driver only"), false;
     const float screenY = float(GetScreenManager().GetHeight()) - y;
-    m_Lines.push_back("playthrough: tap " + objectName);
+    m_Lines.push_back("playthrough: tap " + label);
     driver->QueuePointer(driver->GetTime(), 0, kTouchBegan, x, y);
     if (!RunFrames(1))
         return false;
@@ -215,10 +250,10 @@ bool Playthrough::Tap(const std::string& objectName)
     InputManager* input = GetInputManagerPtr();
     const Vector2f& mouse = input != nullptr ? input->GetMousePosition() : Vector2f(-1, -1);
     if (input == nullptr || !input->GetMouseButton(0) || std::fabs(mouse.x - x) > 0.5f || std::fabs(mouse.y - screenY) > 0.5f)
-        return Fail("Tap " + objectName + ": the press did not reach the input as mouse button 0 at its centre"), false;
+        return Fail("Tap " + label + ": the press did not reach the input as mouse button 0 at its centre"), false;
     const std::string under = ObjectUnderPointer();
-    if (!under.empty() && under != objectName)
-        return Fail("Tap " + objectName + ": the press went down on \"" + under + "\""), false;
+    if (aimedAtObject && !under.empty() && under != label)
+        return Fail("Tap " + label + ": the press went down on \"" + under + "\""), false;
     driver->QueuePointer(driver->GetTime(), 0, kTouchEnded, x, y);
     return RunFrames(1);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Classes/PlayerRun.h"
+#include "Runtime/Core/Vector3.h"
 
 // A person's way through the game, played by a test in this process: the
 // whole player runs on the given command line, and the test pumps its frames
@@ -35,7 +36,12 @@ public:
     bool RunFrames(long count);
     // A touch on the centre of the named active object's renderer bounds,
     // projected through the main camera: down for one frame, up the next.
+    // Of several active objects of that name (a window's button waiting
+    // below the screen beside the room's), the first on the screen.
     bool Tap(const std::string& objectName);
+    // A touch on a point of the world (a map node, say, which has no
+    // renderer bounds of its own to aim at), projected the same way.
+    bool TapAt(const std::string& label, float worldX, float worldY);
     // Where Tap would touch the named object, in view points (origin top
     // left); false (and the run failed) when it is not on the screen.
     bool ViewPointOf(const std::string& objectName, float& x, float& y);
@@ -63,6 +69,8 @@ public:
 
 private:
     bool PumpOne();
+    bool TapView(const std::string& label, float x, float y, bool aimedAtObject);
+    bool ViewPointOfWorld(const std::string& label, const Vector3f& world, float& x, float& y);
     static void CollectLine(int type, const char* format, va_list args);
 
     std::vector<std::string> m_Arguments;

@@ -379,6 +379,11 @@ public:
     int CaptureRead(float* out, uint32_t frames);
     // No-sound output: advances the virtual clock by `frames`, mixing into nothing.
     int AdvanceNoSound(uint32_t frames);
+    // No-sound output: each Update advances the clock by `seconds` of sound
+    // instead of the time that went by, so a run whose frames are of a fixed
+    // length hears its clips end on the same frames however fast it runs.
+    // 0 goes back to the time that went by.
+    int SetNoSoundStep(double seconds);
 
 protected:
     AudioKitSystem() = default;

@@ -348,6 +348,8 @@ struct KitSystem final : AudioKitSystem
     bool noSoundStarted = false;
     std::chrono::steady_clock::time_point noSoundLast;
     double noSoundPending = 0.0;
+    // Seconds of sound per Update; 0 for the time that went by.
+    double noSoundStep = 0.0;
 
     // ---- Under the lock
     KitChannelSlot* FindSlot(uint32_t handle);

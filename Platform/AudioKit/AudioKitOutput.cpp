@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cmath>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 // The device output queues mixed blocks on the system's audio device from
@@ -189,6 +190,16 @@ int AudioKitSystem::CaptureRead(float* out, uint32_t frames)
         wanted -= n;
         s->mixerWake.notify_all();
     }
+    return kAudioKitOK;
+}
+
+int AudioKitSystem::SetNoSoundStep(double seconds)
+{
+    KitSystem* s = Kit(this);
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 1.0)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->noSoundStep = seconds;
     return kAudioKitOK;
 }
 

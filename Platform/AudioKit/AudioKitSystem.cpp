@@ -729,7 +729,9 @@ int AudioKitSystem::Update()
         if (s->output == kAudioKitOutputNoSound)
         {
             const auto now = std::chrono::steady_clock::now();
-            if (s->noSoundStarted)
+            if (s->noSoundStep > 0.0)
+                s->noSoundPending += s->noSoundStep * kKitOutputRate;
+            else if (s->noSoundStarted)
             {
                 // A long stall is not made up for all at once.
                 const double seconds = std::min(0.25, std::chrono::duration<double>(now - s->noSoundLast).count());
@@ -737,8 +739,9 @@ int AudioKitSystem::Update()
             }
             s->noSoundStarted = true;
             s->noSoundLast = now;
-            const uint32_t frames = uint32_t(s->noSoundPending);
-            s->noSoundPending -= frames;
+            // A step's frames are whole however its seconds round.
+            const uint32_t frames = uint32_t(s->noSoundPending + 1e-6);
+            s->noSoundPending = std::max(0.0, s->noSoundPending - frames);
             if (frames > 0)
             {
                 KitVector<float, kAudioKitMemoryDSPBuffer> sink(size_t(frames) * kKitOutputChannels);

@@ -280,6 +280,9 @@ bool AudioManager::InitOutput(AudioKitSystem& system)
     if (drivers == 0 || m_DisableAudio || IsAudioOutputForcedSilent())
         if (!CheckKitResult(system.SetOutput(kAudioKitOutputNoSound), "FMOD failed to initialize nosound device ... "))
             return false;
+    // Only the silent output counts sound itself; a device keeps its own time.
+    if (!CheckKitResult(system.SetNoSoundStep(GetAudioSilentFrameStep()), "the silent output refused its frame step ... "))
+        return false;
     int driver = 0;
     system.GetDriver(&driver);
     if (!CheckKitResult(system.GetDriverCaps(driver, &m_DriverCaps, &m_DriverSpeakerMode), "FMOD failed to get driver capabilities ... "))

@@ -9,6 +9,12 @@
 // Takes effect when the audio system is next initialised.
 void SetAudioOutputForcedSilent(bool silent);
 bool IsAudioOutputForcedSilent();
+// The length of a frame in a run whose frames are all of one length (0 when
+// they follow the clock): the silent output then counts that much sound per
+// frame, so clips end on the same frames run to run. Takes effect when the
+// audio system is next initialised.
+void SetAudioSilentFrameStep(double seconds);
+double GetAudioSilentFrameStep();
 
 // One line per event: "audio: play <clip> on <object>", "audio: play one
 // shot <clip> on <object>", "audio: stop <clip> on <object>". Null stops it.

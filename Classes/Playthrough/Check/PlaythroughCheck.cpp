@@ -12,10 +12,9 @@
 // log, analytics and audio line in order), the same save and preference
 // bytes and the same screenshots; a second seed must reach every milestone.
 //
-// The script follows the steps of a person's first game as far as today's
-// data carries them. Where the game's own navigation between screens is not
-// built yet, the harness loads the next scene by name, as its button will;
-// steps that need screens still missing are not in the list yet.
+// The script follows the steps of a person's first game as far as the
+// game carries them today: the screens move on by themselves or through the
+// taps, never through a scene loaded by the harness.
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -25,6 +24,17 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Game/Map/MapSave.h"
+#include "Libraries/Vaultkeep/Vx2.h"
+#include "Libraries/Vaultkeep/Vx2Error.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include <regex>
+#include "Runtime/Objects/GameObject.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenManager.h"
@@ -65,6 +75,8 @@ struct RunState
 {
     bool shots = false;
     std::string shotPrefix;
+    // The map as its set-up saved it, nodes in creation order.
+    std::vector<MapSave::NodeRecord> nodes;
 };
 
 bool LoadSceneByName(Playthrough& p, const char* name)
@@ -93,37 +105,303 @@ bool Shot(Playthrough& p, RunState& run, const char* name)
 // A scene fades in over 1.25 s; input is locked out until it has.
 constexpr long kFadeFrames = 90;
 
-// Scene 0 comes up on the 1136x640 screen.
-bool StepStart(Playthrough& p, RunState&)
+int Key(const char* key) { return GetPreferenceStore().GetInt(key, -1); }
+
+// The key holds `value`; otherwise the run fails naming the key and what it
+// holds.
+bool ExpectKey(Playthrough& p, const char* key, int value)
+{
+    PreferenceStore& preferences = GetPreferenceStore();
+    const std::string held = preferences.HasKey(key) ? std::to_string(preferences.GetInt(key, 0)) : std::string("absent");
+    return Expect(p, held == std::to_string(value), std::string("the key ") + key + " holds " + held + ", not " + std::to_string(value));
+}
+
+bool ExpectLogged(Playthrough& p, const std::string& line, size_t from = 0)
+{
+    return Expect(p, p.Logged(line, from), "the run did not log \"" + line + "\"");
+}
+
+// Scene 0 comes up on the 1136x640 screen and moves on by itself to the
+// base screen, writing the first-start keys on the way; the base screen's
+// bag finds no data and starts from the starting equipment.
+bool StepStart(Playthrough& p, RunState& run)
 {
     if (!p.RunUntil("the first scene \"frontEnd\"", [] { return GetLoadedLevelName() == "frontEnd"; }, 100))
         return false;
     const ScreenManager* screen = GetScreenManagerPtr();
     if (!Expect(p, screen != nullptr && screen->GetWidth() == 1136 && screen->GetHeight() == 640, "the screen is not 1136x640"))
         return false;
-    return p.RunFrames(kFadeFrames);
-}
-
-// The base screen with its music; the front end's own move there comes
-// with its screens.
-bool StepBaseScreen(Playthrough& p, RunState& run)
-{
-    return LoadSceneByName(p, "levelSelect") &&
-           p.RunUntil("the base screen's music", [&] { return p.Logged("audio: play frontEndLoop on frontEndLoop"); }, 20) &&
+    if (!p.RunUntil("the base screen \"levelSelect\"", [] { return GetLoadedLevelName() == "levelSelect"; }, 400))
+        return false;
+    // What a first start leaves, written here rather than taken from the
+    // game so that a changed start value shows.
+    const std::pair<const char*, int> firstStart[] = {{"lastLevelBeaten", 0}, {"continuesRemaining", 0}, {"currentTutorialCallout", 0},
+        {"tutorialEnabled", 1}, {"currentCheckpoint", 1}, {"currentCurrency", 5}, {"usePreviousRunStats", 0}, {"runTime", 0},
+        {"musicMuted", 0}, {"sfxMuted", 0}, {"firstLevelPass", 0}, {"resumeSet", 0}, {"bestScore", 10000}};
+    for (const auto& [key, value] : firstStart)
+        if (!ExpectKey(p, key, value))
+            return false;
+    if (!p.RunUntil("the bag's start", [&] { return p.Logged("inventory reset"); }, 20) || !ExpectLogged(p, "0 data exists"))
+        return false;
+    // The bag starts from the four starting pieces and saves them at once.
+    const char* const equipment[4][2] = {{"playerHelm", "helm"}, {"playerWeapon", "weapon"}, {"playerSpellbook", "spellbook"},
+        {"playerArmor", "armor"}};
+    for (const auto& [identifier, kind] : equipment)
+    {
+        std::vector<std::string> list;
+        const Vx2Error error = Vx2::LoadList(identifier, list);
+        const std::vector<std::string> expected = {kind, "1", "0", "1", "1"};
+        std::string held;
+        for (const std::string& entry : list)
+            held += " \"" + entry + "\"";
+        if (!Expect(p, error == kVx2Ok && list == expected,
+                std::string("the save ") + identifier + " reads" + held + " (" + Vx2ErrorMessage(error) + "), not the starting " + kind))
+            return false;
+    }
+    return p.RunUntil("the base screen's music", [&] { return p.Logged("audio: play frontEndLoop on frontEndLoop"); }, 20) &&
            p.RunFrames(kFadeFrames) && Shot(p, run, "base-screen");
 }
 
-// The base screen's options button takes the press (the options window it
-// opens comes with the screens).
-bool StepOptions(Playthrough& p, RunState&) { return p.Tap("frontEndMenuBTN") && p.RunFrames(10); }
-
-// The play button takes the press; the map it loads comes up with its
-// music.
-bool StepPlay(Playthrough& p, RunState& run)
+// The buttons grow in a moment after the title slides up; before that
+// they have no size a touch could find.
+bool WaitForButton(Playthrough& p, const char* name)
 {
-    return p.Tap("dungeonBTN") && LoadSceneByName(p, "map") &&
-           p.RunUntil("the map's music", [&] { return p.Logged("audio: play battleLoop on battleLoop"); }, 20) && p.RunFrames(kFadeFrames) &&
-           Shot(p, run, "map");
+    return p.RunUntil(std::string("the button ") + name + " at full size", [name] {
+        GameObject* go = nullptr;
+        std::vector<Object*> objects;
+        Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+        for (Object* object : objects)
+            if (auto* candidate = dynamic_cast<GameObject*>(object); candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
+                go = candidate;
+        if (go == nullptr)
+            return false;
+        const Vector3f scale = go->QueryComponentOfType<Transform>()->GetLocalScale();
+        return scale.x >= 0.999f && scale.y >= 0.999f;
+    }, 300);
+}
+
+// The options: the tutorial turned off, then back to the main buttons.
+bool StepOptions(Playthrough& p, RunState&)
+{
+    if (!WaitForButton(p, "frontEndMenuBTN") || !p.Tap("frontEndMenuBTN") || !p.RunFrames(5) || !p.Tap("tutorialOffBTN") ||
+        !p.RunFrames(5) || !ExpectKey(p, "currentTutorialCallout", 100) || !ExpectKey(p, "firstLevelPass", 1))
+        return false;
+    return p.Tap("optionsBackBTN") && p.RunFrames(5);
+}
+
+// The play button starts a run: the hero's spell, a fade, and the map with
+// its music.
+bool StepPlay(Playthrough& p, RunState&)
+{
+    if (!WaitForButton(p, "dungeonBTN") || !p.Tap("dungeonBTN") || !ExpectKey(p, "totalNodesVisited", 0))
+        return false;
+    if (!p.RunUntil("the run's start keys", [] { return Key("continuesRemaining") == 1 && Key("dungeonLevel") == 1; }, 60) ||
+        !ExpectKey(p, "currentGameLevel", 1) || !ExpectKey(p, "runTime", 0))
+        return false;
+    return p.RunUntil("the scene map", [] { return GetLoadedLevelName() == "map"; }, 200) &&
+           p.RunUntil("the map's music", [&] { return p.Logged("audio: play battleLoop on battleLoop"); }, 20);
+}
+
+// The map's set-up: the level it is on, its ten nodes from the start to
+// the boss left to right within the map's bounds, and the resume point
+// saved with them.
+bool StepMapSetUp(Playthrough& p, RunState& run)
+{
+    for (const char* line : {"the current level 1", "I think it is the 1", "analytics: progression start 1 none none 5"})
+        if (!ExpectLogged(p, line))
+            return false;
+    if (!p.RunUntil("the map's resume point", [] { return Key("resumeSet") == 1; }, 60) || !ExpectKey(p, "dataExists", 1))
+        return false;
+    std::vector<std::string> saved;
+    const Vx2Error error = Vx2::LoadList(MapSave::kIdentifier, saved);
+    if (!Expect(p, error == kVx2Ok, std::string("the node save does not read: ") + Vx2ErrorMessage(error)) ||
+        !Expect(p, saved.size() == 80, "the node save holds " + std::to_string(saved.size()) + " strings, not 80 (ten nodes)"))
+        return false;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    if (!Expect(p, MapSave::Parse(saved, nodes, why), "the node save is not a map: " + why))
+        return false;
+    std::string kinds;
+    int players = 0;
+    bool placed = false;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        const MapSave::NodeRecord& node = nodes[i];
+        kinds += (i == 0 ? "" : " ") + node.kind;
+        players += node.playerHere ? 1 : 0;
+        placed = placed || node.x != 0.0f || node.y != 0.0f;
+        if (!Expect(p, node.y >= -0.59f && node.y <= 0.7f, "node " + std::to_string(i + 1) + " lies outside the map's height") ||
+            !Expect(p, i == 0 || node.x > nodes[i - 1].x, "node " + std::to_string(i + 1) + " is not right of the one before"))
+            return false;
+    }
+    p.Note("nodes " + kinds);
+    run.nodes = nodes;
+    // The first level's kinds come in a fixed order whatever the seed; only
+    // the places move.
+    if (!Expect(p, kinds == "start mana attack event attack health shop mana treasure boss", "the first level's nodes are " + kinds) ||
+        !Expect(p, nodes.front().playerHere && nodes.back().isBoss, "the player is not on the start, or the last node is no boss") ||
+        !Expect(p, players == 1, std::to_string(players) + " nodes hold the player") ||
+        !Expect(p, placed, "every node of the saved map lies at 0,0"))
+        return false;
+    return p.RunFrames(kFadeFrames) && Shot(p, run, "map");
+}
+
+// A button a person can see: an active object of that name at full size
+// with its centre on the screen (the room hides its buttons above it).
+bool Shown(const char* name)
+{
+    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (camera == nullptr || screen == nullptr)
+        return false;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        if (go == nullptr || !go->IsActive() || go->GetName() != std::string(name))
+            continue;
+        const Transform* t = go->QueryComponentOfType<Transform>();
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
+        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
+            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
+            return true;
+    }
+    return false;
+}
+
+// A script field read between frames; the run fails when it cannot be.
+std::string Field(Playthrough& p, const char* object, const char* field)
+{
+    std::string value;
+    p.ReadField(object, field, value);
+    return value;
+}
+
+// The room's score line: each side's sum ("??" before its dice land) and a
+// bonus when there is one.
+bool ExpectScores(Playthrough& p, const std::string& when)
+{
+    static const std::regex pattern(R"(^(\d+|\?\?)( \+ \d+)? VS (\d+|\?\?)( \+ \d+)?$)");
+    const std::string scores = Field(p, "rollScores", "m_text");
+    p.Note(when + ": " + scores);
+    return Expect(p, std::regex_match(scores, pattern), "the room's scores read \"" + scores + "\" " + when);
+}
+
+bool WaitForLanding(Playthrough& p)
+{
+    return p.RunUntil("the dice landing", [&] { return Field(p, "eventScreen", "rollsLeftBeforeCalc") == "0" && Shown("acceptBTN"); }, 400);
+}
+
+// The first attack node, reached from the start with a tap: rounds of
+// roll and accept until a side dies, the first round re-rolled once for
+// mana; the chest the win drops opens by itself, and the node is saved as
+// captured with the player on it.
+bool StepBattle(Playthrough& p, RunState& run)
+{
+    if (!Expect(p, run.nodes.size() == 10, "no map from the set-up"))
+        return false;
+    const MapSave::NodeRecord target = run.nodes[2];
+    if (!Expect(p, target.kind == "attack" && target.revealed, "node 2 is not an attack node in reach of the start"))
+        return false;
+    if (!p.TapAt("node 2", target.x, target.y) ||
+        !p.RunUntil("the battle at node 2", [&] { return Field(p, "eventScreen", "inBattle") == "true" && Shown("rollBTN"); }, 300) ||
+        !ExpectScores(p, "before the roll"))
+        return false;
+    bool rerolled = false;
+    for (int round = 1; Field(p, "eventScreen", "victorDetermined") == "false"; ++round)
+    {
+        if (!Expect(p, round <= 40, "no side died in 40 rounds"))
+            return false;
+        const std::string r = "round " + std::to_string(round);
+        if (!p.Tap("rollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " landed"))
+            return false;
+        if (!rerolled)
+        {
+            // A re-roll costs 2 mana of the 20 the run starts with, and
+            // the next one twice that.
+            if (!ExpectKey(p, "resumeManaCurrent", 20) || !Expect(p, Field(p, "UI", "manaCurrent") == "20", "the run starts with " +
+                                                                 Field(p, "UI", "manaCurrent") + " mana, not 20"))
+                return false;
+            if (!p.Tap("reRollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " re-rolled"))
+                return false;
+            const std::string mana = Field(p, "UI", "manaCurrent"), cost = Field(p, "eventScreen", "rerollCost");
+            if (!Expect(p, mana == "18" && cost == "4", "after a re-roll the mana is " + mana + " and the next costs " + cost))
+                return false;
+            rerolled = true;
+        }
+        const std::string before = Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent");
+        if (!p.Tap("acceptBTN") ||
+            !p.RunUntil(r + "'s exchange", [&] { return Field(p, "eventScreen", "victorDetermined") == "true" || Shown("rollBTN"); }, 600))
+            return false;
+        p.Note(r + " health " + before + " -> " + Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent"));
+    }
+    if (!Expect(p, Field(p, "UI", "playerHealthCurrent") != "0" && std::atoi(Field(p, "UI", "playerHealthCurrent").c_str()) > 0,
+            "the player lost the first battle"))
+        return false;
+    if (!p.RunUntil("the room's close after the chest", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 600) ||
+        !p.RunFrames(10))
+        return false;
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    if (!Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10,
+            "the node save after the battle is not a map of ten nodes " + why))
+        return false;
+    return Expect(p, nodes[2].captured && nodes[2].playerHere, "the node save does not show node 2 captured with the player on it") &&
+           ExpectKey(p, "totalNodesVisited", 1);
+}
+
+// How many live behaviours of the script class have the bool field set.
+int CountSet(const char* className, const char* fieldName)
+{
+    int count = 0;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+            if (klass == nullptr || std::string(klass->name.c_str()) != className)
+                continue;
+            if (const ScriptField* field = ScriptClassGetFieldFromName(klass, fieldName))
+                count += *(reinterpret_cast<const uint8_t*>(behaviour->GetInstance()) + field->offset) != 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The mystery room at node 3, next along: the two dialog dice rolled and
+// accepted open exactly one of its chests, and the room closes with the
+// node captured.
+bool StepMysteryRoom(Playthrough& p, RunState& run)
+{
+    const MapSave::NodeRecord target = run.nodes[3];
+    if (!Expect(p, target.kind == "event", "node 3 is no mystery room") ||
+        !p.RunUntil("the map taking taps again", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 10) ||
+        !p.TapAt("node 3", target.x, target.y) ||
+        !p.RunUntil("the mystery room at node 3", [&] { return Field(p, "eventScreen", "inBattle") == "false" && Shown("rollBTN"); }, 300) ||
+        !p.Tap("rollBTN") || !WaitForLanding(p))
+        return false;
+    p.Note("the room's dice read " + Field(p, "eventScreen", "dialogRoll"));
+    if (!p.Tap("acceptBTN") || !p.RunFrames(40))
+        return false;
+    const int opened = CountSet("awardBehavior", "opened");
+    if (!Expect(p, opened == 1, std::to_string(opened) + " chests opened in the mystery room, not one"))
+        return false;
+    if (!p.RunUntil("the room's close", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 300) || !p.RunFrames(10))
+        return false;
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    return Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10 &&
+                         nodes[3].captured && nodes[3].playerHere,
+               "the node save does not show node 3 captured with the player on it " + why) &&
+           ExpectKey(p, "totalNodesVisited", 2);
 }
 
 // On the map the developer keys change the gems, and the HUD shows what the
@@ -149,16 +427,16 @@ struct Step
     long budget;
     bool (*run)(Playthrough&, RunState&);
 };
-// Still to come, as the screens, the map and the battle room land: the
-// first-start keys and the inventory reset, options (tutorial off), play
-// (the map's set-up and save), a battle, the mystery room, the shop, the
-// gamble, the level-1 boss, game over on level 2 with continue, and the quit
-// to the base screen.
+// Still to come: the shop, the gamble, the
+// level-1 boss, game over on level 2 with continue, and the quit to the base
+// screen.
 const Step kSteps[] = {
-    {"start", 200, StepStart},
-    {"base screen", 300, StepBaseScreen},
-    {"options", 60, StepOptions},
-    {"play", 300, StepPlay},
+    {"start", 600, StepStart},
+    {"options", 400, StepOptions},
+    {"play", 600, StepPlay},
+    {"map set-up", 200, StepMapSetUp},
+    {"battle", 6000, StepBattle},
+    {"mystery room", 1200, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
 };
 

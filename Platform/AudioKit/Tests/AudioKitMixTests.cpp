@@ -384,6 +384,33 @@ TEST(AudioKitResults, TextsAndUnknownCodes)
         EXPECT_GT(std::strlen(AudioKitErrorString(code)), 0u);
 }
 
+// With a step per frame, a clip ends on the same Update however long the
+// frames took: 1000 frames of sound at 100 a step end on the tenth.
+TEST(AudioKitNoSound, AStepPerUpdateEndsAClipOnAFixedUpdate)
+{
+    AudioKitSystem* system = CreateCaptureSystem(kAudioKitOutputNoSound);
+    EXPECT_EQ(system->SetNoSoundStep(-1.0), kAudioKitErrInvalidParam);
+    EXPECT_EQ(system->SetNoSoundStep(std::nan("")), kAudioKitErrInvalidParam);
+    ASSERT_EQ(system->SetNoSoundStep(100.0 / 44100.0), kAudioKitOK);
+    std::vector<uint8_t> bytes = EncodeWav16(std::vector<float>(1000, 0.5f), 1, 44100);
+    AudioKitSound* sound = CreateMemorySound(system, bytes, kAudioKitModeCreateSample);
+    AudioKitChannel channel;
+    ASSERT_EQ(system->PlaySound(sound, false, &channel), kAudioKitOK);
+    bool playing = false;
+    for (int update = 1; update <= 9; ++update)
+    {
+        ASSERT_EQ(system->Update(), kAudioKitOK);
+        ASSERT_EQ(channel.IsPlaying(&playing), kAudioKitOK) << "ended after update " << update;
+    }
+    ASSERT_EQ(system->Update(), kAudioKitOK);
+    EXPECT_EQ(channel.IsPlaying(&playing), kAudioKitErrInvalidHandle);
+    uint64_t clock = 0;
+    EXPECT_EQ(system->GetDSPClock(&clock), kAudioKitOK);
+    EXPECT_EQ(clock, 1000u);
+    EXPECT_EQ(sound->Release(), kAudioKitOK);
+    EXPECT_EQ(system->Release(), kAudioKitOK);
+}
+
 TEST(AudioKitNoSound, TheVirtualClockAdvancesWithoutOutput)
 {
     AudioKitSystem* system = CreateCaptureSystem(kAudioKitOutputNoSound);
