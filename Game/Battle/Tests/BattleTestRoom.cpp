@@ -253,5 +253,5 @@ void BattleTestRoom::AddBox(TE::GameObject* button)
     auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
     ASSERT_NE(box, nullptr) << error;
     box->m_Size = b2Vec2(0.5f, 0.25f);
-    box->Create(nullptr);
+    box->Recreate(false, nullptr);
 }

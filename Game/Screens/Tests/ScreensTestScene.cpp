@@ -85,7 +85,7 @@ void ScreensTestScene::AddBox(TE::GameObject* object, float w, float h)
     auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(object), "BoxCollider2D", &error));
     ASSERT_NE(box, nullptr) << error;
     box->m_Size = b2Vec2(w, h);
-    box->Create(nullptr);
+    box->Recreate(false, nullptr);
 }
 
 void ScreensTestScene::Tap(TE::GameObject* target) { TapAt(target->get_transform()->get_position()); }
