@@ -27,9 +27,9 @@ std::string BuildGameData(const std::string& work, const std::string& which);
 
 // The environment of a child that starts as a first launch: preferences and
 // saves in folders of its own below `folder`. The game writes its progress
-// keys from the first scene on and resumes a run in progress, so a child
-// sharing them with the checks running side by side, or with an earlier
-// run, would start elsewhere.
+// keys from the first scene on and resumes a run in progress; every test
+// case already starts on an empty home of its own, so only a check that
+// runs the game more than once needs this for its later runs.
 std::vector<std::string> FirstLaunchEnvironment(const std::string& folder);
 
 // Runs this check's own executable with `args` as the child and passes its

@@ -262,7 +262,7 @@ int main(int argc, char** argv)
     const std::string root = CheckRootFolder();
     const std::string prefix = root + "/room-" + which + "-";
     std::string output;
-    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
+    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, {}, output);
     if (const std::string failure = ChildRunFailure(status, output, "the room reported: ", {"stalled"}); !failure.empty())
         return Fail(failure);
     for (const char* line : {"battle room: in 'map'", "battle room: chests opened 1 of result"})

@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     const std::string root = CheckRootFolder();
     const std::string prefix = root + "/items-" + which + "-";
     std::string output;
-    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, FirstLaunchEnvironment(work + "/user"), output);
+    const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, {}, output);
     if (const std::string failure = ChildRunFailure(status, output, "the screens reported: ", {"stalled"}); !failure.empty())
         return Fail(failure);
     for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: shop open 1"})

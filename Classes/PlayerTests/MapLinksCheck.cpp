@@ -7,10 +7,9 @@
 // closes it again through the controller.
 //   es3: the ES 3.0 device.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
-#include "Classes/PlayerRun.h"
+#include "Classes/GameChecks/GameRunCheck.h"
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/gambleBehavior.h"
@@ -23,7 +22,6 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
-#include "Runtime/Player/LoadSceneOperation.h"
 #include "ScriptApi/CameraScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
@@ -41,18 +39,7 @@ int Fail(const std::string& what) { return ReportCheckFailure("map links", what)
 
 InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
 
-template<class F>
-void Script(F&& code)
-{
-    try
-    {
-        code();
-    }
-    catch (const ScriptException& e)
-    {
-        std::printf("map links: Exception %s\n%s\n", ScriptExceptionGetMessage(e.Get()).c_str(), ScriptExceptionGetStackTrace(e.Get()).c_str());
-    }
-}
+constexpr const char* kCheck = "map links";
 
 class CheckTheLinks : public ShellFrameObserver
 {
@@ -62,11 +49,11 @@ public:
         if (frame == kLoadFrame)
             Load();
         else if (frame == kLinksFrame)
-            Script([&] { Links(); });
+            RunScript(kCheck, [&] { Links(); });
         else if (frame == kLinksFrame + 1)
-            Script([&] { TapClose(); });
+            RunScript(kCheck, [&] { TapClose(); });
         else if (frame == kLinksFrame + 3)
-            Script([&] { Closed(); });
+            RunScript(kCheck, [&] { Closed(); });
         else if (frame == kLinksFrame + 2)
             Input().SetKeyState(kMouseButtonKeyCode, false);
     }
@@ -74,15 +61,8 @@ public:
 private:
     void Load()
     {
-        std::string levelPath, assetPath;
-        int index = -1;
-        if (!GetLevelPathAndIndex("map", -1, levelPath, assetPath, index))
-        {
+        if (!StartSceneLoad("map"))
             std::printf("map links: no scene 'map' in the build\n");
-            return;
-        }
-        if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-            load->Release();
     }
 
     void Links()
@@ -138,13 +118,8 @@ private:
 
 int RunChild(const std::string& work)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kLastFrame)};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     CheckTheLinks observer;
-    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    return RunGamePlayer(work, "es3", kLastFrame, &observer);
 }
 } // namespace
 
@@ -152,27 +127,15 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--child")
         return RunChild(argv[2]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "es3")
-        return Fail("usage: tevlo_map_links es3");
-    const char* tmp = std::getenv("TEVLO_TEST_TMP");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp");
-    const std::string work = root + "/map_links_" + which;
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
-    RunShowingOutputOnFailure({"/bin/mkdir", "-p", root});
-    std::string built;
-    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-game", work + "/Data"}, {}, built) != 0)
-        return Fail("the data builder failed:\n" + built);
+    std::string which, work;
+    if (const std::string start = StartDeviceCheck(argc, argv, "usage: tevlo_map_links es3", "map_links", which, work); !start.empty())
+        return Fail(start);
     std::string output;
-    const int status = RunCapturingOutput({argv[0], "--child", work}, {}, output);
-    std::fputs(output.c_str(), stdout);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
+    const int status = RunChildShowingOutput({argv[0], "--child", work}, {}, output);
     // The controller's and the nodes' own words for a link the data lacks.
-    const std::vector<std::string> problems = OutputLinesContaining(output,
-        {"Exception", "missing", "Missing", "skip", "no equipped", "no enemy builder", "NullReference", "not found"});
-    if (!problems.empty())
-        return Fail("the map reported: " + problems.front());
+    if (const std::string failure = ChildRunFailure(status, output, "the map reported: ", {"skip", "no equipped", "no enemy builder", "NullReference"});
+        !failure.empty())
+        return Fail(failure);
     for (const char* line : {"map links: theShopScript linked", "map links: theGambleScript linked", "map links: inventoryScript linked",
              "map links: enemySetupScript linked", "map links: room inventoryScript linked", "map links: shop open",
              "map links: after the tap the shop is closed, the map back"})
