@@ -56,7 +56,6 @@ bool Script(F&& code)
     return RunScript(kCheck, code);
 }
 
-InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
 
 bool Shown(TE::GameObject* button)
 {
@@ -201,15 +200,15 @@ private:
     {
         const TE::Vector3 world = target->get_transform()->get_position();
         const Vector3f point = ScreenPointOf(world);
-        Input().SetMousePosition(Vector2f(point.x, point.y));
-        Input().SetKeyState(kMouseButtonKeyCode, true);
+        GetInputManager().SetMousePosition(Vector2f(point.x, point.y));
+        GetInputManager().SetKeyState(kMouseButtonKeyCode, true);
         m_Pressed = frame;
     }
     void Release(long frame)
     {
         if (m_Pressed >= 0 && frame > m_Pressed)
         {
-            Input().SetKeyState(kMouseButtonKeyCode, false);
+            GetInputManager().SetKeyState(kMouseButtonKeyCode, false);
             m_Pressed = -1;
         }
     }

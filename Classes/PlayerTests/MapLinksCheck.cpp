@@ -37,7 +37,6 @@ constexpr long kLastFrame = 300;
 
 int Fail(const std::string& what) { return ReportCheckFailure("map links", what); }
 
-InputManager& Input() { return static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot)); }
 
 constexpr const char* kCheck = "map links";
 
@@ -55,7 +54,7 @@ public:
         else if (frame == kLinksFrame + 3)
             RunScript(kCheck, [&] { Closed(); });
         else if (frame == kLinksFrame + 2)
-            Input().SetKeyState(kMouseButtonKeyCode, false);
+            GetInputManager().SetKeyState(kMouseButtonKeyCode, false);
     }
 
 private:
@@ -101,8 +100,8 @@ private:
         const TE::Vector3 world = shop->closeBTN->get_transform()->get_position();
         ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
         const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
-        Input().SetMousePosition(Vector2f(point.x, point.y));
-        Input().SetKeyState(kMouseButtonKeyCode, true);
+        GetInputManager().SetMousePosition(Vector2f(point.x, point.y));
+        GetInputManager().SetKeyState(kMouseButtonKeyCode, true);
     }
 
     void Closed()
