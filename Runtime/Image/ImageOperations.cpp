@@ -480,14 +480,17 @@ void PadImageBorder(ImageRef& image, int sourceWidth, int sourceHeight)
     }
 }
 
-bool CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
-                               int destinationWidth, int destinationHeight, bool clearRest)
+bool CopyCompressedImageBlocks(int format, const uint8_t* source, size_t sourceBytes, int sourceWidth, int sourceHeight,
+                               uint8_t* destination, int destinationWidth, int destinationHeight, bool clearRest)
 {
+    // ASTC blocks are n x n texels; every other block format here is 4 x 4.
+    const int64_t side = AstcBlockSize(format) != 0 ? AstcBlockSize(format) : 4;
+    auto blocks = [side](int texels) { return (int64_t(std::max(texels, 0)) + side - 1) / side; };
     const int64_t block = GetCompressedBlockBytes(format);
-    const int64_t destPitch = block * BlocksPerRow(destinationWidth);
-    const int64_t sourceRow = block * BlocksPerRow(sourceWidth);
-    const int64_t sourceRows = BlocksPerRow(sourceHeight);
-    const int64_t destRows = BlocksPerRow(destinationHeight);
+    const int64_t destPitch = block * blocks(destinationWidth);
+    const int64_t sourceRow = block * blocks(sourceWidth);
+    const int64_t sourceRows = blocks(sourceHeight);
+    const int64_t destRows = blocks(destinationHeight);
     if (sourceRow > destPitch || sourceRows > destRows)
     {
         ErrorString("Compressed image blocks do not fit the destination");
@@ -495,6 +498,11 @@ bool CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidt
     }
     if (source == nullptr || destination == nullptr)
         return false;
+    if (uint64_t(sourceRow) * uint64_t(sourceRows) > sourceBytes)
+    {
+        ErrorString("Compressed image blocks run past the end of their data");
+        return false;
+    }
     for (int64_t r = 0; r < sourceRows; ++r)
     {
         uint8_t* to = destination + r * destPitch;

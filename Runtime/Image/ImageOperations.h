@@ -35,11 +35,13 @@ void PadImageBorder(ImageRef& image, int sourceWidth, int sourceHeight);
 
 // Bytes of one 4x4 block of a block format: 8 or 16.
 int GetCompressedBlockBytes(int format);
-// Copies the 4x4 blocks of a source image into the lower-left corner of a
-// destination that is at least as large; with clearRest the other blocks
-// become zero. False (nothing copied) when the destination is smaller.
-bool CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
-                               int destinationWidth, int destinationHeight, bool clearRest);
+// Copies the blocks of a source image (4x4 texels, n x n for ASTC) into the
+// lower-left corner of a destination that is at least as large; with
+// clearRest the other blocks become zero. False (nothing copied, an error
+// logged) when the destination is smaller or the blocks would run past the
+// sourceBytes the source holds.
+bool CopyCompressedImageBlocks(int format, const uint8_t* source, size_t sourceBytes, int sourceWidth, int sourceHeight,
+                               uint8_t* destination, int destinationWidth, int destinationHeight, bool clearRest);
 // Writes DXT1 blocks as DXT5 blocks (an opaque alpha block in front of each);
 // returns the end of the source.
 const uint8_t* ConvertDXT1ToDXT5Blocks(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth);

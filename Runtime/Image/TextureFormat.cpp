@@ -23,6 +23,12 @@ bool MulAdd(uint64_t a, uint64_t b, uint64_t c, uint64_t add, uint64_t div, uint
     return true;
 }
 
+int HighestBit(uint32_t v)
+{
+    return v == 0 ? -1 : 31 - __builtin_clz(v);
+}
+} // namespace
+
 int AstcBlockSize(int format)
 {
     static const int kSizes[6] = {4, 5, 6, 8, 10, 12};
@@ -32,12 +38,6 @@ int AstcBlockSize(int format)
         return kSizes[format - kTexFormatASTC_RGBA_4x4];
     return 0;
 }
-
-int HighestBit(uint32_t v)
-{
-    return v == 0 ? -1 : 31 - __builtin_clz(v);
-}
-} // namespace
 
 int GetBytesFromTextureFormat(int format)
 {

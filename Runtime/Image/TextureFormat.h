@@ -72,6 +72,8 @@ bool IsFloatTextureFormat(int format);
 bool IsSoftwareDecompressedTextureFormat(int format);
 int GetTextureFormatBlockSize(int format);
 int GetTextureFormatMinMipSize(int format);
+// Texels on a side of an ASTC format's block; 0 for every other format.
+int AstcBlockSize(int format);
 inline int GetImageMarginBytes() { return 16; }
 
 // Byte sizes, computed in 64 bits. Negative sizes count as 0; a result that

@@ -250,6 +250,9 @@ Fixture2DSetup Collider2D::MakeFixtureSetup() const
 
 void Collider2D::AdoptFixtures(std::vector<b2Fixture*>& fixtures, Rigidbody2D* rigidbody)
 {
+    // A second Create replaces the shape: the fixtures it held go first, or
+    // they would stay in the world after this collider is gone.
+    DestroyFixtures(false);
     m_Fixtures = std::move(fixtures);
     // The library resets mass data on every new fixture.
     if (rigidbody != nullptr)

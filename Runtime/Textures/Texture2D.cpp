@@ -461,8 +461,11 @@ void Texture2D::CopyCompressedToPaddedMip(uint8_t* dest, int destWidth, int dest
     // the pixels, which always fits it (a level picked by size could be
     // larger than the destination).
     const int level = std::min(padLevel, GetMipmapCount() - 1);
-    CopyCompressedImageBlocks(m_TextureFormat, m_Data + LevelOffset(imageIndex, level), LevelSize(m_Width, level),
-                              LevelSize(m_Height, level), dest, destWidth, destHeight, true);
+    const uint64_t offset = LevelOffset(imageIndex, level);
+    const uint64_t held = GetPixelDataSize();
+    if (offset >= held || !CopyCompressedImageBlocks(m_TextureFormat, m_Data + offset, size_t(held - offset), LevelSize(m_Width, level),
+                                                     LevelSize(m_Height, level), dest, destWidth, destHeight, true))
+        std::memset(dest, 0, size_t(CalculateImageSize(destWidth, destHeight, m_TextureFormat)));
 }
 
 void Texture2D::FillScaledMip(UploadDescriptor& d, int imageIndex, int level, bool blockCopy, bool scale)

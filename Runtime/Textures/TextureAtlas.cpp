@@ -50,12 +50,14 @@ void CopyBlocks(Texture2D& atlas, Texture2D& texture, const AtlasSize& size, con
     int texW = texture.GetDataWidth(), texH = texture.GetDataHeight();
     float nodeW = place.nodeWidth, nodeH = place.nodeHeight;
     const uint8_t* src = texture.GetRawImageData();
+    const uint64_t held = uint64_t(std::max(texture.GetCompleteImageSize(), 0)) * uint64_t(std::max(texture.GetImageCount(), 0));
     uint8_t* dstLevel = atlas.GetRawImageData();
     for (int m = 0; m < levels; ++m)
     {
         uint8_t* dst = dstLevel + (size_t(atlasW) * size_t(y / 4) / 4 + size_t(x / 4)) * size_t(destB);
+        const uint64_t used = uint64_t(src - texture.GetRawImageData());
         if (format == atlasFormat)
-            CopyCompressedImageBlocks(format, src, w, h, dst, atlasW, std::max(atlasH - y, h), false);
+            CopyCompressedImageBlocks(format, src, used < held ? size_t(held - used) : 0, w, h, dst, atlasW, std::max(atlasH - y, h), false);
         else if (format == kTexFormatDXT1 && atlasFormat == kTexFormatDXT5)
             CopyDXT1AsDXT5(src, w, h, dst, atlasW);
         dstLevel += CalculateImageSize(atlasW, atlasH, atlasFormat);

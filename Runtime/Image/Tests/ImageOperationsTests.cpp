@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -242,12 +243,12 @@ TEST(ImageOperations, CompressedBlocksCopyIntoALargerImage)
     // 6x6 DXT5: 2 block rows of 32 bytes into rows of 64 (16x16).
     std::vector<uint8_t> source(2 * 2 * 16, 0xAB);
     std::vector<uint8_t> dest(4 * 4 * 16, 0x11);
-    ASSERT_TRUE(CopyCompressedImageBlocks(kTexFormatDXT5, source.data(), 6, 6, dest.data(), 16, 16, true));
+    ASSERT_TRUE(CopyCompressedImageBlocks(kTexFormatDXT5, source.data(), source.size(), 6, 6, dest.data(), 16, 16, true));
     for (size_t row = 0; row < 4; ++row)
         for (size_t i = 0; i < 64; ++i)
             EXPECT_EQ(dest[row * 64 + i], (row < 2 && i < 32) ? 0xAB : 0x00) << "row " << row << " byte " << i;
     LogCapture log;
-    EXPECT_FALSE(CopyCompressedImageBlocks(kTexFormatDXT5, dest.data(), 16, 16, source.data(), 6, 6, true));
+    EXPECT_FALSE(CopyCompressedImageBlocks(kTexFormatDXT5, dest.data(), dest.size(), 16, 16, source.data(), 6, 6, true));
     EXPECT_EQ(source[0], 0xAB) << "a smaller destination is left alone";
 
     std::vector<uint8_t> dxt1(2 * 8, 0x22), dxt5(2 * 16, 0);
@@ -256,4 +257,40 @@ TEST(ImageOperations, CompressedBlocksCopyIntoALargerImage)
     EXPECT_EQ(dxt5[0], 0xFF);
     EXPECT_EQ(dxt5[8], 0x22);
     EXPECT_EQ(dxt5[16 + 7], 0xFF);
+}
+
+TEST(ImageOperations, CompressedBlocksCopyOnlyTheBytesTheSourceHolds)
+{
+    struct Case
+    {
+        const char* what;
+        int format, width, height;
+        size_t held;
+        bool copied;
+        size_t copiedBytes;
+    };
+    const Case cases[] = {
+        {"DXT5 6x6 whole", kTexFormatDXT5, 6, 6, 64, true, 64},
+        {"DXT5 6x6 one byte short", kTexFormatDXT5, 6, 6, 63, false, 0},
+        {"DXT1 8x4 whole", kTexFormatDXT1, 8, 4, 16, true, 16},
+        {"ETC2 RGBA8 5x5 short", kTexFormatETC2_RGBA8, 5, 5, 48, false, 0},
+        // ASTC blocks span 8 texels: a 10x10 level is 2x2 blocks, not 3x3.
+        {"ASTC 8x8 10x10 whole", kTexFormatASTC_RGB_8x8, 10, 10, 64, true, 64},
+        {"ASTC 12x12 12x12 whole", kTexFormatASTC_RGBA_12x12, 12, 12, 16, true, 16},
+        {"ASTC 12x12 13x13 short", kTexFormatASTC_RGBA_12x12, 13, 13, 63, false, 0},
+        {"no bytes", kTexFormatDXT5, 4, 4, 0, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> source(c.held + 1, 0xAB);
+        std::vector<uint8_t> dest(size_t(CalculateImageSize(32, 32, c.format)), 0x11);
+        LogCapture log;
+        EXPECT_EQ(CopyCompressedImageBlocks(c.format, source.data(), c.held, c.width, c.height, dest.data(), 32, 32, true), c.copied);
+        EXPECT_EQ(size_t(std::count(dest.begin(), dest.end(), uint8_t(0xAB))), c.copiedBytes);
+        if (!c.copied)
+        {
+            EXPECT_TRUE(log.Contains("run past the end of their data"));
+        }
+    }
 }

@@ -75,6 +75,24 @@ TEST_F(Physics2DComponentTest, ColliderFixturesFollowTheBodyAndTheMassRule)
     EXPECT_NEAR(rb.GetBody()->GetInertia(), 1.0f, 1e-4f);
 }
 
+TEST_F(Physics2DComponentTest, CreatingAColliderAgainReplacesItsFixtures)
+{
+    GameObject& go = Make("body", Vector3f(0, 0, 0));
+    Rigidbody2D& rb = Add<Rigidbody2D>(go, "Rigidbody2D");
+    BoxCollider2D& box = Add<BoxCollider2D>(go, "BoxCollider2D");
+    box.m_Size = b2Vec2(4.0f, 4.0f);
+    box.Create(nullptr);
+    box.Create(nullptr);
+    int onBody = 0;
+    for (const b2Fixture* f = rb.GetBody()->GetFixtureList(); f != nullptr; f = f->GetNext())
+        ++onBody;
+    EXPECT_EQ(onBody, 1);
+    ASSERT_EQ(box.GetFixtures().size(), 1u);
+    EXPECT_TRUE(AnyFixtureContains(box, 1.5f, 1.5f)) << "the fixture left is the new size";
+    DestroyObjectChecked(&box, true);
+    EXPECT_EQ(rb.GetBody()->GetFixtureList(), nullptr);
+}
+
 TEST_F(Physics2DComponentTest, ChildColliderUsesTheParentBodyAndFallsBackToGroundInWorldSpace)
 {
     GameObject& parent = Make("parent", Vector3f(5, 0, 0));

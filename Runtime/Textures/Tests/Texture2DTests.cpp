@@ -1,5 +1,6 @@
 // Texture2D: initialisation, the device copies it makes for the sizes a
 // device cannot sample, the pixel API and encoding.
+#include <algorithm>
 #include <array>
 #include <thread>
 #include "Runtime/Image/ImageEncodePNG.h"
@@ -127,6 +128,49 @@ TEST(Texture2D, CompressedSizesAreRoundedToWholeBlocks)
     EXPECT_EQ(main.data[1], 255);
     EXPECT_LE(main.data[3], 1);
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+TEST(Texture2D, PaddedCompressedCopiesKeepToTheBlocksTheTextureHolds)
+{
+    // No non-power-of-two support: both textures get a padded copy.
+    TextureDeviceScope scope(0);
+    TextureObjects objects;
+    {
+        // 20x20 in 8x8 blocks is 3x3 of them, padded to the 4x4 of 32x32.
+        Texture2D* astc = objects.Make2D(20, 20, kTexFormatASTC_RGB_8x8);
+        ASSERT_EQ(astc->GetCompleteImageSize(), 3 * 3 * 16);
+        uint8_t* data = astc->GetRawImageData();
+        for (int b = 0; b < 9; ++b)
+            std::memset(data + b * 16, b + 1, 16);
+        LogCapture log;
+        astc->UpdateImageDataDontTouchMipmap();
+        ASSERT_EQ(scope.device->uploads.size(), 2u);
+        const UploadRecord& unscaled = scope.device->uploads[1];
+        EXPECT_EQ(unscaled.format, kTexFormatASTC_RGB_8x8);
+        ASSERT_EQ(unscaled.width, 32);
+        ASSERT_EQ(unscaled.data.size(), size_t(4 * 4 * 16));
+        auto block = [&](int x, int y) { return unscaled.data[size_t((y * 4 + x) * 16)]; };
+        EXPECT_EQ(block(0, 0), 1);
+        EXPECT_EQ(block(2, 1), 1 * 3 + 2 + 1);
+        EXPECT_EQ(block(2, 2), 9);
+        EXPECT_EQ(block(3, 0), 0) << "the padding is cleared";
+        EXPECT_EQ(block(0, 3), 0);
+    }
+    {
+        // An 11x10 PVRTC level holds 55 bytes, fewer than its 4x4 blocks
+        // would span: the padded copy is refused and left clear instead of
+        // reading past the pixels.
+        scope.device->ClearRecords();
+        Texture2D* pvrtc = objects.Make2D(11, 10, kTexFormatPVRTC_RGB4);
+        ASSERT_EQ(pvrtc->GetCompleteImageSize(), 55);
+        std::memset(pvrtc->GetRawImageData(), 0x5A, 55);
+        LogCapture log;
+        pvrtc->UpdateImageDataDontTouchMipmap();
+        ASSERT_EQ(scope.device->uploads.size(), 2u);
+        const UploadRecord& unscaled = scope.device->uploads[1];
+        EXPECT_EQ(std::count(unscaled.data.begin(), unscaled.data.end(), uint8_t(0x5A)), 0);
+        EXPECT_TRUE(log.Contains("run past the end of their data"));
+    }
 }
 
 TEST(Texture2D, PixelCallsCheckImageAndLevel)
