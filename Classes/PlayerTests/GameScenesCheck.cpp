@@ -6,6 +6,9 @@
 // or a loading error; the screenshots are kept as game-<case>-<scene>.png in
 // the test folder for a person to look at, and a second run must give the
 // same bytes for every one of them.
+// In each scene the check also holds the loaded objects against a table of
+// the content the game relies on: a later build that drops one of them
+// fails here, not in the middle of a run.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
 #include <algorithm>
@@ -14,9 +17,21 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/PlayerRun.h"
+#include "Game/Battle/SpellBooks.h"
+#include "Game/Battle/characterBehavior.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Screens/Vx2Init.h"
+#include "Libraries/Glyphwell/GlyphwellFont.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Libraries/Vaultkeep/Vx2Type.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "ScriptApi/ParticleScriptClasses.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
@@ -38,6 +53,148 @@ long SceneStart(int scene)
 }
 
 int Fail(const std::string& what) { return ReportCheckFailure("game scenes", what); }
+
+namespace TE = TevloEngine;
+
+ScriptString* S(const char* text) { return ScriptStringNew(text); }
+std::string U(ScriptString* text) { return text != nullptr ? ScriptStringToUtf8(text).c_str() : std::string(); }
+
+// The scene object of that name; null when there is none.
+TE::GameObject* Find(const std::string& name)
+{
+    TE::GameObject* go = TE::GameObject::Find(S(name.c_str()));
+    return TE::Object::op_Implicit(go) ? go : nullptr;
+}
+
+bool Alive(TE::Object* object) { return TE::Object::op_Implicit(object); }
+
+// One piece of content in a scene: what it is, and what is wrong with it
+// in the loaded scene (empty when nothing).
+struct InventoryItem
+{
+    const char* scene;
+    const char* what;
+    std::string (*check)();
+};
+
+std::string RegistrationPrefab()
+{
+    TE::Object* prefab = TE::Resources::Load(S("Vx2/Vx2Init"), TE::TypeOf<TE::GameObject>());
+    auto* go = static_cast<TE::GameObject*>(TE::AsClassOrNull(prefab, ScriptClassSlot<TE::GameObject>::klass));
+    if (!Alive(go))
+        return "no prefab at \"Vx2/Vx2Init\"";
+    return Alive(go->GetComponent<Vx2Init>()) ? "" : "the prefab has no Vx2Init";
+}
+
+std::string FontApostrophe()
+{
+    TE::Object* asset = TE::Resources::Load(S("Fonts/ARIAL SDF"), TE::TypeOf<Glyx::GlyphwellFont>());
+    auto* font = static_cast<Glyx::GlyphwellFont*>(TE::AsClassOrNull(asset, ScriptClassSlot<Glyx::GlyphwellFont>::klass));
+    if (!Alive(font) || font->m_glyphInfoList == nullptr)
+        return "no font at \"Fonts/ARIAL SDF\"";
+    for (int32_t i = 0; i < font->m_glyphInfoList->_size; ++i)
+        if (const Glyx::GlyphInfo* glyph = font->m_glyphInfoList->Items()->Data()[i]; glyph != nullptr && glyph->id == 0x2019)
+            return "";
+    return "no glyph for U+2019";
+}
+
+// The base screen's bag loads the saves: the library has started by then,
+// through a copy of its registration prefab that is gone again.
+std::string SaveLibraryStarted()
+{
+    if (!Vx2TypeManager::IsFilled())
+        return "the save library has not started";
+    const std::vector<Vx2Type> types = Vx2TypeManager::Types();
+    if (types.size() != 36 || std::string(types[34].typeName) != "TevloEngine.Sprite" || std::string(types[35].typeName) != "item")
+        return "the registry holds " + std::to_string(types.size()) + " serializers";
+    if (Find("Vx2Init(Clone)") != nullptr)
+        return "the registration object is still there";
+    return "";
+}
+
+std::string SpellIcons()
+{
+    for (int slot = 1; slot <= 6; ++slot)
+    {
+        const std::string name = "spellIcon" + std::to_string(slot);
+        TE::GameObject* go = Find(name);
+        if (go == nullptr)
+            return "no " + name;
+        spellIconBehavior* icon = go->GetComponent<spellIconBehavior>();
+        if (!Alive(icon))
+            return name + " has no spellIconBehavior";
+        if (icon->slotNumber != slot)
+            return name + " stands for face " + std::to_string(icon->slotNumber);
+        if (U(go->get_tag()) != "spellIcons")
+            return name + " is tagged " + U(go->get_tag());
+        // Its start has labelled it with its spell.
+        if (!Alive(icon->myText) || U(icon->myText->get_text()) != "none")
+            return name + " has no label naming its spell";
+        if (ScriptingObjectToObject<::GameObject>(go).QueryComponentOfType<BoxCollider2D>() == nullptr)
+            return name + " has no collider for taps";
+    }
+    return "";
+}
+
+eventBehavior* Room()
+{
+    TE::GameObject* screen = Find("eventScreen");
+    return screen != nullptr ? screen->GetComponent<eventBehavior>() : nullptr;
+}
+
+std::string VictoryScenery()
+{
+    eventBehavior* room = Room();
+    if (!Alive(room))
+        return "no eventScreen with its eventBehavior";
+    if (room->blueSky == nullptr)
+        return "no blueSky";
+    if (!Alive(room->battleClouds))
+        return "no battleClouds";
+    for (TE::ParticleSystem* clouds : {room->blueClouds1, room->blueClouds2, room->blueClouds3})
+        if (!Alive(clouds))
+            return "no blueClouds1 to blueClouds3";
+    return "";
+}
+
+std::string FigureAnimationHelper()
+{
+    eventBehavior* room = Room();
+    TE::GameObject* player = Alive(room) ? room->thePlayer : nullptr;
+    if (!Alive(player))
+        return "no room figure";
+    characterAnimationHelper* helper = player->GetComponent<characterAnimationHelper>();
+    if (!Alive(helper))
+        return "the figure has no characterAnimationHelper";
+    if (!Alive(helper->leftHandRenderer) || !Alive(helper->weaponRenderer))
+        return "the helper has no hand or weapon renderer";
+    return "";
+}
+
+const InventoryItem kInventory[] = {
+    {"frontEnd", "the save library's registration prefab", &RegistrationPrefab},
+    {"frontEnd", "the text font's U+2019", &FontApostrophe},
+    {"levelSelect", "the save library started by its registration object", &SaveLibraryStarted},
+    {"map", "the six spell icons", &SpellIcons},
+    {"map", "the final victory's scenery", &VictoryScenery},
+    {"map", "the room figure's animation helper", &FigureAnimationHelper},
+};
+
+// Prints "<what> holds" or what is wrong, for every item of the scene.
+void CheckInventory(const char* scene)
+{
+    for (const InventoryItem& item : kInventory)
+    {
+        if (std::string(item.scene) != scene)
+            continue;
+        std::string wrong = "a script exception";
+        RunScript("game scenes", [&] { wrong = item.check(); });
+        if (wrong.empty())
+            std::printf("game scenes: inventory: %s holds\n", item.what);
+        else
+            std::printf("game scenes: inventory: %s differs: %s\n", item.what, wrong.c_str());
+    }
+}
 
 // Scene 0 is the first scene; each later one is loaded at the start of its
 // stretch of frames, and the shot taken near its end.
@@ -64,6 +221,7 @@ public:
         if (within == kSceneFrames[scene] - kShotBeforeEnd)
         {
             std::printf("game scenes: showing '%s'\n", GetLoadedLevelName().c_str());
+            CheckInventory(kScenes[scene]);
             RequestScreenShot(m_Prefix + kScenes[scene] + ".png", 1);
         }
     }
@@ -99,9 +257,13 @@ int main(int argc, char** argv)
         const std::vector<std::string> environment = FirstLaunchEnvironment(work + "/user" + std::to_string(run));
         std::string output;
         const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, environment, output);
-        const std::string failure = ChildRunFailure(status, output, "a scene reported: ", {"activation error", "Stalling Integration"});
+        const std::string failure =
+            ChildRunFailure(status, output, "a scene reported: ", {"activation error", "Stalling Integration", "registered from code", "differs:"});
         if (!failure.empty())
             return Fail(failure);
+        for (const InventoryItem& item : kInventory)
+            if (!OutputHasLine(output, std::string("game scenes: inventory: ") + item.what + " holds"))
+                return Fail(std::string("the inventory's ") + item.what + " was not checked");
         // The base screen and the post-run report each try the leaderboard
         // once a second: a best score goes out once, again only when it
         // changed.

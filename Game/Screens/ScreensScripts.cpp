@@ -7,6 +7,7 @@
 #include "Game/Screens/RunEnd.h"
 #include "Game/Screens/SpriteEffects.h"
 #include "Game/Screens/StartUp.h"
+#include "Game/Screens/Vx2Init.h"
 
 void RegisterScreensScripts(ScriptImage* image)
 {
@@ -18,4 +19,5 @@ void RegisterScreensScripts(ScriptImage* image)
     RegisterRunEndClasses(image);
     RegisterLeaderboardClasses(image);
     RegisterDecorationClasses(image);
+    RegisterVx2InitClass(image);
 }

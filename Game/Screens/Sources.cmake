@@ -13,6 +13,7 @@ set(GAME_GROUP_SOURCES
   RunEnd.cpp
   Leaderboard.cpp
   Decorations.cpp
+  Vx2Init.cpp
 )
 set(GAME_GROUP_TESTS
   ProgressKeysTests.cpp

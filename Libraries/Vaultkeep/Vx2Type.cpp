@@ -1,6 +1,11 @@
 #include "Libraries/Vaultkeep/Vx2Type.h"
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include "Runtime/Core/LogAssert.h"
 
-int32_t Vx2Type::GetHash(const std::string& typeName)
+int32_t Vx2Type::GetHash(std::string_view typeName)
 {
     // Type names are ASCII, so each byte is one UTF-16 unit.
     size_t n = typeName.size();
@@ -59,31 +64,26 @@ Vx2Type Row(uint8_t key)
     return {Vx2Serializer<T>::kTypeName, key, Vx2Type::GetHash(Vx2Serializer<T>::kTypeName), Vx2Serializer<T>::kMinSize, &WriteValue<T>, &ReadValue<T>};
 }
 
-Vx2Type RecordRow(const char* name, uint8_t key)
-{
-    return {name, key, Vx2Type::GetHash(name), 1, nullptr, nullptr};
-}
-
-std::vector<Vx2Type> BuildRegistry()
+std::vector<Vx2Type> LibraryRows()
 {
     // The order decides which serializer a shared key or hash finds first.
     return {
         Row<Vector2f>(10),
         Row<Vector3f>(11),
         Row<Vector4f>(12),
-        RecordRow("TevloEngine.Texture2D", 17),
+        Vx2Type::Record("TevloEngine.Texture2D", 17),
         Row<Quaternionf>(14),
-        RecordRow("TevloEngine.Mesh", 15),
+        Vx2Type::Record("TevloEngine.Mesh", 15),
         Row<ColorRGBAf>(13),
         Row<ColorRGBA32>(26),
-        RecordRow("TevloEngine.Material", 27),
+        Vx2Type::Record("TevloEngine.Material", 27),
         Row<Rectf>(29),
         Row<AABB>(30),
-        RecordRow("TevloEngine.Transform", 16),
-        RecordRow("TevloEngine.BoxCollider", 22),
-        RecordRow("TevloEngine.CapsuleCollider", 23),
-        RecordRow("TevloEngine.SphereCollider", 21),
-        RecordRow("TevloEngine.MeshCollider", 24),
+        Vx2Type::Record("TevloEngine.Transform", 16),
+        Vx2Type::Record("TevloEngine.BoxCollider", 22),
+        Vx2Type::Record("TevloEngine.CapsuleCollider", 23),
+        Vx2Type::Record("TevloEngine.SphereCollider", 21),
+        Vx2Type::Record("TevloEngine.MeshCollider", 24),
         Row<bool>(9),
         Row<uint8_t>(0),
         Row<char16_t>(19),
@@ -100,44 +100,168 @@ std::vector<Vx2Type> BuildRegistry()
         Row<Vx2Enum>(32),
         Row<Matrix4x4f>(32),
         Row<Vx2BoneWeight>(33),
-        RecordRow("TevloEngine.SkinnedMeshRenderer", 34),
+        Vx2Type::Record("TevloEngine.SkinnedMeshRenderer", 34),
         Row<int8_t>(32),
-        RecordRow("TevloEngine.Sprite", 31),
-        RecordRow("item", 255),
     };
 }
+
+// Every serializer ever registered stays here, so that what a lookup
+// returned outlives a later registration; the registry points into it.
+struct Registry
+{
+    std::mutex mutex;
+    std::deque<Vx2Type> kept;
+    bool filled = false;
+    std::vector<const Vx2Type*> types;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
 }
 
-const std::vector<Vx2Type>& Vx2TypeManager::Types()
+// Under the registry's lock.
+void AddLocked(Registry& r, const Vx2Type& type)
 {
-    static const std::vector<Vx2Type> types = BuildRegistry();
+    r.kept.push_back(type);
+    const Vx2Type* added = &r.kept.back();
+    r.filled = true;
+    for (const Vx2Type*& existing : r.types)
+        if (std::strcmp(existing->typeName, type.typeName) == 0)
+        {
+            existing = added;
+            return;
+        }
+    r.types.push_back(added);
+}
+
+std::atomic<bool> g_Initialised{false};
+std::atomic<Vx2::StartFunction> g_Start{nullptr};
+// Set while this thread starts the library: a lookup made by the start
+// itself finds what is registered so far rather than starting again.
+thread_local bool t_Starting = false;
+
+// Fills the registry when it is empty; false when it stays empty.
+bool EnsureFilled()
+{
+    if (Vx2TypeManager::IsFilled())
+        return true;
+    if (t_Starting)
+        return false;
+    Vx2::Init();
+    return Vx2TypeManager::IsFilled();
+}
+
+template<class Match>
+const Vx2Type* FindFirst(Match match)
+{
+    if (!EnsureFilled())
+        return nullptr;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (const Vx2Type* t : r.types)
+        if (match(*t))
+            return t;
+    return nullptr;
+}
+} // namespace
+
+Vx2Type Vx2Type::Record(const char* typeName, uint8_t key) { return {typeName, key, GetHash(typeName), 1, nullptr, nullptr}; }
+
+std::vector<Vx2Type> Vx2TypeManager::LibraryTypes() { return LibraryRows(); }
+
+std::vector<Vx2Type> Vx2TypeManager::DefaultTypes()
+{
+    std::vector<Vx2Type> types = LibraryRows();
+    types.push_back(Vx2Type::Record("TevloEngine.Sprite", 31));
+    types.push_back(Vx2Type::Record("item", 255));
     return types;
 }
 
-const Vx2Type* Vx2TypeManager::GetVx2Type(const std::string& typeName)
+void Vx2TypeManager::Register(const std::vector<Vx2Type>& types)
 {
-    // A later registration of the same type replaces the earlier one.
-    const Vx2Type* found = nullptr;
-    for (const Vx2Type& t : Types())
-        if (typeName == t.typeName)
-            found = &t;
-    return found;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.types.clear();
+    r.filled = true;
+    for (const Vx2Type& type : types)
+        AddLocked(r, type);
+}
+
+void Vx2TypeManager::AddVx2Type(const Vx2Type& type)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    AddLocked(r, type);
+}
+
+bool Vx2TypeManager::IsFilled()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.filled;
+}
+
+void Vx2TypeManager::Clear()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.types.clear();
+    r.filled = false;
+}
+
+std::vector<Vx2Type> Vx2TypeManager::Types()
+{
+    EnsureFilled();
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<Vx2Type> out;
+    for (const Vx2Type* t : r.types)
+        out.push_back(*t);
+    return out;
+}
+
+const Vx2Type* Vx2TypeManager::GetVx2Type(std::string_view typeName)
+{
+    return FindFirst([&](const Vx2Type& t) { return typeName == t.typeName; });
 }
 
 const Vx2Type* Vx2TypeManager::GetVx2TypeByKey(uint8_t key)
 {
     if (key == 255)
         return nullptr;
-    for (const Vx2Type& t : Types())
-        if (t.key == key)
-            return &t;
-    return nullptr;
+    return FindFirst([&](const Vx2Type& t) { return t.key == key; });
 }
 
 const Vx2Type* Vx2TypeManager::GetVx2TypeByHash(int32_t hash)
 {
-    for (const Vx2Type& t : Types())
-        if (t.hash == hash)
-            return &t;
-    return nullptr;
+    return FindFirst([&](const Vx2Type& t) { return t.hash == hash; });
 }
+
+namespace Vx2
+{
+void Init()
+{
+    g_Initialised.store(true);
+    const bool wasStarting = t_Starting;
+    t_Starting = true;
+    StartFunction start = g_Start.load();
+    const bool made = start != nullptr && start();
+    t_Starting = wasStarting;
+    // Without a registration object (no host, or none in its data) the
+    // library still knows every type it stores.
+    if (made && !Vx2TypeManager::IsFilled())
+        WarningString("Vaultkeep 2: the registration object registered no types; the types are registered from code.");
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.filled)
+        return;
+    for (const Vx2Type& type : Vx2TypeManager::DefaultTypes())
+        AddLocked(r, type);
+}
+
+bool IsInitialised() { return g_Initialised.load(); }
+
+void SetStart(StartFunction start) { g_Start.store(start); }
+} // namespace Vx2

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 #include "Libraries/Vaultkeep/Vx2Reader.h"
@@ -24,18 +25,63 @@ struct Vx2Type
     bool (*write)(const Vx2Value& value, Vx2Writer& writer);
     bool (*read)(Vx2Reader& reader, Vx2Value& out);
 
-    static int32_t GetHash(const std::string& typeName);
+    static int32_t GetHash(std::string_view typeName);
+    // A record without a codec of its own under the type name and key.
+    // `typeName` must outlive the registry (a literal).
+    static Vx2Type Record(const char* typeName, uint8_t key);
 };
 
-// The registry, filled from code on first use in its fixed order.
+// The registry of serializers. It stays empty until the library starts
+// (Vx2::Init, called by the first lookup): the host's start makes the
+// registration object, whose waking registers the serializers through
+// Register; a library with no host start, or whose start made nothing,
+// registers the same list from code. Lookups and registrations may come from
+// any thread; a serializer a lookup returned stays valid for the life of the
+// process, also after a later registration replaced the registry.
 struct Vx2TypeManager
 {
-    static const Vx2Type* GetVx2Type(const std::string& typeName);
+    static const Vx2Type* GetVx2Type(std::string_view typeName);
     // The first registered serializer with the key or hash.
     static const Vx2Type* GetVx2TypeByKey(uint8_t key);
     static const Vx2Type* GetVx2TypeByHash(int32_t hash);
-    static const std::vector<Vx2Type>& Types();
+
+    // A new registry of `types` in their order, replacing the one before; a
+    // later row of a type name already listed takes that row's place.
+    static void Register(const std::vector<Vx2Type>& types);
+    // Registers one serializer under its type name: in the place of an
+    // earlier one of that name, else after the others.
+    static void AddVx2Type(const Vx2Type& type);
+    // The library's own serializers, in registration order: the value types,
+    // the engine's assets and components and the basic types (34 rows). The
+    // registration adds the records of sprites and of the game's item after
+    // them.
+    static std::vector<Vx2Type> LibraryTypes();
+    // What the library registers from code: LibraryTypes, then the records
+    // "TevloEngine.Sprite" (key 31) and "item" (no key).
+    static std::vector<Vx2Type> DefaultTypes();
+
+    static bool IsFilled();
+    // Forgets the registry, as before the library started: the next lookup
+    // starts the library again.
+    static void Clear();
+    // The registry in registration order (the library started first).
+    static std::vector<Vx2Type> Types();
 };
+
+namespace Vx2
+{
+// Starts the library: marks it started, runs the host's start and, when the
+// registry is still empty after it, registers DefaultTypes from code. Every
+// call starts it again (a settings object's start calls it only once).
+void Init();
+// Whether the library has been started in this process.
+bool IsInitialised();
+// The host's start: makes the registration object and answers whether it
+// did (the host logs why not). Runs on the thread of the lookup that starts
+// the library; null for none.
+using StartFunction = bool (*)();
+void SetStart(StartFunction start);
+} // namespace Vx2
 
 // Compile-time serializers of the value types.
 template<class T>
@@ -79,9 +125,10 @@ VX2_SERIALIZER(int8_t, "System.SByte", 1)
 #undef VX2_SERIALIZER
 
 // The registered serializer of T.
+// (Looked up on each call: the registry is filled when the library starts
+// and may be registered again.)
 template<class T>
 const Vx2Type* Vx2TypeOf()
 {
-    static const Vx2Type* type = Vx2TypeManager::GetVx2Type(Vx2Serializer<T>::kTypeName);
-    return type;
+    return Vx2TypeManager::GetVx2Type(Vx2Serializer<T>::kTypeName);
 }

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/DistanceFieldFont.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include "Tools/DataBuilder/SignedDistanceField.h"
@@ -35,7 +36,9 @@ bool BuildDistanceFieldFont(const std::string& fontPath, const DistanceFieldFont
 {
     out = DistanceFieldFont();
     if (settings.pointSize <= 0 || settings.padding < 0 || settings.atlasSize <= 0 || settings.oversampling <= 0 ||
-        settings.lastCode < settings.firstCode)
+        settings.lastCode < settings.firstCode ||
+        !std::is_sorted(settings.extraCodes.begin(), settings.extraCodes.end(), std::less_equal<uint32_t>()) ||
+        (!settings.extraCodes.empty() && settings.extraCodes.front() <= settings.lastCode))
     {
         error = "invalid distance-field font settings";
         return false;
@@ -80,7 +83,11 @@ bool BuildDistanceFieldFont(const std::string& fontPath, const DistanceFieldFont
 
     // Shelf packing, left to right and top to bottom, one texel apart.
     int penX = 1, penY = 1, shelf = 0;
+    std::vector<uint32_t> codes;
     for (uint32_t code = settings.firstCode; code <= settings.lastCode; ++code)
+        codes.push_back(code);
+    codes.insert(codes.end(), settings.extraCodes.begin(), settings.extraCodes.end());
+    for (const uint32_t code : codes)
     {
         const FT_UInt index = FT_Get_Char_Index(ft.face, code);
         if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER) != 0)

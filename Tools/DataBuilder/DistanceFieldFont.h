@@ -62,6 +62,9 @@ struct DistanceFieldFontSettings
     int oversampling = 8;
     uint32_t firstCode = 32;
     uint32_t lastCode = 126;
+    // Codes sampled after the range (ascending, each above lastCode), for
+    // the few characters beyond it that texts use.
+    std::vector<uint32_t> extraCodes;
 };
 
 // Samples the face; false with the reason in `error` when the file cannot be

@@ -213,6 +213,13 @@ Fields DieFields(const DataFolderBuilder* builder, bool isGood, const Object* co
     return w;
 }
 
+Fields AnimationHelperFields(const DataFolderBuilder* builder, const Object* hand, const Object* weapon)
+{
+    Fields w(builder);
+    w.Ref("leftHandRenderer", hand).Ref("weaponRenderer", weapon);
+    return w;
+}
+
 Fields EnemyBuilderFields(const DataFolderBuilder* builder, const Object* room = nullptr, const Object* map = nullptr)
 {
     Fields w(builder);
@@ -343,7 +350,7 @@ GameObject* AddPlayerFigure(GameBuild& game, const std::string& file, Transform*
     game.AddSprite(file, "head", "heroHead", At(root, 0, 0.07f), Look("event", 3));
     SpriteRenderer* hood = game.AddSprite(file, "hood", "dress/mageHood", At(root, 0, 0.1f), Look("event", 4));
     SpriteRenderer* staff = game.AddSprite(file, "staff", "dress/mageStaff", At(root, 0.07f, 0.0f), Look("event", 5));
-    game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Look("event", 6));
+    SpriteRenderer* hand = game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Look("event", 6));
     links.dressed[0] = hood;
     links.dressed[1] = upper;
     links.dressed[2] = lower;
@@ -355,6 +362,8 @@ GameObject* AddPlayerFigure(GameBuild& game, const std::string& file, Transform*
     GameObject& go = *root->GetGameObjectPtr();
     links.animator = game.AddAnimator(file, go, "battleCharacter");
     game.AddScript(file, go, "characterBehavior", CharacterFields(game.builder, links));
+    // The receiver of the figure's animation events.
+    game.AddScript(file, go, "characterAnimationHelper", AnimationHelperFields(&game.builder, hand, staff));
     game.Name(file, "thePlayer", &go);
     return &go;
 }
@@ -382,6 +391,30 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         links.refs[names[i + 7]] = game.SpriteIn(file, "backdrop" + std::to_string(i + 8));
     }
     links.refs["blueSky"] = game.SpriteIn(file, "blueSky");
+    // The final victory's scenery: the storm over the room goes, and the
+    // blue sky's clouds start.
+    if (Transform* storm = game.AddObject(file, "battleClouds", At(screen, 0, 1.1f)))
+    {
+        SpriteLook grey = Look("event", -8);
+        grey.color = ColorRGBAf(0.45f, 0.42f, 0.5f, 1.0f);
+        for (int c = 0; c < 3; ++c)
+            game.AddSprite(file, "stormCloud", "cloud", At(storm, -1.6f + 1.6f * float(c), 0, 1.5f), grey);
+        links.refs["battleClouds"] = storm->GetGameObjectPtr();
+    }
+    for (int c = 1; c <= 3; ++c)
+    {
+        ParticleSystem* clouds = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+        if (clouds == nullptr)
+            continue;
+        static const char* const kNames[3] = {"blueClouds1", "blueClouds2", "blueClouds3"};
+        clouds->GetGameObject().SetName(kNames[c - 1]);
+        if (Transform* t = clouds->GetGameObject().QueryComponentOfType<Transform>())
+        {
+            t->SetParent(screen);
+            t->SetLocalPosition(Vector3f(-1.6f + 1.6f * float(c - 1), 1.1f, 0));
+        }
+        links.refs[kNames[c - 1]] = clouds;
+    }
     links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 1.3f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
     links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
@@ -527,6 +560,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> BattleRoomWrittenF
         {"treasureContentsBehavior", TreasureFields(nullptr, nullptr, nullptr, none4).Names()},
         {"dieBehavior", DieFields(nullptr, true, none6, none6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr).Names()},
         {"enemyBuildList", EnemyBuilderFields(nullptr).Names()},
+        {"characterAnimationHelper", AnimationHelperFields(nullptr, nullptr, nullptr).Names()},
         {"eventPickerBehavior", EventPickerFields().Names()},
     };
 }

@@ -395,6 +395,15 @@ void AddSpellCallout(GameBuild& game)
         pictures[i] = game.SpriteIn(kFile, kSpellPictures[i]);
     game.AddScript(kFile, back->GetGameObject(), "spellToolTipBehavior", SpellCalloutFields(game.builder, pictures, text, renderer));
 }
+
+// The save library's registration: the library makes a copy when it
+// starts, whose component fills the library's type registry on waking and
+// removes the copy on starting.
+void AddSaveRegistration(GameBuild& game)
+{
+    if (Transform* root = game.AddPrefab(kSaveRegistrationPath))
+        game.AddScript(kFile, *root->GetGameObjectPtr(), "Vx2Init", EmptyFields());
+}
 } // namespace
 
 Transform* AddGameStatusBar(GameBuild& game, const std::string& file, const char* name, const Placement& at, ColorRGBAf colour)
@@ -412,6 +421,7 @@ void AddGamePrefabs(GameBuild& game)
     AddShield(game);
     AddSpriteEffect(game);
     AddSpellCallout(game);
+    AddSaveRegistration(game);
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> PrefabFieldLists()
@@ -433,6 +443,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> PrefabFieldLists()
         {"spriteEffectBehavior", SpriteEffectFields(none, nullptr, nullptr, noFrame).Names()},
         {"spriteAnimatorBehavior", SpriteAnimatorFields(none, nullptr).Names()},
         {"spellToolTipBehavior", SpellCalloutFields(none, nullptr, nullptr, nullptr).Names()},
+        {"Vx2Init", EmptyFields().Names()},
     };
 }
 } // namespace GameData

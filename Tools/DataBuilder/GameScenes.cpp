@@ -67,6 +67,28 @@ FieldWriter SpellBookDataFields()
     return w;
 }
 
+// A face icon of the spell-book panel: the face it stands for and its
+// label; the map and the room are found when it starts.
+FieldWriter SpellIconFields(const DataFolderBuilder& builder, int32_t slot, const Object* label)
+{
+    FieldWriter w;
+    w.Bool("draggable", false)
+        .Int("slotNumber", slot)
+        .Float("homeX", 0.0f)
+        .Float("homeY", 0.0f)
+        .Bool("dragging", false)
+        .Bool("waitForFinish", false)
+        .Reference("theMapScript", builder, nullptr)
+        .Reference("theEventScript", builder, nullptr)
+        .String("mySpellName", "none")
+        .Int("spellLevel", 1)
+        .Reference("myText", builder, label)
+        .Reference("descriptionText", builder, nullptr)
+        .Bool("selected", false)
+        .String("myDescription", "");
+    return w;
+}
+
 // The map controller's references after its three flags, in field order.
 constexpr const char* kMapSceneLinks[] = {"playerDamageStats", "playerDefenseStats", "enemyDamageStats", "enemyDefenseStats",
     "loadingScreen", "tutorialCallout", "tutorialMarker", "tutorialAttatchedItem", "overworldClouds1", "overworldClouds2",
@@ -604,8 +626,14 @@ void AddMap(GameBuild& game)
                 if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
                         At(TransformOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
                 {
-                    icon->GetGameObject().SetTag(TagNumber("spellIcons"));
-                    game.Name(file, "spellIcon" + std::to_string(i + 1), &icon->GetGameObject());
+                    // Each stands for one die face: its label names the
+                    // face's spell, a tap selects it.
+                    GameObject& go = icon->GetGameObject();
+                    go.SetTag(TagNumber("spellIcons"));
+                    MonoBehaviour* label = game.AddText(file, "spellText", At(TransformOf(icon), 0, -0.12f), Centred("", 0.05f));
+                    game.AddBoxCollider2D(file, go, Vector2f(0.14f, 0.14f));
+                    game.AddScript(file, go, "spellIconBehavior", SpellIconFields(game.builder, i + 1, label));
+                    game.Name(file, "spellIcon" + std::to_string(i + 1), &go);
                 }
         }
     }
@@ -684,6 +712,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
         {"selectionFollowerBehavior", SelectionFollowerFields(none, nullptr).Names()},
         {"mapCharacterBehavior", MapFigureFields(none, nullptr).Names()},
         {"spellBookData", SpellBookDataFields().Names()},
+        {"spellIconBehavior", SpellIconFields(none, 1, nullptr).Names()},
         {"mapScreenBehavior", MapScreenFields(none, MapLinks()).Names()},
         {"UIscript", UIscriptFields(none, HudLinks()).Names()},
         {"eventBehavior", StandInEventFields(none, nullptr, nullptr).Names()},

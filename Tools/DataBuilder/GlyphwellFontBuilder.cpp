@@ -136,7 +136,13 @@ const DistanceFieldFont* GetDefaultDistanceFieldFont(std::string* error)
     static DistanceFieldFont font;
     static bool built = false;
     static std::string failure;
-    std::call_once(once, [] { built = BuildDistanceFieldFont(kDefaultGlyphwellFontSource, DistanceFieldFontSettings(), font, failure); });
+    std::call_once(once, [] {
+        // Printable ASCII and U+2019, the typographic apostrophe of the
+        // game's texts.
+        DistanceFieldFontSettings settings;
+        settings.extraCodes = {0x2019};
+        built = BuildDistanceFieldFont(kDefaultGlyphwellFontSource, settings, font, failure);
+    });
     if (!built && error != nullptr)
         *error = failure;
     return built ? &font : nullptr;

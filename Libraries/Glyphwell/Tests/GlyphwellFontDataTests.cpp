@@ -60,9 +60,11 @@ TEST(DistanceFieldFont, TheDefaultFaceIsSampledIntoTheAtlas)
     EXPECT_EQ(font->face.pointSize, 48.0f);
     EXPECT_EQ(font->face.padding, 5.0f);
     EXPECT_EQ(font->gradientScale, 6.0f);
-    ASSERT_EQ(font->glyphs.size(), 95u); // printable ASCII, space included
+    // Printable ASCII, space included, then the typographic apostrophe.
+    ASSERT_EQ(font->glyphs.size(), 96u);
     EXPECT_EQ(font->glyphs.front().id, 32);
-    EXPECT_EQ(font->glyphs.back().id, 126);
+    EXPECT_EQ(font->glyphs[94].id, 126);
+    EXPECT_EQ(font->glyphs.back().id, 0x2019);
     EXPECT_GT(font->face.lineHeight, font->face.ascender);
     EXPECT_LT(font->face.descender, 0.0f);
     EXPECT_LT(font->face.underline, 0.0f);
@@ -122,10 +124,10 @@ TEST(DistanceFieldFont, TheStoredFieldsReadIntoTheFontAssetAndItsTablesBuild)
     ASSERT_NE(asset->m_fontInfo, nullptr);
     EXPECT_EQ(std::string(ScriptStringToUtf8(asset->m_fontInfo->Name).c_str()), "DejaVu Sans");
     EXPECT_EQ(asset->m_fontInfo->PointSize, 48.0f);
-    EXPECT_EQ(asset->m_fontInfo->CharacterCount, 95);
+    EXPECT_EQ(asset->m_fontInfo->CharacterCount, 96);
     EXPECT_EQ(asset->m_fontInfo->AtlasWidth, float(font->atlasWidth));
     ASSERT_NE(asset->m_glyphInfoList, nullptr);
-    ASSERT_EQ(asset->m_glyphInfoList->_size, 95);
+    ASSERT_EQ(asset->m_glyphInfoList->_size, 96);
     const GlyphInfo* a = asset->m_glyphInfoList->Items()->Data()['A' - 32];
     EXPECT_EQ(a->id, 'A');
     EXPECT_EQ(a->xAdvance, font->glyphs['A' - 32].xAdvance);

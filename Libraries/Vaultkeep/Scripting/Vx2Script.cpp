@@ -1,5 +1,7 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {
@@ -34,7 +36,39 @@ ScriptArrayOf<ScriptString*>* StringsToArray(const std::vector<std::string>& str
 
 // Script text as UTF-8; no text at all raises the null-reference error.
 std::string Utf8(const ScriptString* text) { return std::string(ScriptStringToUtf8(ScriptNullCheck(text)).c_str()); }
+
+// The start the library runs when a lookup finds the type registry empty.
+// It may come from native code (a save of the game's): a failure is logged
+// and the library registers its types from code instead.
+bool StartFromResource()
+{
+    const std::string unmade = std::string("Vaultkeep 2: the resource \"") + kVx2RegistrationResource + "\" was not made (";
+    const char* fallback = "); the types are registered from code.";
+    // Objects are made on the main thread only.
+    if (HasMainThread() && !CurrentThreadIsMainThread())
+    {
+        WarningString(unmade + "the library started on another thread" + fallback);
+        return false;
+    }
+    try
+    {
+        Vx2MakeRegistrationObject();
+        return true;
+    }
+    catch (const ScriptException& e)
+    {
+        WarningString(unmade + ScriptExceptionGetMessage(e.Get()).c_str() + fallback);
+        return false;
+    }
+}
 } // namespace
+
+TevloEngine::Object* Vx2MakeRegistrationObject()
+{
+    using namespace TevloEngine;
+    Object* prefab = Resources::Load(ScriptStringNew(kVx2RegistrationResource), TypeOf<GameObject>());
+    return Object::Instantiate(prefab);
+}
 
 ScriptImage* RegisterVaultkeepAssembly()
 {
@@ -44,6 +78,8 @@ ScriptImage* RegisterVaultkeepAssembly()
     g_Image = ScriptRegisterAssembly("Vaultkeep.dll", &RegisterClasses, &error);
     if (g_Image == nullptr)
         ErrorString(std::string("Vaultkeep.dll could not be registered: ") + error.c_str());
+    else
+        Vx2::SetStart(&StartFromResource);
     return g_Image;
 }
 

@@ -30,8 +30,19 @@
 //   too long            System.OverflowException
 //   file system         System.IO.IOException
 
-// "Vaultkeep.dll": the library's own script classes (its exception).
+// "Vaultkeep.dll": the library's own script classes (its exception). The
+// registration also installs the library's start in the engine: a copy of
+// the resource "Vx2/Vx2Init" (see Vx2MakeRegistrationObject).
 ScriptImage* RegisterVaultkeepAssembly();
+
+// The resource path of the registration prefab.
+constexpr const char* kVx2RegistrationResource = "Vx2/Vx2Init";
+// The library's start in the engine: loads the prefab at
+// kVx2RegistrationResource and makes a copy of it, whose components wake
+// during the copy (the game's registration fills the type registry there)
+// and remove the copy again when they start. Script code only: a missing
+// prefab raises the engine's argument error of Instantiate.
+TevloEngine::Object* Vx2MakeRegistrationObject();
 
 // Raises the exception of `error` (which is not kVx2Ok).
 [[noreturn]] void Vx2RaiseError(Vx2Error error);

@@ -1,14 +1,13 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2ScriptSettings.h"
 #include <cstring>
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace
 {
 ScriptClass* g_SettingsClass = nullptr;
-// Set by the first settings object made; never cleared.
-bool g_Initialised = false;
 
 std::string Text(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
 ScriptString* Managed(const std::string& s) { return ScriptStringNewWithLength(s.data(), s.size()); }
@@ -162,11 +161,11 @@ void Vx2ScriptSettings::ConstructLocation(Vx2Settings::SaveLocation location)
 
 void Vx2ScriptSettings::Init()
 {
-    if (g_Initialised)
+    if (Vx2::IsInitialised())
         return;
-    g_Initialised = true;
-    // The type registry fills itself from code on first use; what remains of
-    // the start-up is taking the library-wide defaults again.
+    // The registration object's waking may change the library-wide
+    // defaults (a Vx2GlobalSettings beside it): take them again.
+    Vx2::Init();
     const Vx2Settings defaults;
     saveLocation = defaults.saveLocation;
     optimizeMode = defaults.optimizeMode;

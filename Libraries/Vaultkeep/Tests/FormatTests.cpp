@@ -83,6 +83,112 @@ TEST(Vx2Format, HashesAndRegistryLookups)
     EXPECT_EQ(36u, Vx2TypeManager::Types().size());
 }
 
+namespace
+{
+// What a host's start did, for the registry tests.
+int g_Starts = 0;
+std::vector<Vx2Type> g_StartRegisters;
+bool g_StartAnswers = false;
+bool CountingStart()
+{
+    ++g_Starts;
+    if (!g_StartRegisters.empty())
+        Vx2TypeManager::Register(g_StartRegisters);
+    return g_StartAnswers;
+}
+
+// Each test starts on an empty registry and leaves the library as the
+// other tests expect it: no host start, the registry refilled on demand.
+struct Vx2Registry : testing::Test
+{
+    void SetUp() override
+    {
+        g_Starts = 0;
+        g_StartRegisters.clear();
+        Vx2::SetStart(&CountingStart);
+        Vx2TypeManager::Clear();
+    }
+    void TearDown() override
+    {
+        Vx2::SetStart(nullptr);
+        Vx2TypeManager::Clear();
+    }
+};
+} // namespace
+
+// The first lookup on an empty registry starts the library once. What the
+// host's registration object registers is the registry; a start that made
+// nothing, or whose object registered nothing, leaves the library to
+// register its own list from code (with a warning in the second case).
+TEST_F(Vx2Registry, TheFirstLookupStartsTheLibrary)
+{
+    const std::vector<Vx2Type> small = {Vx2Type::Record("System.Int32", 2), Vx2Type::Record("item", 255)};
+    struct Case
+    {
+        const char* name;
+        std::vector<Vx2Type> registers;
+        bool answers;
+        size_t rows;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"the object registers", small, true, 2, false},
+        {"the object registers nothing", {}, true, 36, true},
+        {"no object was made", {}, false, 36, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Vx2TypeManager::Clear();
+        g_Starts = 0;
+        g_StartRegisters = c.registers;
+        g_StartAnswers = c.answers;
+        LogCapture log;
+        EXPECT_FALSE(Vx2TypeManager::IsFilled());
+        ASSERT_NE(nullptr, Vx2TypeManager::GetVx2TypeByKey(2));
+        EXPECT_TRUE(Vx2::IsInitialised());
+        EXPECT_EQ(nullptr, Vx2TypeManager::GetVx2Type("System.NoSuchType"));
+        EXPECT_EQ(c.rows, Vx2TypeManager::Types().size());
+        EXPECT_EQ(1, g_Starts) << "a filled registry starts nothing";
+        EXPECT_EQ(c.warns, log.Contains("registered no types"));
+    }
+    // From code the registry is the library's list with the two records.
+    const std::vector<Vx2Type> types = Vx2TypeManager::Types();
+    const std::vector<Vx2Type> expected = Vx2TypeManager::DefaultTypes();
+    ASSERT_EQ(expected.size(), types.size());
+    for (size_t i = 0; i < types.size(); ++i)
+        EXPECT_STREQ(expected[i].typeName, types[i].typeName) << i;
+    EXPECT_STREQ("TevloEngine.Sprite", types[34].typeName);
+    EXPECT_EQ(31, types[34].key);
+    EXPECT_STREQ("item", types[35].typeName);
+}
+
+// A registration in order: a later row of a type already listed takes its
+// place; one serializer more goes last. A serializer a lookup returned stays
+// readable after the registry was replaced.
+TEST_F(Vx2Registry, RegistrationKeepsItsOrderAndEarlierLookups)
+{
+    Vx2TypeManager::Register({Vx2Type::Record("a", 40), Vx2Type::Record("b", 41), Vx2Type::Record("a", 42)});
+    std::vector<Vx2Type> types = Vx2TypeManager::Types();
+    ASSERT_EQ(2u, types.size());
+    EXPECT_STREQ("a", types[0].typeName);
+    EXPECT_EQ(42, types[0].key);
+    EXPECT_EQ(nullptr, Vx2TypeManager::GetVx2TypeByKey(40));
+    const Vx2Type* b = Vx2TypeManager::GetVx2TypeByKey(41);
+    ASSERT_NE(nullptr, b);
+    Vx2TypeManager::AddVx2Type(Vx2Type::Record("c", 41));
+    Vx2TypeManager::AddVx2Type(Vx2Type::Record("b", 43));
+    types = Vx2TypeManager::Types();
+    ASSERT_EQ(3u, types.size());
+    EXPECT_STREQ("b", types[1].typeName);
+    EXPECT_EQ(43, types[1].key);
+    EXPECT_STREQ("c", Vx2TypeManager::GetVx2TypeByKey(41)->typeName);
+    Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes());
+    EXPECT_STREQ("b", b->typeName);
+    EXPECT_EQ(41, b->key);
+    EXPECT_EQ(0, g_Starts);
+}
+
 TEST(Vx2Format, ValueBodies)
 {
     auto body = [](auto value) {

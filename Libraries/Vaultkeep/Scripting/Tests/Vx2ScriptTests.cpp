@@ -518,3 +518,21 @@ TEST(Vx2Script, AWakingGlobalSettingsComponentChangesTheDefaultsOfLaterSaves)
     EXPECT_FALSE(log.Contains("component key"));
     EXPECT_FALSE(log.Contains("another key"));
 }
+
+// The library's start in the engine copies the registration prefab "Vx2/Vx2Init";
+// without a resource folder that holds it, the start says so and the library
+// registers its types from code, so neither a settings object nor a save
+// fails for it.
+TEST(Vx2Script, WithoutTheRegistrationPrefabTheLibraryRegistersFromCode)
+{
+    Vx2Folder folder;
+    LogCapture log;
+    Vx2TypeManager::Clear();
+    EXPECT_EQ(Raised([] { Vx2ScriptSettings::New(); }).first, "");
+    Vx2TypeManager::Clear();
+    EXPECT_EQ(Raised([] { Vx2::Save(StringList({"a"}), S("afterStart")); }).first, "");
+    EXPECT_EQ(Vx2TypeManager::Types().size(), 36u);
+    EXPECT_TRUE(log.Contains("\"Vx2/Vx2Init\" was not made"));
+    EXPECT_TRUE(log.Contains("registered from code"));
+    EXPECT_EQ(Strings(Vx2::LoadList<ScriptString*>(S("afterStart"))), std::vector<std::string>{"a"});
+}
