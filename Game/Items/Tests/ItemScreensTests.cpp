@@ -4,6 +4,7 @@
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
 #include "Game/Battle/SpellBooks.h"
+#include "Game/Items/ItemsHooks.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
@@ -96,6 +97,49 @@ TEST_F(GambleTableTest, WindowsAndPaidRolls)
     table->rollComplete(6);
     EXPECT_TRUE(table->roundWon);
     EXPECT_EQ("Claim", Text(table->acceptBTNtext));
+}
+
+// On the map the tutorial's step 6 asks for a re-roll and lets neither of
+// the table's buttons do anything else: a player without the gems for it
+// rolls for nothing instead of being kept at the table. Outside the
+// tutorial, or with the gems, the roll costs what it always does.
+TEST_F(GambleTableTest, TheTutorialsReRollIsFreeOnlyForAPlayerWhoCannotPayIt)
+{
+    GetItemsHooks().loadedSceneName = [] { return "map"; };
+    struct Case
+    {
+        const char* name;
+        int step;
+        int gems;
+        bool rolls;
+        const char* label;
+        int gemsAfter;
+    };
+    const Case cases[] = {
+        {"the tutorial's re-roll without gems", 6, 0, true, "Roll", 0},
+        {"the tutorial's re-roll with gems", 6, 5, true, "Roll[2]", 3},
+        {"a re-roll without gems after the tutorial", 100, 1, false, "MORE GEMS!", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        ui->currentCurrency = c.gems;
+        Open();
+        table->rollBTNpressed();
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
+        table->goalRollLow = 12;
+        table->goalRollHigh = 12;
+        table->rollComplete(2);
+        table->rollComplete(2);
+        ASSERT_TRUE(table->readyToRoll);
+        EXPECT_EQ(c.label, Text(table->chanceBTNtext));
+        table->rollBTNpressed();
+        EXPECT_EQ(c.rolls, !table->readyToRoll);
+        EXPECT_EQ(c.gemsAfter, ui->currentCurrency);
+        table->acceptBTNpressed();
+        Frames(60);
+    }
 }
 
 // Quitting is refused while the dice roll; a die that lands after the table
