@@ -248,12 +248,27 @@ bool Shown(const char* name)
     return false;
 }
 
+bool CardOpen()
+{
+    bool open = false;
+    RunScript(kCheck, [&] { open = TE::Object::op_Implicit(TE::GameObject::Find(GameText::S("itemToolTip(Clone)"))); });
+    return open;
+}
+
+TE::GameObject* CardButton(TE::GameObject* toolTipBehavior::*button);
+
 // A first start: the first scene leads to the base screen with the
-// tutorial due; the play button runs the story first, and a tap skips it.
+// tutorial due. A look into the bag first: an equipped item's card opens
+// and closes again. Then the play button runs the story first, and a tap
+// skips it.
 bool StepToTheMap(Playthrough& p)
 {
     if (!p.RunUntil("the base screen", [] { return GetLoadedLevelName() == "levelSelect"; }, 400) ||
-        !ExpectKey(p, "currentTutorialCallout", 0) || !WaitForFullSize(p, "dungeonBTN") || !p.Tap("dungeonBTN"))
+        !ExpectKey(p, "currentTutorialCallout", 0) || !WaitForFullSize(p, "dungeonBTN") || !p.Tap("inventoryBTN") || !p.RunFrames(10) ||
+        !p.Tap("helm") || !p.RunUntil("the helm's card", CardOpen, 30) || !p.RunFrames(20) ||
+        !TapObject(p, "the card's close button", [] { return CardButton(&toolTipBehavior::closeBTN); }) ||
+        !p.RunFrames(5) || !Expect(p, !CardOpen(), "the base screen's item card does not close") || !p.Tap("backBTN") ||
+        !p.RunFrames(10) || !WaitForFullSize(p, "dungeonBTN") || !p.Tap("dungeonBTN"))
         return false;
     if (!p.RunUntil("the story", [] { return GetLoadedLevelName() == "introCutScene"; }, 200) || !p.RunFrames(30) ||
         !p.TapAt("the story", 0.0f, 0.0f))

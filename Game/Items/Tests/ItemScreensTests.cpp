@@ -8,6 +8,7 @@
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
+#include "Game/Map/MapScripts.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/SpriteEffects.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -362,6 +363,51 @@ TEST_F(ItemToolTipTest, ButtonsFollowWhereTheItemIs)
     EXPECT_FALSE(bag->anItemIsOpen);
     Frames(1);
     EXPECT_FALSE(TE::Object::op_Implicit(bagCard));
+}
+
+// The card's close button waits for the map's tutorial callout, and at
+// the tutorial's step 8 ends the step. Only the map runs the tutorial: the
+// base screen's map controller never starts, so its callout flag stays
+// down, and a card there closes whatever the step (it stayed open for good
+// before, from the first look into the bag on).
+TEST_F(ItemToolTipTest, TheCloseButtonWaitsForTheTutorialOnlyOnTheMap)
+{
+    InstallMapItemsSeams();
+    const struct
+    {
+        const char* scene;
+        bool ready;
+        int step;
+        bool closes;
+        int stepAfter;
+    } cases[] = {
+        {"levelSelect", false, 100, true, 100},
+        {"levelSelect", false, 0, true, 0},
+        {"levelSelect", false, 8, true, 8},
+        {"map", false, 8, false, 8},
+        {"map", true, 8, true, 9},
+        {"map", true, 100, true, 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.scene) + " at step " + std::to_string(c.step) + (c.ready ? ", callout ready" : ""));
+        static const char* scene;
+        scene = c.scene;
+        GetItemsHooks().loadedSceneName = [] { return scene; };
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
+        map->tutorialCalloutReady = c.ready;
+        toolTipBehavior* card = Card();
+        Script([&] { card->openThisItem(bag->helm, true); });
+        bag->anItemIsOpen = true;
+        Script([&] { Button(card->closeBTN)->OnMouseDown(); });
+        Frames(1);
+        EXPECT_EQ(c.closes, !TE::Object::op_Implicit(card));
+        EXPECT_EQ(c.closes, !bag->anItemIsOpen);
+        EXPECT_EQ(c.stepAfter, TE::PlayerPrefs::GetInt(T("currentTutorialCallout"), -1));
+        if (TE::Object::op_Implicit(card))
+            TE::Object::DestroyNow(card->get_gameObject());
+        Frames(90);
+    }
 }
 
 class TapHintTest : public ItemsTestRoom
