@@ -1,13 +1,19 @@
 // tevlo_tutorial_check <case>: the dice game's tutorial played through by a
 // script on the whole player in a child process, from a first start of the
-// game to the tutorial's last callout, with taps alone: the base screen's
-// play button, a tap through the story, then each of the eleven callouts
-// waited for and answered with the tap it asks for (a platform, the room's
-// roll, re-roll and accept buttons, the treasure platform, the gambling
-// table's roll button twice, its item, the item card's close button, the
-// table's accept button and the map's items button). Every callout must
-// show its own words at its own place, point at what it asks for, and be
-// the only way on: the step counter moves by one per answered callout.
+// game to the tutorial's last callout, with taps alone: a look into the
+// base screen's bag (an item's card opens and closes), the play button, a
+// tap through the story, then each of the eleven callouts waited for and
+// answered with the tap it asks for (a platform, the room's roll, re-roll
+// and accept buttons, the treasure platform, the gambling table's roll
+// button twice, its item, the item card's close button, the table's accept
+// button and the map's items button). Every callout must show its own
+// words at its own place, point at what it asks for, and be the only way
+// on: the step counter moves by one per answered callout, and the taps a
+// step does not ask for (the table's other button, the items button, a
+// platform at step 10, any tap while the screen fade locks input) change
+// nothing. Then the last callout's advice: the won spell book equipped from
+// its card reaches both dice when the bag closes, and the bag's own equip
+// and sell buttons reach the bag through their base-screen behaviour.
 //   null: the null device (-batchmode), 1136x640 headless, 1/60 s frames.
 #include <cmath>
 #include <cstdlib>

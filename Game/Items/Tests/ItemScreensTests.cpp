@@ -107,6 +107,9 @@ TEST_F(GambleTableTest, WindowsAndPaidRolls)
 TEST_F(GambleTableTest, TheTutorialsReRollIsFreeOnlyForAPlayerWhoCannotPayIt)
 {
     GetItemsHooks().loadedSceneName = [] { return "map"; };
+    // The callouts the tutorial's steps ask the map for.
+    Prefab("tutorialCallout");
+    Prefab("tutorialMarker");
     struct Case
     {
         const char* name;
@@ -127,19 +130,22 @@ TEST_F(GambleTableTest, TheTutorialsReRollIsFreeOnlyForAPlayerWhoCannotPayIt)
         TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
         ui->currentCurrency = c.gems;
         Open();
-        table->rollBTNpressed();
+        Script([&] { table->rollBTNpressed(); });
         TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
         table->goalRollLow = 12;
         table->goalRollHigh = 12;
-        table->rollComplete(2);
-        table->rollComplete(2);
+        Script([&] {
+            table->rollComplete(2);
+            table->rollComplete(2);
+        });
         ASSERT_TRUE(table->readyToRoll);
         EXPECT_EQ(c.label, Text(table->chanceBTNtext));
-        table->rollBTNpressed();
+        Script([&] { table->rollBTNpressed(); });
         EXPECT_EQ(c.rolls, !table->readyToRoll);
         EXPECT_EQ(c.gemsAfter, ui->currentCurrency);
-        table->acceptBTNpressed();
-        Frames(60);
+        // Left for the next opening, which starts the table afresh.
+        TE::Object::DestroyNow(table->gambleItem);
+        Frames(3 * 60);
     }
 }
 
