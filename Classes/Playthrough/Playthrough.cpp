@@ -78,8 +78,9 @@ std::string ObjectUnderPointer()
     ScriptArrayOf<TevloEngine::SendMouseEvents::HitInfo>* hits = TevloEngine::SendMouseEvents::m_CurrentHit;
     if (hits == nullptr)
         return std::string();
+    // A hit kept from an earlier frame may name an object destroyed since.
     for (int channel = 0; channel < 3; ++channel)
-        if (TevloEngine::GameObject* target = hits->Data()[channel].target)
+        if (TevloEngine::GameObject* target = hits->Data()[channel].target; TevloEngine::Object::op_Implicit(target))
             if (ScriptString* name = target->get_name())
                 return ScriptStringToUtf8(name).c_str();
     return std::string();

@@ -29,6 +29,13 @@ void Write(Glyx::Glyphwell* text, const std::string& value)
         text->set_text(S(value));
 }
 bool InTutorial() { return PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) <= 10; }
+// The map's tutorial asks for one re-roll at its step 6 and holds both of
+// the table's buttons back until it comes: a player without the gems for
+// it would be kept at the table for good, so that roll is free for them.
+bool TutorialRollIsFree(int32_t gems, int32_t cost)
+{
+    return gems < cost && PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) == 6 && ItemsSceneIs("map");
+}
 Sprite* LoadSprite(const std::string& path)
 {
     return static_cast<Sprite*>(AsClassOrNull(Resources::Load(S(path), TypeOf<Sprite>()), ScriptClassSlot<Sprite>::klass));
@@ -227,12 +234,16 @@ void gambleBehavior::rollBTNpressed()
     }
     else if (readyToRoll && reRolling)
     {
-        if (Gems() < rerollCost)
+        const bool free = TutorialRollIsFree(Gems(), rerollCost);
+        if (Gems() < rerollCost && !free)
             return;
         PlaySceneSound("rollClicked");
-        UIscript* ui = ScriptNullCheck(Map(this)->theUIscript);
-        ui->currentCurrency -= rerollCost;
-        PlayerPrefs::SetInt(S("currentCurrency"), ui->currentCurrency);
+        if (!free)
+        {
+            UIscript* ui = ScriptNullCheck(Map(this)->theUIscript);
+            ui->currentCurrency -= rerollCost;
+            PlayerPrefs::SetInt(S("currentCurrency"), ui->currentCurrency);
+        }
         setButtonsAndCheckReRollValue();
         beginGameRoll();
     }
@@ -300,7 +311,10 @@ void gambleBehavior::diceRollComplete()
     if (playerRoll < goalRollLow || playerRoll > goalRollHigh)
     {
         readyToRoll = true;
-        Write(chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
+        if (TutorialRollIsFree(Gems(), rerollCost))
+            Write(chanceBTNtext, "Roll");
+        else
+            Write(chanceBTNtext, Gems() < rerollCost ? std::string("MORE GEMS!") : "Roll[" + Int(rerollCost) + "]");
         Write(acceptBTNtext, "Quit");
         return;
     }

@@ -214,10 +214,14 @@ void toolTipBTNbehavior::OnMouseDown()
         return;
     if (isCloseBTN)
     {
+        // The close waits for the map's tutorial callout. The base screen's
+        // map controller only lends the gambling table its level and gems
+        // and never starts, so its flag stays down: a card opened there
+        // would never close.
         mapScreenBehavior* map = mapScreenBehavior::OfMainCamera();
-        if (map == nullptr || !map->tutorialCalloutReady)
+        if (ItemsSceneIs("map") && (map == nullptr || !map->tutorialCalloutReady))
             return;
-        if (PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) == 8)
+        if (map != nullptr && ItemsSceneIs("map") && PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) == 8)
         {
             if (GetItemsHooks().tutorialTaskComplete != nullptr)
                 GetItemsHooks().tutorialTaskComplete(map);

@@ -112,12 +112,15 @@ FieldWriter BaseFields(const DataFolderBuilder* b, const BaseLinks& l)
     return f;
 }
 
-FieldWriter BaseButtonFields(const DataFolderBuilder* b, const Object* base, const Object* label)
+// The map's buttons reach its bag and gambling table directly; the base
+// screen's find both through their controller.
+FieldWriter BaseButtonFields(const DataFolderBuilder* b, const Object* base, const Object* label, const Object* bag = nullptr,
+    const Object* table = nullptr)
 {
     FieldWriter f;
     f.Reference("theBaseScript", b, base)
-        .Reference("theInventoryScript", b, nullptr)
-        .Reference("theGambleScript", b, nullptr)
+        .Reference("theInventoryScript", b, bag)
+        .Reference("theGambleScript", b, table)
         .Reference("myText", b, label)
         .Bool("canClick", true);
     return f;
@@ -386,6 +389,31 @@ void AddBaseScreen(GameBuild& game)
             game.Problem(std::string("levelSelect has no ") + option.name);
 }
 
+// The map's bag and gambling table have the base screen's window buttons:
+// a press reaches the map's own bag and table (the map scene has no base
+// screen controller), and the table's two are held back by the tutorial.
+void AddMapWindowButtons(GameBuild& game)
+{
+    const std::string file = kMap;
+    const DataFolderBuilder* b = &game.builder;
+    Object* bag = game.Named(file, "inventory");
+    Object* table = game.Named(file, "gambleBehavior");
+    if (bag == nullptr || table == nullptr)
+        return game.Problem("map has no bag or gambling table for its window buttons");
+    for (const char* name : {"equipBTN", "sellBTN", "chanceBTN", "acceptBTN"})
+    {
+        GameObject* button = NamedObject(game, file, name);
+        if (button == nullptr)
+        {
+            game.Problem(std::string("map has no ") + name);
+            continue;
+        }
+        GameObject* label = ChildOf(button, "label");
+        MonoBehaviour* text = label != nullptr ? label->QueryComponentOfType<MonoBehaviour>() : nullptr;
+        game.AddScript(file, *button, "baseBTNbehavior", BaseButtonFields(b, nullptr, text, bag, table));
+    }
+}
+
 void AddStory(GameBuild& game)
 {
     const std::string file = kIntro;
@@ -473,6 +501,7 @@ void AddGameScreens(GameBuild& game)
 {
     AddStartUp(game);
     AddBaseScreen(game);
+    AddMapWindowButtons(game);
     AddStory(game);
     AddRunEndScreen(game, kGameOver, false);
     AddRunEndScreen(game, kPostGame, true);

@@ -4,9 +4,11 @@
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
 #include "Game/Battle/SpellBooks.h"
+#include "Game/Items/ItemsHooks.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
+#include "Game/Map/MapScripts.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/SpriteEffects.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -96,6 +98,55 @@ TEST_F(GambleTableTest, WindowsAndPaidRolls)
     table->rollComplete(6);
     EXPECT_TRUE(table->roundWon);
     EXPECT_EQ("Claim", Text(table->acceptBTNtext));
+}
+
+// On the map the tutorial's step 6 asks for a re-roll and lets neither of
+// the table's buttons do anything else: a player without the gems for it
+// rolls for nothing instead of being kept at the table. Outside the
+// tutorial, or with the gems, the roll costs what it always does.
+TEST_F(GambleTableTest, TheTutorialsReRollIsFreeOnlyForAPlayerWhoCannotPayIt)
+{
+    GetItemsHooks().loadedSceneName = [] { return "map"; };
+    // The callouts the tutorial's steps ask the map for.
+    Prefab("tutorialCallout");
+    Prefab("tutorialMarker");
+    struct Case
+    {
+        const char* name;
+        int step;
+        int gems;
+        bool rolls;
+        const char* label;
+        int gemsAfter;
+    };
+    const Case cases[] = {
+        {"the tutorial's re-roll without gems", 6, 0, true, "Roll", 0},
+        {"the tutorial's re-roll with gems", 6, 5, true, "Roll[2]", 3},
+        {"a re-roll without gems after the tutorial", 100, 1, false, "MORE GEMS!", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), 100);
+        ui->currentCurrency = c.gems;
+        Open();
+        Script([&] { table->rollBTNpressed(); });
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
+        table->goalRollLow = 12;
+        table->goalRollHigh = 12;
+        Script([&] {
+            table->rollComplete(2);
+            table->rollComplete(2);
+        });
+        ASSERT_TRUE(table->readyToRoll);
+        EXPECT_EQ(c.label, Text(table->chanceBTNtext));
+        Script([&] { table->rollBTNpressed(); });
+        EXPECT_EQ(c.rolls, !table->readyToRoll);
+        EXPECT_EQ(c.gemsAfter, ui->currentCurrency);
+        // Left for the next opening, which starts the table afresh.
+        TE::Object::DestroyNow(table->gambleItem);
+        Frames(3 * 60);
+    }
 }
 
 // Quitting is refused while the dice roll; a die that lands after the table
@@ -318,6 +369,51 @@ TEST_F(ItemToolTipTest, ButtonsFollowWhereTheItemIs)
     EXPECT_FALSE(bag->anItemIsOpen);
     Frames(1);
     EXPECT_FALSE(TE::Object::op_Implicit(bagCard));
+}
+
+// The card's close button waits for the map's tutorial callout, and at
+// the tutorial's step 8 ends the step. Only the map runs the tutorial: the
+// base screen's map controller never starts, so its callout flag stays
+// down, and a card there closes whatever the step (it stayed open for good
+// before, from the first look into the bag on).
+TEST_F(ItemToolTipTest, TheCloseButtonWaitsForTheTutorialOnlyOnTheMap)
+{
+    InstallMapItemsSeams();
+    const struct
+    {
+        const char* scene;
+        bool ready;
+        int step;
+        bool closes;
+        int stepAfter;
+    } cases[] = {
+        {"levelSelect", false, 100, true, 100},
+        {"levelSelect", false, 0, true, 0},
+        {"levelSelect", false, 8, true, 8},
+        {"map", false, 8, false, 8},
+        {"map", true, 8, true, 9},
+        {"map", true, 100, true, 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.scene) + " at step " + std::to_string(c.step) + (c.ready ? ", callout ready" : ""));
+        static const char* scene;
+        scene = c.scene;
+        GetItemsHooks().loadedSceneName = [] { return scene; };
+        TE::PlayerPrefs::SetInt(T("currentTutorialCallout"), c.step);
+        map->tutorialCalloutReady = c.ready;
+        toolTipBehavior* card = Card();
+        Script([&] { card->openThisItem(bag->helm, true); });
+        bag->anItemIsOpen = true;
+        Script([&] { Button(card->closeBTN)->OnMouseDown(); });
+        Frames(1);
+        EXPECT_EQ(c.closes, !TE::Object::op_Implicit(card));
+        EXPECT_EQ(c.closes, !bag->anItemIsOpen);
+        EXPECT_EQ(c.stepAfter, TE::PlayerPrefs::GetInt(T("currentTutorialCallout"), -1));
+        if (TE::Object::op_Implicit(card))
+            TE::Object::DestroyNow(card->get_gameObject());
+        Frames(90);
+    }
 }
 
 class TapHintTest : public ItemsTestRoom

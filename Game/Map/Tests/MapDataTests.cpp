@@ -37,4 +37,17 @@ TEST(MapData, ThePrefabsAndTheMapControllersLinksAreWritten)
         ASSERT_NE(go, nullptr) << button;
         EXPECT_NE(go->QueryComponentOfType<MonoBehaviour>(), nullptr) << button << " answers the mouse";
     }
+    // The bag's and the gambling table's buttons are the base screen's
+    // kind, on the map as on the base screen (tevlo_tutorial_check presses
+    // them in the running player).
+    for (const char* button : {"equipBTN", "sellBTN", "chanceBTN", "acceptBTN"})
+    {
+        auto* go = dynamic_cast<GameObject*>(game.Named("level2", button));
+        ASSERT_NE(go, nullptr) << button;
+        bool found = false;
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+            if (auto* script = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i)))
+                found = found || script->GetScriptClassName() == "baseBTNbehavior";
+        EXPECT_TRUE(found) << button << " has no baseBTNbehavior";
+    }
 }

@@ -135,6 +135,7 @@ TEST(MapRules, ThousandSeedsPerLevelKeepTheLayoutInvariants)
     for (int32_t level = 1; level <= 8; ++level)
     {
         int32_t secondary = 0, mostTries = 0;
+        float narrowest = 1e9f;
         for (uint32_t seed = 1; seed <= 1000; ++seed)
         {
             // The script generator, so these are the maps the game draws.
@@ -145,7 +146,13 @@ TEST(MapRules, ThousandSeedsPerLevelKeepTheLayoutInvariants)
                 return;
             secondary += map.nodeCounter - MapRules::CriticalNodesOnLevel(level, 0);
             mostTries = std::max(mostTries, map.maxSecondaryTries);
+            narrowest = std::min(narrowest, map.mapBoundsRight - scene.mapBoundsLeft);
         }
+        // The camera keeps a drag to the right within a map only when the
+        // map is wider than 1.5 (its right clamp stands down below that);
+        // past level 1, whose view is fixed, no map comes near.
+        if (level > 1)
+            EXPECT_GE(narrowest, 2.9f - 1e-4f) << "level " << level;
         // With the scene's spacing a spot is always found well before the cap.
         EXPECT_LT(mostTries, MapRules::kMaxPlacementTries) << "level " << level;
         if (level > 1)

@@ -651,9 +651,10 @@ TEST_F(MapPlay, TheTutorialCalloutsStepThroughTaps)
     EXPECT_TRUE(map->inventoryOpen) << "a second press within 0.1 s is ignored";
 }
 
-// The camera keeps to the level: level 1 never moves sideways, a narrow map
-// rests at its left edge plus 1.5, and a drag moves the view only while no
-// panel but the shop is open and the map is not locked.
+// The camera keeps to the level: level 1 never moves sideways, a map
+// narrower than 3 rests at its left edge plus 1.5 (one narrower than 1.5,
+// which no level lays out, keeps a drag to the right), and a drag moves the
+// view only while no panel but the shop is open and the map is not locked.
 TEST_F(MapPlay, TheCameraDragsWithinTheLevelAndOnlyWhenNothingBlocksIt)
 {
     TE::Transform* camera = map->get_transform();
@@ -688,6 +689,17 @@ TEST_F(MapPlay, TheCameraDragsWithinTheLevelAndOnlyWhenNothingBlocksIt)
         {"a drag moves the view on level 2", 2, 5.0f, false, false, false, 0.0f, 1.0f},
         {"a drag stops at the right edge less 1.5", 2, 5.0f, false, false, false, 3.2f, 3.5f},
         {"a narrow map rests at the left edge plus 1.5", 2, -4.0f, false, false, false, -3.5f, -3.5f, 200.0f},
+        // Between 1.5 and 3 units wide the right clamp takes a drag to the
+        // right back to the right edge less 1.5, and the left clamp then
+        // wins: the view rests at the left edge plus 1.5 either way.
+        {"a map 2.5 wide rests at the left edge plus 1.5 after a drag to the right", 2, -2.5f, false, false, false, -3.5f, -3.5f},
+        {"a map 2.5 wide rests at the left edge plus 1.5 after a drag to the left", 2, -2.5f, false, false, false, -3.5f, -3.5f, 200.0f},
+        // Under 1.5 units the right clamp stands down (the left edge is not
+        // left of the right edge less 1.5), so a drag to the right is kept.
+        // No level lays out a map that narrow: every level past the first
+        // has at least 15 nodes on its path, 0.2 or more apart, which makes
+        // it at least 2.9 wide, and level 1's view never moves.
+        {"a map 1 wide keeps a drag to the right", 2, -4.0f, false, false, false, -3.5f, -2.5f},
         {"no drag while travelling", 2, 5.0f, true, false, false, 0.0f, 0.0f},
         {"no drag with the spell book open", 2, 5.0f, false, true, false, 0.0f, 0.0f},
         {"a drag with the shop open", 2, 5.0f, false, false, true, 0.0f, 1.0f},
