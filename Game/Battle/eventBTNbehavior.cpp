@@ -81,7 +81,7 @@ void eventBTNbehavior::OnMouseDown()
     else if (NamedAs(this, "acceptBTN"))
         ScriptNullCheck(theEventScript)->acceptBTNclicked();
     else if (NamedAs(this, "buyBTN"))
-        ScriptNullCheck(theShopScript)->buyBTNpressed();
+        ScriptNullCheck(theShopScript)->buyBTNpressedOn(get_gameObject());
     else if (NamedAs(this, "shopCloseBTN"))
         map->closeShop();
 }

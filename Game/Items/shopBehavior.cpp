@@ -272,6 +272,20 @@ void shopBehavior::buyBTNpressed()
     checkIfOutOfMoney();
 }
 
+// Each offer shows its own buy button: the button buys that offer, never
+// the one tapped before it (nor nothing, when none was tapped since the
+// shop opened).
+void shopBehavior::buyBTNpressedOn(GameObject* button)
+{
+    for (GameObject* object : {item1, item2, item3})
+        if (shopItemBehavior* offer = Offer(object); offer != nullptr && Object::op_Implicit(button) && offer->buyBTN == button)
+        {
+            itemBTNpressed(object);
+            return;
+        }
+    buyBTNpressed();
+}
+
 // The close button is a room button, which hides and shows itself.
 void shopBehavior::hideBTNs()
 {

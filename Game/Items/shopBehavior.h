@@ -61,6 +61,9 @@ struct shopBehavior : TevloEngine::MonoBehaviour
     void rollShops();
     void itemBTNpressed(TevloEngine::GameObject* whoPressed);
     void buyBTNpressed();
+    // A press on a buy button: the offer that shows the button is bought
+    // (the last tapped offer when the button belongs to none).
+    void buyBTNpressedOn(TevloEngine::GameObject* button);
     void showCanBuy();
     void checkIfHealthIsMaxed();
     void checkIfManaIsMaxed();

@@ -89,10 +89,10 @@ Fields EventFields(const DataFolderBuilder* builder, const RoomLinks& links)
     return w;
 }
 
-Fields ButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5])
+Fields ButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5], const Object* shop = nullptr)
 {
     Fields w(builder);
-    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theShopScript", nullptr).Float("posX", 0.0f).Float("posY", -1.035f);
+    w.Ref("theMapScript", nullptr).Ref("theEventScript", nullptr).Ref("theShopScript", shop).Float("posX", 0.0f).Float("posY", -1.035f);
     w.Ref("myText", label);
     const char* names[] = {"darkGreenBTN", "lightGreenBTN", "grayBTN", "blueBTN", "yellowBTN"};
     for (int i = 0; i < 5; ++i)
@@ -424,14 +424,17 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     {
         const char* name;
         const char* sprite;
+        // The dark half of the roll button's flash.
+        const char* dark;
         float x;
     };
     // Hidden at y 4 until the room shows them (outside the room screen,
     // which moves to the camera when it opens); roll and accept share no
-    // ground with re-roll, so a tap meets one box. Each button keeps its own
-    // plate in every look but the grey one.
-    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "chanceBTN", 0.0f}, ButtonPlace{"reRollBTN", "retryBTN", -0.8f},
-             ButtonPlace{"acceptBTN", "acceptBTN", 0.8f}})
+    // ground with re-roll, so a tap meets one box. Each button shows the
+    // room's own plate; the roll button flashes between it and the pressed
+    // plate, and a re-roll the player cannot pay for greys out.
+    for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "rollBTN", "roomBTNpressed", 0.0f},
+             ButtonPlace{"reRollBTN", "reRollBTN", "reRollBTN", -0.8f}, ButtonPlace{"acceptBTN", "roomAcceptBTN", "roomAcceptBTN", 0.8f}})
     {
         SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Look("eventDialog", 30));
         if (plate == nullptr)
@@ -440,7 +443,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, -0.12f), Words("", 0.07f));
         game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
         const Object* own = game.SpriteIn(file, place.sprite);
-        const Object* looks[5] = {own, own, game.SpriteIn(file, "greyBTN"), own, own};
+        const Object* looks[5] = {game.SpriteIn(file, place.dark), own, game.SpriteIn(file, "roomBTNgrey"), own, own};
         game.AddScript(file, go, "eventBTNbehavior", ButtonFields(&builder, label, looks));
         links.refs[place.name] = &go;
         game.Name(file, std::string("room/") + place.name, &go);
@@ -531,9 +534,9 @@ FieldWriter DialogDieFields(const DataFolderBuilder* builder, const Object* cons
     return DieOfDialogFields(builder, faces, dieNumber, gambleScript);
 }
 
-FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5])
+FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5], const Object* shop)
 {
-    return ButtonFields(builder, label, sprites);
+    return ButtonFields(builder, label, sprites, shop);
 }
 
 BattleRoomObjects AddBattleRoomData(GameBuild& game)

@@ -45,9 +45,10 @@ FieldWriter EventBehaviorFields(const DataFolderBuilder& builder, const std::map
 // A dialog die's fields: its six faces (sprites of the die's file), its
 // number, and for a die of the gambling table the table it reports to.
 FieldWriter DialogDieFields(const DataFolderBuilder* builder, const Object* const (&faces)[6], int32_t dieNumber, const Object* gambleScript);
-// A room or shop button's fields: its label and its five looks (dark
-// green, light green, grey, blue, yellow).
-FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5]);
+// A room or shop button's fields: its label, its five looks (dark green,
+// light green, grey, blue, yellow) and, for a shop's button, the shop.
+FieldWriter EventButtonFields(const DataFolderBuilder* builder, const Object* label, const Object* const (&sprites)[5],
+    const Object* shop = nullptr);
 
 // The fields written for each class, by class name, in the written order
 // (the serialized order the classes register).

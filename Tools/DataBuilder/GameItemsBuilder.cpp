@@ -28,22 +28,25 @@ GlyphwellTextSettings Words(float size)
 
 SpriteLook OnCard(int16_t order) { return Layer("ui", order); }
 
-// A bag slot of the inventory's strip: its rarity background is the root's
-// picture, the item's picture a child; the strip places and numbers it.
+// A bag slot of the inventory's strip, made like the scene's equipment
+// slots: a frame with three children, the text, the holder (the rarity
+// background the slot sets, whose width the strip's tap test measures)
+// and the item (the item's picture); the strip places and numbers it.
 void AddInventorySlot(GameBuild& game)
 {
-    SpriteRenderer* holder = game.AddSpritePrefab("inventorySlot", "commonItemBG", Placement(), OnCard(40));
-    if (holder == nullptr)
+    SpriteRenderer* frame = game.AddSpritePrefab("inventorySlot", "slotFrame", Placement(), OnCard(40));
+    if (frame == nullptr)
         return;
-    GameObject& go = holder->GetGameObject();
+    GameObject& go = frame->GetGameObject();
     go.SetTag(TagNumber("inventorySlot"));
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemPicture", "slotFrame", At(RootOf(holder), 0, 0), OnCard(41));
-    MonoBehaviour* text = game.AddText(kFile, "slotText", At(RootOf(holder), 0, -0.2f), Words(0.08f));
+    MonoBehaviour* text = game.AddText(kFile, "slotText", At(RootOf(frame), 0, -0.2f), Words(0.08f));
+    SpriteRenderer* holder = game.AddSprite(kFile, "holder", "commonItemBG", At(RootOf(frame), 0, 0), OnCard(41));
+    SpriteRenderer* picture = game.AddSprite(kFile, "item", "slotFrame", At(RootOf(frame), 0, 0), OnCard(42));
     FieldWriter slot;
     slot.String("whatSlotAmI", "none")
         .Int("slotNumber", 0)
         .Int("positionInSlider", 0)
-        .Reference("myItem", game.builder, nullptr)
+        .Reference("myItem", game.builder, picture != nullptr ? &picture->GetGameObject() : nullptr)
         .Reference("inventoryScript", game.builder, nullptr)
         .Float("homePosX", 0)
         .Float("homePosY", 0)
@@ -262,6 +265,10 @@ MonoBehaviour* AddBag(GameBuild& game, const std::string& file)
         .Reference("theSpellbookData", game.builder, game.Named(file, "spellBookData"))
         .Reference("theUIscript", game.builder, game.Named(file, "UIscript"));
     MonoBehaviour* inventory = game.AddScript(file, *window, "inventory", bag);
+    // The sell button's label, under its plate: a selected slot words it
+    // "Sell(n)" through the button's script.
+    if (GameObject* sell = ObjectNamed(game, file, "sellBTN"))
+        game.AddText(file, "label", At(TransformOf(sell), 0, -0.11f), Words(0.07f));
     FieldWriter strip;
     strip.Float("distanceBetweenSlots", 0.574f)
         .Float("scrollDistThreshold", 0.05f)
@@ -414,6 +421,7 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     Transform* at = TransformOf(window);
     const char* kinds[3] = {"health", "mana", "item"};
     GameObject* offers[3] = {};
+    GameObject* buyButtons[3] = {};
     SpriteRenderer* crystals[3] = {};
     MonoBehaviour* offerScripts[3] = {};
     for (int i = 0; i < 3; ++i)
@@ -427,7 +435,14 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         game.AddBoxCollider2D(file, *offers[i], Vector2f(0.5f, 0.5f));
         MonoBehaviour* name = game.AddText(file, "theText", At(t, 0, 0.3f), Words(0.08f));
         MonoBehaviour* price = game.AddText(file, "quantityText", At(t, 0, -0.3f), Words(0.08f));
+        // The offer's buy plate, below the offer's own box: a tap on either
+        // buys the offer.
         SpriteRenderer* buy = game.AddSprite(file, "buyBTN", "buyBTN", At(t, 0, -0.45f), OnCard(32));
+        if (buy != nullptr)
+        {
+            buyButtons[i] = &buy->GetGameObject();
+            game.AddBoxCollider2D(file, *buyButtons[i], Vector2f(0.48f, 0.16f));
+        }
         crystals[i] = game.AddSprite(file, "crystal", "crystal", At(t, -0.2f, -0.3f), OnCard(32));
         FieldWriter offer;
         offer.Reference("theText", game.builder, name)
@@ -449,13 +464,7 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.15f), Words(0.05f)) : nullptr;
     SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
     if (close != nullptr)
-    {
         game.AddBoxCollider2D(file, close->GetGameObject(), Vector2f(0.3f, 0.16f));
-        const Object* looks[5] = {};
-        for (const Object*& look : looks)
-            look = game.SpriteIn(file, "shopCloseBTN");
-        game.AddScript(file, close->GetGameObject(), "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks));
-    }
     FieldWriter shop;
     shop.Reference("item1", game.builder, offers[0])
         .Reference("item2", game.builder, offers[1])
@@ -492,6 +501,22 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     MonoBehaviour* script = game.AddScript(file, *window, "shopBehavior", shop);
     if (script != nullptr)
         game.Name(file, "shopBehavior", script);
+    // The shop's room buttons: each offer's buy plate (its looks the
+    // offer's can-buy and cannot-buy pictures) and the close button.
+    for (GameObject* button : buyButtons)
+        if (button != nullptr)
+        {
+            const Object* buy = game.SpriteIn(file, "buyBTN");
+            const Object* looks[5] = {buy, buy, game.SpriteIn(file, "greyBTN"), buy, buy};
+            game.AddScript(file, *button, "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks, script));
+        }
+    if (close != nullptr)
+    {
+        const Object* looks[5] = {};
+        for (const Object*& look : looks)
+            look = game.SpriteIn(file, "shopCloseBTN");
+        game.AddScript(file, close->GetGameObject(), "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks, script));
+    }
     // The offers and the card point back at the shop once it exists.
     for (int i = 0; i < 3; ++i)
         if (offerScripts[i] != nullptr)

@@ -346,7 +346,7 @@ void AddBaseScreen(GameBuild& game)
     }
 
     // The base screen's buttons; the continue button's label tells the
-    // checkpoint.
+    // checkpoint, the sell button's (the bag's) the selected item's price.
     const char* baseButtons[] = {"dungeonBTN", "continueBTN", "gambleBTN", "shopBTN", "inventoryBTN", "frontEndMenuBTN", "backBTN",
         "equipBTN", "sellBTN", "chanceBTN", "acceptBTN"};
     for (const char* name : baseButtons)
@@ -360,6 +360,8 @@ void AddBaseScreen(GameBuild& game)
         MonoBehaviour* label = nullptr;
         if (std::strcmp(name, "continueBTN") == 0)
             label = game.AddText(file, "continueBTNLabel", At(TransformOf(button), 0.0f, -0.11f), Centred("", 0.07f));
+        else if (GameObject* own = ChildOf(button, "label"))
+            label = own->QueryComponentOfType<MonoBehaviour>();
         game.AddScript(file, *button, "baseBTNbehavior", BaseButtonFields(b, base, label));
     }
 

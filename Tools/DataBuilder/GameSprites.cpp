@@ -417,7 +417,7 @@ void AddButtons(Catalogue& c)
     c.Plate("rollBTN", 96, 32, 200.0f, warm, "Roll");
     c.Plate("reRollBTN", 96, 32, 200.0f, base, "Re-Roll");
     c.Plate("roomAcceptBTN", 96, 32, 200.0f, green, "Accept");
-    c.Plate("roomBTNpressed", 96, 32, 200.0f, Scaled(warm, 0.7f));
+    c.Plate("roomBTNpressed", 96, 32, 200.0f, Scaled(warm, 0.7f), "Roll");
     c.Plate("roomBTNgrey", 96, 32, 200.0f, {120, 120, 120, 255});
 }
 

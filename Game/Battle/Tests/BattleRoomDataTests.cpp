@@ -4,11 +4,13 @@
 #include "Game/GameAssembly.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
@@ -52,11 +54,22 @@ TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(std::string(GameData::kEventScreenName), screen->GetName());
     EXPECT_NE(game.Named(GameData::kBattleRoomScene, "eventBehavior"), nullptr) << "the room's controller";
-    for (const char* name : {"rollBTN", "reRollBTN", "acceptBTN"})
+    // Each shows the room's own plate.
+    const struct
+    {
+        const char* name;
+        const char* plate;
+    } buttons[] = {{"rollBTN", "rollBTN"}, {"reRollBTN", "reRollBTN"}, {"acceptBTN", "roomAcceptBTN"}};
+    for (const auto& [name, plate] : buttons)
     {
         auto* button = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, std::string("room/") + name));
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(std::string(name), button->GetName());
+        auto* renderer = button->QueryComponentOfType<SpriteRenderer>();
+        ASSERT_NE(renderer, nullptr) << name;
+        Sprite* shown = renderer->GetSprite();
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_EQ(std::string(plate), shown->GetName()) << name;
         EXPECT_NE(button->QueryComponentOfType<BoxCollider2D>(), nullptr) << name;
         EXPECT_NE(button->QueryComponentOfType<MonoBehaviour>(), nullptr) << name;
         EXPECT_FLOAT_EQ(button->QueryComponentOfType<Transform>()->GetPosition().y, 4.0f) << name << " waits out of view";

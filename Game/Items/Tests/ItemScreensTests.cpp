@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/dialogBehavior.h"
 #include "Game/Items/Tests/ItemsTestRoom.h"
 #include "Game/Battle/SpellBooks.h"
@@ -220,31 +221,55 @@ TEST_F(GambleTableTest, ItsDialogDiceRollAndReportTheirLanding)
 
 class ShopTest : public ItemsTestRoom
 {
+protected:
+    // The shop of level 5 with its three offers, each showing its buy
+    // button (a room button of the shop's), over the combat display's bars.
+    void MakeShop()
+    {
+        StartInventory(false);
+        map->currentLevel = 5;
+        TE::GameObject* screen = Make("shop");
+        shop = Add<shopBehavior>(screen);
+        shop->theUIscript = ui;
+        shop->theMapScript = map;
+        TE::GameObject** offers[] = {&shop->item1, &shop->item2, &shop->item3};
+        for (int i = 0; i < 3; ++i)
+        {
+            TE::GameObject* offer = *offers[i] = Make("offer", screen);
+            shopItemBehavior* behaviour = Add<shopItemBehavior>(offer);
+            behaviour->theShopScript = shop;
+            behaviour->buyBTN = buyButtons[i] = BuyButton(offer);
+        }
+        for (TE::GameObject** bar : {&ui->playerHealthBar, &ui->manaBar})
+        {
+            *bar = Make("bar");
+            statusBarBehavior* shown = Add<statusBarBehavior>(*bar);
+            shown->mainBar = Make("mainBar", *bar);
+            shown->changeBar = Make("changeBar", *bar);
+        }
+    }
+    TE::GameObject* BuyButton(TE::GameObject* parent)
+    {
+        TE::GameObject* button = Make("buyBTN", parent);
+        eventBTNbehavior* behaviour = Add<eventBTNbehavior>(button);
+        behaviour->theShopScript = shop;
+        behaviour->theMapScript = map;
+        return button;
+    }
+    void BuyBTNofOffer(int index)
+    {
+        Script([&] { buyButtons[index]->GetComponent<eventBTNbehavior>()->OnMouseDown(); });
+    }
+
+    shopBehavior* shop = nullptr;
+    TE::GameObject* buyButtons[3] = {};
 };
 
 // Level 5: refills cost 3, the item 26; health heals a third of the
 // maximum; a full bar is refused; a bought item is at the end of the bag.
 TEST_F(ShopTest, PricesRefillsAndTheItemOffer)
 {
-    StartInventory(false);
-    map->currentLevel = 5;
-    TE::GameObject* screen = Make("shop");
-    shopBehavior* shop = Add<shopBehavior>(screen);
-    shop->theUIscript = ui;
-    shop->theMapScript = map;
-    TE::GameObject** offers[] = {&shop->item1, &shop->item2, &shop->item3};
-    for (TE::GameObject** offer : offers)
-    {
-        *offer = Make("offer", screen);
-        Add<shopItemBehavior>(*offer)->theShopScript = shop;
-    }
-    for (TE::GameObject** bar : {&ui->playerHealthBar, &ui->manaBar})
-    {
-        *bar = Make("bar");
-        statusBarBehavior* shown = Add<statusBarBehavior>(*bar);
-        shown->mainBar = Make("mainBar", *bar);
-        shown->changeBar = Make("changeBar", *bar);
-    }
+    MakeShop();
     ui->playerHealthMax = 30;
     ui->playerHealthCurrent = 10;
     ui->manaMax = 20;
@@ -270,6 +295,39 @@ TEST_F(ShopTest, PricesRefillsAndTheItemOffer)
     EXPECT_EQ(shop->shopEquipItem, ItemLists::At(bag->playerInventory, 0));
     shop->itemBTNpressed(shop->item3);
     EXPECT_EQ(11, ui->currentCurrency) << "bought once";
+}
+
+// The buy button under an offer buys that offer: right after the shop
+// opens, with no offer tapped yet, and after a tap on another offer, whose
+// purchase it does not repeat. A buy button of no offer buys the offer
+// last tapped.
+TEST_F(ShopTest, ABuyButtonBuysItsOwnOffer)
+{
+    MakeShop();
+    ui->playerHealthMax = 30;
+    ui->playerHealthCurrent = 5;
+    ui->manaMax = 20;
+    ui->manaCurrent = 5;
+    ui->currentCurrency = 40;
+    Script([&] { shop->openShop(); });
+    BuyBTNofOffer(2);
+    EXPECT_EQ(14, ui->currentCurrency) << "the item, the third offer, costs 26";
+    ASSERT_EQ(1, ItemLists::Count(bag->playerInventory));
+    EXPECT_TRUE(shop->itemPurchased);
+
+    Script([&] { shop->itemBTNpressed(shop->item1); });
+    EXPECT_EQ(15, ui->playerHealthCurrent);
+    EXPECT_EQ(11, ui->currentCurrency);
+    BuyBTNofOffer(1);
+    EXPECT_EQ(12, ui->manaCurrent) << "mana, the second offer: RoundToInt(6.6)";
+    EXPECT_EQ(15, ui->playerHealthCurrent) << "not health, the offer tapped before";
+    EXPECT_EQ(8, ui->currentCurrency);
+    EXPECT_EQ(8, TE::PlayerPrefs::GetInt(T("currentCurrency"), 0));
+
+    TE::GameObject* lone = BuyButton(Make("shopFooter"));
+    Script([&] { lone->GetComponent<eventBTNbehavior>()->OnMouseDown(); });
+    EXPECT_EQ(19, ui->manaCurrent) << "the offer last chosen, mana";
+    EXPECT_EQ(5, ui->currentCurrency);
 }
 
 class ItemToolTipTest : public ItemsTestRoom
