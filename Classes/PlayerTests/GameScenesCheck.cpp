@@ -19,19 +19,27 @@
 #include "Classes/PlayerRun.h"
 #include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/characterBehavior.h"
+#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/eventBehavior.h"
+#include "Game/Items/ItemsHooks.h"
+#include "Game/Items/inventory.h"
+#include "Game/Items/shopBehavior.h"
+#include "Game/Screens/BaseScreen.h"
 #include "Game/Screens/Vx2Init.h"
 #include "Libraries/Glyphwell/GlyphwellFont.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
+#include "Runtime/Textures/Sprite.h"
 #include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/RendererScriptClasses.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace
@@ -171,6 +179,124 @@ std::string FigureAnimationHelper()
     return "";
 }
 
+std::string SpriteName(TE::Sprite* sprite) { return Alive(sprite) ? U(sprite->get_name()) : std::string("none"); }
+
+// The bag's slots are copies of this prefab: the slot's text, the holder
+// whose picture it sets (and whose width the strip's taps measure) and the
+// item's picture are its three children.
+std::string BagSlotPrefab()
+{
+    TE::Object* prefab = TE::Resources::Load(S("inventorySlot"), TE::TypeOf<TE::GameObject>());
+    auto* go = static_cast<TE::GameObject*>(TE::AsClassOrNull(prefab, ScriptClassSlot<TE::GameObject>::klass));
+    if (!Alive(go))
+        return "no prefab at \"inventorySlot\"";
+    inventorySlotBehavior* slot = go->GetComponent<inventorySlotBehavior>();
+    if (!Alive(slot))
+        return "the prefab has no inventorySlotBehavior";
+    TE::Transform* root = go->get_transform();
+    if (root->get_childCount() != 3)
+        return "the prefab has " + std::to_string(root->get_childCount()) + " children";
+    const struct
+    {
+        const char* role;
+        TE::Component* part;
+    } parts[] = {{"myText", slot->myText}, {"myHolderRenderer", slot->myHolderRenderer}, {"myItemRenderer", slot->myItemRenderer}};
+    for (const auto& [role, part] : parts)
+        if (!Alive(part) || part->get_transform()->get_parent() != root || part->get_gameObject() == go)
+            return std::string("the slot's ") + role + " is not a child of its own";
+    if (slot->myText->get_gameObject() == slot->myHolderRenderer->get_gameObject() ||
+        slot->myHolderRenderer->get_gameObject() == slot->myItemRenderer->get_gameObject())
+        return "two of the slot's parts share a child";
+    if (slot->myItem != slot->myItemRenderer->get_gameObject())
+        return "the slot's item is not its item picture";
+    return "";
+}
+
+// Each offer's buy plate is one of the shop's buttons: linked to the
+// shop, with a box for taps.
+std::string ShopBuyButtons()
+{
+    TE::GameObject* window = Find("shopWindow");
+    shopBehavior* shop = window != nullptr ? window->GetComponent<shopBehavior>() : nullptr;
+    if (!Alive(shop))
+        return "no shopWindow with its shopBehavior";
+    for (TE::GameObject* offer : {shop->item1, shop->item2, shop->item3})
+    {
+        shopItemBehavior* behaviour = Alive(offer) ? offer->GetComponent<shopItemBehavior>() : nullptr;
+        if (!Alive(behaviour) || !Alive(behaviour->buyBTN))
+            return "an offer without its buy button";
+        const std::string name = U(offer->get_name());
+        eventBTNbehavior* button = behaviour->buyBTN->GetComponent<eventBTNbehavior>();
+        if (!Alive(button))
+            return name + "'s buy button has no eventBTNbehavior";
+        if (button->theShopScript != shop)
+            return name + "'s buy button is not linked to the shop";
+        if (ScriptingObjectToObject<::GameObject>(behaviour->buyBTN).QueryComponentOfType<BoxCollider2D>() == nullptr)
+            return name + "'s buy button has no collider for taps";
+    }
+    return "";
+}
+
+// The bag's sell button has a label of its own, which the words a
+// selected slot gives the button reach.
+std::string SellButtonLabel()
+{
+    TE::GameObject* window = Find("inventoryWindow");
+    inventory* bag = window != nullptr ? window->GetComponent<inventory>() : nullptr;
+    if (!Alive(bag) || !Alive(bag->sellBTN))
+        return "no inventoryWindow with its bag and sell button";
+    baseBTNbehavior* button = bag->sellBTN->GetComponent<baseBTNbehavior>();
+    if (!Alive(button))
+        return "the sell button has no baseBTNbehavior";
+    if (!Alive(button->myText))
+        return "the sell button has no label";
+    if (button->myText->get_transform()->get_parent() != bag->sellBTN->get_transform())
+        return "the sell button's label is not its own";
+    if (GetItemsHooks().setBaseButtonText == nullptr)
+        return "no hook words the base screen's buttons";
+    const std::string before = U(button->myText->get_text());
+    GetItemsHooks().setBaseButtonText(bag->sellBTN, S("Sell(3)"));
+    const std::string shown = U(button->myText->get_text());
+    GetItemsHooks().setBaseButtonText(bag->sellBTN, S(before.c_str()));
+    return shown == "Sell(3)" ? "" : "the label reads \"" + shown + "\" after the button was worded \"Sell(3)\"";
+}
+
+// The room's buttons show the room's plates: roll flashing between its
+// plate and the pressed one, re-roll greying out when the mana is short,
+// accept its own.
+std::string RoomButtonPlates()
+{
+    eventBehavior* room = Room();
+    if (!Alive(room))
+        return "no eventScreen with its eventBehavior";
+    const struct
+    {
+        TE::GameObject* object;
+        const char* name;
+        const char* plate;
+        const char* dark;
+    } buttons[] = {{room->rollBTN, "rollBTN", "rollBTN", "roomBTNpressed"}, {room->reRollBTN, "reRollBTN", "reRollBTN", "reRollBTN"},
+        {room->acceptBTN, "acceptBTN", "roomAcceptBTN", "roomAcceptBTN"}};
+    for (const auto& b : buttons)
+    {
+        eventBTNbehavior* button = Alive(b.object) ? b.object->GetComponent<eventBTNbehavior>() : nullptr;
+        ::SpriteRenderer* renderer = Alive(b.object) ? ScriptingObjectToObject<::GameObject>(b.object).QueryComponentOfType<::SpriteRenderer>() : nullptr;
+        if (!Alive(button) || renderer == nullptr)
+            return std::string("no ") + b.name + " with its eventBTNbehavior and picture";
+        const std::string looks[5] = {SpriteName(button->darkGreenBTN), SpriteName(button->lightGreenBTN), SpriteName(button->grayBTN),
+            SpriteName(button->blueBTN), SpriteName(button->yellowBTN)};
+        const std::string expected[5] = {b.dark, b.plate, "roomBTNgrey", b.plate, b.plate};
+        for (int i = 0; i < 5; ++i)
+            if (looks[i] != expected[i])
+                return std::string(b.name) + "'s look " + std::to_string(i) + " is " + looks[i] + ", not " + expected[i];
+        ::Sprite* picture = renderer->GetSprite();
+        const std::string shown = picture != nullptr ? picture->GetName() : "none";
+        if (shown != b.plate && shown != b.dark)
+            return std::string(b.name) + " shows " + shown;
+    }
+    return "";
+}
+
 const InventoryItem kInventory[] = {
     {"frontEnd", "the save library's registration prefab", &RegistrationPrefab},
     {"frontEnd", "the text font's U+2019", &FontApostrophe},
@@ -178,6 +304,12 @@ const InventoryItem kInventory[] = {
     {"map", "the six spell icons", &SpellIcons},
     {"map", "the final victory's scenery", &VictoryScenery},
     {"map", "the room figure's animation helper", &FigureAnimationHelper},
+    {"frontEnd", "the bag slot prefab's three children", &BagSlotPrefab},
+    {"levelSelect", "the shop's buy buttons", &ShopBuyButtons},
+    {"map", "the shop's buy buttons", &ShopBuyButtons},
+    {"levelSelect", "the sell button's label", &SellButtonLabel},
+    {"map", "the sell button's label", &SellButtonLabel},
+    {"map", "the room buttons' plates", &RoomButtonPlates},
 };
 
 // Prints "<what> holds" or what is wrong, for every item of the scene.

@@ -3,19 +3,22 @@
 // scene is loaded and left to finish its setup; its controller must then
 // reach the shop, the gambling table, the bag and, through the room screen,
 // the enemy builder, and say nothing about a missing link. The shop is
-// opened through the controller's link, and a tap on its close button
-// closes it again through the controller.
+// opened through the controller's link, a tap on the item offer's buy
+// button buys the item, and a tap on its close button closes it again
+// through the controller.
 //   es3: the ES 3.0 device.
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
+#include "Game/Battle/UIscript.h"
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -50,10 +53,14 @@ public:
         else if (frame == kLinksFrame)
             RunScript(kCheck, [&] { Links(); });
         else if (frame == kLinksFrame + 1)
-            RunScript(kCheck, [&] { TapClose(); });
+            RunScript(kCheck, [&] { TapBuy(); });
         else if (frame == kLinksFrame + 3)
+            RunScript(kCheck, [&] { Bought(); });
+        else if (frame == kLinksFrame + 4)
+            RunScript(kCheck, [&] { TapClose(); });
+        else if (frame == kLinksFrame + 6)
             RunScript(kCheck, [&] { Closed(); });
-        else if (frame == kLinksFrame + 2)
+        else if (frame == kLinksFrame + 2 || frame == kLinksFrame + 5)
             GetInputManager().SetKeyState(kMouseButtonKeyCode, false);
     }
 
@@ -85,11 +92,46 @@ private:
             std::printf("map links: %s %s\n", link.name, link.link != nullptr ? "linked" : "missing");
         if (m_Map->theShopScript == nullptr)
             return;
-        // The controller opens the shop over the map, and its close button
-        // answers a tap through the controller.
+        // The controller opens the shop over the map, with the gems for
+        // its item; the item offer's buy button and the close button answer
+        // taps.
+        if (UIscript* ui = m_Map->theUIscript)
+            ui->currentCurrency = 30;
         m_Map->openShop();
         shopBehavior* shop = m_Map->theShopScript;
         std::printf("map links: shop %s\n", shop->shopIsOpen ? "open" : "still closed");
+        if (m_Map->inventoryScript != nullptr)
+            m_BagBefore = ItemLists::Count(m_Map->inventoryScript->playerInventory);
+    }
+
+    // Down over the object now; the frame hook lets go of it next frame.
+    static void PressOn(TE::GameObject* target)
+    {
+        const TE::Vector3 world = target->get_transform()->get_position();
+        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
+        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+        GetInputManager().SetMousePosition(Vector2f(point.x, point.y));
+        GetInputManager().SetKeyState(kMouseButtonKeyCode, true);
+    }
+
+    void TapBuy()
+    {
+        shopBehavior* shop = m_Map != nullptr ? m_Map->theShopScript : nullptr;
+        shopItemBehavior* offer = shop != nullptr && shop->item3 != nullptr ? shop->item3->GetComponent<shopItemBehavior>() : nullptr;
+        if (offer == nullptr || offer->buyBTN == nullptr)
+            return;
+        PressOn(offer->buyBTN);
+    }
+
+    void Bought()
+    {
+        shopBehavior* shop = m_Map != nullptr ? m_Map->theShopScript : nullptr;
+        if (shop == nullptr || m_Map->inventoryScript == nullptr || m_Map->theUIscript == nullptr)
+            return;
+        const int32_t paid = 30 - m_Map->theUIscript->currentCurrency;
+        std::printf("map links: the item's buy button: bag %d of %d, %s, item %s\n", ItemLists::Count(m_Map->inventoryScript->playerInventory),
+            m_BagBefore, paid == shop->item3Rarity ? "its price paid" : ("paid " + std::to_string(paid)).c_str(),
+            shop->itemPurchased ? "bought" : "not bought");
     }
 
     void TapClose()
@@ -97,11 +139,7 @@ private:
         shopBehavior* shop = m_Map != nullptr ? m_Map->theShopScript : nullptr;
         if (shop == nullptr || shop->closeBTN == nullptr)
             return;
-        const TE::Vector3 world = shop->closeBTN->get_transform()->get_position();
-        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
-        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
-        GetInputManager().SetMousePosition(Vector2f(point.x, point.y));
-        GetInputManager().SetKeyState(kMouseButtonKeyCode, true);
+        PressOn(shop->closeBTN);
     }
 
     void Closed()
@@ -113,6 +151,7 @@ private:
     }
 
     mapScreenBehavior* m_Map = nullptr;
+    int32_t m_BagBefore = -1;
 };
 
 int RunChild(const std::string& work)
@@ -138,6 +177,9 @@ int main(int argc, char** argv)
     for (const char* line : {"map links: theShopScript linked", "map links: theGambleScript linked", "map links: inventoryScript linked",
              "map links: enemySetupScript linked", "map links: room inventoryScript linked", "map links: shop open",
              "map links: after the tap the shop is closed, the map back"})
+        if (OutputLinesContaining(output, {line}).empty())
+            return Fail(std::string("no line \"") + line + "\"");
+    for (const char* line : {"map links: the item's buy button: bag 1 of 0, its price paid, item bought"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
     std::printf("map links: %s: the map's controller reached the shop, table, bag and enemy builder\n", which.c_str());
