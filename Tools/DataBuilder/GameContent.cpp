@@ -1,5 +1,6 @@
 #include "Tools/DataBuilder/GameContent.h"
 #include <algorithm>
+#include <cstdint>
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Runtime/Animation/Animator.h"
@@ -189,8 +190,30 @@ MonoBehaviour* GameBuild::AddScript(const std::string& file, GameObject& owner, 
     return behaviour;
 }
 
-MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, const Placement& at, const GlyphwellTextSettings& text)
+namespace
 {
+// A text sorts just above the nearest picture it sits on: a label stays
+// readable on its plate or card, and a window that covers the plate covers
+// its label too. A text on no picture keeps the sorting it was given.
+GlyphwellTextSettings SortedOverItsPicture(const Placement& at, GlyphwellTextSettings text)
+{
+    for (Transform* t = at.parent; t != nullptr; t = t->GetParent())
+    {
+        GameObject* owner = t->GetGameObjectPtr();
+        const SpriteRenderer* picture = owner != nullptr ? owner->QueryComponentOfType<SpriteRenderer>() : nullptr;
+        if (picture == nullptr)
+            continue;
+        text.sortingLayerID = int32_t(picture->GetSortingLayerUniqueID());
+        text.sortingOrder = std::min<int32_t>(int32_t(picture->GetSortingOrder()) + 1, INT16_MAX);
+        break;
+    }
+    return text;
+}
+} // namespace
+
+MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, const Placement& at, const GlyphwellTextSettings& given)
+{
+    const GlyphwellTextSettings text = SortedOverItsPicture(at, given);
     Transform* t = AddObject(file, name, at);
     if (t == nullptr || manager == nullptr)
         return nullptr;
