@@ -54,6 +54,10 @@ public:
     bool ReadField(const std::string& objectName, const std::string& field, std::string& value);
     bool SetField(const std::string& objectName, const std::string& field, const std::string& value);
 
+    // Called after every frame the harness runs, before the step's wait
+    // looks at it; a watch that finds a fault fails the run.
+    void AddFrameWatch(std::function<void()> watch) { m_Watches.push_back(std::move(watch)); }
+
     const std::vector<std::string>& Transcript() const { return m_Lines; }
     // A line of the test's own in the transcript, in order with the run's.
     void Note(const std::string& line) { m_Lines.push_back("playthrough: " + line); }
@@ -82,5 +86,6 @@ private:
     long m_StepFrames = 0;
     // Input to let go of after the frame that saw it pressed.
     std::function<void()> m_Release;
+    std::vector<std::function<void()>> m_Watches;
     std::optional<PlayerSession> m_Session;
 };

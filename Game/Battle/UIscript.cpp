@@ -366,7 +366,11 @@ void UIscript::killEnemyShield() { KillShield(this, false); }
 void UIscript::loadGameOver()
 {
     PlayerPrefs::SetInt(S("resumeSet"), 0);
-    ReportProgressionFailed(Int(currentLevel), PlayerPrefs::GetInt(S("currentCurrency"), 0));
+    // The level the player died on is the map's: the display takes its
+    // level once, when the scene starts, and the map goes on to the next
+    // level in the same scene.
+    const int32_t level = theMapScript != nullptr ? theMapScript->currentLevel : currentLevel;
+    ReportProgressionFailed(Int(level), PlayerPrefs::GetInt(S("currentCurrency"), 0));
     LoadScene("gameOver");
 }
 

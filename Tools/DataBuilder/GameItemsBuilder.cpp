@@ -518,6 +518,31 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     }
 }
 
+// The map's windows take taps on their base buttons (the bag's equip and
+// sell, the table's roll and accept) through the base-button behaviour,
+// which on the map calls the bag and the table directly. The base screen
+// gives its own buttons theirs with the rest of its buttons.
+void AddMapWindowButtons(GameBuild& game, const std::string& file, MonoBehaviour* bag)
+{
+    const Object* table = game.Named(file, "gambleBehavior");
+    for (const char* name : {"equipBTN", "sellBTN", "chanceBTN", "acceptBTN"})
+    {
+        GameObject* button = ObjectNamed(game, file, name);
+        if (button == nullptr)
+        {
+            game.Problem(file + " has no window button " + name);
+            continue;
+        }
+        FieldWriter fields;
+        fields.Reference("theBaseScript", game.builder, nullptr)
+            .Reference("theInventoryScript", game.builder, bag)
+            .Reference("theGambleScript", game.builder, table)
+            .Reference("myText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(button, "label")))
+            .Bool("canClick", true);
+        game.AddScript(file, *button, "baseBTNbehavior", fields);
+    }
+}
+
 void AddTapHint(GameBuild& game)
 {
     if (SpriteRenderer* hint = game.AddSpritePrefab("tapItemCallout", "tapItemCallout", Placement(), OnCard(60)))
@@ -539,6 +564,8 @@ void AddGameItems(GameBuild& game)
         MonoBehaviour* bag = AddBag(game, file);
         AddGambleTable(game, file, bag);
         AddShop(game, file, file == std::string(kBattleRoomScene) ? "eventBehavior" : "");
+        if (file == std::string(kBattleRoomScene))
+            AddMapWindowButtons(game, file, bag);
     }
 }
 } // namespace GameData
