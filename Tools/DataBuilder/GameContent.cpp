@@ -209,6 +209,9 @@ MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, con
     if (renderer == nullptr || filter == nullptr || script == nullptr || component == nullptr)
         return nullptr;
     renderer->Reset();
+    // Where the text draws is in the data as the text sets it when it wakes.
+    renderer->SetSortingLayerUniqueID(uint32_t(text.sortingLayerID));
+    renderer->SetSortingOrder(int16_t(text.sortingOrder));
     filter->Reset();
     go.AppendComponentNoNotify(*renderer);
     go.AppendComponentNoNotify(*filter);

@@ -3,18 +3,26 @@
 // process: 1136x640 headless screen, 1/60 s frames, a seeded script random
 // generator, a data home of its own, audio into nothing with a clip log, and
 // the developer keys on.
-//   null: the null device (-batchmode); es3: OpenGL ES 3.0 on Mesa, which
-//   also saves screenshots of the base screen and of the map;
+//   null: the null device (-batchmode), seed 1 twice and seed 2 once;
+//   es3: OpenGL ES 3.0 on Mesa, seed 1 twice, with screenshots of the base
+//   screen, the map, the landed dice, the shop and the game over (PNGs
+//   beside the test's log);
 //   harness: the harness's own faults (an overrun budget, a tap on nothing,
 //   a missing field, ...) must each fail the run with their step, their
 //   cause and the last log lines.
-// The same seed is played twice and must give the same transcript (every
-// log, analytics and audio line in order), the same save and preference
-// bytes and the same screenshots; a second seed must reach every milestone.
+// The same seed twice must give the same transcript (every log, analytics
+// and audio line in order), the same save and preference bytes and the same
+// screenshots; the second seed must reach every milestone.
 //
-// The script follows the steps of a person's first game as far as the
-// game carries them today: the screens move on by themselves or through the
-// taps, never through a scene loaded by the harness.
+// The script is a person's first game: the base screen, the options, the
+// first level's map from the start to its boss (a battle by taps, the
+// mystery room, battles won with the developer's Space, the shop, the
+// gambling table), a death on level 2, the continue, and the quit back to
+// the base screen. The screens move on by themselves or through taps, never
+// through a scene loaded by the harness. While it plays, every hit is
+// checked against the combat formula and every chest's entries against the
+// reward table and the stats (PlaythroughWatch.h); at the end the 33
+// preference keys and the save files.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -200,7 +208,8 @@ bool WaitForButton(Playthrough& p, const char* name)
         std::vector<Object*> objects;
         Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
         for (Object* object : objects)
-            if (auto* candidate = dynamic_cast<GameObject*>(object); candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
+            if (auto* candidate = dynamic_cast<GameObject*>(object);
+                candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
                 go = candidate;
         if (go == nullptr)
             return false;
@@ -344,7 +353,10 @@ bool StepBattle(Playthrough& p, RunState& run)
         if (!Expect(p, round <= 40, "no side died in 40 rounds"))
             return false;
         const std::string r = "round " + std::to_string(round);
-        if (!p.Tap("rollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " landed") || (round == 1 && !Shot(p, run, "landed-dice")))
+        if (!p.Tap("rollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " landed"))
+            return false;
+        // The first landing on the screen, once the leader's banner is down.
+        if (round == 1 && (!p.RunFrames(30) || !Shot(p, run, "landed-dice")))
             return false;
         if (!rerolled)
         {
@@ -558,7 +570,16 @@ bool ExpectBagGrew(Playthrough& p, const std::vector<std::string>& before, const
 // strings), and the close, which captures the node.
 bool StepShop(Playthrough& p, RunState& run)
 {
-    if (!WinBySpace(p, run, 4, "attack") || !WinBySpace(p, run, 5, "health") || !TravelTo(p, 6, "shop"))
+    if (!WinBySpace(p, run, 4, "attack") || !WinBySpace(p, run, 5, "health"))
+        return false;
+    // Health sells only below its maximum when the shop opens (a shop that
+    // opens on full health refuses it for the visit), and a first battle
+    // won unhurt leaves it full.
+    UIscript* display = MapScript()->theUIscript;
+    if (display->playerHealthCurrent >= display->playerHealthMax &&
+        !p.SetField("UI", "playerHealthCurrent", std::to_string(display->playerHealthMax - 10)))
+        return false;
+    if (!TravelTo(p, 6, "shop"))
         return false;
     if (!p.RunUntil("the shop", [] { return MapScript() != nullptr && MapScript()->shopOpen && Shown("shopItem1") && Shown("shopCloseBTN"); },
             300))
@@ -577,10 +598,7 @@ bool StepShop(Playthrough& p, RunState& run)
     if (!Expect(p, prices[0] == 1 && prices[1] == 1 && prices[2] == 10, "the level-1 shop's prices are not 1, 1 and 10") ||
         !Expect(p, shown[0] == "1" && (shown[1] == "1" || shown[1] == "FULL") && shown[2] == "10", "the offers show the prices " + shown[0] +
                                                                                                  " " + shown[1] + " " + shown[2]) ||
-        !Shot(p, run, "shop"))
-        return false;
-    // Health sells only below its maximum.
-    if (ui->playerHealthCurrent >= ui->playerHealthMax && !p.SetField("UI", "playerHealthCurrent", std::to_string(ui->playerHealthMax - 10)))
+        !p.RunFrames(60) || !Shot(p, run, "shop"))
         return false;
     // The developer's gems make the item affordable.
     while (ui->currentCurrency < prices[0] + prices[2])
@@ -687,7 +705,8 @@ bool StepBoss(Playthrough& p, RunState& run)
     const int health = 3 * RoundHalfAway(5.0f * growth), damage = RoundHalfAway(3.0f * growth);
     p.Note("the boss after " + std::to_string(played) + " rooms: health " + std::to_string(ui->enemyHealthMax) + ", damage " +
            std::to_string(ui->enemyDamage));
-    if (!Expect(p, SpriteId(room->battleScreenRenderer) == ObjectId(room->battleScreen1Boss), "the boss battle does not show level 1's boss backdrop") ||
+    if (!Expect(p, SpriteId(room->battleScreenRenderer) == ObjectId(room->battleScreen1Boss),
+                "the boss battle does not show level 1's boss backdrop") ||
         !ExpectLogged(p, "audio: play bossLoop on bossLoop", from) || !ExpectLogged(p, "audio: stop battleLoop on battleLoop", from) ||
         !Expect(p, GameText::U(room->enemySetupScript->enemyType) == "Skeleton" && room->enemySetupScript->isBoss, "level 1's boss is no Skeleton") ||
         !Expect(p, ui->enemyHealthMax == health && ui->enemyHealthCurrent == health,
@@ -759,7 +778,8 @@ bool StepGameOver(Playthrough& p, RunState& run)
         for (int round = 1; !room->victorDetermined; ++round)
         {
             if (!Expect(p, round <= 40, "no side died in 40 rounds") || !p.Tap("rollBTN") ||
-                !p.RunUntil("the dice landing", [&] { return room->victorDetermined || (room->rollsLeftBeforeCalc == 0 && Shown("acceptBTN")); }, 400))
+                !p.RunUntil("the dice landing",
+                            [&] { return room->victorDetermined || (room->rollsLeftBeforeCalc == 0 && Shown("acceptBTN")); }, 400))
                 return false;
             if (room->victorDetermined)
                 break;
@@ -790,13 +810,15 @@ bool StepGameOver(Playthrough& p, RunState& run)
         !ExpectKey(p, "loadFromCheckpoint", 1) || !ExpectKey(p, "dungeonLevel", 2) || !ExpectKey(p, "usePreviousRunStats", 1))
         return false;
     const size_t continued = p.Transcript().size();
-    if (!p.RunUntil("level 2 again", [&] { return GetLoadedLevelName() == "map" && p.Logged("the current level 2", continued) && Key("resumeSet") == 1; },
+    if (!p.RunUntil("level 2 again",
+                    [&] { return GetLoadedLevelName() == "map" && p.Logged("the current level 2", continued) && Key("resumeSet") == 1; },
             500))
         return false;
     ui = MapScript()->theUIscript;
     const int damage = run.checkpoint["checkPointDamage"], healthMax = run.checkpoint["checkPointMaxHealth"],
               manaMax = run.checkpoint["checkPointMaxMana"];
-    return Expect(p, ui->playerDamage == damage && ui->playerHealthMax == healthMax && ui->manaMax == manaMax && ui->playerHealthCurrent == healthMax &&
+    return Expect(p, ui->playerDamage == damage && ui->playerHealthMax == healthMax && ui->manaMax == manaMax &&
+                         ui->playerHealthCurrent == healthMax &&
                          ui->manaCurrent == manaMax,
                "the continued run does not start with the checkpoint's damage, health and mana at full") &&
            Expect(p, ui->currentCurrency == gems + 5, "the continued run shows " + std::to_string(ui->currentCurrency) + " gems") &&
@@ -908,18 +930,18 @@ struct Step
     bool (*run)(Playthrough&, RunState&);
 };
 const Step kSteps[] = {
-    {"start", 600, StepStart},
-    {"options", 400, StepOptions},
-    {"play", 600, StepPlay},
+    {"start", 450, StepStart},
+    {"options", 200, StepOptions},
+    {"play", 200, StepPlay},
     {"map set-up", 200, StepMapSetUp},
-    {"battle", 6000, StepBattle},
-    {"mystery room", 1200, StepMysteryRoom},
+    {"battle", 3000, StepBattle},
+    {"mystery room", 500, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
-    {"shop", 2400, StepShop},
-    {"gamble", 1800, StepGamble},
-    {"boss", 1500, StepBoss},
-    {"game over", 8000, StepGameOver},
-    {"quit", 600, StepQuit},
+    {"shop", 1000, StepShop},
+    {"gamble", 900, StepGamble},
+    {"boss", 800, StepBoss},
+    {"game over", 4000, StepGameOver},
+    {"quit", 300, StepQuit},
     {"final state", 10, StepFinalState},
 };
 
@@ -965,6 +987,7 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
             p.BeginStep(step.name, step.budget);
             if (!step.run(p, run) && !p.Failed())
                 p.Fail("the step did not finish");
+            p.Note(std::string(step.name) + " took " + std::to_string(p.StepFrames()) + " frames");
             // Every frame of the run is one fixed step long.
             if (!p.Failed() && GetTimeManager().GetDeltaTime() != 1.0f / 60.0f)
                 p.Fail("the frame's delta is not 1/60 s");
@@ -1083,13 +1106,16 @@ int main(int argc, char** argv)
     if (which == "harness")
         return CheckHarnessFaults(argv[0], work);
     // Same seed twice in the same data home (so paths in the log agree),
-    // kept apart afterwards; then another seed.
-    const char* const seeds[3] = {"1", "1", "2"};
-    std::string transcripts[3];
-    std::map<std::string, std::string> documents[3];
-    std::string preferences[3];
-    std::map<std::string, std::string> shots[3];
-    for (int run = 0; run < 3; ++run)
+    // kept apart afterwards; then, on the null device, another seed (the
+    // device's own runs are the costly ones, and the seed's way through the
+    // game does not depend on the device).
+    std::vector<const char*> seeds = {"1", "1"};
+    if (which == "null")
+        seeds.push_back("2");
+    const size_t runs = seeds.size();
+    std::vector<std::string> transcripts(runs), preferences(runs);
+    std::vector<std::map<std::string, std::string>> documents(runs), shots(runs);
+    for (size_t run = 0; run < runs; ++run)
     {
         const std::string home = work + "/home";
         RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
@@ -1109,23 +1135,34 @@ int main(int argc, char** argv)
         return Fail("the same seed gave two different transcripts (" + work + "/run1 and run2/transcript.txt)");
     // Seed 2 starts the generator elsewhere: the first line that differs
     // is the one that tells the generator's state before scene 0.
-    if (transcripts[0] == transcripts[2])
+    if (runs > 2 && transcripts[0] == transcripts[2])
         return Fail("seeds 1 and 2 gave the same transcript: the seed did not reach the script random generator");
     if (documents[0] != documents[1] || preferences[0] != preferences[1])
         return Fail("the same seed left different save or preference bytes (" + work + "/run1 and run2)");
     if (which == "es3")
     {
-        for (const char* name : {"shot-base-screen.png", "shot-map.png"})
+        for (const char* name : {"shot-base-screen.png", "shot-map.png", "shot-landed-dice.png", "shot-shop.png", "shot-game-over.png"})
         {
             RgbImage image;
             if (shots[0].count(name) == 0 || !ReadRgbPng(work + "/run1/" + name, image) || image.width != 1136 || image.height != 640)
                 return Fail(std::string("no 1136x640 screenshot ") + name);
             if (shots[0][name] != shots[1][name])
                 return Fail(std::string("the screenshot ") + name + " differs between two runs of the same seed");
+            // A screen with something drawn on it, not one colour.
+            long unlike = 0;
+            for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(image.rgb[i + size_t(c)]) - int(image.rgb[size_t(c)])) > 8)
+                    {
+                        ++unlike;
+                        break;
+                    }
+            if (unlike < long(image.width) * image.height / 20)
+                return Fail(std::string("the screenshot ") + name + " is nearly one colour");
             RunShowingOutputOnFailure({"/bin/cp", work + "/run1/" + name, root + "/playthrough-es3-" + std::string(name).substr(5)});
         }
     }
-    std::printf("playthrough: %s: every step passed with seeds 1 and 2; seed 1 twice gave the same transcript, saves and preferences\n",
-        which.c_str());
+    std::printf("playthrough: %s: every step passed with seed 1 twice%s, which gave the same transcript, saves, preferences%s\n",
+        which.c_str(), runs > 2 ? " and seed 2" : "", which == "es3" ? " and screenshots" : "");
     return 0;
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/Meshes/MeshRenderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Objects/Transform.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
@@ -54,5 +58,56 @@ TEST(ItemsData, TheMapsWindowButtonsTakeTaps)
                 scripts += script != nullptr && script->GetScriptClassName() == "baseBTNbehavior" ? 1 : 0;
             }
         EXPECT_EQ(scripts, 1) << name;
+    }
+}
+
+namespace
+{
+// Every renderer below `go` with its object's name.
+void Renderers(GameObject& go, std::vector<std::pair<std::string, Renderer*>>& out)
+{
+    if (auto* renderer = go.QueryComponentOfType<Renderer>())
+        out.push_back({go.GetName(), renderer});
+    Transform* t = go.QueryComponentOfType<Transform>();
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+        if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+            Renderers(*child, out);
+}
+} // namespace
+
+// The texts of the item screens are read in front of their cards: the
+// shop's offer names and prices over the offers and the shop's panel, the
+// tooltip's lines over its panel and buttons.
+TEST(ItemsData, TheItemScreensTextsAreDrawnInFrontOfTheirCards)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    std::vector<std::pair<std::string, GameObject*>> holders;
+    auto* shop = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, "shopWindow"));
+    ASSERT_NE(shop, nullptr);
+    holders.push_back({"shop", shop});
+    auto range = game.resources->GetPathRange("itemToolTip");
+    ASSERT_NE(range.first, range.second);
+    holders.push_back({"tooltip", dynamic_cast<GameObject*>(&*range.first->second)});
+    for (const auto& [what, holder] : holders)
+    {
+        ASSERT_NE(holder, nullptr) << what;
+        std::vector<std::pair<std::string, Renderer*>> renderers;
+        Renderers(*holder, renderers);
+        int cardTop = -1000, texts = 0, textBottom = 1000;
+        for (const auto& [name, renderer] : renderers)
+        {
+            EXPECT_EQ(renderer->GetSortingLayerUniqueID(), GameData::SortingLayerID("ui")) << what << " " << name;
+            if (dynamic_cast<SpriteRenderer*>(renderer) != nullptr)
+                cardTop = std::max(cardTop, int(renderer->GetSortingOrder()));
+            else if (dynamic_cast<MeshRenderer*>(renderer) != nullptr)
+            {
+                ++texts;
+                textBottom = std::min(textBottom, int(renderer->GetSortingOrder()));
+            }
+        }
+        EXPECT_GT(texts, 0) << what;
+        EXPECT_GT(textBottom, cardTop) << what;
     }
 }
