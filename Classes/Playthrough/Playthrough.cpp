@@ -155,7 +155,9 @@ bool Playthrough::PumpOne()
         m_Release = nullptr;
         release();
     }
-    return true;
+    for (const std::function<void()>& watch : m_Watches)
+        watch();
+    return !Failed();
 }
 
 bool Playthrough::RunUntil(const std::string& what, const std::function<bool()>& done, long maxFrames)

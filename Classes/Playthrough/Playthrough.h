@@ -29,6 +29,8 @@ public:
     // The budget of the step that follows: every frame it runs counts
     // against it.
     void BeginStep(const std::string& name, long frameBudget);
+    // Frames the current step has run so far.
+    long StepFrames() const { return m_StepFrames; }
     // Frames until `done` answers true after one; false (and the run
     // failed) when the step's budget or `maxFrames` runs out first, or the
     // application ends.
@@ -45,6 +47,8 @@ public:
     // Where Tap would touch the named object, in view points (origin top
     // left); false (and the run failed) when it is not on the screen.
     bool ViewPointOf(const std::string& objectName, float& x, float& y);
+    // The same for a point of the world.
+    bool ViewPointOfWorld(const std::string& label, const Vector3f& world, float& x, float& y);
     // The key (by its input name: "space", "up", "down", ...) is down for
     // one frame and up the next.
     bool PressKey(const std::string& keyName);
@@ -53,6 +57,10 @@ public:
     // "true"/"false", strings as they are); "Class.field" picks the class.
     bool ReadField(const std::string& objectName, const std::string& field, std::string& value);
     bool SetField(const std::string& objectName, const std::string& field, const std::string& value);
+
+    // Called after every frame the harness runs, before the step's wait
+    // looks at it; a watch that finds a fault fails the run.
+    void AddFrameWatch(std::function<void()> watch) { m_Watches.push_back(std::move(watch)); }
 
     const std::vector<std::string>& Transcript() const { return m_Lines; }
     // A line of the test's own in the transcript, in order with the run's.
@@ -70,7 +78,6 @@ public:
 private:
     bool PumpOne();
     bool TapView(const std::string& label, float x, float y, bool aimedAtObject);
-    bool ViewPointOfWorld(const std::string& label, const Vector3f& world, float& x, float& y);
     static void CollectLine(int type, const char* format, va_list args);
 
     std::vector<std::string> m_Arguments;
@@ -82,5 +89,6 @@ private:
     long m_StepFrames = 0;
     // Input to let go of after the frame that saw it pressed.
     std::function<void()> m_Release;
+    std::vector<std::function<void()>> m_Watches;
     std::optional<PlayerSession> m_Session;
 };

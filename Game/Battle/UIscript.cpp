@@ -55,6 +55,23 @@ void FloatingNumber(GameObject* figure, const std::string& text, bool trajectory
 }
 } // namespace
 
+namespace
+{
+// The script code runs on the main thread only.
+HurtWatcher g_HurtWatcher = nullptr;
+void* g_HurtWatcherContext = nullptr;
+HurtSource g_HurtSource = HurtSource::SpellOrTrait;
+} // namespace
+
+void SetHurtWatcher(HurtWatcher watcher, void* context)
+{
+    g_HurtWatcher = watcher;
+    g_HurtWatcherContext = context;
+}
+
+HurtSourceScope::HurtSourceScope(HurtSource source) : m_Previous(g_HurtSource) { g_HurtSource = source; }
+HurtSourceScope::~HurtSourceScope() { g_HurtSource = m_Previous; }
+
 void SetGameDeveloperKeys(bool enabled) { g_DeveloperKeys.store(enabled); }
 bool GameDeveloperKeysEnabled() { return g_DeveloperKeys.load(); }
 
@@ -134,6 +151,7 @@ void Hurt(UIscript* ui, bool player, int32_t amount, bool canReflect, bool isCri
 
     int32_t& health = player ? ui->playerHealthCurrent : ui->enemyHealthCurrent;
     const int32_t& maximum = player ? ui->playerHealthMax : ui->enemyHealthMax;
+    const int32_t healthBefore = health;
     health -= dealt;
     if (health <= 0)
     {
@@ -149,8 +167,11 @@ void Hurt(UIscript* ui, bool player, int32_t amount, bool canReflect, bool isCri
             ui->eventScript->showTraitCallout(S("Ogre"), false);
     }
     BarDecrease(player ? ui->playerHealthBar : ui->enemyHealthBar, health, maximum);
+    if (g_HurtWatcher != nullptr)
+        g_HurtWatcher(*ui, HurtReport{player, amount, canReflect, isCrit, g_HurtSource, dealt, healthBefore, health}, g_HurtWatcherContext);
     if (health >= 1 && canReflect)
     {
+        HurtSourceScope reflection(HurtSource::Reflection);
         if (player)
             ui->enemyHurt(reflected, false, false);
         else
@@ -345,7 +366,11 @@ void UIscript::killEnemyShield() { KillShield(this, false); }
 void UIscript::loadGameOver()
 {
     PlayerPrefs::SetInt(S("resumeSet"), 0);
-    ReportProgressionFailed(Int(currentLevel), PlayerPrefs::GetInt(S("currentCurrency"), 0));
+    // The level the player died on is the map's: the display takes its
+    // level once, when the scene starts, and the map goes on to the next
+    // level in the same scene.
+    const int32_t level = theMapScript != nullptr ? theMapScript->currentLevel : currentLevel;
+    ReportProgressionFailed(Int(level), PlayerPrefs::GetInt(S("currentCurrency"), 0));
     LoadScene("gameOver");
 }
 

@@ -118,3 +118,42 @@ struct UIscript : TevloEngine::MonoBehaviour
 // always has a keyboard, and a player must not stumble on them.
 void SetGameDeveloperKeys(bool enabled);
 bool GameDeveloperKeysEnabled();
+
+// Every hurt that acted, told to a watcher outside the game (a test that
+// plays it checks each hit against the formula). The report comes once the
+// victim's health has changed, before any reflection, so a reflected hit
+// is told after the hit that caused it.
+enum class HurtSource
+{
+    SpellOrTrait,
+    DiceHit,
+    Reflection,
+    DeveloperKey,
+};
+struct HurtReport
+{
+    bool playerHurt;
+    int32_t amount;
+    bool canReflect;
+    bool isCrit;
+    HurtSource source;
+    int32_t dealt;
+    int32_t healthBefore;
+    int32_t healthAfter;
+};
+using HurtWatcher = void (*)(const UIscript& ui, const HurtReport& report, void* context);
+// Null stops the reports.
+void SetHurtWatcher(HurtWatcher watcher, void* context);
+// The hurts made while one lives come from `source` (the dice hit, the
+// developer key); any other hurt counts as a spell's or a trait's.
+class HurtSourceScope
+{
+public:
+    explicit HurtSourceScope(HurtSource source);
+    ~HurtSourceScope();
+    HurtSourceScope(const HurtSourceScope&) = delete;
+    HurtSourceScope& operator=(const HurtSourceScope&) = delete;
+
+private:
+    HurtSource m_Previous;
+};

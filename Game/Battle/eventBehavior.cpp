@@ -89,7 +89,10 @@ void eventBehavior::Update()
 {
     // The developer's Space key ends a fight at once.
     if (GameDeveloperKeysEnabled() && inBattle && Object::op_Implicit(theEnemy) && Input::GetKeyDownInt(32))
+    {
+        HurtSourceScope key(HurtSource::DeveloperKey);
         ScriptNullCheck(ScriptNullCheck(theMapScript)->theUIscript)->enemyHurt(9999, false, false);
+    }
 }
 
 int32_t eventBehavior::PlayerTotal() const { return playerRoll + playerBonusRoll + playerRerollCount; }
@@ -488,10 +491,16 @@ void eventBehavior::finishDiceAttack()
     UIscript* ui = ScriptNullCheck(uiBehavior);
     const int32_t player = PlayerTotal(), enemy = EnemyTotal();
     if (player > enemy)
+    {
+        HurtSourceScope dice(HurtSource::DiceHit);
         ui->enemyHurt(Mathf::RoundToInt(ui->playerDamageMultiplier * float(ui->PlayerDamageSum())), true, playerCritting);
+    }
     else if (enemy > player)
     {
-        ui->playerHurt(Mathf::RoundToInt(ui->enemyDamageMultiplier * float(ui->EnemyDamageSum())), true, enemyCritting);
+        {
+            HurtSourceScope dice(HurtSource::DiceHit);
+            ui->playerHurt(Mathf::RoundToInt(ui->enemyDamageMultiplier * float(ui->EnemyDamageSum())), true, enemyCritting);
+        }
         enemyBuildList* builder = ScriptNullCheck(enemySetupScript);
         if (builder->isBoss && Is(builder->enemyType, "Goo"))
             showTraitCallout(S("Slime"), false);
@@ -526,6 +535,10 @@ void eventBehavior::checkForWinner()
 
 void eventBehavior::resetRound()
 {
+    // The last accept of the previous battle must not outlive it: a kill
+    // before the next battle's first roll (the developer's Space) would
+    // otherwise wait for a schedule that never comes to close the round.
+    rollAccepted = false;
     rollsLeftBeforeCalc = 4;
     for (GameObject* die : {enemyDie1, enemyDie2, playerDie1, playerDie2})
         DieOf(die)->growDice();

@@ -311,6 +311,10 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
     ParticleSystem* flame = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
     if (flame != nullptr)
     {
+        // Sparks the size of a pip, as the game's bursts throw.
+        flame->initialModule.startSize.SetScalar(0.04f);
+        flame->initialModule.startSpeed.SetScalar(0.8f);
+        flame->shapeModule.radius = 0.1f;
         flame->GetGameObject().SetName("diceFlame");
         if (Transform* ft = flame->GetGameObject().QueryComponentOfType<Transform>())
         {

@@ -192,9 +192,10 @@ MonoBehaviour* GameBuild::AddScript(const std::string& file, GameObject& owner, 
 
 namespace
 {
-// A text sorts just above the nearest picture it sits on: a label stays
-// readable on its plate or card, and a window that covers the plate covers
-// its label too. A text on no picture keeps the sorting it was given.
+// A text never sorts under the nearest picture it sits on: one given a
+// place at or below it is raised just above it, so that a label stays
+// readable on its plate, card or bubble. Layers sort in the order of their
+// identifiers.
 GlyphwellTextSettings SortedOverItsPicture(const Placement& at, GlyphwellTextSettings text)
 {
     for (Transform* t = at.parent; t != nullptr; t = t->GetParent())
@@ -203,8 +204,12 @@ GlyphwellTextSettings SortedOverItsPicture(const Placement& at, GlyphwellTextSet
         const SpriteRenderer* picture = owner != nullptr ? owner->QueryComponentOfType<SpriteRenderer>() : nullptr;
         if (picture == nullptr)
             continue;
-        text.sortingLayerID = int32_t(picture->GetSortingLayerUniqueID());
-        text.sortingOrder = std::min<int32_t>(int32_t(picture->GetSortingOrder()) + 1, INT16_MAX);
+        const int32_t layer = int32_t(picture->GetSortingLayerUniqueID()), order = picture->GetSortingOrder();
+        if (text.sortingLayerID < layer || (text.sortingLayerID == layer && text.sortingOrder <= order))
+        {
+            text.sortingLayerID = layer;
+            text.sortingOrder = std::min<int32_t>(order + 1, INT16_MAX);
+        }
         break;
     }
     return text;
@@ -232,6 +237,9 @@ MonoBehaviour* GameBuild::AddText(const std::string& file, const char* name, con
     if (renderer == nullptr || filter == nullptr || script == nullptr || component == nullptr)
         return nullptr;
     renderer->Reset();
+    // Where the text draws is in the data as the text sets it when it wakes.
+    renderer->SetSortingLayerUniqueID(uint32_t(text.sortingLayerID));
+    renderer->SetSortingOrder(int16_t(text.sortingOrder));
     filter->Reset();
     go.AppendComponentNoNotify(*renderer);
     go.AppendComponentNoNotify(*filter);

@@ -17,12 +17,16 @@ const std::string kFile = kPrefabFile;
 // The base screen's scene file; the map's is the room's.
 constexpr const char* kItemScreensScene = "level0";
 
+// In front of every card and panel of the item screens (the window's
+// panel is at 30, the tooltip's parts up to 53, the tap hint at 60).
 GlyphwellTextSettings Words(float size)
 {
     GlyphwellTextSettings settings;
     settings.fontSize = size;
     settings.anchor = 4; // the centre
     settings.orthographic = true;
+    settings.sortingLayerID = int32_t(SortingLayerID("ui"));
+    settings.sortingOrder = 70;
     return settings;
 }
 

@@ -203,6 +203,12 @@ void AddBursts(GameBuild& game)
         ParticleSystem* system = AddBurstParticleSystem(game.builder, kFile, Vector3f(0, 0, 0), game.spriteMaterial);
         if (system == nullptr)
             continue;
+        // Sparks the size of a die's pip around the spot, at the game's 200
+        // pixels to the unit (the burst's own unit squares would cover the
+        // room for the two seconds a burst lives).
+        system->initialModule.startSize.SetScalar(0.04f);
+        system->initialModule.startSpeed.SetScalar(0.8f);
+        system->shapeModule.radius = 0.1f;
         GameObject& go = system->GetGameObject();
         go.SetName(burst.name);
         if (burst.script != nullptr && std::strcmp(burst.script, "particleBehavior") == 0)
@@ -223,7 +229,9 @@ void AddEnemies(GameBuild& game)
         {
             const std::string name = std::string(type) + (boss ? "Boss" : "");
             const std::string pictures = "enemy" + name;
-            SpriteRenderer* body = game.AddSpritePrefab(name, (pictures + "Body").c_str());
+            // Drawn where the player's figure is, in front of the room's
+            // backdrop (the room's layer, at order -10).
+            SpriteRenderer* body = game.AddSpritePrefab(name, (pictures + "Body").c_str(), Placement(), Layer("event", 2));
             if (body == nullptr)
                 continue;
             GameObject& go = body->GetGameObject();
@@ -231,13 +239,11 @@ void AddEnemies(GameBuild& game)
             Placement legs;
             legs.parent = root;
             legs.position = Vector3f(0, -0.06f, 0);
-            game.AddSprite(kFile, "legs", (pictures + "Legs").c_str(), legs);
+            game.AddSprite(kFile, "legs", (pictures + "Legs").c_str(), legs, Layer("event", 1));
             Placement head;
             head.parent = root;
             head.position = Vector3f(0, 0.07f, 0);
-            SpriteLook front;
-            front.sortingOrder = 1;
-            game.AddSprite(kFile, "head", (pictures + "Head").c_str(), head, front);
+            game.AddSprite(kFile, "head", (pictures + "Head").c_str(), head, Layer("event", 3));
             FigureLinks links;
             Placement cast;
             cast.parent = root;

@@ -302,7 +302,8 @@ void AddPanels(Catalogue& c)
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
-    c.Plate("calloutBanner", 96, 24, 100.0f, {240, 200, 80, 255});
+    // Landed at three times its size: about a sixth of the view wide.
+    c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255});
     c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
         p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
         p.Triangle(30, 8, 40, 8, 26, 0, kInk);

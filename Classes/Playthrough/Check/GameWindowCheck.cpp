@@ -1,32 +1,43 @@
 // tevlo_game_window_check <bundle> <data home>: the dice game in a window
 // on the display the caller started, played with the mouse through the
-// display server. The window must come up on the game's first scene; on
-// the base screen a click on the options button must reach the player's
-// input as mouse button 0 at the button, and the window's pixels, read
-// back from the display server, must show more than the camera's clear
-// colour. Every wait is bounded by a count of frames.
-//
-// The base screen is loaded by name until the front end moves there by
-// itself; the way on into the first battle joins when the screens, the map
-// and the battle room do.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+// display server, the way a person plays it at a desk. The window must come
+// up on the game's first scene and move on by itself to the base screen;
+// there clicks turn the tutorial off in the options and start a run, and on
+// the map a click on the first battle node opens its battle. Every click
+// must reach the player's input as mouse button 0 where it was aimed, and
+// the window's pixels in the battle, read back from the display server,
+// must show far more than the camera's clear colour (game-window.png).
+// Every wait is bounded by a count of frames; the window keeps the
+// display's time, so the waits look at the game's state, not at a number
+// of frames a scene takes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Map/MapSave.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Game/Screens/ScreenCommon.h"
+#include "Libraries/Vaultkeep/Vx2.h"
+#include "Platform/Host/Preferences.h"
 #include "Platform/Host/SdlHostDriver.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
+// Last: the display server's headers (also through SDL's window-manager
+// header) define names (None, Bool) the game's script classes use.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace
 {
@@ -108,32 +119,30 @@ struct XWindow
         return double(unlike) / double(std::max(1, attributes.width * attributes.height));
     }
 };
-} // namespace
 
-int main(int argc, char** argv)
+// An active object of that name at full size (the base screen's buttons
+// grow in after the title slides up) with input no longer locked out by
+// the scene's fade.
+bool Ready(const char* name)
 {
-    if (argc != 3)
-        return Fail("usage: tevlo_game_window_check <bundle> <data home>");
-    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1"});
-    XWindow x;
-    p.BeginStep("window", 300);
-    if (!p.RunUntil("the window on the display, showing the first scene",
-            [&] { return GetLoadedLevelName() == "frontEnd" && (x.display != nullptr || x.Connect()) && x.Viewable(); }, 300))
-        return Fail(p.Failure());
-    p.BeginStep("base screen", 300);
-    std::string levelPath, assetPath;
-    int index = -1;
-    if (!GetLevelPathAndIndex("levelSelect", -1, levelPath, assetPath, index))
-        return Fail("no base screen in the build");
-    if (PreloadLevelOperation* load = LoadLevelAsync(levelPath, assetPath, index, kLoadSceneReplace, true))
-        load->Release();
-    // The scene's fade, 1.25 s, is over by 90 frames at the display's rate.
-    if (!p.RunUntil("the base screen", [] { return GetLoadedLevelName() == "levelSelect"; }, 200) || !p.RunFrames(90))
-        return Fail(p.Failure());
-    p.BeginStep("click on options", 200);
-    float vx = 0, vy = 0;
-    if (!p.ViewPointOf("frontEndMenuBTN", vx, vy))
-        return Fail(p.Failure());
+    if (!ScreenCommon::InputAllowed())
+        return false;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && go->GetName() == std::string(name))
+        {
+            const Vector3f scale = go->QueryComponentOfType<Transform>()->GetLocalScale();
+            if (scale.x >= 0.999f && scale.y >= 0.999f)
+                return true;
+        }
+    return false;
+}
+
+// A click of the display server's mouse at a view point: down until the
+// player's input holds button 0 there, then up until it lets go.
+bool ClickAt(Playthrough& p, XWindow& x, const std::string& label, float vx, float vy)
+{
     const int px = int(vx), py = int(vy);
     x.Press(px, py, true);
     const float screenY = float(GetScreenManager().GetHeight()) - float(py);
@@ -142,21 +151,81 @@ int main(int argc, char** argv)
         return input != nullptr && input->GetMouseButton(0) && std::fabs(input->GetMousePosition().x - float(px)) <= 1.0f &&
                std::fabs(input->GetMousePosition().y - screenY) <= 1.0f;
     };
-    if (!p.RunUntil("the click as mouse button 0 on the options button", held, 100))
-        return Fail(p.Failure());
+    if (!p.RunUntil("the click on " + label + " as mouse button 0 there", held, 300))
+        return false;
     x.Press(px, py, false);
-    if (!p.RunUntil("the button's release", [] { return GetInputManagerPtr() != nullptr && !GetInputManagerPtr()->GetMouseButton(0); }, 100))
+    return p.RunUntil("the release over " + label, [] { return GetInputManagerPtr() != nullptr && !GetInputManagerPtr()->GetMouseButton(0); },
+        300);
+}
+
+bool Click(Playthrough& p, XWindow& x, const char* name)
+{
+    float vx = 0, vy = 0;
+    return p.RunUntil(std::string("the button ") + name + " ready", [name] { return Ready(name); }, 1200) && p.ViewPointOf(name, vx, vy) &&
+           ClickAt(p, x, name, vx, vy);
+}
+
+eventBehavior* Room()
+{
+    mapScreenBehavior* map = GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr;
+    return map != nullptr ? map->theEventScript : nullptr;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return Fail("usage: tevlo_game_window_check <bundle> <data home>");
+    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1"});
+    XWindow x;
+    p.BeginStep("window", 0);
+    if (!p.RunUntil("the window on the display, showing the first scene",
+            [&] { return GetLoadedLevelName() == "frontEnd" && (x.display != nullptr || x.Connect()) && x.Viewable(); }, 1200))
+        return Fail(p.Failure());
+    p.BeginStep("base screen", 0);
+    if (!p.RunUntil("the base screen, by itself", [] { return GetLoadedLevelName() == "levelSelect"; }, 3000))
+        return Fail(p.Failure());
+    // The tutorial off in the options, then a run started.
+    p.BeginStep("options", 0);
+    if (!Click(p, x, "frontEndMenuBTN") || !Click(p, x, "tutorialOffBTN") ||
+        !p.RunUntil("the tutorial off", [] { return GetPreferenceStore().GetInt("currentTutorialCallout", 0) == 100; }, 300) ||
+        !Click(p, x, "optionsBackBTN"))
+        return Fail(p.Failure());
+    p.BeginStep("play", 0);
+    if (!Click(p, x, "dungeonBTN") ||
+        !p.RunUntil("the map, set up", [] { return GetLoadedLevelName() == "map" && GetPreferenceStore().GetInt("resumeSet", 0) == 1; }, 3000))
+        return Fail(p.Failure());
+    // The first battle node: the map's save tells where it lies.
+    p.BeginStep("first battle", 0);
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    if (Vx2::LoadList(MapSave::kIdentifier, saved) != kVx2Ok || !MapSave::Parse(saved, nodes, why) || nodes.size() < 3 ||
+        nodes[2].kind != "attack")
+        return Fail("the map's save holds no attack node 2 " + why);
+    float vx = 0, vy = 0;
+    // Once the figure stands on the start node the map takes clicks.
+    auto idle = [] {
+        mapScreenBehavior* map = GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr;
+        return map != nullptr && !map->lockedForBattle && map->tutorialCalloutReady && Room() != nullptr && !Room()->eventActive &&
+               ScreenCommon::InputAllowed();
+    };
+    if (!p.RunUntil("the map taking clicks", idle, 1200) ||
+        !p.ViewPointOfWorld("node 2", Vector3f(nodes[2].x, nodes[2].y, 0.0f), vx, vy) || !ClickAt(p, x, "node 2", vx, vy) ||
+        !p.RunUntil("the battle at node 2", [] { return Room() != nullptr && Room()->inBattle && Ready("rollBTN"); }, 1200) ||
+        !p.RunFrames(30))
         return Fail(p.Failure());
     auto* camera = dynamic_cast<Camera*>(FindMainCamera());
     if (camera == nullptr)
-        return Fail("the base screen has no main camera");
+        return Fail("the map has no main camera");
     const double share = x.ShareUnlike(camera->GetBackgroundColor());
     if (share < 0)
         return Fail("the window could not be read back");
-    // The title, the figures and seven buttons cover far more than this.
-    if (share < 0.02)
+    // The backdrop, the figures, the dice and the HUD cover most of it.
+    if (share < 0.5)
         return Fail("the window shows little but the clear colour (" + std::to_string(share * 100) + " % of it differs; game-window.png)");
-    std::printf("game window: the game came up in a window, the click reached the options button, %.1f %% of the window is drawn\n",
+    std::printf("game window: the game came up in a window and clicks of the display's mouse led into the first battle; %.1f %% of the "
+                "window is drawn\n",
         share * 100);
     const int status = p.Finish();
     if (p.Failed())

@@ -3,18 +3,28 @@
 // process: 1136x640 headless screen, 1/60 s frames, a seeded script random
 // generator, a data home of its own, audio into nothing with a clip log, and
 // the developer keys on.
-//   null: the null device (-batchmode); es3: OpenGL ES 3.0 on Mesa, which
-//   also saves screenshots of the base screen and of the map;
+//   null: the null device (-batchmode), seed 1 twice and seed 2 once;
+//   es3: OpenGL ES 3.0 on Mesa, seed 1 twice, with screenshots of the base
+//   screen, the map, the landed dice, the shop and the game over (PNGs
+//   beside the test's log);
 //   harness: the harness's own faults (an overrun budget, a tap on nothing,
 //   a missing field, ...) must each fail the run with their step, their
 //   cause and the last log lines.
-// The same seed is played twice and must give the same transcript (every
-// log, analytics and audio line in order), the same save and preference
-// bytes and the same screenshots; a second seed must reach every milestone.
+// The same seed twice must give the same transcript (every log, analytics
+// and audio line in order), the same save and preference bytes and the same
+// screenshots; the second seed must reach every milestone.
 //
-// The script follows the steps of a person's first game as far as the
-// game carries them today: the screens move on by themselves or through the
-// taps, never through a scene loaded by the harness.
+// The script is a person's first game: the base screen, the options, the
+// first level's map from the start to its boss (a battle by taps, the
+// mystery room, battles won with the developer's Space, the shop, the
+// gambling table), a death on level 2, the continue, and the quit back to
+// the base screen. The screens move on by themselves or through taps, never
+// through a scene loaded by the harness. While it plays, every hit is
+// checked against the combat formula and every chest's entries against the
+// reward table and the stats (PlaythroughWatch.h); at the end the 33
+// preference keys and the save files.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -24,7 +34,24 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Classes/Playthrough/Check/PlaythroughWatch.h"
+#include "Game/Battle/BattleText.h"
+#include "Game/Battle/UIscript.h"
+#include "Game/Battle/enemyBuildList.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Items/gambleBehavior.h"
+#include "Game/Items/item.h"
+#include "Game/Items/shopBehavior.h"
+#include "Game/Map/MapPieces.h"
 #include "Game/Map/MapSave.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Game/Screens/RunEnd.h"
+#include "Game/Screens/ScreenCommon.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Platform/Host/FilePreferenceStore.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Error.h"
 #include "Runtime/Objects/Transform.h"
@@ -75,6 +102,16 @@ struct RunState
 {
     bool shots = false;
     std::string shotPrefix;
+    std::string home;
+    // Rooms entered (battles and the mystery room), as "totalNodesVisited"
+    // counts them.
+    int rooms = 0;
+    // The bag's save as the run's purchases and wins make it.
+    std::vector<std::string> bag;
+    // The keys the level-1 boss left.
+    std::map<std::string, int> checkpoint;
+    // The gems when the run was quit.
+    int gems = 0;
     // The map as its set-up saved it, nodes in creation order.
     std::vector<MapSave::NodeRecord> nodes;
 };
@@ -171,7 +208,8 @@ bool WaitForButton(Playthrough& p, const char* name)
         std::vector<Object*> objects;
         Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
         for (Object* object : objects)
-            if (auto* candidate = dynamic_cast<GameObject*>(object); candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
+            if (auto* candidate = dynamic_cast<GameObject*>(object);
+                candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
                 go = candidate;
         if (go == nullptr)
             return false;
@@ -317,6 +355,9 @@ bool StepBattle(Playthrough& p, RunState& run)
         const std::string r = "round " + std::to_string(round);
         if (!p.Tap("rollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " landed"))
             return false;
+        // The first landing on the screen, once the leader's banner is down.
+        if (round == 1 && (!p.RunFrames(30) || !Shot(p, run, "landed-dice")))
+            return false;
         if (!rerolled)
         {
             // A re-roll costs 2 mana of the 20 the run starts with, and
@@ -401,7 +442,7 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
     return Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10 &&
                          nodes[3].captured && nodes[3].playerHere,
                "the node save does not show node 3 captured with the player on it " + why) &&
-           ExpectKey(p, "totalNodesVisited", 2);
+           ExpectKey(p, "totalNodesVisited", run.rooms = 2);
 }
 
 // On the map the developer keys change the gems, and the HUD shows what the
@@ -421,23 +462,487 @@ bool StepDeveloperKeys(Playthrough& p, RunState&)
            Expect(p, shown == "7", "the HUD shows " + shown + " gems after they were set to 7");
 }
 
+// The map's controller while the map scene is loaded.
+mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
+
+// The map the node save holds now, nodes in creation order.
+bool ReadNodes(Playthrough& p, std::vector<MapSave::NodeRecord>& nodes, const std::string& when)
+{
+    std::vector<std::string> saved;
+    std::string why;
+    nodes.clear();
+    const Vx2Error error = Vx2::LoadList(MapSave::kIdentifier, saved);
+    return Expect(p, error == kVx2Ok && MapSave::Parse(saved, nodes, why),
+        "the node save " + when + " is not a map: " + (error != kVx2Ok ? Vx2ErrorMessage(error) : why));
+}
+
+// The map takes taps: no room or panel open, no travel, the fade done.
+bool MapIdle()
+{
+    mapScreenBehavior* map = MapScript();
+    return map != nullptr && map->theEventScript != nullptr && !map->theEventScript->eventActive && !map->lockedForBattle &&
+           !map->shopOpen && !map->gambleOpen && !map->spellBookOpen && !map->inventoryOpen && map->tutorialCalloutReady &&
+           ScreenCommon::InputAllowed();
+}
+
+// A tap on the node `index` of the saved map, once the map takes taps;
+// the node must be of `kind` and in reach (revealed or captured).
+bool TravelTo(Playthrough& p, size_t index, const char* kind)
+{
+    std::vector<MapSave::NodeRecord> nodes;
+    if (!p.RunUntil("the map taking taps", MapIdle, 300) || !ReadNodes(p, nodes, "before the travel"))
+        return false;
+    const std::string label = "node " + std::to_string(index);
+    if (!Expect(p, index < nodes.size() && nodes[index].kind == kind, label + " is no " + kind + " node") ||
+        !Expect(p, nodes[index].revealed || nodes[index].captured, label + " is not in reach"))
+        return false;
+    return p.TapAt(label, nodes[index].x, nodes[index].y);
+}
+
+eventBehavior* Room()
+{
+    mapScreenBehavior* map = MapScript();
+    return map != nullptr ? map->theEventScript : nullptr;
+}
+
+bool BattleShown()
+{
+    eventBehavior* room = Room();
+    return room != nullptr && room->eventActive && room->inBattle && Shown("rollBTN");
+}
+
+// The room closed and the node saved as captured with the player on it;
+// one more room counted.
+bool RoomClosedOn(Playthrough& p, RunState& run, size_t index)
+{
+    if (!p.RunUntil("the room's close", [] { return Room() != nullptr && !Room()->eventActive; }, 600) || !p.RunFrames(10))
+        return false;
+    std::vector<MapSave::NodeRecord> nodes;
+    if (!ReadNodes(p, nodes, "after the room"))
+        return false;
+    return Expect(p, index < nodes.size() && nodes[index].captured && nodes[index].playerHere,
+               "the node save does not show node " + std::to_string(index) + " captured with the player on it") &&
+           ExpectKey(p, "totalNodesVisited", run.rooms);
+}
+
+// A battle node won at once with the developer's Space, pressed before the
+// first roll: the enemy takes 9999, its chest pays out and the room closes.
+bool WinBySpace(Playthrough& p, RunState& run, size_t index, const char* kind)
+{
+    if (!TravelTo(p, index, kind) || !p.RunUntil("the battle at node " + std::to_string(index), BattleShown, 300))
+        return false;
+    ++run.rooms;
+    if (!p.PressKey("space") || !Expect(p, Room()->victorDetermined, "Space did not end the battle at node " + std::to_string(index)))
+        return false;
+    return RoomClosedOn(p, run, index);
+}
+
+// An item as its five strings in the save.
+std::vector<std::string> ItemStrings(const item* thing)
+{
+    return {GameText::U(thing->equipType), std::to_string(thing->rarety), std::to_string(thing->itemLevel), std::to_string(thing->powerRoll),
+        std::to_string(thing->isStartEquip)};
+}
+
+bool ReadBag(Playthrough& p, std::vector<std::string>& bag)
+{
+    bag.clear();
+    const Vx2Error error = Vx2::LoadList("playerInventory", bag);
+    return Expect(p, error == kVx2Ok && bag.size() % 5 == 0, std::string("the bag's save does not read: ") + Vx2ErrorMessage(error));
+}
+
+// The bag's save holds what it held before and `added` at its end.
+bool ExpectBagGrew(Playthrough& p, const std::vector<std::string>& before, const std::vector<std::string>& added, const char* how)
+{
+    std::vector<std::string> now, expected = before;
+    expected.insert(expected.end(), added.begin(), added.end());
+    if (!ReadBag(p, now))
+        return false;
+    std::string held;
+    for (const std::string& s : now)
+        held += " " + s;
+    return Expect(p, now == expected, std::string("after ") + how + " the bag's save holds" + held);
+}
+
+// The shop at node 6, after the battles at nodes 4 and 5 won with Space:
+// its prices at level 1, health bought for one gem (saved at once), the
+// item bought when the gems reach it (the bag's save grows by its five
+// strings), and the close, which captures the node.
+bool StepShop(Playthrough& p, RunState& run)
+{
+    if (!WinBySpace(p, run, 4, "attack") || !WinBySpace(p, run, 5, "health"))
+        return false;
+    // Health sells only below its maximum when the shop opens (a shop that
+    // opens on full health refuses it for the visit), and a first battle
+    // won unhurt leaves it full.
+    UIscript* display = MapScript()->theUIscript;
+    if (display->playerHealthCurrent >= display->playerHealthMax &&
+        !p.SetField("UI", "playerHealthCurrent", std::to_string(display->playerHealthMax - 10)))
+        return false;
+    if (!TravelTo(p, 6, "shop"))
+        return false;
+    if (!p.RunUntil("the shop", [] { return MapScript() != nullptr && MapScript()->shopOpen && Shown("shopItem1") && Shown("shopCloseBTN"); },
+            300))
+        return false;
+    shopBehavior* shop = MapScript()->theShopScript;
+    UIscript* ui = MapScript()->theUIscript;
+    const int prices[3] = {shop->item1Rarity, shop->item2Rarity, shop->item3Rarity};
+    std::string shown[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        TevloEngine::GameObject* offer = i == 0 ? shop->item1 : i == 1 ? shop->item2 : shop->item3;
+        shopItemBehavior* script = offer->GetComponent<shopItemBehavior>();
+        shown[i] = script != nullptr && script->quantityText != nullptr ? GameText::U(script->quantityText->get_text()) : "";
+    }
+    p.Note("shop prices " + shown[0] + " " + shown[1] + " " + shown[2]);
+    if (!Expect(p, prices[0] == 1 && prices[1] == 1 && prices[2] == 10, "the level-1 shop's prices are not 1, 1 and 10") ||
+        !Expect(p, shown[0] == "1" && (shown[1] == "1" || shown[1] == "FULL") && shown[2] == "10", "the offers show the prices " + shown[0] +
+                                                                                                 " " + shown[1] + " " + shown[2]) ||
+        !p.RunFrames(60) || !Shot(p, run, "shop"))
+        return false;
+    // The developer's gems make the item affordable.
+    while (ui->currentCurrency < prices[0] + prices[2])
+        if (!p.PressKey("up"))
+            return false;
+    const int gems = ui->currentCurrency, health = ui->playerHealthCurrent;
+    if (!p.Tap("shopItem1"))
+        return false;
+    const int healed = std::min(ui->playerHealthMax, health + RoundHalfAway(float(ui->playerHealthMax) * 0.33f));
+    if (!Expect(p, ui->currentCurrency == gems - 1 && Key("currentCurrency") == gems - 1,
+            "buying health left " + std::to_string(ui->currentCurrency) + " gems shown and " + std::to_string(Key("currentCurrency")) +
+                " saved of " + std::to_string(gems)) ||
+        !Expect(p, ui->playerHealthCurrent == healed, "buying health healed to " + std::to_string(ui->playerHealthCurrent) + ", not " +
+                                                          std::to_string(healed)))
+        return false;
+    std::vector<std::string> bag;
+    if (!ReadBag(p, bag))
+        return false;
+    const std::vector<std::string> offered = ItemStrings(shop->shopEquipItem);
+    if (!p.Tap("shopItem3") || !Expect(p, Key("currentCurrency") == gems - 11 && shop->itemPurchased, "the item did not sell for 10 gems") ||
+        !ExpectBagGrew(p, bag, offered, "buying the item"))
+        return false;
+    run.bag.insert(run.bag.end(), offered.begin(), offered.end());
+    p.Note("bought " + GameText::U(shop->shopEquipItem->name));
+    if (!p.Tap("shopCloseBTN") || !p.RunUntil("the shop's close", [] { return MapScript() != nullptr && !MapScript()->shopOpen; }, 60) ||
+        !p.RunFrames(10))
+        return false;
+    std::vector<MapSave::NodeRecord> nodes;
+    return ReadNodes(p, nodes, "after the shop") &&
+           Expect(p, nodes[6].captured && nodes[6].playerHere, "the node save does not show the shop captured with the player on it");
+}
+
+// The gambling table at node 8, after the battle at node 7 won with Space:
+// the first roll for chest 1 is free; a win is claimed (the bag's save
+// grows), a miss quits with nothing. Either way the node is captured.
+bool StepGamble(Playthrough& p, RunState& run)
+{
+    if (!WinBySpace(p, run, 7, "mana") || !TravelTo(p, 8, "treasure"))
+        return false;
+    gambleBehavior* gamble = MapScript()->theGambleScript;
+    UIscript* ui = MapScript()->theUIscript;
+    if (!p.RunUntil("the gambling table", [&] { return MapScript()->gambleOpen && gamble->readyToRoll && Shown("chanceBTN") && Shown("acceptBTN"); },
+            400))
+        return false;
+    if (!Expect(p, gamble->rerollCost == 1 && gamble->currentOrderNumber == 1, "the level-1 table does not start at chest 1 with rolls of 1 gem") ||
+        !Expect(p, gamble->goalRollHigh - gamble->goalRollLow == 4 && gamble->goalRollLow >= 2 && gamble->goalRollHigh <= 12,
+            "chest 1's goal is not five sums wide within 2 to 12"))
+        return false;
+    const int gems = ui->currentCurrency, saved = Key("currentCurrency");
+    if (!p.Tap("chanceBTN") ||
+        !p.RunUntil("the gamble dice", [&] { return gamble->totalRolls == 2 && (gamble->readyToRoll || gamble->roundWon); }, 200) ||
+        !p.RunFrames(30))
+        return false;
+    p.Note("the gamble rolled " + std::to_string(gamble->playerRoll) + " for the goal " + std::to_string(gamble->goalRollLow) + " - " +
+           std::to_string(gamble->goalRollHigh) + (gamble->roundWon ? ": won" : ": missed"));
+    const bool inside = gamble->playerRoll >= gamble->goalRollLow && gamble->playerRoll <= gamble->goalRollHigh;
+    if (!Expect(p, ui->currentCurrency == gems && Key("currentCurrency") == saved, "the free roll cost gems") ||
+        !Expect(p, inside == gamble->roundWon, "the roll's sum and the win disagree"))
+        return false;
+    std::vector<std::string> bag, won;
+    if (!ReadBag(p, bag))
+        return false;
+    if (gamble->roundWon)
+    {
+        gambleItemHolderBehavior* holder = gamble->gambleItem != nullptr ? gamble->gambleItem->GetComponent<gambleItemHolderBehavior>() : nullptr;
+        if (!Expect(p, holder != nullptr && holder->myItem != nullptr, "the won chest shows no item"))
+            return false;
+        won = ItemStrings(holder->myItem);
+    }
+    if (!p.Tap("acceptBTN") || !p.RunUntil("the table's close", [] { return MapScript() != nullptr && !MapScript()->gambleOpen; }, 60) ||
+        !p.RunFrames(10) || !ExpectBagGrew(p, bag, won, won.empty() ? "quitting the table" : "claiming the item"))
+        return false;
+    run.bag.insert(run.bag.end(), won.begin(), won.end());
+    std::vector<MapSave::NodeRecord> nodes;
+    return ReadNodes(p, nodes, "after the table") &&
+           Expect(p, nodes[8].captured && nodes[8].playerHere, "the node save does not show the table captured with the player on it");
+}
+
+int SpriteId(TevloEngine::SpriteRenderer* renderer)
+{
+    return renderer != nullptr ? ScriptingObjectToObject<::SpriteRenderer>(renderer).GetSprite().GetInstanceID() : 0;
+}
+int ObjectId(void* scriptObject)
+{
+    return scriptObject != nullptr ? ScriptingObjectToObject<::Object>(static_cast<ScriptObject*>(scriptObject)).GetInstanceID() : 0;
+}
+
+// The level-1 boss at node 9: its backdrop, its music, three times the
+// health of its scaled type; won with Space, its chest, then the
+// checkpoint of level 2 and the loading screen while level 2 is built.
+bool StepBoss(Playthrough& p, RunState& run)
+{
+    const size_t from = p.Transcript().size();
+    if (!TravelTo(p, 9, "boss") || !p.RunUntil("the boss battle", BattleShown, 300))
+        return false;
+    ++run.rooms;
+    eventBehavior* room = Room();
+    UIscript* ui = MapScript()->theUIscript;
+    // A Skeleton's health of 5 and damage of 3 grow 20 % per room played
+    // on the level (no level growth on level 1); a boss has three times the
+    // health.
+    const int played = room->numberOfNodesVisited - 1;
+    const float growth = 0.2f * float(played) + 1.0f;
+    const int health = 3 * RoundHalfAway(5.0f * growth), damage = RoundHalfAway(3.0f * growth);
+    p.Note("the boss after " + std::to_string(played) + " rooms: health " + std::to_string(ui->enemyHealthMax) + ", damage " +
+           std::to_string(ui->enemyDamage));
+    if (!Expect(p, SpriteId(room->battleScreenRenderer) == ObjectId(room->battleScreen1Boss),
+                "the boss battle does not show level 1's boss backdrop") ||
+        !ExpectLogged(p, "audio: play bossLoop on bossLoop", from) || !ExpectLogged(p, "audio: stop battleLoop on battleLoop", from) ||
+        !Expect(p, GameText::U(room->enemySetupScript->enemyType) == "Skeleton" && room->enemySetupScript->isBoss, "level 1's boss is no Skeleton") ||
+        !Expect(p, ui->enemyHealthMax == health && ui->enemyHealthCurrent == health,
+            "the boss's health is " + std::to_string(ui->enemyHealthMax) + ", not " + std::to_string(health)) ||
+        !Expect(p, ui->enemyDamage == damage, "the level-1 boss's damage is " + std::to_string(ui->enemyDamage) + ", not " + std::to_string(damage)))
+        return false;
+    if (!p.PressKey("space") || !Expect(p, room->victorDetermined, "Space did not beat the boss"))
+        return false;
+    // The boss's room closes into the checkpoint: the stats as the chest
+    // left them become the checkpoint's.
+    PlayerStats stats;
+    if (!p.RunUntil("the boss room's close", [&] {
+            PlayerStats::Read(stats);
+            return !room->eventActive;
+        }, 600))
+        return false;
+    run.checkpoint = {{"checkPointDamage", stats.damage}, {"checkPointMaxHealth", stats.healthMax}, {"checkPointMaxMana", stats.manaMax},
+        {"checkPointCurrentHealth", stats.health}, {"checkPointCurrentMana", stats.mana}, {"currentCheckpoint", 2}, {"dungeonLevel", 2},
+        {"currentGameLevel", 2}, {"resumeSet", 0}, {"firstLevelPass", 1}};
+    for (const auto& [key, value] : run.checkpoint)
+        if (!ExpectKey(p, key.c_str(), value))
+            return false;
+    loadingScreenBehavior* loading = FirstScript<loadingScreenBehavior>("loadingScreenBehavior");
+    const std::string shown = loading != nullptr && loading->myText != nullptr ? GameText::U(loading->myText->get_text()) : "";
+    if (!ExpectLogged(p, "analytics: progression complete 1 none none " + std::to_string(Key("currentCurrency")), from) ||
+        !Expect(p, shown == "Loading Stage: 2", "the loading screen reads \"" + shown + "\""))
+        return false;
+    // Level 2 is built 2 s later, on the same screen.
+    const size_t built = p.Transcript().size();
+    if (!p.RunUntil("level 2's map", [&] { return p.Logged("the current level 2", built) && Key("resumeSet") == 1; }, 300) ||
+        !ReadNodes(p, run.nodes, "of level 2"))
+        return false;
+    std::string kinds;
+    for (const MapSave::NodeRecord& node : run.nodes)
+        kinds += " " + node.kind;
+    p.Note("level 2's nodes" + kinds);
+    int bosses = 0;
+    for (const MapSave::NodeRecord& node : run.nodes)
+        bosses += node.isBoss && node.kind == "boss" ? 1 : 0;
+    return Expect(p, MapScript()->currentLevel == 2 && run.nodes.front().kind == "start" && bosses == 1,
+        "level 2's map does not run from a start to one boss");
+}
+
+// Death on level 2: the player's health set to 1 before each battle, rounds
+// played by taps until the enemy's side wins one (a won battle moves on to
+// the next node in reach). The death saves the gems and the run time, and
+// the game-over screen offers the continue, which adds 5 gems and starts
+// level 2 again with the checkpoint's stats.
+bool StepGameOver(Playthrough& p, RunState& run)
+{
+    UIscript* ui = MapScript()->theUIscript;
+    for (int battle = 0; MapScript() != nullptr && ui->playerHealthCurrent > 0; ++battle)
+    {
+        std::vector<MapSave::NodeRecord> nodes;
+        if (!Expect(p, battle < 8, "the player outlived eight battles at 1 health") || !p.RunUntil("the map taking taps", MapIdle, 300) ||
+            !ReadNodes(p, nodes, "on level 2"))
+            return false;
+        size_t target = nodes.size();
+        for (size_t i = 0; i < nodes.size() && target == nodes.size(); ++i)
+            if (nodes[i].revealed && !nodes[i].captured && (nodes[i].kind == "attack" || nodes[i].kind == "mana" || nodes[i].kind == "health"))
+                target = i;
+        if (!Expect(p, target < nodes.size(), "no battle node in reach on level 2") || !TravelTo(p, target, nodes[target].kind.c_str()) ||
+            !p.RunUntil("the battle at node " + std::to_string(target), BattleShown, 300))
+            return false;
+        ++run.rooms;
+        if (!p.SetField("UI", "playerHealthCurrent", "1"))
+            return false;
+        eventBehavior* room = Room();
+        for (int round = 1; !room->victorDetermined; ++round)
+        {
+            if (!Expect(p, round <= 40, "no side died in 40 rounds") || !p.Tap("rollBTN") ||
+                !p.RunUntil("the dice landing",
+                            [&] { return room->victorDetermined || (room->rollsLeftBeforeCalc == 0 && Shown("acceptBTN")); }, 400))
+                return false;
+            if (room->victorDetermined)
+                break;
+            if (!p.Tap("acceptBTN") || !p.RunUntil("the exchange", [&] { return room->victorDetermined || Shown("rollBTN"); }, 600))
+                return false;
+        }
+        if (ui->playerHealthCurrent > 0 && !RoomClosedOn(p, run, target))
+            return false;
+    }
+    // The death stores the run's gems and time at once; the game-over scene
+    // follows the fade.
+    const int gems = ui->currentCurrency, runTime = ui->runTime;
+    const size_t from = p.Transcript().size();
+    if (!ExpectKey(p, "currentCurrency", gems) || !ExpectKey(p, "runTime", runTime) ||
+        !p.RunUntil("the scene gameOver", [] { return GetLoadedLevelName() == "gameOver"; }, 200) || !ExpectKey(p, "resumeSet", 0) ||
+        !ExpectLogged(p, "analytics: progression fail 2 none none " + std::to_string(gems), from))
+        return false;
+    gameOverBehavior* screen = FirstScript<gameOverBehavior>("gameOverBehavior");
+    gameOverBTNS* button = screen != nullptr && screen->continueBTN != nullptr ? screen->continueBTN->GetComponent<gameOverBTNS>() : nullptr;
+    auto* look = button != nullptr ? &ScriptingObjectToObject<::GameObject>(screen->continueBTN) : nullptr;
+    ::SpriteRenderer* renderer = look != nullptr ? look->QueryComponentOfType<::SpriteRenderer>() : nullptr;
+    if (!Expect(p, renderer != nullptr && renderer->GetSprite().GetInstanceID() != ObjectId(button->greyBTN) &&
+                       GameText::U(screen->continueText->get_text()).find("No continues") == std::string::npos,
+            "the game-over screen's continue is grey with one continue left") ||
+        !ExpectKey(p, "continuesRemaining", 1) || !p.RunFrames(kFadeFrames) || !Shot(p, run, "game-over"))
+        return false;
+    if (!p.Tap("continueBTN") || !ExpectKey(p, "currentCurrency", gems + 5) || !ExpectKey(p, "continuesRemaining", 0) ||
+        !ExpectKey(p, "loadFromCheckpoint", 1) || !ExpectKey(p, "dungeonLevel", 2) || !ExpectKey(p, "usePreviousRunStats", 1))
+        return false;
+    const size_t continued = p.Transcript().size();
+    if (!p.RunUntil("level 2 again",
+                    [&] { return GetLoadedLevelName() == "map" && p.Logged("the current level 2", continued) && Key("resumeSet") == 1; },
+            500))
+        return false;
+    ui = MapScript()->theUIscript;
+    const int damage = run.checkpoint["checkPointDamage"], healthMax = run.checkpoint["checkPointMaxHealth"],
+              manaMax = run.checkpoint["checkPointMaxMana"];
+    return Expect(p, ui->playerDamage == damage && ui->playerHealthMax == healthMax && ui->manaMax == manaMax &&
+                         ui->playerHealthCurrent == healthMax &&
+                         ui->manaCurrent == manaMax,
+               "the continued run does not start with the checkpoint's damage, health and mana at full") &&
+           Expect(p, ui->currentCurrency == gems + 5, "the continued run shows " + std::to_string(ui->currentCurrency) + " gems") &&
+           ExpectKey(p, "loadFromCheckpoint", 0) && ExpectKey(p, "usePreviousRunStats", 0) && ExpectKey(p, "currentCheckpoint", 2);
+}
+
+// The quit: the menu opened and its quit button tapped end the run and go
+// back to the base screen, the preferences on disk as the store holds them.
+bool StepQuit(Playthrough& p, RunState& run)
+{
+    if (!p.RunUntil("the map taking taps", MapIdle, 300) || !p.Tap("menuBTN") ||
+        !p.RunUntil("the menu", [] { return MapScript()->spellBookOpen && Shown("quitBTN"); }, 120))
+        return false;
+    run.gems = MapScript()->theUIscript->currentCurrency;
+    const size_t back = p.Transcript().size();
+    if (!p.Tap("quitBTN") || !ExpectKey(p, "currentCurrency", run.gems) || !ExpectKey(p, "resumeSet", 0) ||
+        !ExpectKey(p, "firstLevelPass", 1) || !ExpectKey(p, "currentTutorialCallout", 100) ||
+        !p.RunUntil("the base screen \"levelSelect\"", [] { return GetLoadedLevelName() == "levelSelect"; }, 200))
+        return false;
+    if (!p.RunUntil("the base screen's music", [&] { return p.Logged("audio: play frontEndLoop on frontEndLoop", back); }, 30) ||
+        !p.RunFrames(kFadeFrames))
+        return false;
+    // Every frame that changed a key wrote them all.
+    FilePreferenceStore disk(run.home + "/preferences");
+    PreferenceStore& store = GetPreferenceStore();
+    for (const char* key : kPreferenceKeys)
+        if (!Expect(p, disk.HasKey(key) == store.HasKey(key) && disk.GetInt(key, -1) == store.GetInt(key, -1),
+                std::string("the preferences file holds another ") + key + " than the store"))
+            return false;
+    return true;
+}
+
+// The bytes the save library writes for `list`, by a scratch save.
+std::string EncodedList(const RunState& run, const std::vector<std::string>& list)
+{
+    const char* scratch = "playthroughScratch";
+    if (Vx2::SaveList(list, scratch) != kVx2Ok)
+        return std::string();
+    const std::string path = run.home + "/documents/" + scratch;
+    const std::string bytes = ReadFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// What the run left: the 33 keys, and the save files through the save
+// library (the equipment and the bag byte for byte, the node save of the
+// last map by its structure).
+bool StepFinalState(Playthrough& p, RunState& run)
+{
+    std::map<std::string, int> expected = {{"lastLevelBeaten", 1}, {"continuesRemaining", 0}, {"currentTutorialCallout", 100},
+        {"tutorialEnabled", 1}, {"currentCheckpoint", 2}, {"currentCurrency", run.gems}, {"usePreviousRunStats", 0}, {"runTime", 0},
+        {"musicMuted", 0}, {"sfxMuted", 0}, {"firstLevelPass", 1}, {"resumeSet", 0}, {"bestScore", 10000}, {"dataExists", 1},
+        {"dungeonLevel", 2}, {"currentGameLevel", 0}, {"loadFromCheckpoint", 0}, {"totalNodesVisited", run.rooms}};
+    for (const char* key : {"checkPointCurrentHealth", "checkPointMaxHealth", "checkPointCurrentMana", "checkPointMaxMana", "checkPointDamage"})
+        expected[key] = run.checkpoint[key];
+    // The continued level's set-up saved its resume point last: the
+    // checkpoint's stats at full, level 2, no rooms played.
+    const std::pair<const char*, const char*> resumed[] = {{"resumeDamage", "checkPointDamage"}, {"resumeMaxHealth", "checkPointMaxHealth"},
+        {"resumeHealthCurrent", "checkPointMaxHealth"}, {"resumeMaxMana", "checkPointMaxMana"}, {"resumeManaCurrent", "checkPointMaxMana"}};
+    for (const auto& [key, from] : resumed)
+        expected[key] = run.checkpoint[from];
+    expected["resumeLevel"] = 2;
+    expected["resumeNodesVisited"] = 0;
+    for (const char* key : kPreferenceKeys)
+    {
+        auto it = expected.find(key);
+        // The leaderboard keys nothing writes stay absent.
+        if (it == expected.end() ? !Expect(p, !GetPreferenceStore().HasKey(key), std::string("the key ") + key + " was written")
+                                 : !ExpectKey(p, key, it->second))
+            return false;
+    }
+    if (!Expect(p, expected.size() == 30, "the final keys' table does not cover the 30 written keys"))
+        return false;
+    const char* const equipment[4][2] = {{"playerHelm", "helm"}, {"playerWeapon", "weapon"}, {"playerSpellbook", "spellbook"},
+        {"playerArmor", "armor"}};
+    std::vector<std::pair<std::string, std::vector<std::string>>> lists;
+    for (const auto& [identifier, kind] : equipment)
+        lists.push_back({identifier, {kind, "1", "0", "1", "1"}});
+    lists.push_back({"playerInventory", run.bag});
+    for (const auto& [identifier, list] : lists)
+    {
+        std::vector<std::string> held;
+        const Vx2Error error = Vx2::LoadList(identifier, held);
+        const std::string bytes = ReadFileBytes(run.home + "/documents/" + identifier);
+        if (!Expect(p, error == kVx2Ok && held == list, "the save " + identifier + " does not read as the run left it") ||
+            !Expect(p, !bytes.empty() && bytes == EncodedList(run, list), "the save " + identifier + " holds other bytes than its list"))
+            return false;
+    }
+    std::vector<MapSave::NodeRecord> nodes;
+    if (!ReadNodes(p, nodes, "at the end"))
+        return false;
+    int players = 0, bosses = 0;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        players += nodes[i].playerHere ? 1 : 0;
+        bosses += nodes[i].isBoss && nodes[i].kind == "boss" ? 1 : 0;
+        if (!Expect(p, std::isfinite(nodes[i].x) && std::isfinite(nodes[i].y) && nodes[i].y >= -0.59f && nodes[i].y <= 0.7f,
+                "node " + std::to_string(i) + " of the last map lies outside the map's height"))
+            return false;
+    }
+    return Expect(p, nodes.size() >= 2 && nodes.front().kind == "start" && nodes.front().playerHere && players == 1 && bosses == 1,
+        "the last map's save does not run from the start, with the player, to its one boss");
+}
+
 struct Step
 {
     const char* name;
     long budget;
     bool (*run)(Playthrough&, RunState&);
 };
-// Still to come: the shop, the gamble, the
-// level-1 boss, game over on level 2 with continue, and the quit to the base
-// screen.
 const Step kSteps[] = {
-    {"start", 600, StepStart},
-    {"options", 400, StepOptions},
-    {"play", 600, StepPlay},
+    {"start", 450, StepStart},
+    {"options", 200, StepOptions},
+    {"play", 200, StepPlay},
     {"map set-up", 200, StepMapSetUp},
-    {"battle", 6000, StepBattle},
-    {"mystery room", 1200, StepMysteryRoom},
+    {"battle", 3000, StepBattle},
+    {"mystery room", 500, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
+    {"shop", 1000, StepShop},
+    {"gamble", 900, StepGamble},
+    {"boss", 800, StepBoss},
+    {"game over", 4000, StepGameOver},
+    {"quit", 300, StepQuit},
+    {"final state", 10, StepFinalState},
 };
 
 // Lines that tell of a fault in the game's scripts or data.
@@ -460,10 +965,17 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     RunState run;
     run.shots = which == "es3";
     run.shotPrefix = home + "/shot-";
+    run.home = home;
     std::string failure;
     std::vector<std::string> transcript;
     {
         Playthrough p(args);
+        HitWatch hits(p);
+        ChestWatch chests(p);
+        p.AddFrameWatch([&] {
+            hits.AfterFrame();
+            chests.AfterFrame();
+        });
         // The generator as scene 0 will find it: the seed's, not the clock's.
         const ScriptRandomState state = GetScriptRandomState();
         p.Note("random state " + std::to_string(state.x) + " " + std::to_string(state.y) + " " + std::to_string(state.z) + " " +
@@ -475,6 +987,7 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
             p.BeginStep(step.name, step.budget);
             if (!step.run(p, run) && !p.Failed())
                 p.Fail("the step did not finish");
+            p.Note(std::string(step.name) + " took " + std::to_string(p.StepFrames()) + " frames");
             // Every frame of the run is one fixed step long.
             if (!p.Failed() && GetTimeManager().GetDeltaTime() != 1.0f / 60.0f)
                 p.Fail("the frame's delta is not 1/60 s");
@@ -486,6 +999,10 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
                     p.Fail("the run reported: " + line);
                     break;
                 }
+        p.Note(std::to_string(hits.Hits()) + " hits (" + std::to_string(hits.DiceHits()) + " by the dice) and " +
+               std::to_string(chests.Chests()) + " chests (" + std::to_string(chests.Pops()) + " entries popped) checked");
+        if (!p.Failed() && (hits.DiceHits() == 0 || chests.Pops() == 0))
+            p.Fail("the run checked no dice hit or no chest entry");
         // The keys' final values, as the game left them.
         PreferenceStore& preferences = GetPreferenceStore();
         transcript = p.Transcript();
@@ -589,13 +1106,16 @@ int main(int argc, char** argv)
     if (which == "harness")
         return CheckHarnessFaults(argv[0], work);
     // Same seed twice in the same data home (so paths in the log agree),
-    // kept apart afterwards; then another seed.
-    const char* const seeds[3] = {"1", "1", "2"};
-    std::string transcripts[3];
-    std::map<std::string, std::string> documents[3];
-    std::string preferences[3];
-    std::map<std::string, std::string> shots[3];
-    for (int run = 0; run < 3; ++run)
+    // kept apart afterwards; then, on the null device, another seed (the
+    // device's own runs are the costly ones, and the seed's way through the
+    // game does not depend on the device).
+    std::vector<const char*> seeds = {"1", "1"};
+    if (which == "null")
+        seeds.push_back("2");
+    const size_t runs = seeds.size();
+    std::vector<std::string> transcripts(runs), preferences(runs);
+    std::vector<std::map<std::string, std::string>> documents(runs), shots(runs);
+    for (size_t run = 0; run < runs; ++run)
     {
         const std::string home = work + "/home";
         RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
@@ -615,23 +1135,34 @@ int main(int argc, char** argv)
         return Fail("the same seed gave two different transcripts (" + work + "/run1 and run2/transcript.txt)");
     // Seed 2 starts the generator elsewhere: the first line that differs
     // is the one that tells the generator's state before scene 0.
-    if (transcripts[0] == transcripts[2])
+    if (runs > 2 && transcripts[0] == transcripts[2])
         return Fail("seeds 1 and 2 gave the same transcript: the seed did not reach the script random generator");
     if (documents[0] != documents[1] || preferences[0] != preferences[1])
         return Fail("the same seed left different save or preference bytes (" + work + "/run1 and run2)");
     if (which == "es3")
     {
-        for (const char* name : {"shot-base-screen.png", "shot-map.png"})
+        for (const char* name : {"shot-base-screen.png", "shot-map.png", "shot-landed-dice.png", "shot-shop.png", "shot-game-over.png"})
         {
             RgbImage image;
             if (shots[0].count(name) == 0 || !ReadRgbPng(work + "/run1/" + name, image) || image.width != 1136 || image.height != 640)
                 return Fail(std::string("no 1136x640 screenshot ") + name);
             if (shots[0][name] != shots[1][name])
                 return Fail(std::string("the screenshot ") + name + " differs between two runs of the same seed");
+            // A screen with something drawn on it, not one colour.
+            long unlike = 0;
+            for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(image.rgb[i + size_t(c)]) - int(image.rgb[size_t(c)])) > 8)
+                    {
+                        ++unlike;
+                        break;
+                    }
+            if (unlike < long(image.width) * image.height / 20)
+                return Fail(std::string("the screenshot ") + name + " is nearly one colour");
             RunShowingOutputOnFailure({"/bin/cp", work + "/run1/" + name, root + "/playthrough-es3-" + std::string(name).substr(5)});
         }
     }
-    std::printf("playthrough: %s: every step passed with seeds 1 and 2; seed 1 twice gave the same transcript, saves and preferences\n",
-        which.c_str());
+    std::printf("playthrough: %s: every step passed with seed 1 twice%s, which gave the same transcript, saves, preferences%s\n",
+        which.c_str(), runs > 2 ? " and seed 2" : "", which == "es3" ? " and screenshots" : "");
     return 0;
 }

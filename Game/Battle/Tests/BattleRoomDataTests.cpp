@@ -9,6 +9,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataBuilder.h"
@@ -91,4 +94,119 @@ TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
         EXPECT_EQ(nullptr, FindObjectNamed<Object>("battleRoomAtlas")) << name;
     const std::string folder = testing::TempDir() + "battleRoomData";
     EXPECT_TRUE(builder.WriteFolder(folder));
+}
+
+namespace
+{
+void CollectSprites(GameObject& go, std::vector<SpriteRenderer*>& out)
+{
+    if (auto* renderer = go.QueryComponentOfType<SpriteRenderer>())
+        out.push_back(renderer);
+    Transform* t = go.QueryComponentOfType<Transform>();
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+        if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+            CollectSprites(*child, out);
+}
+
+GameObject* ChildNamed(GameObject& parent, const char* name)
+{
+    Transform* t = parent.QueryComponentOfType<Transform>();
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+        if (GameObject* child = t->GetChild(i).GetGameObjectPtr(); child != nullptr && std::string(child->GetName()) == name)
+            return child;
+    return nullptr;
+}
+} // namespace
+
+// The figures fight in front of the room's backdrop: every picture of the
+// player's figure and of each of the sixteen enemies the room copies sits
+// on the backdrop's sorting layer, above its order, or the room shows an
+// empty backdrop where the enemy stands.
+TEST(BattleRoomData, TheFiguresAreDrawnInFrontOfTheBackdrop)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    auto* screen = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, GameData::kEventScreenName));
+    ASSERT_NE(screen, nullptr);
+    GameObject* backdropObject = ChildNamed(*screen, "battleScreen");
+    ASSERT_NE(backdropObject, nullptr);
+    const SpriteRenderer* backdrop = backdropObject->QueryComponentOfType<SpriteRenderer>();
+    ASSERT_NE(backdrop, nullptr);
+    std::vector<std::pair<std::string, GameObject*>> figures = {
+        {"thePlayer", dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, "thePlayer"))}};
+    for (const char* type : {"Skeleton", "Ghost", "Goo", "Ogre", "Mummy", "Ghoul", "Armor", "Demon"})
+        for (const char* suffix : {"", "Boss"})
+        {
+            const std::string path = std::string(type) + suffix;
+            auto range = game.resources->GetPathRange(path);
+            ASSERT_NE(range.first, range.second) << path;
+            figures.push_back({path, dynamic_cast<GameObject*>(&*range.first->second)});
+        }
+    for (const auto& [name, figure] : figures)
+    {
+        ASSERT_NE(figure, nullptr) << name;
+        std::vector<SpriteRenderer*> sprites;
+        CollectSprites(*figure, sprites);
+        EXPECT_FALSE(sprites.empty()) << name;
+        for (const SpriteRenderer* sprite : sprites)
+        {
+            EXPECT_EQ(sprite->GetSortingLayerUniqueID(), backdrop->GetSortingLayerUniqueID()) << name;
+            EXPECT_GT(sprite->GetSortingOrder(), backdrop->GetSortingOrder()) << name;
+        }
+    }
+}
+
+// The bursts the room and the map leave (a won die, a captured node, a
+// chest) and the dice's flames throw sparks, not squares across the room:
+// at 200 pixels to the unit each starts at most a tenth of a unit wide,
+// from within a fifth of a unit of its spot.
+TEST(BattleRoomData, TheBurstsThrowSmallSparks)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    std::vector<std::pair<std::string, GameObject*>> systems;
+    for (const char* path : {"diceWinExplosion", "chestExplosion", "frontEndShootExplosion", "bossDeathExplosion", "enemyChargeUp", "bloodObject"})
+    {
+        auto range = game.resources->GetPathRange(path);
+        ASSERT_NE(range.first, range.second) << path;
+        systems.push_back({path, dynamic_cast<GameObject*>(&*range.first->second)});
+    }
+    auto* screen = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, GameData::kEventScreenName));
+    ASSERT_NE(screen, nullptr);
+    Transform* room = screen->QueryComponentOfType<Transform>();
+    for (int i = 0; i < room->GetChildrenCount(); ++i)
+        if (GameObject* child = room->GetChild(i).GetGameObjectPtr(); child != nullptr && std::string(child->GetName()) == "diceFlame")
+            systems.push_back({"diceFlame", child});
+    EXPECT_EQ(systems.size(), 10u) << "the six bursts and the four dice's flames";
+    for (const auto& [name, go] : systems)
+    {
+        ASSERT_NE(go, nullptr) << name;
+        ParticleSystem* system = go->QueryComponentOfType<ParticleSystem>();
+        ASSERT_NE(system, nullptr) << name;
+        EXPECT_LE(system->initialModule.startSize.scalar, 0.1f) << name;
+        EXPECT_LE(system->shapeModule.radius, 0.2f) << name;
+    }
+}
+
+// The winner banner lands at three times its picture's size beside the
+// leader: it must leave the leader's figure and dice in view, so at most a
+// fifth of the 16:9 view (5.7 units) wide and a tenth of it high.
+TEST(BattleRoomData, TheWinnerBannerLandsSmallerThanTheRoom)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    auto range = game.resources->GetPathRange("winnerBanner");
+    ASSERT_NE(range.first, range.second);
+    auto* go = dynamic_cast<GameObject*>(&*range.first->second);
+    ASSERT_NE(go, nullptr);
+    const SpriteRenderer* renderer = go->QueryComponentOfType<SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    const Sprite* picture = renderer->GetSprite().operator->();
+    ASSERT_NE(picture, nullptr);
+    const float width = picture->GetRect().width / picture->GetPixelsToUnits(), height = picture->GetRect().height / picture->GetPixelsToUnits();
+    EXPECT_LE(3.0f * width, 5.7f / 5.0f);
+    EXPECT_LE(3.0f * height, 3.2f / 10.0f);
 }

@@ -751,6 +751,33 @@ TEST_F(BattleRoom, AnAttackerTraitThatKillsBeforeTheAcceptEndsTheBattle)
     EXPECT_EQ(Alive<awardBehavior>().size(), 1u);
 }
 
+// A battle whose last round was accepted, then the next battle's enemy
+// killed before its first roll (as the developer's Space does): the round
+// still closes at once and the chest follows, as after a trait's kill.
+TEST_F(BattleRoom, AKillBeforeTheNextBattlesFirstRollEndsIt)
+{
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    ui->playerHealthMax = ui->playerHealthCurrent = 5000;
+    ui->playerDamage = 1000;
+    for (int round = 0; round < 40 && !battle->victorDetermined; ++round)
+        PlayRound();
+    ASSERT_TRUE(battle->victorDetermined);
+    ASSERT_TRUE(RunUntil([&] { return !battle->eventActive; }, 600));
+    Frames(120);
+
+    SetNode("attack", "Skeleton", false);
+    Enter();
+    ASSERT_TRUE(RunUntil([&] { return Shown(battle->rollBTN); }, 30));
+    EXPECT_FALSE(battle->rollAccepted) << "no roll of this battle was accepted yet";
+    Script([&] { ui->enemyHurt(9999, false, false); });
+    ASSERT_TRUE(battle->victorDetermined);
+    for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
+        EXPECT_GT(button->get_transform()->get_position().y, 3.0f);
+    ASSERT_TRUE(RunUntil([&] { return !Alive<awardBehavior>().empty(); }, 60)) << "the round never closed";
+    ASSERT_TRUE(RunUntil([&] { return !battle->eventActive; }, 600));
+}
+
 // A boss node on level 3 shows that level's boss backdrop; any other node
 // the level's own.
 TEST_F(BattleRoom, TheBackdropFollowsTheLevelAndTheBoss)

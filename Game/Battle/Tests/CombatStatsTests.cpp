@@ -207,6 +207,23 @@ TEST_F(CombatStats, APlayerDeathFadesToTheGameOverWithTheRunSaved)
     EXPECT_TRUE(log.Contains("progression fail 1 none none 12")) << log.AllText();
 }
 
+// A death on the second level of a run that began on the first in the same
+// scene: the display still holds the level it started with, the failed
+// attempt is the map's level.
+TEST_F(CombatStats, TheGameOverReportsTheLevelTheMapIsOn)
+{
+    LogCapture log;
+    map->currentLevel = 2;
+    ui->currentLevel = 1;
+    ui->currentCurrency = 3;
+    TE::GameObject::Find(T("fadeHolder"))->GetComponent<Fading>()->fadeSpeed = 0.5f;
+    ui->playerHealthCurrent = 1;
+    Script([&] { ui->playerHurt(10, true, false); });
+    Frames(40);
+    EXPECT_TRUE(log.Contains("progression fail 2 none none 3")) << log.AllText();
+    EXPECT_EQ(TE::PlayerPrefs::GetInt(T("currentCheckpoint"), 5), 5) << "only a death on the map's level 1 resets the checkpoint";
+}
+
 TEST_F(CombatStats, HealsPaymentsAndGainsKeepTheirBounds)
 {
     ui->playerHealthCurrent = 25;

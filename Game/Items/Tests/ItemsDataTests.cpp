@@ -2,13 +2,16 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Runtime/Meshes/MeshRenderer.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
 #include "Tools/DataBuilder/GameContent.h"
 
 // The data builder writes the item screens' prefabs with every serialized
@@ -105,5 +108,81 @@ TEST(ItemsData, TheBagSlotTheShopsBuyButtonsAndTheSellLabel)
         GameObject* label = ChildNamed(sell, "label");
         ASSERT_NE(label, nullptr) << file << ": the sell button has no label";
         EXPECT_TRUE(Carries(*label, "Glyphwell")) << file;
+    }
+}
+
+// The map's bag and gambling table are played through their base buttons:
+// each of the four carries the base-button behaviour, as the base screen's
+// do, or a tap on the table's roll button on the map does nothing.
+TEST(ItemsData, TheMapsWindowButtonsTakeTaps)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    for (const std::string& problem : game.Problems())
+        EXPECT_EQ(std::string::npos, problem.find("window button")) << problem;
+    for (const char* name : {"equipBTN", "sellBTN", "chanceBTN", "acceptBTN"})
+    {
+        auto* button = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, name));
+        ASSERT_NE(button, nullptr) << name;
+        int scripts = 0;
+        for (int i = 0; i < button->GetComponentCount(); ++i)
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&button->GetComponentAtIndex(i)))
+            {
+                const MonoScript* script = behaviour->GetScript();
+                scripts += script != nullptr && script->GetScriptClassName() == "baseBTNbehavior" ? 1 : 0;
+            }
+        EXPECT_EQ(scripts, 1) << name;
+    }
+}
+
+namespace
+{
+// Every renderer below `go` with its object's name.
+void Renderers(GameObject& go, std::vector<std::pair<std::string, Renderer*>>& out)
+{
+    if (auto* renderer = go.QueryComponentOfType<Renderer>())
+        out.push_back({go.GetName(), renderer});
+    Transform* t = go.QueryComponentOfType<Transform>();
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+        if (GameObject* child = t->GetChild(i).GetGameObjectPtr())
+            Renderers(*child, out);
+}
+} // namespace
+
+// The texts of the item screens are read in front of their cards: the
+// shop's offer names and prices over the offers and the shop's panel, the
+// tooltip's lines over its panel and buttons.
+TEST(ItemsData, TheItemScreensTextsAreDrawnInFrontOfTheirCards)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    std::vector<std::pair<std::string, GameObject*>> holders;
+    auto* shop = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, "shopWindow"));
+    ASSERT_NE(shop, nullptr);
+    holders.push_back({"shop", shop});
+    auto range = game.resources->GetPathRange("itemToolTip");
+    ASSERT_NE(range.first, range.second);
+    holders.push_back({"tooltip", dynamic_cast<GameObject*>(&*range.first->second)});
+    for (const auto& [what, holder] : holders)
+    {
+        ASSERT_NE(holder, nullptr) << what;
+        std::vector<std::pair<std::string, Renderer*>> renderers;
+        Renderers(*holder, renderers);
+        int cardTop = -1000, texts = 0, textBottom = 1000;
+        for (const auto& [name, renderer] : renderers)
+        {
+            EXPECT_EQ(renderer->GetSortingLayerUniqueID(), GameData::SortingLayerID("ui")) << what << " " << name;
+            if (dynamic_cast<SpriteRenderer*>(renderer) != nullptr)
+                cardTop = std::max(cardTop, int(renderer->GetSortingOrder()));
+            else if (dynamic_cast<MeshRenderer*>(renderer) != nullptr)
+            {
+                ++texts;
+                textBottom = std::min(textBottom, int(renderer->GetSortingOrder()));
+            }
+        }
+        EXPECT_GT(texts, 0) << what;
+        EXPECT_GT(textBottom, cardTop) << what;
     }
 }

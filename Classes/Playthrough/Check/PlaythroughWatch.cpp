@@ -1,0 +1,353 @@
+#include "Classes/Playthrough/Check/PlaythroughWatch.h"
+#include <cmath>
+#include <cstdlib>
+#include "Classes/Playthrough/Playthrough.h"
+#include "Game/Battle/BattleText.h"
+#include "Game/Battle/UIscript.h"
+#include "Game/Battle/awardBehavior.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Platform/Host/Preferences.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+
+namespace
+{
+std::string Num(int value) { return std::to_string(value); }
+
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.7g", double(value));
+    return text;
+}
+
+std::map<int, awardBehavior*> LiveChests()
+{
+    std::map<int, awardBehavior*> chests;
+    for (const auto& [id, instance] : ScriptInstances("awardBehavior"))
+        chests[id] = static_cast<awardBehavior*>(instance);
+    return chests;
+}
+
+std::vector<std::string> Contents(awardBehavior* chest)
+{
+    std::vector<std::string> entries;
+    if (chest->chestContents == nullptr)
+        return entries;
+    const int32_t count = GameText::ListCount(chest->chestContents);
+    for (int32_t i = 0; i < count; ++i)
+        entries.push_back(GameText::U(GameText::ListAt(chest->chestContents, i)));
+    return entries;
+}
+
+std::string Joined(const std::vector<std::string>& entries, size_t from = 0, size_t count = std::string::npos)
+{
+    std::string text;
+    for (size_t i = from; i < entries.size() && i - from < count; ++i)
+        text += (i == from ? "" : " ") + entries[i];
+    return text;
+}
+
+// The stats after the entries, as the reward table applies them.
+PlayerStats Applied(PlayerStats s, const std::vector<std::string>& entries)
+{
+    for (size_t i = 0; i + 1 < entries.size(); i += 2)
+    {
+        const std::string& kind = entries[i];
+        const int amount = std::atoi(entries[i + 1].c_str());
+        if (kind == "currency")
+        {
+            s.storedGems += amount;
+            s.shownGems = s.storedGems;
+        }
+        else if (kind == "mana")
+        {
+            s.manaMax += amount;
+            s.mana += amount;
+        }
+        else if (kind == "health")
+        {
+            s.healthMax += amount;
+            s.health += amount;
+        }
+        else if (kind == "heal")
+            s.health = std::min(s.healthMax, s.health + amount);
+        else if (kind == "damage")
+            s.damage += amount;
+        else if (kind == "battleMana")
+            s.mana = std::min(s.manaMax, s.mana + amount);
+        else if (kind == "damageLoss")
+            s.damage = std::max(1, s.damage - amount);
+        else if (kind == "manaLoss")
+            s.mana = std::max(0, s.mana - amount);
+        else if (kind == "healthLoss")
+            s.health = std::max(1, s.health - amount);
+    }
+    return s;
+}
+
+bool SameStats(const PlayerStats& a, const PlayerStats& b)
+{
+    return a.healthMax == b.healthMax && a.health == b.health && a.manaMax == b.manaMax && a.mana == b.mana && a.damage == b.damage &&
+           a.storedGems == b.storedGems && a.shownGems == b.shownGems;
+}
+
+// A pair of the contents: the kind and its amount.
+bool EntryIs(const std::vector<std::string>& c, size_t at, const char* kind, int amount)
+{
+    return at + 1 < c.size() && c[at] == kind && c[at + 1] == std::to_string(amount);
+}
+} // namespace
+
+std::map<int, void*> ScriptInstances(const char* className)
+{
+    std::map<int, void*> found;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+            if (klass != nullptr && std::string(klass->name.c_str()) == className)
+                found[behaviour->GetInstanceID()] = behaviour->GetInstance();
+        }
+    }
+    return found;
+}
+
+bool PlayerStats::Read(PlayerStats& s)
+{
+    mapScreenBehavior* map = mapScreenBehavior::OfMainCamera();
+    const UIscript* ui = map != nullptr ? map->theUIscript : nullptr;
+    if (ui == nullptr)
+        return false;
+    s.healthMax = ui->playerHealthMax;
+    s.health = ui->playerHealthCurrent;
+    s.manaMax = ui->manaMax;
+    s.mana = ui->manaCurrent;
+    s.damage = ui->playerDamage;
+    s.shownGems = ui->currentCurrency;
+    s.storedGems = GetPreferenceStore().GetInt("currentCurrency", 0);
+    return true;
+}
+
+std::string PlayerStats::Text() const
+{
+    return "health " + Num(health) + "/" + Num(healthMax) + " mana " + Num(mana) + "/" + Num(manaMax) + " damage " + Num(damage) +
+           " gems " + Num(storedGems) + " shown " + Num(shownGems);
+}
+
+int RoundHalfAway(float value) { return int(std::round(value)); }
+
+int ExpectedDealt(int amount, float defenceSum)
+{
+    const float a = float(amount);
+    const float d = float(RoundHalfAway(defenceSum));
+    const float share = 0.06f * d / (0.06f * d + 1.0f);
+    const int dealt = int(std::floor(a - a * share));
+    return dealt < 1 ? 1 : dealt;
+}
+
+HitWatch::HitWatch(Playthrough& p) : m_P(p) { SetHurtWatcher(&HitWatch::OnHurt, this); }
+HitWatch::~HitWatch() { SetHurtWatcher(nullptr, nullptr); }
+
+void HitWatch::OnHurt(const UIscript& ui, const HurtReport& report, void* context) { static_cast<HitWatch*>(context)->Check(ui, report); }
+
+void HitWatch::Check(const UIscript& ui, const HurtReport& r)
+{
+    static const char* const kSources[] = {"spell or trait", "dice", "reflection", "developer key"};
+    const char* source = kSources[int(r.source)];
+    const int victim = r.playerHurt ? 1 : 2;
+    const float defence = r.playerHurt ? float(ui.playerDefense) + ui.playerItemDefense + ui.playerTraitDefense
+                                       : float(ui.enemyDefense) + ui.enemyBaseDefense + ui.enemyTraitDefense;
+    const int expected = ExpectedDealt(r.amount, defence);
+    const std::string what = std::string("hit ") + (r.playerHurt ? "player" : "enemy") + " by " + source + ": " + Num(r.amount) +
+                             " against defence " + FloatText(defence) + " deals " + Num(r.dealt) + ", health " + Num(r.healthBefore) +
+                             " -> " + Num(r.healthAfter);
+    m_P.Note(what);
+    ++m_Hits;
+    auto breach = [&](const std::string& why) { m_P.Fail(what + ": " + why); };
+    if (r.dealt != expected)
+        return breach("the formula deals " + Num(expected));
+    if (r.healthAfter != std::max(0, r.healthBefore - r.dealt))
+        return breach("the health does not drop by what was dealt");
+    // A reflection comes right after the hit that owes it, and only then.
+    if (r.source == HurtSource::Reflection)
+    {
+        if (m_OwedVictim != victim || m_OwedAmount != r.amount || r.canReflect || r.isCrit)
+            return breach(m_OwedVictim == 0 ? "no hit owed a reflection" : "the hit before owed " + Num(m_OwedAmount) + " back");
+        m_OwedVictim = 0;
+    }
+    else if (m_OwedVictim != 0)
+        return breach("the hit before owed a reflection of " + Num(m_OwedAmount) + " that did not come");
+    const eventBehavior* battle = ui.eventScript;
+    if (r.source == HurtSource::DiceHit)
+    {
+        ++m_DiceHits;
+        if (battle == nullptr)
+            return breach("no battle");
+        // The side behind in the round's totals is hit by the leader's
+        // damage sum times its multiplier.
+        const int player = battle->playerRoll + battle->playerBonusRoll + battle->playerRerollCount;
+        const int enemy = battle->enemyRoll + battle->enemyBonusRoll + ui.enemyTraitRoll;
+        const bool playerLeads = player > enemy;
+        const int sum = playerLeads ? ui.playerDamage + ui.playerItemDamage + ui.playerBonusDamage + ui.playerTraitDamage
+                                    : ui.enemyDamage + ui.enemyBonusDamage + ui.enemyTraitDamage;
+        const float multiplier = playerLeads ? ui.playerDamageMultiplier : ui.enemyDamageMultiplier;
+        if (player == enemy || r.playerHurt == playerLeads)
+            return breach("the dice hit the side that leads " + Num(player) + " to " + Num(enemy));
+        if (r.amount != RoundHalfAway(multiplier * float(sum)))
+            return breach("the leader's damage " + Num(sum) + " times " + FloatText(multiplier) + " is " +
+                          Num(RoundHalfAway(multiplier * float(sum))));
+        if (!r.canReflect || r.isCrit != (playerLeads ? battle->playerCritting : battle->enemyCritting))
+            return breach("a dice hit may be reflected and is critical when its side crits");
+    }
+    if (r.source == HurtSource::DeveloperKey && (r.playerHurt || r.amount != 9999 || r.canReflect || r.isCrit))
+        return breach("the developer's key hurts the enemy by 9999, unreflected");
+    if (r.canReflect && r.healthAfter >= 1)
+    {
+        const int back = RoundHalfAway(float(r.dealt) * (r.playerHurt ? ui.playerReflectMult : ui.enemyReflectMult));
+        // The enemy hurt back once dead takes nothing.
+        if (back >= 1 && (!r.playerHurt || ui.imAlive))
+        {
+            m_OwedVictim = r.playerHurt ? 2 : 1;
+            m_OwedAmount = back;
+        }
+    }
+}
+
+void HitWatch::AfterFrame()
+{
+    if (m_OwedVictim != 0)
+    {
+        m_P.Fail("a hit owed a reflection of " + Num(m_OwedAmount) + " that did not come");
+        m_OwedVictim = 0;
+    }
+}
+
+bool ChestWatch::CheckFill(const std::string& kind, int level, bool battleChest, int chestNumber, const std::vector<std::string>& c,
+    std::string& why) const
+{
+    const int L = level;
+    if (!battleChest)
+    {
+        // The mystery room's chests: the kind decides everything.
+        const struct
+        {
+            const char* kind;
+            std::vector<std::pair<const char*, int>> entries;
+            int look;
+        } table[] = {
+            {"damageLoss", {{"damageLoss", 2 + 2 * L}}, 7},
+            {"manaLoss", {{"manaLoss", 2 + 2 * L}}, 7},
+            {"healthLoss", {{"healthLoss", 2 + 2 * L}}, 7},
+            {"mana", {{"mana", 1}}, 1},
+            {"health", {{"health", 3 * L + 2}}, 1},
+            {"damage", {{"damage", L + 1}}, 1},
+            {"bestCurrency", {{"currency", 4}, {"mana", 2}}, 5},
+            {"bestHealth", {{"health", 4 * L + 2}, {"mana", 2 * L + 1}}, 5},
+            {"bestDamage", {{"damage", 2 * L + 1}, {"mana", 2 * L + 1}}, 5},
+        };
+        for (const auto& row : table)
+        {
+            if (kind != row.kind)
+                continue;
+            bool same = c.size() == row.entries.size() * 2 && chestNumber == row.look;
+            for (size_t i = 0; same && i < row.entries.size(); ++i)
+                same = EntryIs(c, 2 * i, row.entries[i].first, row.entries[i].second);
+            if (!same)
+                why = "an event chest \"" + kind + "\" of level " + Num(L) + " holds what its kind does not give, or shows look " +
+                      Num(chestNumber);
+            return same;
+        }
+        if (!c.empty() || chestNumber != 1)
+            why = "an event chest of no kind is not empty";
+        return c.empty() && chestNumber == 1;
+    }
+    size_t at = 0;
+    if (kind == "boss")
+    {
+        if (!EntryIs(c, 0, "currency", RoundHalfAway(float(L) * 3.5f)) || !EntryIs(c, 2, "health", 7 * L) || !EntryIs(c, 4, "heal", 10 * L) ||
+            !EntryIs(c, 6, "battleMana", 10 * L))
+            return why = "a boss chest of level " + Num(L) + " does not start with its four entries", false;
+        at = 8;
+    }
+    else
+    {
+        if (!EntryIs(c, 0, "mana", 1) && !EntryIs(c, 0, "health", 3 * L + 2) && !EntryIs(c, 0, "damage", L + 1))
+            return why = "a battle chest of level " + Num(L) + " starts with none of its three draws", false;
+        at = 2;
+    }
+    const int mana = at + 1 < c.size() && c[at] == "battleMana" ? std::atoi(c[at + 1].c_str()) : 0;
+    if (mana < 1 || mana > 3)
+        return why = "a battle chest has no battleMana 1 to 3 after its draw", false;
+    at += 2;
+    const bool bonus = c.size() == at + 2;
+    if (c.size() != at && !bonus)
+        return why = "a battle chest holds more than one bonus entry", false;
+    if (bonus && !EntryIs(c, at, "battleMana", L) && !EntryIs(c, at, "damage", L) && !EntryIs(c, at, "mana", 1) &&
+        !EntryIs(c, at, "health", L) && !EntryIs(c, at, "currency", 2))
+        return why = "a battle chest's bonus is none of the five", false;
+    const int look = kind == "boss" ? 6 : bonus ? 3 : 1;
+    if (chestNumber != look)
+        return why = "a battle chest shows look " + Num(chestNumber) + ", not " + Num(look), false;
+    return true;
+}
+
+void ChestWatch::AfterFrame()
+{
+    if (m_P.Failed())
+        return;
+    PlayerStats now;
+    const bool haveNow = PlayerStats::Read(now);
+    const std::map<int, awardBehavior*> live = LiveChests();
+    // Chests gone since the last frame.
+    for (auto it = m_Seen.begin(); it != m_Seen.end();)
+        it = live.count(it->first) == 0 ? m_Seen.erase(it) : std::next(it);
+    PlayerStats expected = m_Last;
+    std::vector<std::string> popped;
+    for (const auto& [id, chest] : live)
+    {
+        const std::vector<std::string> contents = Contents(chest);
+        auto seen = m_Seen.find(id);
+        if (seen == m_Seen.end())
+        {
+            // A chest is filled in the frame it is made.
+            const std::string kind = GameText::U(chest->whatAmI);
+            std::string why;
+            ++m_Chests;
+            m_P.Note(std::string(chest->amIBattleChest ? "battle" : "event") + " chest \"" + kind + "\" of level " +
+                     Num(chest->currentDungeonLevel) + ", look " + Num(chest->chestNumber) + ": " + Joined(contents));
+            if (!CheckFill(kind, chest->currentDungeonLevel, chest->amIBattleChest, chest->chestNumber, contents, why))
+                return m_P.Fail(why + ": " + Joined(contents));
+            m_Seen[id].contents = contents;
+            continue;
+        }
+        std::vector<std::string>& before = seen->second.contents;
+        if (contents.size() == before.size())
+            continue;
+        // Entries leave from the front, two at a time.
+        const size_t gone = before.size() - contents.size();
+        if (contents.size() > before.size() || gone % 2 != 0 || std::vector<std::string>(before.begin() + long(gone), before.end()) != contents)
+            return m_P.Fail("a chest's entries went from \"" + Joined(before) + "\" to \"" + Joined(contents) + "\"");
+        const std::vector<std::string> out(before.begin(), before.begin() + long(gone));
+        popped.insert(popped.end(), out.begin(), out.end());
+        before = contents;
+    }
+    if (!popped.empty())
+    {
+        m_Pops += int(popped.size() / 2);
+        expected = Applied(m_Last, popped);
+        m_P.Note("chest popped " + Joined(popped) + ": " + now.Text());
+        if (!m_HaveLast || !haveNow || !SameStats(now, expected))
+            return m_P.Fail("the chest's \"" + Joined(popped) + "\" took the stats from " + m_Last.Text() + " to " + now.Text() + ", not " +
+                            expected.Text());
+    }
+    m_Last = now;
+    m_HaveLast = haveNow;
+}
