@@ -12,6 +12,7 @@
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include <chrono>
 #include <sparsehash/dense_hash_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -242,9 +243,9 @@ private:
         {
             Transform& transform = static_cast<Transform&>(object);
             MarkInstanceID(transform.GetGameObjectInstanceID());
-            for (const ImmediatePtr<Transform>& child : transform.GetChildrenInternal())
+            for (const ImmediatePtr<Transform>& child : std::as_const(transform).GetChildrenInternal())
                 MarkInstanceID(child.GetInstanceID());
-            MarkInstanceID(transform.GetParentRef().GetInstanceID());
+            MarkInstanceID(std::as_const(transform).GetParentRef().GetInstanceID());
             return;
         }
         if (classID == kMonoBehaviourClassID && g_Hooks.getScriptInstanceID != nullptr)
