@@ -115,9 +115,16 @@ void CachedReader::InitRead(const CachedReadSource& source, size_t position, siz
     m_ActiveResourceImage = nullptr;
     if (m_Memory != nullptr && position <= m_FileLength)
     {
-        // Every object of a storage in memory starts here: its one block at once.
-        LockBlock(0);
-        m_Cache = m_CacheStart + position;
+        // Every object of a storage in memory starts here: its one block at
+        // once, which ends where the range or the storage ends.
+        uint8_t* begin = const_cast<uint8_t*>(m_Memory);
+        m_Block = 0;
+        m_BlockStart = 0;
+        m_HasBlock = true;
+        m_CacheStart = begin;
+        m_BlockEnd = begin + m_FileLength;
+        m_CacheEnd = begin + std::min(m_FileLength, m_RangeEnd);
+        m_Cache = begin + position;
         return;
     }
     m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
