@@ -1,16 +1,21 @@
 // Reading a serialized file of 10,000 small objects, beside a plain memcpy of
 // the same bytes: the ratio of the two is the cost of the read transfers.
+// Then the same objects read from the file on disk through the block cache,
+// beside the read from memory: the cost of the blocks and their locks.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
 #include <cstring>
 #include <string>
 #include <vector>
+#include <stdlib.h>
+#include <unistd.h>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 namespace
@@ -65,9 +70,26 @@ struct Fixture
         }
         BuildSerializedFileBytes(objects, {}, SerializedFileWriterLayout(), bytes);
         file.InitializeReadFromStorage(TEVLO_NEW(MemoryCacheReader, kMemFile)(bytes), 0);
+        char pattern[] = "/tmp/tevlo-serialize-bench-XXXXXX";
+        int descriptor = mkstemp(pattern);
+        if (descriptor >= 0)
+        {
+            path = pattern;
+            bool written = ::write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+            ::close(descriptor);
+            if (!written || !onDisk.InitializeRead(path, ResourceImageGroup(), kSerializedFileBlockSize, kSerializedFileBlockCount, 0))
+                path.clear();
+        }
+    }
+    ~Fixture()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
     }
     ByteVector bytes;
     SerializedFile file;
+    std::string path;
+    SerializedFile onDisk;
 };
 
 Fixture& GetFixture()
@@ -76,26 +98,43 @@ Fixture& GetFixture()
     return fixture;
 }
 
-void BM_ReadSerializedObjects(benchmark::State& state)
+void ReadAllObjects(benchmark::State& state, SerializedFile& file)
 {
-    NameBaseline(state, "BM_MemcpySameBytes", 15);
-    Fixture& fixture = GetFixture();
-    const CachedReadSource& source = fixture.file.GetReadSource();
+    const CachedReadSource& source = file.GetReadSource();
     SmallObject object;
     for (auto _ : state)
     {
-        for (const SerializedObjectInfo& info : fixture.file.GetObjects())
+        for (const SerializedObjectInfo& info : file.GetObjects())
         {
-            BinaryReadTransfer transfer(fixture.file.GetOptions(), 0);
+            BinaryReadTransfer transfer(file.GetOptions(), 0);
             transfer.GetCachedReader().InitRead(source, size_t(info.byteStart), size_t(info.byteSize));
             object.Transfer(transfer);
             transfer.GetCachedReader().EndRead();
         }
         benchmark::DoNotOptimize(object.layer);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.bytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetFixture().bytes.size()));
+}
+
+void BM_ReadSerializedObjects(benchmark::State& state)
+{
+    NameBaseline(state, "BM_MemcpySameBytes", 15);
+    ReadAllObjects(state, GetFixture().file);
 }
 BENCHMARK(BM_ReadSerializedObjects);
+
+void BM_ReadSerializedObjectsFromFile(benchmark::State& state)
+{
+    NameBaseline(state, "BM_ReadSerializedObjects");
+    Fixture& fixture = GetFixture();
+    if (fixture.path.empty())
+    {
+        state.SkipWithError("the file could not be written");
+        return;
+    }
+    ReadAllObjects(state, fixture.onDisk);
+}
+BENCHMARK(BM_ReadSerializedObjectsFromFile);
 
 void BM_MemcpySameBytes(benchmark::State& state)
 {

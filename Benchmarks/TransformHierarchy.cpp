@@ -2,13 +2,16 @@
 // depth 8 (branching 5) after the root changed, beside a flat loop that
 // multiplies the same local matrices held in an array in parent-first order.
 // The ratio of the two is the cost of the cached upward walk over the ideal.
+// Then the awakes of a loaded chain at two depths.
 #include <benchmark/benchmark.h>
 #include "BenchmarkPair.h"
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -100,6 +103,48 @@ void BM_FlatMatrixArrayProduct(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 BENCHMARK(BM_FlatMatrixArrayProduct)->Unit(benchmark::kMicrosecond);
+
+// The awake of every transform of a loaded chain, 1,000 and 10,000 deep, each
+// paired with the chain ten times shorter: every awake invalidates the
+// subtree below it, and a ratio near 10 says the awakes of a whole loaded
+// hierarchy cost one visit per transform, not one per transform and ancestor.
+void BM_AwakeLoadedChain(benchmark::State& state)
+{
+    const int depth = int(state.range(0));
+    if (depth > 1000)
+        NameBaseline(state, ("BM_AwakeLoadedChain/" + std::to_string(depth / 10)).c_str(), 11.0);
+    std::vector<Transform*> chain;
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    for (int i = 0; i < depth; ++i)
+    {
+        Transform* t = static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        t->Reset();
+        t->SetLocalPosition(Vector3f(0.01f * float(i), 1.0f, 0.0f));
+        if (!chain.empty())
+        {
+            chain.back()->GetChildrenInternal().push_back(ImmediatePtr<Transform>(t));
+            t->GetParentRef() = chain.back();
+        }
+        chain.push_back(t);
+        queue.Add(*t);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // As a scene that was running: caches filled, change flags read.
+        for (Transform* t : chain)
+        {
+            t->GetLocalToWorldMatrix();
+            t->SetHasChanged(false);
+        }
+        state.ResumeTiming();
+        queue.AwakeAll(kDidLoadFromDisk);
+    }
+    state.SetItemsProcessed(state.iterations() * depth);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        Object::DestroyImmediate(*it);
+}
+BENCHMARK(BM_AwakeLoadedChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)

@@ -180,6 +180,17 @@ public:
     static void FindAllDerivedClasses(int baseClassID, std::vector<int>& output, bool onlyNonAbstract);
     static int FindAllDerivedObjectIDs(int classID, std::vector<int>* output, bool sort);
     static int FindObjectsOfType(int classID, std::vector<Object*>* output, bool sort);
+    // Every live object in map order with its instance ID and its packed word
+    // (GetPackedWord: class ID, persistence, hide flags), read in one pass, so
+    // that a walk over all objects need not touch them again.
+    struct LiveObject
+    {
+        Object* object;
+        uint32_t packedWord;
+        int32_t instanceID;
+    };
+    using LiveObjectList = std::vector<LiveObject, StlAllocatorWithLabel<LiveObject, kMemTempAlloc>>;
+    static void CollectLiveObjects(LiveObjectList& output);
     static void RegisterClassesAndBuildTables();
     static bool AreClassTablesBuilt();
     static void InitializeAllClasses();

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ScriptingObjectHooks.h"
 #include "Runtime/Objects/Transform.h"
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
@@ -162,7 +163,7 @@ size_t MarkHierarchy(GameObject& go, MarkedSet& marked)
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
-            Transform* child = transform->GetChildrenInternal()[size_t(i)].Get();
+            Transform* child = std::as_const(*transform).GetChildrenInternal()[size_t(i)].Get();
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
                 count += MarkHierarchy(*childObject, marked);
@@ -189,7 +190,7 @@ void CollectHierarchy(GameObject& go, const MarkedSet& marked, ObjectBatch& batc
         std::vector<Transform*, StlAllocatorWithLabel<Transform*, kMemTempAlloc>> children;
         children.reserve(size_t(transform->GetChildrenCount()));
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (Transform* child = transform->GetChildrenInternal()[size_t(i)].Get())
+            if (Transform* child = std::as_const(*transform).GetChildrenInternal()[size_t(i)].Get())
                 children.push_back(child);
         for (Transform* child : children)
         {

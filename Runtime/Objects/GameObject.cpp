@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Transform.h"
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -534,7 +535,7 @@ void GameObject::ActivateHierarchyInternal(int mode, LoadedObjectAwakeQueue& que
     {
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
-            Transform* child = transform->GetChildrenInternal()[size_t(i)].Get();
+            Transform* child = std::as_const(*transform).GetChildrenInternal()[size_t(i)].Get();
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
                 childObject->ActivateHierarchyInternal(mode, queue);

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -32,7 +33,7 @@ void ForEachChildObject(GameObject& go, Visit visit)
         return;
     for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
-        Transform* child = transform->GetChildrenInternal()[size_t(i)].Get();
+        Transform* child = std::as_const(*transform).GetChildrenInternal()[size_t(i)].Get();
         GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
         if (childObject != nullptr)
             visit(*childObject);

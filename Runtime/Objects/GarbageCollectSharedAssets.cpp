@@ -12,6 +12,7 @@
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include <chrono>
 #include <sparsehash/dense_hash_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -21,6 +22,8 @@ constexpr int kAssetBundleClassID = 142;
 constexpr uint32_t kClassIDMask = (1u << 29) - 1;
 constexpr uint32_t kMarkedBit = 1u << 29;
 constexpr uint32_t kPersistentBit = 1u << 30;
+// Set while the live objects are sorted out, for those with the DontSave hide flag.
+constexpr uint32_t kDontSaveBit = 1u << 31;
 constexpr int kLargestDirectInstanceID = 63999;
 // Bits of the collector's transfer flags that no transfer tests; they pass
 // through unchanged so that a transfer may tell a collection apart.
@@ -82,21 +85,21 @@ public:
 
     void FindLiveObjects()
     {
-        std::vector<Object*> live;
-        Object::FindObjectsOfType(Object::kClassID, &live, false);
+        // Class, persistence and hide flags of every object, from one read of
+        // each: the objects of a large scene lie scattered over the heap, and
+        // nearly every read of one is a miss to memory.
+        Object::LiveObjectList live;
+        Object::CollectLiveObjects(live);
         m_Objects.reserve(live.size());
-        // The objects lie scattered over the heap: fetch each a few entries
-        // ahead of its read, so the misses of a large scene overlap.
-        constexpr size_t kLookAhead = 16;
-        for (size_t i = 0; i < live.size(); ++i)
+        for (const Object::LiveObject& object : live)
         {
-            if (i + kLookAhead < live.size())
-                __builtin_prefetch(live[i + kLookAhead]);
-            Object* object = live[i];
-            uint32_t bits = uint32_t(object->GetCachedClassID()) & kClassIDMask;
-            if (object->IsPersistent())
+            const uint32_t word = object.packedWord;
+            uint32_t bits = (word >> Object::kClassIDShift) & kClassIDMask;
+            if ((word & Object::kPersistentBit) != 0)
                 bits |= kPersistentBit;
-            m_Objects.push_back(Entry{object, bits, object->GetInstanceID()});
+            if ((((word & Object::kHideFlagsMask) >> Object::kHideFlagsShift) & kDontSave) != 0)
+                bits |= kDontSaveBit;
+            m_Objects.push_back(Entry{object.object, bits, object.instanceID});
         }
         size_t i = 0;
         while (i < m_Objects.size())
@@ -110,7 +113,9 @@ public:
                 m_Objects.pop_back();
                 continue;
             }
-            if (IsRoot(object, entry))
+            const bool root = IsRoot(object, entry);
+            entry.bits &= ~kDontSaveBit;
+            if (root)
                 MarkEntry(i);
             ++i;
         }
@@ -198,7 +203,7 @@ private:
         }
         if (classID == kAssetBundleClassID)
             return true;
-        return (object.GetHideFlags() & kDontSave) != 0;
+        return (entry.bits & kDontSaveBit) != 0;
     }
 
     int FindIndex(int instanceID) const
@@ -242,9 +247,9 @@ private:
         {
             Transform& transform = static_cast<Transform&>(object);
             MarkInstanceID(transform.GetGameObjectInstanceID());
-            for (const ImmediatePtr<Transform>& child : transform.GetChildrenInternal())
+            for (const ImmediatePtr<Transform>& child : std::as_const(transform).GetChildrenInternal())
                 MarkInstanceID(child.GetInstanceID());
-            MarkInstanceID(transform.GetParentRef().GetInstanceID());
+            MarkInstanceID(std::as_const(transform).GetParentRef().GetInstanceID());
             return;
         }
         if (classID == kMonoBehaviourClassID && g_Hooks.getScriptInstanceID != nullptr)

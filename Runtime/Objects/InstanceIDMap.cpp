@@ -318,6 +318,26 @@ int VisitDerivedObjects(int classID, Visit visit)
 }
 }
 
+void Object::CollectLiveObjects(LiveObjectList& output)
+{
+    Mutex::AutoLock lock(ObjectMutex());
+    if (g_IDToObject == nullptr)
+        return;
+    const size_t start = output.size();
+    output.reserve(start + g_IDToObject->size());
+    for (const auto& entry : *g_IDToObject)
+        if (entry.second != nullptr)
+            output.push_back(LiveObject{entry.second, 0, entry.first});
+    // Each object is read once, fetched a few entries ahead (see above).
+    constexpr size_t kLookAhead = 16;
+    for (size_t i = start; i < output.size(); ++i)
+    {
+        if (i + kLookAhead < output.size())
+            __builtin_prefetch(output[i + kLookAhead].object);
+        output[i].packedWord = output[i].object->GetPackedWord();
+    }
+}
+
 int Object::FindAllDerivedObjectIDs(int classID, std::vector<int>* output, bool sort)
 {
     size_t start = output != nullptr ? output->size() : 0;

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -74,7 +75,7 @@ float SqrDistance(const Quaternionf& a, const Quaternionf& b)
 template<class Visit>
 bool VisitChildrenSafely(Transform& parent, Visit visit)
 {
-    Transform::TransformList& children = parent.GetChildrenInternal();
+    const Transform::TransformList& children = std::as_const(parent).GetChildrenInternal();
     size_t count = children.size();
     if (count == 0)
         return true;
@@ -110,7 +111,8 @@ bool VisitChildrenSafely(Transform& parent, Visit visit)
         {
             if (!IsAlive(&parent, parentID))
                 return false;
-            if (!IsAlive(child, entries[i].instanceID) || child->GetParentRef().GetRawWord() != reinterpret_cast<uintptr_t>(&parent))
+            if (!IsAlive(child, entries[i].instanceID) ||
+                std::as_const(*child).GetParentRef().GetRawWord() != reinterpret_cast<uintptr_t>(&parent))
                 continue;
         }
         visit(*child);
@@ -146,6 +148,7 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     , m_PendingChangeMask(kPositionRotationScaleChanged)
     , m_LocalScaleClass(0)
     , m_WantsChangeMessage(0)
+    , m_SettledSubtree(0)
 {
 }
 
@@ -184,6 +187,8 @@ int Transform::GetSupportedMessages()
 void Transform::SupportedMessagesDidChange(int newMask)
 {
     m_WantsChangeMessage = (newMask & 8) != 0 ? 1 : 0;
+    if (m_WantsChangeMessage != 0)
+        ForgetSettledSubtree(kSettledQuiet);
 }
 
 void Transform::TakeOverFrom(Transform& removed, bool takeLocalValues)
@@ -199,6 +204,8 @@ void Transform::TakeOverFrom(Transform& removed, bool takeLocalValues)
         m_PendingChangeMask |= uint8_t(kPositionChanged | kRotationChanged | kScaleChanged);
     }
     m_WantsChangeMessage = removed.m_WantsChangeMessage;
+    if (m_PendingChangeMask != 0 || m_WantsChangeMessage != 0)
+        ForgetSettledSubtree(kSettledQuiet);
 }
 
 void Transform::CheckConsistency()
@@ -216,7 +223,10 @@ void Transform::CheckConsistency()
     if (Transform* parent = GetParent())
     {
         if (parent->Find(this) == parent->m_Children.end())
+        {
+            parent->ForgetSettledSubtree(kSettledInvalidated);
             parent->m_Children.push_back(ImmediatePtr<Transform>(this));
+        }
     }
 
     for (size_t i = 0; i < m_Children.size();)
@@ -275,18 +285,82 @@ int Transform::CombineTransformType(int type)
 // ---------------------------------------------------------------------------
 // Change notification
 
+bool Transform::LinksBackTo(const Transform& parent) const
+{
+    if (m_Father.IsResolved())
+        return m_Father.GetRawWord() == reinterpret_cast<uintptr_t>(&parent);
+    return m_Father.GetInstanceID() == parent.GetInstanceID();
+}
+
+void Transform::RememberSettledSubtree()
+{
+    if (m_CacheValid != 0 || m_HasChanged == 0)
+        return;
+    uint8_t settled = kSettledInvalidated;
+    if (m_PendingChangeMask == 0 && m_WantsChangeMessage == 0)
+        settled |= kSettledQuiet;
+    // The entries as they stand, without resolving anything: an entry the
+    // walk could not resolve may name a transform that turns up later.
+    for (const ImmediatePtr<Transform>& entry : m_Children)
+    {
+        if (!entry.IsResolved() || entry.IsNull())
+            return;
+        const Transform& child = *reinterpret_cast<const Transform*>(entry.GetRawWord());
+        if (!child.LinksBackTo(*this))
+            return;
+        settled &= child.m_SettledSubtree;
+        if ((settled & kSettledInvalidated) == 0)
+            return;
+    }
+    m_SettledSubtree = settled;
+}
+
+void Transform::ForgetSettledSubtreeUpward(uint8_t bits)
+{
+    // Clearing the invalidated bit clears the quiet bit with it.
+    const uint8_t cleared = (bits & kSettledInvalidated) != 0 ? uint8_t(kSettledInvalidated | kSettledQuiet) : bits;
+    Transform* t = this;
+    while (t != nullptr && (t->m_SettledSubtree & bits) != 0)
+    {
+        t->m_SettledSubtree &= uint8_t(~cleared);
+        // A transform with the bits set was reached from its parent, so its
+        // link names a transform that exists; never load one here.
+        const ImmediatePtr<Transform>& father = t->m_Father;
+        if (father.IsResolved())
+            t = reinterpret_cast<Transform*>(father.GetRawWord());
+        else
+        {
+            Object* object = Object::FindObjectByInstanceID(father.GetInstanceID());
+            t = object != nullptr && object->IsDerivedFromClassID(kClassID) ? static_cast<Transform*>(object) : nullptr;
+        }
+    }
+}
+
 void Transform::InvalidateCachedMatrices()
 {
+    // Left as it is since the last walk: nothing to do here or below.
+    if ((m_SettledSubtree & kSettledInvalidated) != 0)
+        return;
     m_CacheValid = 0;
     m_HasChanged = 1;
-    // No message is sent here, so the links cannot change during the walk.
+    // No message is sent here, so the links cannot change during the walk
+    // (a child resolved for the first time may still be loaded and woken).
+    const unsigned deleted = Object::GetDeletedObjectSerial();
     for (size_t i = 0; i < m_Children.size(); ++i)
         if (Transform* child = m_Children[i].Get())
             child->InvalidateCachedMatrices();
+    if (deleted == Object::GetDeletedObjectSerial())
+        RememberSettledSubtree();
 }
 
 void Transform::NotifyChanged(int mask)
 {
+    // A quiet subtree sends nothing and changes nothing, unless the parent
+    // changed: that message goes to every game object below.
+    if ((mask & kParentChanged) == 0 && (m_SettledSubtree & kSettledQuiet) != 0)
+        return;
+    const unsigned messages = g_HierarchyMessageSerial;
+    const unsigned deleted = Object::GetDeletedObjectSerial();
     int pending = m_PendingChangeMask;
     m_PendingChangeMask = 0;
     m_CacheValid = 0;
@@ -324,10 +398,17 @@ void Transform::NotifyChanged(int mask)
     }
 
     VisitChildrenSafely(*this, [childMask](Transform& child) { child.NotifyChanged(childMask); });
+    // Only after a walk that ran no handler: the children are then the ones
+    // it started with, all of them alive.
+    if (messages == g_HierarchyMessageSerial && deleted == Object::GetDeletedObjectSerial())
+        RememberSettledSubtree();
 }
 
 void Transform::NotifyChangedIfDirty(Transform& root)
 {
+    // No pending change anywhere below.
+    if ((root.m_SettledSubtree & kSettledQuiet) != 0)
+        return;
     if (root.m_PendingChangeMask != 0)
     {
         root.NotifyChanged(root.m_PendingChangeMask);
@@ -395,6 +476,7 @@ void Transform::SetLocalPositionIfChanged(const Vector3f& v)
     {
         m_LocalPosition = v;
         m_PendingChangeMask |= kPositionChanged;
+        ForgetSettledSubtree(kSettledQuiet);
     }
 }
 
@@ -407,6 +489,7 @@ void Transform::SetLocalRotationIfChanged(const Quaternionf& q)
         m_PendingChangeMask |= kRotationChanged;
         if ((m_CachedTransformType & kOddNegativeScaleTransform) != 0)
             m_PendingChangeMask |= kScaleChanged;
+        ForgetSettledSubtree(kSettledQuiet);
     }
 }
 
@@ -417,6 +500,7 @@ void Transform::SetLocalScaleIfChanged(const Vector3f& v)
         m_LocalScale = v;
         m_PendingChangeMask |= kScaleChanged;
         RecomputeScaleClass();
+        ForgetSettledSubtree(kSettledQuiet);
     }
 }
 
@@ -446,7 +530,7 @@ void Transform::DetachHierarchyLinks()
     for (size_t i = 0; i < m_Children.size(); ++i)
     {
         Transform* child = m_Children[i].Get();
-        if (child != nullptr && child->GetParentRef().GetRawWord() == reinterpret_cast<uintptr_t>(this))
+        if (child != nullptr && child->m_Father.GetRawWord() == reinterpret_cast<uintptr_t>(this))
         {
             child->m_Father = nullptr;
             child->InvalidateCachedMatrices();
@@ -519,7 +603,11 @@ bool Transform::SetParent(Transform* newParent, int flags)
     if (oldParent != nullptr)
         oldParent->RemoveChild(this);
     if (newParent != nullptr)
+    {
+        // The new parent's subtree takes in this one, cached matrices and all.
+        newParent->ForgetSettledSubtree(kSettledInvalidated);
         newParent->m_Children.push_back(ImmediatePtr<Transform>(this));
+    }
     m_Father = newParent;
 
     if (notify)
@@ -884,6 +972,7 @@ int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out)
     transform.m_CachedLocalToWorld = out;
     transform.m_CachedTransformType = uint8_t(Transform::CombineTransformType(type));
     transform.m_CacheValid = 1;
+    transform.ForgetSettledSubtree(Transform::kSettledInvalidated);
     return type;
 }
 
@@ -928,6 +1017,7 @@ int Transform::ComputeLocalToWorldMatrix(Matrix4x4f& out)
         }
         x->m_CachedTransformType = uint8_t(CombineTransformType(type));
         x->m_CacheValid = 1;
+        x->ForgetSettledSubtree(kSettledInvalidated);
         parent = x;
     }
     out = m_CachedLocalToWorld;
@@ -1072,7 +1162,7 @@ Transform* FindDescendantByPath(Transform& transform, const char* path)
 
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
     {
-        Transform* child = transform.GetChildrenInternal()[size_t(i)].Get();
+        Transform* child = std::as_const(transform).GetChildrenInternal()[size_t(i)].Get();
         if (child == nullptr || !NameEquals(*child, path, length))
             continue;
         if (slash == nullptr)

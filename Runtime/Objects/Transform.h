@@ -78,9 +78,21 @@ public:
     void SendMessageToHierarchy(const MessageDescriptor& message, MessageData& data);
     void SendBeforeParentChangedToHierarchy();
 
-    // Direct access to the links for the hierarchy code and the loader.
-    ImmediatePtr<Transform>& GetParentRef() { return m_Father; }
-    TransformList& GetChildrenInternal() { return m_Children; }
+    // Direct access to the links for the hierarchy code and the loader. The
+    // mutable forms count as a change of the hierarchy around this transform
+    // (see m_SettledSubtree); code that only reads uses the const forms.
+    ImmediatePtr<Transform>& GetParentRef()
+    {
+        ForgetSettledSubtree(kSettledInvalidated);
+        return m_Father;
+    }
+    TransformList& GetChildrenInternal()
+    {
+        ForgetSettledSubtree(kSettledInvalidated);
+        return m_Children;
+    }
+    const ImmediatePtr<Transform>& GetParentRef() const { return m_Father; }
+    const TransformList& GetChildrenInternal() const { return m_Children; }
 
     // Called when this transform replaces `removed` on one game object; the
     // local values follow when `takeLocalValues` is set.
@@ -105,7 +117,12 @@ public:
     void NotifyChanged(int mask);
     void InvalidateCachedMatrices();
     bool GetHasChanged() const { return m_HasChanged != 0; }
-    void SetHasChanged(bool value) { m_HasChanged = value ? 1 : 0; }
+    void SetHasChanged(bool value)
+    {
+        if (!value)
+            ForgetSettledSubtree(kSettledInvalidated);
+        m_HasChanged = value ? 1 : 0;
+    }
     int GetPendingChangeMask() const { return m_PendingChangeMask; }
     int GetLocalScaleClass() const { return m_LocalScaleClass; }
     bool IsCacheValid() const { return m_CacheValid != 0; }
@@ -156,6 +173,23 @@ protected:
 
 private:
     friend int ComputeLocalToWorldMatrixDeep(Transform& transform, Matrix4x4f& out);
+
+    // Bits of m_SettledSubtree.
+    static constexpr uint8_t kSettledInvalidated = 1;
+    static constexpr uint8_t kSettledQuiet = 2;
+    // Sets the bits that the state of this transform and its children allow,
+    // after a walk over the subtree.
+    void RememberSettledSubtree();
+    // Clears `bits` (kSettledInvalidated clears both) here and on every
+    // ancestor that has them, before a change that could break them.
+    void ForgetSettledSubtree(uint8_t bits)
+    {
+        if ((m_SettledSubtree & bits) != 0)
+            ForgetSettledSubtreeUpward(bits);
+    }
+    void ForgetSettledSubtreeUpward(uint8_t bits);
+    // Whether the parent link names `parent`, resolved or not.
+    bool LinksBackTo(const Transform& parent) const;
     void RecomputeScaleClass() { m_LocalScaleClass = uint8_t(ClassifyScale(m_LocalScale)); }
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
@@ -170,6 +204,19 @@ private:
     uint8_t m_PendingChangeMask;
     uint8_t m_LocalScaleClass;
     uint8_t m_WantsChangeMessage;
+    // What the last walk over the subtree left there and nothing has changed
+    // since, so that the next walk of the same kind may stop here:
+    // kSettledInvalidated: every transform of the subtree has its cache-valid
+    // flag clear and hasChanged set; kSettledQuiet: besides, none has pending
+    // changes or wants the change message, so a notification without the
+    // parent-changed bit would change and send nothing. A bit set here is set
+    // on every child, each child's parent link names this transform and every
+    // child entry is resolved; so a change anywhere clears the bits from there
+    // up through the parent links, and stops at the first transform without
+    // them. The awake of every transform of a loaded hierarchy walks its
+    // subtree; with these bits the walks together cost one visit per
+    // transform instead of one per transform and ancestor.
+    uint8_t m_SettledSubtree;
     TransformList m_Children;
     ImmediatePtr<Transform> m_Father;
 };

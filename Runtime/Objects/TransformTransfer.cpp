@@ -12,6 +12,9 @@ template<class TransferFunction>
 void Transform::TransferFields(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
+    // Reads and remaps may rewrite the hierarchy links.
+    if (transfer.IsReading() || transfer.IsRemapping())
+        ForgetSettledSubtree(kSettledInvalidated);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kSimpleEditorValueMask);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", kSimpleEditorValueMask);
     transfer.Transfer(m_LocalScale, "m_LocalScale", kSimpleEditorValueMask);

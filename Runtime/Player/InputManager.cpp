@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -68,12 +69,36 @@ bool NameEquals(const std::string& axisName, std::string_view name)
     return axisName.size() == name.size() && std::char_traits<char>::compare(axisName.data(), name.data(), name.size()) == 0;
 }
 
-uint32_t HashAxisName(std::string_view name)
+uint64_t LoadWord(const char* p, size_t n)
 {
-    uint32_t hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash;
+    uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    return word;
+}
+
+// Eight bytes at a step: a hash of one dependent multiply per character cost
+// more than the rest of a lookup for names of ten characters. Names compare
+// exactly after it, so it only has to spread them over the slots.
+inline __attribute__((always_inline)) uint32_t HashAxisName(std::string_view name)
+{
+    constexpr uint64_t kMultiplier = 0xff51afd7ed558ccdull;
+    const char* p = name.data();
+    size_t n = name.size();
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8)
+    {
+        hash = (hash ^ LoadWord(p, 8)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    if (n >= 4)
+        hash ^= LoadWord(p, 4) | (LoadWord(p + n - 4, 4) << 32);
+    else if (n > 0)
+        hash ^= uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[n / 2])) << 8) | (uint64_t(uint8_t(p[n - 1])) << 16);
+    hash *= kMultiplier;
+    hash ^= hash >> 29;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 32;
+    return uint32_t(hash);
 }
 
 bool InBitRange(int code)

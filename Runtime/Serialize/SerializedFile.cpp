@@ -124,6 +124,7 @@ SerializedFile::SerializedFile() = default;
 
 SerializedFile::~SerializedFile()
 {
+    m_BlockHold.Release();
     TEVLO_DELETE(m_Storage, kMemFile);
     ReleaseResourceImages(m_ResourceImages);
 }
@@ -150,9 +151,14 @@ bool SerializedFile::InitializeReadFromMemoryBlocks(uint8_t** blocks, size_t len
 
 bool SerializedFile::InitializeReadFromStorage(CacheReaderBase* storage, uint32_t options, uint32_t baseOffset)
 {
+    m_BlockHold.Release();
     TEVLO_DELETE(m_Storage, kMemFile);
     m_Storage = storage;
     m_ReadSource = storage != nullptr ? CachedReadSource::Of(*storage) : CachedReadSource();
+    // Objects read one after the other mostly start in the block the last
+    // one ended in: it stays locked between them.
+    if (m_ReadSource.memory == nullptr)
+        m_ReadSource.hold = &m_BlockHold;
     m_BaseOffset = baseOffset;
     m_Options = options | kSerializedFileTransfer;
     return ReadHeader();

@@ -73,6 +73,7 @@ private:
     SerializedExternalList m_Externals;
     std::string m_EngineVersion;
     CacheReaderBase* m_Storage = nullptr;
+    CachedReadBlockHold m_BlockHold;
     CachedReadSource m_ReadSource;
     ResourceImageGroup m_ResourceImages;
 };

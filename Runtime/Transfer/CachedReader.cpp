@@ -31,6 +31,15 @@ CachedReadSource CachedReadSource::Of(CacheReaderBase& storage)
     return source;
 }
 
+void CachedReadBlockHold::Release()
+{
+    if (m_Storage == nullptr)
+        return;
+    m_Storage->UnlockCacheBlock(m_Block);
+    m_Storage = nullptr;
+    m_Begin = m_End = nullptr;
+}
+
 void CachedReader::LockBlock(size_t block)
 {
     uint8_t* begin = nullptr;
@@ -42,8 +51,21 @@ void CachedReader::LockBlock(size_t block)
         begin = const_cast<uint8_t*>(m_Memory);
         end = begin + m_FileLength;
     }
+    else if (m_Hold != nullptr && m_Hold->m_Storage == m_Cacher && m_Hold->m_Block == block)
+    {
+        begin = m_Hold->m_Begin;
+        end = m_Hold->m_End;
+        m_Borrowed = true;
+        ++m_Hold->m_Borrowers;
+    }
     else
         m_Cacher->LockCacheBlock(block, &begin, &end);
+    AdoptBlock(block, begin, end);
+}
+
+void CachedReader::AdoptBlock(size_t block, uint8_t* begin, uint8_t* end)
+{
+    m_BlockEnd = end;
     m_Block = block;
     m_BlockStart = block * m_CacheSize;
     m_HasBlock = true;
@@ -63,7 +85,12 @@ void CachedReader::UnlockBlock()
 {
     if (!m_HasBlock)
         return;
-    if (m_Memory == nullptr)
+    if (m_Borrowed)
+    {
+        --m_Hold->m_Borrowers;
+        m_Borrowed = false;
+    }
+    else if (m_Memory == nullptr)
         m_Cacher->UnlockCacheBlock(m_Block);
     m_HasBlock = false;
 }
@@ -81,15 +108,23 @@ void CachedReader::InitRead(const CachedReadSource& source, size_t position, siz
     m_CacheSize = source.blockSize;
     m_FileLength = source.length;
     m_CacheShift = source.blockShift;
+    m_Hold = source.memory == nullptr ? source.hold : nullptr;
     m_RangeStart = position;
     m_RangeEnd = SaturatingAdd(position, size);
     m_OutOfBounds = false;
     m_ActiveResourceImage = nullptr;
     if (m_Memory != nullptr && position <= m_FileLength)
     {
-        // Every object of a storage in memory starts here: its one block at once.
-        LockBlock(0);
-        m_Cache = m_CacheStart + position;
+        // Every object of a storage in memory starts here: its one block at
+        // once, which ends where the range or the storage ends.
+        uint8_t* begin = const_cast<uint8_t*>(m_Memory);
+        m_Block = 0;
+        m_BlockStart = 0;
+        m_HasBlock = true;
+        m_CacheStart = begin;
+        m_BlockEnd = begin + m_FileLength;
+        m_CacheEnd = begin + std::min(m_FileLength, m_RangeEnd);
+        m_Cache = begin + position;
         return;
     }
     m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
@@ -100,6 +135,18 @@ size_t CachedReader::EndRead()
 {
     size_t position = GetPosition();
     CheckReadRange(position, 0);
+    if (m_HasBlock && !m_Borrowed && m_Hold != nullptr && m_Memory == nullptr && m_Hold->m_Borrowers == 0)
+    {
+        // The next object most likely starts in the block this one ended in:
+        // the hold keeps it locked in place of its older block.
+        m_Hold->Release();
+        m_Hold->m_Storage = m_Cacher;
+        m_Hold->m_Block = m_Block;
+        // The whole block, not only its part inside this reader's range.
+        m_Hold->m_Begin = m_CacheStart;
+        m_Hold->m_End = m_BlockEnd;
+        m_HasBlock = false;
+    }
     UnlockBlock();
     m_Cache = m_CacheStart = m_CacheEnd = s_NoBlock;
     return position;

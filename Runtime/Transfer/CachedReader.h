@@ -6,6 +6,34 @@
 
 class CacheReaderBase;
 
+// The block that a storage read block by block keeps locked between the
+// objects read from it, so that the read of each object that starts in it
+// asks the storage for nothing: readers borrow it, and the one that ends in
+// another block hands its lock over when nobody borrows the held one.
+// Whoever reads objects from the storage one after the other owns one (a
+// serialized file does) and releases it before the storage goes away.
+class CachedReadBlockHold
+{
+public:
+    CachedReadBlockHold() = default;
+    CachedReadBlockHold(const CachedReadBlockHold&) = delete;
+    CachedReadBlockHold& operator=(const CachedReadBlockHold&) = delete;
+    ~CachedReadBlockHold() { Release(); }
+
+    // Unlocks the held block; nothing may borrow it then.
+    void Release();
+    bool IsHeld() const { return m_Storage != nullptr; }
+    size_t GetBlock() const { return m_Block; }
+
+private:
+    friend class CachedReader;
+    CacheReaderBase* m_Storage = nullptr;
+    size_t m_Block = 0;
+    uint8_t* m_Begin = nullptr;
+    uint8_t* m_End = nullptr;
+    int m_Borrowers = 0;
+};
+
 // What a reader asks of its storage, asked once per storage rather than once
 // per object read from it: the answers stay the same while it is read.
 struct CachedReadSource
@@ -17,6 +45,8 @@ struct CachedReadSource
     size_t length = 0;
     // log2 of blockSize when that is a power of two, else -1.
     int blockShift = -1;
+    // Null, or the hold of a storage read block by block.
+    CachedReadBlockHold* hold = nullptr;
 
     static CachedReadSource Of(CacheReaderBase& storage);
 };
@@ -34,7 +64,8 @@ public:
 
     void InitRead(CacheReaderBase& storage, size_t position, size_t size);
     void InitRead(const CachedReadSource& source, size_t position, size_t size);
-    // The absolute position reached; releases the block.
+    // The absolute position reached; releases the block (to the source's
+    // hold, when it has one that is free to take it).
     size_t EndRead();
 
     template<class T>
@@ -116,6 +147,8 @@ public:
 
 private:
     void LockBlock(size_t block);
+    // Takes [begin, end) as the block held, its end no further than the range's.
+    void AdoptBlock(size_t block, uint8_t* begin, uint8_t* end);
     void UnlockBlock();
     void MoveTo(size_t position);
     void ReportOutOfRange(size_t position, size_t end);
@@ -123,6 +156,9 @@ private:
     uint8_t* m_Cache = nullptr;
     uint8_t* m_CacheStart = nullptr;
     uint8_t* m_CacheEnd = nullptr;
+    // The end of the block as the storage handed it out (m_CacheEnd stops at
+    // the range's end).
+    uint8_t* m_BlockEnd = nullptr;
     CacheReaderBase* m_Cacher = nullptr;
     // The storage's one memory area, which is then held as a single block
     // that no call locks or unlocks; null for storages read block by block.
@@ -131,6 +167,9 @@ private:
     size_t m_BlockStart = 0; // m_Block * m_CacheSize
     int m_CacheShift = -1;   // log2 of m_CacheSize when that is a power of two
     bool m_HasBlock = false;
+    // The block held is m_Hold's, borrowed: the reader never unlocks it.
+    bool m_Borrowed = false;
+    CachedReadBlockHold* m_Hold = nullptr;
     // The storage's length, taken at InitRead: every storage has a fixed
     // length while it is read, and the bounds test runs on every object.
     size_t m_FileLength = 0;

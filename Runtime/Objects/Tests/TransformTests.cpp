@@ -1,12 +1,16 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
 #include "Runtime/Objects/Tests/HierarchyProbe.h"
 #include "Runtime/Objects/Tests/ObjectModelFixture.h"
 #include "Runtime/Objects/Transform.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -28,6 +32,18 @@ protected:
     Transform& Make(const char* name, Transform* parent = nullptr)
     {
         GameObject& go = MakeProbedObject(name);
+        m_Objects.push_back(&go);
+        m_IDs[&go] = go.GetInstanceID();
+        Transform& t = TransformOf(go);
+        if (parent != nullptr)
+            t.SetParent(parent, kLocalPositionStays);
+        return t;
+    }
+    // A game object with a transform alone: nothing on it asks for the
+    // change message.
+    Transform& MakePlain(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& go = CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
         m_Objects.push_back(&go);
         m_IDs[&go] = go.GetInstanceID();
         Transform& t = TransformOf(go);
@@ -400,4 +416,272 @@ TEST_F(TransformTest, FindsDescendantsByPath)
     EXPECT_EQ(FindGameObjectByPath("/pathRoot/a/b"), &b);
     EXPECT_EQ(FindGameObjectByPath("/a"), nullptr);
     EXPECT_EQ(FindGameObjectByPath(""), nullptr);
+}
+
+namespace
+{
+// What the awake of a transform does to the flags of its subtree, and what a
+// world-matrix query does to the caches of its parent chain, computed the
+// slow way: one node per transform, every walk over the whole subtree.
+struct ModelNode
+{
+    int parent = -1;
+    std::vector<int> children;
+    bool cacheValid = false;
+    bool hasChanged = false;
+    int pending = 0;
+    bool probed = false;
+    int messages = 0;
+};
+
+void ModelAwake(std::vector<ModelNode>& nodes, int index, bool notify)
+{
+    ModelNode& n = nodes[size_t(index)];
+    n.cacheValid = false;
+    n.hasChanged = true;
+    if (notify)
+    {
+        n.pending = 0;
+        if (n.probed)
+            ++n.messages;
+    }
+    for (int child : n.children)
+        ModelAwake(nodes, child, notify);
+}
+
+// The stale part of the chain is rebuilt, at most 31 transforms of it; a
+// stale ancestor above those gets its own cache and no other.
+void ModelMatrixQuery(std::vector<ModelNode>& nodes, int index)
+{
+    int count = 0;
+    int t = index;
+    while (t >= 0 && !nodes[size_t(t)].cacheValid && count < 31)
+    {
+        nodes[size_t(t)].cacheValid = true;
+        ++count;
+        t = nodes[size_t(t)].parent;
+    }
+    if (t >= 0 && !nodes[size_t(t)].cacheValid)
+        nodes[size_t(t)].cacheValid = true;
+}
+}
+
+// A hierarchy of 40 levels (a chain with a leaf beside every link) woken as a
+// load or an activation wakes it, parents first and children first. Each
+// probe's awake reads its transform's world matrix or clears its hasChanged
+// flag, as renderers and scripts do between the transforms' awakes. Every
+// flag, every matrix and every change message comes out as the walks over
+// whole subtrees would leave them.
+TEST_F(TransformTest, AwakeOfADeepHierarchyLeavesEveryMatrixAndFlagRight)
+{
+    struct Case
+    {
+        const char* name;
+        int awakeMode;
+        bool childrenFirst;
+    };
+    const Case cases[] = {
+        {"loaded, parents first", kDidLoadFromDisk, false},
+        {"loaded, children first", kDidLoadFromDisk, true},
+        {"activated, parents first", kActivateAwakeFromLoad, false},
+        {"activated, children first", kActivateAwakeFromLoad, true},
+    };
+    constexpr int kLevels = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Transform*> transforms;
+        std::vector<ModelNode> model;
+        auto add = [&](int parent, bool probed) {
+            std::string name = "n" + std::to_string(transforms.size());
+            Transform* p = parent >= 0 ? transforms[size_t(parent)] : nullptr;
+            Transform& t = probed ? Make(name.c_str(), p) : MakePlain(name.c_str(), p);
+            const float f = float(transforms.size());
+            t.SetLocalPositionRotationScale(Vector3f(0.3f + 0.01f * f, -0.2f, 0.1f * float(int(f) % 3)),
+                EulerAnglesToQuaternion(Vector3f(0.02f * f, 0.1f, -0.05f)),
+                int(f) % 4 == 0 ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(1.02f, int(f) % 5 == 0 ? -0.98f : 0.99f, 1.0f));
+            ModelNode node;
+            node.parent = parent;
+            node.probed = probed;
+            if (parent >= 0)
+                model[size_t(parent)].children.push_back(int(transforms.size()));
+            transforms.push_back(&t);
+            model.push_back(node);
+            return int(transforms.size()) - 1;
+        };
+        int link = add(-1, true);
+        for (int level = 1; level < kLevels; ++level)
+        {
+            add(link, level % 3 == 0);
+            link = add(link, level % 7 == 0);
+        }
+
+        // Start from settled caches, cleared flags and a few pending changes.
+        for (Transform* t : transforms)
+            t->GetLocalToWorldMatrix();
+        for (size_t i = 0; i < transforms.size(); ++i)
+        {
+            transforms[i]->SetHasChanged(false);
+            if (i % 5 == 0)
+                transforms[i]->SetLocalPositionIfChanged(transforms[i]->GetLocalPosition() + Vector3f(0.5f, 0, 0));
+            model[i].cacheValid = true;
+            model[i].pending = transforms[i]->GetPendingChangeMask();
+        }
+        ProbeEvents().clear();
+
+        std::vector<int> order(transforms.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = c.childrenFirst ? int(order.size() - 1 - i) : int(i);
+        LoadedObjectAwakeQueue queue(kMemTempAlloc);
+        std::map<const HierarchyProbe*, int> probeIndex;
+        for (int index : order)
+        {
+            Transform& t = *transforms[size_t(index)];
+            queue.Add(t);
+            if (model[size_t(index)].probed)
+            {
+                HierarchyProbe& probe = ProbeOf(t.GetGameObject());
+                probeIndex[&probe] = index;
+                queue.Add(probe);
+            }
+        }
+        const bool notify = (c.awakeMode & 1) == 0;
+        std::vector<int> sequence;
+        for (int index : order)
+        {
+            sequence.push_back(index);
+            if (model[size_t(index)].probed)
+                sequence.push_back(-1 - index);
+        }
+        for (int step : sequence)
+        {
+            if (step >= 0)
+                ModelAwake(model, step, notify);
+            else if ((-1 - step) / 2 % 2 == 0)
+                ModelMatrixQuery(model, -1 - step);
+            else
+                model[size_t(-1 - step)].hasChanged = false;
+        }
+        ProbeAwakeAction() = [&](HierarchyProbe& probe, int) {
+            Transform& t = *probe.GetGameObject().QueryTransform();
+            if (probeIndex[&probe] / 2 % 2 == 0)
+                t.GetLocalToWorldMatrix();
+            else
+                t.SetHasChanged(false);
+        };
+        queue.AwakeAllInExecutionOrder(c.awakeMode);
+        ProbeAwakeAction() = nullptr;
+
+        for (size_t i = 0; i < transforms.size(); ++i)
+        {
+            SCOPED_TRACE("transform " + std::to_string(i));
+            const Transform& t = *transforms[i];
+            EXPECT_EQ(t.IsCacheValid(), model[i].cacheValid);
+            EXPECT_EQ(t.GetHasChanged(), model[i].hasChanged);
+            EXPECT_EQ(t.GetPendingChangeMask(), model[i].pending);
+            if (model[i].probed)
+                EXPECT_EQ(EventsOf("n" + std::to_string(i) + ":OnTransformChanged").size(), size_t(model[i].messages));
+        }
+        for (Transform* t : transforms)
+            ExpectNear(t->GetLocalToWorldMatrix(), NaiveLocalToWorld(*t), 2e-3f);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectChecked(*it, false);
+        m_Objects.clear();
+        ProbeEvents().clear();
+    }
+}
+
+// After a walk has left a subtree settled, a change deep inside it must not
+// be lost to the next walk from above.
+TEST_F(TransformTest, ChangesInsideASettledSubtreeReachTheNextWalk)
+{
+    struct Case
+    {
+        const char* name;
+        // Changes the transform at the bottom of the chain (and may make more);
+        // answers the transform whose state the walk must reach.
+        std::function<Transform*(Transform& deep)> change;
+        // The walk from the root, then the check of that transform.
+        std::function<void(Transform& root)> walk;
+        std::function<void(Transform& reached)> check;
+    };
+    auto invalidate = [](Transform& root) { root.InvalidateCachedMatrices(); };
+    auto move = [](Transform& root) { root.SetLocalPosition(root.GetLocalPosition() + Vector3f(1, 0, 0)); };
+    auto dirty = [](Transform& root) { Transform::NotifyChangedIfDirty(root); };
+    auto stale = [](Transform& t) {
+        EXPECT_FALSE(t.IsCacheValid());
+        EXPECT_TRUE(t.GetHasChanged());
+    };
+    auto settledPending = [](Transform& t) {
+        EXPECT_EQ(t.GetPendingChangeMask(), 0);
+        EXPECT_FALSE(t.IsCacheValid());
+    };
+    const Case cases[] = {
+        {"matrix read, then invalidated", [](Transform& d) { d.GetLocalToWorldMatrix(); return &d; }, invalidate, stale},
+        {"matrix read, then moved", [](Transform& d) { d.GetLocalToWorldMatrix(); return &d; }, move, stale},
+        {"hasChanged cleared", [](Transform& d) { d.SetHasChanged(false); return &d; }, invalidate, stale},
+        {"pending change, notified if dirty",
+            [](Transform& d) {
+                d.SetLocalPositionIfChanged(Vector3f(7, 0, 0));
+                return &d;
+            },
+            dirty, settledPending},
+        {"pending change, then moved",
+            [](Transform& d) {
+                d.SetLocalScaleIfChanged(Vector3f(2, 2, 2));
+                return &d;
+            },
+            move, settledPending},
+        {"a component asks for the change message",
+            [](Transform& d) {
+                EXPECT_NE(AddComponentFromName(d.GetGameObject(), "HierarchyProbe", nullptr), nullptr);
+                ProbeEvents().clear();
+                return &d;
+            },
+            move,
+            [](Transform& t) {
+                EXPECT_EQ(EventsOf(std::string(t.GetGameObject().GetName()) + ":OnTransformChanged"),
+                    std::vector<std::string>{std::string(t.GetGameObject().GetName()) + ":OnTransformChanged:0x101"});
+            }},
+        {"a child linked in directly",
+            [this](Transform& d) {
+                Transform& extra = MakePlain("extra");
+                extra.GetLocalToWorldMatrix();
+                extra.SetHasChanged(false);
+                d.GetChildrenInternal().push_back(ImmediatePtr<Transform>(&extra));
+                extra.GetParentRef() = &d;
+                return &extra;
+            },
+            invalidate, stale},
+        {"a settled child re-parented without messages",
+            [this](Transform& d) {
+                Transform& extra = MakePlain("extra");
+                Transform& below = MakePlain("below", &extra);
+                extra.SetParent(&d, kDisableTransformMessage);
+                below.GetLocalToWorldMatrix();
+                below.SetHasChanged(false);
+                return &below;
+            },
+            move, stale},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* root = &MakePlain("root");
+        Transform* deep = root;
+        for (int i = 0; i < 12; ++i)
+            deep = &MakePlain(("level" + std::to_string(i)).c_str(), deep);
+        MakePlain("leaf", deep);
+        // Two walks: the second finds the subtree settled by the first.
+        root->InvalidateCachedMatrices();
+        move(*root);
+        Transform* reached = c.change(*deep);
+        c.walk(*root);
+        c.check(*reached);
+        ExpectNear(reached->GetLocalToWorldMatrix(), NaiveLocalToWorld(*reached), 1e-3f);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectChecked(*it, false);
+        m_Objects.clear();
+        ProbeEvents().clear();
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 #include "Runtime/Transfer/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
@@ -400,4 +402,185 @@ TEST(CachedReader, FieldsStraddlingABlockEndReadTheSameFromEveryStorage)
             }
         }
     }
+}
+
+namespace
+{
+// A storage in front of another that counts its locks per block and fails
+// the test when a block is unlocked more often than it was locked.
+class LockCountingStorage : public CacheReaderBase
+{
+public:
+    explicit LockCountingStorage(CacheReaderBase& inner) : m_Inner(inner) {}
+    void DirectRead(void* destination, size_t position, size_t size) override { m_Inner.DirectRead(destination, position, size); }
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override
+    {
+        ++locks;
+        ++m_Held[block];
+        m_Inner.LockCacheBlock(block, begin, end);
+    }
+    void UnlockCacheBlock(size_t block) override
+    {
+        EXPECT_GT(m_Held[block], 0) << "block " << block << " unlocked more often than locked";
+        --m_Held[block];
+        m_Inner.UnlockCacheBlock(block);
+    }
+    size_t GetCacheSize() const override { return m_Inner.GetCacheSize(); }
+    std::string GetPathName() const override { return m_Inner.GetPathName(); }
+    size_t GetFileLength() const override { return m_Inner.GetFileLength(); }
+    const uint8_t* GetContiguousMemory() const override { return nullptr; }
+
+    int HeldLocks() const
+    {
+        int total = 0;
+        for (const auto& entry : m_Held)
+            total += entry.second;
+        return total;
+    }
+    int HeldLocks(size_t block) const
+    {
+        auto found = m_Held.find(block);
+        return found != m_Held.end() ? found->second : 0;
+    }
+    int locks = 0;
+
+private:
+    CacheReaderBase& m_Inner;
+    std::map<size_t, int> m_Held;
+};
+}
+
+// Objects read one after the other from a storage read block by block, as a
+// serialized file reads them: each object's read borrows the block the last
+// one ended in, so the storage is asked once per block and not once per
+// object, and fields straddling a block end read right at every offset.
+TEST(CachedReader, ObjectsReadOneAfterAnotherBorrowTheHeldBlock)
+{
+    constexpr size_t kSmallBlock = 16;
+    constexpr size_t kLength = 24 * kSmallBlock;
+    std::vector<uint8_t> bytes(kLength);
+    for (size_t i = 0; i < kLength; ++i)
+        bytes[i] = uint8_t(i * 29 + 11);
+    std::vector<std::vector<uint8_t>> separate;
+    std::vector<uint8_t*> blocks;
+    for (size_t at = 0; at < kLength; at += kSmallBlock)
+        separate.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + kSmallBlock));
+    for (std::vector<uint8_t>& block : separate)
+        blocks.push_back(block.data());
+    const std::string path = TestTempFolder() + "/held-blocks.bin";
+    ASSERT_TRUE(WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end())));
+    // A file cache of one block: a block unlocked too early is evicted and its
+    // memory reused at once.
+    FileCacherRead file(path.c_str(), kSmallBlock, 1);
+    ASSERT_TRUE(file.IsOpen());
+    MemoryCacherReadBlocks inBlocks(blocks.data(), kLength, kSmallBlock);
+    struct Storage
+    {
+        const char* name;
+        CacheReaderBase* inner;
+    };
+    const Storage storages[] = {{"file", &file}, {"in blocks", &inBlocks}};
+    const size_t sizes[] = {1, 2, 4, 8, 3, 13, 2 * kSmallBlock + 7};
+    for (const Storage& storage : storages)
+    {
+        for (const size_t size : sizes)
+        {
+            // From a field that ends at the block end to one that starts there.
+            for (size_t before = 0; before <= size; ++before)
+            {
+                SCOPED_TRACE(testing::Message() << storage.name << ", " << size << " bytes, " << before << " before the block end");
+                LockCountingStorage counted(*storage.inner);
+                CachedReadBlockHold hold;
+                CachedReadSource source = CachedReadSource::Of(counted);
+                source.hold = &hold;
+                const size_t boundary = 5 * kSmallBlock;
+                const size_t start = boundary - before;
+                // Three small objects before, the object with the field, and
+                // one after it.
+                struct Range
+                {
+                    size_t start;
+                    size_t size;
+                };
+                const Range ranges[] = {{start - 16, 3}, {start - 8, 4}, {start - 4, 4}, {start, size}, {start + size, 4}};
+                for (const Range& range : ranges)
+                {
+                    CachedReader reader;
+                    reader.InitRead(source, range.start, range.size);
+                    std::vector<uint8_t> field(range.size, 0xEE);
+                    ReadField(reader, range.size, field.data());
+                    EXPECT_EQ(0, std::memcmp(field.data(), bytes.data() + range.start, range.size)) << range.start;
+                    EXPECT_FALSE(reader.IsOutOfBounds());
+                    EXPECT_EQ(reader.EndRead(), range.start + range.size);
+                    // The hold keeps the block the object ended in (the one of its
+                    // last byte, or the next when a direct read stopped at its
+                    // start), and only it.
+                    ASSERT_TRUE(hold.IsHeld());
+                    const size_t end = range.start + range.size;
+                    EXPECT_TRUE(hold.GetBlock() == (end - 1) / kSmallBlock || hold.GetBlock() == end / kSmallBlock) << hold.GetBlock();
+                    EXPECT_EQ(counted.HeldLocks(), 1);
+                }
+                // Once per block passed through, not once per object.
+                const size_t first = ranges[0].start / kSmallBlock;
+                const size_t last = (start + size + 3) / kSmallBlock;
+                EXPECT_LE(size_t(counted.locks), last - first + 2);
+                hold.Release();
+                EXPECT_EQ(counted.HeldLocks(), 0);
+            }
+        }
+    }
+}
+
+// A read that starts inside the borrowed block while another reader still
+// borrows it (an object read while another one is read) leaves it held for
+// that reader, whichever block it ends in.
+TEST(CachedReader, ABorrowedBlockStaysLockedUntilItsLastBorrowerLeaves)
+{
+    constexpr size_t kSmallBlock = 16;
+    std::vector<uint8_t> bytes(8 * kSmallBlock);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + 1);
+    const std::string path = TestTempFolder() + "/borrowed-block.bin";
+    ASSERT_TRUE(WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end())));
+    FileCacherRead file(path.c_str(), kSmallBlock, 1);
+    ASSERT_TRUE(file.IsOpen());
+    LockCountingStorage counted(file);
+    CachedReadBlockHold hold;
+    CachedReadSource source = CachedReadSource::Of(counted);
+    source.hold = &hold;
+    {
+        CachedReader first;
+        first.InitRead(source, 2, 4);
+        first.EndRead();
+    }
+    ASSERT_TRUE(hold.IsHeld());
+    EXPECT_EQ(hold.GetBlock(), 0u);
+
+    CachedReader outer;
+    outer.InitRead(source, 6, 20);
+    uint32_t value = 0;
+    outer.Read(value);
+    {
+        // The inner read ends two blocks on and may not hand its block over.
+        CachedReader inner;
+        inner.InitRead(source, 10, 30);
+        std::vector<uint8_t> out(30);
+        inner.ReadDirect(out.data(), out.size());
+        EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + 10, out.size()));
+        inner.EndRead();
+    }
+    EXPECT_EQ(hold.GetBlock(), 0u);
+    EXPECT_EQ(counted.HeldLocks(0), 1);
+    uint32_t next = 0;
+    outer.Read(next);
+    EXPECT_EQ(0, std::memcmp(&next, bytes.data() + 10, 4));
+    std::vector<uint8_t> rest(12);
+    outer.ReadDirect(rest.data(), rest.size());
+    EXPECT_EQ(0, std::memcmp(rest.data(), bytes.data() + 14, rest.size()));
+    EXPECT_EQ(outer.EndRead(), 26u);
+    // The last borrower has left: the block the outer read ended in is held now.
+    EXPECT_EQ(hold.GetBlock(), 1u);
+    EXPECT_EQ(counted.HeldLocks(), 1);
+    hold.Release();
+    EXPECT_EQ(counted.HeldLocks(), 0);
 }
