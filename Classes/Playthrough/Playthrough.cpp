@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/SendMouseEvents.h"
@@ -363,6 +364,23 @@ bool Playthrough::SetField(const std::string& objectName, const std::string& fie
     return true;
 }
 
+std::string Playthrough::Field(const std::string& objectName, const std::string& field)
+{
+    std::string value;
+    ReadField(objectName, field, value);
+    return value;
+}
+
+bool Playthrough::RunStep(const std::string& name, long frameBudget, const std::function<bool()>& step)
+{
+    if (Failed())
+        return false;
+    BeginStep(name, frameBudget);
+    if (!step() && !Failed())
+        Fail("the step did not finish");
+    return !Failed();
+}
+
 bool Playthrough::Logged(const std::string& text, size_t from) const
 {
     for (size_t i = from; i < m_Lines.size(); ++i)
@@ -386,4 +404,46 @@ void Playthrough::Fail(const std::string& what)
     m_Failure = (m_Step.empty() ? std::string() : "step " + m_Step + ": ") + what + "\nthe last 50 log lines:\n" + LastLines(50);
 }
 
+void Playthrough::FailOnProblemLine()
+{
+    if (Failed())
+        return;
+    for (const std::string& line : m_Lines)
+        for (const char* sign : {"Exception", "NullReference", "missing", "Missing", "could not", "Could not", "not found"})
+            if (line.find(sign) != std::string::npos)
+                return Fail("the run reported: " + line);
+}
+
 int Playthrough::Finish() { return m_Session ? m_Session->Finish() : 1; }
+
+std::string Playthrough::Conclude()
+{
+    const std::string failure = m_Failure;
+    const int status = Finish();
+    if (failure.empty() && status != 0)
+        return "the player ended with status " + std::to_string(status);
+    return failure;
+}
+
+bool ButtonShown(const std::string& objectName)
+{
+    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (camera == nullptr || screen == nullptr)
+        return false;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        if (go == nullptr || !go->IsActive() || go->GetName() != objectName)
+            continue;
+        const Transform* t = go->QueryComponentOfType<Transform>();
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
+        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
+            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
+            return true;
+    }
+    return false;
+}

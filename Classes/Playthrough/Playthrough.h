@@ -57,6 +57,13 @@ public:
     // "true"/"false", strings as they are); "Class.field" picks the class.
     bool ReadField(const std::string& objectName, const std::string& field, std::string& value);
     bool SetField(const std::string& objectName, const std::string& field, const std::string& value);
+    // ReadField's text; empty (and the run failed) when it cannot be read.
+    std::string Field(const std::string& objectName, const std::string& field);
+
+    // One step of a script, with the budget of `frameBudget` frames: a step
+    // that gives up (answers false) without a failure of its own fails the
+    // run as unfinished. False when the run has failed.
+    bool RunStep(const std::string& name, long frameBudget, const std::function<bool()>& step);
 
     // Called after every frame the harness runs, before the step's wait
     // looks at it; a watch that finds a fault fails the run.
@@ -70,8 +77,15 @@ public:
     void Fail(const std::string& what);
     bool Failed() const { return !m_Failure.empty(); }
     const std::string& Failure() const { return m_Failure; }
+    // Fails the run on the first line of its transcript that tells of a
+    // fault in the game's scripts or data: an exception, a null reference,
+    // something missing, not found or that could not be done.
+    void FailOnProblemLine();
     // Ends the application; the player's exit status.
     int Finish();
+    // Ends the application and gives the run's verdict: its failure, else
+    // an exit status of the player other than 0; empty when it passed.
+    std::string Conclude();
 
     void AfterFrame(long frameNumber) override;
 
@@ -92,3 +106,8 @@ private:
     std::vector<std::function<void()>> m_Watches;
     std::optional<PlayerSession> m_Session;
 };
+
+// A button a person can see: an active object of that name at full size
+// with its centre on the screen through the main camera (the room hides its
+// buttons above it).
+bool ButtonShown(const std::string& objectName);

@@ -96,10 +96,13 @@ const LayerRule kLayers[] = {
     // Running a program and comparing its PNG frames, for the checks of
     // whole programs (the shell's among them).
     {"Tools/ProcessCheck", {}},
+    // The game's rules as its tests and the checks of the whole game expect
+    // them, written apart from the game's code.
+    {"Tools/GameExpectations", {}},
 
     // The host shell owns main and links everything.
-    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Tools/ProcessCheck", "Runtime/GfxDevice/GLES",
-                    "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
+    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Tools/ProcessCheck", "Tools/GameExpectations",
+                    "Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
 
     // Harnesses: their code is held to the rules of tests.
     {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport"}},
@@ -109,13 +112,14 @@ const LayerRule kLayers[] = {
 const char* const kHarnesses[] = {"Benchmarks", "Fuzz"};
 
 // Tests may reach further than the code they test, and only this far:
-// - the test tools: the test main, the script test support, and the data
-//   builder, whose code builds the tests' data files;
+// - the test tools: the test main, the script test support, the data
+//   builder, whose code builds the tests' data files, and the game's
+//   expected rules;
 // - another folder's test support, when they may reach that folder;
 // - the device back ends, for tests of the device and of anything above it
 //   (they draw on a real device);
 // - the reaches listed below, each for the tests of one layer.
-const char* const kTestTools[] = {"Tools/TestMain", "Tools/ScriptTestSupport", "Tools/DataBuilder"};
+const char* const kTestTools[] = {"Tools/TestMain", "Tools/ScriptTestSupport", "Tools/DataBuilder", "Tools/GameExpectations"};
 const char* const kDeviceBackEnds[] = {"Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"};
 
 struct TestReach

@@ -14,6 +14,7 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Map/MapRules.h"
 #include "Game/Map/MapSave.h"
@@ -233,35 +234,13 @@ int RunChild(const std::string& bundle, const std::string& home)
     // levels 2 to 8 (about 450 critical nodes) some must have come.
     if (!p.Failed() && beside == 0)
         p.Fail("no level laid out a node beside its path");
-    const std::string failure = p.Failure();
-    const int status = p.Finish();
-    if (!failure.empty())
-    {
-        std::printf("map levels: %s\n", failure.c_str());
-        return 1;
-    }
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    std::printf("map levels: every level laid out as its generation promises\n");
-    return 0;
+    return ReportVerdict(kCheck, p.Conclude(), "every level laid out as its generation promises");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return RunChild(argv[2], argv[3]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "null")
-        return Fail("usage: tevlo_map_levels_check null");
-    const std::string work = CheckRootFolder() + "/map_levels_" + which;
-    if (const std::string failure = BuildGameData(work, which); !failure.empty())
-        return Fail(failure);
-    const std::string home = work + "/home";
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
-    std::string output;
-    if (RunChildShowingOutput({argv[0], "--child", work, home}, {}, output) != 0)
-        return Fail("a level of the built map was not laid out as its generation promises");
-    std::printf("map levels: the built map lays out all eight levels as their generation promises\n");
-    return 0;
+    return RunChildPlaythrough(argc, argv,
+        {kCheck, "map_levels", RunChild, "a level of the built map was not laid out as its generation promises",
+            "the built map lays out all eight levels as their generation promises"});
 }

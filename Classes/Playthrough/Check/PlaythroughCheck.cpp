@@ -34,9 +34,11 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/awardBehavior.h"
 #include "Game/Battle/enemyBuildList.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/gambleBehavior.h"
@@ -55,10 +57,7 @@
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Libraries/Vaultkeep/Vx2Error.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObjectQueries.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include <regex>
 #include "Runtime/Objects/GameObject.h"
@@ -69,6 +68,8 @@
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
+
+using GameExpectations::RoundHalfAway;
 
 namespace
 {
@@ -284,52 +285,20 @@ bool StepMapSetUp(Playthrough& p, RunState& run)
     return p.RunFrames(kFadeFrames) && Shot(p, run, "map");
 }
 
-// A button a person can see: an active object of that name at full size
-// with its centre on the screen (the room hides its buttons above it).
-bool Shown(const char* name)
-{
-    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
-    const ScreenManager* screen = GetScreenManagerPtr();
-    if (camera == nullptr || screen == nullptr)
-        return false;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive() || go->GetName() != std::string(name))
-            continue;
-        const Transform* t = go->QueryComponentOfType<Transform>();
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
-        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
-            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
-            return true;
-    }
-    return false;
-}
-
-// A script field read between frames; the run fails when it cannot be.
-std::string Field(Playthrough& p, const char* object, const char* field)
-{
-    std::string value;
-    p.ReadField(object, field, value);
-    return value;
-}
-
 // The room's score line: each side's sum ("??" before its dice land) and a
 // bonus when there is one.
 bool ExpectScores(Playthrough& p, const std::string& when)
 {
     static const std::regex pattern(R"(^(\d+|\?\?)( \+ \d+)? VS (\d+|\?\?)( \+ \d+)?$)");
-    const std::string scores = Field(p, "rollScores", "m_text");
+    const std::string scores = p.Field("rollScores", "m_text");
     p.Note(when + ": " + scores);
     return Expect(p, std::regex_match(scores, pattern), "the room's scores read \"" + scores + "\" " + when);
 }
 
 bool WaitForLanding(Playthrough& p)
 {
-    return p.RunUntil("the dice landing", [&] { return Field(p, "eventScreen", "rollsLeftBeforeCalc") == "0" && Shown("acceptBTN"); }, 400);
+    return p.RunUntil("the dice landing",
+        [&] { return p.Field("eventScreen", "rollsLeftBeforeCalc") == "0" && ButtonShown("acceptBTN"); }, 400);
 }
 
 // The first attack node, reached from the start with a tap: rounds of
@@ -344,11 +313,11 @@ bool StepBattle(Playthrough& p, RunState& run)
     if (!Expect(p, target.kind == "attack" && target.revealed, "node 2 is not an attack node in reach of the start"))
         return false;
     if (!p.TapAt("node 2", target.x, target.y) ||
-        !p.RunUntil("the battle at node 2", [&] { return Field(p, "eventScreen", "inBattle") == "true" && Shown("rollBTN"); }, 300) ||
+        !p.RunUntil("the battle at node 2", [&] { return p.Field("eventScreen", "inBattle") == "true" && ButtonShown("rollBTN"); }, 300) ||
         !ExpectScores(p, "before the roll"))
         return false;
     bool rerolled = false;
-    for (int round = 1; Field(p, "eventScreen", "victorDetermined") == "false"; ++round)
+    for (int round = 1; p.Field("eventScreen", "victorDetermined") == "false"; ++round)
     {
         if (!Expect(p, round <= 40, "no side died in 40 rounds"))
             return false;
@@ -362,26 +331,27 @@ bool StepBattle(Playthrough& p, RunState& run)
         {
             // A re-roll costs 2 mana of the 20 the run starts with, and
             // the next one twice that.
-            if (!ExpectKey(p, "resumeManaCurrent", 20) || !Expect(p, Field(p, "UI", "manaCurrent") == "20", "the run starts with " +
-                                                                 Field(p, "UI", "manaCurrent") + " mana, not 20"))
+            if (!ExpectKey(p, "resumeManaCurrent", 20) || !Expect(p, p.Field("UI", "manaCurrent") == "20", "the run starts with " +
+                                                                 p.Field("UI", "manaCurrent") + " mana, not 20"))
                 return false;
             if (!p.Tap("reRollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " re-rolled"))
                 return false;
-            const std::string mana = Field(p, "UI", "manaCurrent"), cost = Field(p, "eventScreen", "rerollCost");
+            const std::string mana = p.Field("UI", "manaCurrent"), cost = p.Field("eventScreen", "rerollCost");
             if (!Expect(p, mana == "18" && cost == "4", "after a re-roll the mana is " + mana + " and the next costs " + cost))
                 return false;
             rerolled = true;
         }
-        const std::string before = Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent");
+        const std::string before = p.Field("UI", "playerHealthCurrent") + " " + p.Field("UI", "enemyHealthCurrent");
         if (!p.Tap("acceptBTN") ||
-            !p.RunUntil(r + "'s exchange", [&] { return Field(p, "eventScreen", "victorDetermined") == "true" || Shown("rollBTN"); }, 600))
+            !p.RunUntil(r + "'s exchange",
+                [&] { return p.Field("eventScreen", "victorDetermined") == "true" || ButtonShown("rollBTN"); }, 600))
             return false;
-        p.Note(r + " health " + before + " -> " + Field(p, "UI", "playerHealthCurrent") + " " + Field(p, "UI", "enemyHealthCurrent"));
+        p.Note(r + " health " + before + " -> " + p.Field("UI", "playerHealthCurrent") + " " + p.Field("UI", "enemyHealthCurrent"));
     }
-    if (!Expect(p, Field(p, "UI", "playerHealthCurrent") != "0" && std::atoi(Field(p, "UI", "playerHealthCurrent").c_str()) > 0,
+    if (!Expect(p, p.Field("UI", "playerHealthCurrent") != "0" && std::atoi(p.Field("UI", "playerHealthCurrent").c_str()) > 0,
             "the player lost the first battle"))
         return false;
-    if (!p.RunUntil("the room's close after the chest", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 600) ||
+    if (!p.RunUntil("the room's close after the chest", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 600) ||
         !p.RunFrames(10))
         return false;
     std::vector<std::string> saved;
@@ -394,25 +364,12 @@ bool StepBattle(Playthrough& p, RunState& run)
            ExpectKey(p, "totalNodesVisited", 1);
 }
 
-// How many live behaviours of the script class have the bool field set.
-int CountSet(const char* className, const char* fieldName)
+// How many of the live reward chests have opened.
+int OpenedChests()
 {
     int count = 0;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
-        {
-            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
-            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
-            if (klass == nullptr || std::string(klass->name.c_str()) != className)
-                continue;
-            if (const ScriptField* field = ScriptClassGetFieldFromName(klass, fieldName))
-                count += *(reinterpret_cast<const uint8_t*>(behaviour->GetInstance()) + field->offset) != 0 ? 1 : 0;
-        }
-    }
+    for (const auto& [id, instance] : ScriptInstances("awardBehavior"))
+        count += static_cast<const awardBehavior*>(instance)->opened ? 1 : 0;
     return count;
 }
 
@@ -423,18 +380,19 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
 {
     const MapSave::NodeRecord target = run.nodes[3];
     if (!Expect(p, target.kind == "event", "node 3 is no mystery room") ||
-        !p.RunUntil("the map taking taps again", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 10) ||
+        !p.RunUntil("the map taking taps again", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 10) ||
         !p.TapAt("node 3", target.x, target.y) ||
-        !p.RunUntil("the mystery room at node 3", [&] { return Field(p, "eventScreen", "inBattle") == "false" && Shown("rollBTN"); }, 300) ||
+        !p.RunUntil("the mystery room at node 3",
+            [&] { return p.Field("eventScreen", "inBattle") == "false" && ButtonShown("rollBTN"); }, 300) ||
         !p.Tap("rollBTN") || !WaitForLanding(p))
         return false;
-    p.Note("the room's dice read " + Field(p, "eventScreen", "dialogRoll"));
+    p.Note("the room's dice read " + p.Field("eventScreen", "dialogRoll"));
     if (!p.Tap("acceptBTN") || !p.RunFrames(40))
         return false;
-    const int opened = CountSet("awardBehavior", "opened");
+    const int opened = OpenedChests();
     if (!Expect(p, opened == 1, std::to_string(opened) + " chests opened in the mystery room, not one"))
         return false;
-    if (!p.RunUntil("the room's close", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 300) || !p.RunFrames(10))
+    if (!p.RunUntil("the room's close", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 300) || !p.RunFrames(10))
         return false;
     std::vector<std::string> saved;
     std::vector<MapSave::NodeRecord> nodes;
@@ -508,7 +466,7 @@ eventBehavior* Room()
 bool BattleShown()
 {
     eventBehavior* room = Room();
-    return room != nullptr && room->eventActive && room->inBattle && Shown("rollBTN");
+    return room != nullptr && room->eventActive && room->inBattle && ButtonShown("rollBTN");
 }
 
 // The room closed and the node saved as captured with the player on it;
@@ -581,8 +539,8 @@ bool StepShop(Playthrough& p, RunState& run)
         return false;
     if (!TravelTo(p, 6, "shop"))
         return false;
-    if (!p.RunUntil("the shop", [] { return MapScript() != nullptr && MapScript()->shopOpen && Shown("shopItem1") && Shown("shopCloseBTN"); },
-            300))
+    if (!p.RunUntil("the shop",
+            [] { return MapScript() != nullptr && MapScript()->shopOpen && ButtonShown("shopItem1") && ButtonShown("shopCloseBTN"); }, 300))
         return false;
     shopBehavior* shop = MapScript()->theShopScript;
     UIscript* ui = MapScript()->theUIscript;
@@ -640,8 +598,8 @@ bool StepGamble(Playthrough& p, RunState& run)
         return false;
     gambleBehavior* gamble = MapScript()->theGambleScript;
     UIscript* ui = MapScript()->theUIscript;
-    if (!p.RunUntil("the gambling table", [&] { return MapScript()->gambleOpen && gamble->readyToRoll && Shown("chanceBTN") && Shown("acceptBTN"); },
-            400))
+    if (!p.RunUntil("the gambling table",
+            [&] { return MapScript()->gambleOpen && gamble->readyToRoll && ButtonShown("chanceBTN") && ButtonShown("acceptBTN"); }, 400))
         return false;
     if (!Expect(p, gamble->rerollCost == 1 && gamble->currentOrderNumber == 1, "the level-1 table does not start at chest 1 with rolls of 1 gem") ||
         !Expect(p, gamble->goalRollHigh - gamble->goalRollLow == 4 && gamble->goalRollLow >= 2 && gamble->goalRollHigh <= 12,
@@ -779,11 +737,11 @@ bool StepGameOver(Playthrough& p, RunState& run)
         {
             if (!Expect(p, round <= 40, "no side died in 40 rounds") || !p.Tap("rollBTN") ||
                 !p.RunUntil("the dice landing",
-                            [&] { return room->victorDetermined || (room->rollsLeftBeforeCalc == 0 && Shown("acceptBTN")); }, 400))
+                            [&] { return room->victorDetermined || (room->rollsLeftBeforeCalc == 0 && ButtonShown("acceptBTN")); }, 400))
                 return false;
             if (room->victorDetermined)
                 break;
-            if (!p.Tap("acceptBTN") || !p.RunUntil("the exchange", [&] { return room->victorDetermined || Shown("rollBTN"); }, 600))
+            if (!p.Tap("acceptBTN") || !p.RunUntil("the exchange", [&] { return room->victorDetermined || ButtonShown("rollBTN"); }, 600))
                 return false;
         }
         if (ui->playerHealthCurrent > 0 && !RoomClosedOn(p, run, target))
@@ -830,7 +788,7 @@ bool StepGameOver(Playthrough& p, RunState& run)
 bool StepQuit(Playthrough& p, RunState& run)
 {
     if (!p.RunUntil("the map taking taps", MapIdle, 300) || !p.Tap("menuBTN") ||
-        !p.RunUntil("the menu", [] { return MapScript()->spellBookOpen && Shown("quitBTN"); }, 120))
+        !p.RunUntil("the menu", [] { return MapScript()->spellBookOpen && ButtonShown("quitBTN"); }, 120))
         return false;
     run.gems = MapScript()->theUIscript->currentCurrency;
     const size_t back = p.Transcript().size();
@@ -945,15 +903,6 @@ const Step kSteps[] = {
     {"final state", 10, StepFinalState},
 };
 
-// Lines that tell of a fault in the game's scripts or data.
-bool IsProblemLine(const std::string& line)
-{
-    for (const char* sign : {"Exception", "NullReference", "missing", "Missing", "could not", "Could not", "not found"})
-        if (line.find(sign) != std::string::npos)
-            return true;
-    return false;
-}
-
 // The child: one playthrough; the transcript, the preference keys and a
 // verdict are written into the data home.
 int RunChild(const std::string& bundle, const std::string& home, const std::string& seed, const std::string& which)
@@ -984,21 +933,13 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
         {
             if (p.Failed())
                 break;
-            p.BeginStep(step.name, step.budget);
-            if (!step.run(p, run) && !p.Failed())
-                p.Fail("the step did not finish");
+            p.RunStep(step.name, step.budget, [&] { return step.run(p, run); });
             p.Note(std::string(step.name) + " took " + std::to_string(p.StepFrames()) + " frames");
             // Every frame of the run is one fixed step long.
             if (!p.Failed() && GetTimeManager().GetDeltaTime() != 1.0f / 60.0f)
                 p.Fail("the frame's delta is not 1/60 s");
         }
-        if (!p.Failed())
-            for (const std::string& line : p.Transcript())
-                if (IsProblemLine(line))
-                {
-                    p.Fail("the run reported: " + line);
-                    break;
-                }
+        p.FailOnProblemLine();
         p.Note(std::to_string(hits.Hits()) + " hits (" + std::to_string(hits.DiceHits()) + " by the dice) and " +
                std::to_string(chests.Chests()) + " chests (" + std::to_string(chests.Pops()) + " entries popped) checked");
         if (!p.Failed() && (hits.DiceHits() == 0 || chests.Pops() == 0))
@@ -1009,22 +950,13 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
         for (const char* key : kPreferenceKeys)
             transcript.push_back(std::string("key ") + key + " " +
                                  (preferences.HasKey(key) ? std::to_string(preferences.GetInt(key, 0)) : std::string("absent")));
-        failure = p.Failure();
-        const int status = p.Finish();
-        if (failure.empty() && status != 0)
-            failure = "the player ended with status " + std::to_string(status);
+        failure = p.Conclude();
     }
     ScreenShot::WaitForWriterThread();
     std::ofstream out(home + "/transcript.txt", std::ios::binary);
     for (const std::string& line : transcript)
         out << line << '\n';
-    if (!failure.empty())
-    {
-        std::printf("playthrough: %s\n", failure.c_str());
-        return 1;
-    }
-    std::printf("playthrough: every step passed\n");
-    return 0;
+    return ReportVerdict("playthrough", failure, "every step passed");
 }
 // The harness's own faults, each in a run of its own (a failed run plays no
 // further): what the test is told must name the step and the cause, and
@@ -1049,6 +981,14 @@ const HarnessFault kHarnessFaults[] = {
     {"bad value", [](Playthrough& p) { return p.RunFrames(5) && p.SetField("UI", "currentCurrency", "many"); },
         "step fault: SetField: \"many\" is not an int"},
     {"unknown key", [](Playthrough& p) { return p.RunFrames(5) && p.PressKey("no such key"); }, "step fault: PressKey: no key \"no such key\""},
+    {"step gives up", [](Playthrough& p) { return p.RunStep("gives up", 40, [&] { return p.RunFrames(5) && false; }); },
+        "step gives up: the step did not finish"},
+    {"problem line", [](Playthrough& p) {
+         p.Note("NullReference in a script");
+         p.FailOnProblemLine();
+         return !p.Failed();
+     },
+        "step fault: the run reported: playthrough: NullReference in a script"},
 };
 
 int RunFault(const std::string& bundle, const std::string& home, const std::string& name)
@@ -1075,8 +1015,7 @@ int CheckHarnessFaults(const char* self, const std::string& work)
     for (const HarnessFault& fault : kHarnessFaults)
     {
         std::string output;
-        RunShowingOutputOnFailure({"/bin/rm", "-rf", work + "/home"});
-        if (RunCapturingOutput({self, "--fault", work, work + "/home", fault.name}, {}, output) != 0)
+        if (RunCapturingOutput({self, "--fault", work, EmptyHome(work), fault.name}, {}, output) != 0)
             return Fail(std::string(fault.name) + ": " + output);
         if (output.find(fault.told) == std::string::npos)
             return Fail(std::string(fault.name) + ": the failure does not say \"" + fault.told + "\":\n" + output);
@@ -1117,8 +1056,7 @@ int main(int argc, char** argv)
     std::vector<std::map<std::string, std::string>> documents(runs), shots(runs);
     for (size_t run = 0; run < runs; ++run)
     {
-        const std::string home = work + "/home";
-        RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
+        const std::string home = EmptyHome(work);
         std::string output;
         const int status = RunChildShowingOutput({argv[0], "--child", work, home, seeds[run], which}, {}, output);
         if (status != 0)

@@ -11,6 +11,9 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Tools/GameExpectations/GameExpectations.h"
+
+using GameExpectations::RoundHalfAway;
 
 namespace
 {
@@ -50,48 +53,21 @@ std::string Joined(const std::vector<std::string>& entries, size_t from = 0, siz
     return text;
 }
 
-// The stats after the entries, as the reward table applies them.
+// The stats after the entries, as the reward table applies them; the
+// display shows the stored gems once a currency entry has popped.
 PlayerStats Applied(PlayerStats s, const std::vector<std::string>& entries)
 {
+    static_cast<GameExpectations::RewardStats&>(s) = GameExpectations::AfterRewards(s, entries);
     for (size_t i = 0; i + 1 < entries.size(); i += 2)
-    {
-        const std::string& kind = entries[i];
-        const int amount = std::atoi(entries[i + 1].c_str());
-        if (kind == "currency")
-        {
-            s.storedGems += amount;
-            s.shownGems = s.storedGems;
-        }
-        else if (kind == "mana")
-        {
-            s.manaMax += amount;
-            s.mana += amount;
-        }
-        else if (kind == "health")
-        {
-            s.healthMax += amount;
-            s.health += amount;
-        }
-        else if (kind == "heal")
-            s.health = std::min(s.healthMax, s.health + amount);
-        else if (kind == "damage")
-            s.damage += amount;
-        else if (kind == "battleMana")
-            s.mana = std::min(s.manaMax, s.mana + amount);
-        else if (kind == "damageLoss")
-            s.damage = std::max(1, s.damage - amount);
-        else if (kind == "manaLoss")
-            s.mana = std::max(0, s.mana - amount);
-        else if (kind == "healthLoss")
-            s.health = std::max(1, s.health - amount);
-    }
+        if (entries[i] == "currency")
+            s.shownGems = s.currency;
     return s;
 }
 
 bool SameStats(const PlayerStats& a, const PlayerStats& b)
 {
     return a.healthMax == b.healthMax && a.health == b.health && a.manaMax == b.manaMax && a.mana == b.mana && a.damage == b.damage &&
-           a.storedGems == b.storedGems && a.shownGems == b.shownGems;
+           a.currency == b.currency && a.shownGems == b.shownGems;
 }
 
 // A pair of the contents: the kind and its amount.
@@ -132,25 +108,14 @@ bool PlayerStats::Read(PlayerStats& s)
     s.mana = ui->manaCurrent;
     s.damage = ui->playerDamage;
     s.shownGems = ui->currentCurrency;
-    s.storedGems = GetPreferenceStore().GetInt("currentCurrency", 0);
+    s.currency = GetPreferenceStore().GetInt("currentCurrency", 0);
     return true;
 }
 
 std::string PlayerStats::Text() const
 {
     return "health " + Num(health) + "/" + Num(healthMax) + " mana " + Num(mana) + "/" + Num(manaMax) + " damage " + Num(damage) +
-           " gems " + Num(storedGems) + " shown " + Num(shownGems);
-}
-
-int RoundHalfAway(float value) { return int(std::round(value)); }
-
-int ExpectedDealt(int amount, float defenceSum)
-{
-    const float a = float(amount);
-    const float d = float(RoundHalfAway(defenceSum));
-    const float share = 0.06f * d / (0.06f * d + 1.0f);
-    const int dealt = int(std::floor(a - a * share));
-    return dealt < 1 ? 1 : dealt;
+           " gems " + Num(currency) + " shown " + Num(shownGems);
 }
 
 HitWatch::HitWatch(Playthrough& p) : m_P(p) { SetHurtWatcher(&HitWatch::OnHurt, this); }
@@ -165,7 +130,7 @@ void HitWatch::Check(const UIscript& ui, const HurtReport& r)
     const int victim = r.playerHurt ? 1 : 2;
     const float defence = r.playerHurt ? float(ui.playerDefense) + ui.playerItemDefense + ui.playerTraitDefense
                                        : float(ui.enemyDefense) + ui.enemyBaseDefense + ui.enemyTraitDefense;
-    const int expected = ExpectedDealt(r.amount, defence);
+    const int expected = GameExpectations::Dealt(r.amount, defence);
     const std::string what = std::string("hit ") + (r.playerHurt ? "player" : "enemy") + " by " + source + ": " + Num(r.amount) +
                              " against defence " + FloatText(defence) + " deals " + Num(r.dealt) + ", health " + Num(r.healthBefore) +
                              " -> " + Num(r.healthAfter);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Tools/GameExpectations/GameExpectations.h"
 
 class Playthrough;
 struct UIscript;
@@ -24,21 +25,13 @@ T* FirstScript(const char* className)
 }
 
 // The player's stats a chest's entries change, as the combat display and
-// the stored gems hold them.
-struct PlayerStats
+// the stored gems (`currency`) hold them, and the gems the display shows.
+struct PlayerStats : GameExpectations::RewardStats
 {
-    int healthMax = 0, health = 0, manaMax = 0, mana = 0, damage = 0, storedGems = 0, shownGems = 0;
+    int shownGems = 0;
     static bool Read(PlayerStats& stats);
     std::string Text() const;
 };
-
-// Rounding as the game's maths does it: halves away from zero.
-int RoundHalfAway(float value);
-
-// What a hurt of `amount` deals against a defence sum: the sum rounded,
-// the share 0.06 d / (0.06 d + 1) taken off in single precision and floored,
-// and never less than one point.
-int ExpectedDealt(int amount, float defenceSum);
 
 class HitWatch
 {

@@ -23,6 +23,7 @@
 #include <vector>
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
+#include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Battle/SpellBooks.h"
@@ -36,12 +37,9 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
-#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/LoadSceneOperation.h"
-#include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -50,8 +48,6 @@ namespace TE = TevloEngine;
 namespace
 {
 constexpr const char* kCheck = "tutorial";
-
-int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
 // The callouts' words, step by step, as the player reads them.
 const char* const kTexts[11] = {
@@ -222,38 +218,6 @@ bool WaitForFullSize(Playthrough& p, const char* name)
     }, 400);
 }
 
-std::string Field(Playthrough& p, const char* object, const char* field)
-{
-    std::string value;
-    p.ReadField(object, field, value);
-    return value;
-}
-
-// A button a person can see: an active object of that name at full size
-// with its centre on the screen (the room hides its buttons above it).
-bool Shown(const char* name)
-{
-    auto* camera = dynamic_cast<Camera*>(FindMainCamera());
-    const ScreenManager* screen = GetScreenManagerPtr();
-    if (camera == nullptr || screen == nullptr)
-        return false;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive() || go->GetName() != std::string(name))
-            continue;
-        const Transform* t = go->QueryComponentOfType<Transform>();
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
-        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
-            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
-            return true;
-    }
-    return false;
-}
-
 bool CardOpen()
 {
     bool open = false;
@@ -310,20 +274,21 @@ bool StepFirstBattle(Playthrough& p)
     if (!AwaitCallout(p, 3, [&] { return room()->acceptBTN; }, 400) || !p.Tap("acceptBTN") || !Answered(p, 3))
         return false;
     // The battle's own rounds: the exchange of step 3's accept first.
-    auto settled = [&] { return Field(p, "eventScreen", "victorDetermined") == "true" || Shown("rollBTN"); };
+    auto settled = [&] { return p.Field("eventScreen", "victorDetermined") == "true" || ButtonShown("rollBTN"); };
     if (!p.RunUntil("the first round's exchange", settled, 600))
         return false;
-    for (int round = 2; Field(p, "eventScreen", "victorDetermined") == "false"; ++round)
+    for (int round = 2; p.Field("eventScreen", "victorDetermined") == "false"; ++round)
     {
         const std::string r = "round " + std::to_string(round);
         if (!Expect(p, round <= 40, "no side died in 40 rounds") || !p.Tap("rollBTN") ||
-            !p.RunUntil(r + "'s dice", [&] { return Field(p, "eventScreen", "rollsLeftBeforeCalc") == "0" && Shown("acceptBTN"); }, 400) ||
+            !p.RunUntil(r + "'s dice",
+                [&] { return p.Field("eventScreen", "rollsLeftBeforeCalc") == "0" && ButtonShown("acceptBTN"); }, 400) ||
             !p.Tap("acceptBTN") || !p.RunUntil(r + "'s exchange", settled, 600))
             return false;
     }
-    if (!p.RunUntil("the room's close", [&] { return Field(p, "eventScreen", "eventActive") == "false"; }, 600))
+    if (!p.RunUntil("the room's close", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 600))
         return false;
-    return Expect(p, std::atoi(Field(p, "UI", "playerHealthCurrent").c_str()) > 0, "the player lost the tutorial's battle");
+    return Expect(p, std::atoi(p.Field("UI", "playerHealthCurrent").c_str()) > 0, "the player lost the tutorial's battle");
 }
 
 float ScaleOf(const std::function<TE::GameObject*()>& object)
@@ -343,7 +308,7 @@ bool Refused(Playthrough& p, int step, const std::string& what, const std::funct
     if (!tap() || !p.RunFrames(10))
         return false;
     return ExpectKey(p, "currentTutorialCallout", step) &&
-           Expect(p, Field(p, "CameraAndLoop", flag) == value, what + " at step " + std::to_string(step) + " changed " + flag) &&
+           Expect(p, p.Field("CameraAndLoop", flag) == value, what + " at step " + std::to_string(step) + " changed " + flag) &&
            Expect(p, ReadCallout().shown, what + " at step " + std::to_string(step) + " took the callout away");
 }
 
@@ -384,20 +349,20 @@ bool StepGamble(Playthrough& p, std::string& won)
         !Refused(p, 5, "the table's Quit", [&] { return p.Tap("acceptBTN"); }, "gambleOpen", "true") || !p.Tap("chanceBTN") ||
         !Popped(p, chance, "the table's roll button") || !Answered(p, 5))
         return false;
-    const std::string gems = Field(p, "UI", "currentCurrency");
-    if (!AwaitCallout(p, 6, chance, 300) || !Expect(p, Field(p, "gambleWindow", "roundWon") == "false", "the first roll won"))
+    const std::string gems = p.Field("UI", "currentCurrency");
+    if (!AwaitCallout(p, 6, chance, 300) || !Expect(p, p.Field("gambleWindow", "roundWon") == "false", "the first roll won"))
         return false;
     if (!p.Tap("chanceBTN") || !Answered(p, 6))
         return false;
-    const int paid = std::atoi(gems.c_str()) - std::atoi(Field(p, "UI", "currentCurrency").c_str());
+    const int paid = std::atoi(gems.c_str()) - std::atoi(p.Field("UI", "currentCurrency").c_str());
     if (!Expect(p, paid == 1, "the second roll cost " + std::to_string(paid) + " gems, not 1"))
         return false;
     auto card = [&] { return table()->gambleItem; };
-    if (!AwaitCallout(p, 7, card, 300) || !Expect(p, Field(p, "gambleWindow", "roundWon") == "true", "the paid roll did not win"))
+    if (!AwaitCallout(p, 7, card, 300) || !Expect(p, p.Field("gambleWindow", "roundWon") == "true", "the paid roll did not win"))
         return false;
     // "Continue" would throw the won item away.
     if (!Refused(p, 7, "the table's Continue", [&] { return p.Tap("chanceBTN"); }, "gambleOpen", "true") ||
-        !Expect(p, Field(p, "gambleWindow", "currentOrderNumber") == "1", "the table moved on to the next chest"))
+        !Expect(p, p.Field("gambleWindow", "currentOrderNumber") == "1", "the table moved on to the next chest"))
         return false;
     RunScript(kCheck, [&] { won = ItemName(card()->GetComponent<gambleItemHolderBehavior>()->myItem); });
     if (!Expect(p, !won.empty(), "the table's card holds no item") || !TapObject(p, "the item", card) || !Answered(p, 7))
@@ -414,7 +379,7 @@ bool StepGamble(Playthrough& p, std::string& won)
         !Answered(p, 9))
         return false;
     p.Note("the table gave " + won);
-    return Expect(p, Field(p, "CameraAndLoop", "gambleOpen") == "false", "the gambling table stays open");
+    return Expect(p, p.Field("CameraAndLoop", "gambleOpen") == "false", "the gambling table stays open");
 }
 
 // Step 10: a platform tap is refused, the items button opens the bag, and
@@ -438,11 +403,12 @@ bool StepLastCallout(Playthrough& p)
         return false;
     TE::GameObject* still = nullptr;
     RunScript(kCheck, [&] { still = Map()->playerNodeLocation; });
-    if (!Expect(p, still == here && Field(p, "CameraAndLoop", "lockedForBattle") == "false", "a platform took the figure at step 10") ||
+    if (!Expect(p, still == here && p.Field("CameraAndLoop", "lockedForBattle") == "false", "a platform took the figure at step 10") ||
         !p.Tap("itemsBTN"))
         return false;
     return p.RunUntil("the tutorial's end", [&] { return p.Logged("analytics: design tutorialFinished 0"); }, 10) &&
-           ExpectKey(p, "currentTutorialCallout", 100) && Expect(p, Field(p, "CameraAndLoop", "inventoryOpen") == "true", "the bag is shut") &&
+           ExpectKey(p, "currentTutorialCallout", 100) &&
+           Expect(p, p.Field("CameraAndLoop", "inventoryOpen") == "true", "the bag is shut") &&
            Expect(p, !ReadCallout().shown, "a callout stays after the tutorial");
 }
 
@@ -498,7 +464,7 @@ bool StepTheAdvice(Playthrough& p, const std::string& won)
     const std::string starting = Equipped();
     if (!OpenCarried(p, won) || !TapObject(p, "the card's equip button", [] { return CardButton(&toolTipBehavior::equipBTN); }) ||
         !p.RunFrames(5) || !Expect(p, Equipped() == won, "the card equipped " + Equipped() + ", not " + won) || !p.Tap("itemsBTN") ||
-        !p.RunFrames(5) || !Expect(p, Field(p, "CameraAndLoop", "inventoryOpen") == "false", "the bag stays open"))
+        !p.RunFrames(5) || !Expect(p, p.Field("CameraAndLoop", "inventoryOpen") == "false", "the bag stays open"))
         return false;
     std::string dice, book;
     RunScript(kCheck, [&] {
@@ -537,14 +503,6 @@ struct Step
     std::function<bool(Playthrough&)> run;
 };
 
-bool IsProblemLine(const std::string& line)
-{
-    for (const char* sign : {"Exception", "NullReference", "missing", "Missing", "could not", "Could not", "not found"})
-        if (line.find(sign) != std::string::npos)
-            return true;
-    return false;
-}
-
 int RunChild(const std::string& bundle, const std::string& home)
 {
     Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", "3", "-data-home", home, "-nosound",
@@ -558,49 +516,15 @@ int RunChild(const std::string& bundle, const std::string& home)
         {"the advice", 400, [&](Playthrough& q) { return StepTheAdvice(q, won); }},
     };
     for (const Step& step : steps)
-    {
-        if (p.Failed())
+        if (!p.RunStep(step.name, step.budget, [&] { return step.run(p); }))
             break;
-        p.BeginStep(step.name, step.budget);
-        if (!step.run(p) && !p.Failed())
-            p.Fail("the step did not finish");
-    }
-    if (!p.Failed())
-        for (const std::string& line : p.Transcript())
-            if (IsProblemLine(line))
-            {
-                p.Fail("the run reported: " + line);
-                break;
-            }
-    const std::string failure = p.Failure();
-    const int status = p.Finish();
-    if (!failure.empty())
-    {
-        std::printf("tutorial: %s\n", failure.c_str());
-        return 1;
-    }
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status));
-    std::printf("tutorial: every callout answered\n");
-    return 0;
+    p.FailOnProblemLine();
+    return ReportVerdict(kCheck, p.Conclude(), "every callout answered");
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return RunChild(argv[2], argv[3]);
-    const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "null")
-        return Fail("usage: tevlo_tutorial_check null");
-    const std::string work = CheckRootFolder() + "/tutorial_" + which;
-    if (const std::string failure = BuildGameData(work, which); !failure.empty())
-        return Fail(failure);
-    const std::string home = work + "/home";
-    RunShowingOutputOnFailure({"/bin/rm", "-rf", home});
-    std::string output;
-    if (RunChildShowingOutput({argv[0], "--child", work, home}, {}, output) != 0)
-        return Fail("the tutorial was not played to its end");
-    std::printf("tutorial: played from a first start to its last callout through taps\n");
-    return 0;
+    return RunChildPlaythrough(argc, argv,
+        {kCheck, "tutorial", RunChild, "the tutorial was not played to its end", "played from a first start to its last callout through taps"});
 }

@@ -42,6 +42,7 @@
 #include "ScriptApi/SendMouseEvents.h"
 #include "ScriptApi/TextureScriptClasses.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
+#include "Tools/GameExpectations/GameExpectations.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;
@@ -278,49 +279,11 @@ protected:
 };
 
 // The player's stats a chest's entries change.
-struct Stats
+using Stats = GameExpectations::RewardStats;
+Stats StatsOf(UIscript* ui)
 {
-    int32_t healthMax, health, manaMax, mana, damage, currency;
-    static Stats Of(UIscript* ui)
-    {
-        return {ui->playerHealthMax, ui->playerHealthCurrent, ui->manaMax, ui->manaCurrent, ui->playerDamage,
-            TE::PlayerPrefs::GetInt(GameText::S("currentCurrency"), 0)};
-    }
-};
-
-// What a chest's entries do to the stats, as the reward table gives them.
-Stats Applied(Stats s, const std::vector<std::string>& entries)
-{
-    for (size_t i = 0; i + 1 < entries.size(); i += 2)
-    {
-        const std::string& kind = entries[i];
-        const int amount = std::stoi(entries[i + 1]);
-        if (kind == "currency")
-            s.currency += amount;
-        else if (kind == "mana")
-        {
-            s.manaMax += amount;
-            s.mana += amount;
-        }
-        else if (kind == "health")
-        {
-            s.healthMax += amount;
-            s.health += amount;
-        }
-        else if (kind == "heal")
-            s.health = std::min(s.healthMax, s.health + amount);
-        else if (kind == "damage")
-            s.damage += amount;
-        else if (kind == "battleMana")
-            s.mana = std::min(s.manaMax, s.mana + amount);
-        else if (kind == "damageLoss")
-            s.damage = std::max(1, s.damage - amount);
-        else if (kind == "manaLoss")
-            s.mana = std::max(0, s.mana - amount);
-        else if (kind == "healthLoss")
-            s.health = std::max(1, s.health - amount);
-    }
-    return s;
+    return {ui->playerHealthMax, ui->playerHealthCurrent, ui->manaMax, ui->manaCurrent, ui->playerDamage,
+        TE::PlayerPrefs::GetInt(GameText::S("currentCurrency"), 0)};
 }
 
 void ExpectStats(const Stats& actual, const Stats& expected)
@@ -384,11 +347,11 @@ TEST_F(BattleRoom, AScriptedVictoryThroughTaps)
     ASSERT_GE(entries.size(), 4u);
     ASSERT_LE(entries.size(), 6u) << "a battle chest holds two or three entries";
     EXPECT_EQ(entries.size() % 2, 0u);
-    const Stats before = Stats::Of(ui);
+    const Stats before = StatsOf(ui);
     EXPECT_TRUE(Score().empty());
 
     ASSERT_TRUE(RunUntil([&] { return !battle->eventActive; }, 600));
-    ExpectStats(Stats::Of(ui), Applied(before, entries));
+    ExpectStats(StatsOf(ui), GameExpectations::AfterRewards(before, entries));
     EXPECT_NEAR(map->eventScreen->get_transform()->get_position().y, 5.0f, 1e-5f);
     EXPECT_FALSE(TE::Object::op_Implicit(battle->theEnemy));
     EXPECT_EQ(U(battle->nodeText->get_text()), "Nodes: 1");
@@ -549,7 +512,7 @@ TEST_F(BattleRoom, TheMysteryRoomGivesExactlyOneChest)
     EXPECT_EQ(dialog->currentResult, expected);
     awardBehavior* chosen = chests[expected - 1]->GetComponent<awardBehavior>();
     const std::vector<std::string> entries = Contents(chosen);
-    const Stats before = Stats::Of(ui);
+    const Stats before = StatsOf(ui);
 
     Tap(battle->acceptBTN);
     int opened = 0;
@@ -560,7 +523,7 @@ TEST_F(BattleRoom, TheMysteryRoomGivesExactlyOneChest)
     ASSERT_TRUE(RunUntil([&] { return !battle->eventActive; }, 200));
     Frames(2);
     EXPECT_TRUE(Alive<awardBehavior>().empty());
-    ExpectStats(Stats::Of(ui), Applied(before, entries));
+    ExpectStats(StatsOf(ui), GameExpectations::AfterRewards(before, entries));
 }
 
 // The tutorial's callout gate holds the room's buttons only at the steps

@@ -4,21 +4,15 @@
 #include <string>
 #include <vector>
 #include "Game/Battle/CombatRules.h"
+#include "Tools/GameExpectations/GameExpectations.h"
 
 using namespace CombatRules;
 
 namespace
 {
-// Rounding of the script maths: halves away from zero.
-int32_t RoundAway(float value) { return int32_t(std::round(value)); }
-
-// The hurt as the combat rules write it: dealt = floor(a - a * (0.06 d / (0.06 d + 1))), in single precision.
-int32_t ExpectedDealt(int32_t amount, int32_t defence)
-{
-    const float a = float(amount), d = float(defence);
-    const float share = 0.06f * d / (0.06f * d + 1.0f);
-    return int32_t(std::floor(a - a * share));
-}
+using GameExpectations::RoundHalfAway;
+// The hurt as the combat rules write it.
+int32_t ExpectedDealt(int32_t amount, int32_t defence) { return GameExpectations::DealtBeforeMinimum(amount, defence); }
 } // namespace
 
 TEST(CombatRules, HurtThroughDefenceMatchesTheWorkedExamples)
@@ -64,15 +58,15 @@ ScaledEnemy ExpectedScaling(float h0, float d0, float e0, const Growth& g, int32
 {
     const int32_t k = L + L / 3 - 1;
     ScaledEnemy e;
-    e.health = RoundAway(h0);
-    e.health = RoundAway(float(e.health) * (g.healthPerNode * float(n) + 1.0f));
-    e.health = RoundAway(float(e.health) * (g.healthPerLevel * float(k) + 1.0f)) * (boss ? 3 : 1);
-    e.damage = RoundAway(d0);
-    e.damage = RoundAway(float(e.damage) * (g.damagePerNode * float(n) + 1.0f));
-    e.damage = RoundAway(float(e.damage) * (g.damagePerLevel * float(k) + 1.0f));
-    e.defense = RoundAway(e0);
-    e.defense = RoundAway(float(e.defense) * (g.defensePerNode * float(n) + 1.0f));
-    e.defense = RoundAway(float(e.defense) * (g.defensePerLevel * float(L - 1) + 1.0f));
+    e.health = RoundHalfAway(h0);
+    e.health = RoundHalfAway(float(e.health) * (g.healthPerNode * float(n) + 1.0f));
+    e.health = RoundHalfAway(float(e.health) * (g.healthPerLevel * float(k) + 1.0f)) * (boss ? 3 : 1);
+    e.damage = RoundHalfAway(d0);
+    e.damage = RoundHalfAway(float(e.damage) * (g.damagePerNode * float(n) + 1.0f));
+    e.damage = RoundHalfAway(float(e.damage) * (g.damagePerLevel * float(k) + 1.0f));
+    e.defense = RoundHalfAway(e0);
+    e.defense = RoundHalfAway(float(e.defense) * (g.defensePerNode * float(n) + 1.0f));
+    e.defense = RoundHalfAway(float(e.defense) * (g.defensePerLevel * float(L - 1) + 1.0f));
     return e;
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "Runtime/Player/InputManager.h"
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
+#include "Tools/GameExpectations/GameExpectations.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;
@@ -21,12 +22,7 @@ namespace TE = TevloEngine;
 namespace
 {
 // The hurt as the combat rules write it.
-int32_t Dealt(int32_t amount, float defenceSum)
-{
-    const float d = float(int32_t(std::round(defenceSum)));
-    const float a = float(amount);
-    return std::max(1, int32_t(std::floor(a - a * (0.06f * d / (0.06f * d + 1.0f)))));
-}
+using GameExpectations::Dealt;
 
 class CombatStats : public BattleTestRoom
 {
