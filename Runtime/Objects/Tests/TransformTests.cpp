@@ -29,21 +29,15 @@ protected:
                 DestroyObjectChecked(go, false);
         ProbeEvents().clear();
     }
-    Transform& Make(const char* name, Transform* parent = nullptr)
-    {
-        GameObject& go = MakeProbedObject(name);
-        m_Objects.push_back(&go);
-        m_IDs[&go] = go.GetInstanceID();
-        Transform& t = TransformOf(go);
-        if (parent != nullptr)
-            t.SetParent(parent, kLocalPositionStays);
-        return t;
-    }
+    Transform& Make(const char* name, Transform* parent = nullptr) { return Keep(MakeProbedObject(name), parent); }
     // A game object with a transform alone: nothing on it asks for the
     // change message.
     Transform& MakePlain(const char* name, Transform* parent = nullptr)
     {
-        GameObject& go = CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
+        return Keep(CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr), parent);
+    }
+    Transform& Keep(GameObject& go, Transform* parent)
+    {
         m_Objects.push_back(&go);
         m_IDs[&go] = go.GetInstanceID();
         Transform& t = TransformOf(go);

@@ -325,23 +325,41 @@ void ReadField(CachedReader& reader, size_t size, uint8_t* out)
 }
 }
 
+namespace
+{
+// A run of patterned bytes three ways: whole, as a file, and split into
+// blocks that are each their own allocation, so that a read running past a
+// block's end finds other bytes than the storage's.
+struct BytesInBlocks
+{
+    BytesInBlocks(size_t blockSize, size_t length, size_t step, size_t start, const char* fileName)
+        : bytes(length), path(TestTempFolder() + "/" + fileName)
+    {
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = uint8_t(i * step + start);
+        for (size_t at = 0; at < length; at += blockSize)
+            separate.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + blockSize));
+        for (std::vector<uint8_t>& block : separate)
+            blocks.push_back(block.data());
+        written = WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end()));
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<std::vector<uint8_t>> separate;
+    std::vector<uint8_t*> blocks;
+    std::string path;
+    bool written = false;
+};
+} // namespace
+
 TEST(CachedReader, FieldsStraddlingABlockEndReadTheSameFromEveryStorage)
 {
     constexpr size_t kSmallBlock = 16;
     constexpr size_t kLength = 20 * kSmallBlock;
-    std::vector<uint8_t> bytes(kLength);
-    for (size_t i = 0; i < kLength; ++i)
-        bytes[i] = uint8_t(i * 13 + 5);
-    // Each block its own allocation, so that a read running past a block's
-    // end finds other bytes than the storage's.
-    std::vector<std::vector<uint8_t>> separate;
-    std::vector<uint8_t*> blocks;
-    for (size_t at = 0; at < kLength; at += kSmallBlock)
-        separate.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + kSmallBlock));
-    for (std::vector<uint8_t>& block : separate)
-        blocks.push_back(block.data());
-    const std::string path = TestTempFolder() + "/straddle.bin";
-    ASSERT_TRUE(WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end())));
+    BytesInBlocks data(kSmallBlock, kLength, 13, 5, "straddle.bin");
+    ASSERT_TRUE(data.written);
+    const std::vector<uint8_t>& bytes = data.bytes;
+    std::vector<uint8_t*>& blocks = data.blocks;
+    const std::string& path = data.path;
 
     MemoryCacheReader inPlace(bytes.data(), bytes.size());
     MemoryCacherReadBlocks inBlocks(blocks.data(), kLength, kSmallBlock);
@@ -458,17 +476,11 @@ TEST(CachedReader, ObjectsReadOneAfterAnotherBorrowTheHeldBlock)
 {
     constexpr size_t kSmallBlock = 16;
     constexpr size_t kLength = 24 * kSmallBlock;
-    std::vector<uint8_t> bytes(kLength);
-    for (size_t i = 0; i < kLength; ++i)
-        bytes[i] = uint8_t(i * 29 + 11);
-    std::vector<std::vector<uint8_t>> separate;
-    std::vector<uint8_t*> blocks;
-    for (size_t at = 0; at < kLength; at += kSmallBlock)
-        separate.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(at + kSmallBlock));
-    for (std::vector<uint8_t>& block : separate)
-        blocks.push_back(block.data());
-    const std::string path = TestTempFolder() + "/held-blocks.bin";
-    ASSERT_TRUE(WriteBytesToFile(path, ByteVector(bytes.begin(), bytes.end())));
+    BytesInBlocks data(kSmallBlock, kLength, 29, 11, "held-blocks.bin");
+    ASSERT_TRUE(data.written);
+    const std::vector<uint8_t>& bytes = data.bytes;
+    std::vector<uint8_t*>& blocks = data.blocks;
+    const std::string& path = data.path;
     // A file cache of one block: a block unlocked too early is evicted and its
     // memory reused at once.
     FileCacherRead file(path.c_str(), kSmallBlock, 1);
