@@ -12,7 +12,6 @@
 // started.
 //   es3: the ES 3.0 device.
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -149,15 +148,9 @@ private:
 
 int RunChild(const std::string& work)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kDoneFrame + 2)};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     MakeEveryPrefab observer;
-    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    return RunGamePlayer(work, "es3", kDoneFrame + 2, &observer);
 }
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -20,12 +20,9 @@
 #include "Game/Map/mapScreenBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/CameraScriptClasses.h"
 #include "ScriptApi/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
@@ -38,10 +35,9 @@ constexpr long kLoadFrame = 10;
 constexpr long kLinksFrame = 220;
 constexpr long kLastFrame = 300;
 
-int Fail(const std::string& what) { return ReportCheckFailure("map links", what); }
-
-
 constexpr const char* kCheck = "map links";
+
+int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
 class CheckTheLinks : public ShellFrameObserver
 {
@@ -107,9 +103,7 @@ private:
     // Down over the object now; the frame hook lets go of it next frame.
     static void PressOn(TE::GameObject* target)
     {
-        const TE::Vector3 world = target->get_transform()->get_position();
-        ::Camera* camera = ScriptingObjectToObject<::GameObject>(TE::Camera::get_main()->get_gameObject()).QueryComponentOfType<::Camera>();
-        const Vector3f point = camera->WorldToScreenPoint(Vector3f(world.x, world.y, world.z));
+        const Vector3f point = ScreenPointOf(target->get_transform()->get_position());
         GetInputManager().SetMousePosition(Vector2f(point.x, point.y));
         GetInputManager().SetKeyState(kMouseButtonKeyCode, true);
     }
@@ -176,10 +170,8 @@ int main(int argc, char** argv)
         return Fail(failure);
     for (const char* line : {"map links: theShopScript linked", "map links: theGambleScript linked", "map links: inventoryScript linked",
              "map links: enemySetupScript linked", "map links: room inventoryScript linked", "map links: shop open",
-             "map links: after the tap the shop is closed, the map back"})
-        if (OutputLinesContaining(output, {line}).empty())
-            return Fail(std::string("no line \"") + line + "\"");
-    for (const char* line : {"map links: the item's buy button: bag 1 of 0, its price paid, item bought"})
+             "map links: after the tap the shop is closed, the map back",
+             "map links: the item's buy button: bag 1 of 0, its price paid, item bought"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
     std::printf("map links: %s: the map's controller reached the shop, table, bag and enemy builder\n", which.c_str());

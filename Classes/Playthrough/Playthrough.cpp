@@ -25,16 +25,38 @@ namespace
 // The log listener has no context of its own: one playthrough at a time.
 Playthrough* g_Current = nullptr;
 
-// The active game object of that name; an inactive one of the same name
-// (a window waiting below the screen, say) is not what a person could tap.
-GameObject* FindActiveObject(const std::string& name)
+// The first active game object of that name that `pick` takes; an inactive
+// one of the same name (a window waiting below the screen, say) is not what
+// a person could tap.
+template<class Pick>
+GameObject* FindActiveObject(const std::string& name, Pick&& pick)
 {
     std::vector<Object*> objects;
     Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
     for (Object* object : objects)
-        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && name == go->GetName())
+        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && name == go->GetName() && pick(*go))
             return go;
     return nullptr;
+}
+
+GameObject* FindActiveObject(const std::string& name)
+{
+    return FindActiveObject(name, [](GameObject&) { return true; });
+}
+
+// A world point whose projection through the camera lies on the screen.
+bool OnScreen(Camera& camera, const ScreenManager& screen, const Vector3f& world)
+{
+    bool ok = false;
+    const Vector3f point = camera.WorldToScreenPoint(world, &ok);
+    return ok && point.x >= 0 && point.y >= 0 && point.x < float(screen.GetWidth()) && point.y < float(screen.GetHeight());
+}
+
+// Grown in to its full size (the game's buttons grow from nothing).
+bool AtFullSize(const GameObject& go)
+{
+    const Vector3f scale = go.QueryComponentOfType<Transform>()->GetLocalScale();
+    return scale.x >= 0.999f && scale.y >= 0.999f;
 }
 
 // "Class.field" or "field".
@@ -202,27 +224,18 @@ bool Playthrough::ViewPointOf(const std::string& objectName, float& x, float& y)
     auto* camera = dynamic_cast<Camera*>(FindMainCamera());
     const ScreenManager* screen = GetScreenManagerPtr();
     Renderer* first = nullptr;
-    Renderer* shown = nullptr;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        Renderer* renderer = go != nullptr && go->IsActive() && objectName == go->GetName() ? go->QueryComponentOfType<Renderer>() : nullptr;
-        if (renderer == nullptr || camera == nullptr || screen == nullptr)
-            continue;
-        first = first != nullptr ? first : renderer;
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
-        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()))
-        {
-            shown = renderer;
-            break;
-        }
-    }
+    GameObject* shown = nullptr;
+    if (camera != nullptr && screen != nullptr)
+        shown = FindActiveObject(objectName, [&](GameObject& go) {
+            Renderer* renderer = go.QueryComponentOfType<Renderer>();
+            if (renderer == nullptr)
+                return false;
+            first = first != nullptr ? first : renderer;
+            return OnScreen(*camera, *screen, renderer->GetWorldAABB().m_Center);
+        });
     if (first == nullptr)
         return Fail(objectName + ": no active object with a renderer, or no main camera"), false;
-    return ViewPointOfWorld(objectName, (shown != nullptr ? shown : first)->GetWorldAABB().m_Center, x, y);
+    return ViewPointOfWorld(objectName, (shown != nullptr ? shown->QueryComponentOfType<Renderer>() : first)->GetWorldAABB().m_Center, x, y);
 }
 
 bool Playthrough::Tap(const std::string& objectName)
@@ -429,21 +442,12 @@ bool ButtonShown(const std::string& objectName)
 {
     auto* camera = dynamic_cast<Camera*>(FindMainCamera());
     const ScreenManager* screen = GetScreenManagerPtr();
-    if (camera == nullptr || screen == nullptr)
-        return false;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive() || go->GetName() != objectName)
-            continue;
-        const Transform* t = go->QueryComponentOfType<Transform>();
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(t->GetPosition(), &ok);
-        if (ok && point.x >= 0 && point.y >= 0 && point.x < float(screen->GetWidth()) && point.y < float(screen->GetHeight()) &&
-            t->GetLocalScale().x >= 0.999f && t->GetLocalScale().y >= 0.999f)
-            return true;
-    }
-    return false;
+    return camera != nullptr && screen != nullptr && FindActiveObject(objectName, [&](GameObject& go) {
+        return AtFullSize(go) && OnScreen(*camera, *screen, go.QueryComponentOfType<Transform>()->GetPosition());
+    }) != nullptr;
+}
+
+bool ButtonGrown(const std::string& objectName)
+{
+    return FindActiveObject(objectName, [](GameObject& go) { return AtFullSize(go); }) != nullptr;
 }

@@ -107,7 +107,18 @@ private:
     std::optional<PlayerSession> m_Session;
 };
 
+// `condition`, failing the run with `what` when it does not hold.
+inline bool Expect(Playthrough& p, bool condition, const std::string& what)
+{
+    if (!condition)
+        p.Fail(what);
+    return condition;
+}
+
 // A button a person can see: an active object of that name at full size
 // with its centre on the screen through the main camera (the room hides its
 // buttons above it).
 bool ButtonShown(const std::string& objectName);
+// An active object of that name at full size, wherever it is (the base
+// screen's buttons grow in after the title slides up).
+bool ButtonGrown(const std::string& objectName);

@@ -123,21 +123,7 @@ struct XWindow
 // An active object of that name at full size (the base screen's buttons
 // grow in after the title slides up) with input no longer locked out by
 // the scene's fade.
-bool Ready(const char* name)
-{
-    if (!ScreenCommon::InputAllowed())
-        return false;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && go->GetName() == std::string(name))
-        {
-            const Vector3f scale = go->QueryComponentOfType<Transform>()->GetLocalScale();
-            if (scale.x >= 0.999f && scale.y >= 0.999f)
-                return true;
-        }
-    return false;
-}
+bool Ready(const char* name) { return ScreenCommon::InputAllowed() && ButtonGrown(name); }
 
 // A click of the display server's mouse at a view point: down until the
 // player's input holds button 0 there, then up until it lets go.
@@ -165,9 +151,12 @@ bool Click(Playthrough& p, XWindow& x, const char* name)
            ClickAt(p, x, name, vx, vy);
 }
 
+// The map's controller while the map scene is loaded.
+mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
+
 eventBehavior* Room()
 {
-    mapScreenBehavior* map = GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr;
+    mapScreenBehavior* map = MapScript();
     return map != nullptr ? map->theEventScript : nullptr;
 }
 } // namespace
@@ -206,7 +195,7 @@ int main(int argc, char** argv)
     float vx = 0, vy = 0;
     // Once the figure stands on the start node the map takes clicks.
     auto idle = [] {
-        mapScreenBehavior* map = GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr;
+        mapScreenBehavior* map = MapScript();
         return map != nullptr && !map->lockedForBattle && map->tutorialCalloutReady && Room() != nullptr && !Room()->eventActive &&
                ScreenCommon::InputAllowed();
     };

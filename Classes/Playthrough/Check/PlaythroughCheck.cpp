@@ -124,13 +124,6 @@ bool LoadSceneByName(Playthrough& p, const char* name)
     return p.RunUntil(std::string("the scene ") + name, [name] { return GetLoadedLevelName() == name; }, 200);
 }
 
-bool Expect(Playthrough& p, bool condition, const std::string& what)
-{
-    if (!condition)
-        p.Fail(what);
-    return condition;
-}
-
 bool Shot(Playthrough& p, RunState& run, const char* name)
 {
     if (!run.shots)
@@ -143,7 +136,25 @@ bool Shot(Playthrough& p, RunState& run, const char* name)
 // A scene fades in over 1.25 s; input is locked out until it has.
 constexpr long kFadeFrames = 90;
 
+// The four starting pieces: the save each is kept in, and its kind.
+const char* const kStartingEquipment[4][2] = {{"playerHelm", "helm"}, {"playerWeapon", "weapon"}, {"playerSpellbook", "spellbook"},
+    {"playerArmor", "armor"}};
+
 int Key(const char* key) { return GetPreferenceStore().GetInt(key, -1); }
+
+// The map's controller while the map scene is loaded.
+mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
+
+// The map the node save holds now, nodes in creation order.
+bool ReadNodes(Playthrough& p, std::vector<MapSave::NodeRecord>& nodes, const std::string& when)
+{
+    std::vector<std::string> saved;
+    std::string why;
+    nodes.clear();
+    const Vx2Error error = Vx2::LoadList(MapSave::kIdentifier, saved);
+    return Expect(p, error == kVx2Ok && MapSave::Parse(saved, nodes, why),
+        "the node save " + when + " is not a map: " + (error != kVx2Ok ? Vx2ErrorMessage(error) : why));
+}
 
 // The key holds `value`; otherwise the run fails naming the key and what it
 // holds.
@@ -182,9 +193,7 @@ bool StepStart(Playthrough& p, RunState& run)
     if (!p.RunUntil("the bag's start", [&] { return p.Logged("inventory reset"); }, 20) || !ExpectLogged(p, "0 data exists"))
         return false;
     // The bag starts from the four starting pieces and saves them at once.
-    const char* const equipment[4][2] = {{"playerHelm", "helm"}, {"playerWeapon", "weapon"}, {"playerSpellbook", "spellbook"},
-        {"playerArmor", "armor"}};
-    for (const auto& [identifier, kind] : equipment)
+    for (const auto& [identifier, kind] : kStartingEquipment)
     {
         std::vector<std::string> list;
         const Vx2Error error = Vx2::LoadList(identifier, list);
@@ -204,19 +213,7 @@ bool StepStart(Playthrough& p, RunState& run)
 // they have no size a touch could find.
 bool WaitForButton(Playthrough& p, const char* name)
 {
-    return p.RunUntil(std::string("the button ") + name + " at full size", [name] {
-        GameObject* go = nullptr;
-        std::vector<Object*> objects;
-        Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-        for (Object* object : objects)
-            if (auto* candidate = dynamic_cast<GameObject*>(object);
-                candidate != nullptr && candidate->IsActive() && candidate->GetName() == std::string(name))
-                go = candidate;
-        if (go == nullptr)
-            return false;
-        const Vector3f scale = go->QueryComponentOfType<Transform>()->GetLocalScale();
-        return scale.x >= 0.999f && scale.y >= 0.999f;
-    }, 300);
+    return p.RunUntil(std::string("the button ") + name + " at full size", [name] { return ButtonGrown(name); }, 300);
 }
 
 // The options: the tutorial turned off, then back to the main buttons.
@@ -354,14 +351,12 @@ bool StepBattle(Playthrough& p, RunState& run)
     if (!p.RunUntil("the room's close after the chest", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 600) ||
         !p.RunFrames(10))
         return false;
-    std::vector<std::string> saved;
+    ++run.rooms;
     std::vector<MapSave::NodeRecord> nodes;
-    std::string why;
-    if (!Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10,
-            "the node save after the battle is not a map of ten nodes " + why))
+    if (!ReadNodes(p, nodes, "after the battle") || !Expect(p, nodes.size() == 10, "the node save after the battle is not a map of ten nodes"))
         return false;
     return Expect(p, nodes[2].captured && nodes[2].playerHere, "the node save does not show node 2 captured with the player on it") &&
-           ExpectKey(p, "totalNodesVisited", 1);
+           ExpectKey(p, "totalNodesVisited", run.rooms);
 }
 
 // How many of the live reward chests have opened.
@@ -394,13 +389,12 @@ bool StepMysteryRoom(Playthrough& p, RunState& run)
         return false;
     if (!p.RunUntil("the room's close", [&] { return p.Field("eventScreen", "eventActive") == "false"; }, 300) || !p.RunFrames(10))
         return false;
-    std::vector<std::string> saved;
+    ++run.rooms;
     std::vector<MapSave::NodeRecord> nodes;
-    std::string why;
-    return Expect(p, Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why) && nodes.size() == 10 &&
-                         nodes[3].captured && nodes[3].playerHere,
-               "the node save does not show node 3 captured with the player on it " + why) &&
-           ExpectKey(p, "totalNodesVisited", run.rooms = 2);
+    return ReadNodes(p, nodes, "after the mystery room") &&
+           Expect(p, nodes.size() == 10 && nodes[3].captured && nodes[3].playerHere,
+               "the node save does not show node 3 captured with the player on it") &&
+           ExpectKey(p, "totalNodesVisited", run.rooms);
 }
 
 // On the map the developer keys change the gems, and the HUD shows what the
@@ -418,20 +412,6 @@ bool StepDeveloperKeys(Playthrough& p, RunState&)
         return false;
     return p.SetField("UI", "currentCurrency", "7") && p.RunFrames(1) && p.ReadField("currencyText", "m_text", shown) &&
            Expect(p, shown == "7", "the HUD shows " + shown + " gems after they were set to 7");
-}
-
-// The map's controller while the map scene is loaded.
-mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
-
-// The map the node save holds now, nodes in creation order.
-bool ReadNodes(Playthrough& p, std::vector<MapSave::NodeRecord>& nodes, const std::string& when)
-{
-    std::vector<std::string> saved;
-    std::string why;
-    nodes.clear();
-    const Vx2Error error = Vx2::LoadList(MapSave::kIdentifier, saved);
-    return Expect(p, error == kVx2Ok && MapSave::Parse(saved, nodes, why),
-        "the node save " + when + " is not a map: " + (error != kVx2Ok ? Vx2ErrorMessage(error) : why));
 }
 
 // The map takes taps: no room or panel open, no travel, the fade done.
@@ -850,10 +830,8 @@ bool StepFinalState(Playthrough& p, RunState& run)
     }
     if (!Expect(p, expected.size() == 30, "the final keys' table does not cover the 30 written keys"))
         return false;
-    const char* const equipment[4][2] = {{"playerHelm", "helm"}, {"playerWeapon", "weapon"}, {"playerSpellbook", "spellbook"},
-        {"playerArmor", "armor"}};
     std::vector<std::pair<std::string, std::vector<std::string>>> lists;
-    for (const auto& [identifier, kind] : equipment)
+    for (const auto& [identifier, kind] : kStartingEquipment)
         lists.push_back({identifier, {kind, "1", "0", "1", "1"}});
     lists.push_back({"playerInventory", run.bag});
     for (const auto& [identifier, list] : lists)

@@ -66,13 +66,6 @@ const char* const kTexts[11] = {
 
 int Key(const char* key) { return GetPreferenceStore().GetInt(key, -1); }
 
-bool Expect(Playthrough& p, bool condition, const std::string& what)
-{
-    if (!condition)
-        p.Fail(what);
-    return condition;
-}
-
 bool ExpectKey(Playthrough& p, const char* key, int value)
 {
     const int held = Key(key);
@@ -204,18 +197,7 @@ bool TapObject(Playthrough& p, const std::string& label, const std::function<TE:
 // The buttons grow in a moment after the title slides up.
 bool WaitForFullSize(Playthrough& p, const char* name)
 {
-    return p.RunUntil(std::string("the button ") + name + " at full size", [name] {
-        bool full = false;
-        RunScript(kCheck, [&] {
-            TE::GameObject* go = TE::GameObject::Find(GameText::S(name));
-            if (TE::Object::op_Implicit(go))
-            {
-                const TE::Vector3 scale = go->get_transform()->get_localScale();
-                full = scale.x >= 0.999f && scale.y >= 0.999f;
-            }
-        });
-        return full;
-    }, 400);
+    return p.RunUntil(std::string("the button ") + name + " at full size", [name] { return ButtonGrown(name); }, 400);
 }
 
 bool CardOpen()
@@ -225,7 +207,18 @@ bool CardOpen()
     return open;
 }
 
-TE::GameObject* CardButton(TE::GameObject* toolTipBehavior::*button);
+// The item card on the screen; null when none is open.
+toolTipBehavior* Card()
+{
+    TE::GameObject* found = TE::GameObject::Find(GameText::S("itemToolTip(Clone)"));
+    return TE::Object::op_Implicit(found) ? found->GetComponent<toolTipBehavior>() : nullptr;
+}
+
+TE::GameObject* CardButton(TE::GameObject* toolTipBehavior::*button)
+{
+    toolTipBehavior* tip = Card();
+    return tip != nullptr ? tip->*button : nullptr;
+}
 
 // A first start: the first scene leads to the base screen with the
 // tutorial due. A look into the bag first: an equipped item's card opens
@@ -367,11 +360,7 @@ bool StepGamble(Playthrough& p, std::string& won)
     RunScript(kCheck, [&] { won = ItemName(card()->GetComponent<gambleItemHolderBehavior>()->myItem); });
     if (!Expect(p, !won.empty(), "the table's card holds no item") || !TapObject(p, "the item", card) || !Answered(p, 7))
         return false;
-    auto closeButton = []() -> TE::GameObject* {
-        TE::GameObject* found = TE::GameObject::Find(GameText::S("itemToolTip(Clone)"));
-        toolTipBehavior* tip = TE::Object::op_Implicit(found) ? found->GetComponent<toolTipBehavior>() : nullptr;
-        return tip != nullptr ? tip->closeBTN : nullptr;
-    };
+    auto closeButton = [] { return CardButton(&toolTipBehavior::closeBTN); };
     if (!AwaitCallout(p, 8, closeButton, 300) || !p.Tap("closeBTN") || !Answered(p, 8))
         return false;
     if (!AwaitCallout(p, 9, accept, 300) ||
@@ -439,18 +428,10 @@ bool OpenCarried(Playthrough& p, const std::string& expected)
     if (!TapObject(p, "the carried item", CarriedSlot) || !p.RunFrames(20))
         return false;
     RunScript(kCheck, [&] {
-        TE::GameObject* found = TE::GameObject::Find(GameText::S("itemToolTip(Clone)"));
-        if (toolTipBehavior* tip = TE::Object::op_Implicit(found) ? found->GetComponent<toolTipBehavior>() : nullptr)
+        if (toolTipBehavior* tip = Card())
             shown = ItemName(tip->currentItem);
     });
     return Expect(p, shown == expected, "the carried item's card shows \"" + shown + "\", not " + expected);
-}
-
-TE::GameObject* CardButton(TE::GameObject* toolTipBehavior::*button)
-{
-    TE::GameObject* found = TE::GameObject::Find(GameText::S("itemToolTip(Clone)"));
-    toolTipBehavior* tip = TE::Object::op_Implicit(found) ? found->GetComponent<toolTipBehavior>() : nullptr;
-    return tip != nullptr ? tip->*button : nullptr;
 }
 
 // The last callout's advice: the won book, selected in the bag, goes on
