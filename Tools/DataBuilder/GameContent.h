@@ -43,9 +43,6 @@ namespace GameData
 // The file of the atlases, the sprites renderers draw and the sounds.
 constexpr const char* kSharedFile = "sharedassets0.assets";
 constexpr const char* kPrefabFile = "resources.assets";
-// The save library's registration prefab, which the library copies when it
-// starts (its resources path as the library loads it).
-constexpr const char* kSaveRegistrationPath = "Vx2/Vx2Init";
 // The scenes' data files.
 constexpr const char* kFrontEnd = "mainData";
 constexpr const char* kLevelSelect = "level0";

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -407,7 +408,7 @@ void AddSpellCallout(GameBuild& game)
 // removes the copy on starting.
 void AddSaveRegistration(GameBuild& game)
 {
-    if (Transform* root = game.AddPrefab(kSaveRegistrationPath))
+    if (Transform* root = game.AddPrefab(kVx2RegistrationResource))
         game.AddScript(kFile, *root->GetGameObjectPtr(), "Vx2Init", EmptyFields());
 }
 } // namespace
