@@ -277,12 +277,13 @@ void shopBehavior::buyBTNpressed()
 // shop opened).
 void shopBehavior::buyBTNpressedOn(GameObject* button)
 {
-    for (GameObject* object : {item1, item2, item3})
-        if (shopItemBehavior* offer = Offer(object); offer != nullptr && Object::op_Implicit(button) && offer->buyBTN == button)
-        {
-            itemBTNpressed(object);
-            return;
-        }
+    if (Object::op_Implicit(button))
+        for (GameObject* object : {item1, item2, item3})
+            if (shopItemBehavior* offer = Offer(object); offer != nullptr && offer->buyBTN == button)
+            {
+                itemBTNpressed(object);
+                return;
+            }
     buyBTNpressed();
 }
 

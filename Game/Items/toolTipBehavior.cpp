@@ -219,9 +219,10 @@ void toolTipBTNbehavior::OnMouseDown()
         // and never starts, so its flag stays down: a card opened there
         // would never close.
         mapScreenBehavior* map = mapScreenBehavior::OfMainCamera();
-        if (ItemsSceneIs("map") && (map == nullptr || !map->tutorialCalloutReady))
+        const bool onMap = ItemsSceneIs("map");
+        if (onMap && (map == nullptr || !map->tutorialCalloutReady))
             return;
-        if (map != nullptr && ItemsSceneIs("map") && PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) == 8)
+        if (onMap && PlayerPrefs::GetInt(S("currentTutorialCallout"), 0) == 8)
         {
             if (GetItemsHooks().tutorialTaskComplete != nullptr)
                 GetItemsHooks().tutorialTaskComplete(map);

@@ -1,5 +1,4 @@
 #include "Game/Screens/Vx2Init.h"
-#include <vector>
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -11,13 +10,7 @@ void Vx2Init::Start()
     Object::DestroyNow(get_gameObject());
 }
 
-void Vx2Init::Init()
-{
-    std::vector<Vx2Type> types = Vx2TypeManager::LibraryTypes();
-    types.push_back(Vx2Type::Record("TevloEngine.Sprite", 31));
-    types.push_back(Vx2Type::Record("item", 255));
-    Vx2TypeManager::Register(types);
-}
+void Vx2Init::Init() { Vx2TypeManager::Register(Vx2TypeManager::DefaultTypes()); }
 
 void RegisterVx2InitClass(ScriptImage* image)
 {

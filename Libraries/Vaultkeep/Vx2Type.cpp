@@ -64,7 +64,7 @@ Vx2Type Row(uint8_t key)
     return {Vx2Serializer<T>::kTypeName, key, Vx2Type::GetHash(Vx2Serializer<T>::kTypeName), Vx2Serializer<T>::kMinSize, &WriteValue<T>, &ReadValue<T>};
 }
 
-std::vector<Vx2Type> LibraryRows()
+std::vector<Vx2Type> BuildRegistry()
 {
     // The order decides which serializer a shared key or hash finds first.
     return {
@@ -102,6 +102,8 @@ std::vector<Vx2Type> LibraryRows()
         Row<Vx2BoneWeight>(33),
         Vx2Type::Record("TevloEngine.SkinnedMeshRenderer", 34),
         Row<int8_t>(32),
+        Vx2Type::Record("TevloEngine.Sprite", 31),
+        Vx2Type::Record("item", 255),
     };
 }
 
@@ -169,15 +171,7 @@ const Vx2Type* FindFirst(Match match)
 
 Vx2Type Vx2Type::Record(const char* typeName, uint8_t key) { return {typeName, key, GetHash(typeName), 1, nullptr, nullptr}; }
 
-std::vector<Vx2Type> Vx2TypeManager::LibraryTypes() { return LibraryRows(); }
-
-std::vector<Vx2Type> Vx2TypeManager::DefaultTypes()
-{
-    std::vector<Vx2Type> types = LibraryRows();
-    types.push_back(Vx2Type::Record("TevloEngine.Sprite", 31));
-    types.push_back(Vx2Type::Record("item", 255));
-    return types;
-}
+std::vector<Vx2Type> Vx2TypeManager::DefaultTypes() { return BuildRegistry(); }
 
 void Vx2TypeManager::Register(const std::vector<Vx2Type>& types)
 {

@@ -51,13 +51,10 @@ struct Vx2TypeManager
     // Registers one serializer under its type name: in the place of an
     // earlier one of that name, else after the others.
     static void AddVx2Type(const Vx2Type& type);
-    // The library's own serializers, in registration order: the value types,
-    // the engine's assets and components and the basic types (34 rows). The
-    // registration adds the records of sprites and of the game's item after
-    // them.
-    static std::vector<Vx2Type> LibraryTypes();
-    // What the library registers from code: LibraryTypes, then the records
-    // "TevloEngine.Sprite" (key 31) and "item" (no key).
+    // The serializers in registration order, as the host's registration
+    // object and the library's start from code register them: the value
+    // types, the engine's assets and components and the basic types, then
+    // the records "TevloEngine.Sprite" (key 31) and "item" (no key).
     static std::vector<Vx2Type> DefaultTypes();
 
     static bool IsFilled();
@@ -67,6 +64,10 @@ struct Vx2TypeManager
     // The registry in registration order (the library started first).
     static std::vector<Vx2Type> Types();
 };
+
+// The resource path of the host's registration prefab, which the host's
+// start copies (see Vx2::SetStart).
+constexpr const char* kVx2RegistrationResource = "Vx2/Vx2Init";
 
 namespace Vx2
 {

@@ -252,7 +252,6 @@ Fields EventPickerFields()
     return w;
 }
 
-SpriteLook Look(const char* layer, int16_t order) { return Layer(layer, order); }
 const Object* ObjectOf(SpriteRenderer* renderer) { return renderer != nullptr ? &renderer->GetGameObject() : nullptr; }
 const Object* ObjectOf(Transform* t) { return t != nullptr ? t->GetGameObjectPtr() : nullptr; }
 
@@ -266,14 +265,14 @@ void AddRoomPrefabs(GameBuild& game)
 {
     const std::string file = kPrefabFile;
     // The winner banner: a yellow plate, three times its size once landed.
-    if (SpriteRenderer* banner = game.AddSpritePrefab("winnerBanner", "calloutBanner", Placement(), Look("ui", 20)))
+    if (SpriteRenderer* banner = game.AddSpritePrefab("winnerBanner", "calloutBanner", Placement(), Layer("ui", 20)))
         game.AddScript(file, banner->GetGameObject(), "winnerCalloutBehavior", WinnerCalloutFields(&game.builder));
-    if (SpriteRenderer* plate = game.AddSpritePrefab("traitCallout", "calloutBubble", Placement(), Look("ui", 21)))
+    if (SpriteRenderer* plate = game.AddSpritePrefab("traitCallout", "calloutBubble", Placement(), Layer("ui", 21)))
     {
         MonoBehaviour* text = game.AddText(file, "text", At(RootOf(plate), 0, 0), Words("", 0.12f));
         game.AddScript(file, plate->GetGameObject(), "traitCalloutBehavior", TraitCalloutFields(&game.builder, text));
     }
-    if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Look("eventDialog", 15)))
+    if (SpriteRenderer* chest = game.AddSpritePrefab("award", "chest1", Placement(), Layer("eventDialog", 15)))
     {
         const Object* closed[7] = {};
         const Object* open[7] = {};
@@ -284,7 +283,7 @@ void AddRoomPrefabs(GameBuild& game)
         }
         game.AddScript(file, chest->GetGameObject(), "awardBehavior", AwardFields(&game.builder, chest, closed, open));
     }
-    if (SpriteRenderer* icon = game.AddSpritePrefab("treasureContents", "rewardGems", Placement(), Look("ui", 16)))
+    if (SpriteRenderer* icon = game.AddSpritePrefab("treasureContents", "rewardGems", Placement(), Layer("ui", 16)))
     {
         GameObject& go = icon->GetGameObject();
         // The floating text flies by its body and its script's own pull.
@@ -294,27 +293,23 @@ void AddRoomPrefabs(GameBuild& game)
             game.SpriteIn(file, "rewardGems")};
         game.AddScript(file, go, "treasureContentsBehavior", TreasureFields(&game.builder, text, icon, icons));
     }
-    game.AddSpritePrefab("chestShadow", "chestShadow", Placement(), Look("eventDialog", 14));
+    game.AddSpritePrefab("chestShadow", "chestShadow", Placement(), Layer("eventDialog", 14));
 }
 
 // A die of the battle: its faces, the spell bubble over it, its shadow,
 // its flame and its white flash.
 GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* name, bool isGood, Transform* screen, float x, float y)
 {
-    SpriteRenderer* die = game.AddSprite(file, name, "dieFace1", At(screen, x, y), Look("eventDice", 5));
+    SpriteRenderer* die = game.AddSprite(file, name, "dieFace1", At(screen, x, y), Layer("eventDice", 5));
     if (die == nullptr)
         return nullptr;
     Transform* t = RootOf(die);
     Transform* bubble = game.AddObject(file, "spellBubble", At(t, 0, 0.25f));
     MonoBehaviour* text = bubble != nullptr ? game.AddText(file, "spellText", At(bubble, 0, 0), Words("", 0.08f)) : nullptr;
-    SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Look("eventDice", 4));
-    ParticleSystem* flame = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+    SpriteRenderer* shadow = game.AddSprite(file, "shadow", "shadow", At(screen, x, y - 0.28f), Layer("eventDice", 4));
+    ParticleSystem* flame = AddPipBurst(game, file);
     if (flame != nullptr)
     {
-        // Sparks the size of a pip, as the game's bursts throw.
-        flame->initialModule.startSize.SetScalar(0.04f);
-        flame->initialModule.startSpeed.SetScalar(0.8f);
-        flame->shapeModule.radius = 0.1f;
         flame->GetGameObject().SetName("diceFlame");
         if (Transform* ft = flame->GetGameObject().QueryComponentOfType<Transform>())
         {
@@ -325,7 +320,7 @@ GameObject* AddBattleDie(GameBuild& game, const std::string& file, const char* n
         particles.String("theSortingLayerName", "eventDice").Int("theSortingOrder", 3);
         game.AddScript(file, flame->GetGameObject(), "particleBehavior", particles);
     }
-    SpriteLook white = Look("eventDice", 6);
+    SpriteLook white = Layer("eventDice", 6);
     white.color = ColorRGBAf(1, 1, 1, 0);
     SpriteRenderer* flash = game.AddSprite(file, "whiteFlash", "dieFace1", At(screen, x, y), white);
     const Object* faces[6] = {};
@@ -349,12 +344,12 @@ GameObject* AddPlayerFigure(GameBuild& game, const std::string& file, Transform*
     if (root == nullptr)
         return nullptr;
     FigureLinks links;
-    SpriteRenderer* lower = game.AddSprite(file, "lowerBody", "dress/mageLower", At(root, 0, -0.05f), Look("event", 1));
-    SpriteRenderer* upper = game.AddSprite(file, "upperBody", "dress/mageUpper", At(root, 0, 0.01f), Look("event", 2));
-    game.AddSprite(file, "head", "heroHead", At(root, 0, 0.07f), Look("event", 3));
-    SpriteRenderer* hood = game.AddSprite(file, "hood", "dress/mageHood", At(root, 0, 0.1f), Look("event", 4));
-    SpriteRenderer* staff = game.AddSprite(file, "staff", "dress/mageStaff", At(root, 0.07f, 0.0f), Look("event", 5));
-    SpriteRenderer* hand = game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Look("event", 6));
+    SpriteRenderer* lower = game.AddSprite(file, "lowerBody", "dress/mageLower", At(root, 0, -0.05f), Layer("event", 1));
+    SpriteRenderer* upper = game.AddSprite(file, "upperBody", "dress/mageUpper", At(root, 0, 0.01f), Layer("event", 2));
+    game.AddSprite(file, "head", "heroHead", At(root, 0, 0.07f), Layer("event", 3));
+    SpriteRenderer* hood = game.AddSprite(file, "hood", "dress/mageHood", At(root, 0, 0.1f), Layer("event", 4));
+    SpriteRenderer* staff = game.AddSprite(file, "staff", "dress/mageStaff", At(root, 0.07f, 0.0f), Layer("event", 5));
+    SpriteRenderer* hand = game.AddSprite(file, "hand", "heroHand", At(root, 0.06f, -0.01f), Layer("event", 6));
     links.dressed[0] = hood;
     links.dressed[1] = upper;
     links.dressed[2] = lower;
@@ -384,7 +379,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     made.screen = screen->GetGameObjectPtr();
     RoomLinks links;
     // The backdrop covers the view.
-    if (SpriteRenderer* backdrop = game.AddSprite(file, "battleScreen", "backdrop1", At(screen, 0, 0), Look("event", -10)))
+    if (SpriteRenderer* backdrop = game.AddSprite(file, "battleScreen", "backdrop1", At(screen, 0, 0), Layer("event", -10)))
         links.refs["battleScreenRenderer"] = backdrop;
     for (int i = 1; i <= 8; ++i)
     {
@@ -399,7 +394,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     // blue sky's clouds start.
     if (Transform* storm = game.AddObject(file, "battleClouds", At(screen, 0, 1.1f)))
     {
-        SpriteLook grey = Look("event", -8);
+        SpriteLook grey = Layer("event", -8);
         grey.color = ColorRGBAf(0.45f, 0.42f, 0.5f, 1.0f);
         for (int c = 0; c < 3; ++c)
             game.AddSprite(file, "stormCloud", "cloud", At(storm, -1.6f + 1.6f * float(c), 0, 1.5f), grey);
@@ -440,7 +435,7 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "rollBTN", "roomBTNpressed", 0.0f},
              ButtonPlace{"reRollBTN", "reRollBTN", "reRollBTN", -0.8f}, ButtonPlace{"acceptBTN", "roomAcceptBTN", "roomAcceptBTN", 0.8f}})
     {
-        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Look("eventDialog", 30));
+        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Layer("eventDialog", 30));
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();
@@ -488,14 +483,13 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
     const Object* faces[6] = {};
     for (int i = 0; i < 6; ++i)
         faces[i] = game.SpriteIn(file, "dialogDie" + std::to_string(i + 1));
-    MonoBehaviour* dialogDice[2] = {};
     for (int i = 0; i < 2; ++i)
     {
         SpriteRenderer* die = game.AddSprite(file, i == 0 ? "dialogDie1" : "dialogDie2", "dialogDie1", At(panel, i == 0 ? -0.2f : 0.2f, -0.8f, 1.5f),
-            Look("eventDice", 25));
+            Layer("eventDice", 25));
         if (die == nullptr)
             continue;
-        dialogDice[i] = game.AddScript(file, die->GetGameObject(), "dialogDieBehavior", DialogDieFields(&builder, faces, i + 1, nullptr));
+        game.AddScript(file, die->GetGameObject(), "dialogDieBehavior", DialogDieFields(&builder, faces, i + 1, nullptr));
         dialog.dice[i] = &die->GetGameObject();
     }
     MonoBehaviour* picker = game.AddScript(file, *panel->GetGameObjectPtr(), "eventPickerBehavior", EventPickerFields());

@@ -15,12 +15,14 @@
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 #include "Tools/DataBuilder/SpriteDataBuilder.h"
 
@@ -66,6 +68,17 @@ SpriteLook Layer(const char* layer, int16_t order)
 }
 
 Transform* RootOf(SpriteRenderer* renderer) { return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr; }
+
+ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file)
+{
+    ParticleSystem* system = AddBurstParticleSystem(game.builder, file, Vector3f(0, 0, 0), game.spriteMaterial);
+    if (system == nullptr)
+        return nullptr;
+    system->initialModule.startSize.SetScalar(0.04f);
+    system->initialModule.startSpeed.SetScalar(0.8f);
+    system->shapeModule.radius = 0.1f;
+    return system;
+}
 
 GlyphwellTextSettings Centred(const std::string& text, float size, uint8_t grey)
 {

@@ -23,6 +23,7 @@ class MonoBehaviour;
 class MonoManager;
 class MonoScript;
 class Object;
+class ParticleSystem;
 class ResourceManager;
 class Rigidbody2D;
 class Sprite;
@@ -43,9 +44,6 @@ namespace GameData
 // The file of the atlases, the sprites renderers draw and the sounds.
 constexpr const char* kSharedFile = "sharedassets0.assets";
 constexpr const char* kPrefabFile = "resources.assets";
-// The save library's registration prefab, which the library copies when it
-// starts (its resources path as the library loads it).
-constexpr const char* kSaveRegistrationPath = "Vx2/Vx2Init";
 // The scenes' data files.
 constexpr const char* kFrontEnd = "mainData";
 constexpr const char* kLevelSelect = "level0";
@@ -192,6 +190,12 @@ private:
     std::vector<std::string> m_Problems;
     std::map<std::string, std::vector<std::string>> m_WrittenFields;
 };
+
+// A burst of `file` at the origin in the sprites' material, throwing sparks
+// the size of a die's pip around the spot at the game's 200 pixels to the
+// unit (a burst's own unit squares would cover the room for the two seconds
+// it lives); null when it could not be made.
+ParticleSystem* AddPipBurst(GameBuild& game, const std::string& file);
 
 // A battle figure's links (characterBehavior): its cast point, animator,
 // the four dressed renderers, and for a boss the death charge's holder and

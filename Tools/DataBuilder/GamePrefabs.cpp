@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -200,15 +201,9 @@ void AddBursts(GameBuild& game)
              Burst{"frontEndShootExplosion", nullptr}, Burst{"bossDeathExplosion", nullptr}, Burst{"enemyChargeUp", nullptr},
              Burst{"bloodObject", "bloodParticleBehavior"}})
     {
-        ParticleSystem* system = AddBurstParticleSystem(game.builder, kFile, Vector3f(0, 0, 0), game.spriteMaterial);
+        ParticleSystem* system = AddPipBurst(game, kFile);
         if (system == nullptr)
             continue;
-        // Sparks the size of a die's pip around the spot, at the game's 200
-        // pixels to the unit (the burst's own unit squares would cover the
-        // room for the two seconds a burst lives).
-        system->initialModule.startSize.SetScalar(0.04f);
-        system->initialModule.startSpeed.SetScalar(0.8f);
-        system->shapeModule.radius = 0.1f;
         GameObject& go = system->GetGameObject();
         go.SetName(burst.name);
         if (burst.script != nullptr && std::strcmp(burst.script, "particleBehavior") == 0)
@@ -407,7 +402,7 @@ void AddSpellCallout(GameBuild& game)
 // removes the copy on starting.
 void AddSaveRegistration(GameBuild& game)
 {
-    if (Transform* root = game.AddPrefab(kSaveRegistrationPath))
+    if (Transform* root = game.AddPrefab(kVx2RegistrationResource))
         game.AddScript(kFile, *root->GetGameObjectPtr(), "Vx2Init", EmptyFields());
 }
 } // namespace

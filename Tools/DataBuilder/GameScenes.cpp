@@ -192,11 +192,6 @@ FieldWriter StandInEventFields(const DataFolderBuilder& builder, const Object* m
     return EventBehaviorFields(builder, {{"theMapScript", map}, {"uiBehavior", ui}});
 }
 
-Transform* TransformOf(SpriteRenderer* renderer)
-{
-    return renderer != nullptr ? renderer->GetGameObject().QueryComponentOfType<Transform>() : nullptr;
-}
-
 // The scene's main camera, orthographic, with the listener.
 GameObject* AddGameCamera(GameBuild& game, const std::string& file, const char* name = "Main Camera")
 {
@@ -262,7 +257,7 @@ GameObject* AddButton(GameBuild& game, const std::string& file, const char* name
     if (collider)
         game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
     if (label != nullptr && label[0] != '\0')
-        game.AddText(file, (std::string(name) + "Label").c_str(), At(TransformOf(plate), 0, 0), Centred(label, 0.09f, 20));
+        game.AddText(file, (std::string(name) + "Label").c_str(), At(RootOf(plate), 0, 0), Centred(label, 0.09f, 20));
     game.Name(file, name, &go);
     return &go;
 }
@@ -318,7 +313,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     {
         bag->GetGameObject().SetTag(TagNumber("inventory"));
         game.Name(file, "inventoryWindow", &bag->GetGameObject());
-        Transform* window = TransformOf(bag);
+        Transform* window = RootOf(bag);
         game.AddText(file, "inventoryTitle", At(window, 0, 1.1f), Centred("Inventory", 0.16f));
         game.AddText(file, "inventoryStats", At(window, -1.2f, 0.8f), Centred("", 0.1f));
         game.AddText(file, "inventoryGems", At(window, 1.2f, 0.8f), Centred("", 0.1f));
@@ -330,7 +325,7 @@ void AddWindows(GameBuild& game, const std::string& file)
                 continue;
             GameObject& go = slot->GetGameObject();
             go.SetTag(TagNumber("inventorySlot"));
-            Transform* t = TransformOf(slot);
+            Transform* t = RootOf(slot);
             SpriteRenderer* ring = game.AddSprite(file, "selectedIcon", "slotSelected", At(t, 0, 0), Layer("ui", 32));
             game.AddText(file, "slotText", At(t, 0, -0.14f), Centred("", 0.06f));
             game.AddSprite(file, "holder", "commonItemBG", At(t, 0, 0), Layer("ui", 32));
@@ -348,7 +343,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (table != nullptr)
     {
         game.Name(file, "gambleWindow", &table->GetGameObject());
-        Transform* window = TransformOf(table);
+        Transform* window = RootOf(table);
         for (int d = 1; d <= 2; ++d)
         {
             const std::string name = "gambleDie" + std::to_string(d);
@@ -361,7 +356,7 @@ void AddWindows(GameBuild& game, const std::string& file)
             SpriteRenderer* marker = game.AddSprite(file, name.c_str(), name.c_str(), At(window, -1.25f + float(m - 1) * 0.5f, 0.4f), Layer("ui", 31));
             if (marker == nullptr)
                 continue;
-            game.AddSprite(file, "itemTypeObject", "gambleTypeGems", At(TransformOf(marker), 0, 0.16f), Layer("ui", 32));
+            game.AddSprite(file, "itemTypeObject", "gambleTypeGems", At(RootOf(marker), 0, 0.16f), Layer("ui", 32));
             game.Name(file, name, &marker->GetGameObject());
         }
         if (SpriteRenderer* player = game.AddSprite(file, "gamblePlayerMarker", "gamblePlayerMarker", At(window, -1.25f, 0.65f), Layer("ui", 33)))
@@ -377,7 +372,7 @@ void AddWindows(GameBuild& game, const std::string& file)
     if (SpriteRenderer* shop = game.AddSprite(file, "shopWindow", "shopPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
     {
         game.Name(file, "shopWindow", &shop->GetGameObject());
-        game.AddSprite(file, "shopSign", "shopSign", At(TransformOf(shop), 0, 1.0f), Layer("ui", 31));
+        game.AddSprite(file, "shopSign", "shopSign", At(RootOf(shop), 0, 1.0f), Layer("ui", 31));
     }
 }
 
@@ -473,11 +468,11 @@ void AddLevelSelect(GameBuild& game)
         game.AddAnimator(file, *hero->GetGameObjectPtr(), "frontEndFigures");
         game.AddObject(file, "playerCastPoint", At(hero, 0.08f, 0.02f));
         if (SpriteRenderer* die = game.AddSprite(file, "playerDie", "dieFace6", At(nullptr, -0.8f, 0.2f)))
-            AddParticles(game, file, "playerDieSparkles", TransformOf(die), Vector3f(0, 0, 0));
+            AddParticles(game, file, "playerDieSparkles", RootOf(die), Vector3f(0, 0, 0));
     }
     if (SpriteRenderer* baddie = game.AddSprite(file, "baddie", "enemyDemonBody", At(nullptr, 1.4f, 0.35f, 3.0f)))
     {
-        Transform* t = TransformOf(baddie);
+        Transform* t = RootOf(baddie);
         game.AddSprite(file, "legs", "enemyDemonLegs", At(t, 0, -0.06f));
         game.AddSprite(file, "head", "enemyDemonHead", At(t, 0, 0.07f), Layer("Default", 1));
         game.AddAnimator(file, baddie->GetGameObject(), "frontEndFigures");
@@ -516,7 +511,7 @@ void AddIntro(GameBuild& game)
     }
     if (SpriteRenderer* demon = game.AddSprite(file, "demon", "demonBody", At(root, 1.3f, 0.2f, 2.0f)))
     {
-        Transform* t = TransformOf(demon);
+        Transform* t = RootOf(demon);
         game.AddSprite(file, "demonHead", "demonHead", At(t, 0, 0.22f), Layer("Default", 1));
         game.AddSprite(file, "demonHand", "demonHand", At(t, -0.2f, 0.0f), Layer("Default", 2));
         game.AddAnimator(file, demon->GetGameObject(), "introDemon");
@@ -536,7 +531,7 @@ void AddIntro(GameBuild& game)
     game.AddSprite(file, "letterboxTop", "letterbox", At(nullptr, 0, 1.45f), bars);
     game.AddSprite(file, "letterboxBottom", "letterbox", At(nullptr, 0, -1.45f), bars);
     if (SpriteRenderer* holder = game.AddSprite(file, "storyTextHolder", "storyPanel", At(nullptr, 0, -1.2f), Layer("ui", 51)))
-        if (MonoBehaviour* story = game.AddText(file, "storyText", At(TransformOf(holder), 0, 0), Centred("", 0.1f)))
+        if (MonoBehaviour* story = game.AddText(file, "storyText", At(RootOf(holder), 0, 0), Centred("", 0.1f)))
             game.Name(file, "storyText", story);
     AddSounds(game, file, {"introLoop"}, {"demonHit", "demonCharge", "worldDestroyed", "teleporting"});
 }
@@ -615,7 +610,7 @@ void AddMap(GameBuild& game)
         if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
         {
             game.Name(file, "menuPanel", &menu->GetGameObject());
-            AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(TransformOf(menu), 0, 0, 2.0f), nullptr, true);
+            AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(RootOf(menu), 0, 0, 2.0f), nullptr, true);
         }
         // The spell book: six icons on their slots.
         if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", 40)))
@@ -624,13 +619,13 @@ void AddMap(GameBuild& game)
             const char* spells[6] = {"spellFire", "spellIce", "spellHeal", "spellShield", "spellRollUp", "spellCrit"};
             for (int i = 0; i < 6; ++i)
                 if (SpriteRenderer* icon = game.AddSprite(file, ("spellIcon" + std::to_string(i + 1)).c_str(), spells[i],
-                        At(TransformOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
+                        At(RootOf(book), -1.25f + float(i) * 0.5f, 0.2f, 1.6f), Layer("ui", 41)))
                 {
                     // Each stands for one die face: its label names the
                     // face's spell, a tap selects it.
                     GameObject& go = icon->GetGameObject();
                     go.SetTag(TagNumber("spellIcons"));
-                    MonoBehaviour* label = game.AddText(file, "spellText", At(TransformOf(icon), 0, -0.12f), Centred("", 0.05f));
+                    MonoBehaviour* label = game.AddText(file, "spellText", At(RootOf(icon), 0, -0.12f), Centred("", 0.05f));
                     game.AddBoxCollider2D(file, go, Vector2f(0.14f, 0.14f));
                     game.AddScript(file, go, "spellIconBehavior", SpellIconFields(game.builder, i + 1, label));
                     game.Name(file, "spellIcon" + std::to_string(i + 1), &go);

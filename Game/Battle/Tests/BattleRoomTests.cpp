@@ -88,7 +88,7 @@ protected:
 
         // The buttons answer the mouse through their boxes.
         for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
-            AddBox(button);
+            AddBox(button, 0.5f, 0.25f);
         TE::GameObject* screen = map->eventScreen;
         for (dieBehavior* die : dice)
             die->get_gameObject()->get_transform()->set_parent(screen->get_transform());

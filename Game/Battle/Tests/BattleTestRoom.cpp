@@ -21,16 +21,12 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
-#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Player/InputManager.h"
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/SendMouseEvents.h"
 
 namespace TE = TevloEngine;
 
@@ -233,25 +229,4 @@ std::vector<std::string> BattleTestRoom::Callouts()
     // Objects made at run time count their IDs down: the last made comes first.
     std::reverse(shown.begin(), shown.end());
     return shown;
-}
-
-void BattleTestRoom::TapScreenAt(Vector2f point)
-{
-    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-    input.SetMousePosition(point);
-    for (bool down : {true, false})
-    {
-        input.SetKeyState(kMouseButtonKeyCode, down);
-        Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-        Frames(1);
-    }
-}
-
-void BattleTestRoom::AddBox(TE::GameObject* button)
-{
-    std::string error;
-    auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(button), "BoxCollider2D", &error));
-    ASSERT_NE(box, nullptr) << error;
-    box->m_Size = b2Vec2(0.5f, 0.25f);
-    box->Recreate(false, nullptr);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include "Game/Battle/Tests/BattleTestScene.h"
-#include "Runtime/Core/Vector2.h"
 
 struct UIscript;
 struct eventBehavior;
@@ -29,11 +28,6 @@ protected:
     // The floating numbers alive now, by their text to show.
     std::vector<std::string> Callouts();
     static std::string Text(TevloEngine::Component* text);
-    // A tap at a screen point: the button goes down there for a frame and
-    // comes up the next, the engine's mouse step sending the messages.
-    void TapScreenAt(Vector2f point);
-    // A box the size of the button's picture for the mouse.
-    void AddBox(TevloEngine::GameObject* button);
 
     mapScreenBehavior* map = nullptr;
     eventBehavior* battle = nullptr;

@@ -18,9 +18,11 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Particles/ParticleModule.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Player/HostInput.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/SendMouseEvents.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
@@ -226,6 +229,27 @@ std::vector<TE::GameObject*> BattleTestScene::Tagged(const char* tag)
     for (uintptr_t i = 0; i < ScriptArrayLength(tagged); ++i)
         objects.push_back(tagged->Data()[i]);
     return objects;
+}
+
+void BattleTestScene::TapScreenAt(Vector2f point)
+{
+    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
+    input.SetMousePosition(point);
+    for (bool down : {true, false})
+    {
+        input.SetKeyState(kMouseButtonKeyCode, down);
+        Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
+        Frames(1);
+    }
+}
+
+void BattleTestScene::AddBox(TE::GameObject* object, float w, float h)
+{
+    std::string error;
+    auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(object), "BoxCollider2D", &error));
+    ASSERT_NE(box, nullptr) << error;
+    box->m_Size = b2Vec2(w, h);
+    box->Recreate(false, nullptr);
 }
 
 void BattleTestScene::AddSpriteEffectPrefab()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Runtime/Core/Vector2.h"
 #include "ScriptApi/TevloEngineObjects.h"
 
 class AnimatorController;
@@ -34,6 +35,11 @@ protected:
     static void Place(TevloEngine::GameObject* object, float x, float y);
     // The objects that carry the tag, as the scripts find them.
     static std::vector<TevloEngine::GameObject*> Tagged(const char* tag);
+    // A tap at a screen point: the button goes down there for a frame and
+    // comes up the next, the engine's mouse step sending the messages.
+    void TapScreenAt(Vector2f point);
+    // A 2D box of w x h units on `object`, what the mouse messages hit.
+    void AddBox(TevloEngine::GameObject* object, float w, float h);
 
     void Frames(int count);
     // Runs script code as the engine does at its boundary: a managed

@@ -594,7 +594,7 @@ TEST_F(MapPlay, TheTutorialCalloutsStepThroughTaps)
     // reach of the start.
     map->mapBoundsLeft = -1.6f;
     for (TE::GameObject* button : {battle->rollBTN, battle->reRollBTN, battle->acceptBTN})
-        AddBox(button);
+        AddBox(button, 0.5f, 0.25f);
     Place(map->eventScreen, 0.0f, 5.0f);
     map->set_enabled(true);
     Frames(2);

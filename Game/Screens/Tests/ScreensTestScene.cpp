@@ -69,23 +69,7 @@ void ScreensTestScene::TapAt(TE::Vector3 world)
 {
     ::Camera& native = *ScriptingObjectToObject<::GameObject>(camera).QueryComponentOfType<::Camera>();
     const Vector3f point = native.WorldToScreenPoint(Vector3f(world.x, world.y, 0.0f));
-    InputManager& input = static_cast<InputManager&>(GetManagerTable().GetManager(kInputManagerSlot));
-    input.SetMousePosition(Vector2f(point.x, point.y));
-    for (bool down : {true, false})
-    {
-        input.SetKeyState(kMouseButtonKeyCode, down);
-        Script([] { TE::SendMouseEvents::DoSendMouseEvents(0, 1); });
-        Frames(1);
-    }
-}
-
-void ScreensTestScene::AddBox(TE::GameObject* object, float w, float h)
-{
-    std::string error;
-    auto* box = dynamic_cast<::BoxCollider2D*>(AddComponentFromName(ScriptingObjectToObject<::GameObject>(object), "BoxCollider2D", &error));
-    ASSERT_NE(box, nullptr) << error;
-    box->m_Size = b2Vec2(w, h);
-    box->Recreate(false, nullptr);
+    TapScreenAt(Vector2f(point.x, point.y));
 }
 
 void ScreensTestScene::Tap(TE::GameObject* target) { TapAt(target->get_transform()->get_position()); }

@@ -25,8 +25,6 @@ protected:
     // polled presses and the mouse messages to colliders both see it.
     void TapAt(TevloEngine::Vector3 world);
     void Tap(TevloEngine::GameObject* target);
-    // A 2D box of w x h units on `object`, what the mouse messages hit.
-    void AddBox(TevloEngine::GameObject* object, float w, float h);
     // The scenes asked for so far, in order.
     std::vector<std::string> Loads() const;
     static void Reset();

@@ -35,8 +35,6 @@
 // the resource "Vx2/Vx2Init" (see Vx2MakeRegistrationObject).
 ScriptImage* RegisterVaultkeepAssembly();
 
-// The resource path of the registration prefab.
-constexpr const char* kVx2RegistrationResource = "Vx2/Vx2Init";
 // The library's start in the engine: loads the prefab at
 // kVx2RegistrationResource and makes a copy of it, whose components wake
 // during the copy (the game's registration fills the type registry there)
