@@ -6,10 +6,13 @@
 # also builds and runs every test under AddressSanitizer +
 # UndefinedBehaviorSanitizer; on fewer that stage would take the script past
 # CI's time, so it is skipped there (ASAN_STAGE=1 or 0 decides it either way;
-# tools/stress.sh always runs it).
+# tools/stress.sh always runs it). At its end, pass or fail, it prints each
+# stage's wall time and the machine's core count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# First the packages: the build settings look for the compiler cache.
+install_started=$SECONDS
 bash tools/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build}
@@ -17,15 +20,18 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 source tools/lib/builds.sh
+stage_names=(install)
+stage_seconds=($((SECONDS - install_started)))
+trap print_stages EXIT
 
 echo "== main build"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "${launcher[@]}"
-cmake --build "$BUILD_DIR" -j "$JOBS"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+stage "configure" cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
+stage "main build" cmake --build "$BUILD_DIR" -j "$JOBS"
+stage "main tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== ThreadSanitizer build"
-build_tsan
-env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
+stage "TSan build" build_tsan
+stage "TSan tests" env "${tsan_env[@]}" ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$JOBS" -L tsan --timeout 900 --no-tests=ignore
 
 if [ -z "${ASAN_STAGE:-}" ]; then
   ASAN_STAGE=0
@@ -33,15 +39,16 @@ if [ -z "${ASAN_STAGE:-}" ]; then
 fi
 if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-  build_asan
-  env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+  stage "ASan build" build_asan
+  stage "ASan tests" env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
   # The fuzzers were built in that tree.
   FUZZ_DIR=$ASAN_DIR
 fi
 
 echo "== fuzzers (${FUZZ_SECONDS}s each)"
 source tools/lib/fuzz.sh
+stage "fuzz build" build_fuzz
 # First the stage's own check that a target going wrong fails it.
-BUILD_DIR="$BUILD_DIR" JOBS="$JOBS" FUZZ_DIR="$FUZZ_DIR" bash tools/lib/fuzz_stage_test.sh
-fuzz_stage
+stage "fuzz check" env BUILD_DIR="$BUILD_DIR" JOBS="$JOBS" FUZZ_DIR="$FUZZ_DIR" bash tools/lib/fuzz_stage_test.sh
+stage "fuzz runs" fuzz_stage_run
 echo "== all tests passed"

@@ -6,11 +6,21 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
+# The compiler cache serves every checkout on the machine: paths under the
+# checkout are hashed relative to it and the build folder's own path is left
+# out, so a clean clone in another folder finds what a build here left. The
+# cache holds all four trees (main, ThreadSanitizer, AddressSanitizer and
+# fuzz, about 2 GB each).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-16G}
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 # The test builds keep line tables only: enough for every stack trace and
 # sanitizer report to name file and line, and a quarter less compile time
 # than full debug information.
 lines_only=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
+main_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines_only[@]}" "${launcher[@]}")
 
 TSAN_DIR="$BUILD_DIR-tsan"
 ASAN_DIR="$BUILD_DIR-asan"
@@ -47,4 +57,37 @@ asan_config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}" "${lines_only[@]}"
 build_asan() {
   cmake -S . -B "$ASAN_DIR" -G Ninja "${asan_config[@]}"
   cmake --build "$ASAN_DIR" -j "$JOBS"
+}
+
+# Wall time of each stage: `stage <name> <command...>` runs the command and
+# notes how long it took; print_stages (tools/test.sh's exit trap) prints the
+# table, with the stage that was running when a failure ended the script.
+stage_names=()
+stage_seconds=()
+stage_running=""
+stage_started=0
+stage() { # <name> <command...>
+  local name=$1
+  shift
+  stage_running=$name
+  stage_started=$SECONDS
+  "$@"
+  stage_names+=("$name")
+  stage_seconds+=($((SECONDS - stage_started)))
+  stage_running=""
+}
+print_stages() {
+  local status=$? i total=0
+  echo "== stage times ($(nproc) cores, $JOBS jobs)"
+  for i in "${!stage_names[@]}"; do
+    printf '   %-12s %5d s  %3d:%02d\n' "${stage_names[$i]}" "${stage_seconds[$i]}" \
+      $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+    total=$((total + stage_seconds[i]))
+  done
+  if [ -n "$stage_running" ]; then
+    printf '   %-12s %5d s  (failed)\n' "$stage_running" $((SECONDS - stage_started))
+    total=$((total + SECONDS - stage_started))
+  fi
+  printf '   %-12s %5d s  %3d:%02d\n' "total" "$total" $((total / 60)) $((total % 60))
+  return "$status"
 }

@@ -5,7 +5,8 @@
 #   build_fuzz            configures and builds the fuzz tree (clang, libFuzzer)
 #   run_fuzzers F...      runs each fuzzer for FUZZ_SECONDS, JOBS at a time,
 #                         prints the end of each log and fails when any failed
-#   fuzz_stage            both, over every fuzzer of the fuzz tree
+#   fuzz_stage_run        runs every fuzzer of the fuzz tree
+#   fuzz_stage            both
 
 # The AddressSanitizer tree holds the fuzzers too; tools/test.sh points
 # FUZZ_DIR there when it has built that tree, and a tree of their own is built
@@ -82,13 +83,18 @@ run_fuzzers() { # <fuzzer>...
   return "$failed"
 }
 
-fuzz_stage() {
+# The runs alone, over a fuzz tree already built.
+fuzz_stage_run() {
   local fuzzers
-  build_fuzz
   mapfile -t fuzzers < <(list_fuzzers)
   if [ "${#fuzzers[@]}" -eq 0 ]; then
     echo "-- no fuzzers in $FUZZ_DIR/Fuzz"
     return 1
   fi
   run_fuzzers "${fuzzers[@]}"
+}
+
+fuzz_stage() {
+  build_fuzz
+  fuzz_stage_run
 }
