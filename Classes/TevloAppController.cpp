@@ -11,6 +11,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostDriver.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Player/InputManager.h"
 
 namespace
 {
@@ -336,6 +337,10 @@ void TevloAppController::HandleEvent(const HostEvent& event)
     case HostEventType::kTextEscape: KeyboardDelegate::Instance().OnEscape(); break;
     case HostEventType::kResize: UpdateViewSize(); break;
     case HostEventType::kAcceleration: GetTouchInput().PushAccelerationSample(event.x, event.y, event.z, event.timestamp); break;
+    case HostEventType::kKey:
+        if (InputManager* input = GetInputManagerPtr())
+            input->SetKeyState(event.keyCode, event.keyDown);
+        break;
     case HostEventType::kNone: break;
     }
 }

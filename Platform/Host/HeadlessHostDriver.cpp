@@ -114,6 +114,15 @@ void HeadlessHostDriver::QueuePointer(double time, int64_t finger, int phase, fl
     Queue(time, event);
 }
 
+void HeadlessHostDriver::QueueKey(double time, int keyCode, bool down)
+{
+    HostEvent event;
+    event.type = HostEventType::kKey;
+    event.keyCode = keyCode;
+    event.keyDown = down;
+    Queue(time, event);
+}
+
 void HeadlessHostDriver::QueueText(double time, const char* text)
 {
     HostEvent event;

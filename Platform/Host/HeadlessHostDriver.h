@@ -33,6 +33,8 @@ public:
     void QueueLifeCycle(double time, HostEventType type);
     void QueuePointer(double time, int64_t finger, int phase, float x, float y, int tapCount = 1);
     void QueueText(double time, const char* text);
+    // A key of the keyboard (the engine's key code) going down or up.
+    void QueueKey(double time, int keyCode, bool down);
     // Moves the clock on without waiting for a frame.
     void Advance(double seconds) { m_Now.store(GetTime() + seconds, std::memory_order_release); }
 

@@ -29,6 +29,8 @@ enum class HostEventType : int32_t
     kResize,
     // An accelerometer sample, in g.
     kAcceleration,
+    // A key of the keyboard went down or up; see HostEvent::keyCode.
+    kKey,
 };
 
 // One pointer of a pointer event. (device, finger) names the pointer for as
@@ -63,6 +65,12 @@ struct HostEvent
     float x = 0;
     float y = 0;
     float z = 0;
+    // kKey: the engine's key code (ASCII for the printable keys and space,
+    // return, escape, backspace, tab, delete; 256.. for the keypad,
+    // 273..276 for the arrows up, down, right, left, 282.. for F1..,
+    // 300.. for the lock and modifier keys), and whether it went down.
+    int32_t keyCode = 0;
+    bool keyDown = false;
 };
 
 class HostDriver

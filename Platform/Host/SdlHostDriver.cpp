@@ -189,6 +189,12 @@ void SdlHostDriver::SetScreenSaverEnabled(bool enabled)
 
 bool SdlHostDriver::PollEvent(HostEvent& event)
 {
+    if (m_HasPending)
+    {
+        m_HasPending = false;
+        event = m_Pending;
+        return true;
+    }
     SDL_Event sdl;
     while (SDL_PollEvent(&sdl) == 1)
     {
@@ -198,6 +204,39 @@ bool SdlHostDriver::PollEvent(HostEvent& event)
             return true;
     }
     return false;
+}
+
+int SdlHostDriver::KeyCodeOf(int sdlKey)
+{
+    // Space, return, escape, backspace, tab, delete and the printable keys
+    // share their codes with SDL's symbols.
+    if (sdlKey == SDLK_BACKSPACE || sdlKey == SDLK_TAB || sdlKey == SDLK_RETURN || sdlKey == SDLK_ESCAPE || sdlKey == SDLK_DELETE ||
+        (sdlKey >= SDLK_SPACE && sdlKey <= SDLK_z && sdlKey != '%'))
+        return sdlKey;
+    if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9)
+        return 257 + (sdlKey - SDLK_KP_1);
+    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12)
+        return 282 + (sdlKey - SDLK_F1);
+    if (sdlKey >= SDLK_F13 && sdlKey <= SDLK_F15)
+        return 294 + (sdlKey - SDLK_F13);
+    struct Pair
+    {
+        int sdl;
+        int code;
+    };
+    static const Pair kKeys[] = {
+        {SDLK_CLEAR, 12}, {SDLK_PAUSE, 19}, {SDLK_KP_0, 256}, {SDLK_KP_PERIOD, 266}, {SDLK_KP_DIVIDE, 267}, {SDLK_KP_MULTIPLY, 268},
+        {SDLK_KP_MINUS, 269}, {SDLK_KP_PLUS, 270}, {SDLK_KP_ENTER, 271}, {SDLK_KP_EQUALS, 272}, {SDLK_UP, 273}, {SDLK_DOWN, 274},
+        {SDLK_RIGHT, 275}, {SDLK_LEFT, 276}, {SDLK_INSERT, 277}, {SDLK_HOME, 278}, {SDLK_END, 279}, {SDLK_PAGEUP, 280},
+        {SDLK_PAGEDOWN, 281}, {SDLK_NUMLOCKCLEAR, 300}, {SDLK_CAPSLOCK, 301}, {SDLK_SCROLLLOCK, 302}, {SDLK_RSHIFT, 303},
+        {SDLK_LSHIFT, 304}, {SDLK_RCTRL, 305}, {SDLK_LCTRL, 306}, {SDLK_RALT, 307}, {SDLK_LALT, 308}, {SDLK_LGUI, 311},
+        {SDLK_RGUI, 312}, {SDLK_MODE, 313}, {SDLK_APPLICATION, 314}, {SDLK_HELP, 315}, {SDLK_PRINTSCREEN, 316}, {SDLK_SYSREQ, 317},
+        {SDLK_MENU, 319}, {SDLK_POWER, 320}, {SDLK_UNDO, 322},
+    };
+    for (const Pair& pair : kKeys)
+        if (pair.sdl == sdlKey)
+            return pair.code;
+    return 0;
 }
 
 bool SdlHostDriver::TranslateEvent(const void* sdlEvent, HostEvent& event)
@@ -289,21 +328,38 @@ bool SdlHostDriver::TranslateEvent(const void* sdlEvent, HostEvent& event)
         CopyText(event.text, sizeof(event.text), sdl.text.text);
         return true;
     case SDL_KEYDOWN:
-        switch (sdl.key.keysym.sym)
+    case SDL_KEYUP:
+    {
+        HostEvent key = event;
+        key.type = HostEventType::kKey;
+        key.keyCode = KeyCodeOf(int(sdl.key.keysym.sym));
+        key.keyDown = sdl.type == SDL_KEYDOWN;
+        // A held key's repeats change no key state; they still edit text.
+        const bool keyChanges = key.keyCode != 0 && sdl.key.repeat == 0;
+        HostEventType textType = HostEventType::kNone;
+        if (sdl.type == SDL_KEYDOWN)
+            switch (sdl.key.keysym.sym)
+            {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: textType = HostEventType::kTextReturn; break;
+            case SDLK_ESCAPE: textType = HostEventType::kTextEscape; break;
+            case SDLK_BACKSPACE: textType = HostEventType::kTextBackspace; break;
+            default: break;
+            }
+        if (textType == HostEventType::kNone)
         {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            event.type = HostEventType::kTextReturn;
-            return true;
-        case SDLK_ESCAPE:
-            event.type = HostEventType::kTextEscape;
-            return true;
-        case SDLK_BACKSPACE:
-            event.type = HostEventType::kTextBackspace;
-            return true;
-        default:
-            return false;
+            if (keyChanges)
+                event = key;
+            return keyChanges;
         }
+        event.type = textType;
+        if (keyChanges)
+        {
+            m_Pending = key;
+            m_HasPending = true;
+        }
+        return true;
+    }
     default:
         return false;
     }

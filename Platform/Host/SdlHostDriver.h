@@ -32,6 +32,9 @@ public:
     void SetScreenSaverEnabled(bool enabled) override;
 
     SDL_Window* GetWindow() const { return m_Window; }
+    // The engine's key code of an SDL key symbol; 0 for a key it has none
+    // for.
+    static int KeyCodeOf(int sdlKey);
 
 private:
     void DestroyWindow();
@@ -44,5 +47,9 @@ private:
     float m_LastMouseX = 0;
     float m_LastMouseY = 0;
     int m_MouseTapCount = 1;
+    // The second event of an SDL event that makes two (return, escape and
+    // backspace end or edit typed text and are keys as well).
+    HostEvent m_Pending;
+    bool m_HasPending = false;
     char m_Title[64] = {};
 };
