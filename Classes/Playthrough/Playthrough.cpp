@@ -172,12 +172,6 @@ bool Playthrough::PumpOne()
         return false;
     if (!m_Session->PumpFrame())
         return Fail("the application ended"), false;
-    if (m_Release)
-    {
-        std::function<void()> release = std::move(m_Release);
-        m_Release = nullptr;
-        release();
-    }
     for (const std::function<void()>& watch : m_Watches)
         watch();
     return !Failed();
@@ -281,15 +275,18 @@ bool Playthrough::PressKey(const std::string& keyName)
     InputManager* input = GetInputManagerPtr();
     if (code == 0 || input == nullptr)
         return Fail("PressKey: no key \"" + keyName + "\""), false;
-    // No keyboard event reaches the player's input from the host, so the
-    // key goes in where such an event would: into the input's key state,
-    // held over one frame.
+    HeadlessHostDriver* driver = m_Session->Headless();
+    if (driver == nullptr)
+        return Fail("PressKey " + keyName + ": keys are queued on the headless driver only"), false;
+    // Through the host's key events, as a keyboard's reach the input: down
+    // for one frame, up the next.
     m_Lines.push_back("playthrough: key " + keyName);
-    input->SetKeyState(code, true);
-    m_Release = [code] {
-        if (InputManager* manager = GetInputManagerPtr())
-            manager->SetKeyState(code, false);
-    };
+    driver->QueueKey(driver->GetTime(), code, true);
+    if (!RunFrames(1))
+        return false;
+    if (!input->GetKey(code))
+        return Fail("PressKey " + keyName + ": the key did not reach the input"), false;
+    driver->QueueKey(driver->GetTime(), code, false);
     return RunFrames(1);
 }
 

@@ -101,8 +101,6 @@ private:
     std::string m_Step;
     long m_StepBudget = 0;
     long m_StepFrames = 0;
-    // Input to let go of after the frame that saw it pressed.
-    std::function<void()> m_Release;
     std::vector<std::function<void()>> m_Watches;
     std::optional<PlayerSession> m_Session;
 };

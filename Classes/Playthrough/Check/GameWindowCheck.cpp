@@ -7,15 +7,20 @@
 // must reach the player's input as mouse button 0 where it was aimed, and
 // the window's pixels in the battle, read back from the display server,
 // must show far more than the camera's clear colour (game-window.png).
+// Then keys pressed on the display server's keyboard reach the game as a
+// person's do: with the developer keys on, up adds 5 gems, down takes them
+// all, and space wins the battle.
 // Every wait is bounded by a count of frames; the window keeps the
 // display's time, so the waits look at the game's state, not at a number
 // of frames a scene takes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/TevloAppControllerRendering.h"
+#include "Game/Battle/UIscript.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/MapSave.h"
 #include "Game/Map/mapScreenBehavior.h"
@@ -38,6 +43,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace
 {
@@ -82,6 +88,11 @@ struct XWindow
         XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XFlush(display);
+    }
+    void Key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
         XFlush(display);
     }
     // The share of the window's pixels further than 8 per channel from the
@@ -159,13 +170,36 @@ eventBehavior* Room()
     mapScreenBehavior* map = MapScript();
     return map != nullptr ? map->theEventScript : nullptr;
 }
+
+UIscript* Hud()
+{
+    mapScreenBehavior* map = MapScript();
+    return map != nullptr ? map->theUIscript : nullptr;
+}
+
+// A key of the display server's keyboard: down until the player's input
+// holds it (by its engine name), then up until it lets go; `then` must
+// hold by the release.
+bool PressKey(Playthrough& p, XWindow& x, KeySym symbol, const char* name, const std::string& what, const std::function<bool()>& then)
+{
+    const int code = StringToKeyCode(name);
+    x.Key(symbol, true);
+    if (!p.RunUntil(std::string("the key ") + name + " held in the input",
+            [code] { return GetInputManagerPtr() != nullptr && GetInputManagerPtr()->GetKey(code); }, 300))
+        return false;
+    x.Key(symbol, false);
+    if (!p.RunUntil(std::string("the key ") + name + " let go", [code] { return GetInputManagerPtr() != nullptr && !GetInputManagerPtr()->GetKey(code); },
+            300))
+        return false;
+    return p.RunUntil(what, then, 120);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3)
         return Fail("usage: tevlo_game_window_check <bundle> <data home>");
-    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1"});
+    Playthrough p({"-bundle", argv[1], "-window", "-data-home", argv[2], "-nosound", "-seed", "1", "-developer-keys"});
     XWindow x;
     p.BeginStep("window", 0);
     if (!p.RunUntil("the window on the display, showing the first scene",
@@ -213,8 +247,18 @@ int main(int argc, char** argv)
     // The backdrop, the figures, the dice and the HUD cover most of it.
     if (share < 0.5)
         return Fail("the window shows little but the clear colour (" + std::to_string(share * 100) + " % of it differs; game-window.png)");
-    std::printf("game window: the game came up in a window and clicks of the display's mouse led into the first battle; %.1f %% of the "
-                "window is drawn\n",
+    // The developer keys, from the display's keyboard.
+    p.BeginStep("keys", 0);
+    if (Hud() == nullptr)
+        return Fail("the map has no HUD");
+    const int gems = Hud()->currentCurrency;
+    if (!PressKey(p, x, XK_Up, "up", "up adding 5 gems to " + std::to_string(gems), [gems] { return Hud() != nullptr && Hud()->currentCurrency == gems + 5; }) ||
+        !PressKey(p, x, XK_Down, "down", "down taking all the gems", [] { return Hud() != nullptr && Hud()->currentCurrency == 0; }) ||
+        !PressKey(p, x, XK_space, "space", "space winning the battle at node 2",
+            [] { return Room() != nullptr && Room()->victorDetermined && Hud()->enemyHealthCurrent <= 0; }))
+        return Fail(p.Failure());
+    std::printf("game window: the game came up in a window, clicks of the display's mouse led into the first battle (%.1f %% of the "
+                "window drawn), and the display's keys changed the gems and won it\n",
         share * 100);
     const int status = p.Finish();
     if (p.Failed())

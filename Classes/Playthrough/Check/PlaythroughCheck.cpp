@@ -4,7 +4,8 @@
 // generator, a data home of its own, audio into nothing with a clip log, and
 // the developer keys on.
 //   null: the null device (-batchmode), seed 1 twice and seed 2 once;
-//   es3: OpenGL ES 3.0 on Mesa, seed 1 twice, with screenshots of the base
+//   es3: OpenGL ES 3.0 on Mesa, seed 1 twice and seed 2 once, with
+//   screenshots (of seed 1's runs) of the base
 //   screen, the map, the landed dice, the shop and the game over (PNGs
 //   beside the test's log);
 //   harness: the harness's own faults (an overrun budget, a tap on nothing,
@@ -15,8 +16,8 @@
 // screenshots; the second seed must reach every milestone.
 //
 // The script is a person's first game: the base screen, the options, the
-// first level's map from the start to its boss (a battle by taps, the
-// mystery room, battles won with the developer's Space, the shop, the
+// first level's map from the start to its boss (battles by taps, the
+// mystery room, a battle won with the developer's Space, the shop, the
 // gambling table), a death on level 2, the continue, and the quit back to
 // the base screen. The screens move on by themselves or through taps, never
 // through a scene loaded by the harness. While it plays, every hit is
@@ -35,6 +36,7 @@
 #include "Classes/GameChecks/GameRunCheck.h"
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/Playthrough/Check/ChildPlaythrough.h"
+#include "Classes/Playthrough/Check/LayoutCheck.h"
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
@@ -102,6 +104,10 @@ static_assert(sizeof(kPreferenceKeys) / sizeof(kPreferenceKeys[0]) == 33, "the g
 struct RunState
 {
     bool shots = false;
+    // The layout case: every screenshot's screen is looked at for texts a
+    // person cannot read (LayoutCheck.h), and what it finds kept here.
+    bool layout = false;
+    std::vector<std::string> layoutFaults;
     std::string shotPrefix;
     std::string home;
     // Rooms entered (battles and the mystery room), as "totalNodesVisited"
@@ -130,7 +136,18 @@ bool Shot(Playthrough& p, RunState& run, const char* name)
         return true;
     RequestScreenShot(run.shotPrefix + name + ".png", 1);
     // Taken when the next frame is presented.
-    return p.RunFrames(2);
+    if (!p.RunFrames(2))
+        return false;
+    if (run.layout)
+    {
+        ScreenShot::WaitForWriterThread();
+        RgbImage frame;
+        if (!ReadRgbPng(run.shotPrefix + name + ".png", frame))
+            return p.Fail(std::string("the screenshot ") + name + " does not read"), false;
+        for (const std::string& fault : CheckLayout(name, frame))
+            run.layoutFaults.push_back(fault);
+    }
+    return true;
 }
 
 // A scene fades in over 1.25 s; input is locked out until it has.
@@ -475,6 +492,34 @@ bool WinBySpace(Playthrough& p, RunState& run, size_t index, const char* kind)
     return RoomClosedOn(p, run, index);
 }
 
+// A battle node won by the dice, as a person wins it: rounds of roll and
+// accept until a side dies, a losing roll re-rolled while the mana pays for
+// it; the player must be the one left standing.
+bool WinByRolling(Playthrough& p, RunState& run, size_t index, const char* kind)
+{
+    const std::string node = "node " + std::to_string(index);
+    if (!TravelTo(p, index, kind) || !p.RunUntil("the battle at " + node, BattleShown, 300))
+        return false;
+    ++run.rooms;
+    UIscript* ui = MapScript()->theUIscript;
+    for (int round = 1; !Room()->victorDetermined; ++round)
+    {
+        const std::string r = node + " round " + std::to_string(round);
+        if (!Expect(p, round <= 40, "no side died in 40 rounds at " + node) || !p.Tap("rollBTN") || !WaitForLanding(p) ||
+            !ExpectScores(p, r + " landed"))
+            return false;
+        while (Room()->PlayerTotal() < Room()->EnemyTotal() && ui->manaCurrent >= Room()->rerollCost && ButtonShown("reRollBTN"))
+            if (!p.Tap("reRollBTN") || !WaitForLanding(p) || !ExpectScores(p, r + " re-rolled"))
+                return false;
+        if (!p.Tap("acceptBTN") ||
+            !p.RunUntil(r + "'s exchange", [] { return Room()->victorDetermined || ButtonShown("rollBTN"); }, 600))
+            return false;
+    }
+    if (!Expect(p, std::atoi(p.Field("UI", "playerHealthCurrent").c_str()) > 0, "the player lost the battle at " + node))
+        return false;
+    return RoomClosedOn(p, run, index);
+}
+
 // An item as its five strings in the save.
 std::vector<std::string> ItemStrings(const item* thing)
 {
@@ -508,7 +553,7 @@ bool ExpectBagGrew(Playthrough& p, const std::vector<std::string>& before, const
 // strings), and the close, which captures the node.
 bool StepShop(Playthrough& p, RunState& run)
 {
-    if (!WinBySpace(p, run, 4, "attack") || !WinBySpace(p, run, 5, "health"))
+    if (!WinByRolling(p, run, 4, "attack") || !WinByRolling(p, run, 5, "health"))
         return false;
     // Health sells only below its maximum when the shop opens (a shop that
     // opens on full health refuses it for the visit), and a first battle
@@ -579,7 +624,8 @@ bool StepGamble(Playthrough& p, RunState& run)
     gambleBehavior* gamble = MapScript()->theGambleScript;
     UIscript* ui = MapScript()->theUIscript;
     if (!p.RunUntil("the gambling table",
-            [&] { return MapScript()->gambleOpen && gamble->readyToRoll && ButtonShown("chanceBTN") && ButtonShown("acceptBTN"); }, 400))
+            [&] { return MapScript()->gambleOpen && gamble->readyToRoll && ButtonShown("chanceBTN") && ButtonShown("acceptBTN"); }, 400) ||
+        !Shot(p, run, "gambling-table"))
         return false;
     if (!Expect(p, gamble->rerollCost == 1 && gamble->currentOrderNumber == 1, "the level-1 table does not start at chest 1 with rolls of 1 gem") ||
         !Expect(p, gamble->goalRollHigh - gamble->goalRollLow == 4 && gamble->goalRollLow >= 2 && gamble->goalRollHigh <= 12,
@@ -873,7 +919,7 @@ const Step kSteps[] = {
     {"battle", 3000, StepBattle},
     {"mystery room", 500, StepMysteryRoom},
     {"developer keys", 60, StepDeveloperKeys},
-    {"shop", 1000, StepShop},
+    {"shop", 7000, StepShop},
     {"gamble", 900, StepGamble},
     {"boss", 800, StepBoss},
     {"game over", 4000, StepGameOver},
@@ -890,7 +936,8 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     if (which == "null")
         args.push_back("-batchmode");
     RunState run;
-    run.shots = which == "es3";
+    run.shots = which == "es3" || which == "layout";
+    run.layout = which == "layout";
     run.shotPrefix = home + "/shot-";
     run.home = home;
     std::string failure;
@@ -934,6 +981,12 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     std::ofstream out(home + "/transcript.txt", std::ios::binary);
     for (const std::string& line : transcript)
         out << line << '\n';
+    if (run.layout)
+    {
+        std::ofstream faults(home + "/layout.txt", std::ios::binary);
+        for (const std::string& fault : run.layoutFaults)
+            faults << "seed " << seed << ": " << fault << '\n';
+    }
     return ReportVerdict("playthrough", failure, "every step passed");
 }
 // The harness's own faults, each in a run of its own (a failed run plays no
@@ -1005,6 +1058,33 @@ int CheckHarnessFaults(const char* self, const std::string& work)
     std::printf("playthrough: the harness names each fault with its step and the last log lines\n");
     return 0;
 }
+// The layout case: seed 1 and seed 2 on ES 3.0, every screen they shoot
+// looked at for what a person cannot read. The shots of seed 1 are kept
+// beside the test's log as playthrough-es3-<screen>.png.
+int CheckLayoutRuns(const char* self, const std::string& root, const std::string& work)
+{
+    std::vector<std::string> faults;
+    for (const char* seed : {"1", "2"})
+    {
+        const std::string home = EmptyHome(work);
+        std::string output;
+        if (RunChildShowingOutput({self, "--child", work, home, seed, "layout"}, {}, output) != 0)
+            return Fail(std::string("the layout run of seed ") + seed + " did not play through");
+        std::ifstream in(home + "/layout.txt");
+        for (std::string line; std::getline(in, line);)
+            faults.push_back(line);
+        for (const auto& [name, bytes] : ReadFolder(home))
+            if (name.compare(0, 5, "shot-") == 0 && std::string(seed) == "1")
+                RunShowingOutputOnFailure({"/bin/cp", home + "/" + name, root + "/playthrough-es3-" + name.substr(5)});
+        RunShowingOutputOnFailure({"/bin/mv", home, work + "/seed" + seed});
+    }
+    for (const std::string& fault : faults)
+        std::printf("playthrough: layout: %s\n", fault.c_str());
+    if (!faults.empty())
+        return Fail(std::to_string(faults.size()) + " layout faults on the screens of seeds 1 and 2 (shots in " + root + ")");
+    std::printf("playthrough: layout: every text of every screen of seeds 1 and 2 is readable\n");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1014,21 +1094,20 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string(argv[1]) == "--fault")
         return RunFault(argv[2], argv[3], argv[4]);
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "null" && which != "es3" && which != "harness")
-        return Fail("usage: tevlo_playthrough_check null|es3|harness");
+    if (which != "null" && which != "es3" && which != "harness" && which != "layout")
+        return Fail("usage: tevlo_playthrough_check null|es3|harness|layout");
     const std::string root = CheckRootFolder();
     const std::string work = root + "/playthrough_" + which;
     if (const std::string failure = BuildGameData(work, which); !failure.empty())
         return Fail(failure);
     if (which == "harness")
         return CheckHarnessFaults(argv[0], work);
+    if (which == "layout")
+        return CheckLayoutRuns(argv[0], root, work);
     // Same seed twice in the same data home (so paths in the log agree),
-    // kept apart afterwards; then, on the null device, another seed (the
-    // device's own runs are the costly ones, and the seed's way through the
-    // game does not depend on the device).
-    std::vector<const char*> seeds = {"1", "1"};
-    if (which == "null")
-        seeds.push_back("2");
+    // kept apart afterwards; then another seed, on the device as on the
+    // null device.
+    std::vector<const char*> seeds = {"1", "1", "2"};
     const size_t runs = seeds.size();
     std::vector<std::string> transcripts(runs), preferences(runs);
     std::vector<std::map<std::string, std::string>> documents(runs), shots(runs);

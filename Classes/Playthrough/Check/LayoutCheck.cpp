@@ -1,0 +1,170 @@
+#include "Classes/Playthrough/Check/LayoutCheck.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+
+namespace
+{
+struct ShownText
+{
+    std::string text;
+    GameObject* object = nullptr;
+    ViewRect rect;
+    unsigned char colour[3] = {};
+};
+
+struct Plate
+{
+    GameObject* object = nullptr;
+    ViewRect rect;
+};
+
+double Linear(unsigned char channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const unsigned char rgb[3]) { return 0.2126 * Linear(rgb[0]) + 0.7152 * Linear(rgb[1]) + 0.0722 * Linear(rgb[2]); }
+
+Glyx::Glyphwell* TextOf(GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetEnabled() && behaviour->GetInstance() != nullptr && behaviour->GetClass() != nullptr &&
+            std::string(behaviour->GetClass()->name.c_str()) == "Glyphwell")
+            return static_cast<Glyx::Glyphwell*>(behaviour->GetInstance());
+    }
+    return nullptr;
+}
+
+std::string RectText(const ViewRect& r)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "(%d, %d)-(%d, %d)", int(r.left), int(r.top), int(r.right), int(r.bottom));
+    return text;
+}
+
+// The texts and plates the screen shows: active, enabled, with a size on
+// the screen and some of it on the screen.
+void Collect(const ViewRect& screen, std::vector<ShownText>& texts, std::vector<Plate>& plates)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        Renderer* renderer = go != nullptr && go->IsActive() ? go->QueryComponentOfType<Renderer>() : nullptr;
+        ViewRect rect;
+        if (renderer == nullptr || !renderer->GetEnabled() || !ViewRectOf(*go, rect) || rect.Width() < 1 || rect.Height() < 1 ||
+            rect.Overlap(screen) <= 0)
+            continue;
+        if (Glyx::Glyphwell* component = TextOf(*go))
+        {
+            const std::string text = component->m_text != nullptr ? ScriptStringToUtf8(component->m_text).c_str() : "";
+            if (text.find_first_not_of(" \t\r\n") == std::string::npos || component->m_fontColor.a == 0)
+                continue;
+            ShownText shown{text, go, rect, {component->m_fontColor.r, component->m_fontColor.g, component->m_fontColor.b}};
+            texts.push_back(shown);
+            continue;
+        }
+        auto* sprite = dynamic_cast<SpriteRenderer*>(renderer);
+        if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f)
+            plates.push_back({go, rect});
+    }
+}
+
+// The colour behind the text: the median of the pixels of its rectangle
+// unlike its own colour. False when nearly every pixel is its colour.
+bool Behind(const RgbImage& frame, const ShownText& text, unsigned char out[3])
+{
+    std::vector<unsigned char> channels[3];
+    const int x0 = std::max(0, int(text.rect.left)), x1 = std::min(frame.width, int(std::ceil(text.rect.right)));
+    const int y0 = std::max(0, int(text.rect.top)), y1 = std::min(frame.height, int(std::ceil(text.rect.bottom)));
+    long total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const unsigned char* p = &frame.rgb[(size_t(y) * size_t(frame.width) + size_t(x)) * 3];
+            ++total;
+            int distance = 0;
+            for (int c = 0; c < 3; ++c)
+                distance = std::max(distance, std::abs(int(p[c]) - int(text.colour[c])));
+            // The glyphs' own pixels and their blended edges.
+            if (distance <= 48)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                channels[c].push_back(p[c]);
+        }
+    if (total == 0 || long(channels[0].size()) < total / 10)
+        return false;
+    for (int c = 0; c < 3; ++c)
+    {
+        std::nth_element(channels[c].begin(), channels[c].begin() + long(channels[c].size() / 2), channels[c].end());
+        out[c] = channels[c][channels[c].size() / 2];
+    }
+    return true;
+}
+} // namespace
+
+double ContrastRatio(const unsigned char a[3], const unsigned char b[3])
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<std::string> CheckLayout(const std::string& screenName, const RgbImage& frame)
+{
+    std::vector<std::string> faults;
+    ViewRect screen;
+    if (!ScreenRect(screen))
+        return {screenName + ": no screen or main camera to look through"};
+    std::vector<ShownText> texts;
+    std::vector<Plate> plates;
+    Collect(screen, texts, plates);
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const ShownText& t = texts[i];
+        const std::string name = screenName + ": the text \"" + t.text + "\" (" + t.object->GetName() + ", " + RectText(t.rect) + ")";
+        if (!t.rect.Inside(screen, 1.0f))
+            faults.push_back(name + " runs off the screen");
+        // The plate under its centre: the smallest sprite there of at least
+        // half the text's area (a marker or an icon beside a text is none).
+        const float cx = (t.rect.left + t.rect.right) / 2, cy = (t.rect.top + t.rect.bottom) / 2;
+        const float area = t.rect.Width() * t.rect.Height();
+        const Plate* plate = nullptr;
+        for (const Plate& candidate : plates)
+            if (!IsWithin(candidate.object, t.object) && cx >= candidate.rect.left && cx <= candidate.rect.right && cy >= candidate.rect.top &&
+                cy <= candidate.rect.bottom && candidate.rect.Width() * candidate.rect.Height() >= area / 2 &&
+                (plate == nullptr || candidate.rect.Width() * candidate.rect.Height() < plate->rect.Width() * plate->rect.Height()))
+                plate = &candidate;
+        if (plate != nullptr && !t.rect.Inside(plate->rect, 1.0f))
+            faults.push_back(name + " runs out of its plate " + plate->object->GetName() + " " + RectText(plate->rect));
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            if (t.rect.Overlap(texts[j].rect) > 1.0f)
+                faults.push_back(name + " overlaps the text \"" + texts[j].text + "\" (" + texts[j].object->GetName() + ", " +
+                                 RectText(texts[j].rect) + ")");
+        unsigned char behind[3];
+        if (frame.width > 0 && Behind(frame, t, behind))
+        {
+            const double ratio = ContrastRatio(t.colour, behind);
+            if (ratio < 3.0)
+            {
+                char text[160];
+                std::snprintf(text, sizeof(text), " has a contrast of %.2f:1 (colour %02x%02x%02x on %02x%02x%02x), under 3:1", ratio,
+                    t.colour[0], t.colour[1], t.colour[2], behind[0], behind[1], behind[2]);
+                faults.push_back(name + text);
+            }
+        }
+    }
+    return faults;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Whether a person can read the screen: every text the scene shows, looked
+// at in the scene (where it lies, on what) and in the frame the device drew
+// of it (the pixels behind it).
+//   - the text lies inside the screen and inside the plate it sits on (the
+//     smallest sprite under its centre of at least half its area);
+//   - no two texts overlap;
+//   - its colour against the pixels behind it has a contrast ratio of at
+//     least 3:1 (relative luminance of sRGB colours, (L1 + 0.05) / (L2 + 0.05)).
+#include <string>
+#include <vector>
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+// The faults of the loaded scene over `frame`, the screen drawn of it, each
+// a line that starts with `screen`; empty when every text is readable.
+std::vector<std::string> CheckLayout(const std::string& screen, const RgbImage& frame);
+
+// The contrast ratio of two sRGB colours (0..255 a channel), 1 to 21.
+double ContrastRatio(const unsigned char a[3], const unsigned char b[3]);

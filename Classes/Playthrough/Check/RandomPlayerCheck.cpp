@@ -1,0 +1,469 @@
+// tevlo_random_player_check: the dice game played by seeded random taps, the
+// way a person who reads nothing would play it, on the whole player in a
+// child process per seed (null device, 1136x640 headless screen, 1/60 s
+// frames, the script random generator seeded with the same seed, audio into
+// nothing, no developer keys, a first launch).
+//
+// Each move waits until the screen has settled (no fade, the buttons still
+// for a few frames), then taps one at random of the buttons a person sees
+// (ScreenProbe.h) and, on the map while it takes taps, of the nodes in
+// reach, found through the main camera as the scripted playthrough finds
+// them. A seed plays until the game-over or post-run screen or 20 minutes
+// of game time. Every move checks:
+//   - trapped: 30 s of game time outside fades and animations in which no
+//     tap changed the game's state (the scene, the buttons shown, the
+//     battle, the player's stats, the progress keys);
+//   - every exception, error or problem line of the log;
+//   - every visible button inside the screen, and a tap anywhere on it
+//     landing on it rather than on something over it;
+//   - every hit against the combat formula and every chest against the
+//     reward table (PlaythroughWatch.h).
+// A failing seed prints its move list; "replay" plays it again.
+//
+//   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
+//   children at a time, 3 by default)
+//   tevlo_random_player_check replay <seed> <move,move,...>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Classes/GameChecks/GameRunCheck.h"
+#include "Classes/Playthrough/Check/ChildPlaythrough.h"
+#include "Classes/Playthrough/Check/LayoutCheck.h"
+#include "Classes/Playthrough/Check/PlaythroughWatch.h"
+#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Classes/Playthrough/Playthrough.h"
+#include "Game/Battle/UIscript.h"
+#include "Game/Battle/eventBehavior.h"
+#include "Game/Map/MapSave.h"
+#include "Game/Map/mapScreenBehavior.h"
+#include "Game/Screens/ScreenCommon.h"
+#include "Libraries/Vaultkeep/Vx2.h"
+#include "Platform/Host/Preferences.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Player/LoadSceneOperation.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+const char kCheck[] = "random player";
+constexpr long kGameFrames = 20L * 60 * 60;
+constexpr long kTrapFrames = 30L * 60;
+// A screen that has not settled by then is taken as it is.
+constexpr long kSettleFrames = 300;
+constexpr int kStillFrames = 5;
+
+int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
+
+// The log's errors, asserts and exceptions, whatever their text, from the
+// first scene on: before it the engine's start-up reports the script types
+// its type tree names and the runtime does not have, which no play changes.
+std::vector<std::string>* g_ErrorLines = nullptr;
+void CollectError(int type, const char* format, va_list args)
+{
+    if (g_ErrorLines == nullptr || (type != kLogTypeError && type != kLogTypeAssert && type != kLogTypeException) ||
+        GetLoadedLevelName().empty())
+        return;
+    char line[1024];
+    std::vsnprintf(line, sizeof(line), format, args);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    g_ErrorLines->push_back(text + " (on " + GetLoadedLevelName() + ")");
+}
+
+// Signs of a fault in the scripts or the data, in any line of the log.
+const char* const kProblemSigns[] = {"Exception", "NullReference", "missing", "Missing", "could not", "Could not", "not found",
+    "Failed to call", "failed to call"};
+
+mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
+
+// The map takes a tap on a node: no room or panel open, no travel.
+bool MapIdle()
+{
+    mapScreenBehavior* map = MapScript();
+    return map != nullptr && map->theEventScript != nullptr && !map->theEventScript->eventActive && !map->lockedForBattle && !map->shopOpen &&
+           !map->gambleOpen && !map->spellBookOpen && !map->inventoryOpen && map->tutorialCalloutReady;
+}
+
+bool RunOver()
+{
+    const std::string level = GetLoadedLevelName();
+    return level == "gameOver" || level == "postGameScreen";
+}
+
+struct Move
+{
+    std::string label;
+    // A button's world centre, or a node's world point.
+    Vector3f world;
+};
+
+// What a person can tap now.
+std::vector<Move> Moves()
+{
+    std::vector<Move> moves;
+    for (const ScreenButton& button : VisibleButtons())
+        moves.push_back({button.label, button.centre});
+    std::vector<std::string> saved;
+    std::vector<MapSave::NodeRecord> nodes;
+    std::string why;
+    ViewRect screen;
+    if (MapIdle() && ScreenRect(screen) && Vx2::LoadList(MapSave::kIdentifier, saved) == kVx2Ok && MapSave::Parse(saved, nodes, why))
+    {
+        Camera* camera = dynamic_cast<Camera*>(FindMainCamera());
+        for (size_t i = 0; camera != nullptr && i < nodes.size(); ++i)
+        {
+            if (!nodes[i].revealed && !nodes[i].captured)
+                continue;
+            bool ok = false;
+            const Vector3f point = camera->WorldToScreenPoint(Vector3f(nodes[i].x, nodes[i].y, 0.0f), &ok);
+            const float y = screen.bottom - point.y;
+            if (ok && point.x >= 0 && point.x < screen.right && y > 0 && y <= screen.bottom)
+                moves.push_back({"node " + std::to_string(i), Vector3f(nodes[i].x, nodes[i].y, 0.0f)});
+        }
+    }
+    return moves;
+}
+
+// The buttons as they lie, to tell when they have stopped moving.
+std::string ButtonsLaidOut()
+{
+    std::string text;
+    for (const ScreenButton& b : VisibleButtons())
+        text += b.label + " " + std::to_string(int(b.rect.left)) + " " + std::to_string(int(b.rect.top)) + " " +
+                std::to_string(int(b.rect.right)) + " " + std::to_string(int(b.rect.bottom)) + ";";
+    return text;
+}
+
+// The game's state as a tap may change it.
+std::string GameState()
+{
+    std::ostringstream s;
+    s << GetLoadedLevelName() << "|";
+    for (const ScreenButton& b : VisibleButtons())
+        s << b.label << " " << int(b.rect.left) / 16 << " " << int(b.rect.top) / 16 << ";";
+    if (mapScreenBehavior* map = MapScript())
+    {
+        s << "|map " << map->lockedForBattle << map->shopOpen << map->gambleOpen << map->spellBookOpen << map->inventoryOpen;
+        if (eventBehavior* room = map->theEventScript)
+            s << "|room " << room->eventActive << room->inBattle << room->victorDetermined << " " << room->rollsLeftBeforeCalc << " "
+              << room->playerRoll << " " << room->enemyRoll << " " << room->playerRerollCount << " " << room->dialogRoll;
+        if (UIscript* ui = map->theUIscript)
+            s << "|stats " << ui->playerHealthCurrent << " " << ui->playerHealthMax << " " << ui->manaCurrent << " " << ui->currentCurrency
+              << " " << ui->enemyHealthCurrent << " " << ui->playerDamage;
+    }
+    PreferenceStore& keys = GetPreferenceStore();
+    for (const char* key : {"currentCurrency", "currentTutorialCallout", "tutorialEnabled", "totalNodesVisited", "resumeSet",
+             "continuesRemaining", "currentCheckpoint", "musicMuted", "sfxMuted", "dungeonLevel", "currentGameLevel"})
+        s << "|" << keys.GetInt(key, -1);
+    return s.str();
+}
+
+// Every visible button inside the screen and taking a tap anywhere on it.
+void CheckButtons(Playthrough& p)
+{
+    ViewRect screen;
+    if (!ScreenRect(screen))
+        return;
+    for (const ScreenButton& b : VisibleButtons())
+    {
+        const std::string where = " (" + std::to_string(int(b.rect.left)) + ", " + std::to_string(int(b.rect.top)) + ")-(" +
+                                  std::to_string(int(b.rect.right)) + ", " + std::to_string(int(b.rect.bottom)) + ") on " +
+                                  GetLoadedLevelName();
+        if (!b.rect.Inside(screen, 1.0f))
+            return p.Fail("the button " + b.label + " lies partly off the screen" + where);
+        // The centre and four points halfway to the corners; a button
+        // that tests its own bounds has no collider to be hidden from.
+        static const float kProbes[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+        for (int k = 0; b.hasCollider && k < 5; ++k)
+        {
+            const float* probe = kProbes[k];
+            GameObject* hit = ObjectHitAt(b.rect.left + probe[0] * b.rect.Width(), b.rect.top + probe[1] * b.rect.Height());
+            if (hit != nullptr && !IsWithin(hit, b.object))
+                return p.Fail("the button " + b.label + where + " is covered by \"" + hit->GetName() + "\"");
+        }
+    }
+}
+
+struct SeedRun
+{
+    // Moves made on each scene, by scene, in the order first seen.
+    std::vector<std::pair<std::string, int>> scenes;
+    std::string failure;
+    // Distinct layout faults, in the order found.
+    std::vector<std::string> layout;
+    std::vector<std::string> moves;
+    long frames = 0;
+    bool over = false;
+};
+
+std::string Joined(const std::vector<std::string>& moves)
+{
+    std::string text;
+    for (const std::string& move : moves)
+        text += (text.empty() ? "" : ",") + move;
+    return text;
+}
+
+std::vector<std::string> Split(const std::string& list)
+{
+    std::vector<std::string> moves;
+    std::string move;
+    std::istringstream in(list);
+    while (std::getline(in, move, ','))
+        if (!move.empty())
+            moves.push_back(move);
+    return moves;
+}
+
+// One seed; with `forced` the moves are those instead of random ones.
+SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned seed, const std::vector<std::string>* forced, bool verbose)
+{
+    SeedRun run;
+    std::vector<std::string> errors;
+    g_ErrorLines = &errors;
+    AddLogListener(&CollectError);
+    {
+        Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", std::to_string(seed), "-data-home", home,
+            "-nosound", "-batchmode"});
+        HitWatch hits(p);
+        ChestWatch chests(p);
+        p.AddFrameWatch([&] {
+            hits.AfterFrame();
+            chests.AfterFrame();
+        });
+        std::mt19937 rng(seed);
+        p.BeginStep("random moves", 0);
+        size_t scanned = 0, errorsSeen = 0;
+        long calm = 0;
+        std::string state;
+        while (!p.Failed() && p.StepFrames() < kGameFrames && !RunOver())
+        {
+            // The screen settles: the fade done and the buttons still.
+            const long start = p.StepFrames();
+            std::string layout;
+            int still = 0;
+            bool settled = false;
+            long allowed = 0;
+            while (!p.Failed() && p.StepFrames() - start < kSettleFrames && !RunOver())
+            {
+                if (!p.RunFrames(1))
+                    break;
+                const std::string now = ButtonsLaidOut();
+                const bool inputAllowed = ScreenCommon::InputAllowed();
+                allowed += inputAllowed ? 1 : 0;
+                still = now == layout && inputAllowed ? still + 1 : 0;
+                layout = now;
+                if (still >= kStillFrames)
+                {
+                    settled = true;
+                    break;
+                }
+            }
+            // A screen that never stops moving is no excuse for a trap.
+            if (!settled)
+                calm += allowed;
+            if (p.Failed() || RunOver())
+                break;
+            for (; errorsSeen < errors.size(); ++errorsSeen)
+                p.Fail("the log reported an error: " + errors[errorsSeen]);
+            for (; scanned < p.Transcript().size() && !p.Failed(); ++scanned)
+                for (const char* sign : kProblemSigns)
+                    if (p.Transcript()[scanned].find(sign) != std::string::npos)
+                    {
+                        p.Fail("the log reported: " + p.Transcript()[scanned]);
+                        break;
+                    }
+            CheckButtons(p);
+            if (p.Failed())
+                break;
+            const std::string now = GameState();
+            if (now != state)
+            {
+                calm = 0;
+                for (const std::string& fault : CheckLayout(GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()), RgbImage()))
+                {
+                    // The same fault on the same screen counts once.
+                    const std::string what = fault.substr(fault.find(':'));
+                    bool known = false;
+                    for (const std::string& seen : run.layout)
+                        known = known || seen.substr(seen.find(':')) == what;
+                    if (!known && run.layout.size() < 40)
+                        run.layout.push_back(fault);
+                }
+            }
+            state = now;
+            if (calm >= kTrapFrames)
+            {
+                p.Fail("trapped on " + GetLoadedLevelName() + ": no tap changed the game for 30 s; the screen offers " +
+                       std::to_string(Moves().size()) + " taps: " + now);
+                break;
+            }
+            const std::vector<Move> moves = Moves();
+            if (forced != nullptr && run.moves.size() >= forced->size())
+                break;
+            if (moves.empty())
+            {
+                // Nothing to tap: wait as a person would.
+                const long before = p.StepFrames();
+                p.RunFrames(30);
+                calm += ScreenCommon::InputAllowed() ? p.StepFrames() - before : 0;
+                continue;
+            }
+            size_t pick = rng() % moves.size();
+            if (forced != nullptr)
+            {
+                const std::string& wanted = (*forced)[run.moves.size()];
+                pick = moves.size();
+                for (size_t i = 0; i < moves.size() && pick == moves.size(); ++i)
+                    pick = moves[i].label == wanted ? i : pick;
+                if (pick == moves.size())
+                {
+                    p.Fail("replay: move " + std::to_string(run.moves.size() + 1) + " (" + wanted + ") is not on the screen");
+                    break;
+                }
+            }
+            run.moves.push_back(moves[pick].label);
+            if (run.scenes.empty() || run.scenes.back().first != GetLoadedLevelName())
+                run.scenes.push_back({GetLoadedLevelName(), 0});
+            ++run.scenes.back().second;
+            if (verbose)
+                std::printf("%s: move %zu at frame %ld: %s\n", kCheck, run.moves.size(), p.StepFrames(), moves[pick].label.c_str());
+            const long before = p.StepFrames();
+            if (!p.TapAt(moves[pick].label, moves[pick].world.x, moves[pick].world.y))
+                break;
+            // A person's pause after a tap, from a frame to half a second.
+            p.RunFrames(1 + long(rng() % 30));
+            calm += p.StepFrames() - before;
+        }
+        run.frames = p.StepFrames();
+        run.over = RunOver();
+        run.failure = p.Conclude();
+    }
+    if (run.failure.empty() && !run.layout.empty())
+    {
+        run.failure = std::to_string(run.layout.size()) + " layout faults:";
+        for (const std::string& fault : run.layout)
+            run.failure += "\n  " + fault;
+    }
+    RemoveLogListener(&CollectError);
+    g_ErrorLines = nullptr;
+    return run;
+}
+
+int RunChild(const std::string& bundle, const std::string& home, unsigned seed, const std::string& forcedList)
+{
+    const std::vector<std::string> forced = Split(forcedList);
+    const bool replay = !forcedList.empty();
+    const SeedRun run = PlaySeed(bundle, home, seed, replay ? &forced : nullptr, replay);
+    if (!run.failure.empty())
+    {
+        std::printf("%s: seed %u failed after %zu moves, %ld frames: %s\n%s: seed %u moves: %s\n", kCheck, seed, run.moves.size(), run.frames,
+            run.failure.c_str(), kCheck, seed, Joined(run.moves).c_str());
+        return 1;
+    }
+    std::string scenes;
+    for (const auto& [scene, moves] : run.scenes)
+        scenes += " " + scene + " " + std::to_string(moves);
+    std::map<std::string, int> taps;
+    for (const std::string& move : run.moves)
+        ++taps[move];
+    std::string tapped;
+    for (const auto& [label, n] : taps)
+        tapped += " " + label + " " + std::to_string(n);
+    std::printf("%s: seed %u passed: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed, run.moves.size(),
+        run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(), tapped.c_str());
+    return 0;
+}
+
+unsigned ParseSeed(const char* text, bool& ok);
+
+// RANDOM_PLAYER_JOBS children at a time, 3 by default.
+unsigned ParseJobs()
+{
+    const char* text = std::getenv("RANDOM_PLAYER_JOBS");
+    bool ok = false;
+    const unsigned jobs = text != nullptr ? ParseSeed(text, ok) : 3;
+    return text == nullptr ? 3 : ok && jobs > 0 ? std::min(jobs, 16u) : 3;
+}
+
+unsigned ParseSeed(const char* text, bool& ok)
+{
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    ok = end != text && *end == '\0' && value <= 0xFFFFFFFFul;
+    return unsigned(value);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--child")
+    {
+        bool ok = false;
+        const unsigned seed = ParseSeed(argv[4], ok);
+        return ok ? RunChild(argv[2], argv[3], seed, argc == 6 ? argv[5] : "") : Fail("a bad seed");
+    }
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    bool firstOk = false, countOk = false;
+    const unsigned first = argc == 4 ? ParseSeed(argv[2], firstOk) : 0;
+    const unsigned count = argc == 4 && mode == "seeds" ? ParseSeed(argv[3], countOk) : 1;
+    if (!((mode == "seeds" && firstOk && countOk && count > 0) || (mode == "replay" && firstOk)))
+        return Fail("usage: tevlo_random_player_check seeds <first> <count> | replay <seed> <move,move,...>");
+    const std::string work = CheckRootFolder() + "/random_player_" + mode;
+    if (const std::string failure = BuildGameData(work, "null"); !failure.empty())
+        return Fail(failure);
+    if (mode == "replay")
+    {
+        std::string output;
+        return RunChildShowingOutput({argv[0], "--child", work, EmptyHome(work), argv[2], argv[3]}, {}, output);
+    }
+    // A few children side by side, each on a home of its own; the verdicts
+    // print in the order of the seeds.
+    const unsigned jobs = std::max(1u, std::min(count, ParseJobs()));
+    std::vector<std::string> outputs(count);
+    std::vector<int> statuses(count, 0);
+    std::atomic<unsigned> next{0};
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (unsigned job = 0; job < jobs; ++job)
+        workers.emplace_back([&, job] {
+            for (unsigned i = next++; i < count; i = next++)
+                statuses[i] = RunCapturingOutput({argv[0], "--child", work, EmptyHome(work + "/job" + std::to_string(job)),
+                                                     std::to_string(first + i)},
+                    {}, outputs[i]);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<std::string> failed;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const std::string& output = outputs[i];
+        if (statuses[i] != 0)
+        {
+            std::printf("%s", output.c_str());
+            failed.push_back(std::to_string(first + i));
+            continue;
+        }
+        // The child's one line of its verdict.
+        const size_t line = output.find(std::string(kCheck) + ": seed ");
+        std::printf("%s", line == std::string::npos ? "" : output.substr(line, output.find('\n', line) - line + 1).c_str());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %u seeds from %u in %.0f s on %u children side by side (%.2f s of wall time a seed); %zu failed%s%s\n", kCheck, count,
+        first, seconds, jobs, seconds / count, failed.size(), failed.empty() ? "" : ": ", Joined(failed).c_str());
+    if (!failed.empty())
+        std::printf("%s: replay one with: tevlo_random_player_check replay <seed> <its moves>\n", kCheck);
+    return failed.empty() ? 0 : 1;
+}

@@ -1,0 +1,174 @@
+#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Meshes/Renderer.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectQueries.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Player/PointerRays.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+Camera* MainCamera() { return dynamic_cast<Camera*>(FindMainCamera()); }
+
+// A behaviour of the object with a handler of a press.
+bool AnswersPress(GameObject& go)
+{
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        if (behaviour == nullptr || !behaviour->GetEnabled() || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr)
+            continue;
+        for (const char* message : {"OnMouseDown", "OnMouseUp", "OnMouseUpAsButton"})
+            if (ScriptClassFindMethod(behaviour->GetClass(), message, 0, kScriptFindInstance) != nullptr)
+                return true;
+    }
+    return false;
+}
+
+// The game's buttons that test the pointer against their own bounds (the
+// base screen's, the room's) carry no collider; their names end in "BTN".
+bool NamedAsButton(const GameObject& go)
+{
+    const std::string name = go.GetName();
+    return name.size() >= 3 && name.compare(name.size() - 3, 3, "BTN") == 0;
+}
+
+bool AtFullSize(const GameObject& go)
+{
+    const Vector3f scale = go.QueryComponentOfType<Transform>()->GetLocalScale();
+    return scale.x >= 0.999f && scale.y >= 0.999f;
+}
+} // namespace
+
+float ViewRect::Overlap(const ViewRect& other) const
+{
+    const float w = std::min(right, other.right) - std::max(left, other.left);
+    const float h = std::min(bottom, other.bottom) - std::max(top, other.top);
+    return w > 0 && h > 0 ? w * h : 0.0f;
+}
+
+bool ScreenRect(ViewRect& screen)
+{
+    const ScreenManager* manager = GetScreenManagerPtr();
+    if (manager == nullptr || MainCamera() == nullptr)
+        return false;
+    screen = ViewRect{0, 0, float(manager->GetWidth()), float(manager->GetHeight())};
+    return true;
+}
+
+bool ViewRectOf(GameObject& object, ViewRect& rect)
+{
+    Camera* camera = MainCamera();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    Renderer* renderer = object.QueryComponentOfType<Renderer>();
+    if (camera == nullptr || screen == nullptr || renderer == nullptr)
+        return false;
+    Vector3f corners[8];
+    renderer->GetWorldAABB().GetVertices(corners);
+    rect = ViewRect{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max()};
+    for (const Vector3f& corner : corners)
+    {
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(corner, &ok);
+        if (!ok || !std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+        const float y = float(screen->GetHeight()) - point.y;
+        rect.left = std::min(rect.left, point.x);
+        rect.right = std::max(rect.right, point.x);
+        rect.top = std::min(rect.top, y);
+        rect.bottom = std::max(rect.bottom, y);
+    }
+    return true;
+}
+
+std::vector<ScreenButton> VisibleButtons()
+{
+    std::vector<ScreenButton> buttons;
+    ViewRect screen;
+    Camera* camera = MainCamera();
+    if (!ScreenRect(screen) || camera == nullptr)
+        return buttons;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    std::map<std::string, int> seen;
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        if (go == nullptr || !go->IsActive())
+            continue;
+        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
+        Renderer* renderer = go->QueryComponentOfType<Renderer>();
+        const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(*go);
+        if (renderer == nullptr || !renderer->GetEnabled() || !AtFullSize(*go) || !(pressable || NamedAsButton(*go)))
+            continue;
+        ScreenButton button;
+        button.object = go;
+        button.hasCollider = pressable;
+        button.centre = renderer->GetWorldAABB().m_Center;
+        bool ok = false;
+        const Vector3f point = camera->WorldToScreenPoint(button.centre, &ok);
+        const float y = screen.bottom - point.y;
+        if (!ok || !(point.x >= 0 && y > 0 && point.x < screen.right && y <= screen.bottom) || !ViewRectOf(*go, button.rect))
+            continue;
+        const int n = ++seen[go->GetName()];
+        button.label = go->GetName() + (n > 1 ? "#" + std::to_string(n) : std::string());
+        buttons.push_back(button);
+    }
+    return buttons;
+}
+
+GameObject* ObjectHitAt(float x, float y)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    PointerRayProvider provider = GetPointerRayProvider();
+    Physics2DManager* physics = GetPhysics2DManager();
+    if (screen == nullptr || provider == nullptr || physics == nullptr)
+        return nullptr;
+    const Vector3f pointer(x, float(screen->GetHeight()) - y, 0.0f);
+    std::vector<PointerCameraRay> cameras(8);
+    int count = provider(pointer, cameras.data(), int(cameras.size()));
+    if (count > int(cameras.size()))
+    {
+        cameras.resize(size_t(count));
+        count = provider(pointer, cameras.data(), int(cameras.size()));
+    }
+    GameObject* hit = nullptr;
+    // Later cameras draw over earlier ones, and their hit is the one the
+    // mouse events keep.
+    for (int c = 0; c < std::min(count, int(cameras.size())); ++c)
+    {
+        const PointerCameraRay& record = cameras[size_t(c)];
+        const float* r = record.pixelRect;
+        if (record.rendersToTexture || record.eventMask == 0 || pointer.x < r[0] || pointer.y < r[1] || pointer.x >= r[0] + r[2] ||
+            pointer.y >= r[1] + r[3])
+            continue;
+        const float dz = record.rayDirection.z;
+        const float distance = std::fabs(dz) < 1e-6f ? std::numeric_limits<float>::infinity()
+                                                     : std::fabs((record.farClipPlane - record.nearClipPlane) / dz);
+        const int mask = int(record.cullingMask & record.eventMask & ~4u);
+        RaycastHit2D first;
+        if (physics->GetRayIntersection(record.rayOrigin, record.rayDirection, distance, mask, &first, 1) == 1 && first.m_Collider != nullptr)
+            hit = first.m_Collider->GetGameObjectPtr();
+        else if (record.clearFlags == 1 || record.clearFlags == 2)
+            hit = nullptr;
+    }
+    return hit;
+}
+
+bool IsWithin(const GameObject* object, const GameObject* ancestor)
+{
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+        if (t->GetGameObjectPtr() == ancestor)
+            return true;
+    return false;
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The longer run of the random player: 2,000 seeds (or SEEDS, from FIRST)
+# of seeded random taps through the dice game on the null device, JOBS
+# players side by side. Each failing seed prints its fault and its move
+# list; replay one with
+#   build/Classes/Playthrough/tevlo_random_player_check replay <seed> <moves>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-3}
+SEEDS=${SEEDS:-2000}
+FIRST=${FIRST:-1}
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target tevlo_random_player_check
+
+# The data, the players' homes and their preferences in a folder of the
+# run's own, never the user's.
+work=$(mktemp -d)
+log="$work/random-player.log"
+status=0
+TEVLO_TEST_TMP="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" RANDOM_PLAYER_JOBS="$JOBS" \
+  "$BUILD_DIR/Classes/Playthrough/tevlo_random_player_check" seeds "$FIRST" "$SEEDS" >"$log" 2>&1 || status=$?
+grep '^random player:' "$log" || true
+echo "random player: the whole output is in $log"
+exit $status
