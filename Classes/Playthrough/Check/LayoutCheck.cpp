@@ -13,18 +13,38 @@
 
 namespace
 {
+// Where a renderer comes in the order of drawing: by sorting layer, then
+// order in it, then from the far side of the camera to the near.
+struct DrawOrder
+{
+    int layer = 0;
+    int order = 0;
+    float nearness = 0;
+    bool operator<=(const DrawOrder& o) const
+    {
+        return layer != o.layer ? layer < o.layer : order != o.order ? order < o.order : nearness <= o.nearness;
+    }
+};
+
+DrawOrder OrderOf(Renderer& renderer)
+{
+    return {renderer.GetSortingLayerIndex(), renderer.GetSortingOrder(), -renderer.GetWorldAABB().m_Center.z};
+}
+
 struct ShownText
 {
     std::string text;
     GameObject* object = nullptr;
     ViewRect rect;
     unsigned char colour[3] = {};
+    DrawOrder drawn;
 };
 
 struct Plate
 {
     GameObject* object = nullptr;
     ViewRect rect;
+    DrawOrder drawn;
 };
 
 double Linear(unsigned char channel)
@@ -73,13 +93,13 @@ void Collect(const ViewRect& screen, std::vector<ShownText>& texts, std::vector<
             const std::string text = component->m_text != nullptr ? ScriptStringToUtf8(component->m_text).c_str() : "";
             if (text.find_first_not_of(" \t\r\n") == std::string::npos || component->m_fontColor.a == 0)
                 continue;
-            ShownText shown{text, go, rect, {component->m_fontColor.r, component->m_fontColor.g, component->m_fontColor.b}};
+            ShownText shown{text, go, rect, {component->m_fontColor.r, component->m_fontColor.g, component->m_fontColor.b}, OrderOf(*renderer)};
             texts.push_back(shown);
             continue;
         }
         auto* sprite = dynamic_cast<SpriteRenderer*>(renderer);
         if (sprite != nullptr && !sprite->GetSprite().IsNull() && sprite->GetColor().a >= 0.9f)
-            plates.push_back({go, rect});
+            plates.push_back({go, rect, OrderOf(*renderer)});
     }
 }
 
@@ -137,15 +157,16 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
         const std::string name = screenName + ": the text \"" + t.text + "\" (" + t.object->GetName() + ", " + RectText(t.rect) + ")";
         if (!t.rect.Inside(screen, 1.0f))
             faults.push_back(name + " runs off the screen");
-        // The plate under its centre: the smallest sprite there of at least
-        // half the text's area (a marker or an icon beside a text is none).
+        // The plate under its centre: of the sprites there of at least half
+        // the text's area (a marker or an icon beside a text is none) drawn
+        // before the text, the last drawn.
         const float cx = (t.rect.left + t.rect.right) / 2, cy = (t.rect.top + t.rect.bottom) / 2;
         const float area = t.rect.Width() * t.rect.Height();
         const Plate* plate = nullptr;
         for (const Plate& candidate : plates)
             if (!IsWithin(candidate.object, t.object) && cx >= candidate.rect.left && cx <= candidate.rect.right && cy >= candidate.rect.top &&
-                cy <= candidate.rect.bottom && candidate.rect.Width() * candidate.rect.Height() >= area / 2 &&
-                (plate == nullptr || candidate.rect.Width() * candidate.rect.Height() < plate->rect.Width() * plate->rect.Height()))
+                cy <= candidate.rect.bottom && candidate.rect.Width() * candidate.rect.Height() >= area / 2 && candidate.drawn <= t.drawn &&
+                (plate == nullptr || plate->drawn <= candidate.drawn))
                 plate = &candidate;
         if (plate != nullptr && !t.rect.Inside(plate->rect, 1.0f))
             faults.push_back(name + " runs out of its plate " + plate->object->GetName() + " " + RectText(plate->rect));

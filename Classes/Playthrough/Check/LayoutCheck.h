@@ -3,7 +3,8 @@
 // at in the scene (where it lies, on what) and in the frame the device drew
 // of it (the pixels behind it).
 //   - the text lies inside the screen and inside the plate it sits on (the
-//     smallest sprite under its centre of at least half its area);
+//     last sprite drawn before it under its centre, of at least half its
+//     area);
 //   - no two texts overlap;
 //   - its colour against the pixels behind it has a contrast ratio of at
 //     least 3:1 (relative luminance of sRGB colours, (L1 + 0.05) / (L2 + 0.05)).

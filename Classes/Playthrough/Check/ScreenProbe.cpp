@@ -27,9 +27,14 @@ bool AnswersPress(GameObject& go)
         auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
         if (behaviour == nullptr || !behaviour->GetEnabled() || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr)
             continue;
-        for (const char* message : {"OnMouseDown", "OnMouseUp", "OnMouseUpAsButton"})
-            if (ScriptClassFindMethod(behaviour->GetClass(), message, 0, kScriptFindInstance) != nullptr)
-                return true;
+        // Asked every frame of a settling screen: one lookup a class.
+        static std::map<const ScriptClass*, bool> answers;
+        auto [known, added] = answers.emplace(behaviour->GetClass(), false);
+        if (added)
+            for (const char* message : {"OnMouseDown", "OnMouseUp", "OnMouseUpAsButton"})
+                known->second = known->second || ScriptClassFindMethod(behaviour->GetClass(), message, 0, kScriptFindInstance) != nullptr;
+        if (known->second)
+            return true;
     }
     return false;
 }
