@@ -188,8 +188,8 @@ bool PressKey(Playthrough& p, XWindow& x, KeySym symbol, const char* name, const
             [code] { return GetInputManagerPtr() != nullptr && GetInputManagerPtr()->GetKey(code); }, 300))
         return false;
     x.Key(symbol, false);
-    if (!p.RunUntil(std::string("the key ") + name + " let go", [code] { return GetInputManagerPtr() != nullptr && !GetInputManagerPtr()->GetKey(code); },
-            300))
+    if (!p.RunUntil(std::string("the key ") + name + " let go",
+            [code] { return GetInputManagerPtr() != nullptr && !GetInputManagerPtr()->GetKey(code); }, 300))
         return false;
     return p.RunUntil(what, then, 120);
 }
@@ -252,7 +252,8 @@ int main(int argc, char** argv)
     if (Hud() == nullptr)
         return Fail("the map has no HUD");
     const int gems = Hud()->currentCurrency;
-    if (!PressKey(p, x, XK_Up, "up", "up adding 5 gems to " + std::to_string(gems), [gems] { return Hud() != nullptr && Hud()->currentCurrency == gems + 5; }) ||
+    if (!PressKey(p, x, XK_Up, "up", "up adding 5 gems to " + std::to_string(gems),
+            [gems] { return Hud() != nullptr && Hud()->currentCurrency == gems + 5; }) ||
         !PressKey(p, x, XK_Down, "down", "down taking all the gems", [] { return Hud() != nullptr && Hud()->currentCurrency == 0; }) ||
         !PressKey(p, x, XK_space, "space", "space winning the battle at node 2",
             [] { return Room() != nullptr && Room()->victorDetermined && Hud()->enemyHealthCurrent <= 0; }))
