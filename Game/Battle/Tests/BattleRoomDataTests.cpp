@@ -16,8 +16,8 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 
 // The data builder writes each of the room's classes with every serialized

@@ -11,8 +11,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 // The data builder writes the item screens' prefabs with every serialized
 // field of their classes, in the registered order, and nothing it writes

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameItemsBuilder.h"
+#include "Tools/DataBuilder/Game/GameItemsBuilder.h"
 #include <string>
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -6,8 +6,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
 #include <map>
 #include <string>
 #include "Runtime/Animation/Animator.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/ParticleDataBuilder.h"
 
 namespace GameData

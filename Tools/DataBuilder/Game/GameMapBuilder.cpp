@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameMapBuilder.h"
+#include "Tools/DataBuilder/Game/GameMapBuilder.h"
 #include <string>
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {

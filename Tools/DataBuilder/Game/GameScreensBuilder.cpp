@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameScreensBuilder.h"
+#include "Tools/DataBuilder/Game/GameScreensBuilder.h"
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameSprites.h"
+#include "Tools/DataBuilder/Game/GameSprites.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DistanceFieldFont.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 
