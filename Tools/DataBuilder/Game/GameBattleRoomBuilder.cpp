@@ -427,15 +427,17 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         const char* dark;
         float x;
     };
-    // Hidden at y 4 until the room shows them (outside the room screen,
-    // which moves to the camera when it opens); roll and accept share no
-    // ground with re-roll, so a tap meets one box. Each button shows the
-    // room's own plate; the roll button flashes between it and the pressed
-    // plate, and a re-roll the player cannot pay for greys out.
+    // Children of the room screen, so they come along when it moves to the
+    // scrolled camera (showing a button keeps its x); 4 above the screen,
+    // out of view both where the room waits and where it opens, until the
+    // room shows them. Roll and accept share no ground with re-roll, so a
+    // tap meets one box. Each button shows the room's own plate; the roll
+    // button flashes between it and the pressed plate, and a re-roll the
+    // player cannot pay for greys out.
     for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "rollBTN", "roomBTNpressed", 0.0f},
              ButtonPlace{"reRollBTN", "reRollBTN", "reRollBTN", -0.8f}, ButtonPlace{"acceptBTN", "roomAcceptBTN", "roomAcceptBTN", 0.8f}})
     {
-        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Layer("eventDialog", 30));
+        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(screen, place.x, 4.0f), Layer("eventDialog", 30));
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();

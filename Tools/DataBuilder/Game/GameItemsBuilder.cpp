@@ -352,6 +352,10 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
     MonoBehaviour* acceptText = ButtonLabel(game, file, accept, "Leave");
     MonoBehaviour* chanceText = ButtonLabel(game, file, chance, "Roll");
     MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, 0.2f), Words(0.1f));
+    // The base screen's table closes through the base screen's controller,
+    // which is made after the table: without it a claim or a quit leaves
+    // the table open with nothing left to press.
+    auto fields = [&game, file, window, accept, acceptText, chance, chanceText, goal, bag](const Object* base) {
     FieldWriter table;
     table.Reference("die1", game.builder, game.Named(file, "gambleDie1"))
         .Reference("die2", game.builder, game.Named(file, "gambleDie2"))
@@ -360,7 +364,7 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         .Reference("chanceBTN", game.builder, chance)
         .Reference("chanceBTNtext", game.builder, chanceText)
         .Int("currentOrderNumber", 0)
-        .Reference("theBaseScript", game.builder, nullptr)
+        .Reference("theBaseScript", game.builder, base)
         .Reference("theMapScript", game.builder, game.Named(file, "mapScreenBehavior"))
         .Reference("currentRollText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(window, "gambleResult")))
         .Reference("goalRollText", game.builder, goal)
@@ -382,9 +386,20 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         .Bool("roundWon", false)
         .Bool("finishedAllRound", false)
         .Bool("reRolling", false);
-    MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", table);
+    return table;
+    };
+    MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", fields(nullptr));
     if (gamble != nullptr)
+    {
         game.Name(file, "gambleBehavior", gamble);
+        if (file == kItemScreensScene)
+            game.Defer([&game, gamble, fields, file]() {
+                if (const Object* base = game.Named(file, "baseBehavior"))
+                    game.builder.SetTrailingBytes(*gamble, fields(base).Bytes());
+                else
+                    game.Problem("levelSelect's gambling table has no base screen to close into");
+            });
+    }
     for (int m = 1; m <= 6; ++m)
     {
         GameObject* marker = ObjectNamed(game, file, "gambleMarker" + std::to_string(m));
@@ -547,6 +562,16 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
     }
 }
 
+void AddShopNotice(GameBuild& game, const std::string& file)
+{
+    GameObject* window = ObjectNamed(game, file, "shopWindow");
+    if (window == nullptr)
+        return;
+    GlyphwellTextSettings words = Words(0.09f);
+    words.text = "Shops stand on the dungeon map.\nSpend your gems there.";
+    game.AddText(file, "shopNotice", At(TransformOf(window), 0, 0.1f), words);
+}
+
 void AddTapHint(GameBuild& game)
 {
     if (SpriteRenderer* hint = game.AddSpritePrefab("tapItemCallout", "tapItemCallout", Placement(), OnCard(60)))
@@ -567,7 +592,10 @@ void AddGameItems(GameBuild& game)
     {
         MonoBehaviour* bag = AddBag(game, file);
         AddGambleTable(game, file, bag);
-        AddShop(game, file, file == std::string(kBattleRoomScene) ? "eventBehavior" : "");
     }
+    // Only the map has a shop to buy from: its offers need the run's combat
+    // display and level. The base screen's panel says where to find one.
+    AddShop(game, kBattleRoomScene, "eventBehavior");
+    AddShopNotice(game, kItemScreensScene);
 }
 } // namespace GameData

@@ -336,6 +336,7 @@ void AddBaseScreen(GameBuild& game)
     MonoBehaviour* base = game.AddScript(file, *logic, "baseBehavior", BaseFields(b, links));
     if (base == nullptr)
         return;
+    game.Name(file, "baseBehavior", base);
 
     // The dungeon list: the window holds its own entries.
     if (auto* list = dynamic_cast<GameObject*>(game.Named(file, "dungeonListWindow")))
