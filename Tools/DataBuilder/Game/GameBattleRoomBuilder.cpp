@@ -414,7 +414,9 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         }
         links.refs[kNames[c - 1]] = clouds;
     }
-    links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 1.3f), Words("", 0.14f));
+    // The room's title below the combat display's two rows, above the
+    // figures.
+    links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 0.75f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
     links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
     links.refs["spellDescriptionText"] = game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
@@ -441,7 +443,12 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();
-        MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, -0.12f), Words("", 0.07f));
+        // Dark on the plate's light colours, inside the plate.
+        GlyphwellTextSettings words = Words("", 0.07f);
+        words.color[0] = 20;
+        words.color[1] = 16;
+        words.color[2] = 40;
+        MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, 0), words);
         game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
         const Object* own = game.SpriteIn(file, place.sprite);
         const Object* looks[5] = {game.SpriteIn(file, place.dark), own, game.SpriteIn(file, "roomBTNgrey"), own, own};

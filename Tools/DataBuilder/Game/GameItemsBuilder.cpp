@@ -474,11 +474,13 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
             .Reference("theShopScript", game.builder, nullptr)
             .Reference("buyBTN", game.builder, buy != nullptr ? &buy->GetGameObject() : nullptr)
             .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
-            .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+            .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "buyGreyBTN"));
         offerScripts[i] = game.AddScript(file, *offers[i], "shopItemBehavior", offer);
     }
     // The item offer's card, a gambling table's item holder in the shop.
-    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.55f), OnCard(33));
+    // Above the item offer's "item" label, with its name clear of it, and
+    // away from the offer's plate, whose tap buys.
+    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.72f), OnCard(33));
     SpriteRenderer* picture = card != nullptr ? game.AddSprite(file, "itemPicture", "weaponHidden", At(RootOf(card), 0, 0), OnCard(34)) : nullptr;
     MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.15f), Words(0.05f)) : nullptr;
     SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
@@ -526,7 +528,7 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         if (button != nullptr)
         {
             const Object* buy = game.SpriteIn(file, "buyBTN");
-            const Object* looks[5] = {buy, buy, game.SpriteIn(file, "greyBTN"), buy, buy};
+            const Object* looks[5] = {buy, buy, game.SpriteIn(file, "buyGreyBTN"), buy, buy};
             game.AddScript(file, *button, "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks, script));
         }
     if (close != nullptr)
@@ -551,13 +553,13 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
                 .Reference("theShopScript", game.builder, script)
                 .Reference("buyBTN", game.builder, ChildNamed(offers[i], "buyBTN"))
                 .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
-                .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+                .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "buyGreyBTN"));
             game.builder.SetTrailingBytes(*offerScripts[i], offer.Bytes());
         }
     if (card != nullptr)
     {
         game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior",
-            ItemHolderFields(game, cardName, 0.55f, card, picture, true, script));
+            ItemHolderFields(game, cardName, 0.72f, card, picture, true, script));
         game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
     }
 }

@@ -435,7 +435,11 @@ void AddLevelSelect(GameBuild& game)
         game.Name(file, "logicHolder", logic->GetGameObjectPtr());
     }
     game.AddSprite(file, "title", "titlePlate", At(nullptr, 0, 1.25f), Layer("ui", 5));
-    game.AddText(file, "titleText", At(nullptr, 0, 1.25f), Centred("Dice Dungeon", 0.2f));
+    // Behind the windows (the base screen's panels draw at 30), which open
+    // over the title.
+    GlyphwellTextSettings titleWords = Centred("Dice Dungeon", 0.2f);
+    titleWords.sortingOrder = 6;
+    game.AddText(file, "titleText", At(nullptr, 0, 1.25f), titleWords);
     // The main buttons and the options, each row in its holder.
     Transform* mainButtons = game.AddObject(file, "mainBTNs");
     struct Button
@@ -669,7 +673,7 @@ void AddMap(GameBuild& game)
 }
 
 // gameOver and postGameScreen: the message, three buttons and the time.
-void AddRunEnd(GameBuild& game, const std::string& file, const char* title, const char* music, bool report)
+void AddRunEnd(GameBuild& game, const std::string& file, const char* title, const char* music)
 {
     AddFadeHolder(game, file);
     AddGameCamera(game, file);
@@ -680,11 +684,9 @@ void AddRunEnd(GameBuild& game, const std::string& file, const char* title, cons
         AddButton(game, file, buttons[i][0], buttons[i][1], nullptr, At(nullptr, -1.2f + float(i) * 1.2f, -0.7f), nullptr, true);
     if (MonoBehaviour* text = game.AddText(file, "continueText", At(nullptr, -1.2f, -0.95f), Centred("", 0.08f)))
         game.Name(file, "continueText", text);
-    if (report)
-    {
-        if (MonoBehaviour* text = game.AddText(file, "timeText", At(nullptr, 0, 0.3f), Centred("", 0.12f)))
-            game.Name(file, "timeText", text);
-    }
+    // The run's report line, after a death as after the final boss.
+    if (MonoBehaviour* text = game.AddText(file, "timeText", At(nullptr, 0, 0.3f), Centred("", 0.12f)))
+        game.Name(file, "timeText", text);
     AddSounds(game, file, {music}, {"rollClicked"});
 }
 } // namespace
@@ -695,8 +697,8 @@ void AddGameScenes(GameBuild& game)
     AddLevelSelect(game);
     AddIntro(game);
     AddMap(game);
-    AddRunEnd(game, kGameOver, "Game over", "gameOverLoop", false);
-    AddRunEnd(game, kPostGame, "Victory", "postGameLoop", true);
+    AddRunEnd(game, kGameOver, "Game over", "gameOverLoop");
+    AddRunEnd(game, kPostGame, "Victory", "postGameLoop");
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()
