@@ -185,7 +185,9 @@ Fields TreasureFields(const DataFolderBuilder* builder, const Object* text, cons
     w.Ref("myText", text).Ref("myRenderer", renderer);
     w.Ref("damageIcon", icons[0]).Ref("healthIcon", icons[1]).Ref("manaIcon", icons[2]).Ref("currencyIcon", icons[3]);
     w.Byte("fadeValue", 255).Bool("canFade", false).Float("gravityValue", -1.0f).Float("maxDownwardSpeed", -0.5f);
-    w.Float("upwardSpeed", 5.0f).Bool("isFalling", false).String("writeThis", "").String("theColor", "green").Float("maxScale", 3.0f);
+    // A reward's line rises about a unit while it shows: faster, it leaves
+    // the 3.2-unit view before it can be read.
+    w.Float("upwardSpeed", 1.2f).Bool("isFalling", false).String("writeThis", "").String("theColor", "green").Float("maxScale", 3.0f);
     return w;
 }
 

@@ -378,11 +378,19 @@ void AddWindows(GameBuild& game, const std::string& file)
 
 // The HUD's ten texts under `parent`, spread along its top (hidden ones
 // sit wherever their holder does).
+float HudColumnX(int column) { return -1.8f + float(column) * 0.9f; }
+
 void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, HudLinks& links)
 {
+    // Five columns of two rows, each column about one thing: the player's
+    // health and defence, mana and damage, gems and stage, the enemy's
+    // health and defence, its damage and the time. The bars sit under the
+    // health and mana columns.
+    const int column[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
+    const int row[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
     for (int i = 0; i < 10; ++i)
     {
-        const float x = -1.8f + float(i % 5) * 0.9f, y = i < 5 ? 1.45f : 1.3f;
+        const float x = HudColumnX(column[i]), y = row[i] == 0 ? 1.45f : 1.3f;
         MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), Centred("", 0.08f));
         links.texts[i] = text;
         game.Name(file, kHudTexts[i], text);
@@ -580,8 +588,9 @@ void AddMap(GameBuild& game)
         AddHudTexts(game, file, hud, links);
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
+        const int barColumns[3] = {0, 3, 1};
         for (int i = 0; i < 3; ++i)
-            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, -1.5f + float(i) * 1.5f, 1.12f), colours[i]))
+            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, HudColumnX(barColumns[i]), 1.12f), colours[i]))
             {
                 links.bars[i] = bar->GetGameObjectPtr();
                 game.Name(file, bars[i], bar->GetGameObjectPtr());
