@@ -351,7 +351,7 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
             game.AddBoxCollider2D(file, *button, Vector2f(0.48f, 0.16f));
     MonoBehaviour* acceptText = ButtonLabel(game, file, accept, "Leave");
     MonoBehaviour* chanceText = ButtonLabel(game, file, chance, "Roll");
-    MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, 0.2f), Words(0.1f));
+    MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, -0.02f), Words(0.1f));
     // The base screen's table closes through the base screen's controller,
     // which is made after the table: without it a claim or a quit leaves
     // the table open with nothing left to press.

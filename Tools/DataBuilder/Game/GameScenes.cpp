@@ -347,7 +347,7 @@ void AddWindows(GameBuild& game, const std::string& file)
         for (int d = 1; d <= 2; ++d)
         {
             const std::string name = "gambleDie" + std::to_string(d);
-            if (SpriteRenderer* die = game.AddSprite(file, name.c_str(), "dialogDie1", At(window, -0.2f + float(d - 1) * 0.4f, -0.3f), Layer("ui", 33)))
+            if (SpriteRenderer* die = game.AddSprite(file, name.c_str(), "dialogDie1", At(window, -0.2f + float(d - 1) * 0.4f, -0.38f), Layer("ui", 33)))
                 game.Name(file, name, &die->GetGameObject());
         }
         for (int m = 1; m <= 6; ++m)
@@ -365,7 +365,8 @@ void AddWindows(GameBuild& game, const std::string& file)
         AddButton(game, file, "acceptBTN", "acceptBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false);
         game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
-        game.AddText(file, "gambleResult", At(window, 0, 0.0f), Centred("", 0.1f));
+        // Below the won item's card, whose name reaches down to 0.12.
+        game.AddText(file, "gambleResult", At(window, 0, -0.17f), Centred("", 0.1f));
     }
     if (SpriteRenderer* list = game.AddSprite(file, "dungeonListWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
         game.Name(file, "dungeonListWindow", &list->GetGameObject());
