@@ -19,6 +19,7 @@
 #include "Classes/PlayerRun.h"
 #include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/characterBehavior.h"
+#include "Game/Battle/dieBehavior.h"
 #include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/ItemsHooks.h"
@@ -135,9 +136,17 @@ std::string SpellIcons()
             return name + " stands for face " + std::to_string(icon->slotNumber);
         if (U(go->get_tag()) != "spellIcons")
             return name + " is tagged " + U(go->get_tag());
-        // Its start has labelled it with its spell.
-        if (!Alive(icon->myText) || U(icon->myText->get_text()) != "none")
+        // Labelled with the spell the player's dice carry on its face.
+        const std::string spell = U(icon->mySpellName);
+        if (!Alive(icon->myText) || spell.empty() || U(icon->myText->get_text()).rfind(spell, 0) != 0)
             return name + " has no label naming its spell";
+        TE::GameObject* die = Find("playerDie1");
+        dieBehavior* faces = die != nullptr ? die->GetComponent<dieBehavior>() : nullptr;
+        ScriptString* const carried[6] = {faces != nullptr ? faces->spell1 : nullptr, faces != nullptr ? faces->spell2 : nullptr,
+            faces != nullptr ? faces->spell3 : nullptr, faces != nullptr ? faces->spell4 : nullptr, faces != nullptr ? faces->spell5 : nullptr,
+            faces != nullptr ? faces->spell6 : nullptr};
+        if (!Alive(faces) || U(carried[slot - 1]) != spell)
+            return name + " names " + spell + ", not the spell its face carries";
         if (ScriptingObjectToObject<::GameObject>(go).QueryComponentOfType<BoxCollider2D>() == nullptr)
             return name + " has no collider for taps";
     }
@@ -214,6 +223,21 @@ std::string BagSlotPrefab()
 
 // Each offer's buy plate is one of the shop's buttons: linked to the
 // shop, with a box for taps.
+// The base screen's shop panel says where shops are and holds nothing to
+// buy: no run's gems or level stand behind it.
+std::string ShopNotice()
+{
+    TE::GameObject* window = Find("shopWindow");
+    if (window == nullptr)
+        return "no shopWindow";
+    if (Alive(window->GetComponent<shopBehavior>()))
+        return "the base screen's shop window holds a shop no one opens";
+    for (int i = 0; i < window->get_transform()->get_childCount(); ++i)
+        if (U(window->get_transform()->GetChild(i)->get_gameObject()->get_name()) == "shopNotice")
+            return "";
+    return "no notice on the shop's panel";
+}
+
 std::string ShopBuyButtons()
 {
     TE::GameObject* window = Find("shopWindow");
@@ -305,7 +329,7 @@ const InventoryItem kInventory[] = {
     {"map", "the final victory's scenery", &VictoryScenery},
     {"map", "the room figure's animation helper", &FigureAnimationHelper},
     {"frontEnd", "the bag slot prefab's three children", &BagSlotPrefab},
-    {"levelSelect", "the shop's buy buttons", &ShopBuyButtons},
+    {"levelSelect", "the shop panel's notice", &ShopNotice},
     {"map", "the shop's buy buttons", &ShopBuyButtons},
     {"levelSelect", "the sell button's label", &SellButtonLabel},
     {"map", "the sell button's label", &SellButtonLabel},

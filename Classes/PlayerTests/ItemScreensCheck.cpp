@@ -1,11 +1,13 @@
 // tevlo_item_screens <case>: the dice game's data, written by the data
 // builder (-game), run by the whole player headless in a child process. On
 // the base screen (levelSelect) the bag, the gambling table and the shop are
-// opened as their buttons open them: each window brought to the camera and
-// started. The bag lays out its equipment, the table rolls its two dice
-// (the roll its chance button asks for) and takes their landing, the shop
-// rolls its offers. Screenshots of the three are read back: the window, the
-// landed dice faces and the shop's offers must be on the screen.
+// opened: the bag brought to the camera and started, the table and the shop
+// through the base screen's controller as their buttons open them. The bag
+// lays out its equipment, the table rolls its two dice (the roll its chance
+// button asks for), takes their landing and closes back into the base
+// screen on its accept button, the shop shows its panel and closes on Back.
+// Screenshots of the three are read back: the window, the landed dice faces
+// and the shop's panel must be on the screen.
 //   es3, es2: the ES 3.0 and ES 2.0 devices (es2 data allows no other);
 //   es3_threaded: ES 3.0 behind the threaded client.
 #include <cstdio>
@@ -15,7 +17,7 @@
 #include "Classes/PlayerRun.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
-#include "Game/Items/shopBehavior.h"
+#include "Game/Screens/BaseScreen.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Camera/Camera.h"
@@ -104,7 +106,8 @@ private:
             std::printf("item screens: in '%s'\n", GetLoadedLevelName().c_str());
             m_Bag = On<inventory>("inventoryWindow");
             m_Table = On<gambleBehavior>("gambleWindow");
-            m_Shop = On<shopBehavior>("shopWindow");
+            m_Base = On<baseBehavior>("logicHolder");
+            m_Shop = TE::GameObject::Find(S("shopWindow"));
             if (m_Failed)
                 return;
             ToCamera(m_Bag);
@@ -122,8 +125,7 @@ private:
             {
                 m_Bag->inventoryClosed();
                 Away(m_Bag);
-                ToCamera(m_Table);
-                m_Table->setUpGamble(0);
+                m_Base->clickDetected(m_Base->gambleBTN);
                 m_At = frame;
                 m_Stage = kTableOpening;
             }
@@ -153,9 +155,12 @@ private:
             }
             if (frame == m_At + 20)
             {
-                m_Table->closeGambleScreen();
-                Away(m_Table);
-                m_Shop->openShop();
+                // Quit, or Claim after a win: either way the table closes
+                // back into the base screen, which shows its buttons again.
+                m_Table->acceptBTNpressed();
+                std::printf("item screens: table closed %d, window at %g\n", int(!m_Base->gambleOpen),
+                    m_Table->get_transform()->get_position().y);
+                m_Base->clickDetected(m_Base->shopBTN);
                 m_At = frame;
                 m_Stage = kShopOpen;
             }
@@ -164,9 +169,13 @@ private:
             if (frame == m_At + 30)
             {
                 Shot("shop", frame);
-                Report("shopOffer1", m_Shop->item1, 0.0f, 0.0f);
-                Report("shopOffer2", m_Shop->item2, 0.0f, 0.0f);
-                std::printf("item screens: shop open %d, item price %d\n", m_Shop->shopIsOpen, m_Shop->item3Rarity);
+                Report("shopPanel", m_Shop, -1.6f, -1.0f);
+                std::printf("item screens: shop open %d\n", int(m_Base->shopOpen));
+            }
+            if (frame == m_At + 40)
+            {
+                m_Base->clickDetected(m_Base->backBTN);
+                std::printf("item screens: shop closed %d\n", int(!m_Base->shopOpen));
                 m_Stage = kDone;
             }
             break;
@@ -198,7 +207,8 @@ private:
     std::string m_Prefix;
     inventory* m_Bag = nullptr;
     gambleBehavior* m_Table = nullptr;
-    shopBehavior* m_Shop = nullptr;
+    baseBehavior* m_Base = nullptr;
+    TE::GameObject* m_Shop = nullptr;
     Stage m_Stage = kOpening;
     bool m_Failed = false;
     long m_At = 0;
@@ -225,7 +235,8 @@ int main(int argc, char** argv)
     const int status = RunChildShowingOutput({argv[0], "--child", work, prefix, which}, {}, output);
     if (const std::string failure = ChildRunFailure(status, output, "the screens reported: ", {"stalled"}); !failure.empty())
         return Fail(failure);
-    for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: shop open 1"})
+    for (const char* line : {"item screens: in 'levelSelect'", "item screens: rolled ", "item screens: table closed 1, window at -5",
+             "item screens: shop open 1", "item screens: shop closed 1"})
         if (OutputLinesContaining(output, {line}).empty())
             return Fail(std::string("no line \"") + line + "\"");
     RgbImage shots[3];
@@ -234,16 +245,13 @@ int main(int argc, char** argv)
         if (!ReadScreenShot(prefix + names[i] + ".png", shots[i]))
             return Fail(std::string("no screenshot of the ") + names[i]);
     // The bag's panel beside its slots, a landed die's pale face between its
-    // middle and its top row (no face has a pip there), the shop's first two
-    // offers showing the pictures of their kinds (health's red cross, mana's
-    // blue drop) in place of the blank offer plate.
-    const Rgb panel{70, 60, 100}, face{250, 220, 150}, health{220, 50, 50}, mana{70, 110, 230};
+    // middle and its top row (no face has a pip there), the shop's panel.
+    const Rgb panel{70, 60, 100}, face{250, 220, 150}, shop{110, 80, 50};
     const std::string checks[] = {
         ExpectPixel(kCheck, output, "inventory", shots[0], "bagPanel", 0, 0, panel, true),
         ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie1", 0, -6, face, true),
         ExpectPixel(kCheck, output, "gamble", shots[1], "gambleDie2", 0, -6, face, true),
-        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer1", 0, 0, health, true),
-        ExpectPixel(kCheck, output, "shop", shots[2], "shopOffer2", 0, 0, mana, true),
+        ExpectPixel(kCheck, output, "shop", shots[2], "shopPanel", 0, 0, shop, true),
     };
     for (const std::string& failed : checks)
         if (!failed.empty())

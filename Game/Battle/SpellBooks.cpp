@@ -52,11 +52,24 @@ void spellIconBehavior::Start()
 
 void spellIconBehavior::setSpell()
 {
+    writeLabel();
+    setPlayerSpells();
+}
+
+void spellIconBehavior::writeLabel()
+{
     std::string label = U(mySpellName);
     if (spellLevel >= 2)
         label += " " + Int(spellLevel);
     ScriptNullCheck(myText)->set_text(S(label));
-    setPlayerSpells();
+}
+
+void spellIconBehavior::showFace(ScriptString* spell, int32_t level)
+{
+    mySpellName = spell;
+    spellLevel = level;
+    if (myText != nullptr)
+        writeLabel();
 }
 
 void spellIconBehavior::setPlayerSpells()

@@ -54,6 +54,10 @@ struct spellIconBehavior : TevloEngine::MonoBehaviour
     void Update();
     void setSpell();
     void setPlayerSpells();
+    // The face the player's dice now carry in this icon's slot, named on the
+    // icon without writing it back to the dice.
+    void showFace(ScriptString* spell, int32_t level);
+    void writeLabel();
     void select();
     void deSelect();
     void setUpForEquip();

@@ -4,6 +4,7 @@
 #include "Game/Battle/BattleObjects.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
+#include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
@@ -287,17 +288,21 @@ void shopBehavior::buyBTNpressedOn(GameObject* button)
     buyBTNpressed();
 }
 
-// The close button is a room button, which hides and shows itself.
+// The close button is a room button, which hides and shows itself. Its show
+// takes the re-roll cost, which a message without an argument cannot carry:
+// the button would stay hidden and the shop could not be left.
 void shopBehavior::hideBTNs()
 {
     if (Object::op_Implicit(closeBTN))
-        closeBTN->SendMessage(S("hide"), nullptr, SendMessageOptions::DontRequireReceiver);
+        if (auto* button = closeBTN->GetComponent<eventBTNbehavior>())
+            button->hide();
 }
 
 void shopBehavior::showBTNs()
 {
     if (Object::op_Implicit(closeBTN))
-        closeBTN->SendMessage(S("show"), nullptr, SendMessageOptions::DontRequireReceiver);
+        if (auto* button = closeBTN->GetComponent<eventBTNbehavior>())
+            button->show(0);
 }
 
 void shopItemBehavior::OnMouseDown()

@@ -329,6 +329,9 @@ void mapScreenBehavior::nodeCaptured()
     if (!node->captured && Pref(kCurrentTutorialCallout) == 4)
         createTutorialCallout(tutorialGambleNode, 1.0f);
     node->wasCaptured();
+    // The shop and the gambling table hide the spell book's button with the
+    // other two; back on the map all three come back.
+    ShowButton(spellBookBTN, true);
     ShowButton(inventoryBTN, true);
     ShowButton(menuBTN, true);
     setResumePoint();

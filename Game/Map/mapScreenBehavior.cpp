@@ -335,4 +335,15 @@ void mapScreenBehavior::setPlayerSpells()
             *levels[k - 1] = 1;
         }
     }
+    // The spell book panel names the faces the dice now carry; its icons
+    // would otherwise read "none" on every face of an equipped book.
+    dieBehavior* first = ScriptNullCheck(ScriptNullCheck(room->playerDie1)->GetComponent<dieBehavior>());
+    ScriptString* const faces[6] = {first->spell1, first->spell2, first->spell3, first->spell4, first->spell5, first->spell6};
+    const int32_t faceLevels[6] = {first->spell1Level, first->spell2Level, first->spell3Level, first->spell4Level, first->spell5Level,
+        first->spell6Level};
+    ScriptArrayOf<GameObject*>* icons = GameObject::FindGameObjectsWithTag(S("spellIcons"));
+    for (uintptr_t i = 0; i < ScriptArrayLength(icons); ++i)
+        if (spellIconBehavior* icon = ScriptNullCheck(icons->Data()[i])->GetComponent<spellIconBehavior>();
+            icon != nullptr && icon->slotNumber >= 1 && icon->slotNumber <= 6)
+            icon->showFace(faces[icon->slotNumber - 1], faceLevels[icon->slotNumber - 1]);
 }

@@ -24,6 +24,7 @@ set(GAME_GROUP_TESTS
   ScreensTestScene.cpp
   BaseScreenTests.cpp
   RunEndTests.cpp
+  RunEndDataTests.cpp
   FinalBossTests.cpp
   IntroAndDecorationTests.cpp
 )

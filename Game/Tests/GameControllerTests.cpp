@@ -8,7 +8,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameControllers.h"
+#include "Tools/DataBuilder/Game/GameControllers.h"
 
 namespace
 {

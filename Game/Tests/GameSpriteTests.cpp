@@ -7,8 +7,8 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
-#include "Tools/DataBuilder/GameSprites.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
+#include "Tools/DataBuilder/Game/GameSprites.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 
 namespace

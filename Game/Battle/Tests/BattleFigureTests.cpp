@@ -21,7 +21,7 @@
 #include "ScriptApi/Physics2DScriptClasses.h"
 #include "ScriptApi/RendererScriptClasses.h"
 #include "ScriptApi/TextureScriptClasses.h"
-#include "Tools/DataBuilder/GameControllers.h"
+#include "Tools/DataBuilder/Game/GameControllers.h"
 
 namespace TE = TevloEngine;
 

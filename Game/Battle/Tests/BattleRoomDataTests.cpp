@@ -16,8 +16,8 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/ResourceFolderBuilder.h"
 
 // The data builder writes each of the room's classes with every serialized
@@ -75,7 +75,26 @@ TEST(BattleRoomData, TheRoomScreenItsButtonsAndItsPrefabsAreWritten)
         EXPECT_EQ(std::string(plate), shown->GetName()) << name;
         EXPECT_NE(button->QueryComponentOfType<BoxCollider2D>(), nullptr) << name;
         EXPECT_NE(button->QueryComponentOfType<MonoBehaviour>(), nullptr) << name;
-        EXPECT_FLOAT_EQ(button->QueryComponentOfType<Transform>()->GetPosition().y, 4.0f) << name << " waits out of view";
+        EXPECT_FLOAT_EQ(button->QueryComponentOfType<Transform>()->GetLocalPosition().y, 4.0f) << name << " waits out of view";
+    }
+    // The room opens at the camera, wherever the map has scrolled to: the
+    // buttons come along, or they slide off the screen's left edge and
+    // the battle cannot be played on.
+    Transform* room = screen->QueryComponentOfType<Transform>();
+    const float scrolled = 6.0f;
+    std::vector<float> before;
+    for (const auto& [name, plate] : buttons)
+        before.push_back(dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, std::string("room/") + name))
+                             ->QueryComponentOfType<Transform>()
+                             ->GetPosition()
+                             .x);
+    room->SetPosition(Vector3f(scrolled, 0, 0));
+    for (size_t i = 0; i < std::size(buttons); ++i)
+    {
+        auto* button = dynamic_cast<GameObject*>(game.Named(GameData::kBattleRoomScene, std::string("room/") + buttons[i].name));
+        const Vector3f at = button->QueryComponentOfType<Transform>()->GetPosition();
+        EXPECT_FLOAT_EQ(at.x, before[i] + scrolled) << buttons[i].name << " stays with the room";
+        EXPECT_GT(at.y, 1.6f) << buttons[i].name << " still out of view where the room opens";
     }
     for (const char* name : {"thePlayer", "playerDie1", "playerDie2", "enemyDie1", "enemyDie2", "inventory", "UIscript", "mapScreenBehavior"})
         EXPECT_NE(game.Named(GameData::kBattleRoomScene, name), nullptr) << name;

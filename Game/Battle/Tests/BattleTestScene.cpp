@@ -35,7 +35,7 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameControllers.h"
+#include "Tools/DataBuilder/Game/GameControllers.h"
 
 namespace TE = TevloEngine;
 

@@ -330,6 +330,24 @@ TEST_F(ShopTest, ABuyButtonBuysItsOwnOffer)
     EXPECT_EQ(5, ui->currentCurrency);
 }
 
+// The item card of the shop hides the shop's close button while its tooltip
+// is open; closing the tooltip brings the button back, or the shop could not
+// be left.
+TEST_F(ShopTest, TheCloseButtonComesBackAfterTheItemCard)
+{
+    MakeShop();
+    TE::GameObject* close = shop->closeBTN = Make("shopCloseBTN");
+    eventBTNbehavior* button = Add<eventBTNbehavior>(close);
+    button->theShopScript = shop;
+    button->theMapScript = map;
+    Script([&] { shop->openShop(); });
+    Script([&] { shop->hideBTNs(); });
+    EXPECT_FLOAT_EQ(4.0f, close->get_transform()->get_position().y);
+    Script([&] { shop->showBTNs(); });
+    EXPECT_FLOAT_EQ(button->posY, close->get_transform()->get_position().y);
+    EXPECT_LT(close->get_transform()->get_position().y, 1.6f) << "inside the screen again";
+}
+
 class ItemToolTipTest : public ItemsTestRoom
 {
 protected:

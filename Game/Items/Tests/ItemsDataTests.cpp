@@ -11,8 +11,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 // The data builder writes the item screens' prefabs with every serialized
 // field of their classes, in the registered order, and nothing it writes
@@ -91,18 +91,34 @@ TEST(ItemsData, TheBagSlotTheShopsBuyButtonsAndTheSellLabel)
     EXPECT_TRUE(Carries(*slot, "inventorySlotBehavior"));
     EXPECT_TRUE(Carries(*slot, "selectionFollowerBehavior"));
 
-    for (const char* file : {"level0", "level2"})
+    // The map's shop sells; the base screen's panel has nothing to buy
+    // (no run's gems or level to sell for, and nothing rolls its offers),
+    // so it shows where shops are and no offer or button that does nothing.
     {
-        auto* shop = dynamic_cast<GameObject*>(game.Named(file, "shopWindow"));
-        ASSERT_NE(shop, nullptr) << file;
+        auto* shop = dynamic_cast<GameObject*>(game.Named("level2", "shopWindow"));
+        ASSERT_NE(shop, nullptr);
         for (int i = 1; i <= 3; ++i)
         {
             const std::string offer = "shopItem" + std::to_string(i);
             GameObject* buy = ChildNamed(ChildNamed(shop, offer.c_str()), "buyBTN");
-            ASSERT_NE(buy, nullptr) << file << " " << offer;
-            EXPECT_TRUE(Carries(*buy, "eventBTNbehavior")) << file << " " << offer;
-            EXPECT_NE(buy->QueryComponentOfType<BoxCollider2D>(), nullptr) << file << " " << offer;
+            ASSERT_NE(buy, nullptr) << offer;
+            EXPECT_TRUE(Carries(*buy, "eventBTNbehavior")) << offer;
+            EXPECT_NE(buy->QueryComponentOfType<BoxCollider2D>(), nullptr) << offer;
         }
+        auto* panel = dynamic_cast<GameObject*>(game.Named("level0", "shopWindow"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(Carries(*panel, "shopBehavior"));
+        EXPECT_NE(ChildNamed(panel, "shopNotice"), nullptr) << "the base screen's shop says where shops are";
+        Transform* t = panel->QueryComponentOfType<Transform>();
+        for (int i = 0; i < t->GetChildrenCount(); ++i)
+        {
+            GameObject* child = t->GetChild(i).GetGameObjectPtr();
+            EXPECT_EQ(child->QueryComponentOfType<BoxCollider2D>(), nullptr) << child->GetName() << " waits for a tap that leads nowhere";
+            EXPECT_FALSE(Carries(*child, "gambleItemHolderBehavior")) << child->GetName();
+        }
+    }
+    for (const char* file : {"level0", "level2"})
+    {
         auto* sell = dynamic_cast<GameObject*>(game.Named(file, "sellBTN"));
         ASSERT_NE(sell, nullptr) << file;
         GameObject* label = ChildNamed(sell, "label");

@@ -4,7 +4,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 // The data builder writes the map's prefabs under the paths the scripts
 // load, every picture of the node found, and links the map controller to

@@ -12,6 +12,7 @@
 #include "Game/Map/MapRules.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Map/nodeBehavior.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
@@ -438,6 +439,16 @@ TEST_F(MapGeneration, PlayerDiceTakeTheEquippedBook)
     map->theEventScript->playerDie2 = dice[1]->get_gameObject();
     dice[1]->spell3 = T("vamp");
     dice[1]->spell3Level = 4;
+    // Two icons of the spell book panel, for faces 3 and 5.
+    spellIconBehavior* icons[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        TE::GameObject* object = Make("spellIcon");
+        SetTag(object, "spellIcons");
+        icons[i] = Add<spellIconBehavior>(object);
+        icons[i]->slotNumber = 3 + 2 * i;
+        icons[i]->myText = Add<Glyx::Glyphwell>(Make("label", object));
+    }
     Script([&] { map->setPlayerSpells(); });
     std::array<const char*, 6> faces;
     ASSERT_TRUE(CombatRules::BookFaces("Prophet", 4, &faces));
@@ -450,5 +461,11 @@ TEST_F(MapGeneration, PlayerDiceTakeTheEquippedBook)
             EXPECT_EQ(U(spells[k]), faces[k]) << "face " << k + 1;
             EXPECT_EQ(levels[k], 1) << "face " << k + 1;
         }
+    }
+    // The panel names the book's faces, not "none" on every one.
+    for (spellIconBehavior* icon : icons)
+    {
+        EXPECT_EQ(U(icon->mySpellName), faces[icon->slotNumber - 1]) << "slot " << icon->slotNumber;
+        EXPECT_EQ(U(icon->myText->get_text()), faces[icon->slotNumber - 1]) << "slot " << icon->slotNumber;
     }
 }

@@ -328,6 +328,22 @@ TEST_F(MapPlay, ALevelStartCapturesTheStartAndSavesEveryNode)
     }
     EXPECT_NEAR(map->get_transform()->get_position().y, 0.0f, 1e-5f);
     EXPECT_GE(map->get_transform()->get_position().x, map->mapBoundsLeft + 1.5f - 1e-4f);
+
+    // A shop or a gambling table hides the map's three buttons; its capture
+    // brings all three back, the spell book's too.
+    UIbtnBehavior* buttons[3] = {};
+    TE::GameObject** links[3] = {&map->spellBookBTN, &map->inventoryBTN, &map->menuBTN};
+    for (int i = 0; i < 3; ++i)
+    {
+        *links[i] = Make("mapButton");
+        buttons[i] = Add<UIbtnBehavior>(*links[i]);
+    }
+    Frames(1);
+    for (UIbtnBehavior* button : buttons)
+        Script([&] { button->hide(); });
+    Script([&] { map->nodeCaptured(); });
+    for (UIbtnBehavior* button : buttons)
+        EXPECT_FLOAT_EQ(button->get_transform()->get_position().y, button->posY) << "shown again";
 }
 
 // A tap within 0.2 of a revealed node sends the figure along its path in

@@ -17,7 +17,7 @@
 #include "ScriptApi/AnimatorApi.h"
 #include "ScriptApi/InputTimePrefsApi.h"
 #include "ScriptApi/ParticleScriptClasses.h"
-#include "Tools/DataBuilder/GameControllers.h"
+#include "Tools/DataBuilder/Game/GameControllers.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Game/GameAssembly.h"
-#include "Tools/DataBuilder/GameDataBuilder.h"
+#include "Tools/DataBuilder/Game/GameDataBuilder.h"
 
 // The data builder writes each class's fields in the order the class
 // registers them (the serialized order), every serialized field included.

@@ -33,7 +33,7 @@
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
 #include "Tools/DataBuilder/DataBuilder.h"
-#include "Tools/DataBuilder/GameDataBuilder.h"
+#include "Tools/DataBuilder/Game/GameDataBuilder.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Tools/DataBuilder/GameDataBuilder.h"
+#include "Tools/DataBuilder/Game/GameDataBuilder.h"
 
 class DataFolderBuilder;
 class Object;

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include <algorithm>
 #include <cstdint>
 #include "Game/GameAssembly.h"

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameItemsBuilder.h"
+#include "Tools/DataBuilder/Game/GameItemsBuilder.h"
 #include <string>
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -6,8 +6,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {
@@ -351,7 +351,11 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
             game.AddBoxCollider2D(file, *button, Vector2f(0.48f, 0.16f));
     MonoBehaviour* acceptText = ButtonLabel(game, file, accept, "Leave");
     MonoBehaviour* chanceText = ButtonLabel(game, file, chance, "Roll");
-    MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, 0.2f), Words(0.1f));
+    MonoBehaviour* goal = game.AddText(file, "gambleGoal", At(TransformOf(window), 0, -0.02f), Words(0.1f));
+    // The base screen's table closes through the base screen's controller,
+    // which is made after the table: without it a claim or a quit leaves
+    // the table open with nothing left to press.
+    auto fields = [&game, file, window, accept, acceptText, chance, chanceText, goal, bag](const Object* base) {
     FieldWriter table;
     table.Reference("die1", game.builder, game.Named(file, "gambleDie1"))
         .Reference("die2", game.builder, game.Named(file, "gambleDie2"))
@@ -360,7 +364,7 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         .Reference("chanceBTN", game.builder, chance)
         .Reference("chanceBTNtext", game.builder, chanceText)
         .Int("currentOrderNumber", 0)
-        .Reference("theBaseScript", game.builder, nullptr)
+        .Reference("theBaseScript", game.builder, base)
         .Reference("theMapScript", game.builder, game.Named(file, "mapScreenBehavior"))
         .Reference("currentRollText", game.builder, ComponentOf<MonoBehaviour>(ChildNamed(window, "gambleResult")))
         .Reference("goalRollText", game.builder, goal)
@@ -382,9 +386,20 @@ void AddGambleTable(GameBuild& game, const std::string& file, MonoBehaviour* bag
         .Bool("roundWon", false)
         .Bool("finishedAllRound", false)
         .Bool("reRolling", false);
-    MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", table);
+    return table;
+    };
+    MonoBehaviour* gamble = game.AddScript(file, *window, "gambleBehavior", fields(nullptr));
     if (gamble != nullptr)
+    {
         game.Name(file, "gambleBehavior", gamble);
+        if (file == kItemScreensScene)
+            game.Defer([&game, gamble, fields, file]() {
+                if (const Object* base = game.Named(file, "baseBehavior"))
+                    game.builder.SetTrailingBytes(*gamble, fields(base).Bytes());
+                else
+                    game.Problem("levelSelect's gambling table has no base screen to close into");
+            });
+    }
     for (int m = 1; m <= 6; ++m)
     {
         GameObject* marker = ObjectNamed(game, file, "gambleMarker" + std::to_string(m));
@@ -459,11 +474,13 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
             .Reference("theShopScript", game.builder, nullptr)
             .Reference("buyBTN", game.builder, buy != nullptr ? &buy->GetGameObject() : nullptr)
             .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
-            .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+            .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "buyGreyBTN"));
         offerScripts[i] = game.AddScript(file, *offers[i], "shopItemBehavior", offer);
     }
     // The item offer's card, a gambling table's item holder in the shop.
-    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.55f), OnCard(33));
+    // Above the item offer's "item" label, with its name clear of it, and
+    // away from the offer's plate, whose tap buys.
+    SpriteRenderer* card = game.AddSprite(file, "shopItemHolder", "hiddenItemBG", At(at, 0.9f, 0.72f), OnCard(33));
     SpriteRenderer* picture = card != nullptr ? game.AddSprite(file, "itemPicture", "weaponHidden", At(RootOf(card), 0, 0), OnCard(34)) : nullptr;
     MonoBehaviour* cardName = card != nullptr ? game.AddText(file, "itemName", At(RootOf(card), 0, -0.15f), Words(0.05f)) : nullptr;
     SpriteRenderer* close = game.AddSprite(file, "shopCloseBTN", "shopCloseBTN", At(at, 1.4f, 0.9f), OnCard(33));
@@ -511,7 +528,7 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
         if (button != nullptr)
         {
             const Object* buy = game.SpriteIn(file, "buyBTN");
-            const Object* looks[5] = {buy, buy, game.SpriteIn(file, "greyBTN"), buy, buy};
+            const Object* looks[5] = {buy, buy, game.SpriteIn(file, "buyGreyBTN"), buy, buy};
             game.AddScript(file, *button, "eventBTNbehavior", EventButtonFields(&game.builder, nullptr, looks, script));
         }
     if (close != nullptr)
@@ -536,15 +553,25 @@ void AddShop(GameBuild& game, const std::string& file, const char* eventName)
                 .Reference("theShopScript", game.builder, script)
                 .Reference("buyBTN", game.builder, ChildNamed(offers[i], "buyBTN"))
                 .Reference("canBuySprite", game.builder, game.SpriteIn(file, "buyBTN"))
-                .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "greyBTN"));
+                .Reference("cannotBuySprite", game.builder, game.SpriteIn(file, "buyGreyBTN"));
             game.builder.SetTrailingBytes(*offerScripts[i], offer.Bytes());
         }
     if (card != nullptr)
     {
         game.AddScript(file, card->GetGameObject(), "gambleItemHolderBehavior",
-            ItemHolderFields(game, cardName, 0.55f, card, picture, true, script));
+            ItemHolderFields(game, cardName, 0.72f, card, picture, true, script));
         game.AddBoxCollider2D(file, card->GetGameObject(), Vector2f(0.3f, 0.3f));
     }
+}
+
+void AddShopNotice(GameBuild& game, const std::string& file)
+{
+    GameObject* window = ObjectNamed(game, file, "shopWindow");
+    if (window == nullptr)
+        return;
+    GlyphwellTextSettings words = Words(0.09f);
+    words.text = "Shops stand on the dungeon map.\nSpend your gems there.";
+    game.AddText(file, "shopNotice", At(TransformOf(window), 0, 0.1f), words);
 }
 
 void AddTapHint(GameBuild& game)
@@ -567,7 +594,10 @@ void AddGameItems(GameBuild& game)
     {
         MonoBehaviour* bag = AddBag(game, file);
         AddGambleTable(game, file, bag);
-        AddShop(game, file, file == std::string(kBattleRoomScene) ? "eventBehavior" : "");
     }
+    // Only the map has a shop to buy from: its offers need the run's combat
+    // display and level. The base screen's panel says where to find one.
+    AddShop(game, kBattleRoomScene, "eventBehavior");
+    AddShopNotice(game, kItemScreensScene);
 }
 } // namespace GameData

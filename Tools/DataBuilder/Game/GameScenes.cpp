@@ -13,10 +13,10 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
-#include "Tools/DataBuilder/GameSprites.h"
-#include "Tools/DataBuilder/GameWriters.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
+#include "Tools/DataBuilder/Game/GameSprites.h"
+#include "Tools/DataBuilder/Game/GameWriters.h"
 #include "Tools/DataBuilder/ParticleDataBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 
@@ -347,7 +347,7 @@ void AddWindows(GameBuild& game, const std::string& file)
         for (int d = 1; d <= 2; ++d)
         {
             const std::string name = "gambleDie" + std::to_string(d);
-            if (SpriteRenderer* die = game.AddSprite(file, name.c_str(), "dialogDie1", At(window, -0.2f + float(d - 1) * 0.4f, -0.3f), Layer("ui", 33)))
+            if (SpriteRenderer* die = game.AddSprite(file, name.c_str(), "dialogDie1", At(window, -0.2f + float(d - 1) * 0.4f, -0.38f), Layer("ui", 33)))
                 game.Name(file, name, &die->GetGameObject());
         }
         for (int m = 1; m <= 6; ++m)
@@ -365,7 +365,8 @@ void AddWindows(GameBuild& game, const std::string& file)
         AddButton(game, file, "acceptBTN", "acceptBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false);
         game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
-        game.AddText(file, "gambleResult", At(window, 0, 0.0f), Centred("", 0.1f));
+        // Below the won item's card, whose name reaches down to 0.12.
+        game.AddText(file, "gambleResult", At(window, 0, -0.17f), Centred("", 0.1f));
     }
     if (SpriteRenderer* list = game.AddSprite(file, "dungeonListWindow", "windowPanel", At(nullptr, kHiddenWindow.x, kHiddenWindow.y), Layer("ui", 30)))
         game.Name(file, "dungeonListWindow", &list->GetGameObject());
@@ -378,11 +379,19 @@ void AddWindows(GameBuild& game, const std::string& file)
 
 // The HUD's ten texts under `parent`, spread along its top (hidden ones
 // sit wherever their holder does).
+float HudColumnX(int column) { return -1.8f + float(column) * 0.9f; }
+
 void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, HudLinks& links)
 {
+    // Five columns of two rows, each column about one thing: the player's
+    // health and defence, mana and damage, gems and stage, the enemy's
+    // health and defence, its damage and the time. The bars sit under the
+    // health and mana columns.
+    const int column[10] = {0, 1, 0, 3, 4, 3, 1, 2, 2, 4};
+    const int row[10] = {0, 1, 1, 0, 0, 1, 0, 0, 1, 1};
     for (int i = 0; i < 10; ++i)
     {
-        const float x = -1.8f + float(i % 5) * 0.9f, y = i < 5 ? 1.45f : 1.3f;
+        const float x = HudColumnX(column[i]), y = row[i] == 0 ? 1.45f : 1.3f;
         MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), Centred("", 0.08f));
         links.texts[i] = text;
         game.Name(file, kHudTexts[i], text);
@@ -435,7 +444,11 @@ void AddLevelSelect(GameBuild& game)
         game.Name(file, "logicHolder", logic->GetGameObjectPtr());
     }
     game.AddSprite(file, "title", "titlePlate", At(nullptr, 0, 1.25f), Layer("ui", 5));
-    game.AddText(file, "titleText", At(nullptr, 0, 1.25f), Centred("Dice Dungeon", 0.2f));
+    // Behind the windows (the base screen's panels draw at 30), which open
+    // over the title.
+    GlyphwellTextSettings titleWords = Centred("Dice Dungeon", 0.2f);
+    titleWords.sortingOrder = 6;
+    game.AddText(file, "titleText", At(nullptr, 0, 1.25f), titleWords);
     // The main buttons and the options, each row in its holder.
     Transform* mainButtons = game.AddObject(file, "mainBTNs");
     struct Button
@@ -576,8 +589,9 @@ void AddMap(GameBuild& game)
         AddHudTexts(game, file, hud, links);
         const char* bars[3] = {"playerHealthBar", "enemyHealthBar", "manaBar"};
         const ColorRGBAf colours[3] = {ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.85f, 0.25f, 0.25f, 1), ColorRGBAf(0.3f, 0.45f, 0.9f, 1)};
+        const int barColumns[3] = {0, 3, 1};
         for (int i = 0; i < 3; ++i)
-            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, -1.5f + float(i) * 1.5f, 1.12f), colours[i]))
+            if (Transform* bar = AddGameStatusBar(game, file, bars[i], At(hud, HudColumnX(barColumns[i]), 1.12f), colours[i]))
             {
                 links.bars[i] = bar->GetGameObjectPtr();
                 game.Name(file, bars[i], bar->GetGameObjectPtr());
@@ -669,7 +683,7 @@ void AddMap(GameBuild& game)
 }
 
 // gameOver and postGameScreen: the message, three buttons and the time.
-void AddRunEnd(GameBuild& game, const std::string& file, const char* title, const char* music, bool report)
+void AddRunEnd(GameBuild& game, const std::string& file, const char* title, const char* music)
 {
     AddFadeHolder(game, file);
     AddGameCamera(game, file);
@@ -680,11 +694,9 @@ void AddRunEnd(GameBuild& game, const std::string& file, const char* title, cons
         AddButton(game, file, buttons[i][0], buttons[i][1], nullptr, At(nullptr, -1.2f + float(i) * 1.2f, -0.7f), nullptr, true);
     if (MonoBehaviour* text = game.AddText(file, "continueText", At(nullptr, -1.2f, -0.95f), Centred("", 0.08f)))
         game.Name(file, "continueText", text);
-    if (report)
-    {
-        if (MonoBehaviour* text = game.AddText(file, "timeText", At(nullptr, 0, 0.3f), Centred("", 0.12f)))
-            game.Name(file, "timeText", text);
-    }
+    // The run's report line, after a death as after the final boss.
+    if (MonoBehaviour* text = game.AddText(file, "timeText", At(nullptr, 0, 0.3f), Centred("", 0.12f)))
+        game.Name(file, "timeText", text);
     AddSounds(game, file, {music}, {"rollClicked"});
 }
 } // namespace
@@ -695,8 +707,8 @@ void AddGameScenes(GameBuild& game)
     AddLevelSelect(game);
     AddIntro(game);
     AddMap(game);
-    AddRunEnd(game, kGameOver, "Game over", "gameOverLoop", false);
-    AddRunEnd(game, kPostGame, "Victory", "postGameLoop", true);
+    AddRunEnd(game, kGameOver, "Game over", "gameOverLoop");
+    AddRunEnd(game, kPostGame, "Victory", "postGameLoop");
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> SceneFieldLists()

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameMapBuilder.h"
+#include "Tools/DataBuilder/Game/GameMapBuilder.h"
 #include <string>
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {
@@ -118,7 +118,12 @@ void AddPrefabs(GameBuild& game)
         game.AddScript(kFile, path->GetGameObject(), "pathBehavior", PathFields(&game));
     if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tooltipPanel", At(nullptr, 0, 0), OnTop(80)))
     {
-        MonoBehaviour* text = game.AddText(kFile, "myText", At(RootOf(bubble), 0, 0), Words("", 0.08f));
+        // Dark on the pale bubble, wrapped inside its two units.
+        GlyphwellTextSettings words = Words("", 0.08f);
+        words.wordWrapping = true;
+        words.lineLength = 1.8f;
+        words.color[0] = words.color[1] = words.color[2] = 30;
+        MonoBehaviour* text = game.AddText(kFile, "myText", At(RootOf(bubble), 0, 0), words);
         game.AddScript(kFile, bubble->GetGameObject(), "tutorialCalloutBehavior", TextOnly(&game.builder, text));
     }
     if (SpriteRenderer* pointer = game.AddSpritePrefab("tutorialMarker", "tutorialMarker", Placement(), OnTop(81)))

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameSprites.h"
+#include "Tools/DataBuilder/Game/GameSprites.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/DataBuilder/DistanceFieldFont.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 
@@ -303,7 +303,7 @@ void AddPanels(Catalogue& c)
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
     // Landed at three times its size: about a sixth of the view wide.
-    c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255});
+    c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255}, "AHEAD");
     c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
         p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
         p.Triangle(30, 8, 40, 8, 26, 0, kInk);
@@ -411,13 +411,20 @@ void AddButtons(Catalogue& c)
         {"retry", "Retry", green}, {"levelSelect", "Base", base}};
     for (const Button& b : buttons)
         c.Plate(std::string(b.name) + "BTN", 96, 32, 200.0f, b.fill, b.label);
-    c.Plate("greyBTN", 96, 32, 200.0f, {130, 130, 130, 255});
+    // A button that cannot be pressed keeps its word on the grey, so the
+    // player still reads what it would do.
+    const Colour grey = {130, 130, 130, 255};
+    c.Plate("greyBTN", 96, 32, 200.0f, grey);
+    c.Plate("continueGreyBTN", 96, 32, 200.0f, grey, "Continue");
+    c.Plate("buyGreyBTN", 96, 32, 200.0f, grey, "Buy");
     c.Plate("optionGrey", 112, 28, 200.0f, {130, 130, 130, 255});
     c.Plate("optionGreen", 112, 28, 200.0f, green);
     // The battle room's buttons: roll, re-roll and accept, pressed, greyed.
     c.Plate("rollBTN", 96, 32, 200.0f, warm, "Roll");
-    c.Plate("reRollBTN", 96, 32, 200.0f, base, "Re-Roll");
-    c.Plate("roomAcceptBTN", 96, 32, 200.0f, green, "Accept");
+    // The re-roll's word and price are its label's, written on the plate.
+    c.Plate("reRollBTN", 96, 32, 200.0f, base);
+    // The tutorial's callout asks for GO.
+    c.Plate("roomAcceptBTN", 96, 32, 200.0f, green, "GO");
     c.Plate("roomBTNpressed", 96, 32, 200.0f, Scaled(warm, 0.7f), "Roll");
     c.Plate("roomBTNgrey", 96, 32, 200.0f, {120, 120, 120, 255});
 }

@@ -10,9 +10,9 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
-#include "Tools/DataBuilder/GameSprites.h"
-#include "Tools/DataBuilder/GameWriters.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
+#include "Tools/DataBuilder/Game/GameSprites.h"
+#include "Tools/DataBuilder/Game/GameWriters.h"
 #include "Tools/DataBuilder/ParticleDataBuilder.h"
 
 namespace GameData

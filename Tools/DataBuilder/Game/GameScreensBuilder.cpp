@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameScreensBuilder.h"
+#include "Tools/DataBuilder/Game/GameScreensBuilder.h"
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 
 namespace GameData
 {
@@ -336,6 +336,7 @@ void AddBaseScreen(GameBuild& game)
     MonoBehaviour* base = game.AddScript(file, *logic, "baseBehavior", BaseFields(b, links));
     if (base == nullptr)
         return;
+    game.Name(file, "baseBehavior", base);
 
     // The dungeon list: the window holds its own entries.
     if (auto* list = dynamic_cast<GameObject*>(game.Named(file, "dungeonListWindow")))
@@ -457,6 +458,7 @@ void AddRunEndScreen(GameBuild& game, const std::string& file, bool report)
     Transform* logic = game.AddObject(file, "gameOverLogic");
     if (logic == nullptr)
         return;
+    game.Name(file, "gameOverLogic", logic->GetGameObjectPtr());
     auto* continueButton = dynamic_cast<GameObject*>(game.Named(file, "continueBTN"));
     // The notice under the continue button is a long line: centred, it
     // stays on the screen.
@@ -466,15 +468,15 @@ void AddRunEndScreen(GameBuild& game, const std::string& file, bool report)
     MonoBehaviour* controller =
         game.AddScript(file, *logic->GetGameObjectPtr(), "gameOverBehavior", GameOverFields(b, continueButton, game.Named(file, "continueText")));
     const char* buttons[3] = {"continueBTN", "retryBTN", "quitBTN"};
-    const Object* grey = game.SpriteIn(file, "greyBTN");
+    const Object* grey = game.SpriteIn(file, "continueGreyBTN");
     for (int role = 0; role < 3; ++role)
         if (auto* button = dynamic_cast<GameObject*>(game.Named(file, buttons[role])))
             game.AddScript(file, *button, "gameOverBTNS", GameOverButtonFields(b, controller, role, grey));
         else
             game.Problem(file + " has no " + buttons[role]);
-    if (!report)
-        return;
-    MonoBehaviour* reporter = game.AddScript(file, *logic->GetGameObjectPtr(), "gameCenterScript", GameCenterFields());
+    // Both screens report the run (its node count); only the final boss's
+    // records it as a score.
+    MonoBehaviour* reporter = report ? game.AddScript(file, *logic->GetGameObjectPtr(), "gameCenterScript", GameCenterFields()) : nullptr;
     game.AddScript(file, *logic->GetGameObjectPtr(), "postGameReportBehavior", ReportFields(b, reporter, game.Named(file, "timeText")));
 }
 

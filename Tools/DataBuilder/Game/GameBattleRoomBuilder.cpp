@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameBattleRoomBuilder.h"
+#include "Tools/DataBuilder/Game/GameBattleRoomBuilder.h"
 #include <map>
 #include <string>
 #include "Runtime/Animation/Animator.h"
@@ -9,7 +9,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
-#include "Tools/DataBuilder/GameContent.h"
+#include "Tools/DataBuilder/Game/GameContent.h"
 #include "Tools/DataBuilder/ParticleDataBuilder.h"
 
 namespace GameData
@@ -185,7 +185,9 @@ Fields TreasureFields(const DataFolderBuilder* builder, const Object* text, cons
     w.Ref("myText", text).Ref("myRenderer", renderer);
     w.Ref("damageIcon", icons[0]).Ref("healthIcon", icons[1]).Ref("manaIcon", icons[2]).Ref("currencyIcon", icons[3]);
     w.Byte("fadeValue", 255).Bool("canFade", false).Float("gravityValue", -1.0f).Float("maxDownwardSpeed", -0.5f);
-    w.Float("upwardSpeed", 5.0f).Bool("isFalling", false).String("writeThis", "").String("theColor", "green").Float("maxScale", 3.0f);
+    // A reward's line rises about a unit while it shows: faster, it leaves
+    // the 3.2-unit view before it can be read.
+    w.Float("upwardSpeed", 1.2f).Bool("isFalling", false).String("writeThis", "").String("theColor", "green").Float("maxScale", 3.0f);
     return w;
 }
 
@@ -414,7 +416,9 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         }
         links.refs[kNames[c - 1]] = clouds;
     }
-    links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 1.3f), Words("", 0.14f));
+    // The room's title below the combat display's two rows, above the
+    // figures.
+    links.refs["myText"] = game.AddText(file, "myText", At(screen, 0, 0.75f), Words("", 0.14f));
     links.refs["rollScores"] = game.AddText(file, "rollScores", At(screen, 0, 0.2f), Words("", 0.12f));
     links.refs["nodeText"] = game.AddText(file, "nodeText", At(screen, -2.4f, 1.4f), Words("Nodes: 0", 0.08f));
     links.refs["spellDescriptionText"] = game.AddText(file, "spellDescriptionText", At(screen, 0, -0.9f), Words("", 0.08f));
@@ -427,19 +431,26 @@ BattleRoomObjects AddRoomScreen(GameBuild& game)
         const char* dark;
         float x;
     };
-    // Hidden at y 4 until the room shows them (outside the room screen,
-    // which moves to the camera when it opens); roll and accept share no
-    // ground with re-roll, so a tap meets one box. Each button shows the
-    // room's own plate; the roll button flashes between it and the pressed
-    // plate, and a re-roll the player cannot pay for greys out.
+    // Children of the room screen, so they come along when it moves to the
+    // scrolled camera (showing a button keeps its x); 4 above the screen,
+    // out of view both where the room waits and where it opens, until the
+    // room shows them. Roll and accept share no ground with re-roll, so a
+    // tap meets one box. Each button shows the room's own plate; the roll
+    // button flashes between it and the pressed plate, and a re-roll the
+    // player cannot pay for greys out.
     for (const ButtonPlace& place : {ButtonPlace{"rollBTN", "rollBTN", "roomBTNpressed", 0.0f},
              ButtonPlace{"reRollBTN", "reRollBTN", "reRollBTN", -0.8f}, ButtonPlace{"acceptBTN", "roomAcceptBTN", "roomAcceptBTN", 0.8f}})
     {
-        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(nullptr, place.x, 4.0f), Layer("eventDialog", 30));
+        SpriteRenderer* plate = game.AddSprite(file, place.name, place.sprite, At(screen, place.x, 4.0f), Layer("eventDialog", 30));
         if (plate == nullptr)
             continue;
         GameObject& go = plate->GetGameObject();
-        MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, -0.12f), Words("", 0.07f));
+        // Dark on the plate's light colours, inside the plate.
+        GlyphwellTextSettings words = Words("", 0.07f);
+        words.color[0] = 20;
+        words.color[1] = 16;
+        words.color[2] = 40;
+        MonoBehaviour* label = game.AddText(file, "label", At(RootOf(plate), 0, 0), words);
         game.AddBoxCollider2D(file, go, Vector2f(0.48f, 0.16f));
         const Object* own = game.SpriteIn(file, place.sprite);
         const Object* looks[5] = {game.SpriteIn(file, place.dark), own, game.SpriteIn(file, "roomBTNgrey"), own, own};

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector3.h"
-#include "Tools/DataBuilder/GameDataBuilder.h"
+#include "Tools/DataBuilder/Game/GameDataBuilder.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
 
 class Animator;

@@ -1,4 +1,4 @@
-#include "Tools/DataBuilder/GameControllers.h"
+#include "Tools/DataBuilder/Game/GameControllers.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
