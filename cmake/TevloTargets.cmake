@@ -1,3 +1,38 @@
+# Batches of a target's sources compile as one translation unit each: the
+# engine's sources are short and its headers long, so most of a file's compile
+# time went into headers that every file parses again. A source that cannot
+# share a unit with its neighbours (file-local names that clash, macros that
+# leak) is listed in cmake/UnityAlone.cmake and compiles on its own.
+option(TEVLO_UNITY "Compile each target's sources in batches, one translation unit a batch" ON)
+set(TEVLO_UNITY_BATCH 12 CACHE STRING "Sources in one unity batch")
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+function(tevlo_unity target)
+  if(NOT TEVLO_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEVLO_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    set(alone OFF)
+    if(path IN_LIST TEVLO_UNITY_ALONE)
+      set(alone ON)
+    else()
+      foreach(folder IN LISTS TEVLO_UNITY_ALONE_FOLDERS)
+        string(FIND "${path}" "${folder}" at)
+        if(at EQUAL 0)
+          set(alone ON)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(alone)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # One static library per folder: every .cpp/.c directly inside the folder,
 # or the SOURCES given (a folder whose sources are grouped in sub-folders).
 # Usage: tevlo_library(tevlo_core [SOURCES <...>] DEPS <public deps...> PRIVATE_DEPS <...>)
@@ -12,6 +47,7 @@ function(tevlo_library name)
   endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    tevlo_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -31,6 +67,10 @@ endfunction()
 # (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
 # GL: the tests draw on the machine's OpenGL ES; they carry the label gl and
 # run with the shader cache off, so parallel runs share no files.
+set(TEVLO_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test sources (the libraries keep the build type's)")
+set(TEVLO_TESTS_PER_PROCESS 40 CACHE STRING "Tests one process of a test binary runs (1: a ctest entry per test)")
+set(TEVLO_GL_TESTS_PER_PROCESS 10 CACHE STRING "The same for the GL test binaries")
+
 function(tevlo_tests lib)
   cmake_parse_arguments(ARG "TSAN;GL" "DIR;NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
@@ -55,6 +95,10 @@ function(tevlo_tests lib)
     set(exe ${ARG_NAME})
   endif()
   add_executable(${exe} ${srcs})
+  tevlo_unity(${exe})
+  # Test code is compiled for a short build, not a fast run: the time of a
+  # test goes into the engine code it calls, which keeps its optimisation.
+  target_compile_options(${exe} PRIVATE ${TEVLO_TEST_OPTIMIZATION})
   target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} tevlo_testmain GTest::gtest GTest::gmock)
   set(labels unit)
   set(gl_properties)
@@ -66,8 +110,64 @@ function(tevlo_tests lib)
     set(labels tsan)
     add_dependencies(tsan_all ${exe})
   endif()
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${labels}" ${gl_properties})
+  set(per_process ${TEVLO_TESTS_PER_PROCESS})
+  if(ARG_GL)
+    set(per_process ${TEVLO_GL_TESTS_PER_PROCESS})
+  endif()
+  tevlo_gtest_processes(${exe} ${per_process} SOURCES ${srcs} LABELS ${labels} ${gl_properties})
+endfunction()
+
+# The ctest entries of a GoogleTest binary. It runs as a few processes, each
+# taking its share of the tests (the framework's own sharding): a process of
+# its own per test cost more than most tests, above all on the GL device,
+# whose every start makes a context and compiles its shaders. The share is
+# sized from the test macros in the sources (a parameterised test counts
+# twice, for its devices); it only balances the load. <per process> 1 gives
+# a ctest entry per test instead.
+# Usage: tevlo_gtest_processes(<exe> <per process> SOURCES <...> LABELS <...>
+#          [FILTER <gtest filter>] [SUFFIX <test name suffix>] [ENVIRONMENT_MODIFICATION <...>])
+function(tevlo_gtest_processes exe per_process)
+  cmake_parse_arguments(ARG "" "FILTER;SUFFIX" "SOURCES;LABELS;ENVIRONMENT_MODIFICATION" ${ARGN})
+  set(modification)
+  if(ARG_ENVIRONMENT_MODIFICATION)
+    set(modification ENVIRONMENT_MODIFICATION "${ARG_ENVIRONMENT_MODIFICATION}")
+  endif()
+  if(per_process LESS_EQUAL 1)
+    set(discover_args)
+    if(ARG_FILTER)
+      list(APPEND discover_args TEST_FILTER "${ARG_FILTER}")
+    endif()
+    if(ARG_SUFFIX)
+      list(APPEND discover_args TEST_SUFFIX "${ARG_SUFFIX}")
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 ${discover_args}
+      PROPERTIES ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" LABELS "${ARG_LABELS}" ${modification})
+    return()
+  endif()
+  set(count 0)
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS ${src} plain REGEX "^ *(TEST|TEST_F|TYPED_TEST)\\(")
+    file(STRINGS ${src} parameterised REGEX "^ *TEST_P\\(")
+    list(LENGTH plain plain_count)
+    list(LENGTH parameterised parameterised_count)
+    math(EXPR count "${count} + ${plain_count} + 2 * ${parameterised_count}")
+  endforeach()
+  math(EXPR shards "(${count} + ${per_process} - 1) / ${per_process}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(command ${exe})
+  if(ARG_FILTER)
+    list(APPEND command "--gtest_filter=${ARG_FILTER}")
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    set(name ${exe}${ARG_SUFFIX}.${index})
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ${modification}
+      ENVIRONMENT "TEVLO_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # The tests of <target> run once more with the script collector collecting on
@@ -103,6 +203,8 @@ function(tevlo_process_test exe)
     return()
   endif()
   add_executable(${exe} ${ARG_SOURCES})
+  tevlo_unity(${exe})
+  target_compile_options(${exe} PRIVATE ${TEVLO_TEST_OPTIMIZATION})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS})
   set(labels unit)
   if(ARG_GL)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/StringUtilities.h"
 
 namespace
 {
@@ -16,8 +17,6 @@ std::mutex g_Mutex;
 HostDeviceSettings g_Settings;
 std::string g_LibraryOverride;
 std::string g_DeviceID;
-
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The number after the comma of "Name<major>,<minor>"; -1 when absent.
 int MinorNumber(const char* model)
