@@ -26,11 +26,12 @@ Object* FindLive(int instanceID)
     return instanceID != 0 ? Object::FindObjectByInstanceID(instanceID) : nullptr;
 }
 
+// By the object's own type: a class table entry alone (a stand-in, a test
+// class) does not make an object a component whose links can be read.
 template<class T>
 T* FindLiveOfClass(int instanceID)
 {
-    Object* object = FindLive(instanceID);
-    return object != nullptr && object->IsDerivedFromClassID(T::kClassID) ? static_cast<T*>(object) : nullptr;
+    return dynamic_cast<T*>(FindLive(instanceID));
 }
 
 bool IsTransformKind(int classID)
@@ -54,10 +55,10 @@ LoadedSet CollectLoaded(const LoadedObjectAwakeQueue& queue)
             Object* object = FindLive(entry.instanceID);
             if (object == nullptr || object != entry.object)
                 continue;
-            if (object->IsDerivedFromClassID(GameObject::kClassID))
-                set.gameObjects.push_back(static_cast<GameObject*>(object));
-            else if (object->IsDerivedFromClassID(Component::kClassID))
-                set.components.push_back(static_cast<Component*>(object));
+            if (auto* go = dynamic_cast<GameObject*>(object))
+                set.gameObjects.push_back(go);
+            else if (auto* component = dynamic_cast<Component*>(object))
+                set.components.push_back(component);
         }
     return set;
 }
@@ -109,9 +110,12 @@ void EnsureTransform(GameObject& go, LoadedObjectAwakeQueue& queue)
     {
         LogBrokenLink("Transform component could not be found on game object. Adding one!", go.GetInstanceID());
         Object* made = Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (made == nullptr)
+        Transform* transform = dynamic_cast<Transform*>(made);
+        if (transform == nullptr)
+        {
+            Object::DestroyImmediate(made);
             return;
-        Transform* transform = static_cast<Transform*>(made);
+        }
         transform->SetGameObjectInternal(&go);
         GameObject::ComponentList& list = go.GetComponentContainerInternal();
         list.insert(list.begin(), GameObject::ComponentPair{Transform::kClassID, ImmediatePtr<Component>(transform)});
@@ -172,8 +176,8 @@ void DestroyUnownedComponents(const std::vector<Component*>& components)
         LogBrokenLink(std::string("A loaded component (") + component->GetClassName() +
                           ") names a game object that does not list it; the component was destroyed",
             component->GetInstanceID());
-        if (component->IsDerivedFromClassID(Transform::kClassID))
-            CutFromHierarchy(*static_cast<Transform*>(component));
+        if (auto* transform = dynamic_cast<Transform*>(component))
+            CutFromHierarchy(*transform);
         component->SetGameObjectInternal(nullptr);
         Object::DestroyImmediate(component);
     }
@@ -265,8 +269,8 @@ void RepairLoadedObjectLinks(LoadedObjectAwakeQueue& queue)
     loaded = CollectLoaded(queue);
     std::vector<Transform*> transforms;
     for (Component* component : loaded.components)
-        if (component->IsDerivedFromClassID(Transform::kClassID))
-            transforms.push_back(static_cast<Transform*>(component));
+        if (auto* transform = dynamic_cast<Transform*>(component))
+            transforms.push_back(transform);
     RepairParents(transforms);
     RepairChildLists(transforms);
 }
