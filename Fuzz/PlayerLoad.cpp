@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -198,6 +199,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (mkdtemp(folder) == nullptr)
         std::abort();
     g_Root = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_Root, ignored);
+    });
     // Preferences and save files stay in the fuzzer's own folder.
     setenv("XDG_CONFIG_HOME", JoinPath(g_Root, "config").c_str(), 1);
     setenv("XDG_DATA_HOME", JoinPath(g_Root, "home").c_str(), 1);
