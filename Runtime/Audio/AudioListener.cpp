@@ -102,7 +102,10 @@ void AudioListener::ApplyFilters()
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
         const int classID = go.GetComponentClassIDAtIndex(i);
-        Component& component = go.GetComponentAtIndex(i);
+        Component* listed = go.GetComponentPtrAtIndex(i);
+        if (listed == nullptr)
+            continue;
+        Component& component = *listed;
         AudioKitDSP* unit = nullptr;
         if (IsDerivedFrom(classID, AudioFilter::kClassID))
             unit = static_cast<AudioFilter&>(component).GetOrCreateUnit();
@@ -127,7 +130,8 @@ void AudioListener::ReleaseFilters()
     GameObject& go = GetGameObject();
     for (int i = 0; i < go.GetComponentCount(); ++i)
         if (IsDerivedFrom(go.GetComponentClassIDAtIndex(i), AudioFilter::kClassID))
-            static_cast<AudioFilter&>(go.GetComponentAtIndex(i)).ReleaseUnit();
+            if (Component* listed = go.GetComponentPtrAtIndex(i))
+                static_cast<AudioFilter*>(listed)->ReleaseUnit();
 }
 
 void AudioListener::InitializeClass()

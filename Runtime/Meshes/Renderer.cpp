@@ -486,6 +486,10 @@ void Renderer::OnLayersChanged()
 
 void Renderer::UpdateTransformInfo()
 {
+    // A renderer off its game object, or on one without a transform (neither
+    // survives a load, but a script can still hold one), keeps its last place.
+    if (m_SubsetIndices.empty() && (GetGameObjectPtr() == nullptr || GetGameObject().QueryTransform() == nullptr))
+        return;
     Transform& t = GetRenderingTransform();
     if (m_TransformDirty)
     {

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/GarbageCollectSharedAssets.h"
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Objects/LoadedObjectLinks.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
@@ -104,6 +105,7 @@ void IntegrateLoadedLevel(const std::string& path, LoadedObjectAwakeQueue& queue
 {
     Call(GetEngineServices().resetPlatformInputAxes);
     queue.RegisterInstanceIDs();
+    RepairLoadedObjectLinks(queue);
     InstallLoadedManagers(queue);
     FinishLoadedFile(path, queue);
     PostLevelLoadCleanup();
@@ -112,6 +114,7 @@ void IntegrateLoadedLevel(const std::string& path, LoadedObjectAwakeQueue& queue
 void IntegrateAdditiveLevel(const std::string& path, LoadedObjectAwakeQueue& queue)
 {
     queue.RegisterInstanceIDs();
+    RepairLoadedObjectLinks(queue);
     FinishLoadedFile(path, queue);
     MergeLoadedLightmapSettings(queue);
 }
@@ -121,6 +124,7 @@ void LoadGlobalManagersFromMainData(LoadedObjectAwakeQueue& queue)
     Call(GetEngineServices().resetPlatformInputAxes);
     DestroyLevelManagers();
     queue.RegisterInstanceIDs();
+    RepairLoadedObjectLinks(queue);
     InstallLoadedManagers(queue);
     FinishLoadedFile("mainData", queue);
     AfterLevelLoad();

@@ -1,4 +1,5 @@
 #include "Runtime/Objects/GameObject.h"
+#include <cassert>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Objects/GameObjectUtility.h"
@@ -438,9 +439,15 @@ void GameObject::RecomputeMessageMask()
 void GameObject::MarkBeingDestroyed()
 {
     m_IsDestroying = true;
+    // Loading leaves only components that name this game object in the list
+    // (RepairLoadedObjectLinks); one that names another is not ours to tell.
     for (size_t i = 0; i < m_Components.size(); ++i)
-        if (Component* c = m_Components[i].component.Get())
+    {
+        Component* c = m_Components[i].component.Get();
+        assert(c == nullptr || c->GetGameObjectPtr() == this);
+        if (c != nullptr && c->GetGameObjectPtr() == this)
             c->WillDestroyComponent();
+    }
 }
 
 bool GameObject::IsActive() const

@@ -121,3 +121,11 @@ void LoadedObjectAwakeQueue::RegisterInstanceIDs()
             Object::RegisterInstanceIDNoLock(e.object);
     Object::UnlockObjectCreation();
 }
+
+void LoadedObjectAwakeQueue::RemoveDestroyed()
+{
+    for (auto& bucket : m_Buckets)
+        bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
+                         [](const Entry& e) { return Object::FindObjectByInstanceID(e.instanceID) != e.object; }),
+            bucket.end());
+}

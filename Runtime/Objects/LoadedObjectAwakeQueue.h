@@ -36,6 +36,10 @@ public:
     void Clear();
     // Registers every queued object in the instance-ID map under the object mutex.
     void RegisterInstanceIDs();
+    // Drops the entries whose object is no longer the one registered under
+    // their instance ID (destroyed since it was queued). Only for queues whose
+    // objects were registered.
+    void RemoveDestroyed();
 
     int GetBucketSize(int bucket) const { return int(m_Buckets[bucket].size()); }
     const Entry& GetEntry(int bucket, int index) const { return m_Buckets[bucket][size_t(index)]; }

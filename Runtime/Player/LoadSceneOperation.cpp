@@ -1,6 +1,5 @@
 #include "Runtime/Player/LoadSceneOperation.h"
 #include <set>
-#include <unordered_map>
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -12,7 +11,6 @@
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/MessageDescriptor.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Player/TimeManager.h"
@@ -51,169 +49,6 @@ bool ShouldLoadSceneObject(int classID, int mode)
     if (mode == kLoadSceneAdditive && IsDerivedFrom(classID, LevelGameManager::kClassID) && classID != kLightmapSettingsClassID)
         return false;
     return true;
-}
-
-namespace
-{
-void LogBrokenLink(const char* message, int instanceID)
-{
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID, 0);
-}
-
-using LoadedObjectMap = std::unordered_map<int, Object*>;
-
-Transform* FindLoadedTransform(const LoadedObjectMap& objects, int instanceID)
-{
-    auto it = objects.find(instanceID);
-    if (it == objects.end() || !it->second->IsDerivedFromClassID(Transform::kClassID))
-        return nullptr;
-    return static_cast<Transform*>(it->second);
-}
-
-// A parent chain that comes back to where it started loses the link that
-// closes the loop.
-void BreakParentCycles(const LoadedObjectMap& objects, const std::vector<Transform*>& transforms)
-{
-    std::unordered_map<const Transform*, int> state; // 1 on the current chain, 2 checked
-    std::vector<Transform*> chain;
-    for (Transform* start : transforms)
-    {
-        chain.clear();
-        Transform* current = start;
-        while (current != nullptr && state[current] == 0)
-        {
-            state[current] = 1;
-            chain.push_back(current);
-            Transform* parent = FindLoadedTransform(objects, current->GetParentRef().GetInstanceID());
-            if (parent != nullptr && state[parent] == 1)
-            {
-                LogBrokenLink("A loaded transform is its own ancestor; its parent link was removed", current->GetInstanceID());
-                current->GetParentRef() = nullptr;
-                break;
-            }
-            current = parent;
-        }
-        for (Transform* visited : chain)
-            state[visited] = 2;
-    }
-}
-
-// Children lists keep only the loaded children that name this transform as
-// their parent, once each; a loaded child missing from its parent's list is
-// added, so destroying the parent takes it along.
-void RepairChildLists(const LoadedObjectMap& objects, const std::vector<Transform*>& transforms)
-{
-    for (Transform* parent : transforms)
-    {
-        const int parentID = parent->GetInstanceID();
-        Transform::TransformList& children = parent->GetChildrenInternal();
-        std::set<int> seen;
-        for (size_t i = 0; i < children.size();)
-        {
-            const int childID = children[i].GetInstanceID();
-            Transform* child = FindLoadedTransform(objects, childID);
-            const bool foreign = child != nullptr && child->GetParentRef().GetInstanceID() != parentID;
-            if (childID == parentID || foreign || !seen.insert(childID).second)
-            {
-                LogBrokenLink("A loaded transform lists a child that is not its own; the entry was removed", parentID);
-                children.erase(children.begin() + ptrdiff_t(i));
-                continue;
-            }
-            ++i;
-        }
-    }
-    for (Transform* child : transforms)
-    {
-        Transform* parent = FindLoadedTransform(objects, child->GetParentRef().GetInstanceID());
-        if (parent == nullptr)
-            continue;
-        bool listed = false;
-        for (const ImmediatePtr<Transform>& entry : parent->GetChildrenInternal())
-            listed = listed || entry.GetInstanceID() == child->GetInstanceID();
-        if (!listed)
-            parent->GetChildrenInternal().push_back(ImmediatePtr<Transform>(child));
-    }
-}
-
-// A game object lists only loaded components that name it as their game
-// object, each once and under its real class; a loaded component that its
-// game object does not list loses the link instead of keeping a pointer that
-// outlives the game object.
-void RepairComponentLinks(const LoadedObjectMap& objects, const std::vector<GameObject*>& gameObjects,
-    const std::vector<Component*>& components)
-{
-    for (GameObject* go : gameObjects)
-    {
-        const int goID = go->GetInstanceID();
-        GameObject::ComponentList& list = go->GetComponentContainerInternal();
-        std::set<int> seen;
-        for (size_t i = 0; i < list.size();)
-        {
-            const int id = list[i].component.GetInstanceID();
-            auto it = objects.find(id);
-            bool drop = !seen.insert(id).second && id != 0;
-            if (!drop && it != objects.end())
-            {
-                Object* object = it->second;
-                if (!object->IsDerivedFromClassID(Component::kClassID) ||
-                    static_cast<Component*>(object)->GetGameObjectRef().GetInstanceID() != goID)
-                    drop = true;
-            }
-            if (drop)
-            {
-                LogBrokenLink("A loaded game object lists a component that is not its own; the entry was removed", goID);
-                list.erase(list.begin() + ptrdiff_t(i));
-                continue;
-            }
-            ++i;
-        }
-        // Entries naming the wrong class take their component's real one.
-        go->SyncComponentClassIDs();
-    }
-    for (Component* component : components)
-    {
-        auto it = objects.find(component->GetGameObjectRef().GetInstanceID());
-        if (it == objects.end() || !it->second->IsDerivedFromClassID(GameObject::kClassID))
-            continue;
-        bool listed = false;
-        for (const GameObject::ComponentPair& pair : static_cast<GameObject*>(it->second)->GetComponentContainer())
-            listed = listed || pair.component.GetInstanceID() == component->GetInstanceID();
-        if (!listed)
-        {
-            LogBrokenLink("A loaded component names a game object that does not list it; the link was removed", component->GetInstanceID());
-            component->GetGameObjectRef() = nullptr;
-        }
-    }
-}
-}
-
-void RepairLoadedSceneLinks(LoadedObjectAwakeQueue& queue)
-{
-    LoadedObjectMap objects;
-    std::vector<Transform*> transforms;
-    std::vector<GameObject*> gameObjects;
-    std::vector<Component*> components;
-    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
-    {
-        for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
-        {
-            Object* object = queue.GetEntry(bucket, i).object;
-            if (object == nullptr)
-                continue;
-            objects[object->GetInstanceID()] = object;
-            if (object->IsDerivedFromClassID(GameObject::kClassID))
-                gameObjects.push_back(static_cast<GameObject*>(object));
-            else if (object->IsDerivedFromClassID(Component::kClassID))
-            {
-                components.push_back(static_cast<Component*>(object));
-                if (object->IsDerivedFromClassID(Transform::kClassID))
-                    transforms.push_back(static_cast<Transform*>(object));
-            }
-        }
-    }
-    BreakParentCycles(objects, transforms);
-    RepairChildLists(objects, transforms);
-    RepairComponentLinks(objects, gameObjects, components);
 }
 
 PreloadLevelOperation::PreloadLevelOperation() : awakeQueue(kMemSerialization) {}
@@ -299,7 +134,6 @@ void PreloadLevelOperation::IntegrateMainThread()
 {
     if (!levelPath.empty())
     {
-        RepairLoadedSceneLinks(awakeQueue);
         switch (mode)
         {
             case kLoadSceneReplace:

@@ -73,8 +73,3 @@ void PlayerIntegrateLoadedLevel(PlayerLevelState& state, int index, const std::s
 // manager, and in an additive load no level manager but the lightmap settings.
 bool ShouldLoadSceneObject(int classID, int mode);
 
-// Repairs the hierarchy and component links among the objects of a scene read
-// from a file, before any of them wakes: parent loops are broken, children
-// lists and component lists keep only entries that link back, and a component
-// its game object does not list loses that link. Each repair is logged.
-void RepairLoadedSceneLinks(LoadedObjectAwakeQueue& queue);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Objects/LoadedObjectLinks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
@@ -389,6 +390,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
     LoadedObjectAwakeQueue queue(kMemSerialization);
     MoveThreadedObjectsToAwakeQueue(queue);
     queue.RegisterInstanceIDs();
+    RepairLoadedObjectLinks(queue);
     // Class group by class group, each in ascending instance-ID order.
     queue.AwakeAll(kDidLoadFromDisk);
     queue.Clear();

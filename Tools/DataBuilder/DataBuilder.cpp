@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/PrePassDataBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
@@ -309,6 +310,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
                 t->SetLocalPosition(Vector3f(0, 0, -10));
         }
     }
+    if (!options.brokenLinks.empty())
+        AddBrokenLinksScene(builder, "mainData", options.brokenLinks);
     AddRemainingGlobalManagers(builder);
 }
 

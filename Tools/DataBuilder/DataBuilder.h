@@ -76,6 +76,9 @@ struct DefaultDataOptions
     // Scene 0 also holds the text library's example scripts, the camera rig
     // and the overlays on its main camera.
     bool textExamples = false;
+    // Scene 0 also holds objects linked wrongly in one way (a kind of
+    // BrokenLinksBuilder.h), for the load's repairs.
+    std::string brokenLinks;
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -233,10 +233,14 @@ TEST_F(LevelIntegrationTest, AdditiveLightmapsShiftLoadedRendererIndices)
     {
         renderers[i] = Loaded(kMeshRendererClassID);
         g_LightmapIndices[renderers[i]] = indices[i];
+        // On a game object of their own: a loaded component without one
+        // does not survive the load.
+        LoadedGameObject(queue, "Lit").AppendComponentNoNotify(*static_cast<Component*>(renderers[i]));
         queue.Add(*renderers[i]);
     }
     Object* unrelated = Loaded(kDeletionProbeClassID);
     g_LightmapIndices[unrelated] = 1;
+    LoadedGameObject(queue, "Unlit").AppendComponentNoNotify(*static_cast<Component*>(unrelated));
     queue.Add(*unrelated);
 
     LogCapture log;
@@ -248,9 +252,7 @@ TEST_F(LevelIntegrationTest, AdditiveLightmapsShiftLoadedRendererIndices)
     EXPECT_EQ(g_LightmapCounts[currentSettings], 5);
     EXPECT_TRUE(log.Contains("The loaded level has a different lightmaps mode than the current one. Current: Dual Lightmaps. "
                              "Loaded: Directional Lightmaps. Will use: Dual Lightmaps."));
-    for (Object* renderer : renderers)
-        Object::DestroyImmediate(renderer);
-    Object::DestroyImmediate(unrelated);
+    // The unload at the end takes the game objects with their components.
     queue.Clear();
 }
 

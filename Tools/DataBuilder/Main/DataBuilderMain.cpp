@@ -9,7 +9,8 @@
 // prints the mouse messages it receives, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
-// -textExamples the text library's example scripts.
+// -textExamples the text library's example scripts, -brokenLinks <kind>
+// objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h).
 // databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
 // game's Data folder instead.
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
+#include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/Game/GameDataBuilder.h"
 
@@ -77,6 +79,12 @@ int main(int argc, char** argv)
             options.textShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textExamples") == 0)
             options.textExamples = true;
+        else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinks") == 0 && IsBrokenLinksKind(argv[2]))
+        {
+            options.brokenLinks = argv[2];
+            ++argv;
+            --argc;
+        }
         else
             break;
         ++argv;
@@ -97,7 +105,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

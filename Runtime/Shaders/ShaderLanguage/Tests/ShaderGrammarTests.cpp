@@ -161,6 +161,16 @@ TEST(ShaderGrammar, EveryLineBreakFormCountsOnceInEveryPlace)
                 nullptr},
             {"ending a #warning", "#warning Old" + b + "Shader \"A\" {" + b + "}}", "E3:Parse error: syntax error|W1:Old", false,
                 nullptr},
+            // The last break of the text counts once, as every other does.
+            {"ending the text", "Shader \"A\" {" + bb, "E3:Parse error: syntax error", false, nullptr},
+            {"ending the text after a #warning", "Shader \"A\" { }" + b + "#warning Old" + b, "W2:Old", true, nullptr},
+            {"ending the text in a block comment", "Shader \"A\" { }" + b + "/*" + b,
+                "E3:Parse error: Block comment not closed (EOF in comment)", true, nullptr},
+            {"ending the text after a line comment", "Shader \"A\" {" + b + "// c" + b, "E3:Parse error: syntax error", false,
+                nullptr},
+            {"ending the text after a token", "Shader \"A\" {" + b + "SubShader" + b, "E3:Parse error: syntax error", false, nullptr},
+            {"ending the text after #LINE", "Shader \"A\" {" + b + "#LINE 9" + b, "E9:Parse error: syntax error", false, nullptr},
+            {"ending the text after a string", "Shader \"A" + b + "\"" + b, "E3:Parse error: syntax error", false, nullptr},
         });
     }
 }
