@@ -3,7 +3,7 @@
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
-#include "ScriptApi/AudioApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

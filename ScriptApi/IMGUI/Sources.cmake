@@ -1,0 +1,10 @@
+# The IMGUI group of the script API: sources relative to this folder,
+# tests relative to its Tests/ folder.
+set(SCRIPTAPI_GROUP_SOURCES
+  IMGUIBindings.cpp
+  IMGUILayoutScriptClasses.cpp
+  IMGUIScriptClasses.cpp
+)
+set(SCRIPTAPI_GROUP_TESTS
+  IMGUIScriptClassTests.cpp
+)
