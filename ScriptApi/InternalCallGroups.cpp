@@ -23,7 +23,7 @@
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
-#include "ScriptApi/Rendering/SkinnedLineBindings.h"
+#include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureBindings.h"
 #include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -66,7 +66,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
-    AddInternalCallGroup(&GetSkinnedLineBindings);
+    AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);
     AddInternalCallGroup(&GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);

@@ -29,6 +29,7 @@ set(SCRIPTAPI_GROUP_TESTS
   ObjectScriptTests.cpp
   ScriptApiCoreTests.cpp
   ScriptBridgeTestEnvironment.cpp
+  ScriptCallDeclarationTests.cpp
   ScriptComponentBindingTests.cpp
   ScriptComponentHooksTests.cpp
   ScriptComponentTestScripts.cpp
