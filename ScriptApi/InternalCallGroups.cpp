@@ -17,9 +17,9 @@
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
-#include "ScriptApi/Player/TimeBindings.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraBindings.h"
-#include "ScriptApi/Rendering/LightBindings.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
@@ -50,7 +50,7 @@ void InstallPlayerInternalCalls()
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&GetInputBindings);
-    AddInternalCallGroup(&GetTimeBindings);
+    AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
@@ -68,7 +68,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);
-    AddInternalCallGroup(&GetLightBindings);
+    AddInternalCallGroup(&TevloEngine::GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);
     AddInternalCallGroup(&GetIMGUIBindings);
     InstallFontRebuildCallback();

@@ -18,7 +18,7 @@
 #include "Runtime/Core/Vector4.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
 #include "Runtime/Mono/Bindings/RandomBindings.h"
-#include "ScriptApi/Player/TimeBindings.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 
 namespace TevloEngine
@@ -43,7 +43,6 @@ namespace
 ScriptInternalCallSlotT<decltype(Vector3_CUSTOM_INTERNAL_CALL_Slerp)> s_Vector3_Slerp{"TevloEngine.Vector3::INTERNAL_CALL_Slerp(TevloEngine.Vector3&,TevloEngine.Vector3&,System.Single)"};
 ScriptInternalCallSlotT<decltype(Vector3_CUSTOM_INTERNAL_CALL_RotateTowards)> s_Vector3_RotateTowards{
     "TevloEngine.Vector3::INTERNAL_CALL_RotateTowards(TevloEngine.Vector3&,TevloEngine.Vector3&,System.Single,System.Single)"};
-ScriptInternalCallSlotT<decltype(Time_Get_Custom_PropDeltaTime)> s_Time_get_deltaTime{"TevloEngine.Time::get_deltaTime()"};
 ScriptInternalCallSlotT<decltype(Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis)> s_Quaternion_AngleAxis{"TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,TevloEngine.Vector3&)"};
 ScriptInternalCallSlotT<decltype(Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation)> s_Quaternion_FromToRotation{
     "TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation(TevloEngine.Vector3&,TevloEngine.Vector3&)"};
@@ -79,7 +78,6 @@ ScriptInternalCallSlotT<decltype(LayerMask_CUSTOM_NameToLayer)> s_LayerMask_Name
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Vector3_Slerp,
     &s_Vector3_RotateTowards,
-    &s_Time_get_deltaTime,
     &s_Quaternion_AngleAxis,
     &s_Quaternion_FromToRotation,
     &s_Quaternion_LookRotation,
@@ -138,7 +136,7 @@ Vector3 Vector3RotateTowards(const Vector3& current, const Vector3& target, floa
     return As<Vector3>(s_Vector3_RotateTowards(AsPtr<Vector3f>(&current), AsPtr<Vector3f>(&target), maxRadiansDelta, maxMagnitudeDelta));
 }
 
-float TimeDeltaTime() { return s_Time_get_deltaTime(); }
+float TimeDeltaTime() { return Time::get_deltaTime(); }
 
 Quaternion QuaternionAngleAxis(float angle, const Vector3& axis)
 {

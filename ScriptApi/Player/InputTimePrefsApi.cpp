@@ -9,7 +9,6 @@
 #include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Player/InputBindings.h"
-#include "ScriptApi/Player/TimeBindings.h"
 
 namespace TevloEngine
 {
@@ -19,7 +18,6 @@ static_assert(sizeof(Vector3) == sizeof(Vector3f) && offsetof(Vector3, z) == off
 namespace
 {
 #define IN_SLOT(var, fn, name) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.Input::" name}
-#define TI_SLOT(var, fn, name) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.Time::" name}
 #define PP_SLOT(var, fn, name) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.PlayerPrefs::" name}
 IN_SLOT(s_GetKeyInt, Input_CUSTOM_GetKeyInt, "GetKeyInt(System.Int32)");
 IN_SLOT(s_GetKeyDownInt, Input_CUSTOM_GetKeyDownInt, "GetKeyDownInt(System.Int32)");
@@ -42,14 +40,6 @@ IN_SLOT(s_set_imeCompositionMode, Input_Set_Custom_PropImeCompositionMode, "set_
 IN_SLOT(s_get_compositionString, Input_Get_Custom_PropCompositionString, "get_compositionString()");
 IN_SLOT(s_set_compositionCursorPos, Input_CUSTOM_INTERNAL_set_compositionCursorPos,
     "INTERNAL_set_compositionCursorPos(TevloEngine.Vector2&)");
-TI_SLOT(s_get_time, Time_Get_Custom_PropTime, "get_time()");
-TI_SLOT(s_get_deltaTime, Time_Get_Custom_PropDeltaTime, "get_deltaTime()");
-TI_SLOT(s_get_unscaledTime, Time_Get_Custom_PropUnscaledTime, "get_unscaledTime()");
-TI_SLOT(s_get_unscaledDeltaTime, Time_Get_Custom_PropUnscaledDeltaTime, "get_unscaledDeltaTime()");
-TI_SLOT(s_get_fixedDeltaTime, Time_Get_Custom_PropFixedDeltaTime, "get_fixedDeltaTime()");
-TI_SLOT(s_set_timeScale, Time_Set_Custom_PropTimeScale, "set_timeScale(System.Single)");
-TI_SLOT(s_get_frameCount, Time_Get_Custom_PropFrameCount, "get_frameCount()");
-TI_SLOT(s_get_realtimeSinceStartup, Time_Get_Custom_PropRealtimeSinceStartup, "get_realtimeSinceStartup()");
 PP_SLOT(s_TrySetInt, PlayerPrefs_CUSTOM_TrySetInt, "TrySetInt(System.String,System.Int32)");
 PP_SLOT(s_TrySetFloat, PlayerPrefs_CUSTOM_TrySetFloat, "TrySetFloat(System.String,System.Single)");
 PP_SLOT(s_TrySetSetString, PlayerPrefs_CUSTOM_TrySetSetString, "TrySetSetString(System.String,System.String)");
@@ -60,16 +50,14 @@ PP_SLOT(s_HasKey, PlayerPrefs_CUSTOM_HasKey, "HasKey(System.String)");
 PP_SLOT(s_DeleteKey, PlayerPrefs_CUSTOM_DeleteKey, "DeleteKey(System.String)");
 PP_SLOT(s_DeleteAll, PlayerPrefs_CUSTOM_DeleteAll, "DeleteAll()");
 #undef IN_SLOT
-#undef TI_SLOT
 #undef PP_SLOT
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_GetKeyInt, &s_GetKeyDownInt, &s_GetKeyDownString, &s_GetAxis, &s_GetAxisRaw, &s_GetButton, &s_GetButtonDown,
     &s_GetMouseButton, &s_GetMouseButtonDown, &s_GetMouseButtonUp, &s_ResetInputAxes, &s_get_mousePosition,
     &s_get_mouseScrollDelta, &s_set_simulateMouseWithTouches, &s_get_acceleration, &s_get_touchCount, &s_GetTouch,
-    &s_set_imeCompositionMode, &s_get_compositionString, &s_set_compositionCursorPos, &s_get_time, &s_get_deltaTime,
-    &s_get_unscaledTime, &s_get_unscaledDeltaTime, &s_get_fixedDeltaTime, &s_set_timeScale, &s_get_frameCount,
-    &s_get_realtimeSinceStartup, &s_TrySetInt, &s_TrySetFloat, &s_TrySetSetString, &s_GetInt, &s_GetFloat, &s_GetString,
+    &s_set_imeCompositionMode, &s_get_compositionString, &s_set_compositionCursorPos, 
+    &s_TrySetInt, &s_TrySetFloat, &s_TrySetSetString, &s_GetInt, &s_GetFloat, &s_GetString,
     &s_HasKey, &s_DeleteKey, &s_DeleteAll,
 };
 
@@ -134,16 +122,6 @@ void Input::set_imeCompositionMode(IMECompositionMode value) { s_set_imeComposit
 ScriptString* Input::get_compositionString() { return s_get_compositionString(); }
 void Input::INTERNAL_set_compositionCursorPos(Vector2* value) { s_set_compositionCursorPos(reinterpret_cast<const Vector2f*>(value)); }
 
-// ---- Time
-
-float Time::get_time() { return s_get_time(); }
-float Time::get_deltaTime() { return s_get_deltaTime(); }
-float Time::get_unscaledTime() { return s_get_unscaledTime(); }
-float Time::get_unscaledDeltaTime() { return s_get_unscaledDeltaTime(); }
-float Time::get_fixedDeltaTime() { return s_get_fixedDeltaTime(); }
-void Time::set_timeScale(float value) { s_set_timeScale(value); }
-int32_t Time::get_frameCount() { return s_get_frameCount(); }
-float Time::get_realtimeSinceStartup() { return s_get_realtimeSinceStartup(); }
 
 // ---- PlayerPrefs
 
@@ -232,14 +210,7 @@ void RegisterInputTimePrefsClasses(ScriptImage* image)
         .Method<&Input::set_compositionCursorPos>("set_compositionCursorPos")
         .Method<&Input::INTERNAL_set_compositionCursorPos>("INTERNAL_set_compositionCursorPos", kPrivate);
     ScriptClassBuilder<Time>(image, ns, "Time", corlib.objectClass, kSealed)
-        .Method<&Time::get_time>("get_time")
-        .Method<&Time::get_deltaTime>("get_deltaTime")
-        .Method<&Time::get_unscaledTime>("get_unscaledTime")
-        .Method<&Time::get_unscaledDeltaTime>("get_unscaledDeltaTime")
-        .Method<&Time::get_fixedDeltaTime>("get_fixedDeltaTime")
-        .Method<&Time::set_timeScale>("set_timeScale")
-        .Method<&Time::get_frameCount>("get_frameCount")
-        .Method<&Time::get_realtimeSinceStartup>("get_realtimeSinceStartup");
+        TEVLO_TIME_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<PlayerPrefsException>(image, ns, "PlayerPrefsException", corlib.exceptionClass, kSealed)
         .Method<&PlayerPrefsException::Construct>(".ctor");
     ScriptClassBuilder<PlayerPrefs>(image, ns, "PlayerPrefs", corlib.objectClass, kSealed)

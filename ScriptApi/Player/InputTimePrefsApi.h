@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
@@ -98,18 +99,24 @@ struct Input : ScriptObject
     static void INTERNAL_set_compositionCursorPos(Vector2* value);
 };
 
+// The clocks' doubles are handed to scripts as floats; without a time
+// manager every value reads as zero. A time scale outside [0, 100] is refused
+// and logged by the engine. The bodies are expanded in TimeBindings.cpp.
+#define TEVLO_TIME_MEMBERS(X) \
+    X(Time, StaticCall, Public, float, get_time, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetActiveClock().currentTime) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_deltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetActiveClock().deltaTime : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_unscaledTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetUnscaledTime()) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_unscaledDeltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_fixedDeltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFixedDeltaTime() : 0.0f; }) \
+    X(Time, StaticCall, Public, void, set_timeScale, (float value), (value), { if (TimeManager* time = GetTimeManagerPtr()) time->SetTimeScale(value); }) \
+    X(Time, StaticCall, Public, int32_t, get_frameCount, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFrameCount() : 0; }) \
+    X(Time, StaticCall, Public, float, get_realtimeSinceStartup, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetRealtimeSinceStartup()) : 0.0f; })
+
 struct Time : ScriptObject
 {
-    static float get_time();
-    static float get_deltaTime();
-    static float get_unscaledTime();
-    static float get_unscaledDeltaTime();
-    static float get_fixedDeltaTime();
-    // Values outside [0, 100] are refused and logged by the engine.
-    static void set_timeScale(float value);
-    static int32_t get_frameCount();
-    static float get_realtimeSinceStartup();
+    TEVLO_TIME_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_TIME_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct PlayerPrefsException : ScriptExceptionObject
 {
@@ -140,4 +147,6 @@ struct PlayerPrefs : ScriptObject
 void RegisterInputTimePrefsClasses(ScriptImage* image);
 // Their internal-call slots, for the test that every one resolves.
 ScriptInternalCallSlot* const* GetInputTimePrefsInternalCallSlots(size_t& count);
+// TevloEngine.Time's internal calls, derived from its member list.
+InternalCallGroup GetTimeBindings();
 } // namespace TevloEngine

@@ -4,7 +4,6 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Rendering/CameraBindings.h"
-#include "ScriptApi/Rendering/LightBindings.h"
 
 namespace TevloEngine
 {
@@ -41,14 +40,6 @@ CAMERA_SLOT(s_Main, Camera_Get_Custom_PropMain, "get_main()");
 CAMERA_SLOT(s_AllCount, Camera_Get_Custom_PropAllCamerasCount, "get_allCamerasCount()");
 CAMERA_SLOT(s_AllCameras, Camera_CUSTOM_GetAllCameras, "GetAllCameras(TevloEngine.Camera[])");
 #undef CAMERA_SLOT
-#define LIGHT_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine.Light::" name}
-LIGHT_SLOT(s_GetColor, Light_CUSTOM_INTERNAL_get_color, "INTERNAL_get_color(TevloEngine.Color&)");
-LIGHT_SLOT(s_SetColor, Light_CUSTOM_INTERNAL_set_color, "INTERNAL_set_color(TevloEngine.Color&)");
-LIGHT_SLOT(s_SetIntensity, Light_Set_Custom_PropIntensity, "set_intensity(System.Single)");
-#undef LIGHT_SLOT
-
-ScriptInternalCallSlot* const kLightSlots[] = {&s_GetColor, &s_SetColor, &s_SetIntensity};
-
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Near, &s_Far, &s_SetOrthographicSize, &s_Depth, &s_Aspect, &s_CullingMask, &s_EventMask, &s_GetBackground, &s_SetBackground,
     &s_PixelRect, &s_TargetTexture, &s_WorldToCamera, &s_GetProjection, &s_SetProjection, &s_ClearFlags, &s_ViewportToWorld,
@@ -122,16 +113,6 @@ Camera* Camera::get_main() { return static_cast<Camera*>(s_Main()); }
 int32_t Camera::get_allCamerasCount() { return s_AllCount(); }
 int32_t Camera::GetAllCameras(ScriptArrayOf<Camera*>* cameras) { return s_AllCameras(cameras); }
 
-Color Light::get_color()
-{
-    Color value{};
-    INTERNAL_get_color(&value);
-    return value;
-}
-void Light::INTERNAL_get_color(Color* value) { s_GetColor(this, reinterpret_cast<ColorRGBAf*>(value)); }
-void Light::INTERNAL_set_color(Color* value) { s_SetColor(this, reinterpret_cast<const ColorRGBAf*>(value)); }
-void Light::set_intensity(float value) { s_SetIntensity(this, value); }
-
 void RegisterCameraScriptClasses(ScriptImage* image, ScriptClass* behaviour)
 {
     const char* const ns = "TevloEngine";
@@ -174,11 +155,7 @@ void RegisterCameraScriptClasses(ScriptImage* image, ScriptClass* behaviour)
         .Method<&Camera::get_allCamerasCount>("get_allCamerasCount")
         .Method<&Camera::GetAllCameras>("GetAllCameras");
     ScriptClassBuilder<Light>(image, ns, "Light", behaviour, kScriptClassPublic | kScriptClassSealed)
-        .Method<&Light::get_color>("get_color")
-        .Method<&Light::set_color>("set_color")
-        .Method<&Light::INTERNAL_get_color>("INTERNAL_get_color", kScriptMethodPrivate)
-        .Method<&Light::INTERNAL_set_color>("INTERNAL_set_color", kScriptMethodPrivate)
-        .Method<&Light::set_intensity>("set_intensity");
+        TEVLO_LIGHT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 
 ScriptInternalCallSlot* const* GetCameraInternalCallSlots(size_t& count)
@@ -188,7 +165,8 @@ ScriptInternalCallSlot* const* GetCameraInternalCallSlots(size_t& count)
 }
 ScriptInternalCallSlot* const* GetLightInternalCallSlots(size_t& count)
 {
-    count = sizeof(kLightSlots) / sizeof(kLightSlots[0]);
-    return kLightSlots;
+    const InternalCallGroup group = GetLightBindings();
+    count = size_t(group.slotCount);
+    return group.slots;
 }
 } // namespace TevloEngine

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
@@ -65,19 +66,32 @@ struct Camera : Behaviour
     static int32_t GetAllCameras(ScriptArrayOf<Camera*>* cameras);
 };
 
-// A light's colour and intensity.
+// A light's colour and intensity; the bodies are expanded in LightBindings.cpp.
+#define TEVLO_LIGHT_MEMBERS(X) \
+    X(Light, Row, Public, Color, get_color, (), ()) \
+    X(Light, Row, Public, void, set_color, (Color value), (value)) \
+    X(Light, Call, Private, void, INTERNAL_get_color, (Color* value), (value), { ScriptValueAs<ColorRGBAf>(value) = SelfLight(self).GetColor(); }) \
+    X(Light, Call, Private, void, INTERNAL_set_color, (Color* value), (value), { SelfLight(self).SetColor(ScriptValueAs<ColorRGBAf>(value)); }) \
+    X(Light, Call, Public, void, set_intensity, (float value), (value), { SelfLight(self).SetIntensity(value); })
+
 struct Light : Behaviour
 {
-    Color get_color();
+    TEVLO_LIGHT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Color get_color()
+    {
+        Color value{};
+        INTERNAL_get_color(&value);
+        return value;
+    }
     void set_color(Color value) { INTERNAL_set_color(&value); }
-    void INTERNAL_get_color(Color* value);
-    void INTERNAL_set_color(Color* value);
-    void set_intensity(float value);
 };
+TEVLO_LIGHT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Registers the classes above; `behaviour` is TevloEngine.Behaviour.
 void RegisterCameraScriptClasses(ScriptImage* image, ScriptClass* behaviour);
 // The internal-call slots of these classes (tests check that each resolves).
 ScriptInternalCallSlot* const* GetCameraInternalCallSlots(size_t& count);
 ScriptInternalCallSlot* const* GetLightInternalCallSlots(size_t& count);
+// TevloEngine.Light's internal calls, derived from its member list.
+InternalCallGroup GetLightBindings();
 } // namespace TevloEngine

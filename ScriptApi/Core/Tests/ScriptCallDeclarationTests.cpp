@@ -25,9 +25,7 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
-#include "ScriptApi/Player/TimeBindings.h"
 #include "ScriptApi/Rendering/CameraBindings.h"
-#include "ScriptApi/Rendering/LightBindings.h"
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
@@ -39,11 +37,11 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings, &GetTimeBindings,
+    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAudioBindings, &GetParticleBindings, &GetAnimatorBindings,
     &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetSocialBindings, &GetRendererBindings, &GetCameraBindings,
-    &GetLightBindings, &GetTextBindings, &GetIMGUIBindings,
+    &GetTextBindings, &GetIMGUIBindings,
 };
 
 std::string ParameterList(const ScriptMethod& m)

@@ -20,7 +20,7 @@
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Core/Tests/PlayerTestDoubles.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
-#include "ScriptApi/Player/TimeBindings.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -152,14 +152,14 @@ TEST(TimeBindings, ClocksAndTimeScale)
     {
         ScopedManager<TimeManager> time(kTimeManagerSlot);
         ASSERT_NE(GetTimeManagerPtr(), nullptr);
-        auto getTime = InternalCall<&Time_Get_Custom_PropTime>("TevloEngine.Time::get_time");
-        auto deltaTime = InternalCall<&Time_Get_Custom_PropDeltaTime>("TevloEngine.Time::get_deltaTime");
-        auto unscaledTime = InternalCall<&Time_Get_Custom_PropUnscaledTime>("TevloEngine.Time::get_unscaledTime");
-        auto unscaledDelta = InternalCall<&Time_Get_Custom_PropUnscaledDeltaTime>("TevloEngine.Time::get_unscaledDeltaTime");
-        auto fixedDelta = InternalCall<&Time_Get_Custom_PropFixedDeltaTime>("TevloEngine.Time::get_fixedDeltaTime");
-        auto setTimeScale = InternalCall<&Time_Set_Custom_PropTimeScale>("TevloEngine.Time::set_timeScale");
-        auto frameCount = InternalCall<&Time_Get_Custom_PropFrameCount>("TevloEngine.Time::get_frameCount");
-        auto realtime = InternalCall<&Time_Get_Custom_PropRealtimeSinceStartup>("TevloEngine.Time::get_realtimeSinceStartup");
+        auto getTime = InternalCall<&TevloEngine::Time_CUSTOM_get_time>("TevloEngine.Time::get_time");
+        auto deltaTime = InternalCall<&TevloEngine::Time_CUSTOM_get_deltaTime>("TevloEngine.Time::get_deltaTime");
+        auto unscaledTime = InternalCall<&TevloEngine::Time_CUSTOM_get_unscaledTime>("TevloEngine.Time::get_unscaledTime");
+        auto unscaledDelta = InternalCall<&TevloEngine::Time_CUSTOM_get_unscaledDeltaTime>("TevloEngine.Time::get_unscaledDeltaTime");
+        auto fixedDelta = InternalCall<&TevloEngine::Time_CUSTOM_get_fixedDeltaTime>("TevloEngine.Time::get_fixedDeltaTime");
+        auto setTimeScale = InternalCall<&TevloEngine::Time_CUSTOM_set_timeScale>("TevloEngine.Time::set_timeScale");
+        auto frameCount = InternalCall<&TevloEngine::Time_CUSTOM_get_frameCount>("TevloEngine.Time::get_frameCount");
+        auto realtime = InternalCall<&TevloEngine::Time_CUSTOM_get_realtimeSinceStartup>("TevloEngine.Time::get_realtimeSinceStartup");
 
         time.manager->ResetTime();
         for (int i = 0; i < 4; ++i)
