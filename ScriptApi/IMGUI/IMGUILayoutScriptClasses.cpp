@@ -286,312 +286,230 @@ GUILayoutEntry* GUILayoutGroup::GetNext()
     ScriptRaiseCorlib("System", "ArgumentException", message.c_str());
 }
 
-void GUILayoutGroup::GroupCalcWidth()
+// One direction of a layout group: the members that hold its sizes and the
+// accessors of its edges. A group stacks its children along one direction
+// (down in a vertical group, across in a horizontal one) and lines them up
+// across the other; both directions share one measuring and one placing pass.
+struct GUILayoutAxis
+{
+    float GUILayoutEntry::*minSize;
+    float GUILayoutEntry::*maxSize;
+    int32_t GUILayoutEntry::*stretch;
+    float GUILayoutGroup::*childMin;
+    float GUILayoutGroup::*childMax;
+    int32_t GUILayoutGroup::*stretchableCount;
+    bool GUILayoutGroup::*userSpecified;
+    float Rect::*rectStart;
+    float Rect::*rectSize;
+    int32_t (RectOffset::*nearEdge)();
+    int32_t (RectOffset::*farEdge)();
+    int32_t (RectOffset::*bothEdges)();
+    void (RectOffset::*setNearEdge)(int32_t);
+    void (RectOffset::*setFarEdge)(int32_t);
+    float (GUIStyle::*fixedSize)();
+    bool (GUIStyle::*styleStretches)();
+    void (GUILayoutEntry::*calc)();
+    void (GUILayoutEntry::*place)(float, float);
+    // The direction a vertical group stacks its children in.
+    bool stackedInVerticalGroup;
+    // Across the stacking, a child's widths count with its margins; its
+    // heights do not.
+    bool acrossCountsMargins;
+};
+
+namespace
+{
+
+const GUILayoutAxis kHorizontalAxis = {&GUILayoutEntry::minWidth, &GUILayoutEntry::maxWidth, &GUILayoutEntry::stretchWidth,
+    &GUILayoutGroup::childMinWidth, &GUILayoutGroup::childMaxWidth, &GUILayoutGroup::stretchableCountX,
+    &GUILayoutGroup::userSpecifiedWidth, &Rect::m_XMin, &Rect::m_Width, &RectOffset::get_left, &RectOffset::get_right,
+    &RectOffset::get_horizontal, &RectOffset::set_left, &RectOffset::set_right, &GUIStyle::get_fixedWidth, &GUIStyle::get_stretchWidth,
+    &GUILayoutEntry::CalcWidth, &GUILayoutEntry::SetHorizontal, false, true};
+const GUILayoutAxis kVerticalAxis = {&GUILayoutEntry::minHeight, &GUILayoutEntry::maxHeight, &GUILayoutEntry::stretchHeight,
+    &GUILayoutGroup::childMinHeight, &GUILayoutGroup::childMaxHeight, &GUILayoutGroup::stretchableCountY,
+    &GUILayoutGroup::userSpecifiedHeight, &Rect::m_YMin, &Rect::m_Height, &RectOffset::get_top, &RectOffset::get_bottom,
+    &RectOffset::get_vertical, &RectOffset::set_top, &RectOffset::set_bottom, &GUIStyle::get_fixedHeight, &GUIStyle::get_stretchHeight,
+    &GUILayoutEntry::CalcHeight, &GUILayoutEntry::SetVertical, true, false};
+
+int32_t Near(const GUILayoutAxis& a, RectOffset* o) { return (o->*a.nearEdge)(); }
+int32_t Far(const GUILayoutAxis& a, RectOffset* o) { return (o->*a.farEdge)(); }
+int32_t Both(const GUILayoutAxis& a, RectOffset* o) { return (o->*a.bothEdges)(); }
+} // namespace
+
+void GUILayoutGroup::GroupCalc(const GUILayoutAxis& a)
 {
     GUIStyle* style = m_Style;
     if (entryCount == 0)
     {
-        minWidth = maxWidth = float(style->get_padding()->get_horizontal());
+        this->*a.minSize = this->*a.maxSize = float(Both(a, style->get_padding()));
         return;
     }
-    childMinWidth = childMaxWidth = 0;
-    stretchableCountX = 0;
-    int32_t left = 0, right = 0;
+    float& childMin = this->*a.childMin;
+    float& childMax = this->*a.childMax;
+    childMin = childMax = 0;
+    this->*a.stretchableCount = 0;
+    int32_t nearMargin = 0, farMargin = 0;
     bool first = true;
-    if (isVertical)
+    if (isVertical != a.stackedInVerticalGroup)
     {
+        // Lined up: the widest child, and the margins all children leave.
         for (int32_t i = 0; i < entryCount; ++i)
         {
             GUILayoutEntry* c = entries->Data()[i];
-            c->CalcWidth();
+            (c->*a.calc)();
             RectOffset* m = c->get_margin();
             if (!IsSpace(c))
             {
                 if (first)
-                    left = m->get_left(), right = m->get_right();
+                    nearMargin = Near(a, m), farMargin = Far(a, m);
                 else
-                    left = std::min(m->get_left(), left), right = std::min(m->get_right(), right);
-                childMinWidth = std::max(c->minWidth + float(m->get_horizontal()), childMinWidth);
-                childMaxWidth = std::max(c->maxWidth + float(m->get_horizontal()), childMaxWidth);
+                    nearMargin = std::min(Near(a, m), nearMargin), farMargin = std::min(Far(a, m), farMargin);
+                const float margins = a.acrossCountsMargins ? float(Both(a, m)) : 0.0f;
+                childMin = std::max(c->*a.minSize + margins, childMin);
+                childMax = std::max(c->*a.maxSize + margins, childMax);
                 first = false;
             }
-            stretchableCountX += c->stretchWidth;
+            this->*a.stretchableCount += c->*a.stretch;
         }
-        childMinWidth -= float(left + right);
-        childMaxWidth -= float(left + right);
+        if (a.acrossCountsMargins)
+        {
+            childMin -= float(nearMargin + farMargin);
+            childMax -= float(nearMargin + farMargin);
+        }
     }
     else
     {
+        // Stacked: the sizes add up, with the larger of two touching margins
+        // between neighbours.
         int32_t last = 0;
         for (int32_t i = 0; i < entryCount; ++i)
         {
             GUILayoutEntry* c = entries->Data()[i];
-            c->CalcWidth();
+            (c->*a.calc)();
             RectOffset* m = c->get_margin();
             if (!IsSpace(c))
             {
-                const int32_t gap = first ? 0 : std::max(m->get_left(), last);
-                childMinWidth += c->minWidth + spacing + float(gap);
-                childMaxWidth += c->maxWidth + spacing + float(gap);
-                last = m->get_right();
+                const int32_t gap = first ? 0 : std::max(Near(a, m), last);
+                childMin += c->*a.minSize + spacing + float(gap);
+                childMax += c->*a.maxSize + spacing + float(gap);
+                last = Far(a, m);
                 first = false;
             }
             else
             {
-                childMinWidth += c->minWidth;
-                childMaxWidth += c->maxWidth;
+                childMin += c->*a.minSize;
+                childMax += c->*a.maxSize;
             }
-            stretchableCountX += c->stretchWidth;
+            this->*a.stretchableCount += c->*a.stretch;
         }
-        childMinWidth -= spacing;
-        childMaxWidth -= spacing;
-        left = entries->Data()[0]->get_margin()->get_left();
-        right = last;
+        childMin -= spacing;
+        childMax -= spacing;
+        nearMargin = Near(a, entries->Data()[0]->get_margin());
+        farMargin = last;
     }
-    float padLeft = 0, padRight = 0;
-    if (!IsNone(style) || userSpecifiedWidth)
+    float padNear = 0, padFar = 0;
+    if (!IsNone(style) || this->*a.userSpecified)
     {
-        padLeft = float(std::max(style->get_padding()->get_left(), left));
-        padRight = float(std::max(style->get_padding()->get_right(), right));
-    }
-    else
-    {
-        m_Margin->set_left(left);
-        m_Margin->set_right(right);
-    }
-    minWidth = std::max(minWidth, childMinWidth + padLeft + padRight);
-    if (maxWidth == 0)
-    {
-        stretchWidth += stretchableCountX + (style->get_stretchWidth() ? 1 : 0);
-        maxWidth = childMaxWidth + padLeft + padRight;
+        padNear = float(std::max(Near(a, style->get_padding()), nearMargin));
+        padFar = float(std::max(Far(a, style->get_padding()), farMargin));
     }
     else
-        stretchWidth = 0;
-    maxWidth = std::max(maxWidth, minWidth);
-    if (style->get_fixedWidth() != 0)
     {
-        minWidth = maxWidth = style->get_fixedWidth();
-        stretchWidth = 0;
+        (m_Margin->*a.setNearEdge)(nearMargin);
+        (m_Margin->*a.setFarEdge)(farMargin);
+    }
+    float& minSize = this->*a.minSize;
+    float& maxSize = this->*a.maxSize;
+    int32_t& stretch = this->*a.stretch;
+    minSize = std::max(minSize, childMin + padNear + padFar);
+    if (maxSize == 0)
+    {
+        stretch += this->*a.stretchableCount + ((style->*a.styleStretches)() ? 1 : 0);
+        maxSize = childMax + padNear + padFar;
+    }
+    else
+        stretch = 0;
+    maxSize = std::max(maxSize, minSize);
+    if ((style->*a.fixedSize)() != 0)
+    {
+        minSize = maxSize = (style->*a.fixedSize)();
+        stretch = 0;
     }
 }
 
-void GUILayoutGroup::GroupSetHorizontal(float x, float width)
+void GUILayoutGroup::GroupSet(const GUILayoutAxis& a, float start, float size)
 {
-    rect.m_XMin = x;
-    rect.m_Width = width;
-    float px = resetCoords ? 0.0f : x;
+    rect.*a.rectStart = start;
+    rect.*a.rectSize = size;
+    if (entryCount == 0)
+        return;
+    float p = resetCoords ? 0.0f : start;
     GUIStyle* style = m_Style;
-    if (isVertical)
+    if (isVertical != a.stackedInVerticalGroup)
     {
+        // Lined up: every child spans the group inside the padding or the
+        // margins.
         if (!IsNone(style))
         {
             RectOffset* padding = style->get_padding();
             for (int32_t i = 0; i < entryCount; ++i)
             {
                 GUILayoutEntry* c = entries->Data()[i];
-                const float l = float(std::max(c->get_margin()->get_left(), padding->get_left()));
-                const float r = float(std::max(c->get_margin()->get_right(), padding->get_right()));
-                const float w = width - r - l;
-                c->SetHorizontal(px + l, c->stretchWidth != 0 ? w : Clamp(w, c->minWidth, c->maxWidth));
+                const float n = float(std::max(Near(a, c->get_margin()), Near(a, padding)));
+                const float f = float(std::max(Far(a, c->get_margin()), Far(a, padding)));
+                const float s = size - f - n;
+                (c->*a.place)(p + n, c->*a.stretch != 0 ? s : Clamp(s, c->*a.minSize, c->*a.maxSize));
             }
         }
         else
         {
-            const float px2 = px - float(m_Margin->get_left());
-            const float w2 = width + float(m_Margin->get_horizontal());
+            const float p2 = p - float(Near(a, m_Margin));
+            const float s2 = size + float(Both(a, m_Margin));
             for (int32_t i = 0; i < entryCount; ++i)
             {
                 GUILayoutEntry* c = entries->Data()[i];
                 RectOffset* m = c->get_margin();
-                const float w = w2 - float(m->get_horizontal());
-                c->SetHorizontal(px2 + float(m->get_left()), c->stretchWidth != 0 ? w : Clamp(w, c->minWidth, c->maxWidth));
+                const float s = s2 - float(Both(a, m));
+                (c->*a.place)(p2 + float(Near(a, m)), c->*a.stretch != 0 ? s : Clamp(s, c->*a.minSize, c->*a.maxSize));
             }
         }
         return;
     }
     if (!IsNone(style))
     {
-        float pl = float(style->get_padding()->get_left()), pr = float(style->get_padding()->get_right());
-        if (entryCount > 0)
-        {
-            pl = std::max(pl, float(entries->Data()[0]->get_margin()->get_left()));
-            pr = std::max(pr, float(entries->Data()[entryCount - 1]->get_margin()->get_right()));
-        }
-        px += pl;
-        width -= pl + pr;
+        float padNear = float(Near(a, style->get_padding())), padFar = float(Far(a, style->get_padding()));
+        padNear = std::max(padNear, float(Near(a, entries->Data()[0]->get_margin())));
+        padFar = std::max(padFar, float(Far(a, entries->Data()[entryCount - 1]->get_margin())));
+        p += padNear;
+        size -= padNear + padFar;
     }
-    const float avail = width - spacing * float(entryCount - 1);
-    const float t = childMinWidth == childMaxWidth ? 0.0f : Clamp((avail - childMinWidth) / (childMaxWidth - childMinWidth), 0, 1);
-    const float extra = avail > childMaxWidth && stretchableCountX > 0 ? (avail - childMaxWidth) / float(stretchableCountX) : 0.0f;
+    const float childMin = this->*a.childMin, childMax = this->*a.childMax;
+    const int32_t stretchable = this->*a.stretchableCount;
+    const float avail = size - spacing * float(entryCount - 1);
+    const float t = childMin == childMax ? 0.0f : Clamp((avail - childMin) / (childMax - childMin), 0, 1);
+    const float extra = avail > childMax && stretchable > 0 ? (avail - childMax) / float(stretchable) : 0.0f;
     bool first = true;
     int32_t last = 0;
     for (int32_t i = 0; i < entryCount; ++i)
     {
         GUILayoutEntry* c = entries->Data()[i];
-        const float w = c->minWidth + (c->maxWidth - c->minWidth) * t + extra * float(c->stretchWidth);
+        const float s = c->*a.minSize + (c->*a.maxSize - c->*a.minSize) * t + extra * float(c->*a.stretch);
         if (!IsSpace(c))
         {
-            const int32_t gap = std::max(first ? 0 : c->get_margin()->get_left(), last);
-            px += float(gap);
-            last = c->get_margin()->get_right();
+            const int32_t gap = std::max(first ? 0 : Near(a, c->get_margin()), last);
+            p += float(gap);
+            last = Far(a, c->get_margin());
             first = false;
         }
-        c->SetHorizontal(RoundAway(px), RoundAway(w));
-        px += w + spacing;
+        (c->*a.place)(RoundAway(p), RoundAway(s));
+        p += s + spacing;
     }
 }
 
-void GUILayoutGroup::GroupCalcHeight()
-{
-    GUIStyle* style = m_Style;
-    if (entryCount == 0)
-    {
-        minHeight = maxHeight = float(style->get_padding()->get_vertical());
-        return;
-    }
-    childMinHeight = childMaxHeight = 0;
-    stretchableCountY = 0;
-    int32_t top = 0, bottom = 0;
-    bool first = true;
-    if (isVertical)
-    {
-        int32_t last = 0;
-        for (int32_t i = 0; i < entryCount; ++i)
-        {
-            GUILayoutEntry* c = entries->Data()[i];
-            c->CalcHeight();
-            RectOffset* m = c->get_margin();
-            if (!IsSpace(c))
-            {
-                const int32_t gap = first ? 0 : std::max(last, m->get_top());
-                childMinHeight += c->minHeight + spacing + float(gap);
-                childMaxHeight += c->maxHeight + spacing + float(gap);
-                last = m->get_bottom();
-                first = false;
-            }
-            else
-            {
-                childMinHeight += c->minHeight;
-                childMaxHeight += c->maxHeight;
-            }
-            stretchableCountY += c->stretchHeight;
-        }
-        childMinHeight -= spacing;
-        childMaxHeight -= spacing;
-        top = entries->Data()[0]->get_margin()->get_top();
-        bottom = last;
-    }
-    else
-    {
-        for (int32_t i = 0; i < entryCount; ++i)
-        {
-            GUILayoutEntry* c = entries->Data()[i];
-            c->CalcHeight();
-            RectOffset* m = c->get_margin();
-            if (!IsSpace(c))
-            {
-                if (first)
-                    top = m->get_top(), bottom = m->get_bottom();
-                else
-                    top = std::min(m->get_top(), top), bottom = std::min(m->get_bottom(), bottom);
-                childMinHeight = std::max(c->minHeight, childMinHeight);
-                childMaxHeight = std::max(c->maxHeight, childMaxHeight);
-                first = false;
-            }
-            stretchableCountY += c->stretchHeight;
-        }
-    }
-    float padTop = 0, padBottom = 0;
-    if (!IsNone(style) || userSpecifiedHeight)
-    {
-        padTop = float(std::max(style->get_padding()->get_top(), top));
-        padBottom = float(std::max(style->get_padding()->get_bottom(), bottom));
-    }
-    else
-    {
-        m_Margin->set_top(top);
-        m_Margin->set_bottom(bottom);
-    }
-    minHeight = std::max(minHeight, childMinHeight + padTop + padBottom);
-    if (maxHeight == 0)
-    {
-        stretchHeight += stretchableCountY + (style->get_stretchHeight() ? 1 : 0);
-        maxHeight = childMaxHeight + padTop + padBottom;
-    }
-    else
-        stretchHeight = 0;
-    maxHeight = std::max(maxHeight, minHeight);
-    if (style->get_fixedHeight() != 0)
-    {
-        minHeight = maxHeight = style->get_fixedHeight();
-        stretchHeight = 0;
-    }
-}
-
-void GUILayoutGroup::GroupSetVertical(float y, float height)
-{
-    rect.m_YMin = y;
-    rect.m_Height = height;
-    if (entryCount == 0)
-        return;
-    float py = resetCoords ? 0.0f : y;
-    GUIStyle* style = m_Style;
-    if (!isVertical)
-    {
-        if (!IsNone(style))
-        {
-            RectOffset* padding = style->get_padding();
-            for (int32_t i = 0; i < entryCount; ++i)
-            {
-                GUILayoutEntry* c = entries->Data()[i];
-                const float tm = float(std::max(c->get_margin()->get_top(), padding->get_top()));
-                const float bm = float(std::max(c->get_margin()->get_bottom(), padding->get_bottom()));
-                const float h = height - bm - tm;
-                c->SetVertical(py + tm, c->stretchHeight != 0 ? h : Clamp(h, c->minHeight, c->maxHeight));
-            }
-        }
-        else
-        {
-            const float py2 = py - float(m_Margin->get_top());
-            const float h2 = height + float(m_Margin->get_vertical());
-            for (int32_t i = 0; i < entryCount; ++i)
-            {
-                GUILayoutEntry* c = entries->Data()[i];
-                RectOffset* m = c->get_margin();
-                const float h = h2 - float(m->get_vertical());
-                c->SetVertical(py2 + float(m->get_top()), c->stretchHeight != 0 ? h : Clamp(h, c->minHeight, c->maxHeight));
-            }
-        }
-        return;
-    }
-    if (!IsNone(style))
-    {
-        float pt = float(style->get_padding()->get_top()), pb = float(style->get_padding()->get_bottom());
-        pt = std::max(pt, float(entries->Data()[0]->get_margin()->get_top()));
-        pb = std::max(pb, float(entries->Data()[entryCount - 1]->get_margin()->get_bottom()));
-        py += pt;
-        height -= pt + pb;
-    }
-    const float avail = height - spacing * float(entryCount - 1);
-    const float t = childMinHeight == childMaxHeight ? 0.0f : Clamp((avail - childMinHeight) / (childMaxHeight - childMinHeight), 0, 1);
-    const float extra = avail > childMaxHeight && stretchableCountY > 0 ? (avail - childMaxHeight) / float(stretchableCountY) : 0.0f;
-    bool first = true;
-    int32_t last = 0;
-    for (int32_t i = 0; i < entryCount; ++i)
-    {
-        GUILayoutEntry* c = entries->Data()[i];
-        const float h = c->minHeight + (c->maxHeight - c->minHeight) * t + extra * float(c->stretchHeight);
-        if (!IsSpace(c))
-        {
-            const int32_t gap = std::max(first ? 0 : c->get_margin()->get_top(), last);
-            py += float(gap);
-            last = c->get_margin()->get_bottom();
-            first = false;
-        }
-        c->SetVertical(RoundAway(py), RoundAway(h));
-        py += h + spacing;
-    }
-}
+void GUILayoutGroup::GroupCalcWidth() { GroupCalc(kHorizontalAxis); }
+void GUILayoutGroup::GroupCalcHeight() { GroupCalc(kVerticalAxis); }
+void GUILayoutGroup::GroupSetHorizontal(float x, float width) { GroupSet(kHorizontalAxis, x, width); }
+void GUILayoutGroup::GroupSetVertical(float y, float height) { GroupSet(kVerticalAxis, y, height); }
 
 // ---- GUIScrollGroup
 

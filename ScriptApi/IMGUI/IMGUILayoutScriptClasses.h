@@ -24,6 +24,8 @@ struct GUILayoutOption : ScriptObject
     ScriptObject* value;
 };
 
+struct GUILayoutAxis;
+
 struct GUILayoutEntry : ScriptObject
 {
     float minWidth, maxWidth, minHeight, maxHeight;
@@ -68,6 +70,9 @@ struct GUILayoutGroup : GUILayoutEntry
     void GroupCalcHeight();
     void GroupSetHorizontal(float x, float width);
     void GroupSetVertical(float y, float height);
+    // Both directions share one measuring and one placing pass.
+    void GroupCalc(const GUILayoutAxis& axis);
+    void GroupSet(const GUILayoutAxis& axis, float start, float size);
 };
 
 // A group whose contents may be larger than its view: it measures the

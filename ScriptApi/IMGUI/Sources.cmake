@@ -6,5 +6,6 @@ set(SCRIPTAPI_GROUP_SOURCES
   IMGUIScriptClasses.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
+  GUILayoutGroupTests.cpp
   IMGUIScriptClassTests.cpp
 )
