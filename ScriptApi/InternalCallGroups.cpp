@@ -8,10 +8,10 @@
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
-#include "ScriptApi/Audio/AudioBindings.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Particles/ParticleBindings.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
@@ -58,8 +58,8 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetPhysics2DBindings);
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
-    AddInternalCallGroup(&GetAudioBindings);
-    AddInternalCallGroup(&GetParticleBindings);
+    AddInternalCallGroup(&TevloEngine::GetAudioBindings);
+    AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&GetAnimatorBindings);
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);

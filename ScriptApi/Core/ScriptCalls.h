@@ -7,7 +7,7 @@
 // class (a macro taking the row macro X):
 //
 //   #define TEVLO_LINE_RENDERER_MEMBERS(X)
-//       X(LineRenderer, Row, Public, void, SetWidth, (float start, float end), ())
+//       X(LineRenderer, Row, Public, void, SetWidth, (float start, float end), (start, end))
 //       X(LineRenderer, StaticCall, Private, void, INTERNAL_CALL_SetWidth,
 //           (LineRenderer* self, float start, float end), (self, start, end),
 //           { SelfLine(self).SetWidth(start, end); })
@@ -18,17 +18,20 @@
 //            before the parameters); StaticCall: a static internal call;
 //            Row and StaticRow: a member written by hand in the class, of
 //            which the list gives only the method row (so the rows keep the
-//            list's order)
+//            list's order); Record: an attribute record of the row before
+//            it (the builder's MethodRecord arguments in the body's place;
+//            the other columns stay empty)
 //   access   Public or Private
 //   ret, name, params  the managed member as C++: its result, its name and its
-//            parameters with their names, in the script-side types
+//            parameters with their names, in the script-side types (a C++
+//            overload per managed overload; the method row picks it by type)
 //   args     the parameter names in parentheses, for forwarding
 //   body     the native body of an internal call, in braces; it sees `self`
 //            and the parameters in the script-side types
 //
-// From each internal-call row are derived: the C entry `Class_CUSTOM_name`
-// (declared in the class's header, defined with its body in the binding
-// file), its registered full name "TevloEngine.Class::name", its slot with the
+// From each internal-call row are derived: the C entry
+// `TevloEngine::Class_CUSTOM_name` (declared in the class's header, defined
+// with its body in the binding file), its registered full name "TevloEngine.Class::name", its slot with the
 // managed signature "TevloEngine.Class::name(...)", the script member that
 // forwards to the slot, and its method row. The binding file writes
 //
@@ -62,6 +65,7 @@
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params) static ret name params;
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Row(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticRow(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_Record(ret, name, params)
 
 // After the struct: the C entries.
 #define TEVLO_SCRIPT_ENTRY_DECLARATION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_ENTRY_DECLARATION_##kind(cls, ret, name, params)
@@ -69,6 +73,7 @@
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) params;
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Row(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticRow(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_Record(cls, ret, name, params)
 
 // ---- In the binding file (namespace TevloEngine)
 
@@ -86,6 +91,7 @@
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) args; }
 #define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_Record(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
 
 // The registration rows and the slot list, in the lists' order.
@@ -94,11 +100,13 @@
 #define TEVLO_SCRIPT_BIND_StaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
 #define TEVLO_SCRIPT_BIND_Row(cls, name)
 #define TEVLO_SCRIPT_BIND_StaticRow(cls, name)
+#define TEVLO_SCRIPT_BIND_Record(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_SLOT_REFERENCE_##kind(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name) &TEVLO_SCRIPT_SLOT(cls, name),
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Row(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_Record(cls, name)
 
 #define TEVLO_SCRIPT_EACH_1(m, a) a(m)
 #define TEVLO_SCRIPT_EACH_2(m, a, b) a(m) b(m)
@@ -128,13 +136,15 @@
     }
 
 // ---- In the class registration: `.Method<...>(name, access)` per row.
-#define TEVLO_SCRIPT_METHOD_ROW(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_METHOD_ROW_##kind(cls, access, ret, name, params)
-#define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)                                                               \
+#define TEVLO_SCRIPT_METHOD_ROW(cls, kind, access, ret, name, params, args, ...)                                                   \
+    TEVLO_SCRIPT_METHOD_ROW_##kind(cls, access, ret, name, params, __VA_ARGS__)
+#define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params, ...)                                                          \
     .Method<static_cast<ret(cls::*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
-#define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params) TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)
-#define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)                                                         \
+#define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
     .Method<static_cast<ret(*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
-#define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
 
 // A value a script passes by reference, as the engine's type of the same
 // layout (Vector3 as Vector3f, Color as ColorRGBAf, Bounds as AABB).

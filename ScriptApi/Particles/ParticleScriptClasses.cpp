@@ -5,17 +5,11 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Core/AttributeRecords.h"
-#include "ScriptApi/Particles/ParticleBindings.h"
 
 namespace TevloEngine
 {
 namespace
 {
-#define PARTICLE_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine." name}
-PARTICLE_SLOT(s_SetEnableEmission, ParticleSystem_Set_Custom_PropEnableEmission, "ParticleSystem::set_enableEmission(System.Boolean)");
-PARTICLE_SLOT(s_InternalPlay, ParticleSystem_CUSTOM_Internal_Play, "ParticleSystem::Internal_Play()");
-#undef PARTICLE_SLOT
-
 void Append(ScriptListOf<ParticleSystem*>* list, ParticleSystem* system)
 {
     ScriptArray* items = list->_items;
@@ -32,9 +26,6 @@ void Append(ScriptListOf<ParticleSystem*>* list, ParticleSystem* system)
     list->Items()->Data()[list->_size++] = system;
 }
 } // namespace
-
-void ParticleSystem::set_enableEmission(bool value) { s_SetEnableEmission(this, value); }
-void ParticleSystem::Internal_Play() { s_InternalPlay(this); }
 
 void ParticleSystem::PlayWithChildren(bool withChildren)
 {
@@ -87,8 +78,7 @@ void RegisterParticleScriptClasses(ScriptImage* image, ScriptClass* component, S
     const char* const ns = "TevloEngine";
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     ScriptClassBuilder<ParticleSystem>(image, ns, "ParticleSystem", component, kSealed)
-        .Method<&ParticleSystem::set_enableEmission>("set_enableEmission")
-        .Method<&ParticleSystem::Internal_Play>("Internal_Play", kScriptMethodPrivate)
+        TEVLO_PARTICLE_SYSTEM_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&ParticleSystem::PlayWithChildren>("Play")
         .MethodRecord(DefaultValueRecord("true"), 0)
         .Method<&ParticleSystem::Play>("Play")

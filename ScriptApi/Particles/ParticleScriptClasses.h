@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptClass;
@@ -13,10 +14,23 @@ struct ScriptImage;
 // hierarchy, its renderer, and the legacy emitters' particle value.
 namespace TevloEngine
 {
+// The system's internal calls (ScriptApi/Core/ScriptCalls.h), expanded in
+// ParticleBindings.cpp; both wait for the particle jobs first.
+#define TEVLO_PARTICLE_SYSTEM_MEMBERS(X) \
+    X(ParticleSystem, Call, Public, void, set_enableEmission, (bool value), (value), { \
+        ::ParticleSystem& system = ScriptingObjectToObject<::ParticleSystem>(self); \
+        ::ParticleSystem::SyncJobs(); \
+        system.SetEmissionEnabled(value); \
+    }) \
+    X(ParticleSystem, Call, Private, void, Internal_Play, (), (), { \
+        ::ParticleSystem& system = ScriptingObjectToObject<::ParticleSystem>(self); \
+        ::ParticleSystem::SyncJobs(); \
+        system.Play(true); \
+    })
+
 struct ParticleSystem : Component
 {
-    void set_enableEmission(bool value);
-    void Internal_Play();
+    TEVLO_PARTICLE_SYSTEM_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void PlayWithChildren(bool withChildren);
     void Play() { PlayWithChildren(true); }
     // Null for a null or destroyed root; else the root, then the systems
@@ -24,6 +38,8 @@ struct ParticleSystem : Component
     static ScriptArrayOf<ParticleSystem*>* GetParticleSystems(ParticleSystem* root);
     static void GetDirectParticleSystemChildrenRecursive(Transform* transform, ScriptListOf<ParticleSystem*>* particleSystems);
 };
+
+TEVLO_PARTICLE_SYSTEM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct ParticleSystemRenderer : Renderer
 {
@@ -80,4 +96,6 @@ struct Particle
 };
 
 void RegisterParticleScriptClasses(ScriptImage* image, ScriptClass* component, ScriptClass* renderer);
+// The particle system's internal calls, derived from its member list.
+InternalCallGroup GetParticleBindings();
 } // namespace TevloEngine

@@ -17,10 +17,8 @@ InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
-#include "ScriptApi/Audio/AudioBindings.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Particles/ParticleBindings.h"
 #include "ScriptApi/Physics/Physics2DBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
@@ -39,7 +37,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
-    &GetApplicationBindings, &GetPhysicsBindings, &GetAudioBindings, &GetParticleBindings, &GetAnimatorBindings,
+    &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
     &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetSocialBindings, &GetRendererBindings, &GetCameraBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
