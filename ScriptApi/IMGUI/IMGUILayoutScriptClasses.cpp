@@ -519,6 +519,21 @@ namespace
 // before it.
 float VerticalBarRoom(GUIStyle* bar) { return ScriptNullCheck(bar)->get_fixedWidth() + float(bar->get_margin()->get_left()); }
 float HorizontalBarRoom(GUIStyle* bar) { return ScriptNullCheck(bar)->get_fixedHeight() + float(bar->get_margin()->get_top()); }
+
+// In a direction it scrolls, a group asks for at most 32 pixels of its
+// contents' size, unless its own options fixed the sizes before measuring.
+void AskForScrolledSize(float& minSize, float& maxSize, int32_t& stretch, float oldMin, float oldMax)
+{
+    if (minSize > 32)
+        minSize = 32;
+    if (oldMin != 0)
+        minSize = oldMin;
+    if (oldMax != 0)
+    {
+        maxSize = oldMax;
+        stretch = 0;
+    }
+}
 } // namespace
 
 void GUIScrollGroup::Construct()
@@ -540,17 +555,7 @@ void GUIScrollGroup::ScrollCalcWidth()
     calcMinWidth = minWidth;
     calcMaxWidth = maxWidth;
     if (allowHorizontalScroll)
-    {
-        if (minWidth > 32)
-            minWidth = 32;
-        if (oldMin != 0)
-            minWidth = oldMin;
-        if (oldMax != 0)
-        {
-            maxWidth = oldMax;
-            stretchWidth = 0;
-        }
-    }
+        AskForScrolledSize(minWidth, maxWidth, stretchWidth, oldMin, oldMax);
 }
 
 void GUIScrollGroup::ScrollSetHorizontal(float x, float width)
@@ -592,17 +597,7 @@ void GUIScrollGroup::ScrollCalcHeight()
         maxHeight += bar;
     }
     if (allowVerticalScroll)
-    {
-        if (minHeight > 32)
-            minHeight = 32;
-        if (oldMin != 0)
-            minHeight = oldMin;
-        if (oldMax != 0)
-        {
-            maxHeight = oldMax;
-            stretchHeight = 0;
-        }
-    }
+        AskForScrolledSize(minHeight, maxHeight, stretchHeight, oldMin, oldMax);
 }
 
 void GUIScrollGroup::ScrollSetVertical(float y, float height)

@@ -40,6 +40,7 @@ protected:
     {
         ScriptComponentFixture::SetUp();
         g_Hooks.clear();
+        m_InstalledCollisionHooks = GetMonoBehaviourCollisionHooks();
     }
     void TearDown() override
     {
@@ -47,9 +48,11 @@ protected:
         SetMonoBehaviourListHooks(MonoBehaviourListHooks{});
         SetMonoBehaviourGUIHooks(MonoBehaviourGUIHooks{});
         SetMonoBehaviourAudioHooks(MonoBehaviourAudioHooks{});
-        SetMonoBehaviourCollisionHooks(MonoBehaviourCollisionHooks{});
+        // The physics modules' collision makers stay for the tests after these.
+        SetMonoBehaviourCollisionHooks(m_InstalledCollisionHooks);
         SetGUIScriptThrows(0);
     }
+    MonoBehaviourCollisionHooks m_InstalledCollisionHooks;
     static Events Hooks()
     {
         Events e = g_Hooks;

@@ -90,17 +90,19 @@ TEST_P(GUILayoutGroupTest, MeasuresAndPlacesItsChildren)
     TE::GUILayoutGroup* inner = Group(!c.vertical, margins, 1);
     inner->Add(Entry(6, 6, 3, 9, none, 0, 1));
     inner->Add(Entry(4, 12, 5, 5, margins, 1, 0));
-    std::vector<TE::GUILayoutEntry*> children = {Entry(10, 20, 8, 16, margins, 0, 0), Entry(5, 30, 4, 40, none, 1, 1), inner,
-        Entry(7, 7, 7, 7, margins, 0, 0)};
-    for (TE::GUILayoutEntry* child : children)
-        g->Add(child);
+    // Each child joins its group as it is made: only managed memory keeps
+    // managed objects alive.
+    g->Add(Entry(10, 20, 8, 16, margins, 0, 0));
+    g->Add(Entry(5, 30, 4, 40, none, 1, 1));
+    g->Add(inner);
+    g->Add(Entry(7, 7, 7, 7, margins, 0, 0));
     g->CalcWidth();
     g->SetHorizontal(1, c.width);
     g->CalcHeight();
     g->SetVertical(2, c.height);
-    children.push_back(inner->entries->Data()[0]);
-    children.push_back(inner->entries->Data()[1]);
-    EXPECT_EQ(Describe(g, children), c.expected);
+    EXPECT_EQ(Describe(g, {g->entries->Data()[0], g->entries->Data()[1], g->entries->Data()[2], g->entries->Data()[3],
+                  inner->entries->Data()[0], inner->entries->Data()[1]}),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, GUILayoutGroupTest,
@@ -112,3 +114,60 @@ INSTANTIATE_TEST_SUITE_P(Groups, GUILayoutGroupTest,
         LayoutCase{"ColumnStyledNarrow", true, true, 8, 20, "group 26-35 x 44-92; 5,4 10x8; 3,17 3x4; 5,25 1x5; 5,35 7x7; 5,25 6x5; 16,27 4x5;"},
         LayoutCase{"ColumnPlain", true, false, 50, 150, "group 21-30 x 38-86; 5,2 20x16; 1,23 50x69; 5,96 45x38; 5,139 7x7; 5,96 6x38; 16,98 32x5;"}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct ScrollCase
+{
+    const char* name;
+    float width, height;
+    float minWidth, maxWidth; // the group's own sizes before measuring
+    const char* expected;
+};
+
+class GUIScrollGroupTest : public testing::TestWithParam<ScrollCase>
+{
+protected:
+    void SetUp() override { GetTestMonoManager(); }
+};
+} // namespace
+
+// A scroll view over a column: the bars' room comes from their styles'
+// margins; a view smaller than its contents places them at full size and
+// notes the bar, and a vertical bar makes the contents measure again in the
+// width left.
+TEST_P(GUIScrollGroupTest, AsksForLittleAndPlacesTheContentsAtFullSize)
+{
+    const ScrollCase& c = GetParam();
+    TE::GUIStyle* none = TE::GUIStyle::get_none();
+    auto* g = New<TE::GUIScrollGroup>();
+    g->Construct();
+    g->Init(c.minWidth, c.maxWidth, 0, 0, Style(1, 1, 1, 1, 0, 0, 0, 0));
+    g->isVertical = true;
+    g->horizontalScrollbar = Style(0, 0, 0, 0, 0, 0, 6, 0);
+    g->verticalScrollbar = Style(0, 0, 0, 0, 5, 0, 0, 0);
+    g->Add(Entry(40, 80, 30, 30, none, 1, 0));
+    g->Add(Entry(10, 10, 50, 90, none, 0, 1));
+    g->CalcWidth();
+    g->SetHorizontal(0, c.width);
+    g->CalcHeight();
+    g->SetVertical(0, c.height);
+    char line[200];
+    std::snprintf(line, sizeof line, " calc %g-%g x %g-%g client %gx%g bars %d%d", g->calcMinWidth, g->calcMaxWidth, g->calcMinHeight,
+        g->calcMaxHeight, g->clientWidth, g->clientHeight, int(g->needsHorizontalScrollbar), int(g->needsVerticalScrollbar));
+    EXPECT_EQ(Describe(g, {g->entries->Data()[0], g->entries->Data()[1]}) + line, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, GUIScrollGroupTest,
+    testing::Values(
+        ScrollCase{"Roomy", 200, 300, 0, 0,
+            "group 42-82 x 82-122; 1,1 198x30; 1,31 10x268; calc 42-82 x 82-122 client 200x300 bars 00"},
+        ScrollCase{"Narrow", 20, 300, 0, 0,
+            "group 42-82 x 82-122; 1,1 40x30; 1,31 10x262; calc 42-82 x 82-122 client 42x294 bars 10"},
+        ScrollCase{"Short", 200, 40, 0, 0,
+            "group 42-82 x 32-122; 1,1 193x30; 1,31 10x50; calc 42-82 x 82-122 client 195x82 bars 00"},
+        ScrollCase{"Small", 20, 40, 0, 0,
+            "group 42-82 x 32-128; 1,1 40x30; 1,31 10x50; calc 42-82 x 82-122 client 42x82 bars 10"},
+        ScrollCase{"SizedByOptions", 60, 40, 50, 70,
+            "group 42-82 x 32-122; 1,1 53x30; 1,31 10x50; calc 42-82 x 82-122 client 55x82 bars 00"}),
+    [](const testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
