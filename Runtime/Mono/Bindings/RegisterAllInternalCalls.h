@@ -1,7 +1,11 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
-// Adding an internal call to a binding file `XBindings.cpp`:
+// A class of the script API whose members are declared in a member list
+// (ScriptApi/Core/ScriptCalls.h) gets a new internal call by one row in that
+// list; everything below is generated from it.
+//
+// In a binding file still written out by hand, adding an internal call:
 //  1. declare it in the file's header `XBindings.h` (the only place its type
 //     is written): `bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);`
 //  2. define it in `XBindings.cpp`, which includes that header, with external
