@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
 namespace

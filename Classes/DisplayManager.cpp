@@ -20,7 +20,7 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "ScriptApi/DisplayBindings.h"
+#include "ScriptApi/Player/DisplayBindings.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Textures/WebCamTexture.h"
-#include "ScriptApi/SocialBindings.h"
+#include "ScriptApi/Services/SocialBindings.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
-#include "ScriptApi/PlatformServicesApi.h"
-#include "ScriptApi/PlatformServicesBindings.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
+#include "ScriptApi/Services/PlatformServicesBindings.h"
 
 namespace
 {

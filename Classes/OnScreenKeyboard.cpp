@@ -5,7 +5,7 @@
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
-#include "ScriptApi/PlatformServicesBindings.h"
+#include "ScriptApi/Services/PlatformServicesBindings.h"
 
 OnScreenKeyboard::OnScreenKeyboard(const char* text, int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
     const char* placeholder)

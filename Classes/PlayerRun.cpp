@@ -50,8 +50,8 @@
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
-#include "ScriptApi/PlayerBindings.h"
-#include "ScriptApi/SendMouseEvents.h"
+#include "ScriptApi/Player/PlayerBindings.h"
+#include "ScriptApi/Player/SendMouseEvents.h"
 
 namespace
 {

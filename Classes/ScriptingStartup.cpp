@@ -9,7 +9,7 @@
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
-#include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/ClickTourScripts.h"
 #include "Tools/DefaultScripts/ShowcaseScripts.h"

@@ -25,8 +25,8 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
-#include "ScriptApi/PlayerBindings.h"
-#include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/Player/PlayerBindings.h"
+#include "ScriptApi/Core/TevloEngineAssembly.h"
 
 using namespace Glyx;
 

@@ -9,7 +9,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
-#include "ScriptApi/CameraScriptClasses.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
 
 namespace TE = TevloEngine;
 

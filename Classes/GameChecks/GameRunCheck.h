@@ -10,7 +10,7 @@
 #include "Classes/PlayerRun.h"
 #include "Runtime/Core/Vector3.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 // The folder a check keeps its files in: the test's own, else /tmp.

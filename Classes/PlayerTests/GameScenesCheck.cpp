@@ -39,8 +39,8 @@
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Textures/Sprite.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace

@@ -26,9 +26,9 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/ScreenShot.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace TE = TevloEngine;

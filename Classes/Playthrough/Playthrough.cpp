@@ -18,7 +18,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "ScriptApi/SendMouseEvents.h"
+#include "ScriptApi/Player/SendMouseEvents.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "ScriptApi/DisplayScriptClasses.h"
+#include "ScriptApi/Player/DisplayScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

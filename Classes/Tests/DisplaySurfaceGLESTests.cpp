@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "ScriptApi/DisplayScriptClasses.h"
+#include "ScriptApi/Player/DisplayScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace

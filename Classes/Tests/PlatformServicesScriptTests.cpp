@@ -9,7 +9,7 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/PlatformServicesApi.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
 
 namespace
 {

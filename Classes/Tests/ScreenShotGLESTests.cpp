@@ -23,7 +23,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenShot.h"
-#include "ScriptApi/ScreenShotBindings.h"
+#include "ScriptApi/Player/ScreenShotBindings.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/InputBindings.h"
+#include "ScriptApi/Player/InputBindings.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
-#include "ScriptApi/IMGUIScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 
 namespace

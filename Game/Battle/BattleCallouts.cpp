@@ -8,8 +8,8 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace Glyx
 {

@@ -9,11 +9,11 @@
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AudioApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -1,6 +1,6 @@
 #include "Game/Battle/CombatRules.h"
 #include <cmath>
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 namespace CombatRules
 {

@@ -11,8 +11,8 @@
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -4,10 +4,10 @@
 #include "Game/Battle/BattleText.h"
 #include "Game/Map/mapCharacterBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -3,7 +3,7 @@
 #include "Game/Battle/BattleText.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace Glyx
 {

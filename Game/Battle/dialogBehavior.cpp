@@ -10,10 +10,10 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

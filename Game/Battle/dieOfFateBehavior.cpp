@@ -4,7 +4,7 @@
 #include "Game/Battle/eventBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 using namespace TevloEngine;
 using namespace GameText;

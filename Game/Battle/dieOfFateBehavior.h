@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct mapScreenBehavior;
 

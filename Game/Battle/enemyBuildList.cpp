@@ -4,7 +4,7 @@
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/dieBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -16,11 +16,11 @@
 #include "Game/Screens/PresentationBehaviours.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

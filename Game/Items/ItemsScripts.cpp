@@ -15,8 +15,8 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include <cstring>
 
 using namespace TevloEngine;

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // The table of the room's text events: picks one not picked before and
 // copies its row into its fields.

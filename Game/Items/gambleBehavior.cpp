@@ -11,12 +11,12 @@
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AudioApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "Game/Screens/PresentationBehaviours.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -2,7 +2,7 @@
 #include "Game/Items/item.h"
 #include "Game/Items/toolTipBehavior.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace Glyx
 {

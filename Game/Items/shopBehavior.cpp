@@ -11,7 +11,7 @@
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -1,6 +1,6 @@
 #pragma once
 #include "Game/Items/item.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace Glyx
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // A horizontal row of equal elements that one finger drags sideways within
 // limits and taps to select; it moves only the element at place 0 and keeps

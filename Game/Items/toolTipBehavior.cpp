@@ -10,8 +10,8 @@
 #include "Game/Map/mapScreenBehavior.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

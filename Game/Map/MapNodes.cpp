@@ -11,8 +11,8 @@
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

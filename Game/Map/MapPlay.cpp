@@ -19,11 +19,11 @@
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/AudioApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

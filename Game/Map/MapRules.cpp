@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 namespace MapRules
 {

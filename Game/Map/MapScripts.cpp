@@ -12,8 +12,8 @@
 #include "Game/Map/nodeBehavior.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Libraries/Glyphwell/TextComponent.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct eventBehavior;
 struct UIscript;

@@ -5,8 +5,8 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace Glyx
 {

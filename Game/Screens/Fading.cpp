@@ -3,11 +3,11 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AudioApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/IMGUIScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 using namespace TevloEngine;
 

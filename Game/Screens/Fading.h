@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/TevloEngineObjects.h"
-#include "ScriptApi/TextureScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 struct ScriptImage;
 

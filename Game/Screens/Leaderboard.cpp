@@ -6,8 +6,8 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/SocialScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace TevloEngine::SocialPlatforms;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/MaterialScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptImage;
 

@@ -1,7 +1,7 @@
 #include "Game/Screens/ProgressKeys.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace ProgressKeys
 {

@@ -8,8 +8,8 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/AudioApi.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
 
 using namespace TevloEngine;
 using namespace GameText;

@@ -5,7 +5,7 @@
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/AudioApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
 
 using namespace TevloEngine;
 

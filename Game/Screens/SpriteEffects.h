@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptImage;
 

@@ -10,13 +10,13 @@
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using namespace GameText;

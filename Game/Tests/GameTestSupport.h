@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // Objects the game's tests build their fixtures from.
 namespace GameTests

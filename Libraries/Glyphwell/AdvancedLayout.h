@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MeshScriptClasses.h"
-#include "ScriptApi/NativeValueWrappers.h"
-#include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/MeshScriptClasses.h"
+#include "ScriptApi/Core/NativeValueWrappers.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // Glyx.Glyx_AdvancedLayout: beside a text component, takes over its mesh
 // upload, re-spaces the glyphs along one line, scales each by a curve over

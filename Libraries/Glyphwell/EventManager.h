@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MaterialScriptClasses.h"
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
 

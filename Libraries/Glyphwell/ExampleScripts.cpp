@@ -5,11 +5,11 @@
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/MaterialScriptClasses.h"
-#include "ScriptApi/PhysicsScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 namespace Glyx
 {

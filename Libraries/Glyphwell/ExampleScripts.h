@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include "Libraries/Glyphwell/TextComponent.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/NativeValueWrappers.h"
-#include "ScriptApi/TextScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/NativeValueWrappers.h"
+#include "ScriptApi/Text/TextScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptImage;
 

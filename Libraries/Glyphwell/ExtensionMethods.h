@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 namespace Glyx
 {

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MaterialScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
-#include "ScriptApi/TextureScriptClasses.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 // The distance-field font asset and its records (namespace Glyx of
 // "Glyphwell.dll"). Field order is the order of the stored data.

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 // The vertex storage of the text mesh: four vertices per glyph quad in the
 // order bottom-left, top-left, bottom-right, top-right, and six indices

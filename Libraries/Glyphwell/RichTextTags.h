@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "ScriptApi/MathTypes.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 // The rich-text tag parser of the text component. A tag is recognised by
 // the weighted sum of its characters (not by comparing strings); a known

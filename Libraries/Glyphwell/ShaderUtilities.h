@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
-#include "ScriptApi/MaterialScriptClasses.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
 
 // Glyx.ShaderUtilities: the distance-field material's property identifiers
 // and keyword names, and the padding a glyph quad needs for the material's

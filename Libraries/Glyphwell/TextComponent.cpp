@@ -6,8 +6,8 @@
 #include "Libraries/Glyphwell/ShaderUtilities.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 namespace Glyx
 {

@@ -5,9 +5,9 @@
 #include "Libraries/Glyphwell/TextRecords.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/MeshScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/MeshScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // Glyx.Glyphwell: the script component through which every text is drawn.
 // Setters only mark the component dirty; the mesh of glyph quads is rebuilt

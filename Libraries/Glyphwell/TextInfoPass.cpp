@@ -9,7 +9,7 @@
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Glyphwell/TextInputBuffers.h"
 #include "Platform/ScriptRuntime/ScriptCharCategories.h"
-#include "ScriptApi/ApplicationApi.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 
 namespace Glyx
 {

@@ -1,7 +1,7 @@
 #include "Libraries/Glyphwell/TextRecords.h"
 #include <string>
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
-#include "ScriptApi/TevloString.h"
+#include "ScriptApi/Core/TevloString.h"
 
 namespace Glyx
 {

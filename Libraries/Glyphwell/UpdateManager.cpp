@@ -2,8 +2,8 @@
 #include "Libraries/Glyphwell/GlyphwellScriptSupport.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/AttributeRecords.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/AttributeRecords.h"
 
 namespace Glyx
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptCollections.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // Glyx.Glyx_UpdateManager: a component for a camera with a static list of
 // scheduled text objects, emptied when that camera is about to cull. Text

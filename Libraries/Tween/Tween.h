@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 #include "Libraries/Tween/Ease.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptImage;
 struct ScriptClass;

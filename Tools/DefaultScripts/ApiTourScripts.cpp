@@ -6,9 +6,9 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/AttributeRecords.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/AttributeRecords.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

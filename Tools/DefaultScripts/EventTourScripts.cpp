@@ -3,8 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "ScriptApi/Events.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/Events.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

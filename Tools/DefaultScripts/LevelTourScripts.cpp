@@ -3,9 +3,9 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

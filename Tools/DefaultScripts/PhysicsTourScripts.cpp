@@ -5,10 +5,10 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/PhysicsScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

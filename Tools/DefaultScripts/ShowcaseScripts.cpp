@@ -2,8 +2,8 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "ScriptApi/ApplicationApi.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "ScriptApi/SocialScriptClasses.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
-#include "ScriptApi/PlayerBindings.h"
-#include "ScriptApi/TevloEngineAssembly.h"
+#include "ScriptApi/Player/PlayerBindings.h"
+#include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "Tools/TestMain/LogCapture.h"
 
 MonoManager* StartScriptBridgeForTests(const TestScriptAssembly* assemblies, int count, std::string& error)

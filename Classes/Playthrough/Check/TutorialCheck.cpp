@@ -40,7 +40,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/LoadSceneOperation.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Tools/ProcessCheck/ProcessCheck.h"
 
 namespace TE = TevloEngine;

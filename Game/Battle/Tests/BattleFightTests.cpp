@@ -14,8 +14,8 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -15,12 +15,12 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/TextureScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "Tools/DataBuilder/Game/GameControllers.h"
 
 namespace TE = TevloEngine;

@@ -23,10 +23,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 namespace TE = TevloEngine;
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Runtime/Core/Vector2.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 class AnimatorController;
 class DataFolderBuilder;

@@ -12,8 +12,8 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "Tools/GameExpectations/GameExpectations.h"
 #include "Tools/TestMain/LogCapture.h"
 

@@ -9,7 +9,7 @@
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace TE = TevloEngine;
 

@@ -13,7 +13,7 @@
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -11,7 +11,7 @@
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Objects/TagManager.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace TE = TevloEngine;
 

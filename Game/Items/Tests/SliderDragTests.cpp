@@ -14,7 +14,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace TE = TevloEngine;
 

@@ -18,7 +18,7 @@
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
-#include "ScriptApi/InputTimePrefsApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace TE = TevloEngine;
 using MapRules::Level;

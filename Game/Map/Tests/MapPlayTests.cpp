@@ -34,7 +34,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Camera/Camera.h"
-#include "ScriptApi/AnimatorApi.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -43,8 +43,8 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/SendMouseEvents.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Player/SendMouseEvents.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -15,11 +15,11 @@
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Textures/Sprite.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/AudioApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 namespace TE = TevloEngine;
 namespace PK = ProgressKeys;

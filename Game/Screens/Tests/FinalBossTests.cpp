@@ -14,9 +14,9 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/InputTimePrefsApi.h"
-#include "ScriptApi/ParticleScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "Tools/DataBuilder/Game/GameControllers.h"
 #include "Tools/TestMain/LogCapture.h"
 

@@ -12,11 +12,11 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/AnimatorApi.h"
-#include "ScriptApi/CameraScriptClasses.h"
-#include "ScriptApi/ParticleScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -15,8 +15,8 @@
 #include "Tools/TestMain/LogCapture.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Textures/Sprite.h"
-#include "ScriptApi/Physics2DScriptClasses.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 namespace TE = TevloEngine;
 namespace PK = ProgressKeys;

@@ -12,9 +12,9 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/SendMouseEvents.h"
-#include "ScriptApi/RendererScriptClasses.h"
-#include "ScriptApi/TextureScriptClasses.h"
+#include "ScriptApi/Player/SendMouseEvents.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace TweenTests
 {

@@ -2,7 +2,7 @@
 #include "Libraries/Tween/Tests/TweenTestSupport.h"
 #include "Libraries/Tween/Tween.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
-#include "ScriptApi/RendererScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 using namespace TevloEngine;
 using TweenKit::Ease;

@@ -10,8 +10,8 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/MathTypes.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // The save-data library as script code calls it: the same entry points as
 // the native `Vx2` functions, over managed values (strings, arrays, lists,

@@ -3,7 +3,7 @@
 #include "Libraries/Vaultkeep/Vx2Settings.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // The settings of one save or load as script code holds them: the managed
 // `Vx2Settings` and its parsed identifier. Every call that takes one turns it

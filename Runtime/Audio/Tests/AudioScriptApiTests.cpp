@@ -3,7 +3,7 @@
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
-#include "ScriptApi/AudioApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -61,7 +61,7 @@ TEST_F(AudioScriptApiTest, ScriptsPlayAndShapeSources)
     EXPECT_FALSE(source.IsPlaying());
 
     // A delay in samples warns, then starts that many samples later.
-    script->PlayWithDelay(44100);
+    script->Play(44100);
     EXPECT_TRUE(log.Contains("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"));
     manager->Update();
     const uint64_t requested = Clock();
@@ -70,7 +70,7 @@ TEST_F(AudioScriptApiTest, ScriptsPlayAndShapeSources)
     EXPECT_EQ(delay, requested + 44100);
     script->Stop();
 
-    script->PlayOneShotScaled(Managed(clip), 0.5f);
+    script->PlayOneShot(Managed(clip), 0.5f);
     ASSERT_EQ(source.GetOneShots().size(), 1u);
     float volume = 0.0f;
     source.GetOneShots()[0]->channel.GetVolume(&volume);

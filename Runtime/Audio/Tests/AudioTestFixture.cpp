@@ -7,7 +7,7 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
-#include "ScriptApi/TevloEngineObjects.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Tools/ScriptTestSupport/ScriptTestStartup.h"
 

@@ -1,7 +1,11 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
-// Adding an internal call to a binding file `XBindings.cpp`:
+// A class of the script API whose members are declared in a member list
+// (ScriptApi/Core/ScriptCalls.h) gets a new internal call by one row in that
+// list; everything below is generated from it.
+//
+// In a binding file still written out by hand, adding an internal call:
 //  1. declare it in the file's header `XBindings.h` (the only place its type
 //     is written): `bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);`
 //  2. define it in `XBindings.cpp`, which includes that header, with external
@@ -29,11 +33,15 @@ inline InternalCallEntry BindInternalCall(const char* name, Fn* function)
     return {name, ScriptEraseFunction(function)};
 }
 
-// The internal calls of one binding file.
+// The internal calls of one binding file. A group generated from member
+// declarations (ScriptApi/Core/ScriptCalls.h) also gives the slots derived
+// from the same declarations, in the same order, for the tests that walk them.
 struct InternalCallGroup
 {
     const InternalCallEntry* entries;
     int count;
+    ScriptInternalCallSlot* const* slots = nullptr;
+    int slotCount = 0;
 };
 
 // Registers every internal call of the script API, group by group; runs once

@@ -1,0 +1,156 @@
+#pragma once
+#include "Platform/ScriptRuntime/ScriptCallNames.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+
+// A script class's members are declared once, in a list per class beside the
+// class (a macro taking the row macro X):
+//
+//   #define TEVLO_LINE_RENDERER_MEMBERS(X)
+//       X(LineRenderer, Row, Public, void, SetWidth, (float start, float end), (start, end))
+//       X(LineRenderer, StaticCall, Private, void, INTERNAL_CALL_SetWidth,
+//           (LineRenderer* self, float start, float end), (self, start, end),
+//           { SelfLine(self).SetWidth(start, end); })
+//
+//   class    the script class (a C++ struct in namespace TevloEngine named as
+//            the managed class)
+//   kind     Call: an instance internal call (the C entry takes `Class* self`
+//            before the parameters); StaticCall: a static internal call;
+//            Row and StaticRow: a member written by hand in the class, of
+//            which the list gives only the method row (so the rows keep the
+//            list's order); Record: an attribute record of the row before
+//            it (the builder's MethodRecord arguments in the body's place;
+//            the other columns stay empty)
+//   access   Public or Private
+//   ret, name, params  the managed member as C++: its result, its name and its
+//            parameters with their names, in the script-side types (a C++
+//            overload per managed overload; the method row picks it by type)
+//   args     the parameter names in parentheses, for forwarding
+//   body     the native body of an internal call, in braces; it sees `self`
+//            and the parameters in the script-side types
+//
+// From each internal-call row are derived: the C entry
+// `TevloEngine::Class_CUSTOM_name` (declared in the class's header, defined
+// with its body in the binding file), its registered full name "TevloEngine.Class::name", its slot with the
+// managed signature "TevloEngine.Class::name(...)", the script member that
+// forwards to the slot, and its method row. The binding file writes
+//
+//   TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_LINE_RENDERER_MEMBERS)
+//   TEVLO_SCRIPT_CALL_GROUP(GetSkinnedLineBindings, TEVLO_SKINNED_MESH_RENDERER_MEMBERS, TEVLO_LINE_RENDERER_MEMBERS)
+//
+// and the class registration `builder TEVLO_LINE_RENDERER_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);`.
+
+#define TEVLO_SCRIPT_UNPAREN(...) __VA_ARGS__
+#define TEVLO_SCRIPT_APPLY(m, ...) m(__VA_ARGS__)
+#define TEVLO_SCRIPT_PREPEND_(first, ...) (first __VA_OPT__(, ) __VA_ARGS__)
+// `(first, a, b)` from `first` and `(a, b)`; `(first)` from `()`.
+#define TEVLO_SCRIPT_PREPEND(first, list) TEVLO_SCRIPT_APPLY(TEVLO_SCRIPT_PREPEND_, first, TEVLO_SCRIPT_UNPAREN list)
+
+#define TEVLO_SCRIPT_ACCESS_Public kScriptMethodPublic
+#define TEVLO_SCRIPT_ACCESS_Private kScriptMethodPrivate
+
+#define TEVLO_SCRIPT_ENTRY(cls, name) cls##_CUSTOM_##name
+#define TEVLO_SCRIPT_SLOT(cls, name) s_##cls##_##name
+#define TEVLO_SCRIPT_FULL_NAME(cls, name) "TevloEngine." #cls "::" #name
+
+// The C entry's parameter list.
+#define TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) TEVLO_SCRIPT_PREPEND(cls* self, params)
+#define TEVLO_SCRIPT_ENTRY_PARAMS_StaticCall(cls, params) params
+
+// ---- In the class's header
+
+// Inside the struct: the members that forward to internal calls.
+#define TEVLO_SCRIPT_MEMBER_DECLARATION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_MEMBER_DECLARATION_##kind(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params) ret name params;
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params) static ret name params;
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_Row(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticRow(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_Record(ret, name, params)
+
+// After the struct: the C entries.
+#define TEVLO_SCRIPT_ENTRY_DECLARATION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_ENTRY_DECLARATION_##kind(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params);
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) params;
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_Row(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticRow(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_Record(cls, ret, name, params)
+
+// ---- In the binding file (namespace TevloEngine)
+
+// The C entries with their bodies, the slots and the forwarding members.
+#define TEVLO_SCRIPT_DEFINITION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_DEFINITION_##kind(cls, ret, name, params, args, __VA_ARGS__)
+#define TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, ...)                                                              \
+    ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__                                       \
+    ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
+        ScriptSignatureName<TEVLO_SCRIPT_FULL_NAME(cls, name), ret params>::value};                                                 \
+    ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) TEVLO_SCRIPT_PREPEND(this, args); }
+#define TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, ...)                                                        \
+    ret TEVLO_SCRIPT_ENTRY(cls, name) params __VA_ARGS__                                                                           \
+    ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
+        ScriptSignatureName<TEVLO_SCRIPT_FULL_NAME(cls, name), ret params>::value};                                                 \
+    ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) args; }
+#define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_Record(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
+
+// The registration rows and the slot list, in the lists' order.
+#define TEVLO_SCRIPT_BIND(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_BIND_##kind(cls, name)
+#define TEVLO_SCRIPT_BIND_Call(cls, name) BindInternalCall(TEVLO_SCRIPT_FULL_NAME(cls, name), &TEVLO_SCRIPT_ENTRY(cls, name)),
+#define TEVLO_SCRIPT_BIND_StaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_Row(cls, name)
+#define TEVLO_SCRIPT_BIND_StaticRow(cls, name)
+#define TEVLO_SCRIPT_BIND_Record(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_SLOT_REFERENCE_##kind(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name) &TEVLO_SCRIPT_SLOT(cls, name),
+#define TEVLO_SCRIPT_SLOT_REFERENCE_StaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_Row(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_StaticRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_Record(cls, name)
+
+#define TEVLO_SCRIPT_EACH_1(m, a) a(m)
+#define TEVLO_SCRIPT_EACH_2(m, a, b) a(m) b(m)
+#define TEVLO_SCRIPT_EACH_3(m, a, b, c) a(m) b(m) c(m)
+#define TEVLO_SCRIPT_EACH_4(m, a, b, c, d) a(m) b(m) c(m) d(m)
+#define TEVLO_SCRIPT_EACH_5(m, a, b, c, d, e) a(m) b(m) c(m) d(m) e(m)
+#define TEVLO_SCRIPT_EACH_6(m, a, b, c, d, e, f) a(m) b(m) c(m) d(m) e(m) f(m)
+#define TEVLO_SCRIPT_EACH_PICK(_1, _2, _3, _4, _5, _6, n, ...) n
+#define TEVLO_SCRIPT_EACH(m, ...)                                                                                                  \
+    TEVLO_SCRIPT_EACH_PICK(__VA_ARGS__, TEVLO_SCRIPT_EACH_6, TEVLO_SCRIPT_EACH_5, TEVLO_SCRIPT_EACH_4, TEVLO_SCRIPT_EACH_3,          \
+        TEVLO_SCRIPT_EACH_2, TEVLO_SCRIPT_EACH_1)                                                                                 \
+    (m, __VA_ARGS__)
+
+// The group function of a binding file over one or more class lists: its
+// registration rows and its slots come from the same rows.
+#define TEVLO_SCRIPT_CALL_GROUP(function, ...)                                                                                     \
+    namespace                                                                                                                      \
+    {                                                                                                                              \
+    const InternalCallEntry k##function##Entries[] = {TEVLO_SCRIPT_EACH(TEVLO_SCRIPT_BIND, __VA_ARGS__)};                          \
+    ScriptInternalCallSlot* const k##function##Slots[] = {TEVLO_SCRIPT_EACH(TEVLO_SCRIPT_SLOT_REFERENCE, __VA_ARGS__)};             \
+    }                                                                                                                              \
+    InternalCallGroup function()                                                                                                   \
+    {                                                                                                                              \
+        constexpr int count = int(sizeof(k##function##Entries) / sizeof(k##function##Entries[0]));                                  \
+        static_assert(count == int(sizeof(k##function##Slots) / sizeof(k##function##Slots[0])));                                    \
+        return {k##function##Entries, count, k##function##Slots, count};                                                          \
+    }
+
+// ---- In the class registration: `.Method<...>(name, access)` per row.
+#define TEVLO_SCRIPT_METHOD_ROW(cls, kind, access, ret, name, params, args, ...)                                                   \
+    TEVLO_SCRIPT_METHOD_ROW_##kind(cls, access, ret, name, params, __VA_ARGS__)
+#define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params, ...)                                                          \
+    .Method<static_cast<ret(cls::*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
+    .Method<static_cast<ret(*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
+
+// A value a script passes by reference, as the engine's type of the same
+// layout (Vector3 as Vector3f, Color as ColorRGBAf, Bounds as AABB).
+template<class Native, class Script>
+Native& ScriptValueAs(Script* value)
+{
+    static_assert(sizeof(Native) == sizeof(Script) && alignof(Native) == alignof(Script), "the two types share a layout");
+    return *reinterpret_cast<Native*>(value);
+}

@@ -1,0 +1,46 @@
+# The Core group of the script API: sources relative to this folder,
+# tests relative to its Tests/ folder.
+set(SCRIPTAPI_GROUP_SOURCES
+  AssetBindings.cpp
+  AttributeRecords.cpp
+  BehaviourApi.cpp
+  Events.cpp
+  GameObjectApi.cpp
+  NativeValueWrappers.cpp
+  ResourcesApi.cpp
+  StackTraceText.cpp
+  TevloEngineAssembly.cpp
+  TevloEngineObjects.cpp
+  TevloString.cpp
+  TransformApi.cpp
+  ValueWrapperBindings.cpp
+)
+set(SCRIPTAPI_GROUP_TESTS
+  BridgeClassTests.cpp
+  CoreBindingNamesTests.cpp
+  EventTests.cpp
+  FrameFinalizerTests.cpp
+  GameObjectBindingTests.cpp
+  InternalCallTests.cpp
+  InvocationTests.cpp
+  LegacyScriptFieldAnimationTests.cpp
+  MemberTableTests.cpp
+  ObjectBindingTests.cpp
+  ObjectScriptTests.cpp
+  ScriptApiCoreTests.cpp
+  ScriptBridgeTestEnvironment.cpp
+  ScriptCallDeclarationTests.cpp
+  ScriptComponentBindingTests.cpp
+  ScriptComponentHooksTests.cpp
+  ScriptComponentTestScripts.cpp
+  ScriptComponentTests.cpp
+  ScriptFieldServicesTests.cpp
+  ScriptManagerTests.cpp
+  ScriptMessageTests.cpp
+  ScriptObjectLifetimeTests.cpp
+  ScriptingBackendObjectTests.cpp
+  TevloStringTests.cpp
+  TransformApiTests.cpp
+  TransformBindingTests.cpp
+  WrapperConversionTests.cpp
+)

@@ -1,0 +1,131 @@
+// Walks the internal calls generated from the script classes' member lists
+// (ScriptApi/Core/ScriptCalls.h): each declared member is registered exactly
+// once under the name derived from it, its slot carries the managed
+// signature of the method row made from the same declaration, and nothing is
+// registered beside the declarations except the groups still kept by hand.
+#include <map>
+#include <set>
+#include <string>
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+
+// The groups whose calls are still written out by hand, one table row per
+// call; the list shrinks as they move to member lists.
+InternalCallGroup GetInputBindings();
+InternalCallGroup GetLevelBindings();
+InternalCallGroup GetAssetBindings();
+#include "ScriptApi/Animation/AnimatorScriptBindings.h"
+#include "ScriptApi/Core/ValueWrapperBindings.h"
+#include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/Physics/Physics2DBindings.h"
+#include "ScriptApi/Physics/PhysicsBindings.h"
+#include "ScriptApi/Player/ApplicationBindings.h"
+#include "ScriptApi/Player/ScreenShotBindings.h"
+#include "ScriptApi/Rendering/CameraBindings.h"
+#include "ScriptApi/Rendering/MaterialBindings.h"
+#include "ScriptApi/Rendering/MeshBindings.h"
+#include "ScriptApi/Rendering/RendererBindings.h"
+#include "ScriptApi/Rendering/TextureBindings.h"
+#include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Text/TextBindings.h"
+
+namespace
+{
+const InternalCallGroupFunction kHandKeptGroups[] = {
+    &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
+    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
+    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
+    &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
+    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetSocialBindings, &GetRendererBindings, &GetCameraBindings,
+    &GetTextBindings, &GetIMGUIBindings,
+};
+
+std::string ParameterList(const ScriptMethod& m)
+{
+    std::string s = "(";
+    for (size_t p = 0; p < m.parameters.size(); ++p)
+        s += (p ? "," : "") + std::string(ScriptTypeGetName(m.parameters[p]).c_str());
+    return s + ")";
+}
+
+struct Declared
+{
+    std::string name;      // "TevloEngine.LineRenderer::INTERNAL_CALL_SetWidth"
+    std::string signature; // "(TevloEngine.LineRenderer,System.Single,System.Single)"
+};
+
+std::vector<Declared> DeclaredCalls(int& declaredGroups)
+{
+    std::vector<Declared> calls;
+    declaredGroups = 0;
+    int count = 0;
+    const InternalCallGroup* groups = GetInternalCallGroups(count);
+    for (int g = 0; g < count; ++g)
+    {
+        if (groups[g].slots == nullptr)
+            continue;
+        ++declaredGroups;
+        EXPECT_EQ(groups[g].slotCount, groups[g].count) << groups[g].entries[0].name;
+        for (int i = 0; i < groups[g].slotCount && i < groups[g].count; ++i)
+        {
+            const std::string slot = groups[g].slots[i]->name;
+            const size_t open = slot.find('(');
+            EXPECT_NE(open, std::string::npos) << slot;
+            calls.push_back({slot.substr(0, open), slot.substr(open)});
+            // The row and the slot of one declaration name the same call.
+            EXPECT_EQ(calls.back().name, groups[g].entries[i].name);
+        }
+    }
+    return calls;
+}
+} // namespace
+
+TEST(ScriptCallDeclarations, EveryDeclaredMemberIsRegisteredOnceUnderItsDerivedName)
+{
+    std::map<std::string, int> registered;
+    int count = 0;
+    const InternalCallGroup* groups = GetInternalCallGroups(count);
+    for (int g = 0; g < count; ++g)
+        for (int i = 0; i < groups[g].count; ++i)
+            ++registered[groups[g].entries[i].name];
+
+    int declaredGroups = 0;
+    const std::vector<Declared> calls = DeclaredCalls(declaredGroups);
+    ASSERT_GT(declaredGroups, 0);
+    ScriptImage* image = ScriptImageFind("TevloEngine");
+    ASSERT_NE(image, nullptr);
+    for (const Declared& call : calls)
+    {
+        SCOPED_TRACE(call.name + call.signature);
+        EXPECT_EQ(registered[call.name], 1);
+        EXPECT_NE(ScriptLookupInternalCall(call.name.c_str()), nullptr);
+        // The script class has the member, with the parameters the slot names.
+        const size_t sep = call.name.find("::");
+        const std::string cls = call.name.substr(0, sep), member = call.name.substr(sep + 2);
+        const size_t dot = cls.rfind('.');
+        const ScriptClass* k = ScriptClassFromName(image, cls.substr(0, dot).c_str(), cls.substr(dot + 1).c_str());
+        ASSERT_NE(k, nullptr);
+        bool found = false;
+        for (const ScriptMethod* m : k->methods)
+            found = found || (m->name == member.c_str() && ParameterList(*m) == call.signature);
+        EXPECT_TRUE(found) << "no method row of that signature";
+    }
+}
+
+TEST(ScriptCallDeclarations, NoCallIsRegisteredOutsideTheDeclarations)
+{
+    std::set<const InternalCallEntry*> handKept;
+    for (InternalCallGroupFunction group : kHandKeptGroups)
+    {
+        const InternalCallGroup g = group();
+        EXPECT_EQ(g.slots, nullptr) << "a declared group is still listed as kept by hand: " << g.entries[0].name;
+        handKept.insert(g.entries);
+    }
+    int count = 0;
+    const InternalCallGroup* groups = GetInternalCallGroups(count);
+    for (int g = 0; g < count; ++g)
+        if (groups[g].slots == nullptr && groups[g].count > 0)
+            EXPECT_TRUE(handKept.count(groups[g].entries)) << "registered outside the declarations: " << groups[g].entries[0].name;
+}

@@ -1,0 +1,426 @@
+// The registration function of "TevloEngine.dll": its classes, fields and
+// methods in declaration order.
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Player/DisplayScriptClasses.h"
+#include "ScriptApi/Text/TextScriptClasses.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
+#include "ScriptApi/Player/UserAuthorizationDialog.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
+#include "ScriptApi/Physics/ClothScriptClasses.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
+#include "ScriptApi/Player/SendMouseEvents.h"
+#include "ScriptApi/Core/TevloEngineAssembly.h"
+#include <cstring>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/AttributeRecords.h"
+#include "ScriptApi/Core/Events.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/MeshScriptClasses.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
+#include "ScriptApi/Maths/MathAssembly.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Rendering/ProceduralScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
+
+namespace
+{
+using namespace TevloEngine;
+const char* const kNs = "TevloEngine";
+constexpr uint32_t kVirtual = kScriptMethodPublic | kScriptMethodVirtual;
+int32_t s_TevloExceptionResult = TevloException::Result;
+
+// The constructor of classes whose objects hold nothing until the engine
+// fills them: the base's only.
+void ConstructNothing(ScriptObject*) {}
+
+// ---- The generic members' one body each: T comes from the method's
+// instance, as the templates take it from their argument.
+ScriptClass* T0(const ScriptMethod* m) { return m->genericArguments[0]; }
+ScriptTypeObject* TypeOfT0(const ScriptMethod* m) { return TypeObjectOfClass(T0(m)); }
+template<class C>
+C* Self(void* self)
+{
+    return ScriptNullCheck(static_cast<C*>(static_cast<ScriptObject*>(self)));
+}
+bool BoolArgument(void* arg)
+{
+    unsigned char byte = 0;
+    std::memcpy(&byte, ScriptNullCheck(arg), 1);
+    return byte != 0;
+}
+
+ScriptObject* GameObjectGetComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<GameObject>(self)->GetComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* GameObjectAddComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<GameObject>(self)->AddComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* GameObjectGetComponentsT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(Self<GameObject>(self)->GetComponentsInternal(TypeOfT0(m), true, false, true, false), ArrayClassOf(T0(m)));
+}
+ScriptObject* GameObjectGetComponentsListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), false, true, false, static_cast<ScriptObject*>(args[0]));
+    return nullptr;
+}
+ScriptObject* GameObjectGetComponentsInChildrenT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, BoolArgument(args[0]), false,
+        static_cast<ScriptObject*>(args[1]));
+    return nullptr;
+}
+ScriptObject* GameObjectGetComponentsInParentT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<GameObject>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, BoolArgument(args[0]), true,
+        static_cast<ScriptObject*>(args[1]));
+    return nullptr;
+}
+ScriptObject* ComponentGetComponentT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassOrNull(Self<Component>(self)->GetComponent(TypeOfT0(m)), T0(m));
+}
+ScriptObject* ComponentGetComponentsT(const ScriptMethod* m, void* self, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(Self<Component>(self)->GetComponentsWithCorrectReturnType(TypeOfT0(m)), ArrayClassOf(T0(m)));
+}
+ScriptObject* ComponentGetComponentsListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    Self<Component>(self)->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), false, true, static_cast<ScriptObject*>(args[0]));
+    return nullptr;
+}
+void ComponentsInChildren(const ScriptMethod* m, void* self, bool includeInactive, void* list)
+{
+    ScriptNullCheckObject(Self<Component>(self)->get_gameObject())
+        ->GetComponentsForListInternal(TypeOfT0(m), TypeOfT0(m), true, includeInactive, false, static_cast<ScriptObject*>(list));
+}
+ScriptObject* ComponentGetComponentsInChildrenListT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ComponentsInChildren(m, self, false, args[0]);
+    return nullptr;
+}
+ScriptObject* ComponentGetComponentsInChildrenT(const ScriptMethod* m, void* self, void** args)
+{
+    ScriptStackFrame frame(m);
+    ComponentsInChildren(m, self, BoolArgument(args[0]), args[1]);
+    return nullptr;
+}
+ScriptObject* ScriptableObjectCreateInstanceT(const ScriptMethod* m, void*, void**)
+{
+    ScriptStackFrame frame(m);
+    return AsClassChecked(ScriptableObject::CreateInstanceFromType(TypeOfT0(m)), T0(m));
+}
+
+// Types of the instances built from T: T[] results and List<T> parameters.
+void ReturnsArrayOfT0(ScriptMethod* instance) { instance->returnType = ArrayClassOf(instance->genericArguments[0])->byValType; }
+void LastParameterListOfT0(ScriptMethod* instance)
+{
+    instance->parameters.back() = ScriptGetGenericListClass(instance->genericArguments[0])->byValType;
+}
+
+void RegisterClasses(ScriptImage* image)
+{
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    ScriptRegisterEnum<HideFlags>(image, kNs, "HideFlags",
+        {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy}, {"HideInInspector", HideFlags::HideInInspector},
+            {"DontSave", HideFlags::DontSave}, {"NotEditable", HideFlags::NotEditable}, {"HideAndDontSave", HideFlags::HideAndDontSave}});
+    ScriptClassBuilder<ScriptReferenceData>(image, kNs, "ReferenceData", nullptr)
+        .Field("instanceID", &ScriptReferenceData::instanceID)
+        .Field("cachedPtr", &ScriptReferenceData::cachedPtr);
+
+    // Attribute classes first: every class below may carry records.
+    RegisterAttributeClasses(image);
+    ScriptClassSlot<IEnumeratorObject>::klass = corlib.enumeratorInterface;
+    using Rule = TevloEngineInternal::TypeInferenceRules;
+    // The type parameter of the generic members, and their other types.
+    const ScriptType T = ScriptMakeGenericParameterType(0);
+    const ScriptType none = ScriptMakeType<void>();
+    const ScriptType boolean = ScriptMakeType<bool>();
+
+    ScriptClass* object = ScriptClassBuilder<Object>(image, kNs, "Object", corlib.objectClass)
+        .Field("m_TevloRuntimeReferenceData", &ScriptEngineObject::m_TevloRuntimeReferenceData, kScriptFieldPrivate)
+        .Method<&Object::Construct>(".ctor")
+        .Method<&Object::get_name>("get_name")
+        .Method<&Object::set_name>("set_name")
+        .Method<&Object::set_hideFlags>("set_hideFlags")
+        .Method<&Object::ToString>("ToString", kVirtual)
+        .Method<&Object::GetInstanceID>("GetInstanceID")
+        .MethodRecord(NotRenamedRecord())
+        .Method<&Object::GetHashCode>("GetHashCode", kVirtual)
+        .Method<&Object::Equals>("Equals", kVirtual)
+        .Method<&Object::CompareBaseObjects>("CompareBaseObjects")
+        .Method<&Object::op_Equality>("op_Equality")
+        .Method<&Object::op_Inequality>("op_Inequality")
+        .Method<&Object::op_Implicit>("op_Implicit")
+        .Method<&Object::CompareBaseObjectsInternal>("CompareBaseObjectsInternal")
+        .MethodRecord(WritableRecord(), 0)
+        .MethodRecord(WritableRecord(), 1)
+        .Method<&Object::CheckNullArgument>("CheckNullArgument")
+        .Method<&Object::Destroy>("Destroy")
+        .MethodRecord(DefaultValueRecord("0.0F"), 1)
+        .Method<&Object::DestroyNow>("Destroy")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::DestroyImmediate>("DestroyImmediate")
+        .MethodRecord(DefaultValueRecord("false"), 1)
+        .Method<&Object::DestroyImmediateNow>("DestroyImmediate")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::DestroyObject>("DestroyObject")
+        .MethodRecord(DefaultValueRecord("0.0F"), 1)
+        .Method<&Object::DestroyObjectNow>("DestroyObject")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Object::Instantiate>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::InstantiateAt>("Instantiate")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeOfFirstArgument))
+        .Method<&Object::Internal_CloneSingle>("Internal_CloneSingle", kScriptMethodPrivate)
+        .Method<&Object::Internal_InstantiateSingle>("Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::INTERNAL_CALL_Internal_InstantiateSingle>("INTERNAL_CALL_Internal_InstantiateSingle", kScriptMethodPrivate)
+        .Method<&Object::FindObjectsOfType>("FindObjectsOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::ArrayOfTypeReferencedByFirstArgument))
+        .Method<&Object::FindObjectOfType>("FindObjectOfType")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
+    ScriptClass* component = ScriptClassBuilder<Component>(image, kNs, "Component", object)
+        .Method<&Component::get_transform>("get_transform")
+        .Method<&Component::get_gameObject>("get_gameObject")
+        .Method<&Component::InternalGetTransform>("InternalGetTransform")
+        .Method<&Component::InternalGetGameObject>("InternalGetGameObject")
+        .Method<&Component::get_rigidbody>("get_rigidbody")
+        .Method<&Component::get_rigidbody2D>("get_rigidbody2D")
+        .Method<&Component::get_camera>("get_camera")
+        .Method<&Component::get_light>("get_light")
+        .Method<&Component::get_renderer>("get_renderer")
+        .Method<&Component::get_audio>("get_audio")
+        .Method<&Component::get_guiText>("get_guiText")
+        .Method<&Component::get_guiTexture>("get_guiTexture")
+        .Method<&Component::get_particleSystem>("get_particleSystem")
+        .Method<static_cast<Component* (Component::*)(ScriptTypeObject*)>(&Component::GetComponent)>("GetComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&Component::GetComponentsWithCorrectReturnType>("GetComponentsWithCorrectReturnType", kScriptMethodPrivate)
+        .Method<&Component::GetComponentsForListInternal>("GetComponentsForListInternal", kScriptMethodPrivate)
+        .Method<static_cast<void (Component::*)(ScriptTypeObject*, ScriptListOf<Component*>*)>(&Component::GetComponents)>("GetComponents")
+        .Method<&Component::get_tag>("get_tag")
+        .Method<&Component::set_tag>("set_tag")
+        .Method<&Component::SendMessage>("SendMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&Component::SendMessageValue>("SendMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Component::SendMessageName>("SendMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&Component::SendMessageOptionsOnly>("SendMessage")
+        .GenericMethod("GetComponent", kScriptMethodPublic, 1, {}, T, &ComponentGetComponentT)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {}, T, &ComponentGetComponentsT, &ReturnsArrayOfT0)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {T}, none, &ComponentGetComponentsListT, &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {T}, none, &ComponentGetComponentsInChildrenListT,
+            &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {boolean, T}, none, &ComponentGetComponentsInChildrenT,
+            &LastParameterListOfT0);
+    ScriptClass* behaviour = ScriptClassBuilder<Behaviour>(image, kNs, "Behaviour", component)
+        .Method<&Behaviour::get_enabled>("get_enabled")
+        .Method<&Behaviour::set_enabled>("set_enabled")
+        .Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+    ScriptClassBuilder<MonoBehaviour>(image, kNs, "MonoBehaviour", behaviour)
+        .Method<&MonoBehaviour::Construct>(".ctor")
+        .Method<&MonoBehaviour::Invoke>("Invoke")
+        .Method<&MonoBehaviour::InvokeRepeating>("InvokeRepeating")
+        .Method<&MonoBehaviour::StartCoroutine>("StartCoroutine")
+        .Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto")
+        .Method<&MonoBehaviour::StartCoroutineByName>("StartCoroutine")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .Method<&MonoBehaviour::StartCoroutineByNameOnly>("StartCoroutine")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&MonoBehaviour::StopCoroutine>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutineEnumerator>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutineViaEnumerator_Auto>("StopCoroutineViaEnumerator_Auto")
+        .Method<&MonoBehaviour::StopCoroutineRecord>("StopCoroutine")
+        .Method<&MonoBehaviour::StopCoroutine_Auto>("StopCoroutine_Auto")
+        .Method<&MonoBehaviour::print>("print");
+    RegisterTransformClass(image, component);
+    ScriptClassBuilder<GameObject>(image, kNs, "GameObject", object, kScriptClassPublic | kScriptClassSealed)
+        .Method<&GameObject::Construct>(".ctor")
+        .Method<&GameObject::ConstructWithName>(".ctor")
+        .Method<&GameObject::ConstructWithComponents>(".ctor")
+        .Method<&GameObject::get_transform>("get_transform")
+        .Method<&GameObject::Internal_CreateGameObject>("Internal_CreateGameObject")
+        .MethodRecord(WritableRecord(), 0)
+        .Method<static_cast<Component* (GameObject::*)(ScriptTypeObject*)>(&GameObject::AddComponent)>("AddComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&GameObject::Internal_AddComponentWithType>("Internal_AddComponentWithType", kScriptMethodPrivate)
+        .Method<&GameObject::AddComponentByName>("AddComponent")
+        .Method<static_cast<Component* (GameObject::*)(ScriptTypeObject*)>(&GameObject::GetComponent)>("GetComponent")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+        .Method<&GameObject::GetComponentsInternal>("GetComponentsInternal", kScriptMethodPrivate)
+        .Method<&GameObject::GetComponentsForListInternal>("GetComponentsForListInternal", kScriptMethodPrivate)
+        .Method<&GameObject::get_rigidbody>("get_rigidbody")
+        .Method<&GameObject::get_rigidbody2D>("get_rigidbody2D")
+        .Method<&GameObject::get_light>("get_light")
+        .Method<&GameObject::get_renderer>("get_renderer")
+        .Method<&GameObject::get_audio>("get_audio")
+        .Method<&GameObject::get_guiText>("get_guiText")
+        .Method<&GameObject::get_guiTexture>("get_guiTexture")
+        .Method<&GameObject::get_layer>("get_layer")
+        .Method<&GameObject::set_layer>("set_layer")
+        .Method<&GameObject::set_isStatic>("set_isStatic")
+        .Method<&GameObject::SetActive>("SetActive")
+        .Method<&GameObject::get_activeInHierarchy>("get_activeInHierarchy")
+        .Method<&GameObject::get_tag>("get_tag")
+        .Method<&GameObject::set_tag>("set_tag")
+        .Method<&GameObject::FindGameObjectWithTag>("FindGameObjectWithTag")
+        .Method<&GameObject::FindGameObjectsWithTag>("FindGameObjectsWithTag")
+        .Method<&GameObject::Find>("Find")
+        .Method<&GameObject::SendMessage>("SendMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&GameObject::BroadcastMessage>("BroadcastMessage")
+        .MethodRecord(DefaultValueRecord("null"), 1)
+        .MethodRecord(DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2)
+        .Method<&GameObject::BroadcastMessageName>("BroadcastMessage")
+        .MethodRecord(ExcludeFromDocsRecord())
+        .Method<&GameObject::get_gameObject>("get_gameObject")
+        .GenericMethod("GetComponent", kScriptMethodPublic, 1, {}, T, &GameObjectGetComponentT)
+        .GenericMethod("AddComponent", kScriptMethodPublic, 1, {}, T, &GameObjectAddComponentT)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {}, T, &GameObjectGetComponentsT, &ReturnsArrayOfT0)
+        .GenericMethod("GetComponents", kScriptMethodPublic, 1, {T}, none, &GameObjectGetComponentsListT, &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInChildren", kScriptMethodPublic, 1, {boolean, T}, none, &GameObjectGetComponentsInChildrenT,
+            &LastParameterListOfT0)
+        .GenericMethod("GetComponentsInParent", kScriptMethodPublic, 1, {boolean, T}, none, &GameObjectGetComponentsInParentT,
+            &LastParameterListOfT0);
+    ScriptClassBuilder<ScriptableObject>(image, kNs, "ScriptableObject", object)
+        .Method<&ScriptableObject::Construct>(".ctor")
+        .Method<&ScriptableObject::Internal_CreateScriptableObject>("Internal_CreateScriptableObject", kScriptMethodPrivate)
+        .MethodRecord(WritableRecord(), 0)
+        .Method<static_cast<ScriptableObject* (*)(ScriptString*)>(&ScriptableObject::CreateInstance)>("CreateInstance")
+        .Method<&ScriptableObject::CreateInstanceOfType>("CreateInstance")
+        .Method<&ScriptableObject::CreateInstanceFromType>("CreateInstanceFromType", kScriptMethodPrivate)
+        .GenericMethod("CreateInstance", kScriptMethodPublic | kScriptMethodStatic, 1, {}, T, &ScriptableObjectCreateInstanceT);
+    ScriptClassBuilder<TextAsset>(image, kNs, "TextAsset", object)
+        .Method<&TextAsset::get_text>("get_text")
+        .Method<&TextAsset::ToString>("ToString", kVirtual)
+        .Method<&TextAsset::get_bytes>("get_bytes");
+    ScriptClassBuilder<AssetBundle>(image, kNs, "AssetBundle", object, kScriptClassPublic | kScriptClassSealed)
+        .Method<&AssetBundle::Load>("Load")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument));
+    ScriptClassBuilder<Resources>(image, kNs, "Resources", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Method<&Resources::Load>("Load")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument))
+        .Method<&Resources::LoadPath>("Load")
+        .Method<&Resources::GetBuiltinResource>("GetBuiltinResource")
+        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument));
+    ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
+        .Field("m_Ptr", &TrackedReference::m_Ptr, kScriptFieldPrivate)
+        .Method<&TrackedReference::op_Equality>("op_Equality")
+        .Method<&TrackedReference::op_Inequality>("op_Inequality")
+        .Method<&TrackedReference::Equals>("Equals", kVirtual)
+        .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
+    ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate);
+    ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass)
+        .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Seconds", &WaitForSeconds::m_Seconds, kScriptFieldPrivate)
+        .Method<&WaitForSeconds::Construct>(".ctor");
+    ScriptClassBuilder<WaitForFixedUpdate>(image, kNs, "WaitForFixedUpdate", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptClassBuilder<WaitForEndOfFrame>(image, kNs, "WaitForEndOfFrame", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor");
+    ScriptClass* operation = ScriptClassBuilder<AsyncOperation>(image, kNs, "AsyncOperation", yield)
+        .Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate)
+        .FieldRecord(NotRenamedRecord())
+        .SelfMethod<&ConstructNothing>(".ctor")
+        .Method<&AsyncOperation::InternalDestroy>("InternalDestroy", kScriptMethodPrivate)
+        .Method<&AsyncOperation::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
+    ScriptClassBuilder<ResourceRequest>(image, kNs, "ResourceRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_Path", &ResourceRequest::m_Path, kScriptFieldFamily)
+        .Field("m_Type", &ResourceRequest::m_Type, kScriptFieldFamily)
+        .SelfMethod<&ConstructNothing>(".ctor")
+        .Method<&ResourceRequest::get_asset>("get_asset");
+    ScriptClassBuilder<AssetBundleCreateRequest>(image, kNs, "AssetBundleCreateRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor")
+        .Method<&AssetBundleCreateRequest::get_assetBundle>("get_assetBundle")
+        .Method<&AssetBundleCreateRequest::DisableCompatibilityChecks>("DisableCompatibilityChecks");
+    ScriptClassBuilder<AssetBundleRequest>(image, kNs, "AssetBundleRequest", operation, kScriptClassPublic | kScriptClassSealed)
+        .Field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, kScriptFieldFamily)
+        .Field("m_Path", &AssetBundleRequest::m_Path, kScriptFieldFamily)
+        .Field("m_Type", &AssetBundleRequest::m_Type, kScriptFieldFamily)
+        .SelfMethod<&ConstructNothing>(".ctor")
+        .Method<&AssetBundleRequest::get_asset>("get_asset");
+    ScriptClassBuilder<Coroutine>(image, kNs, "Coroutine", yield, kScriptClassPublic | kScriptClassSealed)
+        .SelfMethod<&ConstructNothing>(".ctor")
+        .Method<&Coroutine::ReleaseCoroutine>("ReleaseCoroutine", kScriptMethodPrivate)
+        .Method<&Coroutine::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual)
+        .Field("m_Ptr", &Coroutine::m_Ptr, kScriptFieldPrivate);
+    ScriptClassBuilder<SetupCoroutine>(image, kNs, "SetupCoroutine", corlib.objectClass)
+        .Method<&SetupCoroutine::Construct>(".ctor")
+        .Method<&SetupCoroutine::InvokeMember>("InvokeMember")
+        .Method<&SetupCoroutine::InvokeStatic>("InvokeStatic");
+    ScriptClassBuilder<TevloException>(image, kNs, "TevloException", corlib.exceptionClass)
+        .StaticField("Result", &s_TevloExceptionResult, kScriptFieldPrivate | kScriptFieldLiteral)
+        .Field("tevloStackTrace", &TevloException::tevloStackTrace, kScriptFieldPrivate)
+        .Method<&TevloException::Construct>(".ctor")
+        .Method<&TevloException::ConstructWithMessage>(".ctor")
+        .Method<&TevloException::ConstructWithInner>(".ctor")
+        .Method<&TevloException::ConstructSerialized>(".ctor", kScriptMethodFamily);
+    RegisterTextureScriptClasses(image, object, behaviour);
+    RegisterMeshScriptClasses(image, object, component);
+    RegisterMaterialScriptClasses(image, object);
+    RegisterProceduralScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "Material"),
+                                    ScriptClassFromName(image, "TevloEngine", "Texture"));
+    RegisterRendererScriptClasses(image, object, component);
+    RegisterSkinnedLineScriptClasses(image, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterClothScriptClasses(image, behaviour, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterCameraScriptClasses(image, behaviour);
+    RegisterDisplayScriptClasses(image);
+    RegisterTextScriptClasses(image, object, component);
+    RegisterIMGUIScriptClasses(image, object, ScriptClassFromName(image, "TevloEngine", "ScriptableObject"));
+    RegisterUserAuthorizationDialogClass(image, ScriptClassFromName(image, "TevloEngine", "MonoBehaviour"));
+    RegisterPhysics2DScriptClasses(image, component, behaviour);
+    RegisterInputTimePrefsClasses(image);
+    RegisterPhysicsScriptClasses(image, object, component);
+    RegisterAudioScriptClasses(image, object, behaviour);
+    RegisterParticleScriptClasses(image, component, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterAnimatorScriptClasses(image, object, behaviour);
+    RegisterMathClasses(image);
+    RegisterApplicationScriptClasses(image);
+    RegisterSendMouseEventsClasses(image);
+    RegisterPlatformServicesClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialScriptClasses(image);
+    Events::RegisterEventScriptClasses(image);
+}
+
+ScriptImage* g_Image = nullptr;
+} // namespace
+
+ScriptImage* RegisterTevloEngineAssembly()
+{
+    if (g_Image != nullptr)
+        return g_Image;
+    RtString error;
+    g_Image = ScriptRegisterAssembly("TevloEngine.dll", &RegisterClasses, &error);
+    if (g_Image == nullptr)
+        ErrorString(std::string("TevloEngine.dll could not be registered: ") + error.c_str());
+    return g_Image;
+}

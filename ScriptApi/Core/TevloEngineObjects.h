@@ -1,0 +1,518 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
+
+struct ScriptImage;
+
+// The managed base classes of engine objects in "TevloEngine.dll". Each is a
+// plain struct over the runtime's object layout; TevloEngine.Object holds the
+// wrapper field m_TevloRuntimeReferenceData that ties it to its engine object.
+namespace TevloEngine
+{
+enum class HideFlags : int32_t
+{
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSave = 4,
+    NotEditable = 8,
+    HideAndDontSave = 13,
+};
+
+struct Transform;
+struct GameObject;
+struct Rigidbody;
+struct Rigidbody2D;
+
+struct Object : ScriptEngineObject
+{
+    // The wrapper stays unbound until an engine call binds it.
+    void Construct() {}
+    ScriptString* get_name();
+    void set_name(ScriptString* value);
+    void set_hideFlags(HideFlags value);
+    ScriptString* ToString();
+    // The instance ID without an engine call, also after destruction.
+    int32_t GetInstanceID() { return m_TevloRuntimeReferenceData.instanceID; }
+    int32_t GetHashCode() { return m_TevloRuntimeReferenceData.instanceID; }
+    bool Equals(ScriptObject* other);
+
+    static bool CompareBaseObjects(Object* lhs, Object* rhs);
+    static bool op_Equality(Object* x, Object* y) { return CompareBaseObjects(x, y); }
+    static bool op_Inequality(Object* x, Object* y) { return !CompareBaseObjects(x, y); }
+    // `if (obj)`: true while the engine object lives.
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    static bool CompareBaseObjectsInternal(Object* lhs, Object* rhs);
+    // System.ArgumentException with the message for a null reference; a
+    // destroyed but non-null object passes.
+    static void CheckNullArgument(ScriptObject* argument, ScriptString* message);
+    // Destruction at the end of the frame (or after `t` seconds), and at once.
+    static void Destroy(Object* obj, float t);
+    static void DestroyNow(Object* obj) { Destroy(obj, 0.0f); }
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
+    static void DestroyImmediateNow(Object* obj) { DestroyImmediate(obj, false); }
+    static void DestroyObject(Object* obj, float t);
+    static void DestroyObjectNow(Object* obj) { DestroyObject(obj, 0.0f); }
+
+    // A copy of the object (of a game object: its whole hierarchy); a null
+    // original raises System.ArgumentException before any engine call.
+    static Object* Instantiate(Object* original);
+    static Object* InstantiateAt(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Internal_CloneSingle(Object* data);
+    static Object* Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot)
+    {
+        return INTERNAL_CALL_Internal_InstantiateSingle(data, &pos, &rot);
+    }
+    static Object* INTERNAL_CALL_Internal_InstantiateSingle(Object* data, Vector3* pos, Quaternion* rot);
+    // The loaded objects of the type; the first of them or null.
+    static ScriptArrayOf<Object*>* FindObjectsOfType(ScriptTypeObject* type);
+    static Object* FindObjectOfType(ScriptTypeObject* type);
+    // The object survives the next level load.
+    static void DontDestroyOnLoad(Object* target);
+};
+
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+
+struct Component;
+struct Coroutine;
+
+// The type object of a registered script class (templates of the generic
+// accessors; the class slot comes from the registration).
+ScriptTypeObject* TypeObjectOfClass(ScriptClass* klass);
+template<class T>
+ScriptTypeObject* TypeOf();
+// Non-throwing and type-testing conversions of the generic accessors.
+ScriptObject* AsClassOrNull(ScriptObject* o, ScriptClass* klass);
+ScriptObject* AsClassChecked(ScriptObject* o, ScriptClass* klass);
+ScriptClass* ClassOfTypeObject(ScriptTypeObject* type);
+ScriptClass* ArrayClassOf(ScriptClass* elementClass);
+// The script null check (System.NullReferenceException) for templates.
+GameObject* ScriptNullCheckObject(GameObject* go);
+
+struct Component : Object
+{
+    Transform* get_transform() { return InternalGetTransform(); }
+    GameObject* get_gameObject() { return InternalGetGameObject(); }
+    Transform* InternalGetTransform();
+    GameObject* InternalGetGameObject();
+    Rigidbody* get_rigidbody();
+    Rigidbody2D* get_rigidbody2D();
+    Component* get_camera();
+    Component* get_light();
+    Component* get_renderer();
+    Component* get_audio();
+    Component* get_guiText();
+    Component* get_guiTexture();
+    Component* get_particleSystem();
+    Component* GetComponent(ScriptTypeObject* type);
+    ScriptArray* GetComponentsWithCorrectReturnType(ScriptTypeObject* type);
+    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
+        bool includeInactive, ScriptObject* resultList);
+    void GetComponents(ScriptTypeObject* type, ScriptListOf<Component*>* results);
+    ScriptString* get_tag();
+    void set_tag(ScriptString* value);
+    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
+    void SendMessageValue(ScriptString* methodName, ScriptObject* value) { SendMessage(methodName, value, SendMessageOptions::RequireReceiver); }
+    void SendMessageName(ScriptString* methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    void SendMessageOptionsOnly(ScriptString* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
+
+    // Generic forms (one body each; T is a registered component class).
+    template<class T>
+    T* GetComponent();
+    template<class T>
+    ScriptArrayOf<T*>* GetComponents();
+    template<class T>
+    void GetComponents(ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInChildren(ScriptListOf<T*>* results) { GetComponentsInChildren<T>(false, results); }
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* result);
+};
+
+struct Behaviour : Component
+{
+    bool get_enabled();
+    void set_enabled(bool value);
+    bool get_isActiveAndEnabled();
+};
+
+// The enumerator interface of the core library, as script methods return it.
+struct IEnumeratorObject : ScriptObject
+{
+};
+
+struct MonoBehaviour : Behaviour
+{
+    void Construct();
+    void Invoke(ScriptString* methodName, float time);
+    void InvokeRepeating(ScriptString* methodName, float time, float repeatRate);
+    Coroutine* StartCoroutine(IEnumeratorObject* routine) { return StartCoroutine_Auto(routine); }
+    Coroutine* StartCoroutine_Auto(IEnumeratorObject* routine);
+    Coroutine* StartCoroutineByName(ScriptString* methodName, ScriptObject* value);
+    Coroutine* StartCoroutineByNameOnly(ScriptString* methodName) { return StartCoroutineByName(methodName, nullptr); }
+    void StopCoroutine(ScriptString* methodName);
+    void StopCoroutineEnumerator(IEnumeratorObject* routine) { StopCoroutineViaEnumerator_Auto(routine); }
+    void StopCoroutineViaEnumerator_Auto(IEnumeratorObject* routine);
+    void StopCoroutineRecord(Coroutine* routine) { StopCoroutine_Auto(routine); }
+    void StopCoroutine_Auto(Coroutine* routine);
+    // Logs the message as Debug.Log does ("Null" for null).
+    static void print(ScriptObject* message);
+};
+
+// Spaces of Transform.Translate and Transform.Rotate.
+enum class Space : int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
+// Members in TransformApi.cpp. The members that are not plain forwards
+// (Euler angles, directions, Translate, Rotate, RotateAround, LookAt, the
+// parent setter, the child walk) are computed here in script code, in the
+// order the expressions are written, over the engine's transform.
+struct Transform : Component
+{
+    // The walk over the children: childCount is read again on every step,
+    // so a child removed during the walk shortens it.
+    struct Enumerator : ScriptObject
+    {
+        Transform* outer;
+        int32_t currentIndex;
+
+        bool MoveNext();
+        ScriptObject* get_Current();
+        void Reset() { currentIndex = -1; }
+    };
+
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    void INTERNAL_get_position(Vector3* value);
+    void INTERNAL_set_position(Vector3* value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    void INTERNAL_get_localPosition(Vector3* value);
+    void INTERNAL_set_localPosition(Vector3* value);
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    void INTERNAL_get_localEulerAngles(Vector3* value);
+    void INTERNAL_set_localEulerAngles(Vector3* value);
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
+    void set_forward(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    void INTERNAL_get_rotation(Quaternion* value);
+    void INTERNAL_set_rotation(Quaternion* value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    void INTERNAL_get_localRotation(Quaternion* value);
+    void INTERNAL_set_localRotation(Quaternion* value);
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    void INTERNAL_get_localScale(Vector3* value);
+    void INTERNAL_set_localScale(Vector3* value);
+    Vector3 get_lossyScale();
+    void INTERNAL_get_lossyScale(Vector3* value);
+    Matrix4x4 get_worldToLocalMatrix();
+    void INTERNAL_get_worldToLocalMatrix(Matrix4x4* value);
+    Matrix4x4 get_localToWorldMatrix();
+    void INTERNAL_get_localToWorldMatrix(Matrix4x4* value);
+
+    Transform* get_parent() { return get_parentInternal(); }
+    void set_parent(Transform* value);
+    Transform* get_parentInternal();
+    void set_parentInternal(Transform* value);
+    void SetParent(Transform* parent) { SetParent(parent, true); }
+    void SetParent(Transform* parent, bool worldPositionStays);
+    int32_t get_childCount();
+    Transform* GetChild(int32_t index);
+    void DetachChildren();
+    void SetAsFirstSibling();
+    bool get_hasChanged();
+    void set_hasChanged(bool value);
+    IEnumeratorObject* GetEnumerator();
+
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+    void Rotate(Vector3 eulerAngles) { Rotate(eulerAngles, Space::Self); }
+    void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(Vector3{xAngle, yAngle, zAngle}, Space::Self); }
+    void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo) { Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo); }
+    void Rotate(Vector3 eulerAngles, Space relativeTo);
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    void RotateAroundInternal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundInternal(this, &axis, angle); }
+    static void INTERNAL_CALL_RotateAroundInternal(Transform* self, Vector3* axis, float angle);
+    void LookAt(Transform* target) { LookAt(target, Vector3::get_up()); }
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::get_up()) { INTERNAL_CALL_LookAt(this, &worldPosition, &worldUp); }
+    static void INTERNAL_CALL_LookAt(Transform* self, Vector3* worldPosition, Vector3* worldUp);
+
+    Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, &direction); }
+    Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(Vector3{x, y, z}); }
+    static Vector3 INTERNAL_CALL_TransformDirection(Transform* self, Vector3* direction);
+    Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, &direction); }
+    static Vector3 INTERNAL_CALL_InverseTransformDirection(Transform* self, Vector3* direction);
+    Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, &position); }
+    static Vector3 INTERNAL_CALL_TransformPoint(Transform* self, Vector3* position);
+    Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, &position); }
+    static Vector3 INTERNAL_CALL_InverseTransformPoint(Transform* self, Vector3* position);
+};
+
+// Registers Transform and its enumerator (TransformApi.cpp); `component` is the base.
+ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
+
+struct GameObject : Object
+{
+    void Construct();
+    void ConstructWithName(ScriptString* name);
+    // The types are added in array order once the object exists; a null
+    // array raises after that.
+    void ConstructWithComponents(ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components);
+    Transform* get_transform();
+    static void Internal_CreateGameObject(GameObject* mono, ScriptString* name);
+    Component* AddComponent(ScriptTypeObject* componentType) { return Internal_AddComponentWithType(componentType); }
+    Component* Internal_AddComponentWithType(ScriptTypeObject* componentType);
+    Component* AddComponentByName(ScriptString* className);
+    Component* GetComponent(ScriptTypeObject* type);
+    ScriptArray* GetComponentsInternal(ScriptTypeObject* type, bool isGenericTypeArray, bool recursive, bool includeInactive,
+        bool reverse);
+    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
+        bool includeInactive, bool reverse, ScriptObject* resultList);
+    Rigidbody* get_rigidbody();
+    Rigidbody2D* get_rigidbody2D();
+    Component* get_light();
+    Component* get_renderer();
+    Component* get_audio();
+    Component* get_guiText();
+    Component* get_guiTexture();
+    int32_t get_layer();
+    void set_layer(int32_t value);
+    void set_isStatic(bool value);
+    void SetActive(bool value);
+    bool get_activeInHierarchy();
+    ScriptString* get_tag();
+    void set_tag(ScriptString* value);
+    static GameObject* FindGameObjectWithTag(ScriptString* tag);
+    static ScriptArrayOf<GameObject*>* FindGameObjectsWithTag(ScriptString* tag);
+    static GameObject* Find(ScriptString* name);
+    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
+    void BroadcastMessage(ScriptString* methodName, ScriptObject* parameter, SendMessageOptions options);
+    void BroadcastMessageName(ScriptString* methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
+    GameObject* get_gameObject() { return this; }
+
+    template<class T>
+    T* GetComponent();
+    template<class T>
+    T* AddComponent();
+    template<class T>
+    ScriptArrayOf<T*>* GetComponents();
+    template<class T>
+    void GetComponents(ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* results);
+    template<class T>
+    void GetComponentsInParent(bool includeInactive, ScriptListOf<T*>* results);
+};
+
+struct ScriptableObject : Object
+{
+    // `new` on a scriptable-object class still gets its engine object.
+    void Construct() { Internal_CreateScriptableObject(this); }
+    static void Internal_CreateScriptableObject(ScriptableObject* self);
+    static ScriptableObject* CreateInstance(ScriptString* className);
+    static ScriptableObject* CreateInstanceOfType(ScriptTypeObject* type) { return CreateInstanceFromType(type); }
+    static ScriptableObject* CreateInstanceFromType(ScriptTypeObject* type);
+    // A T, or null when T has no script class; another class raises.
+    template<class T>
+    static T* CreateInstance();
+};
+
+struct TextAsset : Object
+{
+    ScriptString* get_text();
+    ScriptArrayOf<uint8_t>* get_bytes();
+    ScriptString* ToString() { return get_text(); }
+};
+
+// Managed objects the engine makes for native records it owns; one record
+// always yields the same managed object.
+struct TrackedReference : ScriptObject
+{
+    void* m_Ptr;
+
+    // Both null, or the same record (a null side stands for a zero record).
+    static bool op_Equality(TrackedReference* x, TrackedReference* y);
+    static bool op_Inequality(TrackedReference* x, TrackedReference* y) { return !op_Equality(x, y); }
+    bool Equals(ScriptObject* other);
+    int32_t GetHashCode() { return int32_t(reinterpret_cast<intptr_t>(m_Ptr)); }
+};
+
+// What coroutines yield to wait for something.
+struct YieldInstruction : ScriptObject
+{
+};
+struct WaitForSeconds : YieldInstruction
+{
+    float m_Seconds;
+    void Construct(float seconds) { m_Seconds = seconds; }
+};
+struct WaitForFixedUpdate : YieldInstruction
+{
+};
+struct WaitForEndOfFrame : YieldInstruction
+{
+};
+// Work that finishes later; the engine's operation in m_Ptr.
+struct AsyncOperation : YieldInstruction
+{
+    void* m_Ptr;
+    void InternalDestroy();
+    void Finalize();
+};
+struct AssetBundle;
+// Loading by resources path (ResourcesApi.cpp).
+struct ResourceRequest : AsyncOperation
+{
+    ScriptString* m_Path;
+    ScriptTypeObject* m_Type;
+    Object* get_asset();
+};
+struct AssetBundleCreateRequest : AsyncOperation
+{
+    AssetBundle* get_assetBundle();
+    void DisableCompatibilityChecks();
+};
+struct AssetBundleRequest : AsyncOperation
+{
+    AssetBundle* m_AssetBundle;
+    ScriptString* m_Path;
+    ScriptTypeObject* m_Type;
+    Object* get_asset();
+};
+struct AssetBundle : Object
+{
+    Object* Load(ScriptString* name, ScriptTypeObject* type);
+};
+struct Resources : ScriptObject
+{
+    static Object* Load(ScriptString* path, ScriptTypeObject* systemTypeInstance);
+    static Object* LoadPath(ScriptString* path);
+    static Object* GetBuiltinResource(ScriptTypeObject* type, ScriptString* path);
+};
+// A started coroutine as scripts hold it: the engine's record in m_Ptr,
+// which stays allocated for this object until the collector finalizes it.
+struct Coroutine : YieldInstruction
+{
+    void* m_Ptr;
+    void Finalize()
+    {
+        if (m_Ptr != nullptr)
+            ReleaseCoroutine();
+    }
+    void ReleaseCoroutine();
+};
+// A download; the engine's request in m_Ptr.
+struct WWW : ScriptObject
+{
+    void* m_Ptr;
+};
+
+// The reflective entry points through which the engine calls a script
+// method by name when it cannot prepare the argument itself.
+struct SetupCoroutine : ScriptObject
+{
+    void Construct() {}
+    // `name` on the runtime type of `behaviour`, public or not, instance.
+    static ScriptObject* InvokeMember(ScriptObject* behaviour, ScriptString* name, ScriptObject* variable);
+    // `name` on the class of `klass`, public or not, static.
+    static ScriptObject* InvokeStatic(ScriptTypeObject* klass, ScriptString* name, ScriptObject* variable);
+};
+
+struct TevloException : ScriptExceptionObject
+{
+    // The HResult every engine-raised TevloException carries.
+    static constexpr int32_t Result = int32_t(0x80004003u);
+    ScriptString* tevloStackTrace;
+    void Construct();
+    void ConstructWithMessage(ScriptString* message);
+    void ConstructWithInner(ScriptString* message, ScriptExceptionObject* innerException);
+    void ConstructSerialized(ScriptSerializationInfoObject* info, ScriptStreamingContext context);
+};
+} // namespace TevloEngine
+
+template<class T>
+struct ScriptClassSlot;
+
+namespace TevloEngine
+{
+template<class T>
+ScriptTypeObject* TypeOf()
+{
+    return TypeObjectOfClass(::ScriptClassSlot<T>::klass);
+}
+
+template<class T>
+T* Component::GetComponent()
+{
+    return static_cast<T*>(AsClassOrNull(GetComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+ScriptArrayOf<T*>* Component::GetComponents()
+{
+    return static_cast<ScriptArrayOf<T*>*>(
+        AsClassChecked(GetComponentsWithCorrectReturnType(TypeOf<T>()), ArrayClassOf(::ScriptClassSlot<T>::klass)));
+}
+template<class T>
+void Component::GetComponents(ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), false, true, results);
+}
+template<class T>
+T* GameObject::GetComponent()
+{
+    return static_cast<T*>(AsClassOrNull(GetComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+T* GameObject::AddComponent()
+{
+    return static_cast<T*>(AsClassOrNull(AddComponent(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+template<class T>
+ScriptArrayOf<T*>* GameObject::GetComponents()
+{
+    return static_cast<ScriptArrayOf<T*>*>(
+        AsClassChecked(GetComponentsInternal(TypeOf<T>(), true, false, true, false), ArrayClassOf(::ScriptClassSlot<T>::klass)));
+}
+template<class T>
+void GameObject::GetComponents(ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), false, true, false, results);
+}
+template<class T>
+void GameObject::GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), true, includeInactive, false, results);
+}
+template<class T>
+void GameObject::GetComponentsInParent(bool includeInactive, ScriptListOf<T*>* results)
+{
+    GetComponentsForListInternal(TypeOf<T>(), TypeOf<T>(), true, includeInactive, true, results);
+}
+template<class T>
+void Component::GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* result)
+{
+    ScriptNullCheckObject(get_gameObject())->template GetComponentsInChildren<T>(includeInactive, result);
+}
+template<class T>
+T* ScriptableObject::CreateInstance()
+{
+    return static_cast<T*>(AsClassChecked(CreateInstanceFromType(TypeOf<T>()), ::ScriptClassSlot<T>::klass));
+}
+} // namespace TevloEngine

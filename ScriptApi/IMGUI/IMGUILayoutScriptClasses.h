@@ -1,0 +1,170 @@
+#pragma once
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
+
+struct ScriptClass;
+struct ScriptImage;
+struct ScriptHashedCollection;
+
+// Automatic layout: the options scripts pass, the entries and groups a
+// Layout event records, the per-script and per-window trees and the
+// GUILayout controls. The virtual operations of entries are dispatched on
+// the entry's class (entry, group, word-wrap sizer).
+namespace TevloEngine
+{
+struct GUILayoutOption : ScriptObject
+{
+    enum Type : int32_t
+    {
+        fixedWidth = 0, fixedHeight, minWidth, maxWidth, minHeight, maxHeight, stretchWidth, stretchHeight, alignStart,
+        alignMiddle, alignEnd, alignJustify, equalSize, spacing,
+    };
+    int32_t type;
+    ScriptObject* value;
+};
+
+struct GUILayoutAxis;
+
+struct GUILayoutEntry : ScriptObject
+{
+    float minWidth, maxWidth, minHeight, maxHeight;
+    Rect rect;
+    int32_t stretchWidth, stretchHeight;
+    GUIStyle* m_Style;
+
+    void Init(float minW, float maxW, float minH, float maxH, GUIStyle* style);
+    void InitWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    // The virtual operations.
+    RectOffset* get_margin();
+    void CalcWidth();
+    void CalcHeight();
+    void SetHorizontal(float x, float width);
+    void SetVertical(float y, float height);
+    void ApplyStyleSettings(GUIStyle* style);
+    void ApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
+    void EntryApplyOptions(ScriptArrayOf<GUILayoutOption*>* options);
+};
+
+struct GUILayoutGroup : GUILayoutEntry
+{
+    ScriptArrayOf<GUILayoutEntry*>* entries;
+    int32_t entryCount;
+    bool isVertical;
+    bool resetCoords;
+    float spacing;
+    bool sameSize;
+    bool isWindow;
+    int32_t windowID;
+    int32_t cursor;
+    int32_t stretchableCountX, stretchableCountY;
+    bool userSpecifiedWidth, userSpecifiedHeight;
+    float childMinWidth, childMaxWidth, childMinHeight, childMaxHeight;
+    RectOffset* m_Margin;
+
+    void Construct();
+    void Add(GUILayoutEntry* entry);
+    void ResetCursor() { cursor = 0; }
+    GUILayoutEntry* GetNext();
+    void GroupCalcWidth();
+    void GroupCalcHeight();
+    void GroupSetHorizontal(float x, float width);
+    void GroupSetVertical(float y, float height);
+    // Both directions share one measuring and one placing pass.
+    void GroupCalc(const GUILayoutAxis& axis);
+    void GroupSet(const GUILayoutAxis& axis, float start, float size);
+};
+
+// A group whose contents may be larger than its view: it measures the
+// contents in full (calc sizes), asks for at most 32 pixels itself where it
+// scrolls, and places the contents at their full size when the view is
+// smaller, noting which scroll bar that needs.
+struct GUIScrollGroup : GUILayoutGroup
+{
+    float calcMinWidth, calcMaxWidth, calcMinHeight, calcMaxHeight;
+    float clientWidth, clientHeight;
+    bool allowHorizontalScroll, allowVerticalScroll;
+    bool needsHorizontalScrollbar, needsVerticalScrollbar;
+    GUIStyle* horizontalScrollbar;
+    GUIStyle* verticalScrollbar;
+
+    void Construct();
+    void ScrollCalcWidth();
+    void ScrollSetHorizontal(float x, float width);
+    void ScrollCalcHeight();
+    void ScrollSetVertical(float y, float height);
+};
+
+struct GUIWordWrapSizer : GUILayoutEntry
+{
+    GUIContent* content;
+    float forcedMinHeight, forcedMaxHeight;
+
+    void Construct(GUIStyle* style, GUIContent* content, ScriptArrayOf<GUILayoutOption*>* options);
+    void SizerCalcWidth();
+    void SizerCalcHeight();
+};
+
+struct LayoutCache : ScriptObject
+{
+    GUILayoutGroup* topLevel;
+    ScriptArrayOf<GUILayoutGroup*>* layoutGroups;
+    int32_t layoutGroupCount;
+    GUILayoutGroup* windows;
+
+    void Construct();
+    void Push(GUILayoutGroup* group);
+    GUILayoutGroup* Pop();
+    void ClearStack() { layoutGroupCount = 0; }
+};
+
+struct GUILayoutUtility : ScriptObject
+{
+    // Dictionary<int, LayoutCache> each.
+    static inline ScriptObject* storedLayouts = nullptr;
+    static inline ScriptObject* storedWindows = nullptr;
+    static inline LayoutCache* current = nullptr;
+    static inline GUIStyle* s_SpaceStyle = nullptr;
+
+    static LayoutCache* SelectIDList(int32_t instanceID, bool isWindow);
+    static void Begin(int32_t instanceID);
+    static void BeginWindow(int32_t windowID, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void Layout();
+    static void LayoutFreeGroup(GUILayoutGroup* toplevel);
+    static void LayoutSingleGroup(GUILayoutGroup* i);
+    static GUILayoutGroup* BeginLayoutGroup(GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void EndLayoutGroup();
+    static Rect GetRect(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static Rect GetRectSized(float width, float height, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static Rect DoGetRect(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static Rect DoGetRectLimits(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+        ScriptArrayOf<GUILayoutOption*>* options);
+    static GUIStyle* get_spaceStyle();
+    static void EndGroup(ScriptString* groupName) {}
+    static Rect Internal_GetWindowRect(int32_t windowID);
+    static void Internal_MoveWindow(int32_t windowID, Rect r);
+};
+
+struct GUILayout : ScriptObject
+{
+    static GUILayoutOption* Width(float width);
+    static GUILayoutOption* Height(float height);
+    static GUILayoutOption* ExpandWidth(bool expand);
+    static GUILayoutOption* ExpandHeight(bool expand);
+    static void Label(ScriptString* text, ScriptArrayOf<GUILayoutOption*>* options);
+    static void DoLabel(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static bool Button(ScriptString* text, ScriptArrayOf<GUILayoutOption*>* options);
+    static bool DoButton(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void Space(float pixels);
+    static void FlexibleSpace();
+    static void BeginHorizontal(ScriptArrayOf<GUILayoutOption*>* options);
+    static void BeginHorizontalStyled(GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void BeginHorizontalContent(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void EndHorizontal();
+    static void BeginVertical(ScriptArrayOf<GUILayoutOption*>* options);
+    static void BeginVerticalContent(GUIContent* content, GUIStyle* style, ScriptArrayOf<GUILayoutOption*>* options);
+    static void EndVertical();
+};
+
+void RegisterIMGUILayoutScriptClasses(ScriptImage* image);
+} // namespace TevloEngine

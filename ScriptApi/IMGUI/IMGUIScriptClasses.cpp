@@ -1,0 +1,1452 @@
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Core/AttributeRecords.h"
+#include "ScriptApi/Core/AssetBindings.h"
+#include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
+#include "ScriptApi/Core/TevloString.h"
+
+namespace TevloEngine
+{
+namespace
+{
+#define GUI_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine." name}
+GUI_SLOT(s_EventInit, Event_CUSTOM_Init, "Event::Init()");
+GUI_SLOT(s_EventCleanup, Event_CUSTOM_Cleanup, "Event::Cleanup()");
+GUI_SLOT(s_EventRawType, Event_Get_Custom_PropRawType, "Event::get_rawType()");
+GUI_SLOT(s_EventType, Event_Get_Custom_PropType, "Event::get_type()");
+GUI_SLOT(s_EventMouse, Event_CUSTOM_Internal_GetMousePosition, "Event::Internal_GetMousePosition(TevloEngine.Vector2&)");
+GUI_SLOT(s_EventModifiers, Event_Get_Custom_PropModifiers, "Event::get_modifiers()");
+GUI_SLOT(s_EventCharacter, Event_Get_Custom_PropCharacter, "Event::get_character()");
+GUI_SLOT(s_EventCommand, Event_Get_Custom_PropCommandName, "Event::get_commandName()");
+GUI_SLOT(s_EventKeyCode, Event_Get_Custom_PropKeyCode, "Event::get_keyCode()");
+GUI_SLOT(s_EventSetNative, Event_CUSTOM_Internal_SetNativeEvent, "Event::Internal_SetNativeEvent(System.IntPtr)");
+GUI_SLOT(s_EventPop, Event_CUSTOM_PopEvent, "Event::PopEvent(TevloEngine.Event)");
+GUI_SLOT(s_GetColor, GUI_CUSTOM_INTERNAL_get_color, "GUI::INTERNAL_get_color(TevloEngine.Color&)");
+GUI_SLOT(s_SetColor, GUI_CUSTOM_INTERNAL_set_color, "GUI::INTERNAL_set_color(TevloEngine.Color&)");
+GUI_SLOT(s_SetBackground, GUI_CUSTOM_INTERNAL_set_backgroundColor, "GUI::INTERNAL_set_backgroundColor(TevloEngine.Color&)");
+GUI_SLOT(s_SetChanged, GUI_Set_Custom_PropChanged, "GUI::set_changed(System.Boolean)");
+GUI_SLOT(s_SetEnabled, GUI_Set_Custom_PropEnabled, "GUI::set_enabled(System.Boolean)");
+GUI_SLOT(s_SetDepth, GUI_Set_Custom_PropDepth, "GUI::set_depth(System.Int32)");
+GUI_SLOT(s_DoLabel, GUI_CUSTOM_INTERNAL_CALL_DoLabel, "GUI::INTERNAL_CALL_DoLabel(TevloEngine.Rect&,TevloEngine.GUIContent,System.IntPtr)");
+GUI_SLOT(s_DoButton, GUI_CUSTOM_INTERNAL_CALL_DoButton, "GUI::INTERNAL_CALL_DoButton(TevloEngine.Rect&,TevloEngine.GUIContent,System.IntPtr)");
+GUI_SLOT(s_DoToggle, GUI_CUSTOM_INTERNAL_CALL_DoToggle,
+    "GUI::INTERNAL_CALL_DoToggle(TevloEngine.Rect&,System.Int32,System.Boolean,TevloEngine.GUIContent,System.IntPtr)");
+GUI_SLOT(s_DoWindow, GUI_CUSTOM_INTERNAL_CALL_DoWindow,
+    "GUI::INTERNAL_CALL_DoWindow(System.Int32,TevloEngine.Rect&,TevloEngine.GUI/WindowFunction,TevloEngine.GUIContent,TevloEngine.GUIStyle,"
+    "TevloEngine.GUISkin,System.Boolean)");
+GUI_SLOT(s_BlendMaterial, GUI_Get_Custom_PropBlendMaterial, "GUI::get_blendMaterial()");
+GUI_SLOT(s_BlitMaterial, GUI_Get_Custom_PropBlitMaterial, "GUI::get_blitMaterial()");
+GUI_SLOT(s_DrawTexture, Graphics_CUSTOM_DrawTexture, "Graphics::DrawTexture(TevloEngine.InternalDrawTextureArguments&)");
+GUI_SLOT(s_GetControlID, GUIUtility_CUSTOM_GetControlID, "GUIUtility::GetControlID(System.Int32,TevloEngine.FocusType)");
+GUI_SLOT(s_GetControlIDRect, GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2,
+    "GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,TevloEngine.FocusType,TevloEngine.Rect&)");
+GUI_SLOT(s_GetCopyBuffer, GUIUtility_Get_Custom_PropSystemCopyBuffer, "GUIUtility::get_systemCopyBuffer()");
+GUI_SLOT(s_SetCopyBuffer, GUIUtility_Set_Custom_PropSystemCopyBuffer, "GUIUtility::set_systemCopyBuffer(System.String)");
+GUI_SLOT(s_DefaultSkin, GUIUtility_CUSTOM_Internal_GetDefaultSkin, "GUIUtility::Internal_GetDefaultSkin(System.Int32)");
+GUI_SLOT(s_ExitGUI, GUIUtility_CUSTOM_Internal_ExitGUI, "GUIUtility::Internal_ExitGUI()");
+GUI_SLOT(s_GUIDepth, GUIUtility_CUSTOM_Internal_GetGUIDepth, "GUIUtility::Internal_GetGUIDepth()");
+GUI_SLOT(s_WindowRect, GUILayoutUtility_CUSTOM_Internal_GetWindowRect, "GUILayoutUtility::Internal_GetWindowRect(System.Int32)");
+GUI_SLOT(s_MoveWindow, GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow,
+    "GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,TevloEngine.Rect&)");
+GUI_SLOT(s_StyleInit, GUIStyle_CUSTOM_Init, "GUIStyle::Init()");
+GUI_SLOT(s_StyleCleanup, GUIStyle_CUSTOM_Cleanup, "GUIStyle::Cleanup()");
+GUI_SLOT(s_StyleGetName, GUIStyle_Get_Custom_PropName, "GUIStyle::get_name()");
+GUI_SLOT(s_StyleSetName, GUIStyle_Set_Custom_PropName, "GUIStyle::set_name(System.String)");
+GUI_SLOT(s_StyleState, GUIStyle_CUSTOM_GetStyleStatePtr, "GUIStyle::GetStyleStatePtr(System.Int32)");
+GUI_SLOT(s_StyleOffset, GUIStyle_CUSTOM_GetRectOffsetPtr, "GUIStyle::GetRectOffsetPtr(System.Int32)");
+GUI_SLOT(s_StyleImagePosition, GUIStyle_Get_Custom_PropImagePosition, "GUIStyle::get_imagePosition()");
+GUI_SLOT(s_StyleAlignment, GUIStyle_Set_Custom_PropAlignment, "GUIStyle::set_alignment(TevloEngine.TextAnchor)");
+GUI_SLOT(s_StyleGetWrap, GUIStyle_Get_Custom_PropWordWrap, "GUIStyle::get_wordWrap()");
+GUI_SLOT(s_StyleSetWrap, GUIStyle_Set_Custom_PropWordWrap, "GUIStyle::set_wordWrap(System.Boolean)");
+GUI_SLOT(s_StyleContentOffset, GUIStyle_CUSTOM_INTERNAL_set_contentOffset, "GUIStyle::INTERNAL_set_contentOffset(TevloEngine.Vector2&)");
+GUI_SLOT(s_StyleFixedWidth, GUIStyle_Get_Custom_PropFixedWidth, "GUIStyle::get_fixedWidth()");
+GUI_SLOT(s_StyleFixedHeight, GUIStyle_Get_Custom_PropFixedHeight, "GUIStyle::get_fixedHeight()");
+GUI_SLOT(s_StyleGetStretchW, GUIStyle_Get_Custom_PropStretchWidth, "GUIStyle::get_stretchWidth()");
+GUI_SLOT(s_StyleSetStretchW, GUIStyle_Set_Custom_PropStretchWidth, "GUIStyle::set_stretchWidth(System.Boolean)");
+GUI_SLOT(s_StyleGetStretchH, GUIStyle_Get_Custom_PropStretchHeight, "GUIStyle::get_stretchHeight()");
+GUI_SLOT(s_StyleSetStretchH, GUIStyle_Set_Custom_PropStretchHeight, "GUIStyle::set_stretchHeight(System.Boolean)");
+GUI_SLOT(s_StyleFontSize, GUIStyle_Set_Custom_PropFontSize, "GUIStyle::set_fontSize(System.Int32)");
+GUI_SLOT(s_StyleFontStyle, GUIStyle_Set_Custom_PropFontStyle, "GUIStyle::set_fontStyle(TevloEngine.FontStyle)");
+GUI_SLOT(s_StyleFont, GUIStyle_CUSTOM_GetFontInternal, "GUIStyle::GetFontInternal()");
+GUI_SLOT(s_StyleLineHeight, GUIStyle_CUSTOM_Internal_GetLineHeight, "GUIStyle::Internal_GetLineHeight(System.IntPtr)");
+GUI_SLOT(s_StyleDraw, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2,
+    "GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,TevloEngine.Rect&,TevloEngine.GUIContent,System.Int32,System.Boolean)");
+GUI_SLOT(s_StyleDefaultFont, GUIStyle_CUSTOM_SetDefaultFont, "GUIStyle::SetDefaultFont(TevloEngine.Font)");
+GUI_SLOT(s_StyleCursor, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition,
+    "GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,TevloEngine.Rect&,TevloEngine.GUIContent,System.Int32,"
+    "TevloEngine.Vector2&)");
+GUI_SLOT(s_StyleCalcSize, GUIStyle_CUSTOM_Internal_CalcSize, "GUIStyle::Internal_CalcSize(System.IntPtr,TevloEngine.GUIContent,TevloEngine.Vector2&)");
+GUI_SLOT(s_StyleCalcHeight, GUIStyle_CUSTOM_Internal_CalcHeight, "GUIStyle::Internal_CalcHeight(System.IntPtr,TevloEngine.GUIContent,System.Single)");
+GUI_SLOT(s_StyleMinMax, GUIStyle_CUSTOM_Internal_CalcMinMaxWidth,
+    "GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,TevloEngine.GUIContent,System.Single&,System.Single&)");
+GUI_SLOT(s_StateInit, GUIStyleState_CUSTOM_Init, "GUIStyleState::Init()");
+GUI_SLOT(s_StateCleanup, GUIStyleState_CUSTOM_Cleanup, "GUIStyleState::Cleanup()");
+GUI_SLOT(s_StateSetBackground, GUIStyleState_CUSTOM_SetBackgroundInternal, "GUIStyleState::SetBackgroundInternal(TevloEngine.Texture2D)");
+GUI_SLOT(s_StateGetBackground, GUIStyleState_CUSTOM_GetBackgroundInternal, "GUIStyleState::GetBackgroundInternal()");
+GUI_SLOT(s_StateTextColor, GUIStyleState_CUSTOM_INTERNAL_set_textColor, "GUIStyleState::INTERNAL_set_textColor(TevloEngine.Color&)");
+GUI_SLOT(s_OffsetInit, RectOffset_CUSTOM_Init, "RectOffset::Init()");
+GUI_SLOT(s_OffsetCleanup, RectOffset_CUSTOM_Cleanup, "RectOffset::Cleanup()");
+GUI_SLOT(s_OffsetGetLeft, RectOffset_Get_Custom_PropLeft, "RectOffset::get_left()");
+GUI_SLOT(s_OffsetSetLeft, RectOffset_Set_Custom_PropLeft, "RectOffset::set_left(System.Int32)");
+GUI_SLOT(s_OffsetGetRight, RectOffset_Get_Custom_PropRight, "RectOffset::get_right()");
+GUI_SLOT(s_OffsetSetRight, RectOffset_Set_Custom_PropRight, "RectOffset::set_right(System.Int32)");
+GUI_SLOT(s_OffsetGetTop, RectOffset_Get_Custom_PropTop, "RectOffset::get_top()");
+GUI_SLOT(s_OffsetSetTop, RectOffset_Set_Custom_PropTop, "RectOffset::set_top(System.Int32)");
+GUI_SLOT(s_OffsetGetBottom, RectOffset_Get_Custom_PropBottom, "RectOffset::get_bottom()");
+GUI_SLOT(s_OffsetSetBottom, RectOffset_Set_Custom_PropBottom, "RectOffset::set_bottom(System.Int32)");
+GUI_SLOT(s_OffsetHorizontal, RectOffset_Get_Custom_PropHorizontal, "RectOffset::get_horizontal()");
+GUI_SLOT(s_OffsetVertical, RectOffset_Get_Custom_PropVertical, "RectOffset::get_vertical()");
+GUI_SLOT(s_OffsetRemove, RectOffset_CUSTOM_INTERNAL_CALL_Remove, "RectOffset::INTERNAL_CALL_Remove(TevloEngine.RectOffset,TevloEngine.Rect&)");
+#undef GUI_SLOT
+
+ScriptInternalCallSlot* const kSlots[] = {&s_EventInit, &s_EventCleanup, &s_EventRawType, &s_EventType, &s_EventMouse, &s_EventModifiers,
+    &s_EventCharacter, &s_EventCommand, &s_EventKeyCode, &s_EventSetNative, &s_EventPop, &s_GetColor, &s_SetColor, &s_SetBackground,
+    &s_SetChanged, &s_SetEnabled, &s_SetDepth, &s_DoLabel, &s_DoButton, &s_DoToggle, &s_DoWindow, &s_BlendMaterial, &s_BlitMaterial, &s_DrawTexture,
+    &s_GetControlID, &s_GetControlIDRect, &s_GetCopyBuffer, &s_SetCopyBuffer, &s_DefaultSkin, &s_ExitGUI, &s_GUIDepth, &s_WindowRect,
+    &s_MoveWindow, &s_StyleInit, &s_StyleCleanup, &s_StyleGetName, &s_StyleSetName, &s_StyleState, &s_StyleOffset, &s_StyleImagePosition,
+    &s_StyleAlignment, &s_StyleGetWrap, &s_StyleSetWrap, &s_StyleContentOffset, &s_StyleFixedWidth, &s_StyleFixedHeight,
+    &s_StyleGetStretchW, &s_StyleSetStretchW, &s_StyleGetStretchH, &s_StyleSetStretchH, &s_StyleFontSize, &s_StyleFontStyle, &s_StyleFont,
+    &s_StyleLineHeight, &s_StyleDraw, &s_StyleDefaultFont, &s_StyleCursor, &s_StyleCalcSize, &s_StyleCalcHeight, &s_StyleMinMax,
+    &s_StateInit, &s_StateCleanup, &s_StateSetBackground, &s_StateGetBackground, &s_StateTextColor, &s_OffsetInit, &s_OffsetCleanup,
+    &s_OffsetGetLeft, &s_OffsetSetLeft, &s_OffsetGetRight, &s_OffsetSetRight, &s_OffsetGetTop, &s_OffsetSetTop, &s_OffsetGetBottom,
+    &s_OffsetSetBottom, &s_OffsetHorizontal, &s_OffsetVertical, &s_OffsetRemove};
+
+constexpr const char* kOnlyInOnGUI = "You can only call GUI functions from inside OnGUI.";
+
+void LogWarning(const char* text) { Debug::LogWarning(ScriptStringNew(text)); }
+void LogError(const char* text) { Debug::LogError(ScriptStringNew(text)); }
+
+template<class T>
+T* New()
+{
+    return static_cast<T*>(ScriptObjectNew(ScriptClassSlot<T>::klass));
+}
+
+// The control-ID hint of a word: any hash fixed for the run serves.
+int32_t WordHash(const char* word)
+{
+    uint32_t h = 2166136261u;
+    for (const char* p = word; *p != '\0'; ++p)
+        h = (h ^ uint8_t(*p)) * 16777619u;
+    return int32_t(h);
+}
+
+Event& CurrentEventOrRaise()
+{
+    if (Event::s_Current == nullptr)
+        ScriptRaiseNullReference("");
+    return *Event::s_Current;
+}
+
+bool IsAlive(Object* object) { return object != nullptr && Object::op_Implicit(object); }
+
+bool EqualsIgnoringCase(const ScriptString* a, const char* b)
+{
+    if (a == nullptr)
+        return false;
+    const size_t n = std::strlen(b);
+    if (size_t(ScriptStringLength(a)) != n)
+        return false;
+    const char16_t* chars = ScriptStringChars(a);
+    for (size_t i = 0; i < n; ++i)
+    {
+        char16_t x = chars[i], y = char16_t(uint8_t(b[i]));
+        if (x >= 'A' && x <= 'Z')
+            x = char16_t(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char16_t(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool EqualsIgnoringCase(const ScriptString* a, const ScriptString* b)
+{
+    if (a == nullptr || b == nullptr || ScriptStringLength(a) != ScriptStringLength(b))
+        return false;
+    const char16_t* x = ScriptStringChars(a);
+    const char16_t* y = ScriptStringChars(b);
+    for (int32_t i = 0; i < ScriptStringLength(a); ++i)
+    {
+        char16_t p = x[i], q = y[i];
+        if (p >= 'A' && p <= 'Z')
+            p = char16_t(p - 'A' + 'a');
+        if (q >= 'A' && q <= 'Z')
+            q = char16_t(q - 'A' + 'a');
+        if (p != q)
+            return false;
+    }
+    return true;
+}
+
+// The twenty built-in styles of a skin with their lookup names, in the
+// order the style cache maps them.
+struct SkinStyleField
+{
+    GUIStyle* GUISkin::*field;
+    const char* name;
+};
+const SkinStyleField kSkinStyles[20] = {{&GUISkin::m_box, "box"}, {&GUISkin::m_button, "button"}, {&GUISkin::m_toggle, "toggle"},
+    {&GUISkin::m_label, "label"}, {&GUISkin::m_window, "window"}, {&GUISkin::m_textField, "textfield"},
+    {&GUISkin::m_textArea, "textarea"}, {&GUISkin::m_horizontalSlider, "horizontalslider"},
+    {&GUISkin::m_horizontalSliderThumb, "horizontalsliderthumb"}, {&GUISkin::m_verticalSlider, "verticalslider"},
+    {&GUISkin::m_verticalSliderThumb, "verticalsliderthumb"}, {&GUISkin::m_horizontalScrollbar, "horizontalscrollbar"},
+    {&GUISkin::m_horizontalScrollbarThumb, "horizontalscrollbarthumb"},
+    {&GUISkin::m_horizontalScrollbarLeftButton, "horizontalscrollbarleftbutton"},
+    {&GUISkin::m_horizontalScrollbarRightButton, "horizontalscrollbarrightbutton"}, {&GUISkin::m_verticalScrollbar, "verticalscrollbar"},
+    {&GUISkin::m_verticalScrollbarThumb, "verticalscrollbarthumb"}, {&GUISkin::m_verticalScrollbarUpButton, "verticalscrollbarupbutton"},
+    {&GUISkin::m_verticalScrollbarDownButton, "verticalscrollbardownbutton"}, {&GUISkin::m_ScrollView, "scrollview"}};
+
+GUIStyle* NewStyle()
+{
+    GUIStyle* style = New<GUIStyle>();
+    style->Construct();
+    return style;
+}
+} // namespace
+
+// ---- Event
+
+void Event::Construct() { s_EventInit(this); }
+void Event::Finalize() { s_EventCleanup(this); }
+EventType Event::get_rawType() { return EventType(s_EventRawType(this)); }
+EventType Event::get_type() { return EventType(s_EventType(this)); }
+Vector2 Event::get_mousePosition()
+{
+    Vector2f p;
+    s_EventMouse(this, &p);
+    return Vector2{p.x, p.y};
+}
+EventModifiers Event::get_modifiers() { return EventModifiers(s_EventModifiers(this)); }
+char16_t Event::get_character() { return char16_t(s_EventCharacter(this)); }
+ScriptString* Event::get_commandName() { return s_EventCommand(this); }
+KeyCode Event::get_keyCode() { return KeyCode(s_EventKeyCode(this)); }
+bool Event::get_isKey()
+{
+    const EventType t = get_type();
+    return t == EventType::KeyDown || t == EventType::KeyUp;
+}
+bool Event::get_isMouse()
+{
+    const int32_t t = int32_t(get_type());
+    return t >= 0 && t <= 3;
+}
+int32_t Event::GetHashCode()
+{
+    int32_t h = 1;
+    if (get_isKey())
+        h = int32_t(uint16_t(get_keyCode()));
+    if (get_isMouse())
+    {
+        const Vector2 p = get_mousePosition();
+        int32_t hx = 0, hy = 0;
+        std::memcpy(&hx, &p.x, 4);
+        std::memcpy(&hy, &p.y, 4);
+        h = hx ^ (hy << 2);
+    }
+    return (h * 37) | int32_t(get_modifiers());
+}
+bool Event::Equals(ScriptObject* other)
+{
+    if (other == nullptr)
+        return false;
+    if (other == this)
+        return true;
+    if (other->klass != klass)
+        return false;
+    auto* e = static_cast<Event*>(other);
+    if (get_type() != e->get_type() || get_modifiers() != e->get_modifiers())
+        return false;
+    if (get_isKey())
+        return get_keyCode() == e->get_keyCode() && get_modifiers() == e->get_modifiers();
+    if (get_isMouse())
+    {
+        const Vector2 a = get_mousePosition(), b = e->get_mousePosition();
+        const float dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy < 9.99999944E-11f;
+    }
+    return false;
+}
+namespace
+{
+// The name of an enumeration's value as the runtime registered it; a flags
+// enumeration lists its set values joined by ", " ("None" for zero). A value
+// without a name is written as its number.
+std::string EnumText(const ScriptClass* klass, int32_t value, bool flags)
+{
+    std::vector<std::pair<std::string, int32_t>> named;
+    if (klass != nullptr)
+        for (const ScriptField* field : klass->fields)
+            if ((field->flags & kScriptFieldLiteral) != 0 && field->staticAddress != nullptr && field->size == int32_t(sizeof(int32_t)))
+            {
+                int32_t v = 0;
+                std::memcpy(&v, field->staticAddress, sizeof(v));
+                named.emplace_back(field->name.c_str(), v);
+            }
+    for (const auto& [name, v] : named)
+        if (v == value)
+            return name;
+    if (flags && value > 0)
+    {
+        std::string text;
+        int32_t rest = value;
+        for (const auto& [name, v] : named)
+            if (v != 0 && (rest & v) == v)
+            {
+                text += (text.empty() ? "" : ", ") + name;
+                rest &= ~v;
+            }
+        if (rest == 0)
+            return text;
+    }
+    return std::to_string(value);
+}
+} // namespace
+
+ScriptString* Event::ToString()
+{
+    const EventType type = get_type();
+    const std::string typeText = EnumText(ScriptClassSlot<EventType>::klass, int32_t(type), false);
+    const std::string modifiers = EnumText(ScriptClassSlot<EventModifiers>::klass, int32_t(get_modifiers()), true);
+    if (get_isKey())
+    {
+        const std::string keyCode = EnumText(ScriptClassSlot<KeyCode>::klass, int32_t(get_keyCode()), false);
+        const char16_t character = get_character();
+        if (character != 0)
+        {
+            const std::string characterText = ScriptStringToUtf8(ScriptStringNewUtf16(&character, 1)).c_str();
+            const std::string text =
+                "Event:" + typeText + "   Character:" + characterText + "   Modifiers:" + modifiers + "   KeyCode:" + keyCode;
+            return FormatToScriptString(text, nullptr, 0);
+        }
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(modifiers), FormatArg::Text(keyCode)};
+        return FormatToScriptString("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}", args, 3);
+    }
+    if (get_isMouse())
+    {
+        ScriptString* position = get_mousePosition().ToString();
+        const std::string positionText = ScriptStringToUtf8(position).c_str();
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(positionText), FormatArg::Text(modifiers)};
+        return FormatToScriptString("Event: {0}   Position: {1} Modifiers: {2}", args, 3);
+    }
+    if (type == EventType::ExecuteCommand || type == EventType::ValidateCommand)
+    {
+        const std::string command = ScriptStringToUtf8(get_commandName()).c_str();
+        const FormatArg args[] = {FormatArg::Text(typeText), FormatArg::Text(command)};
+        return FormatToScriptString("Event: {0}  \"{1}\"", args, 2);
+    }
+    return ScriptStringNew(typeText.c_str());
+}
+void Event::set_current(Event* value) { s_Current = value != nullptr ? value : s_MasterEvent; }
+void Event::Internal_MakeMasterEventCurrent()
+{
+    if (s_MasterEvent == nullptr)
+    {
+        Event* master = New<Event>();
+        master->Construct();
+        s_MasterEvent = master;
+    }
+    s_Current = s_MasterEvent;
+    s_EventSetNative(s_MasterEvent->m_Ptr);
+}
+void Event::Internal_SetNativeEvent(void* ptr) { s_EventSetNative(ptr); }
+bool Event::PopEvent(Event* outEvent) { return s_EventPop(outEvent); }
+
+// ---- GUIContent
+
+void GUIContent::Construct()
+{
+    m_Text = ScriptStringNew("");
+    m_Tooltip = ScriptStringNew("");
+}
+void GUIContent::ConstructWithText(ScriptString* text)
+{
+    Construct();
+    m_Text = text;
+}
+void GUIContent::ConstructCopy(GUIContent* src)
+{
+    Construct();
+    if (src == nullptr)
+        ScriptRaiseNullReference("");
+    m_Text = src->m_Text;
+    m_Image = src->m_Image;
+    m_Tooltip = src->m_Tooltip;
+}
+void GUIContent::EnsureStatics()
+{
+    if (s_Text == nullptr)
+        StaticConstruct();
+}
+
+void GUIContent::StaticConstruct()
+{
+    for (GUIContent** slot : {&s_Text, &s_Image, &s_TextImage, &none})
+    {
+        *slot = New<GUIContent>();
+        (*slot)->Construct();
+    }
+}
+GUIContent* GUIContent::Temp(ScriptString* t)
+{
+    EnsureStatics();
+    s_Text->m_Text = t;
+    return s_Text;
+}
+GUIContent* GUIContent::TempImage(Texture* i)
+{
+    EnsureStatics();
+    s_Image->m_Image = i;
+    return s_Image;
+}
+void GUIContent::ClearStaticCache()
+{
+    EnsureStatics();
+    s_Text->m_Text = nullptr;
+    s_Image->m_Image = nullptr;
+    s_TextImage->m_Text = nullptr;
+    s_TextImage->m_Image = nullptr;
+}
+
+// ---- GUIStyleState and RectOffset
+
+void GUIStyleState::Construct() { s_StateInit(this); }
+void GUIStyleState::ConstructFromStyle(GUIStyle* style, void* source)
+{
+    m_SourceStyle = style;
+    m_Ptr = source;
+    RefreshAssetReference();
+}
+void GUIStyleState::Finalize()
+{
+    if (m_SourceStyle == nullptr)
+        s_StateCleanup(this);
+}
+void GUIStyleState::set_background(Texture2D* value)
+{
+    s_StateSetBackground(this, value);
+    m_BackgroundInternal = value;
+}
+void GUIStyleState::set_textColor(Color value) { s_StateTextColor(this, reinterpret_cast<const ColorRGBAf*>(&value)); }
+void GUIStyleState::RefreshAssetReference() { m_BackgroundInternal = static_cast<Texture2D*>(s_StateGetBackground(this)); }
+
+void RectOffset::Construct() { s_OffsetInit(this); }
+void RectOffset::ConstructWithValues(int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    Construct();
+    set_left(left);
+    set_right(right);
+    set_top(top);
+    set_bottom(bottom);
+}
+void RectOffset::ConstructFromStyle(GUIStyle* style, void* source)
+{
+    m_SourceStyle = style;
+    m_Ptr = source;
+}
+void RectOffset::Finalize()
+{
+    if (m_SourceStyle == nullptr)
+        s_OffsetCleanup(this);
+}
+int32_t RectOffset::get_left() { return s_OffsetGetLeft(this); }
+void RectOffset::set_left(int32_t value) { s_OffsetSetLeft(this, value); }
+int32_t RectOffset::get_right() { return s_OffsetGetRight(this); }
+void RectOffset::set_right(int32_t value) { s_OffsetSetRight(this, value); }
+int32_t RectOffset::get_top() { return s_OffsetGetTop(this); }
+void RectOffset::set_top(int32_t value) { s_OffsetSetTop(this, value); }
+int32_t RectOffset::get_bottom() { return s_OffsetGetBottom(this); }
+void RectOffset::set_bottom(int32_t value) { s_OffsetSetBottom(this, value); }
+int32_t RectOffset::get_horizontal() { return s_OffsetHorizontal(this); }
+int32_t RectOffset::get_vertical() { return s_OffsetVertical(this); }
+Rect RectOffset::Remove(Rect rect)
+{
+    const Rectf r = s_OffsetRemove(this, reinterpret_cast<const Rectf*>(&rect));
+    return Rect{r.x, r.y, r.width, r.height};
+}
+ScriptString* RectOffset::ToString()
+{
+    const FormatArg args[] = {FormatArg::Int(get_left()), FormatArg::Int(get_right()), FormatArg::Int(get_top()), FormatArg::Int(get_bottom())};
+    return FormatToScriptString("RectOffset (l:{0} r:{1} t:{2} b:{3})", args, 4);
+}
+
+// ---- GUIStyle
+
+void GUIStyle::Construct() { s_StyleInit(this); }
+void GUIStyle::Finalize() { s_StyleCleanup(this); }
+void GUIStyle::InternalOnAfterDeserialize() { CreateObjectReferences(); }
+ScriptString* GUIStyle::get_name() { return s_StyleGetName(this); }
+void GUIStyle::set_name(ScriptString* value) { s_StyleSetName(this, value); }
+GUIStyleState* GUIStyle::State(int index)
+{
+    GUIStyleState** slots[8] = {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
+    GUIStyleState*& slot = *slots[index];
+    if (slot == nullptr)
+    {
+        GUIStyleState* state = New<GUIStyleState>();
+        state->ConstructFromStyle(this, s_StyleState(this, index));
+        slot = state;
+    }
+    return slot;
+}
+RectOffset* GUIStyle::Offset(int index)
+{
+    RectOffset** slots[3] = {&m_Border, &m_Margin, &m_Padding};
+    RectOffset*& slot = *slots[index];
+    if (slot == nullptr)
+    {
+        RectOffset* offset = New<RectOffset>();
+        offset->ConstructFromStyle(this, s_StyleOffset(this, index));
+        slot = offset;
+    }
+    return slot;
+}
+ImagePosition GUIStyle::get_imagePosition() { return ImagePosition(s_StyleImagePosition(this)); }
+void GUIStyle::set_alignment(TextAnchor value) { s_StyleAlignment(this, int32_t(value)); }
+bool GUIStyle::get_wordWrap() { return s_StyleGetWrap(this); }
+void GUIStyle::set_wordWrap(bool value) { s_StyleSetWrap(this, value); }
+void GUIStyle::set_contentOffset(Vector2 value) { s_StyleContentOffset(this, reinterpret_cast<const Vector2f*>(&value)); }
+float GUIStyle::get_fixedWidth() { return s_StyleFixedWidth(this); }
+float GUIStyle::get_fixedHeight() { return s_StyleFixedHeight(this); }
+bool GUIStyle::get_stretchWidth() { return s_StyleGetStretchW(this); }
+void GUIStyle::set_stretchWidth(bool value) { s_StyleSetStretchW(this, value); }
+bool GUIStyle::get_stretchHeight() { return s_StyleGetStretchH(this); }
+void GUIStyle::set_stretchHeight(bool value) { s_StyleSetStretchH(this, value); }
+void GUIStyle::set_fontSize(int32_t value) { s_StyleFontSize(this, value); }
+void GUIStyle::set_fontStyle(FontStyle value) { s_StyleFontStyle(this, int32_t(value)); }
+float GUIStyle::get_lineHeight()
+{
+    const float h = s_StyleLineHeight(m_Ptr);
+    return h >= 0 ? float(int64_t(h + 0.5f)) : -float(int64_t(-h + 0.5f));
+}
+bool GUIStyle::get_isHeightDependantOnWidth()
+{
+    return get_fixedHeight() == 0 && get_wordWrap() && get_imagePosition() != ImagePosition::ImageOnly;
+}
+void GUIStyle::Draw(Rect position, GUIContent* content, int32_t controlID) { DrawOn(position, content, controlID, false); }
+void GUIStyle::DrawOn(Rect position, GUIContent* content, int32_t controlID, bool on)
+{
+    if (content == nullptr)
+    {
+        LogError("Style.Draw may not be called with GUIContent that is null.");
+        return;
+    }
+    s_StyleDraw(m_Ptr, reinterpret_cast<const Rectf*>(&position), content, controlID, on);
+}
+Vector2 GUIStyle::CalcSize(GUIContent* content)
+{
+    Vector2f out;
+    s_StyleCalcSize(m_Ptr, content, &out);
+    return Vector2{out.x, out.y};
+}
+float GUIStyle::CalcHeight(GUIContent* content, float width) { return s_StyleCalcHeight(m_Ptr, content, width); }
+void GUIStyle::CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth) { s_StyleMinMax(m_Ptr, content, minWidth, maxWidth); }
+Vector2 GUIStyle::GetCursorPixelPosition(Rect position, GUIContent* content, int32_t cursorStringIndex)
+{
+    Vector2f out;
+    s_StyleCursor(m_Ptr, reinterpret_cast<const Rectf*>(&position), content, cursorStringIndex, &out);
+    return Vector2{out.x, out.y};
+}
+void GUIStyle::CreateObjectReferences()
+{
+    m_FontInternal = static_cast<Font*>(s_StyleFont(this));
+    for (int i = 0; i < 8; ++i)
+        State(i)->RefreshAssetReference();
+}
+void GUIStyle::SetDefaultFont(Font* font) { s_StyleDefaultFont(font); }
+GUIStyle* GUIStyle::get_none()
+{
+    if (s_None == nullptr)
+        s_None = NewStyle();
+    return s_None;
+}
+GUIStyle* GUIStyle::op_Implicit(ScriptString* str)
+{
+    if (!IsAlive(GUISkin::current))
+    {
+        LogError("Unable to use a named GUIStyle without a current skin. Most likely you need to move your GUIStyle initialization code to "
+                 "OnGUI");
+        return GUISkin::get_error();
+    }
+    return GUISkin::current->GetStyle(str);
+}
+ScriptString* GUIStyle::ToString()
+{
+    const RtString name = ScriptStringToUtf8(get_name());
+    const FormatArg args[] = {FormatArg::Text(name.c_str())};
+    return FormatToScriptString("GUIStyle '{0}'", args, 1);
+}
+
+// ---- GUISkin
+
+void GUISettings::Construct()
+{
+    m_DoubleClickSelectsWord = true;
+    m_TripleClickSelectsLine = true;
+    m_CursorColor = Color{1, 1, 1, 1};
+    m_CursorFlashSpeed = -1.0f;
+    m_SelectionColor = Color{0.5f, 0.5f, 1.0f, 1.0f};
+}
+
+void SkinChangedDelegate::Invoke() { ScriptDelegateInvoke(this, nullptr); }
+
+void GUISkin::Construct()
+{
+    ScriptableObject::Construct();
+    m_Settings = New<GUISettings>();
+    m_Settings->Construct();
+    m_CustomStyles = static_cast<ScriptArrayOf<GUIStyle*>*>(ScriptArrayNew(ScriptClassSlot<GUIStyle>::klass, 1));
+}
+
+void GUISkin::OnEnable()
+{
+    Apply();
+    for (const SkinStyleField& f : kSkinStyles)
+        (this->*f.field)->CreateObjectReferences();
+    if (m_CustomStyles != nullptr)
+        for (uintptr_t i = 0; i < ScriptArrayLength(m_CustomStyles); ++i)
+            if (GUIStyle* style = m_CustomStyles->Data()[i])
+                style->CreateObjectReferences();
+}
+
+void GUISkin::Apply()
+{
+    if (m_CustomStyles == nullptr)
+        Debug::Log(ScriptStringNew("custom styles is null"));
+    BuildStyleCache();
+}
+
+void GUISkin::BuildStyleCache()
+{
+    for (const SkinStyleField& f : kSkinStyles)
+    {
+        if (this->*f.field == nullptr)
+            this->*f.field = NewStyle();
+        (this->*f.field)->set_name(ScriptStringNew(f.name));
+    }
+    GUIStyle* error = get_error();
+    error->set_stretchHeight(true);
+    error->get_normal()->set_textColor(Color{1, 0, 0, 1});
+}
+
+GUIStyle* GUISkin::FindStyle(ScriptString* styleName)
+{
+    if (!IsAlive(this))
+    {
+        LogError("GUISkin is NULL");
+        return nullptr;
+    }
+    // Custom styles, later ones first, replace the built-in ones of their name.
+    if (m_CustomStyles != nullptr)
+        for (uintptr_t i = ScriptArrayLength(m_CustomStyles); i-- > 0;)
+            if (GUIStyle* style = m_CustomStyles->Data()[i])
+                if (EqualsIgnoringCase(styleName, style->get_name()))
+                    return style;
+    for (const SkinStyleField& f : kSkinStyles)
+        if (EqualsIgnoringCase(styleName, f.name))
+        {
+            if (this->*f.field == nullptr)
+                BuildStyleCache();
+            return this->*f.field;
+        }
+    return nullptr;
+}
+
+GUIStyle* GUISkin::GetStyle(ScriptString* styleName)
+{
+    if (GUIStyle* style = FindStyle(styleName))
+        return style;
+    const RtString style = ScriptStringToUtf8(styleName), skinName = ScriptStringToUtf8(Object::get_name());
+    const FormatArg args[] = {FormatArg::Text(style.c_str()), FormatArg::Text(skinName.c_str()),
+        FormatArg::Int(int32_t(CurrentEventOrRaise().get_type()))};
+    Debug::LogWarning(FormatToScriptString("Unable to find style '{0}' in skin '{1}' {2}", args, 3));
+    return get_error();
+}
+
+void GUISkin::MakeCurrent()
+{
+    current = this;
+    GUIStyle::SetDefaultFont(m_Font);
+    if (m_SkinChanged != nullptr)
+        m_SkinChanged->Invoke();
+}
+
+void GUISkin::set_font(Font* value)
+{
+    m_Font = value;
+    if (current == this)
+        GUIStyle::SetDefaultFont(m_Font);
+    Apply();
+}
+
+void GUISkin::set_customStyles(ScriptArrayOf<GUIStyle*>* value)
+{
+    m_CustomStyles = value;
+    Apply();
+}
+
+GUIStyle* GUISkin::get_error()
+{
+    if (ms_Error == nullptr)
+        ms_Error = NewStyle();
+    return ms_Error;
+}
+
+// ---- Graphics and GUI
+
+void Graphics::DrawTexture(InternalDrawTextureArguments* arguments) { s_DrawTexture(arguments); }
+
+void GUI::StaticConstruct()
+{
+    boxHash = WordHash("Box");
+    toggleHash = WordHash("Toggle");
+}
+
+GUISkin* GUI::get_skin()
+{
+    GUIUtility::CheckOnGUI();
+    return s_Skin;
+}
+
+void GUI::set_skin(GUISkin* value)
+{
+    GUIUtility::CheckOnGUI();
+    if (!IsAlive(value))
+        value = GUIUtility::GetDefaultSkin();
+    s_Skin = value;
+    if (value != nullptr)
+        value->MakeCurrent();
+}
+
+Color GUI::get_color()
+{
+    Color c{};
+    s_GetColor(reinterpret_cast<ColorRGBAf*>(&c));
+    return c;
+}
+void GUI::set_color(Color value) { s_SetColor(reinterpret_cast<const ColorRGBAf*>(&value)); }
+void GUI::set_backgroundColor(Color value) { s_SetBackground(reinterpret_cast<const ColorRGBAf*>(&value)); }
+void GUI::set_changed(bool value) { s_SetChanged(value); }
+void GUI::set_enabled(bool value) { s_SetEnabled(value); }
+void GUI::set_depth(int32_t value) { s_SetDepth(value); }
+
+void GUI::Label(Rect position, ScriptString* text)
+{
+    if (s_Skin == nullptr)
+        ScriptRaiseNullReference("");
+    LabelContent(position, GUIContent::Temp(text), s_Skin->m_label);
+}
+void GUI::LabelStyled(Rect position, ScriptString* text, GUIStyle* style) { LabelContent(position, GUIContent::Temp(text), style); }
+void GUI::LabelContent(Rect position, GUIContent* content, GUIStyle* style)
+{
+    if (style == nullptr)
+        ScriptRaiseNullReference("");
+    s_DoLabel(reinterpret_cast<const Rectf*>(&position), content, style->m_Ptr);
+}
+
+void GUI::DrawTexture(Rect position, Texture* image) { DrawTextureFull(position, image, ScaleMode::StretchToFill, true, 0.0f); }
+
+void GUI::DrawTextureFull(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
+{
+    if (CurrentEventOrRaise().get_type() != EventType::Repaint)
+        return;
+    if (!IsAlive(image))
+    {
+        LogWarning("null texture passed to GUI.DrawTexture");
+        return;
+    }
+    if (imageAspect == 0.0f)
+        imageAspect = float(image->get_width()) / float(image->get_height());
+    Material* material = alphaBlend ? get_blendMaterial() : get_blitMaterial();
+    const float destAspect = position.m_Width / position.m_Height;
+    InternalDrawTextureArguments a{};
+    a.texture = image;
+    a.color = Color32::FromColor(get_color());
+    a.mat = material;
+    switch (scaleMode)
+    {
+    case ScaleMode::StretchToFill:
+        a.screenRect = position;
+        a.sourceRect = Rect{0, 0, 1, 1};
+        break;
+    case ScaleMode::ScaleAndCrop:
+        a.screenRect = position;
+        if (destAspect > imageAspect)
+        {
+            const float s = imageAspect / destAspect;
+            a.sourceRect = Rect{0, (1 - s) * 0.5f, 1, s};
+        }
+        else
+        {
+            const float s = destAspect / imageAspect;
+            a.sourceRect = Rect{0.5f - s * 0.5f, 0, s, 1};
+        }
+        break;
+    case ScaleMode::ScaleToFit:
+        a.sourceRect = Rect{0, 0, 1, 1};
+        if (destAspect > imageAspect)
+        {
+            const float s = imageAspect / destAspect;
+            a.screenRect = Rect{position.m_XMin + position.m_Width * (1 - s) * 0.5f, position.m_YMin, s * position.m_Width, position.m_Height};
+        }
+        else
+        {
+            const float s = destAspect / imageAspect;
+            a.screenRect = Rect{position.m_XMin, position.m_YMin + position.m_Height * (1 - s) * 0.5f, position.m_Width, s * position.m_Height};
+        }
+        break;
+    default:
+        return;
+    }
+    Graphics::DrawTexture(&a);
+}
+
+void GUI::Box(Rect position, GUIContent* content, GUIStyle* style)
+{
+    GUIUtility::CheckOnGUI();
+    const int32_t id = GUIUtility::GetControlID(boxHash, FocusType::Passive);
+    if (CurrentEventOrRaise().get_type() != EventType::Repaint)
+        return;
+    if (style == nullptr)
+        ScriptRaiseNullReference("");
+    style->Draw(position, content, id);
+}
+
+bool GUI::Button(Rect position, ScriptString* text)
+{
+    if (s_Skin == nullptr)
+        ScriptRaiseNullReference("");
+    return ButtonContent(position, GUIContent::Temp(text), s_Skin->m_button);
+}
+bool GUI::ButtonContent(Rect position, GUIContent* content, GUIStyle* style)
+{
+    if (style == nullptr)
+        ScriptRaiseNullReference("");
+    return s_DoButton(reinterpret_cast<const Rectf*>(&position), content, style->m_Ptr);
+}
+bool GUI::Toggle(Rect position, bool value, ScriptString* text)
+{
+    if (s_Skin == nullptr)
+        ScriptRaiseNullReference("");
+    return ToggleContent(position, value, GUIContent::Temp(text), s_Skin->m_toggle);
+}
+bool GUI::ToggleContent(Rect position, bool value, GUIContent* content, GUIStyle* style)
+{
+    if (style == nullptr)
+        ScriptRaiseNullReference("");
+    const int32_t id = GUIUtility::GetControlIDRect(toggleHash, FocusType::Native, position);
+    return s_DoToggle(reinterpret_cast<const Rectf*>(&position), id, value, content, style->m_Ptr);
+}
+void WindowFunction::Invoke(int32_t id)
+{
+    void* args[1] = {&id};
+    ScriptDelegateInvoke(this, args);
+}
+
+Rect GUI::Window(int32_t id, Rect clientRect, WindowFunction* func, ScriptString* text)
+{
+    GUIContent* content = GUIContent::Temp(text);
+    GUIStyle* style = get_skin()->m_window;
+    GUISkin* skin = get_skin();
+    const Rectf r = s_DoWindow(id, reinterpret_cast<const Rectf*>(&clientRect), func, content, style, skin, true);
+    return Rect{r.x, r.y, r.width, r.height};
+}
+
+void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width, float height, GUIStyle* style)
+{
+    GUILayoutUtility::SelectIDList(id, true);
+    GUISkin* remembered = get_skin();
+    if (CurrentEventOrRaise().get_type() == EventType::Layout)
+    {
+        ScriptArrayOf<GUILayoutOption*>* options = nullptr;
+        if (forceRect != 0)
+        {
+            options = static_cast<ScriptArrayOf<GUILayoutOption*>*>(ScriptArrayNew(ScriptClassSlot<GUILayoutOption>::klass, 2));
+            options->Data()[0] = GUILayout::Width(width);
+            options->Data()[1] = GUILayout::Height(height);
+        }
+        GUILayoutUtility::BeginWindow(id, style, options);
+    }
+    set_skin(skin);
+    ScriptNullCheck(func)->Invoke(id);
+    if (CurrentEventOrRaise().get_type() == EventType::Layout)
+        GUILayoutUtility::Layout();
+    set_skin(remembered);
+}
+
+Material* GUI::get_blendMaterial() { return static_cast<Material*>(s_BlendMaterial()); }
+Material* GUI::get_blitMaterial() { return static_cast<Material*>(s_BlitMaterial()); }
+
+// ---- GUIUtility
+
+void ExitGUIException::Construct() {}
+
+void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout)
+{
+    // Script code reaches the statics directly, so they are made before the
+    // first OnGUI rather than on the first managed access.
+    GUIContent::EnsureStatics();
+    if (GUI::boxHash == 0)
+        GUI::StaticConstruct();
+    s_SkinMode = skinMode;
+    s_OriginalID = instanceID;
+    GUI::set_skin(nullptr);
+    if (useGUILayout != 0)
+    {
+        GUILayoutUtility::SelectIDList(instanceID, false);
+        GUILayoutUtility::Begin(instanceID);
+    }
+    GUI::set_changed(false);
+}
+
+void GUIUtility::EndGUI(int32_t layoutType)
+{
+    try
+    {
+        if (CurrentEventOrRaise().get_type() == EventType::Layout && layoutType == 1)
+            GUILayoutUtility::Layout();
+        GUILayoutUtility::SelectIDList(s_OriginalID, false);
+        GUIContent::ClearStaticCache();
+    }
+    catch (...)
+    {
+        s_ExitGUI();
+        throw;
+    }
+    s_ExitGUI();
+}
+
+bool GUIUtility::EndGUIFromException(ScriptExceptionObject* exception)
+{
+    if (exception == nullptr)
+        return false;
+    ScriptClass* exitClass = ScriptClassSlot<ExitGUIException>::klass;
+    const bool orderly = ScriptClassIsSubclassOf(exception->klass, exitClass) ||
+                         (exception->_innerException != nullptr && ScriptClassIsSubclassOf(exception->_innerException->klass, exitClass));
+    if (!orderly)
+        return false;
+    s_ExitGUI();
+    return true;
+}
+
+void GUIUtility::CheckOnGUI()
+{
+    if (Internal_GetGUIDepth() < 1)
+        ScriptRaiseCorlib("System", "ArgumentException", kOnlyInOnGUI);
+}
+
+GUISkin* GUIUtility::GetDefaultSkin() { return static_cast<GUISkin*>(s_DefaultSkin(s_SkinMode)); }
+int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus) { return s_GetControlID(hint, int32_t(focus)); }
+int32_t GUIUtility::GetControlIDRect(int32_t hint, FocusType focus, Rect position)
+{
+    return s_GetControlIDRect(hint, int32_t(focus), reinterpret_cast<const Rectf*>(&position));
+}
+ScriptString* GUIUtility::get_systemCopyBuffer() { return s_GetCopyBuffer(); }
+void GUIUtility::set_systemCopyBuffer(ScriptString* value) { s_SetCopyBuffer(value); }
+void GUIUtility::ExitGUI()
+{
+    auto* exception = New<ExitGUIException>();
+    exception->Construct();
+    ScriptRaise(exception);
+}
+int32_t GUIUtility::Internal_GetGUIDepth() { return s_GUIDepth(); }
+
+// ---- TextEditor
+
+namespace
+{
+ScriptString* RequireText(GUIContent* content)
+{
+    if (content == nullptr)
+        ScriptRaiseNullReference("");
+    return content->m_Text;
+}
+std::u16string_view TextView(ScriptString* text)
+{
+    return text != nullptr ? std::u16string_view(ScriptStringChars(text), size_t(ScriptStringLength(text))) : std::u16string_view();
+}
+} // namespace
+
+void TextEditor::Construct()
+{
+    content = New<GUIContent>();
+    content->Construct();
+    style = GUIStyle::get_none();
+    position = Rect{0, 0, 0, 0};
+    pos = selectPos = 0;
+    multiline = isPasswordField = m_HasFocus = hasHorizontalCursorPos = false;
+    m_iAltCursorPos = -1;
+    scrollOffset = Vector2{0, 0};
+    graphicalCursorPos = Vector2{0, 0};
+    m_TextHeightPotentiallyChanged = false;
+}
+void TextEditor::ClearCursorPos()
+{
+    hasHorizontalCursorPos = false;
+    m_iAltCursorPos = -1;
+}
+void TextEditor::OnFocus()
+{
+    if (multiline)
+        pos = selectPos = 0;
+    else
+        SelectAll();
+    m_HasFocus = true;
+}
+void TextEditor::SelectAll()
+{
+    pos = 0;
+    selectPos = ScriptStringLength(RequireText(content));
+    ClearCursorPos();
+}
+bool TextEditor::DeleteSelection()
+{
+    const std::u16string_view text = TextView(RequireText(content));
+    const int32_t n = int32_t(text.size());
+    // Ends before the text are taken as its start, so a cut never reads outside it.
+    pos = std::clamp(pos, 0, n);
+    selectPos = std::clamp(selectPos, 0, n);
+    if (pos == selectPos)
+        return false;
+    const int32_t from = std::min(pos, selectPos), to = std::max(pos, selectPos);
+    std::u16string kept(text.substr(0, size_t(from)));
+    kept.append(text.substr(size_t(to)));
+    content->m_Text = ScriptStringNewUtf16(kept.data(), kept.size());
+    pos = selectPos = from;
+    ClearCursorPos();
+    return true;
+}
+void TextEditor::ReplaceSelection(ScriptString* replace)
+{
+    if (replace == nullptr)
+        ScriptRaiseNullReference("");
+    DeleteSelection();
+    const std::u16string_view text = TextView(RequireText(content));
+    std::u16string joined(text.substr(0, size_t(pos)));
+    joined.append(TextView(replace));
+    joined.append(text.substr(size_t(pos)));
+    content->m_Text = ScriptStringNewUtf16(joined.data(), joined.size());
+    pos = selectPos = pos + ScriptStringLength(replace);
+    ClearCursorPos();
+    UpdateScrollOffset();
+    m_TextHeightPotentiallyChanged = true;
+}
+void TextEditor::UpdateScrollOffset()
+{
+    if (style == nullptr || content == nullptr)
+        ScriptRaiseNullReference("");
+    graphicalCursorPos = style->GetCursorPixelPosition(Rect{0, 0, position.m_Width, position.m_Height}, content, pos);
+    RectOffset* padding = style->get_padding();
+    const Rect r = padding->Remove(position);
+    const Vector2 contentSize{style->CalcSize(content).x, style->CalcHeight(content, position.m_Width)};
+    const float padLeft = float(padding->get_left()), padTop = float(padding->get_top()), padBottom = float(padding->get_bottom());
+    if (contentSize.x < position.m_Width)
+        scrollOffset.x = 0;
+    else
+    {
+        if (graphicalCursorPos.x + 1 > scrollOffset.x + r.m_Width)
+            scrollOffset.x = graphicalCursorPos.x - r.m_Width;
+        if (graphicalCursorPos.x < scrollOffset.x + padLeft)
+            scrollOffset.x = graphicalCursorPos.x - padLeft;
+    }
+    const float lineHeight = style->get_lineHeight();
+    if (contentSize.y < r.m_Height)
+        scrollOffset.y = 0;
+    else
+    {
+        if (graphicalCursorPos.y + lineHeight > scrollOffset.y + r.m_Height + padTop)
+            scrollOffset.y = graphicalCursorPos.y - r.m_Height - padTop + lineHeight;
+        if (graphicalCursorPos.y < scrollOffset.y + padTop)
+            scrollOffset.y = graphicalCursorPos.y - padTop;
+        if (scrollOffset.y > 0 && contentSize.y - scrollOffset.y < r.m_Height)
+            scrollOffset.y = contentSize.y - r.m_Height - padTop - padBottom;
+    }
+    scrollOffset.y = std::max(scrollOffset.y, 0.0f);
+}
+void TextEditor::Copy()
+{
+    if (pos == selectPos || isPasswordField)
+        return;
+    const std::u16string_view text = TextView(RequireText(content));
+    const int32_t n = int32_t(text.size());
+    // The selection is cut to the text: ends beyond it (left there by a
+    // caller) copy what is there instead of reading past the characters.
+    const int32_t from = std::clamp(std::min(pos, selectPos), 0, n), to = std::clamp(std::max(pos, selectPos), 0, n);
+    const std::u16string_view selected = text.substr(size_t(from), size_t(to - from));
+    GUIUtility::set_systemCopyBuffer(ScriptStringNewUtf16(selected.data(), selected.size()));
+}
+bool TextEditor::Paste()
+{
+    ScriptString* buffer = GUIUtility::get_systemCopyBuffer();
+    if (ScriptStringLength(buffer) == 0)
+        return false;
+    ReplaceSelection(buffer);
+    return true;
+}
+
+// ---- Registration
+
+void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* scriptableObject)
+{
+    (void)object;
+    const char* const ns = "TevloEngine";
+    const ScriptCorlibClasses& corlib = ScriptGetCorlib();
+    constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
+    constexpr uint32_t kPrivateStatic = kScriptFieldPrivate | kScriptFieldStatic;
+    constexpr uint32_t kPublicStatic = kScriptFieldPublic | kScriptFieldStatic;
+    constexpr uint32_t kFinalizer = kScriptMethodFamily | kScriptMethodVirtual;
+    // Members scripts do not see (the engine and the GUI classes call them).
+    constexpr uint32_t kInternalMethod = kScriptMethodPrivate;
+    constexpr uint32_t kInternalField = kScriptFieldPrivate;
+    ScriptRegisterEnum<EventType>(image, ns, "EventType",
+        {{"MouseDown", EventType::MouseDown}, {"MouseUp", EventType::MouseUp}, {"MouseMove", EventType::MouseMove},
+            {"MouseDrag", EventType::MouseDrag}, {"KeyDown", EventType::KeyDown}, {"KeyUp", EventType::KeyUp},
+            {"ScrollWheel", EventType::ScrollWheel}, {"Repaint", EventType::Repaint}, {"Layout", EventType::Layout},
+            {"DragUpdated", EventType::DragUpdated}, {"DragPerform", EventType::DragPerform}, {"Ignore", EventType::Ignore},
+            {"Used", EventType::Used}, {"ValidateCommand", EventType::ValidateCommand}, {"ExecuteCommand", EventType::ExecuteCommand},
+            {"DragExited", EventType::DragExited}, {"ContextClick", EventType::ContextClick}, {"mouseDown", EventType::MouseDown},
+            {"mouseUp", EventType::MouseUp}, {"mouseMove", EventType::MouseMove}, {"mouseDrag", EventType::MouseDrag},
+            {"keyDown", EventType::KeyDown}, {"keyUp", EventType::KeyUp}, {"scrollWheel", EventType::ScrollWheel},
+            {"repaint", EventType::Repaint}, {"layout", EventType::Layout}, {"dragUpdated", EventType::DragUpdated},
+            {"dragPerform", EventType::DragPerform}, {"ignore", EventType::Ignore}, {"used", EventType::Used}});
+    ScriptRegisterEnum<EventModifiers>(image, ns, "EventModifiers",
+        {{"None", EventModifiers::None}, {"Shift", EventModifiers::Shift}, {"Control", EventModifiers::Control},
+            {"Alt", EventModifiers::Alt}, {"Command", EventModifiers::Command}, {"Numeric", EventModifiers::Numeric},
+            {"CapsLock", EventModifiers::CapsLock}, {"FunctionKey", EventModifiers::FunctionKey}});
+    ScriptRegisterEnum<FocusType>(image, ns, "FocusType",
+        {{"Native", FocusType::Native}, {"Keyboard", FocusType::Keyboard}, {"Passive", FocusType::Passive}});
+    ScriptRegisterEnum<ScaleMode>(image, ns, "ScaleMode",
+        {{"StretchToFill", ScaleMode::StretchToFill}, {"ScaleAndCrop", ScaleMode::ScaleAndCrop}, {"ScaleToFit", ScaleMode::ScaleToFit}});
+    ScriptRegisterEnum<ImagePosition>(image, ns, "ImagePosition",
+        {{"ImageLeft", ImagePosition::ImageLeft}, {"ImageAbove", ImagePosition::ImageAbove}, {"ImageOnly", ImagePosition::ImageOnly},
+            {"TextOnly", ImagePosition::TextOnly}});
+
+    ScriptClassBuilder<Event>(image, ns, "Event", corlib.objectClass, kSealed)
+        .Field("m_Ptr", &Event::m_Ptr, kScriptFieldPrivate)
+        .StaticField("s_Current", &Event::s_Current, kPrivateStatic)
+        .StaticField("s_MasterEvent", &Event::s_MasterEvent, kPrivateStatic)
+        .Method<&Event::Construct>(".ctor")
+        .Method<&Event::Finalize>("Finalize", kFinalizer)
+        .Method<&Event::get_rawType>("get_rawType")
+        .Method<&Event::get_type>("get_type")
+        .Method<&Event::get_mousePosition>("get_mousePosition")
+        .Method<&Event::get_modifiers>("get_modifiers")
+        .Method<&Event::get_character>("get_character")
+        .Method<&Event::get_commandName>("get_commandName")
+        .Method<&Event::get_keyCode>("get_keyCode")
+        .Method<&Event::get_isKey>("get_isKey")
+        .Method<&Event::get_isMouse>("get_isMouse")
+        .Method<&Event::GetHashCode>("GetHashCode", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Event::Equals>("Equals", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Event::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)
+        .Method<&Event::get_current>("get_current")
+        .Method<&Event::set_current>("set_current")
+        .Method<&Event::Internal_MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent", kScriptMethodPrivate)
+        .Method<&Event::Internal_SetNativeEvent>("Internal_SetNativeEvent", kScriptMethodPrivate)
+        .Method<&Event::PopEvent>("PopEvent");
+    ScriptClassBuilder<GUIContent>(image, ns, "GUIContent", corlib.objectClass)
+        .Field("m_Text", &GUIContent::m_Text, kScriptFieldPrivate)
+        .Field("m_Image", &GUIContent::m_Image, kScriptFieldPrivate)
+        .Field("m_Tooltip", &GUIContent::m_Tooltip, kScriptFieldPrivate)
+        .StaticField("s_Text", &GUIContent::s_Text, kPrivateStatic)
+        .StaticField("s_Image", &GUIContent::s_Image, kPrivateStatic)
+        .StaticField("s_TextImage", &GUIContent::s_TextImage, kPrivateStatic)
+        .StaticField("none", &GUIContent::none, kPublicStatic)
+        .Method<&GUIContent::Construct>(".ctor")
+        .Method<&GUIContent::ConstructWithText>(".ctor")
+        .Method<&GUIContent::ConstructCopy>(".ctor")
+        .Method<&GUIContent::StaticConstruct>(".cctor", kScriptMethodPrivate)
+        .Method<&GUIContent::get_text>("get_text")
+        .Method<&GUIContent::set_text>("set_text")
+        .Method<&GUIContent::Temp>("Temp", kInternalMethod)
+        .Method<&GUIContent::TempImage>("Temp", kInternalMethod)
+        .Method<&GUIContent::ClearStaticCache>("ClearStaticCache", kInternalMethod);
+    ScriptClass* styleClass = ScriptClassBuilder<GUIStyle>(image, ns, "GUIStyle", corlib.objectClass, kSealed)
+        .Field("m_Ptr", &GUIStyle::m_Ptr, kInternalField)
+        .Field("m_Normal", &GUIStyle::m_Normal, kScriptFieldPrivate)
+        .Field("m_Hover", &GUIStyle::m_Hover, kScriptFieldPrivate)
+        .Field("m_Active", &GUIStyle::m_Active, kScriptFieldPrivate)
+        .Field("m_Focused", &GUIStyle::m_Focused, kScriptFieldPrivate)
+        .Field("m_OnNormal", &GUIStyle::m_OnNormal, kScriptFieldPrivate)
+        .Field("m_OnHover", &GUIStyle::m_OnHover, kScriptFieldPrivate)
+        .Field("m_OnActive", &GUIStyle::m_OnActive, kScriptFieldPrivate)
+        .Field("m_OnFocused", &GUIStyle::m_OnFocused, kScriptFieldPrivate)
+        .Field("m_Border", &GUIStyle::m_Border, kScriptFieldPrivate)
+        .Field("m_Padding", &GUIStyle::m_Padding, kScriptFieldPrivate)
+        .Field("m_Margin", &GUIStyle::m_Margin, kScriptFieldPrivate)
+        .Field("m_Overflow", &GUIStyle::m_Overflow, kScriptFieldPrivate)
+        .Field("m_FontInternal", &GUIStyle::m_FontInternal, kScriptFieldPrivate)
+        .StaticField("showKeyboardFocus", &GUIStyle::showKeyboardFocus, kPublicStatic)
+        .StaticField("s_None", &GUIStyle::s_None, kPrivateStatic)
+        .Method<&GUIStyle::Construct>(".ctor")
+        .Method<&GUIStyle::Finalize>("Finalize", kFinalizer)
+        .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", kInternalMethod)
+        .Method<&GUIStyle::get_name>("get_name")
+        .Method<&GUIStyle::set_name>("set_name")
+        .Method<&GUIStyle::get_normal>("get_normal")
+        .Method<&GUIStyle::get_hover>("get_hover")
+        .Method<&GUIStyle::get_active>("get_active")
+        .Method<&GUIStyle::get_focused>("get_focused")
+        .Method<&GUIStyle::get_onNormal>("get_onNormal")
+        .Method<&GUIStyle::get_onHover>("get_onHover")
+        .Method<&GUIStyle::get_onActive>("get_onActive")
+        .Method<&GUIStyle::get_onFocused>("get_onFocused")
+        .Method<&GUIStyle::get_border>("get_border")
+        .Method<&GUIStyle::get_margin>("get_margin")
+        .Method<&GUIStyle::get_padding>("get_padding")
+        .Method<&GUIStyle::get_imagePosition>("get_imagePosition")
+        .Method<&GUIStyle::set_alignment>("set_alignment")
+        .Method<&GUIStyle::get_wordWrap>("get_wordWrap")
+        .Method<&GUIStyle::set_wordWrap>("set_wordWrap")
+        .Method<&GUIStyle::set_contentOffset>("set_contentOffset")
+        .Method<&GUIStyle::get_fixedWidth>("get_fixedWidth")
+        .Method<&GUIStyle::get_fixedHeight>("get_fixedHeight")
+        .Method<&GUIStyle::get_stretchWidth>("get_stretchWidth")
+        .Method<&GUIStyle::set_stretchWidth>("set_stretchWidth")
+        .Method<&GUIStyle::get_stretchHeight>("get_stretchHeight")
+        .Method<&GUIStyle::set_stretchHeight>("set_stretchHeight")
+        .Method<&GUIStyle::set_fontSize>("set_fontSize")
+        .Method<&GUIStyle::set_fontStyle>("set_fontStyle")
+        .Method<&GUIStyle::get_lineHeight>("get_lineHeight")
+        .Method<&GUIStyle::get_isHeightDependantOnWidth>("get_isHeightDependantOnWidth")
+        .Method<&GUIStyle::Draw>("Draw")
+        .Method<&GUIStyle::DrawOn>("Draw")
+        .Method<&GUIStyle::CalcSize>("CalcSize")
+        .Method<&GUIStyle::CalcHeight>("CalcHeight")
+        .Method<&GUIStyle::CalcMinMaxWidth>("CalcMinMaxWidth")
+        .Method<&GUIStyle::GetCursorPixelPosition>("GetCursorPixelPosition")
+        .Method<&GUIStyle::CreateObjectReferences>("CreateObjectReferences", kInternalMethod)
+        .Method<&GUIStyle::SetDefaultFont>("SetDefaultFont", kInternalMethod)
+        .Method<&GUIStyle::get_none>("get_none")
+        .Method<&GUIStyle::op_Implicit>("op_Implicit")
+        .Method<&GUIStyle::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual);
+    (void)styleClass;
+    ScriptClassBuilder<GUIStyleState>(image, ns, "GUIStyleState", corlib.objectClass, kSealed)
+        .Field("m_Ptr", &GUIStyleState::m_Ptr, kInternalField)
+        .Field("m_SourceStyle", &GUIStyleState::m_SourceStyle, kScriptFieldPrivate)
+        .Field("m_BackgroundInternal", &GUIStyleState::m_BackgroundInternal, kScriptFieldPrivate)
+        .Method<&GUIStyleState::Construct>(".ctor")
+        .Method<&GUIStyleState::ConstructFromStyle>(".ctor", kInternalMethod)
+        .Method<&GUIStyleState::Finalize>("Finalize", kFinalizer)
+        .Method<&GUIStyleState::get_background>("get_background")
+        .Method<&GUIStyleState::set_background>("set_background")
+        .Method<&GUIStyleState::set_textColor>("set_textColor")
+        .Method<&GUIStyleState::RefreshAssetReference>("RefreshAssetReference", kInternalMethod);
+    ScriptClassBuilder<TextEditor>(image, ns, "TextEditor", corlib.objectClass)
+        .Field("content", &TextEditor::content, kScriptFieldPublic)
+        .Field("style", &TextEditor::style, kScriptFieldPublic)
+        .Field("position", &TextEditor::position, kScriptFieldPublic)
+        .Field("pos", &TextEditor::pos, kScriptFieldPublic)
+        .Field("selectPos", &TextEditor::selectPos, kScriptFieldPublic)
+        .Field("multiline", &TextEditor::multiline, kScriptFieldPublic)
+        .Field("isPasswordField", &TextEditor::isPasswordField, kScriptFieldPublic)
+        .Field("m_HasFocus", &TextEditor::m_HasFocus, kScriptFieldPrivate)
+        .Field("hasHorizontalCursorPos", &TextEditor::hasHorizontalCursorPos, kScriptFieldPublic)
+        .Field("m_iAltCursorPos", &TextEditor::m_iAltCursorPos, kScriptFieldPrivate)
+        .Field("scrollOffset", &TextEditor::scrollOffset, kScriptFieldPublic)
+        .Field("graphicalCursorPos", &TextEditor::graphicalCursorPos, kScriptFieldPublic)
+        .Field("m_TextHeightPotentiallyChanged", &TextEditor::m_TextHeightPotentiallyChanged, kScriptFieldPrivate)
+        .Method<&TextEditor::Construct>(".ctor")
+        .Method<&TextEditor::ClearCursorPos>("ClearCursorPos")
+        .Method<&TextEditor::OnFocus>("OnFocus")
+        .Method<&TextEditor::SelectAll>("SelectAll")
+        .Method<&TextEditor::DeleteSelection>("DeleteSelection")
+        .Method<&TextEditor::ReplaceSelection>("ReplaceSelection")
+        .Method<&TextEditor::UpdateScrollOffset>("UpdateScrollOffset")
+        .Method<&TextEditor::Copy>("Copy")
+        .Method<&TextEditor::Paste>("Paste");
+    ScriptClassBuilder<RectOffset>(image, ns, "RectOffset", corlib.objectClass, kSealed)
+        .Field("m_Ptr", &RectOffset::m_Ptr, kInternalField)
+        .Field("m_SourceStyle", &RectOffset::m_SourceStyle, kScriptFieldPrivate)
+        .Method<&RectOffset::Construct>(".ctor")
+        .Method<&RectOffset::ConstructWithValues>(".ctor")
+        .Method<&RectOffset::ConstructFromStyle>(".ctor", kInternalMethod)
+        .Method<&RectOffset::Finalize>("Finalize", kFinalizer)
+        .Method<&RectOffset::get_left>("get_left")
+        .Method<&RectOffset::set_left>("set_left")
+        .Method<&RectOffset::get_right>("get_right")
+        .Method<&RectOffset::set_right>("set_right")
+        .Method<&RectOffset::get_top>("get_top")
+        .Method<&RectOffset::set_top>("set_top")
+        .Method<&RectOffset::get_bottom>("get_bottom")
+        .Method<&RectOffset::set_bottom>("set_bottom")
+        .Method<&RectOffset::get_horizontal>("get_horizontal")
+        .Method<&RectOffset::get_vertical>("get_vertical")
+        .Method<&RectOffset::Remove>("Remove")
+        .Method<&RectOffset::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<GUISettings>(image, ns, "GUISettings", corlib.objectClass, kSealed)
+        .Field("m_DoubleClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_TripleClickSelectsLine", &GUISettings::m_TripleClickSelectsLine, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_CursorColor", &GUISettings::m_CursorColor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_CursorFlashSpeed", &GUISettings::m_CursorFlashSpeed, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_SelectionColor", &GUISettings::m_SelectionColor, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Method<&GUISettings::Construct>(".ctor");
+    ScriptClassBuilder<SkinChangedDelegate>(image, ns, "GUISkin/SkinChangedDelegate", corlib.multicastDelegateClass, kSealed)
+        .Method<&SkinChangedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
+    auto skin = ScriptClassBuilder<GUISkin>(image, ns, "GUISkin", scriptableObject, kSealed);
+    skin.Field("m_Font", &GUISkin::m_Font, kScriptFieldPrivate).FieldRecord(SerializeFieldRecord());
+    skin.Field("m_box", &GUISkin::m_box, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_button", &GUISkin::m_button, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_toggle", &GUISkin::m_toggle, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_label", &GUISkin::m_label, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_textField", &GUISkin::m_textField, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_textArea", &GUISkin::m_textArea, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_window", &GUISkin::m_window, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalSlider", &GUISkin::m_horizontalSlider, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalSliderThumb", &GUISkin::m_horizontalSliderThumb, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalSlider", &GUISkin::m_verticalSlider, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalSliderThumb", &GUISkin::m_verticalSliderThumb, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalScrollbar", &GUISkin::m_horizontalScrollbar, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalScrollbarThumb", &GUISkin::m_horizontalScrollbarThumb, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalScrollbarLeftButton", &GUISkin::m_horizontalScrollbarLeftButton, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_horizontalScrollbarRightButton", &GUISkin::m_horizontalScrollbarRightButton, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalScrollbar", &GUISkin::m_verticalScrollbar, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalScrollbarThumb", &GUISkin::m_verticalScrollbarThumb, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalScrollbarUpButton", &GUISkin::m_verticalScrollbarUpButton, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_verticalScrollbarDownButton", &GUISkin::m_verticalScrollbarDownButton, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_ScrollView", &GUISkin::m_ScrollView, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .Field("m_CustomStyles", &GUISkin::m_CustomStyles, kScriptFieldPublic)
+        .Field("m_Settings", &GUISkin::m_Settings, kScriptFieldPrivate)
+        .FieldRecord(SerializeFieldRecord())
+        .StaticField("current", &GUISkin::current, kInternalField | kScriptFieldStatic)
+        .StaticField("ms_Error", &GUISkin::ms_Error, kPrivateStatic)
+        .StaticField("m_SkinChanged", &GUISkin::m_SkinChanged, kInternalField | kScriptFieldStatic)
+        .Method<&GUISkin::Construct>(".ctor")
+        .Method<&GUISkin::OnEnable>("OnEnable", kInternalMethod)
+        .Method<&GUISkin::Apply>("Apply", kInternalMethod)
+        .Method<&GUISkin::BuildStyleCache>("BuildStyleCache", kScriptMethodPrivate)
+        .Method<&GUISkin::GetStyle>("GetStyle")
+        .Method<&GUISkin::FindStyle>("FindStyle")
+        .Method<&GUISkin::MakeCurrent>("MakeCurrent", kInternalMethod)
+        .Method<&GUISkin::get_font>("get_font")
+        .Method<&GUISkin::set_font>("set_font")
+        .Method<&GUISkin::get_box>("get_box")
+        .Method<&GUISkin::get_button>("get_button")
+        .Method<&GUISkin::get_toggle>("get_toggle")
+        .Method<&GUISkin::get_label>("get_label")
+        .Method<&GUISkin::get_textField>("get_textField")
+        .Method<&GUISkin::get_textArea>("get_textArea")
+        .Method<&GUISkin::get_window>("get_window")
+        .Method<&GUISkin::get_horizontalSlider>("get_horizontalSlider")
+        .Method<&GUISkin::get_horizontalSliderThumb>("get_horizontalSliderThumb")
+        .Method<&GUISkin::get_verticalSlider>("get_verticalSlider")
+        .Method<&GUISkin::get_verticalSliderThumb>("get_verticalSliderThumb")
+        .Method<&GUISkin::get_horizontalScrollbar>("get_horizontalScrollbar")
+        .Method<&GUISkin::get_verticalScrollbar>("get_verticalScrollbar")
+        .Method<&GUISkin::get_scrollView>("get_scrollView")
+        .Method<&GUISkin::get_customStyles>("get_customStyles")
+        .Method<&GUISkin::set_customStyles>("set_customStyles")
+        .Method<&GUISkin::get_settings>("get_settings")
+        .Method<&GUISkin::get_error>("get_error");
+    ScriptClassBuilder<InternalDrawTextureArguments>(image, ns, "InternalDrawTextureArguments", corlib.valueTypeClass)
+        .Field("screenRect", &InternalDrawTextureArguments::screenRect)
+        .Field("texture", &InternalDrawTextureArguments::texture)
+        .Field("sourceRect", &InternalDrawTextureArguments::sourceRect)
+        .Field("leftBorder", &InternalDrawTextureArguments::leftBorder)
+        .Field("rightBorder", &InternalDrawTextureArguments::rightBorder)
+        .Field("topBorder", &InternalDrawTextureArguments::topBorder)
+        .Field("bottomBorder", &InternalDrawTextureArguments::bottomBorder)
+        .Field("color", &InternalDrawTextureArguments::color)
+        .Field("mat", &InternalDrawTextureArguments::mat);
+    ScriptClassBuilder<Graphics>(image, ns, "Graphics", corlib.objectClass, kSealed)
+        .Method<&Graphics::DrawTexture>("DrawTexture", kInternalMethod);
+    ScriptClassBuilder<WindowFunction>(image, ns, "GUI/WindowFunction", corlib.multicastDelegateClass, kSealed)
+        .Method<&WindowFunction::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
+    ScriptClassBuilder<GUI>(image, ns, "GUI", corlib.objectClass)
+        .StaticField("s_Skin", &GUI::s_Skin, kPrivateStatic)
+        .StaticField("boxHash", &GUI::boxHash, kPrivateStatic)
+        .StaticField("toggleHash", &GUI::toggleHash, kPrivateStatic)
+        .Method<&GUI::StaticConstruct>(".cctor", kScriptMethodPrivate)
+        .Method<&GUI::get_skin>("get_skin")
+        .Method<&GUI::set_skin>("set_skin")
+        .Method<&GUI::get_color>("get_color")
+        .Method<&GUI::set_color>("set_color")
+        .Method<&GUI::set_backgroundColor>("set_backgroundColor")
+        .Method<&GUI::set_changed>("set_changed")
+        .Method<&GUI::set_enabled>("set_enabled")
+        .Method<&GUI::set_depth>("set_depth")
+        .Method<&GUI::Label>("Label")
+        .Method<&GUI::LabelStyled>("Label")
+        .Method<&GUI::LabelContent>("Label")
+        .Method<&GUI::DrawTexture>("DrawTexture")
+        .Method<&GUI::DrawTextureFull>("DrawTexture")
+        .Method<&GUI::Box>("Box")
+        .Method<&GUI::Button>("Button")
+        .Method<&GUI::ButtonContent>("Button")
+        .Method<&GUI::Toggle>("Toggle")
+        .Method<&GUI::ToggleContent>("Toggle")
+        .Method<&GUI::Window>("Window")
+        .Method<&GUI::CallWindowDelegate>("CallWindowDelegate", kInternalMethod)
+        .Method<&GUI::get_blendMaterial>("get_blendMaterial", kInternalMethod)
+        .Method<&GUI::get_blitMaterial>("get_blitMaterial", kInternalMethod);
+    ScriptClassBuilder<ExitGUIException>(image, ns, "ExitGUIException", corlib.exceptionClass, kSealed)
+        .Method<&ExitGUIException::Construct>(".ctor", kInternalMethod);
+    ScriptClassBuilder<GUIUtility>(image, ns, "GUIUtility", corlib.objectClass)
+        .StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kPrivateStatic)
+        .StaticField("s_OriginalID", &GUIUtility::s_OriginalID, kPrivateStatic)
+        .Method<&GUIUtility::BeginGUI>("BeginGUI", kInternalMethod)
+        .Method<&GUIUtility::EndGUI>("EndGUI", kInternalMethod)
+        .Method<&GUIUtility::EndGUIFromException>("EndGUIFromException", kInternalMethod)
+        .Method<&GUIUtility::CheckOnGUI>("CheckOnGUI", kInternalMethod)
+        .Method<&GUIUtility::GetDefaultSkin>("GetDefaultSkin", kInternalMethod)
+        .Method<&GUIUtility::GetControlID>("GetControlID")
+        .Method<&GUIUtility::GetControlIDRect>("GetControlID")
+        .Method<&GUIUtility::get_systemCopyBuffer>("get_systemCopyBuffer", kInternalMethod)
+        .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", kInternalMethod)
+        .Method<&GUIUtility::ExitGUI>("ExitGUI")
+        .Method<&GUIUtility::Internal_GetGUIDepth>("Internal_GetGUIDepth", kInternalMethod);
+    RegisterIMGUILayoutScriptClasses(image);
+}
+
+Rect IMGUIGetWindowRect(int32_t windowID)
+{
+    const Rectf r = s_WindowRect(windowID);
+    return Rect{r.x, r.y, r.width, r.height};
+}
+void IMGUIMoveWindow(int32_t windowID, Rect r) { s_MoveWindow(windowID, reinterpret_cast<const Rectf*>(&r)); }
+
+ScriptInternalCallSlot* const* GetIMGUIInternalCallSlots(size_t& count)
+{
+    count = sizeof(kSlots) / sizeof(kSlots[0]);
+    return kSlots;
+}
+} // namespace TevloEngine

@@ -1,0 +1,75 @@
+// The registry of the script API's internal-call groups that lie above the
+// scripting bridge (the bridge's own groups are listed in
+// Runtime/Mono/Bindings/RegisterAllInternalCalls.cpp): the player's start-up
+// adds them before the script runtime starts.
+#include "ScriptApi/Player/PlayerBindings.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
+#include "Runtime/Objects/DelayedCallManager.h"
+#include "Runtime/Player/TimeManager.h"
+#include "ScriptApi/Animation/AnimationEventDispatch.h"
+#include "ScriptApi/Animation/AnimatorScriptBindings.h"
+#include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Core/ValueWrapperBindings.h"
+#include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/Physics/Physics2DBindings.h"
+#include "ScriptApi/Physics/PhysicsBindings.h"
+#include "ScriptApi/Player/ApplicationBindings.h"
+#include "ScriptApi/Player/PlayerBindings.h"
+#include "ScriptApi/Player/ScreenShotBindings.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "ScriptApi/Rendering/CameraBindings.h"
+#include "ScriptApi/Rendering/CameraScriptClasses.h"
+#include "ScriptApi/Rendering/MaterialBindings.h"
+#include "ScriptApi/Rendering/MeshBindings.h"
+#include "ScriptApi/Rendering/RendererBindings.h"
+#include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
+#include "ScriptApi/Rendering/TextureBindings.h"
+#include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Text/TextBindings.h"
+
+InternalCallGroup GetInputBindings();
+InternalCallGroup GetLevelBindings();
+InternalCallGroup GetAssetBindings();
+
+// Timed calls and coroutines wait on the player's clock and frame count;
+// without a time manager both read as zero.
+static double DelayedCallTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+static int DelayedCallFrame()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+void InstallPlayerInternalCalls()
+{
+    InstallAnimationEventDispatch();
+    SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
+    AddInternalCallGroup(&GetInputBindings);
+    AddInternalCallGroup(&TevloEngine::GetTimeBindings);
+    AddInternalCallGroup(&GetLevelBindings);
+    AddInternalCallGroup(&GetValueWrapperBindings);
+    AddInternalCallGroup(&GetAssetBindings);
+    AddInternalCallGroup(&GetScreenShotBindings);
+    AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&GetApplicationBindings);
+    AddInternalCallGroup(&GetPhysicsBindings);
+    AddInternalCallGroup(&TevloEngine::GetAudioBindings);
+    AddInternalCallGroup(&TevloEngine::GetParticleBindings);
+    AddInternalCallGroup(&GetAnimatorBindings);
+    AddInternalCallGroup(&GetMaterialBindings);
+    AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&GetMeshBindings);
+    AddInternalCallGroup(&GetSocialBindings);
+    AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
+    AddInternalCallGroup(&GetCameraBindings);
+    AddInternalCallGroup(&TevloEngine::GetLightBindings);
+    AddInternalCallGroup(&GetTextBindings);
+    AddInternalCallGroup(&GetIMGUIBindings);
+    InstallFontRebuildCallback();
+}

@@ -1,0 +1,152 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
+#include "ScriptApi/Maths/MathTypes.h"
+
+struct ScriptImage;
+struct ScriptInternalCallSlot;
+
+// The static classes through which scripts read input and the clock and keep
+// small values across runs: TevloEngine.Input with its Touch records,
+// TevloEngine.Time, and TevloEngine.PlayerPrefs with its exception. All of
+// them forward to internal calls; the script side adds the overloads with
+// default arguments, the touch array, the two platform answers and the
+// failure of a preference write.
+namespace TevloEngine
+{
+// The key codes scripts name here; every other code 1..569 passes through
+// as its number.
+enum class KeyCode : int32_t
+{
+    None = 0,
+    Mouse0 = 323,
+    Mouse1 = 324,
+    Mouse2 = 325,
+    Mouse3 = 326,
+    Mouse4 = 327,
+    Mouse5 = 328,
+    Mouse6 = 329,
+};
+
+enum class TouchPhase : int32_t
+{
+    Began = 0,
+    Moved = 1,
+    Stationary = 2,
+    Ended = 3,
+    Canceled = 4,
+};
+
+enum class IMECompositionMode : int32_t
+{
+    Auto = 0,
+    On = 1,
+    Off = 2,
+};
+
+// One finger of the current frame, as the shell's touch record holds it.
+struct Touch
+{
+    int32_t m_FingerId;
+    Vector2 m_Position;
+    Vector2 m_RawPosition;
+    Vector2 m_PositionDelta;
+    float m_TimeDelta;
+    int32_t m_TapCount;
+    TouchPhase m_Phase;
+
+    int32_t get_fingerId() { return m_FingerId; }
+    Vector2 get_position() { return m_Position; }
+    Vector2 get_deltaPosition() { return m_PositionDelta; }
+    int32_t get_tapCount() { return m_TapCount; }
+    TouchPhase get_phase() { return m_Phase; }
+};
+
+struct Input : ScriptObject
+{
+    // The class's static constructor: Input keeps no state of its own.
+    static void StaticConstruct() {}
+    static bool GetKey(KeyCode key) { return GetKeyInt(int32_t(key)); }
+    static bool GetKeyInt(int32_t key);
+    static bool GetKeyDown(KeyCode key) { return GetKeyDownInt(int32_t(key)); }
+    static bool GetKeyDownInt(int32_t key);
+    static bool GetKeyDown(ScriptString* name) { return GetKeyDownString(name); }
+    static bool GetKeyDownString(ScriptString* name);
+    static float GetAxis(ScriptString* axisName);
+    static float GetAxisRaw(ScriptString* axisName);
+    static bool GetButton(ScriptString* buttonName);
+    static bool GetButtonDown(ScriptString* buttonName);
+    static bool GetMouseButton(int32_t button);
+    static bool GetMouseButtonDown(int32_t button);
+    static bool GetMouseButtonUp(int32_t button);
+    static void ResetInputAxes();
+    static Vector3 get_mousePosition();
+    static Vector2 get_mouseScrollDelta();
+    static void set_simulateMouseWithTouches(bool value);
+    // This platform has no mouse of its own but always has a touch screen.
+    static bool get_mousePresent() { return false; }
+    static bool get_touchSupported() { return true; }
+    static Vector3 get_acceleration();
+    static int32_t get_touchCount();
+    static Touch GetTouch(int32_t index);
+    // A new array every call, empty (never null) without touches.
+    static ScriptArrayOf<Touch>* get_touches();
+    static void set_imeCompositionMode(IMECompositionMode value);
+    static ScriptString* get_compositionString();
+    static void set_compositionCursorPos(Vector2 value) { INTERNAL_set_compositionCursorPos(&value); }
+    static void INTERNAL_set_compositionCursorPos(Vector2* value);
+};
+
+// The clocks' doubles are handed to scripts as floats; without a time
+// manager every value reads as zero. A time scale outside [0, 100] is refused
+// and logged by the engine. The bodies are expanded in TimeBindings.cpp.
+#define TEVLO_TIME_MEMBERS(X) \
+    X(Time, StaticCall, Public, float, get_time, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetActiveClock().currentTime) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_deltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetActiveClock().deltaTime : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_unscaledTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetUnscaledTime()) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_unscaledDeltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f; }) \
+    X(Time, StaticCall, Public, float, get_fixedDeltaTime, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFixedDeltaTime() : 0.0f; }) \
+    X(Time, StaticCall, Public, void, set_timeScale, (float value), (value), { if (TimeManager* time = GetTimeManagerPtr()) time->SetTimeScale(value); }) \
+    X(Time, StaticCall, Public, int32_t, get_frameCount, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFrameCount() : 0; }) \
+    X(Time, StaticCall, Public, float, get_realtimeSinceStartup, (), (), { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? float(time->GetRealtimeSinceStartup()) : 0.0f; })
+
+struct Time : ScriptObject
+{
+    TEVLO_TIME_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+};
+TEVLO_TIME_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+struct PlayerPrefsException : ScriptExceptionObject
+{
+    void Construct(ScriptString* error) { _message = error; }
+};
+
+struct PlayerPrefs : ScriptObject
+{
+    // Each raises PlayerPrefsException when the store reports the write failed.
+    static void SetInt(ScriptString* key, int32_t value);
+    static void SetFloat(ScriptString* key, float value);
+    static void SetString(ScriptString* key, ScriptString* value);
+    static bool TrySetInt(ScriptString* key, int32_t value);
+    static bool TrySetFloat(ScriptString* key, float value);
+    static bool TrySetSetString(ScriptString* key, ScriptString* value);
+    static int32_t GetInt(ScriptString* key, int32_t defaultValue);
+    static int32_t GetInt(ScriptString* key) { return GetInt(key, 0); }
+    static float GetFloat(ScriptString* key, float defaultValue);
+    static float GetFloat(ScriptString* key) { return GetFloat(key, 0.0f); }
+    static ScriptString* GetString(ScriptString* key, ScriptString* defaultValue);
+    static ScriptString* GetString(ScriptString* key);
+    static bool HasKey(ScriptString* key);
+    static void DeleteKey(ScriptString* key);
+    static void DeleteAll();
+};
+
+// Registers the classes above into "TevloEngine.dll".
+void RegisterInputTimePrefsClasses(ScriptImage* image);
+// Their internal-call slots, for the test that every one resolves.
+ScriptInternalCallSlot* const* GetInputTimePrefsInternalCallSlots(size_t& count);
+// TevloEngine.Time's internal calls, derived from its member list.
+InternalCallGroup GetTimeBindings();
+} // namespace TevloEngine

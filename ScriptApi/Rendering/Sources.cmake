@@ -1,0 +1,30 @@
+# The Rendering group of the script API: sources relative to this folder,
+# tests relative to its Tests/ folder.
+set(SCRIPTAPI_GROUP_SOURCES
+  CameraBindings.cpp
+  CameraScriptClasses.cpp
+  LightBindings.cpp
+  MaterialBindings.cpp
+  MaterialScriptClasses.cpp
+  MeshBindings.cpp
+  MeshScriptClasses.cpp
+  ProceduralScriptClasses.cpp
+  RendererBindings.cpp
+  RendererScriptClasses.cpp
+  SkinnedLineBindings.cpp
+  SkinnedLineScriptClasses.cpp
+  TextureBindings.cpp
+  TextureScriptClasses.cpp
+)
+set(SCRIPTAPI_GROUP_TESTS
+  CameraBindingTests.cpp
+  MaterialBindingModules.cpp
+  MaterialBindingTests.cpp
+  MeshBindingModules.cpp
+  MeshBindingTests.cpp
+  ProceduralScriptClassTests.cpp
+  RendererBindingTests.cpp
+  SkinnedLineBindingTests.cpp
+  TextureBindingModules.cpp
+  TextureBindingTests.cpp
+)
