@@ -270,15 +270,8 @@ void InitializeHaloClass()
 
 void RegisterHaloClasses()
 {
-    ClassImplementation halo;
-    halo.classID = Halo::kClassID;
-    halo.factory = &ProduceObjectOfClass<Halo>;
-    halo.size = int(sizeof(Halo));
-    halo.initialize = &InitializeHaloClass;
-    SetClassImplementation(halo);
-    ClassImplementation manager;
-    manager.classID = HaloManager::kClassID;
-    manager.factory = &ProduceObjectOfClass<HaloManager>;
-    manager.size = int(sizeof(HaloManager));
-    SetClassImplementation(manager);
+    RegisterEngineClasses({
+        EngineClass<Halo>({.initialize = &InitializeHaloClass}),
+        EngineClass<HaloManager>()
+    });
 }

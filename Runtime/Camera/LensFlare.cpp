@@ -572,20 +572,9 @@ void InitializeLensFlareClass()
 
 void RegisterLensFlareClasses()
 {
-    ClassImplementation flare;
-    flare.classID = Flare::kClassID;
-    flare.factory = &ProduceObjectOfClass<Flare>;
-    flare.size = int(sizeof(Flare));
-    SetClassImplementation(flare);
-    ClassImplementation lensFlare;
-    lensFlare.classID = LensFlare::kClassID;
-    lensFlare.factory = &ProduceObjectOfClass<LensFlare>;
-    lensFlare.size = int(sizeof(LensFlare));
-    lensFlare.initialize = &InitializeLensFlareClass;
-    SetClassImplementation(lensFlare);
-    ClassImplementation layer;
-    layer.classID = FlareLayer::kClassID;
-    layer.factory = &ProduceObjectOfClass<FlareLayer>;
-    layer.size = int(sizeof(FlareLayer));
-    SetClassImplementation(layer);
+    RegisterEngineClasses({
+        EngineClass<Flare>(),
+        EngineClass<LensFlare>({.initialize = &InitializeLensFlareClass}),
+        EngineClass<FlareLayer>()
+    });
 }

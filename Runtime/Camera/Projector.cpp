@@ -287,10 +287,5 @@ void InitializeProjectorClass()
 
 void RegisterProjectorClass()
 {
-    ClassImplementation projector;
-    projector.classID = Projector::kClassID;
-    projector.factory = &ProduceObjectOfClass<Projector>;
-    projector.size = int(sizeof(Projector));
-    projector.initialize = &InitializeProjectorClass;
-    SetClassImplementation(projector);
+    RegisterEngineClasses({EngineClass<Projector>({.initialize = &InitializeProjectorClass})});
 }

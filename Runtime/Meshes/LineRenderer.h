@@ -9,9 +9,8 @@
 class LineRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 120;
+    TEVLO_CLASS(LineRenderer, Renderer)
     LineRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

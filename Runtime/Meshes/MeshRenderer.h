@@ -18,10 +18,9 @@ using MeshBatchInstance = BatchInstanceData;
 class MeshRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 23;
+    TEVLO_CLASS(MeshRenderer, Renderer)
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~MeshRenderer() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
     void UpdateLocalAABB() override;

@@ -13,9 +13,8 @@ struct SpriteVertex;
 class SpriteRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 212;
+    TEVLO_CLASS(SpriteRenderer, Renderer)
     SpriteRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

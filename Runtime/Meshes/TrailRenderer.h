@@ -10,9 +10,8 @@
 class TrailRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 96;
+    TEVLO_CLASS(TrailRenderer, Renderer)
     TrailRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 

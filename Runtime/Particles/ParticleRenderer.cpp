@@ -362,9 +362,5 @@ void ParticleRenderer::Render(int, const ChannelBindings& channels)
 
 void InstallParticleRenderer()
 {
-    ClassImplementation implementation;
-    implementation.classID = ParticleRenderer::kClassID;
-    implementation.factory = &ProduceObjectOfClass<ParticleRenderer>;
-    implementation.size = int(sizeof(ParticleRenderer));
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<ParticleRenderer>()});
 }

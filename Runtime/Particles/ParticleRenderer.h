@@ -63,11 +63,10 @@ struct UVAnimation
 class ParticleRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 26;
+    TEVLO_CLASS(ParticleRenderer, Renderer)
     // Frames of a sheet beyond this are not played.
     static constexpr int kMaxFrames = 4096;
     ParticleRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;

@@ -941,12 +941,7 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* records, size_
 
 void InstallParticleSystemRenderer()
 {
-    ClassImplementation implementation;
-    implementation.classID = ParticleSystemRenderer::kClassID;
-    implementation.factory = &ProduceObjectOfClass<ParticleSystemRenderer>;
-    implementation.size = int(sizeof(ParticleSystemRenderer));
-    implementation.initialize = &ParticleSystemRenderer::InitializeClass;
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<ParticleSystemRenderer>({.initialize = &ParticleSystemRenderer::InitializeClass})});
     ParticleSystemRendererHooks hooks;
     hooks.snapshot = &SnapshotRenderer;
     hooks.setBounds = &SetRendererBounds;

@@ -81,10 +81,9 @@ struct ParticleRenderParams
 class ParticleSystemRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 199;
+    TEVLO_CLASS(ParticleSystemRenderer, Renderer)
     ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystemRenderer() override;
-    int GetClassID() const override { return kClassID; }
     static void InitializeClass();
 
     void AwakeFromLoad(int awakeMode) override;

@@ -12,10 +12,9 @@ namespace Tevlo { class InteractiveCloth; }
 class ClothRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 161;
+    TEVLO_CLASS(ClothRenderer, Renderer)
     ClothRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~ClothRenderer() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -15,7 +15,7 @@ struct ChannelBindings;
 class Shader : public TextAsset
 {
 public:
-    static constexpr int kClassID = 48;
+    TEVLO_CLASS(Shader, TextAsset)
     // Parses started from inside another parse (fallbacks, UsePass,
     // dependencies, reloads) nest at most this deep; deeper lookups find
     // nothing.
@@ -23,7 +23,6 @@ public:
 
     Shader(MemoryLabel label, ObjectCreationMode mode);
     ~Shader() override;
-    int GetClassID() const override { return kClassID; }
     // Drops the device resources (programs, combiners) of every pass.
     bool ReleaseMainThreadResources() override;
     void AwakeFromLoad(int awakeMode) override;

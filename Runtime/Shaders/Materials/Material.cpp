@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -642,6 +643,4 @@ void InstallMaterialHooks()
     SetShaderMaterialHooks(hooks);
 }
 
-Object* ProduceMaterialObject(MemoryLabel label, ObjectCreationMode mode) { return ProduceObjectOfClass<Material>(label, mode); }
-int GetMaterialObjectSize() { return int(sizeof(Material)); }
-int GetMaterialClassID() { return Material::kClassID; }
+void RegisterMaterialClass() { RegisterEngineClasses({EngineClass<Material>()}); }

@@ -25,14 +25,13 @@ class RuntimeShader;
 class Material : public NamedObject, public PropertySheetOwner
 {
 public:
-    static constexpr int kClassID = 21;
+    TEVLO_CLASS(Material, NamedObject)
     // Hide flags of the engine's own default materials.
     static constexpr int kDefaultMaterialHideFlags = 13;
     enum { kTypeTreeVersion = 3 };
 
     Material(MemoryLabel label, ObjectCreationMode mode);
     ~Material() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     int GetMemoryUsage() const override;
