@@ -5,25 +5,13 @@
 #include <typeinfo>
 #include <string>
 #include "Classes/ScriptingStartup.h"
-#include "Runtime/Animation/AnimationModule.h"
-#include "Runtime/Audio/AudioModule.h"
-#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
-#include "Runtime/Particles/ParticleModule.h"
-#include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
-#include "Runtime/Shaders/Materials/MaterialModule.h"
-#include "Runtime/Substance/SubstanceModule.h"
-#include "Runtime/Text/TextModule.h"
-#include "Runtime/Textures/TextureModule.h"
 
 int main(int argc, char** argv)
 {
@@ -32,19 +20,7 @@ int main(int argc, char** argv)
     if (player)
     {
         InstallScriptingStartup();
-        InstallPhysics2DModule();
-        InstallPhysicsModule();
-        InstallAnimationModule();
-        InstallAudioModule();
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallTextureModule();
-        InstallSubstanceModule();
-        InstallTextModule();
-        InstallIMGUIModule();
-        InstallRendererModule();
-        InstallCameraModule();
-        InstallParticleModule();
+        InstallEngineModules();
         RegisterComputeShaderClasses();
         RegisterPlayerClasses();
     }
@@ -52,18 +28,7 @@ int main(int argc, char** argv)
     {
         RegisterPlayerClasses();
         RegisterScriptingEngineClasses();
-        InstallPhysics2DModule();
-        InstallPhysicsModule();
-        InstallAnimationModule();
-        InstallAudioModule();
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallTextureModule();
-        InstallSubstanceModule();
-        InstallTextModule();
-        InstallRendererModule();
-        InstallCameraModule();
-        InstallParticleModule();
+        InstallEngineModules();
     }
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
