@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/Animation/RendererAnimationBindings.h"
+#include "Runtime/Animation/RendererAnimationTargets.h"
 #include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Objects/EngineModules.h"
@@ -34,7 +34,7 @@ void InitializeAnimationClasses()
 {
     AnimationClip::InitializeClass();
     RegisterCustomBinding(212, SpriteRendererAnimationBinding::kBindingType, const_cast<SpriteRendererAnimationBinding*>(&g_SpriteBinding));
-    RegisterRendererAnimationBindings(&RegisterCustomBinding);
+    RegisterRendererAnimationTargets(&RegisterCustomBinding);
     RegisterAnimationInterface();
 }
 

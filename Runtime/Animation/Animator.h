@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorTargets.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorParameters.h"
 #include "Runtime/Animation/Avatar.h"

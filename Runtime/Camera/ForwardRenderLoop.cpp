@@ -301,7 +301,7 @@ void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, cons
             SetShadowReceiverParams(loop.GetCamera(), *active.light, *shadowed->texture, shadowed->worldToShadow);
             SetShadowKeywordsForLight(active.lightType, active.light->GetShadows(), !local, SoftShadowsAllowed());
         }
-        if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
+        if (const VertexChannelMap* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
         {
             batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
             batcher.Flush();
@@ -513,7 +513,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
     ForwardBatchState previous;
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;
     for (const RenderPassData& entry : passes)

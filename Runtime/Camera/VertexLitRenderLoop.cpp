@@ -241,7 +241,7 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
     const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
     VertexBatchState previous;
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     bool havePrevious = false;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;

@@ -39,7 +39,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
     int GetMeshID() const override;
     virtual void BecameVisible();
     virtual void BecameInvisible();

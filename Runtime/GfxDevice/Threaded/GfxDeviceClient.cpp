@@ -865,13 +865,13 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgramSet* const programs[kShader
             context.activeShaders[kShaderVertex] = context.activeShaders[kShaderFragment] = true;
     }
     context.shadersSet = true;
-    const ChannelBindings* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
+    const VertexChannelMap* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
     const ShaderValueSource& sheet = SheetOrGlobal(props);
 
     if (m_Serializing)
     {
         StreamBuffer& s = BeginCommand(10037);
-        gfxstream::Write<const ChannelBindings*>(s, channels);
+        gfxstream::Write<const VertexChannelMap*>(s, channels);
         for (GpuProgram* g : gpu)
             gfxstream::Write<GpuProgram*>(s, g);
         for (GpuProgramParameters* p : params)
@@ -1022,7 +1022,7 @@ void GfxDeviceClient::EndSkinning()
     GfxDevice::EndSkinning();
 }
 
-void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
+void GfxDeviceClient::BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology)
 {
     if (!m_Threaded)
     {
@@ -1030,7 +1030,7 @@ void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPr
         return;
     }
     StreamBuffer& s = BeginCommand(10049);
-    gfxstream::Write<ChannelBindings>(s, channels);
+    gfxstream::Write<VertexChannelMap>(s, channels);
     gfxstream::Write<GfxPrimitiveType>(s, topology);
 }
 
@@ -1071,7 +1071,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int32_
     s.PublishWrites();
 }
 
-void GfxDeviceClient::BeginDynamicBatching(const ChannelBindings& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+void GfxDeviceClient::BeginDynamicBatching(const VertexChannelMap& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
     GfxPrimitiveType topology)
 {
     if (!m_Threaded)
@@ -1080,7 +1080,7 @@ void GfxDeviceClient::BeginDynamicBatching(const ChannelBindings& channels, UInt
         return;
     }
     StreamBuffer& s = BeginCommand(10052);
-    gfxstream::Write<ChannelBindings>(s, channels);
+    gfxstream::Write<VertexChannelMap>(s, channels);
     gfxstream::Write<UInt32>(s, channelMask);
     gfxstream::Write<UInt32>(s, maxVertices);
     gfxstream::Write<UInt32>(s, maxIndices);

@@ -347,7 +347,7 @@ Pass* Shader::GetPass(int subShaderIndex, int passIndex) const
     return PassAt(m_RuntimeShader->GetSubShader(subShaderIndex), passIndex);
 }
 
-const ChannelBindings* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
+const VertexChannelMap* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
 {
     Pass* pass = GetPass(subShaderIndex, passIndex);
     return pass != nullptr ? pass->ApplyPass(propertyHash, sheet, this) : nullptr;
