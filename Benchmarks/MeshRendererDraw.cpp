@@ -12,7 +12,7 @@
 #include "Benchmarks/GLESBenchScene.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelMap.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -127,7 +127,7 @@ struct Scene
         for (const MeshBatchInstance& i : instances)
         {
             SetupObjectMatrix(i.xform, i.transformType);
-            const ChannelBindings* channels = material->SetPass(0, 0);
+            const VertexChannelMap* channels = material->SetPass(0, 0);
             static_cast<MeshRenderer*>(i.renderer)->Render(0, *channels);
         }
         device->EndFrame();
@@ -137,7 +137,7 @@ struct Scene
     void DrawBatched()
     {
         device->BeginFrame();
-        const ChannelBindings* channels = material->SetPass(0, 0);
+        const VertexChannelMap* channels = material->SetPass(0, 0);
         MeshRenderer::DrawBatch(instances.data(), instances.size(), *channels);
         device->EndFrame();
         gGL.Finish();

@@ -27,29 +27,19 @@
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Platform/Host/SdlHostDriver.h"
-#include "Runtime/Meshes/RendererModule.h"
-#include "Runtime/Animation/AnimationModule.h"
-#include "Runtime/Audio/AudioModule.h"
-#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
-#include "Runtime/Particles/ParticleModule.h"
-#include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/HostInput.h"
 #include "Runtime/Player/InputManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Compute/ComputeShaderClasses.h"
-#include "Runtime/Shaders/Materials/MaterialModule.h"
-#include "Runtime/Text/TextModule.h"
-#include "Runtime/Textures/TextureModule.h"
-#include "Runtime/Substance/SubstanceModule.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
 
@@ -172,26 +162,10 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
     // answers for the rays under it.
     InstallSendMouseEventsStep();
     SetInputAccelerationSource([]() { return GetTouchInput().GetAcceleration(); });
-    InstallPhysics2DModule();
-    InstallPhysicsModule();
-    InstallAnimationModule();
     SetAudioOutputForcedSilent(m_Options.noSound);
     SetAudioPlayListener(m_Options.noSound ? &LogAudioLine : nullptr);
-    InstallAudioModule();
-    InstallShaderAssetModule();
-    // Scripts make and change materials through the script API.
-    InstallMaterialModule();
-    InstallTextureModule();
-    InstallSubstanceModule();
-    InstallTextModule();
-    // Scripts draw in OnGUI; the GUI takes the input events first.
-    InstallIMGUIModule();
     InstallTextureQualityHooks();
-    InstallRendererModule();
-    // The frame is cleared and drawn through the scene's cameras; the
-    // pointer's mouse events go through their rays.
-    InstallCameraModule();
-    InstallParticleModule();
+    InstallEngineModules();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     if (steps.applyFailedShaderFallbacks == nullptr)
         steps.applyFailedShaderFallbacks = &ApplyFailedShaderFallbacks;

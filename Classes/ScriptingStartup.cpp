@@ -67,11 +67,5 @@ void InstallScriptingStartup()
     // The bridge's classes, then the script component again with the
     // start-up's class callbacks (the later record replaces the earlier).
     RegisterScriptingEngineClasses();
-    ClassImplementation implementation;
-    implementation.classID = MonoBehaviour::kClassID;
-    implementation.factory = &ProduceObjectOfClass<MonoBehaviour>;
-    implementation.size = int(sizeof(MonoBehaviour));
-    implementation.initialize = &InitializeScripting;
-    implementation.cleanup = &CleanupScripting;
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<MonoBehaviour>({.initialize = &InitializeScripting, .cleanup = &CleanupScripting})});
 }

@@ -26,25 +26,15 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Fuzz/FuzzRuntime.h"
 #include "Platform/Host/HeadlessHostDriver.h"
-#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioPlayLog.h"
-#include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
-#include "Runtime/Particles/ParticleModule.h"
-#include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
-#include "Runtime/Shaders/Materials/MaterialModule.h"
-#include "Runtime/Substance/SubstanceModule.h"
-#include "Runtime/Text/TextModule.h"
-#include "Runtime/Textures/TextureModule.h"
 
 namespace
 {
@@ -125,19 +115,8 @@ void SeedCorpus(int argc, char** argv)
 void InstallPlayerModules()
 {
     InstallScriptingStartup();
-    InstallPhysics2DModule();
-    InstallPhysicsModule();
-    InstallAnimationModule();
     SetAudioOutputForcedSilent(true);
-    InstallAudioModule();
-    InstallShaderAssetModule();
-    InstallMaterialModule();
-    InstallTextureModule();
-    InstallSubstanceModule();
-    InstallTextModule();
-    InstallRendererModule();
-    InstallCameraModule();
-    InstallParticleModule();
+    InstallEngineModules();
 }
 
 // The game's first level after the front end, as a script's load of build

@@ -228,6 +228,36 @@ int AudioKitSystem::Release()
     return kAudioKitOK;
 }
 
+namespace
+{
+std::mutex& KitMutex(KitSystem* system) { return system->mutex; }
+template<class K>
+std::mutex& KitMutex(K* kit)
+{
+    return kit->system->mutex;
+}
+
+// The accessors of one field under the system's lock; a null destination is
+// refused.
+template<class K, class T, class U>
+int GetLocked(K* kit, T K::*field, U* out)
+{
+    if (out == nullptr)
+        return kAudioKitErrInvalidParam;
+    std::lock_guard<std::mutex> lock(KitMutex(kit));
+    *out = kit->*field;
+    return kAudioKitOK;
+}
+
+template<class K, class T, class U>
+int SetLocked(K* kit, T K::*field, const U& value)
+{
+    std::lock_guard<std::mutex> lock(KitMutex(kit));
+    kit->*field = value;
+    return kAudioKitOK;
+}
+} // namespace
+
 int AudioKitSystem::SetOutput(AudioKitOutputType type)
 {
     KitSystem* s = Kit(this);
@@ -242,12 +272,7 @@ int AudioKitSystem::SetOutput(AudioKitOutputType type)
 
 int AudioKitSystem::GetOutput(AudioKitOutputType* type)
 {
-    KitSystem* s = Kit(this);
-    if (type == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(s->mutex);
-    *type = s->output;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitSystem::output, type);
 }
 
 int AudioKitSystem::GetNumDrivers(int* count)
@@ -262,12 +287,7 @@ int AudioKitSystem::GetNumDrivers(int* count)
 
 int AudioKitSystem::GetDriver(int* driver)
 {
-    KitSystem* s = Kit(this);
-    if (driver == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(s->mutex);
-    *driver = s->driver;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitSystem::driver, driver);
 }
 
 int AudioKitSystem::SetDriver(int driver)
@@ -309,12 +329,7 @@ int AudioKitSystem::SetSpeakerMode(int mode)
 
 int AudioKitSystem::GetSpeakerMode(int* mode)
 {
-    KitSystem* s = Kit(this);
-    if (mode == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(s->mutex);
-    *mode = s->speakerMode;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitSystem::speakerMode, mode);
 }
 
 int AudioKitSystem::SetDSPBufferSize(uint32_t length, int count)
@@ -418,10 +433,7 @@ int AudioKitSystem::SetCallback(AudioKitSystemCallback callback, void* userData)
 
 int AudioKitSystem::Set3DRolloffCallback(AudioKitRolloffCallback callback)
 {
-    KitSystem* s = Kit(this);
-    std::lock_guard<std::mutex> lock(s->mutex);
-    s->rolloffCallback = callback;
-    return kAudioKitOK;
+    return SetLocked(Kit(this), &KitSystem::rolloffCallback, callback);
 }
 
 int AudioKitSystem::GetMasterChannelGroup(AudioKitGroup** group)
@@ -506,12 +518,7 @@ int AudioKitSystem::Set3DListenerAttributes(int listener, const Vector3f* positi
 
 int AudioKitSystem::GetDSPClock(uint64_t* clock)
 {
-    KitSystem* s = Kit(this);
-    if (clock == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(s->mutex);
-    *clock = s->clock;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitSystem::clock, clock);
 }
 
 int AudioKitSystem::GetSoftwareFormat(int* sampleRate, int* channels, int* maxInputChannels)
@@ -856,12 +863,7 @@ int AudioKitGroup::SetVolume(float volume)
 
 int AudioKitGroup::GetVolume(float* volume)
 {
-    KitGroup* g = Kit(this);
-    if (volume == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(g->system->mutex);
-    *volume = g->volume;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitGroup::volume, volume);
 }
 
 int AudioKitGroup::AddDSP(AudioKitDSP* dsp)
@@ -945,38 +947,22 @@ int AudioKitDSP::Remove()
 
 int AudioKitDSP::SetBypass(bool bypass)
 {
-    KitDSP* d = Kit(this);
-    std::lock_guard<std::mutex> lock(d->system->mutex);
-    d->bypass = bypass;
-    return kAudioKitOK;
+    return SetLocked(Kit(this), &KitDSP::bypass, bypass);
 }
 
 int AudioKitDSP::GetBypass(bool* bypass)
 {
-    KitDSP* d = Kit(this);
-    if (bypass == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(d->system->mutex);
-    *bypass = d->bypass;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitDSP::bypass, bypass);
 }
 
 int AudioKitDSP::SetActive(bool active)
 {
-    KitDSP* d = Kit(this);
-    std::lock_guard<std::mutex> lock(d->system->mutex);
-    d->active = active;
-    return kAudioKitOK;
+    return SetLocked(Kit(this), &KitDSP::active, active);
 }
 
 int AudioKitDSP::GetActive(bool* active)
 {
-    KitDSP* d = Kit(this);
-    if (active == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(d->system->mutex);
-    *active = d->active;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitDSP::active, active);
 }
 
 int AudioKitDSP::SetParameter(int index, float value)
@@ -1038,20 +1024,12 @@ int AudioKitDSP::Release()
 
 int AudioKitReverb::SetActive(bool active)
 {
-    KitReverb* r = Kit(this);
-    std::lock_guard<std::mutex> lock(r->system->mutex);
-    r->active = active;
-    return kAudioKitOK;
+    return SetLocked(Kit(this), &KitReverb::active, active);
 }
 
 int AudioKitReverb::GetActive(bool* active)
 {
-    KitReverb* r = Kit(this);
-    if (active == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(r->system->mutex);
-    *active = r->active;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitReverb::active, active);
 }
 
 int AudioKitReverb::Set3DAttributes(const Vector3f* position, float minDistance, float maxDistance)
@@ -1069,20 +1047,12 @@ int AudioKitReverb::Set3DAttributes(const Vector3f* position, float minDistance,
 
 int AudioKitReverb::SetProperties(const AudioKitReverbProperties& properties)
 {
-    KitReverb* r = Kit(this);
-    std::lock_guard<std::mutex> lock(r->system->mutex);
-    r->properties = properties;
-    return kAudioKitOK;
+    return SetLocked(Kit(this), &KitReverb::properties, properties);
 }
 
 int AudioKitReverb::GetProperties(AudioKitReverbProperties* properties)
 {
-    KitReverb* r = Kit(this);
-    if (properties == nullptr)
-        return kAudioKitErrInvalidParam;
-    std::lock_guard<std::mutex> lock(r->system->mutex);
-    *properties = r->properties;
-    return kAudioKitOK;
+    return GetLocked(Kit(this), &KitReverb::properties, properties);
 }
 
 int AudioKitReverb::Release()

@@ -17,7 +17,7 @@ class Transform;
 class Animation final : public Behaviour
 {
 public:
-    static constexpr int kClassID = 111;
+    TEVLO_CLASS(Animation, Behaviour)
     // Play modes: a play affects the played state's layer, or every state;
     // kQueueOnly queues the state behind the others of its layer.
     enum PlayMode : int32_t
@@ -35,7 +35,6 @@ public:
 
     Animation(MemoryLabel label, ObjectCreationMode mode);
     ~Animation() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
     TEVLO_DECLARE_TRANSFERS();

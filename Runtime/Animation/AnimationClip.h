@@ -20,7 +20,7 @@ using AnimationStateList = List<ListNode<AnimationState>>;
 class AnimationClip final : public Motion
 {
 public:
-    static constexpr int kClassID = 74;
+    TEVLO_CLASS(AnimationClip, Motion)
     // m_AnimationType: 1 plays on the legacy Animation component; 2 and 3
     // on the Animator.
     static constexpr int32_t kLegacyClip = 1;
@@ -29,7 +29,6 @@ public:
 
     AnimationClip(MemoryLabel label, ObjectCreationMode mode);
     ~AnimationClip() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -7,7 +7,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
-#include "Runtime/Animation/RendererAnimationBindings.h"
+#include "Runtime/Animation/RendererAnimationTargets.h"
 #include "Runtime/Animation/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Objects/EngineModules.h"
@@ -15,14 +15,9 @@
 
 namespace
 {
-// The module's classes in registration order: the clip, its base, the
-// animator controller, the override controller and the animator are built;
-// the legacy component is built; the avatar is a stand-in for now.
-const int kAnimationModuleClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
-
 void RegisterModuleClasses_Animation(void*)
 {
-    RecordBuiltinClassCallbacks(kAnimationModuleClasses, int(sizeof(kAnimationModuleClasses) / sizeof(kAnimationModuleClasses[0])));
+    RecordModuleClasses(kAnimationModule);
 }
 
 const SpriteRendererAnimationBinding g_SpriteBinding;
@@ -39,7 +34,7 @@ void InitializeAnimationClasses()
 {
     AnimationClip::InitializeClass();
     RegisterCustomBinding(212, SpriteRendererAnimationBinding::kBindingType, const_cast<SpriteRendererAnimationBinding*>(&g_SpriteBinding));
-    RegisterRendererAnimationBindings(&RegisterCustomBinding);
+    RegisterRendererAnimationTargets(&RegisterCustomBinding);
     RegisterAnimationInterface();
 }
 
@@ -60,43 +55,14 @@ void RegisterModule_Animation()
 
 void InstallAnimationModule()
 {
-    ClassImplementation clip;
-    clip.classID = AnimationClip::kClassID;
-    clip.factory = &ProduceObjectOfClass<AnimationClip>;
-    clip.size = int(sizeof(AnimationClip));
-    clip.initialize = &InitializeAnimationClasses;
-    clip.cleanup = &CleanupAnimationClasses;
-    SetClassImplementation(clip);
+    RegisterEngineClasses({EngineClass<AnimationClip>({.initialize = &InitializeAnimationClasses, .cleanup = &CleanupAnimationClasses})});
     SetAnimationBindingRegistration(&RegisterCustomBinding);
-    ClassImplementation controller;
-    controller.classID = AnimatorController::kClassID;
-    controller.factory = &ProduceObjectOfClass<AnimatorController>;
-    controller.size = int(sizeof(AnimatorController));
-    controller.initialize = &AnimatorController::InitializeClass;
-    SetClassImplementation(controller);
-    ClassImplementation avatar;
-    avatar.classID = Avatar::kClassID;
-    avatar.factory = &ProduceObjectOfClass<Avatar>;
-    avatar.size = int(sizeof(Avatar));
-    SetClassImplementation(avatar);
-    ClassImplementation overrideController;
-    overrideController.classID = AnimatorOverrideController::kClassID;
-    overrideController.factory = &ProduceObjectOfClass<AnimatorOverrideController>;
-    overrideController.size = int(sizeof(AnimatorOverrideController));
-    overrideController.initialize = &AnimatorOverrideController::InitializeClass;
-    SetClassImplementation(overrideController);
-    ClassImplementation animator;
-    animator.classID = Animator::kClassID;
-    animator.factory = &ProduceObjectOfClass<Animator>;
-    animator.size = int(sizeof(Animator));
-    animator.initialize = &Animator::InitializeClass;
-    SetClassImplementation(animator);
-    ClassImplementation legacy;
-    legacy.classID = Animation::kClassID;
-    legacy.factory = &ProduceObjectOfClass<Animation>;
-    legacy.size = int(sizeof(Animation));
-    legacy.initialize = &Animation::InitializeClass;
-    legacy.cleanup = &Animation::CleanupClass;
-    SetClassImplementation(legacy);
+    RegisterEngineClasses({
+        EngineClass<AnimatorController>({.initialize = &AnimatorController::InitializeClass}),
+        EngineClass<Avatar>(),
+        EngineClass<AnimatorOverrideController>({.initialize = &AnimatorOverrideController::InitializeClass}),
+        EngineClass<Animator>({.initialize = &Animator::InitializeClass}),
+        EngineClass<Animation>({.initialize = &Animation::InitializeClass, .cleanup = &Animation::CleanupClass})
+    });
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

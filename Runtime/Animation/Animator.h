@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorTargets.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorParameters.h"
 #include "Runtime/Animation/Avatar.h"
@@ -21,10 +21,9 @@
 class Animator final : public Behaviour
 {
 public:
-    static constexpr int kClassID = 95;
+    TEVLO_CLASS(Animator, Behaviour)
     Animator(MemoryLabel label, ObjectCreationMode mode);
     ~Animator() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     void Deactivate(int deactivateMode) override;

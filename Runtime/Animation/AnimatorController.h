@@ -21,10 +21,9 @@ class MessageDescriptor;
 class RuntimeAnimatorController : public NamedObject
 {
 public:
-    static constexpr int kClassID = 93;
+    TEVLO_CLASS(RuntimeAnimatorController, NamedObject)
     RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode);
     ~RuntimeAnimatorController() override;
-    int GetClassID() const override { return kClassID; }
 
     virtual const kinetra::ControllerConstant* GetControllerConstant() = 0;
     // Built on first use and whenever a clip changed since.
@@ -49,10 +48,9 @@ class AnimatorController final : public RuntimeAnimatorController
 public:
     using NameTable = std::map<uint32_t, AnimationString, std::less<uint32_t>, StlAllocatorWithLabel<std::pair<const uint32_t, AnimationString>, kMemAnimation>>;
 
-    static constexpr int kClassID = 91;
+    TEVLO_CLASS(AnimatorController, RuntimeAnimatorController)
     AnimatorController(MemoryLabel label, ObjectCreationMode mode);
     ~AnimatorController() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

@@ -10,7 +10,7 @@
 class AnimatorOverrideController final : public RuntimeAnimatorController
 {
 public:
-    static constexpr int kClassID = 221;
+    TEVLO_CLASS(AnimatorOverrideController, RuntimeAnimatorController)
     // Overrides of overrides deeper than this (a cycle among them) play as
     // if the base were missing.
     static constexpr int kMaxChainDepth = 8;
@@ -31,7 +31,6 @@ public:
 
     AnimatorOverrideController(MemoryLabel label, ObjectCreationMode mode);
     ~AnimatorOverrideController() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

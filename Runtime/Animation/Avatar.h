@@ -18,11 +18,10 @@ class Avatar final : public NamedObject
 public:
     using NameTable = std::map<uint32_t, AnimationString, std::less<uint32_t>, StlAllocatorWithLabel<std::pair<const uint32_t, AnimationString>, kMemAnimation>>;
 
-    static constexpr int kClassID = 90;
+    TEVLO_CLASS(Avatar, NamedObject)
     static constexpr uint32_t kBlockSize = 4096;
     Avatar(MemoryLabel label, ObjectCreationMode mode);
     ~Avatar() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();

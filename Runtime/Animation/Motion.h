@@ -9,10 +9,9 @@ class MessageDescriptor;
 class Motion : public NamedObject
 {
 public:
-    static constexpr int kClassID = 207;
+    TEVLO_CLASS(Motion, NamedObject)
     Motion(MemoryLabel label, ObjectCreationMode mode);
     ~Motion() override;
-    int GetClassID() const override { return kClassID; }
 
     // Cross-links the user's list with this motion's.
     virtual void AddObjectUser(UserList& user);

@@ -6,7 +6,6 @@
 class AudioBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = 180;
+    TEVLO_CLASS(AudioBehaviour, Behaviour)
     AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    int GetClassID() const override { return kClassID; }
 };

@@ -38,12 +38,11 @@ enum AudioClipLoadType : int
 class AudioClip : public NamedObject
 {
 public:
-    static constexpr int kClassID = 83;
+    TEVLO_CLASS(AudioClip, NamedObject)
     using AudioData = std::vector<uint8_t, StlAllocatorWithLabel<uint8_t, kMemAudioData>>;
 
     AudioClip(MemoryLabel label, ObjectCreationMode mode);
     ~AudioClip() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AwakeOnLoadingThread() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -9,11 +9,10 @@
 class AudioFilter : public Behaviour
 {
 public:
-    static constexpr int kClassID = 181;
+    TEVLO_CLASS(AudioFilter, Behaviour)
     static constexpr int kNoUnit = 65536;
     AudioFilter(MemoryLabel label, ObjectCreationMode mode, int unitType);
     ~AudioFilter() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -35,9 +34,8 @@ private:
 class AudioChorusFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 166;
+    TEVLO_CLASS(AudioChorusFilter, AudioFilter)
     AudioChorusFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
@@ -61,9 +59,8 @@ private:
 class AudioDistortionFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 170;
+    TEVLO_CLASS(AudioDistortionFilter, AudioFilter)
     AudioDistortionFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
@@ -81,9 +78,8 @@ private:
 class AudioEchoFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 168;
+    TEVLO_CLASS(AudioEchoFilter, AudioFilter)
     AudioEchoFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
@@ -104,9 +100,8 @@ private:
 class AudioHighPassFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 165;
+    TEVLO_CLASS(AudioHighPassFilter, AudioFilter)
     AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
@@ -125,9 +120,8 @@ private:
 class AudioLowPassFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 169;
+    TEVLO_CLASS(AudioLowPassFilter, AudioFilter)
     AudioLowPassFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;
@@ -147,9 +141,8 @@ private:
 class AudioReverbFilter : public AudioFilter
 {
 public:
-    static constexpr int kClassID = 164;
+    TEVLO_CLASS(AudioReverbFilter, AudioFilter)
     AudioReverbFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void ApplyParameters() override;

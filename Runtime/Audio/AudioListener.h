@@ -9,10 +9,9 @@
 class AudioListener : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = 81;
+    TEVLO_CLASS(AudioListener, AudioBehaviour)
     AudioListener(MemoryLabel label, ObjectCreationMode mode);
     ~AudioListener() override;
-    int GetClassID() const override { return kClassID; }
     void AddToManager() override;
     void RemoveFromManager() override;
     TEVLO_DECLARE_TRANSFERS();

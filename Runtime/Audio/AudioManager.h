@@ -40,7 +40,7 @@ struct AudioScriptBuffers
 class AudioManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 11;
+    TEVLO_CLASS(AudioManager, GlobalGameManager)
     enum Group
     {
         kGroupFXIgnoreVolume = 0,
@@ -52,7 +52,6 @@ public:
 
     AudioManager(MemoryLabel label, ObjectCreationMode mode);
     ~AudioManager() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

@@ -22,23 +22,6 @@ namespace
 {
 AudioModule* g_Module = nullptr;
 
-// The module's classes in registration order.
-const int kAudioModuleClasses[] = {11, 81, 82, 83, 180, 164, 165, 166, 167, 168, 169, 170, 181};
-
-template<class T>
-void Implement(ClassCallbackFunction initialize = nullptr)
-{
-    ClassImplementation implementation;
-    implementation.classID = T::kClassID;
-    if constexpr (!std::is_abstract_v<T>)
-    {
-        implementation.factory = &ProduceObjectOfClass<T>;
-        implementation.size = int(sizeof(T));
-    }
-    implementation.initialize = initialize;
-    SetClassImplementation(implementation);
-}
-
 // ---- The script components' filter units
 
 AudioCustomFilter* AsFilter(AudioFilterUnit* unit) { return reinterpret_cast<AudioCustomFilter*>(unit); }
@@ -199,7 +182,7 @@ void AudioModule::AwakeAudioManager(int mode)
 
 void RegisterModuleClasses_Audio(void*)
 {
-    RecordBuiltinClassCallbacks(kAudioModuleClasses, int(sizeof(kAudioModuleClasses) / sizeof(kAudioModuleClasses[0])));
+    RecordModuleClasses(kAudioModule);
 }
 
 void RegisterModule_Audio()
@@ -212,17 +195,19 @@ void RegisterModule_Audio()
 
 void InstallAudioModule()
 {
-    Implement<AudioManager>();
-    Implement<AudioListener>(&AudioListener::InitializeClass);
-    Implement<AudioSource>(&AudioSource::InitializeClass);
-    Implement<AudioClip>();
-    Implement<AudioReverbFilter>();
-    Implement<AudioHighPassFilter>();
-    Implement<AudioChorusFilter>();
-    Implement<AudioReverbZone>();
-    Implement<AudioEchoFilter>();
-    Implement<AudioLowPassFilter>();
-    Implement<AudioDistortionFilter>();
+    RegisterEngineClasses({
+        EngineClass<AudioManager>(),
+        EngineClass<AudioListener>({.initialize = &AudioListener::InitializeClass}),
+        EngineClass<AudioSource>({.initialize = &AudioSource::InitializeClass}),
+        EngineClass<AudioClip>(),
+        EngineClass<AudioReverbFilter>(),
+        EngineClass<AudioHighPassFilter>(),
+        EngineClass<AudioChorusFilter>(),
+        EngineClass<AudioReverbZone>(),
+        EngineClass<AudioEchoFilter>(),
+        EngineClass<AudioLowPassFilter>(),
+        EngineClass<AudioDistortionFilter>(),
+    });
     SetStaticModuleRegistration(kAudioModule, &RegisterModule_Audio);
 
     MonoBehaviourAudioHooks filters;

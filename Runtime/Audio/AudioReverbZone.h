@@ -13,10 +13,9 @@ const AudioKitReverbProperties* GetReverbPreset(int preset);
 class AudioReverbZone : public Behaviour
 {
 public:
-    static constexpr int kClassID = 167;
+    TEVLO_CLASS(AudioReverbZone, Behaviour)
     AudioReverbZone(MemoryLabel label, ObjectCreationMode mode);
     ~AudioReverbZone() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     // The kept-in ranges; NaN takes the default.

@@ -23,7 +23,7 @@ enum AudioRolloffMode : int
 class AudioSource : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = 82;
+    TEVLO_CLASS(AudioSource, AudioBehaviour)
 
     // One PlayOneShot channel. Its channel carries the record's address with
     // the lowest bit set as user data; the main channel carries the source.
@@ -37,7 +37,6 @@ public:
 
     AudioSource(MemoryLabel label, ObjectCreationMode mode);
     ~AudioSource() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(int awakeMode) override;

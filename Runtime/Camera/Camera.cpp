@@ -575,9 +575,5 @@ bool IsCameraClassImplemented() { return g_CameraClassImplemented; }
 void RegisterCameraClass()
 {
     g_CameraClassImplemented = true;
-    ClassImplementation camera;
-    camera.classID = Camera::kClassID;
-    camera.factory = &ProduceObjectOfClass<Camera>;
-    camera.size = int(sizeof(Camera));
-    SetClassImplementation(camera);
+    RegisterEngineClasses({EngineClass<Camera>()});
 }

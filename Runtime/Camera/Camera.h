@@ -23,7 +23,7 @@ struct CullResults;
 class Camera : public Behaviour
 {
 public:
-    static constexpr int kClassID = 20;
+    TEVLO_CLASS(Camera, Behaviour)
     enum ClearMode : uint32_t
     {
         kSkybox = 1,
@@ -40,7 +40,6 @@ public:
 
     Camera(MemoryLabel label, ObjectCreationMode mode);
     ~Camera() override;
-    int GetClassID() const override { return kClassID; }
 
     void Reset() override;
     void CheckConsistency() override;

@@ -20,6 +20,23 @@
 CullResults::CullResults() = default;
 CullResults::~CullResults() = default;
 
+void CullResults::GetNodeLights(const VisibleNode& node, const int*& lights, int& count) const
+{
+    lights = nullptr;
+    count = 0;
+    if (activeLights == nullptr || lightIndexStarts.size() != nodes.size() + 1 || nodes.empty())
+        return;
+    const size_t n = size_t(&node - nodes.data());
+    if (n >= nodes.size())
+        return;
+    const uint32_t begin = lightIndexStarts[n], end = lightIndexStarts[n + 1];
+    if (begin <= end && end <= lightIndices.size())
+    {
+        lights = lightIndices.data() + begin;
+        count = int(end - begin);
+    }
+}
+
 void CullResults::Clear()
 {
     for (std::vector<int>& v : visibleIndices)

@@ -135,6 +135,9 @@ struct CullResults
     std::vector<BaseRenderer*> visibleRenderers;
 
     size_t GetCount() const { return nodes.size(); }
+    // The active-light indices of one of the visible nodes: none when the cull
+    // computed no lighting or the node is not one of this cull's.
+    void GetNodeLights(const VisibleNode& node, const int*& lights, int& count) const;
     // Back to the state of a new one, the lists keeping their capacity.
     void Clear();
 };

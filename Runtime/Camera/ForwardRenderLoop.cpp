@@ -301,7 +301,7 @@ void DrawForwardAddPasses(RenderLoop& loop, const RenderObjectData& record, cons
             SetShadowReceiverParams(loop.GetCamera(), *active.light, *shadowed->texture, shadowed->worldToShadow);
             SetShadowKeywordsForLight(active.lightType, active.light->GetShadows(), !local, SoftShadowsAllowed());
         }
-        if (const ChannelBindings* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
+        if (const VertexChannelMap* channels = record.material->SetPassWithShader(pass, record.shader, subShader))
         {
             batcher.Add(*record.visibleNode->renderer, record.subsetIndex, channels, record.visibleNode->worldMatrix, record.visibleNode->transformType);
             batcher.Flush();
@@ -386,19 +386,8 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         const VisibleNode& node = *record.visibleNode;
         const int* nodeLights = nullptr;
         int nodeLightCount = 0;
-        if (cull != nullptr && activeLights != nullptr && cull->lightIndexStarts.size() == cull->nodes.size() + 1 && !cull->nodes.empty())
-        {
-            const size_t n = size_t(&node - cull->nodes.data());
-            if (n < cull->nodes.size())
-            {
-                const uint32_t begin = cull->lightIndexStarts[n], end = cull->lightIndexStarts[n + 1];
-                if (begin <= end && end <= cull->lightIndices.size())
-                {
-                    nodeLights = cull->lightIndices.data() + begin;
-                    nodeLightCount = int(end - begin);
-                }
-            }
-        }
+        if (cull != nullptr)
+            cull->GetNodeLights(node, nodeLights, nodeLightCount);
         blockOffsets[i] = FindForwardLightsForObject(lightBlocks, nodeLights, nodeLightCount, lights, MakeLightRendererRecord(node), lightmapped,
                                                      false, vertexLit, pixelLightCount, !HasForwardAddPass(subShader), ambient);
         const bool additional = BlockAt(lightBlocks, blockOffsets[i]).addLightCount > 0;
@@ -513,7 +502,7 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
     ForwardBatchState previous;
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;
     for (const RenderPassData& entry : passes)

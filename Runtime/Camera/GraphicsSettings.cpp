@@ -29,11 +29,5 @@ void CleanupGraphicsSettingsClass() { CleanupRenderManager(); }
 
 void RegisterGraphicsSettingsClass()
 {
-    ClassImplementation settings;
-    settings.classID = GraphicsSettings::kClassID;
-    settings.factory = &ProduceObjectOfClass<GraphicsSettings>;
-    settings.size = int(sizeof(GraphicsSettings));
-    settings.initialize = &InitializeGraphicsSettingsClass;
-    settings.cleanup = &CleanupGraphicsSettingsClass;
-    SetClassImplementation(settings);
+    RegisterEngineClasses({EngineClass<GraphicsSettings>({.initialize = &InitializeGraphicsSettingsClass, .cleanup = &CleanupGraphicsSettingsClass})});
 }

@@ -12,11 +12,10 @@ class Shader;
 class GraphicsSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 30;
+    TEVLO_CLASS(GraphicsSettings, GlobalGameManager)
     using ShaderList = std::vector<PPtr<Shader>, StlAllocatorWithLabel<PPtr<Shader>, kMemRenderer>>;
     GraphicsSettings(MemoryLabel label, ObjectCreationMode mode);
     ~GraphicsSettings() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override {}
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);

@@ -184,7 +184,7 @@ void HaloManager::Render(CullResults& cull)
     vbo.ReleaseChunk(uint32_t(vertices.size()), 0);
     DeviceMVPMatricesState saved(device);
     device.SetViewMatrix(Matrix4x4f::identity().GetPtr());
-    if (const ChannelBindings* channels = material->SetPass(0))
+    if (const VertexChannelMap* channels = material->SetPass(0))
         vbo.DrawChunk(*channels);
 }
 
@@ -270,15 +270,8 @@ void InitializeHaloClass()
 
 void RegisterHaloClasses()
 {
-    ClassImplementation halo;
-    halo.classID = Halo::kClassID;
-    halo.factory = &ProduceObjectOfClass<Halo>;
-    halo.size = int(sizeof(Halo));
-    halo.initialize = &InitializeHaloClass;
-    SetClassImplementation(halo);
-    ClassImplementation manager;
-    manager.classID = HaloManager::kClassID;
-    manager.factory = &ProduceObjectOfClass<HaloManager>;
-    manager.size = int(sizeof(HaloManager));
-    SetClassImplementation(manager);
+    RegisterEngineClasses({
+        EngineClass<Halo>({.initialize = &InitializeHaloClass}),
+        EngineClass<HaloManager>()
+    });
 }

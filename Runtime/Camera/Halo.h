@@ -26,7 +26,7 @@ static_assert(sizeof(HaloVertex) == 24, "a halo vertex is 24 bytes");
 class HaloManager : public LevelGameManager, public CameraRenderable
 {
 public:
-    static constexpr int kClassID = 127;
+    TEVLO_CLASS(HaloManager, LevelGameManager)
     static constexpr int kMaxHalos = 3120;
     static constexpr int kVerticesPerHalo = 21;
     struct Entry
@@ -40,7 +40,6 @@ public:
 
     HaloManager(MemoryLabel label, ObjectCreationMode mode);
     ~HaloManager() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
 
     int AddHalo();
@@ -68,10 +67,9 @@ ColorRGBA32 HaloFadedColor(const ColorRGBA32& color, float z, float size);
 class Halo : public Behaviour
 {
 public:
-    static constexpr int kClassID = 122;
+    TEVLO_CLASS(Halo, Behaviour)
     Halo(MemoryLabel label, ObjectCreationMode mode);
     ~Halo() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     void AddToManager() override;

@@ -401,11 +401,6 @@ void LODGroup::OnTransformChanged(int changeMask)
 
 void RegisterLODGroupClass()
 {
-    ClassImplementation lod;
-    lod.classID = LODGroup::kClassID;
-    lod.factory = &ProduceObjectOfClass<LODGroup>;
-    lod.size = int(sizeof(LODGroup));
-    lod.initialize = &InitializeLODGroupClass;
-    SetClassImplementation(lod);
+    RegisterEngineClasses({EngineClass<LODGroup>({.initialize = &InitializeLODGroupClass})});
     SetRendererLODFieldsFunction(&RendererLODFields);
 }

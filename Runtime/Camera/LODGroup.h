@@ -16,7 +16,7 @@ constexpr int kMaximumLODLevels = 8;
 class LODGroup : public Component
 {
 public:
-    static constexpr int kClassID = 205;
+    TEVLO_CLASS(LODGroup, Component)
     struct LODRenderer
     {
         PPtr<Renderer> renderer;
@@ -29,7 +29,6 @@ public:
 
     LODGroup(MemoryLabel label, ObjectCreationMode mode);
     ~LODGroup() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void SmartReset();
     void CheckConsistency() override;

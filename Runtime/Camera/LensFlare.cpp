@@ -342,7 +342,7 @@ void FlareManager::RenderFlares()
     device.SetViewMatrix(Matrix4x4f::identity().GetPtr());
     device.SetWorldMatrix(Matrix4x4f::identity().GetPtr());
     const Matrix4x4f worldToCamera = camera->GetWorldToCameraMatrix();
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     Texture* lastTexture = nullptr;
     std::vector<FlareVertex> vertices;
     for (size_t i = 0; i < m_Entries.size() && i < visibilities->size(); ++i)
@@ -572,20 +572,9 @@ void InitializeLensFlareClass()
 
 void RegisterLensFlareClasses()
 {
-    ClassImplementation flare;
-    flare.classID = Flare::kClassID;
-    flare.factory = &ProduceObjectOfClass<Flare>;
-    flare.size = int(sizeof(Flare));
-    SetClassImplementation(flare);
-    ClassImplementation lensFlare;
-    lensFlare.classID = LensFlare::kClassID;
-    lensFlare.factory = &ProduceObjectOfClass<LensFlare>;
-    lensFlare.size = int(sizeof(LensFlare));
-    lensFlare.initialize = &InitializeLensFlareClass;
-    SetClassImplementation(lensFlare);
-    ClassImplementation layer;
-    layer.classID = FlareLayer::kClassID;
-    layer.factory = &ProduceObjectOfClass<FlareLayer>;
-    layer.size = int(sizeof(FlareLayer));
-    SetClassImplementation(layer);
+    RegisterEngineClasses({
+        EngineClass<Flare>(),
+        EngineClass<LensFlare>({.initialize = &InitializeLensFlareClass}),
+        EngineClass<FlareLayer>()
+    });
 }

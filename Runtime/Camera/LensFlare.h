@@ -43,9 +43,8 @@ struct FlareElement
 class Flare : public NamedObject
 {
 public:
-    static constexpr int kClassID = 121;
+    TEVLO_CLASS(Flare, NamedObject)
     Flare(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
@@ -126,10 +125,9 @@ FlareManager& GetFlareManager();
 class LensFlare : public Behaviour
 {
 public:
-    static constexpr int kClassID = 123;
+    TEVLO_CLASS(LensFlare, Behaviour)
     LensFlare(MemoryLabel label, ObjectCreationMode mode);
     ~LensFlare() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(int awakeMode) override;
@@ -167,10 +165,9 @@ private:
 class FlareLayer : public Behaviour
 {
 public:
-    static constexpr int kClassID = 124;
+    TEVLO_CLASS(FlareLayer, Behaviour)
     FlareLayer(MemoryLabel label, ObjectCreationMode mode);
     ~FlareLayer() override;
-    int GetClassID() const override { return kClassID; }
     void AddToManager() override;
     void RemoveFromManager() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -587,10 +587,5 @@ void InitializeLightClass()
 
 void RegisterLightClass()
 {
-    ClassImplementation light;
-    light.classID = Light::kClassID;
-    light.factory = &ProduceObjectOfClass<Light>;
-    light.size = int(sizeof(Light));
-    light.initialize = &InitializeLightClass;
-    SetClassImplementation(light);
+    RegisterEngineClasses({EngineClass<Light>({.initialize = &InitializeLightClass})});
 }

@@ -18,7 +18,7 @@ class Texture;
 class Light : public Behaviour, public ListElement
 {
 public:
-    static constexpr int kClassID = 108;
+    TEVLO_CLASS(Light, Behaviour)
     enum LightType
     {
         kSpot = 0,
@@ -67,7 +67,6 @@ public:
 
     Light(MemoryLabel label, ObjectCreationMode mode);
     ~Light() override;
-    int GetClassID() const override { return kClassID; }
 
     void Reset() override;
     void CheckConsistency() override;

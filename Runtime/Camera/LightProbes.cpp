@@ -251,9 +251,5 @@ LightProbes* GetLightProbes()
 
 void RegisterLightProbesClass()
 {
-    ClassImplementation probes;
-    probes.classID = LightProbes::kClassID;
-    probes.factory = &ProduceObjectOfClass<LightProbes>;
-    probes.size = int(sizeof(LightProbes));
-    SetClassImplementation(probes);
+    RegisterEngineClasses({EngineClass<LightProbes>()});
 }

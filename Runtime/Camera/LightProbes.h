@@ -12,7 +12,7 @@ class Renderer;
 class LightProbes : public NamedObject
 {
 public:
-    static constexpr int kClassID = 197;
+    TEVLO_CLASS(LightProbes, NamedObject)
 
     struct Coefficients
     {
@@ -36,7 +36,6 @@ public:
     };
 
     LightProbes(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);

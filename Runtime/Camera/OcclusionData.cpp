@@ -167,21 +167,11 @@ TEVLO_IMPLEMENT_TRANSFERS(OcclusionArea);
 
 void RegisterOcclusionClasses()
 {
-    ClassImplementation settings;
-    settings.classID = SceneSettings::kClassID;
-    settings.factory = &ProduceObjectOfClass<SceneSettings>;
-    settings.size = int(sizeof(SceneSettings));
-    SetClassImplementation(settings);
-    ClassImplementation portal;
-    portal.classID = OcclusionPortal::kClassID;
-    portal.factory = &ProduceObjectOfClass<OcclusionPortal>;
-    portal.size = int(sizeof(OcclusionPortal));
-    SetClassImplementation(portal);
-    ClassImplementation area;
-    area.classID = OcclusionArea::kClassID;
-    area.factory = &ProduceObjectOfClass<OcclusionArea>;
-    area.size = int(sizeof(OcclusionArea));
-    SetClassImplementation(area);
+    RegisterEngineClasses({
+        EngineClass<SceneSettings>(),
+        EngineClass<OcclusionPortal>(),
+        EngineClass<OcclusionArea>()
+    });
     RendererSceneOcclusionSource source;
     source.getData = &SourceData;
     source.getObjectIDs = &SourceObjects;

@@ -19,10 +19,9 @@ class Renderer;
 class SceneSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = 29;
+    TEVLO_CLASS(SceneSettings, LevelGameManager)
     SceneSettings(MemoryLabel label, ObjectCreationMode mode);
     ~SceneSettings() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);
@@ -44,9 +43,8 @@ private:
 class OcclusionPortal : public Component
 {
 public:
-    static constexpr int kClassID = 41;
+    TEVLO_CLASS(OcclusionPortal, Component)
     OcclusionPortal(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
     TEVLO_DECLARE_TRANSFERS();
@@ -70,9 +68,8 @@ private:
 class OcclusionArea : public Component
 {
 public:
-    static constexpr int kClassID = 192;
+    TEVLO_CLASS(OcclusionArea, Component)
     OcclusionArea(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);

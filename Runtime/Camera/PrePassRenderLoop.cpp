@@ -326,7 +326,7 @@ void DrawQuadInFrontOfCamera(GfxDevice& device, const Camera& camera)
     device.ImmediateEnd();
 }
 
-void DrawLightVolume(GfxDevice& device, const Camera& camera, const ActiveLight& active, const ChannelBindings& channels, bool asQuad)
+void DrawLightVolume(GfxDevice& device, const Camera& camera, const ActiveLight& active, const VertexChannelMap& channels, bool asQuad)
 {
     const Light& light = *active.light;
     if (!asQuad && active.lightType == Light::kPoint)
@@ -556,7 +556,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         bool havePrevious = false;
         int lastPass = -1;
         uint32_t lastRef = 0;
-        const ChannelBindings* batchChannels = nullptr;
+        const VertexChannelMap* batchChannels = nullptr;
         for (int i : drawn)
         {
             const RenderObjectData& record = opaque[size_t(i)];
@@ -583,7 +583,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
                 {
                     if (sub.GetPass(p)->GetLightMode() != Prismcode::kLightModePrePassBase)
                         continue;
-                    const ChannelBindings* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
+                    const VertexChannelMap* channels = record.material->SetPassWithShader(p, record.shader, subShaders[size_t(i)]);
                     if (channels == nullptr)
                         continue;
                     SetupObjectMatrix(node.worldMatrix, node.transformType);
@@ -751,7 +751,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         if (mark)
         {
             Material* defaultMaterial = Material::GetDefaultMaterial();
-            const ChannelBindings* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0) : nullptr;
+            const VertexChannelMap* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0) : nullptr;
             if (channels != nullptr)
             {
                 const LightPassStencil s = GetLightVolumeMarkStencil(excluded);
@@ -823,7 +823,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
         const int materialPass = hdr && lighting->GetPassCount() >= 2 ? 1 : 0;
         for (int i = 0; i < count; ++i)
         {
-            const ChannelBindings* channels = lighting->SetPass(materialPass);
+            const VertexChannelMap* channels = lighting->SetPass(materialPass);
             if (channels == nullptr)
                 continue;
             const LightPassStencil& s = passes[i];
@@ -905,7 +905,7 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
     PrePassBatchState previous;
     bool havePrevious = false;
     int lastPass = -1;
-    const ChannelBindings* batchChannels = nullptr;
+    const VertexChannelMap* batchChannels = nullptr;
     for (int i : drawn)
     {
         const RenderObjectData& record = opaque[size_t(i)];

@@ -261,7 +261,7 @@ void Projector::Render(CullResults& cull)
         SetupObjectMatrix(node.worldMatrix, node.transformType);
         for (int pass = 0; pass < m.passCount; ++pass)
         {
-            const ChannelBindings* channels = material->SetPassWithShader(pass, m.shader, m.subShaderIndex);
+            const VertexChannelMap* channels = material->SetPassWithShader(pass, m.shader, m.subShaderIndex);
             if (channels == nullptr)
                 continue;
             for (int slot = 0; slot < renderer->GetMaterialCount(); ++slot)
@@ -287,10 +287,5 @@ void InitializeProjectorClass()
 
 void RegisterProjectorClass()
 {
-    ClassImplementation projector;
-    projector.classID = Projector::kClassID;
-    projector.factory = &ProduceObjectOfClass<Projector>;
-    projector.size = int(sizeof(Projector));
-    projector.initialize = &InitializeProjectorClass;
-    SetClassImplementation(projector);
+    RegisterEngineClasses({EngineClass<Projector>({.initialize = &InitializeProjectorClass})});
 }

@@ -16,7 +16,7 @@ struct CullResults;
 class Projector : public Behaviour, public CameraRenderable
 {
 public:
-    static constexpr int kClassID = 119;
+    TEVLO_CLASS(Projector, Behaviour)
 
     // What a render computes: the three base matrices (world space in), the
     // projector's world-to-clip matrix, the material and its shader.
@@ -34,7 +34,6 @@ public:
 
     Projector(MemoryLabel label, ObjectCreationMode mode);
     ~Projector() override;
-    int GetClassID() const override { return kClassID; }
 
     void Reset() override;
     void CheckConsistency() override;

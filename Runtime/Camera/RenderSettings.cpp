@@ -179,10 +179,6 @@ RenderSettings* GetRenderSettingsPtr()
 
 void RegisterRenderSettingsClass()
 {
-    ClassImplementation settings;
-    settings.classID = RenderSettings::kClassID;
-    settings.factory = &ProduceObjectOfClass<RenderSettings>;
-    settings.size = int(sizeof(RenderSettings));
-    SetClassImplementation(settings);
+    RegisterEngineClasses({EngineClass<RenderSettings>()});
     Prismcode::SetSceneFogModeFunction(&SceneFogMode);
 }

@@ -10,7 +10,7 @@ class Texture2D;
 class RenderSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = 104;
+    TEVLO_CLASS(RenderSettings, LevelGameManager)
     enum FogMode
     {
         kFogNone = 0,
@@ -20,7 +20,6 @@ public:
     };
 
     RenderSettings(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(int awakeMode) override;

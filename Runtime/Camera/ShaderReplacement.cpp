@@ -76,7 +76,7 @@ void DrawShaderReplaceData(const Matrix4x4f& worldToCamera, std::vector<ShaderRe
         const int passes = e.shader->GetPassCount(e.subShaderIndex);
         for (int p = 0; p < passes; ++p)
         {
-            const ChannelBindings* channels = e.material->SetPassWithShader(p, e.shader, e.subShaderIndex);
+            const VertexChannelMap* channels = e.material->SetPassWithShader(p, e.shader, e.subShaderIndex);
             if (channels == nullptr)
                 continue;
             device.SetWorldMatrixAndType(e.node->worldMatrix.GetPtr(), e.node->transformType);

@@ -100,7 +100,7 @@ void DrawShadowCasters(const std::vector<Caster>& casters)
             if (sub < 0 || shader->GetShadowCasterPass(sub) == nullptr)
                 continue;
             batcher.Flush();
-            const ChannelBindings* channels = material->SetShadowCasterPassWithShader(shader, sub);
+            const VertexChannelMap* channels = material->SetShadowCasterPassWithShader(shader, sub);
             if (channels == nullptr)
                 continue;
             batcher.Add(renderer, renderer.GetSubsetIndex(m), channels, renderer.GetWorldMatrix(), renderer.GetTransformType());

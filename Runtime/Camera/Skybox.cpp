@@ -101,9 +101,5 @@ void Skybox::RenderSkybox(Material* material, const Camera& camera)
 
 void RegisterSkyboxClass()
 {
-    ClassImplementation skybox;
-    skybox.classID = Skybox::kClassID;
-    skybox.factory = &ProduceObjectOfClass<Skybox>;
-    skybox.size = int(sizeof(Skybox));
-    SetClassImplementation(skybox);
+    RegisterEngineClasses({EngineClass<Skybox>()});
 }

@@ -9,9 +9,8 @@ class Material;
 class Skybox : public Behaviour
 {
 public:
-    static constexpr int kClassID = 45;
+    TEVLO_CLASS(Skybox, Behaviour)
     Skybox(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
     TEVLO_DECLARE_TRANSFERS();

@@ -196,19 +196,8 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
         const VisibleNode& node = *record.visibleNode;
         const int* nodeLights = nullptr;
         int nodeLightCount = 0;
-        if (cull != nullptr && activeLights != nullptr && cull->lightIndexStarts.size() == cull->nodes.size() + 1 && !cull->nodes.empty())
-        {
-            const size_t n = size_t(&node - cull->nodes.data());
-            if (n < cull->nodes.size())
-            {
-                const uint32_t begin = cull->lightIndexStarts[n], end = cull->lightIndexStarts[n + 1];
-                if (begin <= end && end <= cull->lightIndices.size())
-                {
-                    nodeLights = cull->lightIndices.data() + begin;
-                    nodeLightCount = int(end - begin);
-                }
-            }
-        }
+        if (cull != nullptr)
+            cull->GetNodeLights(node, nodeLights, nodeLightCount);
         // Vertex lights only: the block's add-light list stays empty.
         blockOffsets[i] = FindForwardLightsForObject(lightBlocks, nodeLights, nodeLightCount, lights, MakeLightRendererRecord(node), lightmapped,
                                                      false, true, 0, true, ColorRGBAf(0, 0, 0, 0));
@@ -241,7 +230,7 @@ void RenderVertexLit(RenderLoop& loop, const RenderObjectDataList& records, bool
     const RenderSettings* settings = GetRenderSettingsPtr();
     RendererBatcher batcher;
     VertexBatchState previous;
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     bool havePrevious = false;
     int lastQueue = loop.GetQueueStart();
     bool renderablesBefore = true;

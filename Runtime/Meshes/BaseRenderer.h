@@ -7,7 +7,7 @@
 
 class Material;
 class ShaderPropertyBlock;
-struct ChannelBindings;
+struct VertexChannelMap;
 
 // The kind of a drawable; the batcher groups queued draws by it.
 enum RendererType : uint8_t
@@ -36,7 +36,7 @@ public:
 
     // Draws one subset with the channels the applied pass reads; the caller
     // has set the object matrix.
-    virtual void Render(int subsetIndex, const ChannelBindings& channels) = 0;
+    virtual void Render(int subsetIndex, const VertexChannelMap& channels) = 0;
     virtual void UpdateTransformInfo() = 0;
     virtual void RendererBecameVisible() { m_IsVisibleInScene = true; }
     virtual void RendererBecameInvisible() { m_IsVisibleInScene = false; }

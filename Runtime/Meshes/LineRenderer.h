@@ -9,16 +9,15 @@
 class LineRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 120;
+    TEVLO_CLASS(LineRenderer, Renderer)
     LineRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
 
     void SetVertexCount(int count);
     int GetVertexCount() const { return int(m_Positions.size()); }

@@ -58,10 +58,9 @@ class IntermediateRenderer;
 class Mesh : public NamedObject
 {
 public:
-    static constexpr int kClassID = 43;
+    TEVLO_CLASS(Mesh, NamedObject)
     Mesh(MemoryLabel label, ObjectCreationMode mode);
     ~Mesh() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AwakeOnLoadingThread() override;
     bool ReleaseMainThreadResources() override;

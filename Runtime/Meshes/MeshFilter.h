@@ -9,9 +9,8 @@ class Mesh;
 class MeshFilter : public Component
 {
 public:
-    static constexpr int kClassID = 33;
+    TEVLO_CLASS(MeshFilter, Component)
     MeshFilter(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

@@ -4,7 +4,7 @@
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/RendererBatcher.h"
 
-struct ChannelBindings;
+struct VertexChannelMap;
 class Mesh;
 class MeshRenderer;
 
@@ -18,10 +18,9 @@ using MeshBatchInstance = BatchInstanceData;
 class MeshRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 23;
+    TEVLO_CLASS(MeshRenderer, Renderer)
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~MeshRenderer() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;
     void UpdateLocalAABB() override;
@@ -29,7 +28,7 @@ public:
     int GetStaticBatchMeshID() const override;
     int GetMeshID() const override;
 
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
     void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMesh() const { return m_SharedMesh; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
@@ -40,7 +39,7 @@ public:
 
     // Draws two or more queued instances of the same channels, batching what
     // can be batched.
-    static void DrawBatch(const MeshBatchInstance* instances, size_t count, const ChannelBindings& channels);
+    static void DrawBatch(const MeshBatchInstance* instances, size_t count, const VertexChannelMap& channels);
     static bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, uint32_t vertexCount);
 
     void OnTransformChangedMesh(int mask);

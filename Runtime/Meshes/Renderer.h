@@ -27,10 +27,9 @@ bool CalculateLocalAABB(GameObject& go, AABB& out);
 class Renderer : public Component, public BaseRenderer
 {
 public:
-    static constexpr int kClassID = 25;
+    TEVLO_CLASS(Renderer, Component)
     Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode);
     ~Renderer() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

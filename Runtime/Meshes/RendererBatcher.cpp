@@ -23,7 +23,7 @@ RendererBatchDrawer GetRendererBatchDrawer(RendererType kind) { return s_Drawers
 
 RendererBatcher::RendererBatcher() { m_Instances.reserve(128); }
 
-void RendererBatcher::Add(BaseRenderer& renderer, int subsetIndex, const ChannelBindings* channels, const Matrix4x4f& matrix, int transformType)
+void RendererBatcher::Add(BaseRenderer& renderer, int subsetIndex, const VertexChannelMap* channels, const Matrix4x4f& matrix, int transformType)
 {
     const RendererType kind = renderer.GetRendererType();
     // Pointers differ for equal bindings of different passes; equal values
@@ -98,7 +98,7 @@ void DrawRenderersInSortingOrder(Renderer* const* renderers, size_t count, Rende
     const Material* lastMaterial = nullptr;
     int32_t lastMaterialID = 0;
     uint32_t lastProperties = 0;
-    const ChannelBindings* channels = nullptr;
+    const VertexChannelMap* channels = nullptr;
     for (const Entry& entry : order)
     {
         Renderer* renderer = entry.renderer;

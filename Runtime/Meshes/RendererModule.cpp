@@ -13,54 +13,16 @@
 
 void InstallRendererModule()
 {
-    ClassImplementation renderer;
-    renderer.classID = Renderer::kClassID;
-    renderer.initialize = &Renderer::InitializeClass;
-    renderer.cleanup = &Renderer::CleanupClass;
-    SetClassImplementation(renderer);
-    ClassImplementation sprite;
-    sprite.classID = SpriteRenderer::kClassID;
-    sprite.factory = &ProduceObjectOfClass<SpriteRenderer>;
-    sprite.initialize = &SpriteRenderer::InitializeClass;
-    sprite.cleanup = &SpriteRenderer::CleanupClass;
-    sprite.size = int(sizeof(SpriteRenderer));
-    SetClassImplementation(sprite);
-    ClassImplementation mesh;
-    mesh.classID = Mesh::kClassID;
-    mesh.factory = &ProduceObjectOfClass<Mesh>;
-    mesh.size = int(sizeof(Mesh));
-    SetClassImplementation(mesh);
-    ClassImplementation meshFilter;
-    meshFilter.classID = MeshFilter::kClassID;
-    meshFilter.factory = &ProduceObjectOfClass<MeshFilter>;
-    meshFilter.size = int(sizeof(MeshFilter));
-    meshFilter.initialize = &MeshFilter::InitializeClass;
-    SetClassImplementation(meshFilter);
-    ClassImplementation meshRenderer;
-    meshRenderer.classID = MeshRenderer::kClassID;
-    meshRenderer.factory = &ProduceObjectOfClass<MeshRenderer>;
-    meshRenderer.size = int(sizeof(MeshRenderer));
-    meshRenderer.initialize = &MeshRenderer::InitializeClass;
-    SetClassImplementation(meshRenderer);
-    ClassImplementation skinned;
-    skinned.classID = SkinnedMeshRenderer::kClassID;
-    skinned.factory = &ProduceObjectOfClass<SkinnedMeshRenderer>;
-    skinned.size = int(sizeof(SkinnedMeshRenderer));
-    skinned.initialize = &SkinnedMeshRenderer::InitializeClass;
-    skinned.cleanup = &SkinnedMeshRenderer::CleanupClass;
-    SetClassImplementation(skinned);
-    ClassImplementation line;
-    line.classID = LineRenderer::kClassID;
-    line.factory = &ProduceObjectOfClass<LineRenderer>;
-    line.size = int(sizeof(LineRenderer));
-    line.initialize = &LineRenderer::InitializeClass;
-    SetClassImplementation(line);
-    ClassImplementation trail;
-    trail.classID = TrailRenderer::kClassID;
-    trail.factory = &ProduceObjectOfClass<TrailRenderer>;
-    trail.size = int(sizeof(TrailRenderer));
-    trail.initialize = &TrailRenderer::InitializeClass;
-    SetClassImplementation(trail);
+    RegisterEngineClasses({
+        EngineClass<Renderer>({.initialize = &Renderer::InitializeClass, .cleanup = &Renderer::CleanupClass}),
+        EngineClass<SpriteRenderer>({.initialize = &SpriteRenderer::InitializeClass, .cleanup = &SpriteRenderer::CleanupClass}),
+        EngineClass<Mesh>(),
+        EngineClass<MeshFilter>({.initialize = &MeshFilter::InitializeClass}),
+        EngineClass<MeshRenderer>({.initialize = &MeshRenderer::InitializeClass}),
+        EngineClass<SkinnedMeshRenderer>({.initialize = &SkinnedMeshRenderer::InitializeClass, .cleanup = &SkinnedMeshRenderer::CleanupClass}),
+        EngineClass<LineRenderer>({.initialize = &LineRenderer::InitializeClass}),
+        EngineClass<TrailRenderer>({.initialize = &TrailRenderer::InitializeClass})
+    });
     GetPlayerLoopSteps().updateSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshesPlayerStep;
     GetPlayerLoopSteps().updateAllRenderers = &Renderer::UpdateAllQueuedRenderers;
 }

@@ -498,7 +498,7 @@ bool SkinnedMeshRenderer::EnsureVertexBuffer(bool hasBoneWeights, bool usesBlend
 
 // ---- drawing
 
-void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelBindings& channels)
+void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelMap& channels)
 {
     Mesh* mesh = m_CachedMesh;
     if (mesh == nullptr)

@@ -29,10 +29,9 @@ enum
 class SkinnedMeshRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 137;
+    TEVLO_CLASS(SkinnedMeshRenderer, Renderer)
     SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~SkinnedMeshRenderer() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     void Deactivate(int deactivateMode) override;
@@ -40,7 +39,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
     int GetMeshID() const override;
     virtual void BecameVisible();
     virtual void BecameInvisible();

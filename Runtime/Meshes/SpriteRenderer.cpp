@@ -146,13 +146,13 @@ void SpriteRenderer::GetGeometryData(const SpriteVertex*& vertices, const uint16
     }
 }
 
-void SpriteRenderer::Render(int, const ChannelBindings& channels)
+void SpriteRenderer::Render(int, const VertexChannelMap& channels)
 {
     if (const Sprite* sprite = DrawableSprite(*this))
         DrawSpriteInLocalSpace(*sprite, GetActiveColor(), m_CustomProperties, channels);
 }
 
-void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const ChannelBindings& channels)
+void DrawSpriteInLocalSpace(const Sprite& sprite, ColorRGBA32 color, const ShaderPropertyBlock* properties, const VertexChannelMap& channels)
 {
     const SpriteRenderData& rd = sprite.GetRenderData();
     const uint32_t indexCount = uint32_t(rd.indices.size()), vertexCount = uint32_t(rd.vertices.size());
@@ -185,7 +185,7 @@ using TempVector = std::vector<T, StlAllocatorWithLabel<T, kMemTempAlloc>>;
 
 // One dynamic batch of sprites resolved by the caller (null: nothing to draw).
 void DrawResolvedSprites(const BatchInstanceData* instances, Sprite* const* sprites, size_t count, uint32_t indexCount,
-                         uint32_t vertexCount, const ChannelBindings& channels)
+                         uint32_t vertexCount, const VertexChannelMap& channels)
 {
     GfxDevice& device = GetGfxDevice();
     if (count != 0)
@@ -219,7 +219,7 @@ TempVector<Sprite*> ResolveSprites(const BatchInstanceData* instances, size_t co
 }
 } // namespace
 
-void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const ChannelBindings& channels)
+void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count, const VertexChannelMap& channels)
 {
     // Each renderer's sprite is resolved once for the sizes and the drawing.
     const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
@@ -235,7 +235,7 @@ void SpriteRenderer::DrawBatch(const BatchInstanceData* instances, size_t count,
 }
 
 void SpriteRenderer::DrawSpriteBatch(const BatchInstanceData* instances, size_t count, uint32_t indexCount, uint32_t vertexCount,
-                                     const ChannelBindings& channels)
+                                     const VertexChannelMap& channels)
 {
     const TempVector<Sprite*> sprites = ResolveSprites(instances, count);
     DrawResolvedSprites(instances, sprites.data(), count, indexCount, vertexCount, channels);

@@ -10,15 +10,14 @@
 class TrailRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 96;
+    TEVLO_CLASS(TrailRenderer, Renderer)
     TrailRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
 
     void OnTransformChangedTrail();
     float GetTime() const { return m_Time; }

@@ -20,10 +20,9 @@ class Object;
 class MonoBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = 114;
+    TEVLO_CLASS(MonoBehaviour, Behaviour)
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
-    int GetClassID() const override { return kClassID; }
 
     bool ReleaseMainThreadResources() override;
     // The serialized layout follows the script class, so two components can

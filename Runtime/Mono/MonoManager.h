@@ -41,10 +41,9 @@ protected:
 class MonoManager : public ScriptingManager
 {
 public:
-    static constexpr int kClassID = 116;
+    TEVLO_CLASS(MonoManager, GlobalGameManager)
     MonoManager(MemoryLabel label, ObjectCreationMode mode);
     ~MonoManager() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
 
     TEVLO_DECLARE_TRANSFERS();

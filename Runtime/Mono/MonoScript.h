@@ -10,10 +10,9 @@ struct MonoScriptCache;
 class MonoScript : public TextAsset
 {
 public:
-    static constexpr int kClassID = 115;
+    TEVLO_CLASS(MonoScript, TextAsset)
     MonoScript(MemoryLabel label, ObjectCreationMode mode);
     ~MonoScript() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AwakeOnLoadingThread() override;
     bool IsCollectorLeaf() const override { return true; }

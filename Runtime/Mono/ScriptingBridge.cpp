@@ -91,25 +91,17 @@ ScriptClass* GetParentTypeDisallowingMultipleInclusion(ScriptClass* klass)
 }
 } // namespace
 
-template<class T>
-void RecordBridgeClass()
-{
-    ClassImplementation implementation;
-    implementation.classID = T::kClassID;
-    implementation.factory = &ProduceObjectOfClass<T>;
-    implementation.size = int(sizeof(T));
-    SetClassImplementation(implementation);
-}
-
 void RegisterScriptingEngineClasses()
 {
     // A script manager can only be made once its class is recorded here, so
     // the backend's look-ups reach every manager there is.
     InstallScriptManagerLookups();
-    RecordBridgeClass<TextAsset>();
-    RecordBridgeClass<MonoScript>();
-    RecordBridgeClass<MonoManager>();
-    RecordBridgeClass<MonoBehaviour>();
+    RegisterEngineClasses({
+        EngineClass<TextAsset>(),
+        EngineClass<MonoScript>(),
+        EngineClass<MonoManager>(),
+        EngineClass<MonoBehaviour>(),
+    });
 }
 
 void InstallScriptingObjectHooks()

@@ -3,7 +3,7 @@
 // Connects the scripting bridge to the rest of the engine.
 
 // Records the implementations of the bridge's engine classes (TextAsset,
-// MonoScript, MonoManager, MonoBehaviour) with SetClassImplementation; runs
+// MonoScript, MonoManager, MonoBehaviour) with RegisterEngineClasses; runs
 // before the class tables are built, like every layer's class records. Also
 // lets the scripting backend ask the script manager for classes.
 void RegisterScriptingEngineClasses();

@@ -6,10 +6,9 @@
 class TextAsset : public NamedObject
 {
 public:
-    static constexpr int kClassID = 49;
+    TEVLO_CLASS(TextAsset, NamedObject)
     TextAsset(MemoryLabel label, ObjectCreationMode mode);
     ~TextAsset() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
 
     TEVLO_DECLARE_TRANSFERS();

@@ -4,9 +4,19 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Objects/ClassTable.h"
 #include "Runtime/Transfer/TransferKinds.h"
 
 class Object;
+
+// The class's identity, declared once in the class: its ID comes from the
+// class table row of its name, whose base must be BaseName (both checked at
+// compile time), and GetClassID answers it.
+#define TEVLO_CLASS(Name, BaseName) \
+    static constexpr int kClassID = ClassTableIDOfName(#Name); \
+    static_assert(kClassID >= 0, "the class table has no row " #Name); \
+    static_assert(ClassTableBaseID(kClassID) == BaseName::kClassID, "the class table gives " #Name " another base than " #BaseName); \
+    int GetClassID() const override { return kClassID; }
 
 // How an object is being created. The loading thread produces objects that the
 // main thread registers later; callers already holding the object mutex say so.
@@ -168,8 +178,8 @@ public:
     // Class registry (ClassRegistry.cpp).
     static void RegisterClass(int classID, int baseClassID, const char* name, int size, ObjectFactoryFunction factory, bool isAbstract);
     // A class whose code lives above the object model is registered from its
-    // built-in row with the factory its layer recorded through
-    // SetClassImplementation (RegisterAllClasses.h), the only way to supply one.
+    // class table row with the factory its layer recorded through
+    // RegisterEngineClasses (RegisterAllClasses.h), the only way to supply one.
     static const ClassRecord* GetClassRecord(int classID);
     static const ClassCallbacks* GetClassCallbacks(int classID);
     static const char* ClassIDToString(int classID);

@@ -11,10 +11,9 @@ using BehaviourListNode = ListNode<Behaviour>;
 class Behaviour : public Component
 {
 public:
-    static constexpr int kClassID = 8;
+    TEVLO_CLASS(Behaviour, Component)
     Behaviour(MemoryLabel label, ObjectCreationMode mode);
     ~Behaviour() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void Deactivate(int deactivateMode) override;

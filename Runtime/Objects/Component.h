@@ -10,10 +10,9 @@ struct MessageData;
 class Component : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 2;
+    TEVLO_CLASS(Component, EditorExtension)
     Component(MemoryLabel label, ObjectCreationMode mode);
     ~Component() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

@@ -64,10 +64,9 @@ public:
 class DelayedCallManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 98;
+    TEVLO_CLASS(DelayedCallManager, GlobalGameManager)
     DelayedCallManager(MemoryLabel label, ObjectCreationMode mode);
     ~DelayedCallManager() override;
-    int GetClassID() const override { return kClassID; }
 
     // `objectInstanceID` 0 means no object: the call is dropped at its due
     // time with only its clean-up run.

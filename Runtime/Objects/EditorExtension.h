@@ -5,8 +5,7 @@
 class EditorExtension : public Object
 {
 public:
-    static constexpr int kClassID = 18;
+    TEVLO_CLASS(EditorExtension, Object)
     EditorExtension(MemoryLabel label, ObjectCreationMode mode);
     ~EditorExtension() override;
-    int GetClassID() const override { return kClassID; }
 };

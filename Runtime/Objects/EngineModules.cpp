@@ -9,38 +9,24 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
+constexpr int kMonoBehaviourClassID = ClassTableIDOfName("MonoBehaviour");
 
 EngineModule g_Modules[kMaxEngineModules];
 int g_ModuleCount = 0;
 ScriptBindingRegistration g_RegisterAllInternalCalls = nullptr;
 ScriptAddComponentHooks g_AddComponentHooks;
 
-template<size_t N>
-void RecordClasses(const int (&classIDs)[N])
+// Until a module lands, its classes (its rows of the class table) are
+// recorded as stand-ins.
+template<StaticEngineModule Module>
+void DefaultModule()
 {
-    RecordBuiltinClassCallbacks(classIDs, int(N));
+    RegisterModule(EngineModule{[](void*) { RecordModuleClasses(Module); }, nullptr});
 }
 
-// The classes of each module, recorded as stand-ins until the module lands.
-const int kNavigationClasses[] = {126, 191, 194, 195, 196, 208};
-const int kAnimationClasses[] = {74, 90, 91, 93, 95, 111, 207, 221};
-const int kPhysicsClasses[] = {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 140, 143, 144, 145, 146, 153, 160, 161, 163, 183};
-const int kTerrainClasses[] = {154, 156, 193};
-const int kPhysics2DClasses[] = {19, 50, 53, 58, 60, 61, 62, 68, 69, 229, 230, 231, 232, 233, 234, 235};
-const int kAudioClasses[] = {11, 81, 82, 83, 164, 165, 166, 167, 168, 169, 170, 180, 181};
-const int kUIClasses[] = {222, 223, 224, 225};
-
-void DefaultNavigation() { RegisterModule(EngineModule{[](void*) { RecordClasses(kNavigationClasses); }, nullptr}); }
-void DefaultAnimation() { RegisterModule(EngineModule{[](void*) { RecordClasses(kAnimationClasses); }, nullptr}); }
-void DefaultPhysics() { RegisterModule(EngineModule{[](void*) { RecordClasses(kPhysicsClasses); }, nullptr}); }
-void DefaultTerrain() { RegisterModule(EngineModule{[](void*) { RecordClasses(kTerrainClasses); }, nullptr}); }
-void DefaultPhysics2D() { RegisterModule(EngineModule{[](void*) { RecordClasses(kPhysics2DClasses); }, nullptr}); }
-void DefaultAudio() { RegisterModule(EngineModule{[](void*) { RecordClasses(kAudioClasses); }, nullptr}); }
-void DefaultUI() { RegisterModule(EngineModule{[](void*) { RecordClasses(kUIClasses); }, nullptr}); }
-
 ModuleRegistrationFunction g_StaticModules[kStaticEngineModuleCount] = {
-    &DefaultNavigation, &DefaultAnimation, &DefaultPhysics, &DefaultTerrain, &DefaultPhysics2D, &DefaultAudio, &DefaultUI,
+    &DefaultModule<kNavigationModule>, &DefaultModule<kAnimationModule>, &DefaultModule<kPhysicsModule>, &DefaultModule<kTerrainModule>,
+    &DefaultModule<kPhysics2DModule>, &DefaultModule<kAudioModule>, &DefaultModule<kUIModule>,
 };
 
 void RegisterStaticModulesOnFirstNeed()

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Objects/ClassTable.h"
 
 class GameObject;
 class Object;
@@ -22,18 +23,8 @@ int RegisterModule(const EngineModule& module);
 int GetRegisteredModuleCount();
 const EngineModule& GetRegisteredModule(int index);
 
-// The seven built-in modules, registered in this order.
-enum StaticEngineModule : int
-{
-    kNavigationModule = 0,
-    kAnimationModule,
-    kPhysicsModule,
-    kTerrainModule,
-    kPhysics2DModule,
-    kAudioModule,
-    kUIModule,
-    kStaticEngineModuleCount
-};
+// The seven built-in modules (StaticEngineModule, ClassTable.h) register in
+// that order.
 
 // Each static module is registered by a function of its own subsystem, which
 // calls RegisterModule with its pair (the audio module also installs the

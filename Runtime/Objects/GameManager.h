@@ -11,10 +11,9 @@ class LoadedObjectAwakeQueue;
 class GameManager : public Object
 {
 public:
-    static constexpr int kClassID = 9;
+    TEVLO_CLASS(GameManager, Object)
     GameManager(MemoryLabel label, ObjectCreationMode mode);
     ~GameManager() override;
-    int GetClassID() const override { return kClassID; }
 
     virtual void OnPlayerQuit() {}
     virtual void OnFrameUpdate() {}
@@ -25,9 +24,8 @@ public:
 class GlobalGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 6;
+    TEVLO_CLASS(GlobalGameManager, GameManager)
     GlobalGameManager(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     const char* GetName() const override { return GetClassName(); }
     void SetName(const char*) override {}
 };
@@ -36,9 +34,8 @@ public:
 class LevelGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 3;
+    TEVLO_CLASS(LevelGameManager, GameManager)
     LevelGameManager(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     const char* GetName() const override { return GetClassName(); }
     void SetName(const char*) override {}
 };

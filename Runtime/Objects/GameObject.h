@@ -16,7 +16,7 @@ using GameObjectList = List<ListNode<GameObject>>;
 class GameObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 1;
+    TEVLO_CLASS(GameObject, EditorExtension)
     struct ComponentPair
     {
         int classID;
@@ -30,7 +30,6 @@ public:
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     ~GameObject() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

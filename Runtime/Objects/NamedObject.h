@@ -6,10 +6,9 @@
 class NamedObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 130;
+    TEVLO_CLASS(NamedObject, EditorExtension)
     NamedObject(MemoryLabel label, ObjectCreationMode mode);
     ~NamedObject() override;
-    int GetClassID() const override { return kClassID; }
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     TEVLO_DECLARE_TRANSFERS();

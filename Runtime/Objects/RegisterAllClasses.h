@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -6,26 +7,23 @@
 // Object::RegisterClassesAndBuildTables runs them), then lets every engine
 // module record its own classes.
 void RegisterAllClasses();
-// Number of class rows known to this build, module classes included.
+// Number of rows in the class table, module classes included.
 int GetBuiltinClassCount();
-// Records the callbacks of the given rows (unknown IDs are skipped). The
-// default registrations of engine modules record their classes with it.
-void RecordBuiltinClassCallbacks(const int* classIDs, int count);
+// Records the callbacks of every class the module owns in the class table.
+// The engine modules' class-registration functions call it.
+void RecordModuleClasses(StaticEngineModule module);
 
-// The one way for a layer above the object model to supply the code of a
-// class: every class has a row in the built-in list (its ID, base, name and
-// a stand-in factory), and a subsystem that owns the class's real code
-// (player managers, asset bundles, the scripting bridge's TextAsset,
-// MonoScript, MonoManager and MonoBehaviour) records a ClassImplementation
-// for it. Its factory, object size and class callbacks take the place of the
-// row's when the class registers.
+// The code of a class: its factory, object size and class callbacks. A layer
+// above the object model registers the classes it implements, one call for
+// all of them (RegisterEngineClasses); until then the class is its table row's
+// stand-in.
 //
-// Timing: record it before RegisterAllClasses and
+// Timing: register before RegisterAllClasses and
 // Object::RegisterClassesAndBuildTables run (each layer has one start-up
 // function for this: RegisterPlayerClasses, RegisterScriptingEngineClasses,
-// ...). Once the tables are built it is too late: that is reported and the
-// table is left alone. A class ID without a row is ignored; a second record
-// for the same class replaces the first.
+// Install...Module). Once the tables are built it is too late: that is
+// reported and the table is left alone. A class ID without a row is ignored; a
+// second record for the same class replaces the first.
 struct ClassImplementation
 {
     int classID = 0;
@@ -35,7 +33,34 @@ struct ClassImplementation
     ClassCallbackFunction postInitialize = nullptr;
     ClassCallbackFunction cleanup = nullptr;
 };
-void SetClassImplementation(const ClassImplementation& implementation);
+
+struct EngineClassCallbacks
+{
+    ClassCallbackFunction initialize = nullptr;
+    ClassCallbackFunction postInitialize = nullptr;
+    ClassCallbackFunction cleanup = nullptr;
+};
+
+// The record of a class declared with TEVLO_CLASS: a concrete class is made
+// by its constructor (T(MemoryLabel, ObjectCreationMode)), an abstract one by
+// nothing.
+template<class T>
+constexpr ClassImplementation EngineClass(EngineClassCallbacks callbacks = {})
+{
+    ClassImplementation implementation;
+    implementation.classID = T::kClassID;
+    if constexpr (!IsClassTableAbstract(T::kClassID))
+    {
+        implementation.factory = &ProduceObjectOfClass<T>;
+        implementation.size = int(sizeof(T));
+    }
+    implementation.initialize = callbacks.initialize;
+    implementation.postInitialize = callbacks.postInitialize;
+    implementation.cleanup = callbacks.cleanup;
+    return implementation;
+}
+
+void RegisterEngineClasses(std::initializer_list<ClassImplementation> classes);
 
 // A component of a registered class whose own code is not in this build: it
 // has the class's identity and the behaviour of a plain component.

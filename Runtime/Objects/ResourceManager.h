@@ -21,13 +21,12 @@ struct ResourceManager_Dependency
 class ResourceManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 147;
+    TEVLO_CLASS(ResourceManager, GlobalGameManager)
     using Container = std::multimap<std::string, PPtr<Object>>;
     using range = std::pair<Container::const_iterator, Container::const_iterator>;
     using DependencyContainer = std::vector<ResourceManager_Dependency>;
 
     ResourceManager(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
     TEVLO_DECLARE_TRANSFERS();
 

@@ -20,12 +20,11 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 78;
+    TEVLO_CLASS(TagManager, GlobalGameManager)
     static constexpr int kFirstUserTag = 20000;
     static constexpr int kLastUserTag = 30000;
     TagManager(MemoryLabel label, ObjectCreationMode mode);
     ~TagManager() override;
-    int GetClassID() const override { return kClassID; }
     // The unused-asset collector does not follow its references.
     bool IsCollectorLeaf() const override { return true; }
 

@@ -41,12 +41,11 @@ enum SetParentFlags : int
 class Transform : public Component
 {
 public:
-    static constexpr int kClassID = 4;
+    TEVLO_CLASS(Transform, Component)
     using TransformList = std::vector<ImmediatePtr<Transform>, StlAllocatorWithLabel<ImmediatePtr<Transform>, kMemDynamicArray>>;
 
     Transform(MemoryLabel label, ObjectCreationMode mode);
     ~Transform() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

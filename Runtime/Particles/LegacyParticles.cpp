@@ -874,16 +874,6 @@ void WorldParticleCollider::SendQueuedMessages()
 
 namespace
 {
-template<class T>
-void Implement()
-{
-    ClassImplementation implementation;
-    implementation.classID = T::kClassID;
-    implementation.factory = &ProduceObjectOfClass<T>;
-    implementation.size = int(sizeof(T));
-    SetClassImplementation(implementation);
-}
-
 // Once a level is in, with the generators just reseeded, the emitters run
 // once more, so its one-shot bursts are there in its first frame.
 void RefreshLegacyParticlesAfterLevelLoad() { ParticleEmitter::UpdateAllParticleEmitters(); }
@@ -912,16 +902,12 @@ void UpdateLegacyParticlesStep() { ParticleEmitter::UpdateAllParticleEmitters();
 
 void InstallLegacyParticles()
 {
-    Implement<EllipsoidParticleEmitter>();
-    Implement<MeshParticleEmitter>();
-    ClassImplementation animator;
-    animator.classID = ParticleAnimator::kClassID;
-    animator.factory = &ProduceObjectOfClass<ParticleAnimator>;
-    animator.size = int(sizeof(ParticleAnimator));
-    animator.initialize = &InitializeLegacyParticles;
-    animator.cleanup = &CleanupLegacyParticles;
-    SetClassImplementation(animator);
-    Implement<WorldParticleCollider>();
+    RegisterEngineClasses({
+        EngineClass<EllipsoidParticleEmitter>(),
+        EngineClass<MeshParticleEmitter>(),
+        EngineClass<ParticleAnimator>({.initialize = &InitializeLegacyParticles, .cleanup = &CleanupLegacyParticles}),
+        EngineClass<WorldParticleCollider>(),
+    });
     InstallParticleRenderer();
     GetPlayerLoopSteps().updateLegacyParticles = &UpdateLegacyParticlesStep;
 }

@@ -90,7 +90,7 @@ inline float LegacyRangedRandom(XorshiftRandom& r, float a, float b)
 class ParticleEmitter : public Component
 {
 public:
-    static constexpr int kClassID = 88;
+    TEVLO_CLASS(ParticleEmitter, Component)
     static constexpr int kMaxParticles = 16250;
     ParticleEmitter(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleEmitter() override;
@@ -169,9 +169,8 @@ private:
 class EllipsoidParticleEmitter : public ParticleEmitter
 {
 public:
-    static constexpr int kClassID = 15;
+    TEVLO_CLASS(EllipsoidParticleEmitter, ParticleEmitter)
     EllipsoidParticleEmitter(MemoryLabel label, ObjectCreationMode mode) : ParticleEmitter(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 
@@ -191,9 +190,8 @@ private:
 class MeshParticleEmitter : public ParticleEmitter
 {
 public:
-    static constexpr int kClassID = 87;
+    TEVLO_CLASS(MeshParticleEmitter, ParticleEmitter)
     MeshParticleEmitter(MemoryLabel label, ObjectCreationMode mode) : ParticleEmitter(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     void SetMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
@@ -222,9 +220,8 @@ private:
 class ParticleAnimator : public Component
 {
 public:
-    static constexpr int kClassID = 12;
+    TEVLO_CLASS(ParticleAnimator, Component)
     ParticleAnimator(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 
@@ -262,9 +259,8 @@ private:
 class WorldParticleCollider : public Component
 {
 public:
-    static constexpr int kClassID = 76;
+    TEVLO_CLASS(WorldParticleCollider, Component)
     WorldParticleCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 

@@ -23,12 +23,7 @@ void UpdateRenderersStep()
 
 void InstallParticleModule()
 {
-    ClassImplementation implementation;
-    implementation.classID = ParticleSystem::kClassID;
-    implementation.factory = &ProduceObjectOfClass<ParticleSystem>;
-    implementation.size = int(sizeof(ParticleSystem));
-    implementation.initialize = &ParticleSystem::InitializeClass;
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<ParticleSystem>({.initialize = &ParticleSystem::InitializeClass})});
     InstallParticleSystemRenderer();
     InstallLegacyParticles();
     InstallWindZone();

@@ -63,11 +63,10 @@ struct UVAnimation
 class ParticleRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 26;
+    TEVLO_CLASS(ParticleRenderer, Renderer)
     // Frames of a sheet beyond this are not played.
     static constexpr int kMaxFrames = 4096;
     ParticleRenderer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
     void Reset() override;
@@ -75,7 +74,7 @@ public:
 
     void UpdateTransformInfo() override;
     void UpdateRenderer() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
 
     void GenerateUVFrames();
     int GetFrameCount() const { return int(m_Frames.size()); }

@@ -83,10 +83,9 @@ constexpr int kMaxParticleSimulateSteps = 10000;
 class ParticleSystem : public Component
 {
 public:
-    static constexpr int kClassID = 198;
+    TEVLO_CLASS(ParticleSystem, Component)
     ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystem() override;
-    int GetClassID() const override { return kClassID; }
     static void InitializeClass();
 
     void AwakeFromLoad(int awakeMode) override;

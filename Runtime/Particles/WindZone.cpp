@@ -50,9 +50,5 @@ void WindZone::RemoveFromManager()
 
 void InstallWindZone()
 {
-    ClassImplementation implementation;
-    implementation.classID = WindZone::kClassID;
-    implementation.factory = &ProduceObjectOfClass<WindZone>;
-    implementation.size = int(sizeof(WindZone));
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<WindZone>()});
 }

@@ -9,10 +9,9 @@
 class WindZone : public Behaviour
 {
 public:
-    static constexpr int kClassID = 182;
+    TEVLO_CLASS(WindZone, Behaviour)
     WindZone(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     ~WindZone() override;
-    int GetClassID() const override { return kClassID; }
     TEVLO_DECLARE_TRANSFERS();
     void AddToManager() override;
     void RemoveFromManager() override;

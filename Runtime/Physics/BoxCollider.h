@@ -4,9 +4,8 @@
 class BoxCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 65;
+    TEVLO_CLASS(BoxCollider, Collider)
     BoxCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -33,9 +32,8 @@ private:
 class SphereCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 135;
+    TEVLO_CLASS(SphereCollider, Collider)
     SphereCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

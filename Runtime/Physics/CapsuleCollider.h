@@ -5,9 +5,8 @@
 class CapsuleCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 136;
+    TEVLO_CLASS(CapsuleCollider, Collider)
     CapsuleCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -44,9 +43,8 @@ private:
 class RaycastCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 140;
+    TEVLO_CLASS(RaycastCollider, Collider)
     RaycastCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

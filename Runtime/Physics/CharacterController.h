@@ -15,13 +15,12 @@ struct ControllerHitRecord
 class CharacterController : public Collider
 {
 public:
-    static constexpr int kClassID = 143;
+    TEVLO_CLASS(CharacterController, Collider)
     // Hit handlers that move the controller again nest at most this deep.
     static constexpr int kMaxMoveNesting = 8;
 
     CharacterController(MemoryLabel label, ObjectCreationMode mode);
     ~CharacterController() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -67,10 +67,9 @@ struct ClothInstance
 class Cloth : public Behaviour
 {
 public:
-    static constexpr int kClassID = 183;
+    TEVLO_CLASS(Cloth, Behaviour)
     Cloth(MemoryLabel label, ObjectCreationMode mode);
     ~Cloth() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     void Deactivate(int deactivateMode) override;
@@ -209,10 +208,9 @@ struct ClothAttachment
 class InteractiveCloth : public Cloth
 {
 public:
-    static constexpr int kClassID = 160;
+    TEVLO_CLASS(InteractiveCloth, Cloth)
     InteractiveCloth(MemoryLabel label, ObjectCreationMode mode);
     ~InteractiveCloth() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     void FixedUpdate() override;
@@ -284,10 +282,9 @@ struct ClothConstrainCoefficients
 class SkinnedCloth : public Cloth
 {
 public:
-    static constexpr int kClassID = 163;
+    TEVLO_CLASS(SkinnedCloth, Cloth)
     SkinnedCloth(MemoryLabel label, ObjectCreationMode mode);
     ~SkinnedCloth() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void LateUpdate() override;
     void SetEnabled(bool value) override;

@@ -12,10 +12,9 @@ namespace Tevlo { class InteractiveCloth; }
 class ClothRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = 161;
+    TEVLO_CLASS(ClothRenderer, Renderer)
     ClothRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~ClothRenderer() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -23,7 +22,7 @@ public:
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     void UpdateTransformInfo() override;
-    void Render(int subsetIndex, const ChannelBindings& channels) override;
+    void Render(int subsetIndex, const VertexChannelMap& channels) override;
 
     bool GetPauseWhenNotVisible() const { return m_PauseWhenNotVisible; }
     void SetPauseWhenNotVisible(bool pause) { m_PauseWhenNotVisible = pause; }

@@ -21,10 +21,9 @@ struct ColliderBounds
 class Collider : public Component
 {
 public:
-    static constexpr int kClassID = 56;
+    TEVLO_CLASS(Collider, Component)
     Collider(MemoryLabel label, ObjectCreationMode mode);
     ~Collider() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void SupportedMessagesDidChange(int newMask) override;

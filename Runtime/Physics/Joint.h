@@ -54,10 +54,9 @@ namespace Tevlo
 class Joint : public Component
 {
 public:
-    static constexpr int kClassID = 57;
+    TEVLO_CLASS(Joint, Component)
     Joint(MemoryLabel label, ObjectCreationMode mode);
     ~Joint() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
@@ -117,9 +116,8 @@ protected:
 class FixedJoint : public Joint
 {
 public:
-    static constexpr int kClassID = 138;
+    TEVLO_CLASS(FixedJoint, Joint)
     FixedJoint(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void Create() override;
@@ -132,9 +130,8 @@ private:
 class HingeJoint : public Joint
 {
 public:
-    static constexpr int kClassID = 59;
+    TEVLO_CLASS(HingeJoint, Joint)
     HingeJoint(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
     void Create() override;
@@ -156,9 +153,8 @@ private:
 class SpringJoint : public Joint
 {
 public:
-    static constexpr int kClassID = 145;
+    TEVLO_CLASS(SpringJoint, Joint)
     SpringJoint(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;
@@ -183,9 +179,8 @@ private:
 class CharacterJoint : public Joint
 {
 public:
-    static constexpr int kClassID = 144;
+    TEVLO_CLASS(CharacterJoint, Joint)
     CharacterJoint(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -219,9 +214,8 @@ private:
 class ConfigurableJoint : public Joint
 {
 public:
-    static constexpr int kClassID = 153;
+    TEVLO_CLASS(ConfigurableJoint, Joint)
     ConfigurableJoint(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     void SetEnableCollision(bool enable) override;

@@ -10,10 +10,9 @@ class Mesh;
 class MeshCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 64;
+    TEVLO_CLASS(MeshCollider, Collider)
     MeshCollider(MemoryLabel label, ObjectCreationMode mode);
     ~MeshCollider() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -8,10 +8,9 @@
 class PhysicMaterial : public NamedObject
 {
 public:
-    static constexpr int kClassID = 134;
+    TEVLO_CLASS(PhysicMaterial, NamedObject)
     PhysicMaterial(MemoryLabel label, ObjectCreationMode mode);
     ~PhysicMaterial() override;
-    int GetClassID() const override { return kClassID; }
 
     bool ReleaseMainThreadResources() override;
     void AwakeFromLoad(int awakeMode) override;

@@ -67,13 +67,12 @@ struct BrokenJointRecord
 class PhysicsManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 55;
+    TEVLO_CLASS(PhysicsManager, GlobalGameManager)
     static constexpr int kDepthLists = 64;
     static constexpr int kLayerCount = 32;
 
     PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
     ~PhysicsManager() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;

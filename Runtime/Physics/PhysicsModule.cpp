@@ -42,26 +42,6 @@ void DeletePhysics(T* object)
     FreeWithLabel(object, kMemPhysics);
 }
 
-// The module's classes in registration order (the terrain collider, 154,
-// stays with the terrain module's list until terrain lands; cloth keeps its
-// stand-ins until skinned meshes exist).
-const int kPhysicsModuleClasses[] = {54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 140, 143, 144, 145, 146, 153, 183, 160, 161, 163};
-
-template<class T>
-void Implement(ClassCallbackFunction initialize = nullptr, ClassCallbackFunction cleanup = nullptr)
-{
-    ClassImplementation implementation;
-    implementation.classID = T::kClassID;
-    if constexpr (!std::is_abstract_v<T>)
-    {
-        implementation.factory = &ProduceObjectOfClass<T>;
-        implementation.size = int(sizeof(T));
-    }
-    implementation.initialize = initialize;
-    implementation.cleanup = cleanup;
-    SetClassImplementation(implementation);
-}
-
 void InitializeColliderClass()
 {
     Collider::InitializeClass();
@@ -278,7 +258,7 @@ int PhysicsRaycast::BatchIntersect(const RaycastSegment* segments, int count, Ra
 
 void RegisterModuleClasses_Physics(void*)
 {
-    RecordBuiltinClassCallbacks(kPhysicsModuleClasses, int(sizeof(kPhysicsModuleClasses) / sizeof(kPhysicsModuleClasses[0])));
+    RecordModuleClasses(kPhysicsModule);
 }
 
 void RegisterModule_Physics()
@@ -290,27 +270,29 @@ void RegisterModule_Physics()
 
 void InstallPhysicsModule()
 {
-    Implement<Rigidbody>(&Rigidbody::InitializeClass);
-    Implement<PhysicsManager>(&PhysicsManager::InitializeClass, &PhysicsManager::CleanupClass);
-    Implement<Collider>(&InitializeColliderClass);
-    Implement<Tevlo::Joint>();
-    Implement<Tevlo::HingeJoint>();
-    Implement<MeshCollider>(&MeshCollider::InitializeClass);
-    Implement<BoxCollider>();
-    Implement<ConstantForce>();
-    Implement<PhysicMaterial>(&PhysicMaterial::InitializeClass);
-    Implement<SphereCollider>();
-    Implement<CapsuleCollider>();
-    Implement<Tevlo::FixedJoint>();
-    Implement<RaycastCollider>();
-    Implement<CharacterController>(&CharacterController::InitializeClass);
-    Implement<Tevlo::CharacterJoint>();
-    Implement<Tevlo::SpringJoint>();
-    Implement<WheelCollider>();
-    Implement<Tevlo::ConfigurableJoint>();
-    Implement<Tevlo::Cloth>(&Tevlo::Cloth::InitializeClass, &Tevlo::Cloth::CleanupClass);
-    Implement<Tevlo::InteractiveCloth>();
-    Implement<ClothRenderer>();
-    Implement<Tevlo::SkinnedCloth>();
+    RegisterEngineClasses({
+        EngineClass<Rigidbody>({.initialize = &Rigidbody::InitializeClass}),
+        EngineClass<PhysicsManager>({.initialize = &PhysicsManager::InitializeClass, .cleanup = &PhysicsManager::CleanupClass}),
+        EngineClass<Collider>({.initialize = &InitializeColliderClass}),
+        EngineClass<Tevlo::Joint>(),
+        EngineClass<Tevlo::HingeJoint>(),
+        EngineClass<MeshCollider>({.initialize = &MeshCollider::InitializeClass}),
+        EngineClass<BoxCollider>(),
+        EngineClass<ConstantForce>(),
+        EngineClass<PhysicMaterial>({.initialize = &PhysicMaterial::InitializeClass}),
+        EngineClass<SphereCollider>(),
+        EngineClass<CapsuleCollider>(),
+        EngineClass<Tevlo::FixedJoint>(),
+        EngineClass<RaycastCollider>(),
+        EngineClass<CharacterController>({.initialize = &CharacterController::InitializeClass}),
+        EngineClass<Tevlo::CharacterJoint>(),
+        EngineClass<Tevlo::SpringJoint>(),
+        EngineClass<WheelCollider>(),
+        EngineClass<Tevlo::ConfigurableJoint>(),
+        EngineClass<Tevlo::Cloth>({.initialize = &Tevlo::Cloth::InitializeClass, .cleanup = &Tevlo::Cloth::CleanupClass}),
+        EngineClass<Tevlo::InteractiveCloth>(),
+        EngineClass<ClothRenderer>(),
+        EngineClass<Tevlo::SkinnedCloth>(),
+    });
     SetStaticModuleRegistration(kPhysicsModule, &RegisterModule_Physics);
 }

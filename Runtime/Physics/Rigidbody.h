@@ -29,10 +29,9 @@ enum ForceMode : int
 class Rigidbody : public Component
 {
 public:
-    static constexpr int kClassID = 54;
+    TEVLO_CLASS(Rigidbody, Component)
     Rigidbody(MemoryLabel label, ObjectCreationMode mode);
     ~Rigidbody() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;
@@ -123,10 +122,9 @@ private:
 class ConstantForce : public Behaviour
 {
 public:
-    static constexpr int kClassID = 75;
+    TEVLO_CLASS(ConstantForce, Behaviour)
     ConstantForce(MemoryLabel label, ObjectCreationMode mode);
     ~ConstantForce() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void FixedUpdate() override;
     void AddToManager() override;

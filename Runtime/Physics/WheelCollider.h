@@ -20,9 +20,8 @@ struct WheelFrictionCurve
 class WheelCollider : public Collider
 {
 public:
-    static constexpr int kClassID = 146;
+    TEVLO_CLASS(WheelCollider, Collider)
     WheelCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();

@@ -16,10 +16,9 @@ class Rigidbody2D;
 class Collider2D : public Behaviour
 {
 public:
-    static constexpr int kClassID = 53;
+    TEVLO_CLASS(Collider2D, Behaviour)
     Collider2D(MemoryLabel label, ObjectCreationMode mode);
     ~Collider2D() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
@@ -66,9 +65,8 @@ protected:
 class BoxCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = 61;
+    TEVLO_CLASS(BoxCollider2D, Collider2D)
     BoxCollider2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -85,9 +83,8 @@ private:
 class CircleCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = 58;
+    TEVLO_CLASS(CircleCollider2D, Collider2D)
     CircleCollider2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -104,9 +101,8 @@ private:
 class EdgeCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = 68;
+    TEVLO_CLASS(EdgeCollider2D, Collider2D)
     EdgeCollider2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     void Create(const Rigidbody2D* excluded) override;
@@ -135,9 +131,8 @@ struct Polygon2D
 class PolygonColliderBase2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = 69;
+    TEVLO_CLASS(PolygonColliderBase2D, Collider2D)
     PolygonColliderBase2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Create(const Rigidbody2D* excluded) override;
     virtual const Polygon2D& GetPolygon() const = 0;
 };
@@ -145,9 +140,8 @@ public:
 class PolygonCollider2D : public PolygonColliderBase2D
 {
 public:
-    static constexpr int kClassID = 60;
+    TEVLO_CLASS(PolygonCollider2D, PolygonColliderBase2D)
     PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
     const Polygon2D& GetPolygon() const override { return m_Poly; }

@@ -46,10 +46,9 @@ struct JointSuspension2D
 class Joint2D : public Behaviour
 {
 public:
-    static constexpr int kClassID = 230;
+    TEVLO_CLASS(Joint2D, Behaviour)
     Joint2D(MemoryLabel label, ObjectCreationMode mode);
     ~Joint2D() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
@@ -89,9 +88,8 @@ protected:
 class AnchoredJoint2D : public Joint2D
 {
 public:
-    static constexpr int kClassID = 229;
+    TEVLO_CLASS(AnchoredJoint2D, Joint2D)
     AnchoredJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -112,9 +110,8 @@ protected:
 class DistanceJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = 232;
+    TEVLO_CLASS(DistanceJoint2D, AnchoredJoint2D)
     DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -131,9 +128,8 @@ private:
 class HingeJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = 233;
+    TEVLO_CLASS(HingeJoint2D, AnchoredJoint2D)
     HingeJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -158,9 +154,8 @@ private:
 class SliderJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = 234;
+    TEVLO_CLASS(SliderJoint2D, AnchoredJoint2D)
     SliderJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -183,9 +178,8 @@ private:
 class SpringJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = 231;
+    TEVLO_CLASS(SpringJoint2D, AnchoredJoint2D)
     SpringJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();
@@ -204,9 +198,8 @@ private:
 class WheelJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = 235;
+    TEVLO_CLASS(WheelJoint2D, AnchoredJoint2D)
     WheelJoint2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void CheckConsistency() override;
     TEVLO_DECLARE_TRANSFERS();

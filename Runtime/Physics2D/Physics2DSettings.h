@@ -84,9 +84,8 @@ class PhysicsMaterial2D;
 class Physics2DSettings : public GlobalGameManager, public Physics2DSettingsValues
 {
 public:
-    static constexpr int kClassID = 19;
+    TEVLO_CLASS(Physics2DSettings, GlobalGameManager)
     Physics2DSettings(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override { Physics2DSettingsValues::CheckConsistency(); }
     void Reset() override { Physics2DSettingsValues::Reset(); }

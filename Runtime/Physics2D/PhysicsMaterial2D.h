@@ -7,9 +7,8 @@
 class PhysicsMaterial2D : public NamedObject, public Material2DValues
 {
 public:
-    static constexpr int kClassID = 62;
+    TEVLO_CLASS(PhysicsMaterial2D, NamedObject)
     PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override { Material2DValues::Reset(); }
     void CheckConsistency() override { Material2DValues::CheckConsistency(); }
     TEVLO_DECLARE_TRANSFERS();

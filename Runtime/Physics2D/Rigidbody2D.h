@@ -13,10 +13,9 @@ struct RootMotionRecord;
 class Rigidbody2D : public Component
 {
 public:
-    static constexpr int kClassID = 50;
+    TEVLO_CLASS(Rigidbody2D, Component)
     Rigidbody2D(MemoryLabel label, ObjectCreationMode mode);
     ~Rigidbody2D() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

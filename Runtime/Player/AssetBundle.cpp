@@ -186,11 +186,7 @@ Object* AssetBundle::Load(const std::string& name, ScriptClass* type)
 
 void RegisterAssetBundleClass()
 {
-    ClassImplementation bundle;
-    bundle.classID = AssetBundle::kClassID;
-    bundle.factory = &ProduceObjectOfClass<AssetBundle>;
-    bundle.size = int(sizeof(AssetBundle));
-    SetClassImplementation(bundle);
+    RegisterEngineClasses({EngineClass<AssetBundle>()});
 }
 
 std::string GetAssetBundleLevelPath(const std::string& levelName)

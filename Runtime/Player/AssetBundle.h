@@ -49,7 +49,7 @@ struct AssetBundleClassInfo
 class AssetBundle : public NamedObject
 {
 public:
-    static constexpr int kClassID = 142;
+    TEVLO_CLASS(AssetBundle, NamedObject)
     // Keys compare bytewise; equal keys keep their file order.
     using Container = std::multimap<std::string, AssetInfo>;
     using Range = std::pair<Container::const_iterator, Container::const_iterator>;
@@ -57,7 +57,6 @@ public:
     AssetBundle(MemoryLabel label, ObjectCreationMode mode);
     ~AssetBundle() override;
 
-    int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
     TEVLO_DECLARE_TRANSFERS();
 

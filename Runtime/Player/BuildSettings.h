@@ -9,10 +9,9 @@
 class BuildSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 141;
+    TEVLO_CLASS(BuildSettings, GlobalGameManager)
     BuildSettings(MemoryLabel label, ObjectCreationMode mode);
     ~BuildSettings() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();

@@ -79,10 +79,9 @@ struct InputAxis
 class InputManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 13;
+    TEVLO_CLASS(InputManager, GlobalGameManager)
     InputManager(MemoryLabel label, ObjectCreationMode mode);
     ~InputManager() override;
-    int GetClassID() const override { return kClassID; }
 
     void CheckConsistency() override;
     void Reset() override;

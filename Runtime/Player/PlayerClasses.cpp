@@ -9,19 +9,9 @@
 
 void RegisterPlayerClasses()
 {
-    ClassImplementation time;
-    time.classID = TimeManager::kClassID;
-    time.factory = &ProduceObjectOfClass<TimeManager>;
-    time.size = int(sizeof(TimeManager));
-    SetClassImplementation(time);
+    RegisterEngineClasses({EngineClass<TimeManager>()});
 
-    ClassImplementation input;
-    input.classID = InputManager::kClassID;
-    input.factory = &ProduceObjectOfClass<InputManager>;
-    input.size = int(sizeof(InputManager));
-    input.initialize = &CreateKeyNameTables;
-    input.cleanup = &DestroyKeyNameTables;
-    SetClassImplementation(input);
+    RegisterEngineClasses({EngineClass<InputManager>({.initialize = &CreateKeyNameTables, .cleanup = &DestroyKeyNameTables})});
 
     RegisterAssetBundleClass();
     RegisterSettingsClasses();

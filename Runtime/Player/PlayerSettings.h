@@ -9,10 +9,9 @@
 class PlayerSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 129;
+    TEVLO_CLASS(PlayerSettings, GlobalGameManager)
     PlayerSettings(MemoryLabel label, ObjectCreationMode mode);
     ~PlayerSettings() override;
-    int GetClassID() const override { return kClassID; }
 
     // Class callbacks: the field renames of older files, the default cursor
     // once every class is ready, and the active colour space answer.

@@ -20,9 +20,5 @@ TEVLO_IMPLEMENT_TRANSFERS(PreloadData);
 
 void RegisterPreloadDataClass()
 {
-    ClassImplementation implementation;
-    implementation.classID = PreloadData::kClassID;
-    implementation.factory = &ProduceObjectOfClass<PreloadData>;
-    implementation.size = int(sizeof(PreloadData));
-    SetClassImplementation(implementation);
+    RegisterEngineClasses({EngineClass<PreloadData>()});
 }

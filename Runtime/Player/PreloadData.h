@@ -9,12 +9,11 @@
 class PreloadData : public NamedObject
 {
 public:
-    static constexpr int kClassID = 150;
+    TEVLO_CLASS(PreloadData, NamedObject)
     using AssetList = std::vector<PPtr<Object>, StlAllocatorWithLabel<PPtr<Object>, kMemDynamicArray>>;
 
     PreloadData(MemoryLabel label, ObjectCreationMode mode);
     ~PreloadData() override;
-    int GetClassID() const override { return kClassID; }
 
     TEVLO_DECLARE_TRANSFERS();
     template<class T> void TransferFields(T& transfer);

@@ -39,11 +39,10 @@ void ClampQualitySetting(QualitySetting& level);
 class QualitySettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 47;
+    TEVLO_CLASS(QualitySettings, GlobalGameManager)
     static constexpr const char* kPreferenceKey = "TevloGraphicsQuality";
     QualitySettings(MemoryLabel label, ObjectCreationMode mode);
     ~QualitySettings() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

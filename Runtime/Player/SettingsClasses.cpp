@@ -6,24 +6,9 @@
 
 void RegisterSettingsClasses()
 {
-    ClassImplementation player;
-    player.classID = PlayerSettings::kClassID;
-    player.factory = &ProduceObjectOfClass<PlayerSettings>;
-    player.size = int(sizeof(PlayerSettings));
-    player.initialize = &PlayerSettings::InitializeClass;
-    player.postInitialize = &PlayerSettings::PostInitializeClass;
-    player.cleanup = &PlayerSettings::CleanupClass;
-    SetClassImplementation(player);
+    RegisterEngineClasses({EngineClass<PlayerSettings>({.initialize = &PlayerSettings::InitializeClass, .postInitialize = &PlayerSettings::PostInitializeClass, .cleanup = &PlayerSettings::CleanupClass})});
 
-    ClassImplementation build;
-    build.classID = BuildSettings::kClassID;
-    build.factory = &ProduceObjectOfClass<BuildSettings>;
-    build.size = int(sizeof(BuildSettings));
-    SetClassImplementation(build);
+    RegisterEngineClasses({EngineClass<BuildSettings>()});
 
-    ClassImplementation quality;
-    quality.classID = QualitySettings::kClassID;
-    quality.factory = &ProduceObjectOfClass<QualitySettings>;
-    quality.size = int(sizeof(QualitySettings));
-    SetClassImplementation(quality);
+    RegisterEngineClasses({EngineClass<QualitySettings>()});
 }

@@ -21,10 +21,9 @@ struct TimeRecord
 class TimeManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 5;
+    TEVLO_CLASS(TimeManager, GlobalGameManager)
     TimeManager(MemoryLabel label, ObjectCreationMode mode);
     ~TimeManager() override;
-    int GetClassID() const override { return kClassID; }
 
     void AwakeFromLoad(int awakeMode) override;
     void CheckConsistency() override;

@@ -74,7 +74,7 @@ ParserProperty::ParserProperty(const std::string& n, const std::string& d, int32
     }
 }
 
-void ParserChannelBindings::Clear()
+void ParserVertexChannelMap::Clear()
 {
     for (int32_t& s : sources)
         s = -1;

@@ -43,12 +43,11 @@ struct SubstanceTextureInput
 class ProceduralMaterial : public Material
 {
 public:
-    static constexpr int kClassID = 185;
+    TEVLO_CLASS(ProceduralMaterial, Material)
     static constexpr int kRestingBudgetLevel = 4;
 
     ProceduralMaterial(MemoryLabel label, ObjectCreationMode mode);
     ~ProceduralMaterial() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AwakeOnLoadingThread() override;
     TEVLO_DECLARE_TRANSFERS();

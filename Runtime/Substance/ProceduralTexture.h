@@ -37,7 +37,7 @@ struct TextureParameters
 class ProceduralTexture : public Texture
 {
 public:
-    static constexpr int kClassID = kProceduralTextureClassID;
+    TEVLO_CLASS(ProceduralTexture, Texture)
     enum UploadState : int32_t
     {
         kUploadNothing = 0,
@@ -53,7 +53,6 @@ public:
 
     ProceduralTexture(MemoryLabel label, ObjectCreationMode mode);
     ~ProceduralTexture() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void AwakeOnLoadingThread() override { ComputeTextureFormat(); }
     // Its references go to its material, which the collector follows.

@@ -12,11 +12,10 @@
 class SubstanceArchive : public NamedObject
 {
 public:
-    static constexpr int kClassID = 184;
+    TEVLO_CLASS(SubstanceArchive, NamedObject)
 
     SubstanceArchive(MemoryLabel label, ObjectCreationMode mode);
     ~SubstanceArchive() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int) override {}
     TEVLO_DECLARE_TRANSFERS();
 

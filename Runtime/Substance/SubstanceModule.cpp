@@ -41,18 +41,6 @@ Material* CloneProcedural(Material& source)
     auto* material = dynamic_cast<ProceduralMaterial*>(&source);
     return material != nullptr ? material->Clone() : nullptr;
 }
-
-template<class T>
-void Record(ClassCallbackFunction postInitialize = nullptr, ClassCallbackFunction cleanup = nullptr)
-{
-    ClassImplementation implementation;
-    implementation.classID = T::kClassID;
-    implementation.factory = &ProduceObjectOfClass<T>;
-    implementation.size = int(sizeof(T));
-    implementation.postInitialize = postInitialize;
-    implementation.cleanup = cleanup;
-    SetClassImplementation(implementation);
-}
 } // namespace
 
 void InstallSubstanceHooks()
@@ -70,8 +58,10 @@ void InstallSubstanceHooks()
 
 void InstallSubstanceModule()
 {
-    Record<SubstanceArchive>(&SubstanceArchive::CreateSystem, &SubstanceArchive::DestroySystem);
-    Record<ProceduralMaterial>();
-    Record<ProceduralTexture>();
+    RegisterEngineClasses({
+        EngineClass<SubstanceArchive>({.postInitialize = &SubstanceArchive::CreateSystem, .cleanup = &SubstanceArchive::DestroySystem}),
+        EngineClass<ProceduralMaterial>(),
+        EngineClass<ProceduralTexture>(),
+    });
     InstallSubstanceHooks();
 }

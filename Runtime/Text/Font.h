@@ -71,12 +71,11 @@ struct KerningEntry
 class Font : public NamedObject
 {
 public:
-    static constexpr int kClassID = 128;
+    TEVLO_CLASS(Font, NamedObject)
     static constexpr int kDynamicConvertCase = -2;
 
     Font(MemoryLabel label, ObjectCreationMode mode);
     ~Font() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();

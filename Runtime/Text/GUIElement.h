@@ -14,9 +14,8 @@ class Camera;
 class GUIElement : public Behaviour
 {
 public:
-    static constexpr int kClassID = 133;
+    TEVLO_CLASS(GUIElement, Behaviour)
     GUIElement(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
 
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -33,9 +32,8 @@ public:
 class GUILayer : public Behaviour
 {
 public:
-    static constexpr int kClassID = 92;
+    TEVLO_CLASS(GUILayer, Behaviour)
     GUILayer(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
 
     void Render();
     GUIElement* HitTest(const Vector2f& screenPoint);

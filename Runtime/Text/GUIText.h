@@ -17,9 +17,8 @@ class TextMeshGenerator;
 class GUIText : public GUIElement
 {
 public:
-    static constexpr int kClassID = 132;
+    TEVLO_CLASS(GUIText, GUIElement)
     GUIText(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 

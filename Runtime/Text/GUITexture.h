@@ -19,10 +19,9 @@ class PropertySheet;
 class GUITexture : public GUIElement
 {
 public:
-    static constexpr int kClassID = 131;
+    TEVLO_CLASS(GUITexture, GUIElement)
     GUITexture(MemoryLabel label, ObjectCreationMode mode);
     ~GUITexture() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();

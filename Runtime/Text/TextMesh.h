@@ -14,10 +14,9 @@ class Mesh;
 class TextMesh : public Component
 {
 public:
-    static constexpr int kClassID = 102;
+    TEVLO_CLASS(TextMesh, Component)
     TextMesh(MemoryLabel label, ObjectCreationMode mode);
     ~TextMesh() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();

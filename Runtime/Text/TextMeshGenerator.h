@@ -7,7 +7,7 @@
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector2.h"
 
-struct ChannelBindings;
+struct VertexChannelMap;
 class Font;
 class Mesh;
 
@@ -48,7 +48,7 @@ public:
     Vector2f GetCursorPosition(const Rectf& rect, int index) const;
     // Draws the mesh through the device's dynamic vertex buffer and stamps
     // the record as used.
-    void Render(const ChannelBindings& channels);
+    void Render(const VertexChannelMap& channels);
 
 private:
     TextMeshGenerator() = default;

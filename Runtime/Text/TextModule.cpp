@@ -23,36 +23,13 @@ void AdvanceFontFrame() { Font::SetFrameStamp(Font::GetFrameStamp() + 1); }
 
 void InstallTextModule()
 {
-    ClassImplementation font;
-    font.classID = Font::kClassID;
-    font.factory = &ProduceObjectOfClass<Font>;
-    font.size = int(sizeof(Font));
-    font.initialize = &StartFontEngine;
-    font.cleanup = &StopFontEngine;
-    SetClassImplementation(font);
-    ClassImplementation textMesh;
-    textMesh.classID = TextMesh::kClassID;
-    textMesh.factory = &ProduceObjectOfClass<TextMesh>;
-    textMesh.size = int(sizeof(TextMesh));
-    textMesh.initialize = &TextMesh::InitializeClass;
-    SetClassImplementation(textMesh);
-    ClassImplementation layer;
-    layer.classID = GUILayer::kClassID;
-    layer.factory = &ProduceObjectOfClass<GUILayer>;
-    layer.size = int(sizeof(GUILayer));
-    layer.initialize = &GUILayer::InitializeClass;
-    layer.cleanup = &GUILayer::CleanupClass;
-    SetClassImplementation(layer);
-    ClassImplementation text;
-    text.classID = GUIText::kClassID;
-    text.factory = &ProduceObjectOfClass<GUIText>;
-    text.size = int(sizeof(GUIText));
-    SetClassImplementation(text);
-    ClassImplementation image;
-    image.classID = GUITexture::kClassID;
-    image.factory = &ProduceObjectOfClass<GUITexture>;
-    image.size = int(sizeof(GUITexture));
-    SetClassImplementation(image);
+    RegisterEngineClasses({
+        EngineClass<Font>({.initialize = &StartFontEngine, .cleanup = &StopFontEngine}),
+        EngineClass<TextMesh>({.initialize = &TextMesh::InitializeClass}),
+        EngineClass<GUILayer>({.initialize = &GUILayer::InitializeClass, .cleanup = &GUILayer::CleanupClass}),
+        EngineClass<GUIText>(),
+        EngineClass<GUITexture>()
+    });
     CameraGUILayerHooks hooks;
     hooks.render = &RenderCameraGUILayer;
     hooks.hitTest = &HitTestCameraGUILayer;

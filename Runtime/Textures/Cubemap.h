@@ -8,12 +8,11 @@
 class Cubemap : public Texture2D
 {
 public:
-    static constexpr int kClassID = 89;
+    TEVLO_CLASS(Cubemap, Texture2D)
     static constexpr int kFaceCount = 6;
 
     Cubemap(MemoryLabel label, ObjectCreationMode mode);
     ~Cubemap() override;
-    int GetClassID() const override { return kClassID; }
     TEVLO_DECLARE_TRANSFERS();
 
     TextureDimension GetDimension() const override { return kTexDimCUBE; }

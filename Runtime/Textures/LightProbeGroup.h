@@ -7,9 +7,8 @@
 class LightProbeGroup : public Behaviour
 {
 public:
-    static constexpr int kClassID = 220;
+    TEVLO_CLASS(LightProbeGroup, Behaviour)
     LightProbeGroup(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
 };

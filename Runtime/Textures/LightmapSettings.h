@@ -10,7 +10,7 @@
 // the textures; stored as any object reference is.
 struct LightProbesReference
 {
-    static constexpr int kClassID = 197;
+    static constexpr int kClassID = ClassTableIDOfName("LightProbes");
     int32_t instanceID = 0;
     static const char* GetTypeString() { return "PPtr<LightProbes>"; }
     template<class TransferFunction>
@@ -36,13 +36,12 @@ struct LightmapData
 class LightmapSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = 157;
+    TEVLO_CLASS(LightmapSettings, LevelGameManager)
     static constexpr int kMaxLightmaps = 254;
     static constexpr int kColumns = 3;
 
     LightmapSettings(MemoryLabel label, ObjectCreationMode mode);
     ~LightmapSettings() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

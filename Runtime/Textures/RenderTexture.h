@@ -39,11 +39,10 @@ int GetRenderTextureFormatBytes(int format);
 class RenderTexture : public Texture
 {
 public:
-    static constexpr int kClassID = 84;
+    TEVLO_CLASS(RenderTexture, Texture)
 
     RenderTexture(MemoryLabel label, ObjectCreationMode mode);
     ~RenderTexture() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;
     int GetMemoryUsage() const override;

@@ -9,11 +9,10 @@
 class SparseTexture : public Texture
 {
 public:
-    static constexpr int kClassID = 171;
+    TEVLO_CLASS(SparseTexture, Texture)
 
     SparseTexture(MemoryLabel label, ObjectCreationMode mode);
     ~SparseTexture() override;
-    int GetClassID() const override { return kClassID; }
     void Reset() override;
     TEVLO_DECLARE_TRANSFERS();
 

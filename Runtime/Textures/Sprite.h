@@ -55,14 +55,13 @@ struct SpriteRenderData
 class Sprite : public NamedObject
 {
 public:
-    static constexpr int kClassID = 213;
+    TEVLO_CLASS(Sprite, NamedObject)
     // Tight meshes keep 16-bit indices; an outline needing more vertices
     // falls back to the full rectangle.
     static constexpr size_t kMaxTightVertices = 65535;
 
     Sprite(MemoryLabel label, ObjectCreationMode mode);
     ~Sprite() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     TEVLO_DECLARE_TRANSFERS();
 

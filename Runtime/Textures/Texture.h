@@ -41,14 +41,13 @@ enum AnisotropicFilteringMode : int32_t
 class Texture : public NamedObject, public ShaderTexture
 {
 public:
-    static constexpr int kClassID = 27;
+    TEVLO_CLASS(Texture, NamedObject)
     // The usage mode (m_LightmapFormat) under which a Texture2D is uploaded
     // only as its padded copy.
     static constexpr int kUsageModePaddedOnly = 6;
 
     Texture(MemoryLabel label, ObjectCreationMode mode);
     ~Texture() override;
-    int GetClassID() const override { return kClassID; }
     bool ReleaseMainThreadResources() override;
     void CheckConsistency() override;
     void Reset() override;
@@ -163,4 +162,4 @@ const TextureReloadHooks& GetTextureReloadHooks();
 
 // The class ID of procedural textures, which reuploads leave to their own
 // system.
-constexpr int kProceduralTextureClassID = 186;
+constexpr int kProceduralTextureClassID = ClassTableIDOfName("ProceduralTexture");

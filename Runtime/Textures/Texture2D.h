@@ -21,7 +21,7 @@ void SetLoadImageMaxSide(int side);
 class Texture2D : public Texture
 {
 public:
-    static constexpr int kClassID = 28;
+    TEVLO_CLASS(Texture2D, Texture)
     // Sizes above this are refused.
     static constexpr int kMaxTextureSize = 10000;
     // Queued uploads of more bytes than this keep the loading thread waiting
@@ -40,7 +40,6 @@ public:
 
     Texture2D(MemoryLabel label, ObjectCreationMode mode);
     ~Texture2D() override;
-    int GetClassID() const override { return kClassID; }
     bool ReleaseMainThreadResources() override;
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;

@@ -9,12 +9,11 @@
 class Texture3D : public Texture
 {
 public:
-    static constexpr int kClassID = 117;
+    TEVLO_CLASS(Texture3D, Texture)
     static constexpr int kMaxSize = 1024;
 
     Texture3D(MemoryLabel label, ObjectCreationMode mode);
     ~Texture3D() override;
-    int GetClassID() const override { return kClassID; }
     bool ReleaseMainThreadResources() override;
     void Reset() override;
     void AwakeFromLoad(int awakeMode) override;

@@ -14,12 +14,5 @@ void InstallTextureModule();
 // Only the connections, for tests that register classes themselves.
 void InstallTextureHooks();
 
-// The classes InstallTextureModule records, as the texture side lists them.
-struct TextureClassRow
-{
-    int classID;
-    ObjectFactoryFunction factory;
-    int size;
-};
-constexpr int kTextureClassRowCount = 7;
-void GetTextureClassRows(TextureClassRow (&rows)[kTextureClassRowCount]);
+// The texture classes, registered by InstallTextureModule.
+void RegisterTextureClasses();

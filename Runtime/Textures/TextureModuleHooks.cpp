@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/GlobalCallbacks.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
@@ -12,18 +13,14 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 namespace
 {
-template<class T>
-TextureClassRow RowOf()
-{
-    return TextureClassRow{T::kClassID, &ProduceObjectOfClass<T>, int(sizeof(T))};
-}
-
 ShaderTexture* ResolveTexture(int32_t instanceID) { return InstanceIDToObjectOfClass<Texture>(instanceID); }
 
 int32_t InstanceIDOfTexture(const ShaderTexture* texture)
@@ -118,15 +115,19 @@ void CollectTempRenderTexturesAfter(int frames)
 }
 } // namespace
 
-void GetTextureClassRows(TextureClassRow (&rows)[kTextureClassRowCount])
+void RegisterTextureClasses()
 {
-    rows[0] = RowOf<Texture2D>();
-    rows[1] = RowOf<Cubemap>();
-    rows[2] = RowOf<Texture3D>();
-    rows[3] = RowOf<SparseTexture>();
-    rows[4] = RowOf<RenderTexture>();
-    rows[5] = RowOf<LightmapSettings>();
-    rows[6] = RowOf<LightProbeGroup>();
+    RegisterEngineClasses({
+        EngineClass<Texture2D>(),
+        EngineClass<Cubemap>(),
+        EngineClass<Texture3D>(),
+        EngineClass<SparseTexture>(),
+        EngineClass<RenderTexture>(),
+        EngineClass<LightmapSettings>(),
+        EngineClass<LightProbeGroup>(),
+        EngineClass<Sprite>(),
+        EngineClass<WebCamTexture>(),
+    });
 }
 
 void InstallTextureHooks()

@@ -111,7 +111,7 @@ void SetWebCamCaptureFunctions(const WebCamCaptureFunctions& functions);
 class WebCamTexture final : public BaseWebCamTexture
 {
 public:
-    static constexpr int kClassID = 158;
+    TEVLO_CLASS(WebCamTexture, Texture)
 
     // Shared with the shell's capture, which is handed its address.
     struct CaptureRecord
@@ -125,7 +125,6 @@ public:
 
     WebCamTexture(MemoryLabel label, ObjectCreationMode mode);
     ~WebCamTexture() override;
-    int GetClassID() const override { return kClassID; }
     TEVLO_DECLARE_TRANSFERS();
 
     uint32_t* GetImageBuffer() override;

@@ -15,6 +15,7 @@
 #include "Tools/DataBuilder/ClassProduces.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TintedShaderText.h"
 
 namespace
 {
@@ -22,7 +23,8 @@ constexpr int kBuiltinFontLocalIdentifier = 10102;
 constexpr int kBuiltinFontSize = 16;
 constexpr int kGlyphTextureSize = 256;
 
-const char* const kFontShader = R"shader(// Text: the vertex colour, its alpha times the glyph texture's coverage,
+const TintedShaderParts kFontShader = {
+    R"shader(// Text: the vertex colour, its alpha times the glyph texture's coverage,
 // blended over what is behind. Both faces draw and depth is neither tested
 // nor written, so text shows over the scene it is drawn after.
 Shader "Text/Font" {
@@ -34,50 +36,15 @@ Shader "Text/Font" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { lowp vec4 c = tint; c.a *= texture2D(_MainTex, uv).a; gl_FragColor = c; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-out lowp vec4 tint;
-out mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in lowp vec4 tint;
-in mediump vec2 uv;
-out mediump vec4 _glesFragColor;
-void main() { lowp vec4 c = tint; c.a *= texture(_MainTex, uv).a; _glesFragColor = c; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "",
+    false,
+    "tint = _glesColor; uv = _glesMultiTexCoord0.xy;",
+    "lowp vec4 c = tint; c.a *= TEXTURE(_MainTex, uv).a; FRAG_COLOR = c;",
+};
 
-const char* const kGUITextureShader = R"shader(// GUI textures: the texture times twice the vertex colour, so that the
+const TintedShaderParts kGUITextureShader = {
+    R"shader(// GUI textures: the texture times twice the vertex colour, so that the
 // default tint of 0.5 shows the texture as it is; blended by alpha over
 // what is behind, without depth.
 Shader "Hidden/Internal-GUITexture" {
@@ -89,55 +56,17 @@ Shader "Hidden/Internal-GUITexture" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform highp vec4 _MainTex_ST;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { lowp vec4 c = texture2D(_MainTex, uv) * tint; gl_FragColor = c + c; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform highp vec4 _MainTex_ST;
-out lowp vec4 tint;
-out mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in lowp vec4 tint;
-in mediump vec2 uv;
-out mediump vec4 _glesFragColor;
-void main() { lowp vec4 c = texture(_MainTex, uv) * tint; _glesFragColor = c + c; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "uniform highp vec4 _MainTex_ST;\n",
+    false,
+    "tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;",
+    "lowp vec4 c = TEXTURE(_MainTex, uv) * tint; FRAG_COLOR = c + c;",
+};
 }
 
 const std::string& GetFontShaderText()
 {
-    static const std::string text = kFontShader;
+    static const std::string text = BuildTintedShaderText(kFontShader);
     return text;
 }
 
@@ -221,7 +150,7 @@ Font* AddBuiltinFontData(DataFolderBuilder& builder)
 
 const std::string& GetGUITextureShaderText()
 {
-    static const std::string text = kGUITextureShader;
+    static const std::string text = BuildTintedShaderText(kGUITextureShader);
     return text;
 }
 

@@ -13,13 +13,15 @@
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TintedShaderText.h"
 
 namespace
 {
 // The clip texture is sampled where the texture matrix maps the vertex's
 // position in drawing coordinates; its alpha cuts everything outside the
 // clip rectangle.
-const char* const kClipShader = R"shader(// GUI textures cut by the GUI clip: the texture times the vertex colour,
+const TintedShaderParts kClipShader = {
+    R"shader(// GUI textures cut by the GUI clip: the texture times the vertex colour,
 // times the clip texture's alpha, blended by alpha without depth.
 Shader "Hidden/Internal-GUITextureClip" {
   Properties {
@@ -30,60 +32,15 @@ Shader "Hidden/Internal-GUITextureClip" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform mat4 _GUIClipTextureMatrix;
-uniform highp vec4 _MainTex_ST;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-varying mediump vec2 clipUV;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _GUIClipTexture;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-varying mediump vec2 clipUV;
-void main() { lowp vec4 c = texture2D(_MainTex, uv) * tint; c.a *= texture2D(_GUIClipTexture, clipUV).a; gl_FragColor = c; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform mat4 _GUIClipTextureMatrix;
-uniform highp vec4 _MainTex_ST;
-out lowp vec4 tint;
-out mediump vec2 uv;
-out mediump vec2 clipUV;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _GUIClipTexture;
-in lowp vec4 tint;
-in mediump vec2 uv;
-in mediump vec2 clipUV;
-out mediump vec4 _glesFragColor;
-void main() { lowp vec4 c = texture(_MainTex, uv) * tint; c.a *= texture(_GUIClipTexture, clipUV).a; _glesFragColor = c; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "uniform mat4 _GUIClipTextureMatrix;\n" "uniform highp vec4 _MainTex_ST;\n",
+    true,
+    "tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy;",
+    "lowp vec4 c = TEXTURE(_MainTex, uv) * tint; c.a *= TEXTURE(_GUIClipTexture, clipUV).a; FRAG_COLOR = c;",
+};
 
-const char* const kClipTextShader = R"shader(// GUI text cut by the GUI clip: the vertex colour times "_Color", with the
+const TintedShaderParts kClipTextShader = {
+    R"shader(// GUI text cut by the GUI clip: the vertex colour times "_Color", with the
 // glyph texture's coverage and the clip texture's alpha as alpha.
 Shader "Hidden/Internal-GUITextureClipText" {
   Properties {
@@ -95,60 +52,15 @@ Shader "Hidden/Internal-GUITextureClipText" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform mat4 _GUIClipTextureMatrix;
-uniform lowp vec4 _Color;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-varying mediump vec2 clipUV;
-void main() { tint = _glesColor * _Color; uv = _glesMultiTexCoord0.xy; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _GUIClipTexture;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-varying mediump vec2 clipUV;
-void main() { lowp vec4 c = tint; c.a *= texture2D(_MainTex, uv).a * texture2D(_GUIClipTexture, clipUV).a; gl_FragColor = c; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform mat4 _GUIClipTextureMatrix;
-uniform lowp vec4 _Color;
-out lowp vec4 tint;
-out mediump vec2 uv;
-out mediump vec2 clipUV;
-void main() { tint = _glesColor * _Color; uv = _glesMultiTexCoord0.xy; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _GUIClipTexture;
-in lowp vec4 tint;
-in mediump vec2 uv;
-in mediump vec2 clipUV;
-out mediump vec4 _glesFragColor;
-void main() { lowp vec4 c = tint; c.a *= texture(_MainTex, uv).a * texture(_GUIClipTexture, clipUV).a; _glesFragColor = c; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "uniform mat4 _GUIClipTextureMatrix;\n" "uniform lowp vec4 _Color;\n",
+    true,
+    "tint = _glesColor * _Color; uv = _glesMultiTexCoord0.xy; clipUV = (_GUIClipTextureMatrix * _glesVertex).xy;",
+    "lowp vec4 c = tint; c.a *= TEXTURE(_MainTex, uv).a * TEXTURE(_GUIClipTexture, clipUV).a; FRAG_COLOR = c;",
+};
 
-const char* const kBlitShader = R"shader(// Opaque GUI textures: the texture times the vertex colour, written as it is.
+const TintedShaderParts kBlitShader = {
+    R"shader(// Opaque GUI textures: the texture times the vertex colour, written as it is.
 Shader "Hidden/Internal-GUITextureBlit" {
   Properties {
     _MainTex ("Texture", 2D) = "white" { }
@@ -158,50 +70,12 @@ Shader "Hidden/Internal-GUITextureBlit" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend Off
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform highp vec4 _MainTex_ST;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform highp vec4 _MainTex_ST;
-out lowp vec4 tint;
-out mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in lowp vec4 tint;
-in mediump vec2 uv;
-out mediump vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "uniform highp vec4 _MainTex_ST;\n",
+    false,
+    "tint = _glesColor; uv = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;",
+    "FRAG_COLOR = TEXTURE(_MainTex, uv) * tint;",
+};
 
 // A skin image: a rounded-off panel of one colour with a darker one-pixel
 // frame, 12 x 12, for nine-slice borders of 4.
@@ -294,17 +168,17 @@ void AppendStyle(ByteVector& bytes, const DataFolderBuilder& builder, const std:
 
 const std::string& GetGUIClipShaderText()
 {
-    static const std::string text = kClipShader;
+    static const std::string text = BuildTintedShaderText(kClipShader);
     return text;
 }
 const std::string& GetGUIClipTextShaderText()
 {
-    static const std::string text = kClipTextShader;
+    static const std::string text = BuildTintedShaderText(kClipTextShader);
     return text;
 }
 const std::string& GetGUIBlitShaderText()
 {
-    static const std::string text = kBlitShader;
+    static const std::string text = BuildTintedShaderText(kBlitShader);
     return text;
 }
 

@@ -12,11 +12,13 @@
 #include "Tools/DataBuilder/ClassProduces.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ShaderDataBuilder.h"
+#include "Tools/DataBuilder/TintedShaderText.h"
 #include "Tools/DataBuilder/TextureDataBuilder.h"
 
 namespace
 {
-const char* const kSpritesDefaultShader = R"shader(// Sprites: the sprite's texture times the vertex colour (the renderer's
+const TintedShaderParts kSpritesDefaultShader = {
+    R"shader(// Sprites: the sprite's texture times the vertex colour (the renderer's
 // tint), blended over what is behind by alpha. Both faces draw, so flipped
 // sprites show; depth is neither tested nor written, so sorting order alone
 // decides what is in front.
@@ -29,53 +31,17 @@ Shader "Sprites/Default" {
     Pass {
       Cull Off ZTest Always ZWrite Off Lighting Off Fog { Mode Off }
       Blend SrcAlpha OneMinusSrcAlpha
-      Program "vp" {
-        SubProgram "gles " { "!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesColor;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-varying lowp vec4 tint;
-varying mediump vec2 uv;
-void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }
-#endif
-" }
-        SubProgram "gles3 " { "!!GLES3#version 300 es
-#ifdef VERTEX
-in vec4 _glesVertex;
-in vec4 _glesColor;
-in vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-out lowp vec4 tint;
-out mediump vec2 uv;
-void main() { tint = _glesColor; uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-in lowp vec4 tint;
-in mediump vec2 uv;
-out mediump vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_MainTex, uv) * tint; }
-#endif
-" }
-      }
-    }
-  }
-  Fallback Off
-}
-)shader";
+)shader",
+    "",
+    false,
+    "tint = _glesColor; uv = _glesMultiTexCoord0.xy;",
+    "FRAG_COLOR = TEXTURE(_MainTex, uv) * tint;",
+};
 } // namespace
 
 const std::string& GetSpritesDefaultShaderText()
 {
-    static const std::string text = kSpritesDefaultShader;
+    static const std::string text = BuildTintedShaderText(kSpritesDefaultShader);
     return text;
 }
 

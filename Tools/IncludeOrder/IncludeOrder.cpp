@@ -77,6 +77,8 @@ const LayerRule kLayers[] = {
     {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
     // The immediate-mode GUI draws text and textures and calls OnGUI.
     {"Runtime/IMGUI", {"Runtime/Text"}},
+    // The one list of the engine's modules, over all of them.
+    {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
@@ -91,7 +93,7 @@ const LayerRule kLayers[] = {
     {"Tools/TestMain", {"Runtime/Core"}},
     {"Tools/DefaultScripts", {"ScriptApi"}},
     // The data builder writes the game's content from the game's own classes.
-    {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game"}},
+    {"Tools/DataBuilder", {"Tools/DefaultScripts", "Game", "Runtime/Modules"}},
     {"Tools/ScriptTestSupport", {"ScriptApi", "Tools/TestMain"}},
     // Running a program and comparing its PNG frames, for the checks of
     // whole programs (the shell's among them).
@@ -101,12 +103,14 @@ const LayerRule kLayers[] = {
     {"Tools/GameExpectations", {}},
 
     // The host shell owns main and links everything.
-    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Tools/ProcessCheck", "Tools/GameExpectations",
+    {"Classes", {"Game", "Samples", "Libraries/*", "Tools/DefaultScripts", "Tools/ProcessCheck", "Tools/GameExpectations", "Runtime/Modules",
                     "Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
 
     // Harnesses: their code is held to the rules of tests.
     {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport"}},
     {"Fuzz", {"Classes", "Tools/DataBuilder"}},
+    // Lists every registered engine class, to compare a class change against.
+    {"Tools/ClassDump", {"Classes"}},
 };
 
 const char* const kHarnesses[] = {"Benchmarks", "Fuzz"};

@@ -292,7 +292,7 @@ void DrawMaterialQuad(Camera&)
     device.SetViewMatrix(identity);
     device.SetProjectionMatrix(identity);
     device.SetWorldMatrix(identity);
-    const ChannelBindings* channels = g_QuadMaterial->SetPass(0, 0);
+    const VertexChannelMap* channels = g_QuadMaterial->SetPass(0, 0);
     ASSERT_NE(channels, nullptr);
     DrawTexturedQuad(device, *channels);
 }

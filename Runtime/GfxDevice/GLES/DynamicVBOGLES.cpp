@@ -311,7 +311,7 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 vertices, UInt32 indices)
     GetChunkLayoutGLES(m_LastChunkChannels, m_Offsets);
 }
 
-void DynamicGLES2VBO::DrawChunk(const ChannelBindings& channels)
+void DynamicGLES2VBO::DrawChunk(const VertexChannelMap& channels)
 {
     if (m_LastChunkChannels == 0 || m_LastChunkVertices == 0)
         return;
@@ -556,7 +556,7 @@ DataBufferGLES30* DynamicGLES3VBO::GetQuadIndexBufferGLES3(UInt32 vertices)
     return m_QuadBuffer;
 }
 
-void DynamicGLES3VBO::DrawChunk(const ChannelBindings& channels)
+void DynamicGLES3VBO::DrawChunk(const VertexChannelMap& channels)
 {
     const UInt32 v = m_LastChunkVertices, i = m_LastChunkIndices;
     if (v == 0 || m_LastChunkChannels == 0)

@@ -194,7 +194,7 @@ void GfxDeviceGLES::ImmediateEnd()
 
     // Attributes: 0 position, 2 normal, 1 colour, 3 + i coordinates i.
     const GLsizei stride = GLsizei(sizeof(ImmediateModeGLES::Vertex));
-    ChannelBindings bindings;
+    VertexChannelMap bindings;
     bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
     bindings.Bind(kShaderChannelNormal, kVertexCompNormal);
     bindings.Bind(kShaderChannelColor, kVertexCompColor);

@@ -175,7 +175,7 @@ bool ReplayDestroySubProgram(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamB
 
 bool ReplaySetShaders(GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s)
 {
-    const ChannelBindings* channels = Read<const ChannelBindings*>(s);
+    const VertexChannelMap* channels = Read<const VertexChannelMap*>(s);
     GpuProgram* programs[kShaderTypeCount];
     const GpuProgramParameters* params[kShaderTypeCount];
     int32_t sizes[kShaderTypeCount];
@@ -268,12 +268,12 @@ bool ReplayUpload(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s, U
 {
     constexpr int kMaxValues = 11;
     const int counts[] = {11, 9, 8, 8};
-    const int n = counts[id - 10066];
+    const int n = counts[id - kGfxCmdUploadTexture2D];
     int32_t v[kMaxValues] = {};
     for (int i = 0; i < n; ++i)
         v[i] = Read<int32_t>(s);
     // The data size is the third value for 2D uploads, the second otherwise.
-    const int32_t size = id == 10066 ? v[2] : v[1];
+    const int32_t size = id == kGfxCmdUploadTexture2D ? v[2] : v[1];
     if (size < 0)
         return false;
     const UInt8* data = static_cast<const UInt8*>(gfxstream::ReadBulk(s, size_t(size), w.Scratch()));
@@ -283,9 +283,9 @@ bool ReplayUpload(GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s, U
         data = nullptr;
     switch (id)
     {
-    case 10066: d.UploadTexture2D(v[0], TextureDimension(v[1]), data, size, v[3], v[4], v[5], v[6], UInt32(v[7]), v[8], v[9], v[10]); break;
-    case 10067: d.UploadTextureSubData2D(v[0], data, size, v[2], v[3], v[4], v[5], v[6], v[7], v[8]); break;
-    case 10068: d.UploadTextureCube(v[0], data, size, v[2], v[3], v[4], v[5], UInt32(v[6]), v[7]); break;
+    case kGfxCmdUploadTexture2D: d.UploadTexture2D(v[0], TextureDimension(v[1]), data, size, v[3], v[4], v[5], v[6], UInt32(v[7]), v[8], v[9], v[10]); break;
+    case kGfxCmdUploadTextureSubData2D: d.UploadTextureSubData2D(v[0], data, size, v[2], v[3], v[4], v[5], v[6], v[7], v[8]); break;
+    case kGfxCmdUploadTextureCube: d.UploadTextureCube(v[0], data, size, v[2], v[3], v[4], v[5], UInt32(v[6]), v[7]); break;
     default: d.UploadTexture3D(v[0], data, size, v[2], v[3], v[4], v[5], v[6], UInt32(v[7])); break;
     }
     return true;
@@ -707,63 +707,63 @@ struct ReplayTable
 #undef GFX_REPLAY_Special
 
         // The commands whose encoding is written by hand.
-        Set(10008, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
+        Set(kGfxCmdCreateBlendState, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
             return ReplayCreateState<ClientBlendState>(s, [&](const BlendStateDesc& x) { return d.CreateBlendState(x); });
         });
-        Set(10009, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
+        Set(kGfxCmdCreateDepthState, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
             return ReplayCreateState<ClientDepthState>(s, [&](const DepthStateDesc& x) { return d.CreateDepthState(x); });
         });
-        Set(10010, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
+        Set(kGfxCmdCreateStencilState, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
             return ReplayCreateState<ClientStencilState>(s, [&](const StencilStateDesc& x) { return d.CreateStencilState(x); });
         });
-        Set(10011, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
+        Set(kGfxCmdCreateRasterState, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) {
             return ReplayCreateState<ClientRasterState>(s, [&](const RasterStateDesc& x) { return d.CreateRasterState(x); });
         });
-        Set(10028, &ReplayCreateCombiners);
-        Set(10029, &ReplayDeleteCombiners);
-        Set(10030, &ReplaySetCombiners);
-        Set(10034, &ReplaySetTextureName);
-        Set(10035, &ReplaySetMaterialProperties);
-        Set(10037, &ReplaySetShaders);
-        Set(10038, &ReplayCreateShaderParameters);
-        Set(10039, &ReplayDestroySubProgram);
-        Set(10050, &ReplayStaticBatchMesh);
-        Set(10051, &ReplayEndStaticBatching);
+        Set(kGfxCmdCreateTextureCombiners, &ReplayCreateCombiners);
+        Set(kGfxCmdDeleteTextureCombiners, &ReplayDeleteCombiners);
+        Set(kGfxCmdSetTextureCombiners, &ReplaySetCombiners);
+        Set(kGfxCmdSetTextureName, &ReplaySetTextureName);
+        Set(kGfxCmdSetMaterialProperties, &ReplaySetMaterialProperties);
+        Set(kGfxCmdSetShadersMainThread, &ReplaySetShaders);
+        Set(kGfxCmdCreateShaderParameters, &ReplayCreateShaderParameters);
+        Set(kGfxCmdDestroySubProgram, &ReplayDestroySubProgram);
+        Set(kGfxCmdStaticBatchMesh, &ReplayStaticBatchMesh);
+        Set(kGfxCmdEndStaticBatching, &ReplayEndStaticBatching);
         // Skinning runs on the render thread's own batch.
-        Set(10046, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+        Set(kGfxCmdBeginSkinning, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
             w.BeginSkinning(Read<int32_t>(s));
             return true;
         });
-        Set(10047, &ReplaySkinMesh);
-        Set(10048, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
+        Set(kGfxCmdSkinMesh, &ReplaySkinMesh);
+        Set(kGfxCmdEndSkinning, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
             w.EndSkinning();
             return true;
         });
-        Set(10053, &ReplayDynamicBatchMesh);
-        Set(10054, &ReplayDynamicBatchSprite);
-        Set(10057, &ReplayCreateColorSurface);
-        Set(10058, &ReplayCreateDepthSurface);
-        Set(10059, &ReplayDestroySurface);
-        Set(10060, &ReplayDiscardContents);
-        Set(10061, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) { return ReplaySetTargets(d, s, false); });
-        Set(10062, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) { return ReplaySetTargets(d, s, true); });
-        Set(10066, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, 10066); });
-        Set(10067, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, 10067); });
-        Set(10068, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, 10068); });
-        Set(10069, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, 10069); });
-        Set(10072, &ReplayUploadRaw);
-        Set(10075, &ReplayPresent);
-        Set(10078, &ReplayFence);
+        Set(kGfxCmdDynamicBatchMesh, &ReplayDynamicBatchMesh);
+        Set(kGfxCmdDynamicBatchSprite, &ReplayDynamicBatchSprite);
+        Set(kGfxCmdCreateRenderColorSurface, &ReplayCreateColorSurface);
+        Set(kGfxCmdCreateRenderDepthSurface, &ReplayCreateDepthSurface);
+        Set(kGfxCmdDestroyRenderSurface, &ReplayDestroySurface);
+        Set(kGfxCmdDiscardContents, &ReplayDiscardContents);
+        Set(kGfxCmdSetRenderTargets, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) { return ReplaySetTargets(d, s, false); });
+        Set(kGfxCmdSetRenderTargetsWithFlags, [](GfxDeviceWorker&, GfxThreadableDevice& d, StreamBuffer& s) { return ReplaySetTargets(d, s, true); });
+        Set(kGfxCmdUploadTexture2D, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, kGfxCmdUploadTexture2D); });
+        Set(kGfxCmdUploadTextureSubData2D, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, kGfxCmdUploadTextureSubData2D); });
+        Set(kGfxCmdUploadTextureCube, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, kGfxCmdUploadTextureCube); });
+        Set(kGfxCmdUploadTexture3D, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayUpload(w, d, s, kGfxCmdUploadTexture3D); });
+        Set(kGfxCmdUploadTextureRawData, &ReplayUploadRaw);
+        Set(kGfxCmdPresentFrame, &ReplayPresent);
+        Set(kGfxCmdInsertCPUFence, &ReplayFence);
         // The render thread's frame clock and its statistics for the client.
-        Set(10091, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+        Set(kGfxCmdBeginFrameStats, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
             w.BeginRenderFrameStats(s);
             return true;
         });
-        Set(10092, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
+        Set(kGfxCmdEndFrameStats, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer& s) {
             w.EndRenderFrameStats(s);
             return true;
         });
-        Set(10095, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
+        Set(kGfxCmdSynchronizeStats, [](GfxDeviceWorker& w, GfxThreadableDevice&, StreamBuffer&) {
             w.PublishFrameStats();
             return true;
         });
@@ -774,19 +774,19 @@ struct ReplayTable
         Set(kGfxCmdEndOfList, &ReplayEndOfList);
         Set(kGfxCmdOwnershipToWorker, &ReplayOwnershipToWorker);
         Set(kGfxCmdOwnershipToMain, &ReplayOwnershipToMain);
-        Set(10138, &ReplaySetComputeData);
-        Set(10144, &ReplayCreateComputeProgram);
-        Set(10145, &ReplayDestroyComputeProgram);
-        Set(10146, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayConstantBuffers(w, d, s, true); });
-        Set(10147, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayConstantBuffers(w, d, s, false); });
-        Set(10150, &ReplayUpdateConstantBuffers);
-        Set(10151, &ReplayUpdateComputeResources);
-        Set(10152, &ReplayDispatch);
+        Set(kGfxCmdSetComputeBufferData, &ReplaySetComputeData);
+        Set(kGfxCmdCreateComputeProgram, &ReplayCreateComputeProgram);
+        Set(kGfxCmdDestroyComputeProgram, &ReplayDestroyComputeProgram);
+        Set(kGfxCmdCreateComputeConstantBuffers, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayConstantBuffers(w, d, s, true); });
+        Set(kGfxCmdDestroyComputeConstantBuffers, [](GfxDeviceWorker& w, GfxThreadableDevice& d, StreamBuffer& s) { return ReplayConstantBuffers(w, d, s, false); });
+        Set(kGfxCmdUpdateComputeConstantBuffers, &ReplayUpdateConstantBuffers);
+        Set(kGfxCmdUpdateComputeResources, &ReplayUpdateComputeResources);
+        Set(kGfxCmdDispatchComputeProgram, &ReplayDispatch);
         Set(kGfxCmdCapabilitiesQuery, &ReplayCapabilitiesQuery);
-        Set(10157, &ReplayDeleteSkinning);
-        Set(10158, &ReplaySkinOnGPU);
-        Set(10159, &ReplayUpdateSkinSource);
-        Set(10160, &ReplayUpdateBonePoses);
+        Set(kGfxCmdDeleteGPUSkinningInfo, &ReplayDeleteSkinning);
+        Set(kGfxCmdSkinOnGPU, &ReplaySkinOnGPU);
+        Set(kGfxCmdUpdateSkinSourceData, &ReplayUpdateSkinSource);
+        Set(kGfxCmdUpdateSkinBonePoses, &ReplayUpdateBonePoses);
     }
 };
 } // namespace

@@ -38,6 +38,28 @@ enum GfxCommandID : UInt32
     kGfxCmdOwnershipToWorker = 10126,
     kGfxCmdOwnershipToMain = 10127,
     kGfxCmdCapabilitiesQuery = 10155,
+    // Encoded by hand beside the worker's reply: the parameters of a program
+    // set the main thread could not prepare.
+    kGfxCmdCreateShaderParameters = 10038,
+
+    // The device operations that travel through the stream, by name
+    // (kGfxCmdSetBlendState, ...), from the operation list; operations
+    // answered on the calling side have none.
+#define GFX_COMMAND_NAME_Queued(name, command) kGfxCmd##name = command,
+#define GFX_COMMAND_NAME_Sync(name, command) kGfxCmd##name = command,
+#define GFX_COMMAND_NAME_Create(name, command) kGfxCmd##name = command,
+#define GFX_COMMAND_NAME_Special(name, command) kGfxCmd##name = command,
+#define GFX_COMMAND_NAME_Local(name, command)
+#define GFX_DEVICE_OP(order, command, kind, impl, ret, name, params, args) GFX_COMMAND_NAME_##kind(name, command)
+#define GFX_THREADABLE_OP(order, command, kind, impl, ret, name, params, args) GFX_COMMAND_NAME_##kind(name, command)
+#include "Runtime/GfxDevice/GfxDeviceOperations.h"
+#undef GFX_DEVICE_OP
+#undef GFX_THREADABLE_OP
+#undef GFX_COMMAND_NAME_Queued
+#undef GFX_COMMAND_NAME_Sync
+#undef GFX_COMMAND_NAME_Create
+#undef GFX_COMMAND_NAME_Special
+#undef GFX_COMMAND_NAME_Local
 };
 constexpr UInt32 kGfxCommandCount = kGfxCommandLast - kGfxCommandFirst + 1;
 constexpr UInt32 kGfxDefaultCommandBufferSize = 0x800000;

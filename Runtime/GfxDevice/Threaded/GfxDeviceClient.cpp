@@ -427,21 +427,21 @@ const Record* GfxDeviceClient::FindOrCreateState(Map& map, const Desc& desc, UIn
 
 const DeviceBlendState* GfxDeviceClient::CreateBlendState(const BlendStateDesc& state)
 {
-    return FindOrCreateState<ClientBlendState>(m_BlendStates, state, 10008, [this](const BlendStateDesc& d) { return m_Real->CreateBlendState(d); });
+    return FindOrCreateState<ClientBlendState>(m_BlendStates, state, kGfxCmdCreateBlendState, [this](const BlendStateDesc& d) { return m_Real->CreateBlendState(d); });
 }
 const DeviceDepthState* GfxDeviceClient::CreateDepthState(const DepthStateDesc& state)
 {
-    return FindOrCreateState<ClientDepthState>(m_DepthStates, state, 10009, [this](const DepthStateDesc& d) { return m_Real->CreateDepthState(d); });
+    return FindOrCreateState<ClientDepthState>(m_DepthStates, state, kGfxCmdCreateDepthState, [this](const DepthStateDesc& d) { return m_Real->CreateDepthState(d); });
 }
 const DeviceStencilState* GfxDeviceClient::CreateStencilState(const StencilStateDesc& state)
 {
     return FindOrCreateState<ClientStencilState>(
-        m_StencilStates, state, 10010, [this](const StencilStateDesc& d) { return m_Real->CreateStencilState(d); });
+        m_StencilStates, state, kGfxCmdCreateStencilState, [this](const StencilStateDesc& d) { return m_Real->CreateStencilState(d); });
 }
 const DeviceRasterState* GfxDeviceClient::CreateRasterState(const RasterStateDesc& state)
 {
     return FindOrCreateState<ClientRasterState>(
-        m_RasterStates, state, 10011, [this](const RasterStateDesc& d) { return m_Real->CreateRasterState(d); });
+        m_RasterStates, state, kGfxCmdCreateRasterState, [this](const RasterStateDesc& d) { return m_Real->CreateRasterState(d); });
 }
 
 // The record forms resolve their values against the sheet now and note the
@@ -455,7 +455,7 @@ void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const P
         m_Real->SetBlendState(ToReal(state), ref);
         return;
     }
-    StreamBuffer& s = BeginCommand(10012);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetBlendState);
     gfxstream::Write<const DeviceBlendState*>(s, state);
     float* dest = static_cast<float*>(s.GetWriteDataPointer(sizeof(float), alignof(float)));
     if (dest != nullptr)
@@ -478,7 +478,7 @@ void GfxDeviceClient::RecordSetMaterial(const Prismcode::StateColor& ambient, co
         m_Real->SetMaterial(v, v + 4, v + 8, v + 12, v[16]);
         return;
     }
-    StreamBuffer& s = BeginCommand(10023);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetMaterial);
     DisplayListPatches* patches = m_RecordDepth > 0 ? &GetCurrentContext().patches : nullptr;
     // The same layout SetMaterial's encoding gives: four float quadruples
     // and the shininess.
@@ -499,7 +499,7 @@ void GfxDeviceClient::RecordSetColor(const Prismcode::StateColor& color, const P
         m_Real->SetColor(v);
         return;
     }
-    StreamBuffer& s = BeginCommand(10024);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetColor);
     if (float* dest = static_cast<float*>(s.GetWriteDataPointer(4 * sizeof(float), alignof(float))))
         ResolveVectorRef(m_RecordDepth > 0 ? &GetCurrentContext().patches : nullptr, AsRef(color), dest, s.GetBuffer(), SheetOrGlobal(props));
 }
@@ -519,7 +519,7 @@ void GfxDeviceClient::RecordEnableFog(GfxFogMode fogMode, const Prismcode::State
         EnableFog(fog);
         return;
     }
-    StreamBuffer& s = BeginCommand(10044);
+    StreamBuffer& s = BeginCommand(kGfxCmdEnableFog);
     GfxFogParams* dest = static_cast<GfxFogParams*>(s.GetWriteDataPointer(sizeof(GfxFogParams), alignof(GfxFogParams)));
     if (dest == nullptr)
         return;
@@ -540,7 +540,7 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
     m_FogParams = fog;
     if (m_Serializing && m_RecordDepth > 0)
     {
-        StreamBuffer& s = BeginCommand(10044);
+        StreamBuffer& s = BeginCommand(kGfxCmdEnableFog);
         GfxFogParams* dest = static_cast<GfxFogParams*>(s.GetWriteDataPointer(sizeof(GfxFogParams), alignof(GfxFogParams)));
         if (dest != nullptr)
         {
@@ -681,7 +681,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int32_t count, co
     MarkRecordFailed();
     // The worker makes the real combiners without a sheet: a stage's
     // texture comes with each SetTextureCombiners.
-    StreamBuffer& s = BeginCommand(10028);
+    StreamBuffer& s = BeginCommand(kGfxCmdCreateTextureCombiners);
     gfxstream::Write<ClientTextureCombiners*>(s, handle);
     gfxstream::Write<UInt32>(s, UInt32(hasVertexColorOrLighting ? 1 : 0) | (usesAddSpecular ? 0x100u : 0u));
     return handle;
@@ -695,7 +695,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& textureComb
         return;
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10029);
+        StreamBuffer& s = BeginCommand(kGfxCmdDeleteTextureCombiners);
         gfxstream::Write<ClientTextureCombiners*>(s, handle);
         return;
     }
@@ -716,7 +716,7 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
         m_Real->SetTextureCombiners(handle->real, props);
         return;
     }
-    StreamBuffer& s = BeginCommand(10030);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetTextureCombiners);
     gfxstream::Write<ClientTextureCombiners*>(s, handle);
     DisplayListPatches* patches = m_RecordDepth > 0 ? &GetCurrentContext().patches : nullptr;
     GfxDynamicArray<float> colors(size_t(handle->count) * 4, 0.0f);
@@ -762,7 +762,7 @@ void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
     }
     const char* text = name != nullptr ? name : "";
     const size_t n = strlen(text) + 1;
-    StreamBuffer& s = BeginCommand(10034);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetTextureName);
     gfxstream::Write<TextureID>(s, texture);
     gfxstream::Write<uint64_t>(s, n);
     gfxstream::WriteBytes(s, text, n, 1);
@@ -781,7 +781,7 @@ void GfxDeviceClient::SetMaterialProperties(const ShaderPropertyBlock& block)
     // Whole entries only: the reader counts them, not bytes.
     const size_t propertyCount = view.descriptions != nullptr ? view.descriptionBytes / sizeof(ShaderPropertyBlockEntry) : 0;
     const size_t valueCount = view.values != nullptr ? view.valueCount : 0;
-    StreamBuffer& s = BeginCommand(10035);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetMaterialProperties);
     gfxstream::Write<uint64_t>(s, propertyCount);
     gfxstream::Write<uint64_t>(s, valueCount);
     gfxstream::WriteBytes(s, view.descriptions, propertyCount * sizeof(ShaderPropertyBlockEntry), alignof(ShaderPropertyBlockEntry));
@@ -802,7 +802,7 @@ void GfxDeviceClient::DestroySubProgram(GpuProgramSet* set)
     }
     if (m_Worker->HasFailed())
         return;
-    gfxstream::WriteCommand(m_Queue, 10039);
+    gfxstream::WriteCommand(m_Queue, kGfxCmdDestroySubProgram);
     gfxstream::Write<GpuProgramSet*>(m_Queue, set);
     m_Queue.PublishWrites();
     m_Worker->WaitForReply();
@@ -816,7 +816,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const std::string& source, CreateG
     if (m_Worker->HasFailed())
         return nullptr;
     GpuProgram* result = nullptr;
-    gfxstream::WriteCommand(m_Queue, 10036);
+    gfxstream::WriteCommand(m_Queue, kGfxCmdCreateGpuProgram);
     gfxstream::Write<const std::string*>(m_Queue, &source);
     gfxstream::Write<CreateGpuProgramOutput*>(m_Queue, &output);
     gfxstream::Write<GpuProgram**>(m_Queue, &result);
@@ -845,7 +845,7 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgramSet* const programs[kShader
         {
             if (threadedParams && m_Serializing)
             {
-                gfxstream::WriteCommand(m_Queue, 10038);
+                gfxstream::WriteCommand(m_Queue, kGfxCmdCreateShaderParameters);
                 gfxstream::Write<GpuProgramSet*>(m_Queue, set);
                 gfxstream::Write<int32_t>(m_Queue, int32_t(m_FogParams.fogMode));
                 m_Queue.PublishWrites();
@@ -865,13 +865,13 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgramSet* const programs[kShader
             context.activeShaders[kShaderVertex] = context.activeShaders[kShaderFragment] = true;
     }
     context.shadersSet = true;
-    const ChannelBindings* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
+    const VertexChannelMap* channels = programs[kShaderVertex] != nullptr ? &programs[kShaderVertex]->channels : nullptr;
     const ShaderValueSource& sheet = SheetOrGlobal(props);
 
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10037);
-        gfxstream::Write<const ChannelBindings*>(s, channels);
+        StreamBuffer& s = BeginCommand(kGfxCmdSetShadersMainThread);
+        gfxstream::Write<const VertexChannelMap*>(s, channels);
         for (GpuProgram* g : gpu)
             gfxstream::Write<GpuProgram*>(s, g);
         for (GpuProgramParameters* p : params)
@@ -992,7 +992,7 @@ void GfxDeviceClient::BeginSkinning(int32_t maxSkinCount)
         m_Real->BeginSkinning(maxSkinCount);
         return;
     }
-    StreamBuffer& s = BeginQueueCommand(10046);
+    StreamBuffer& s = BeginQueueCommand(kGfxCmdBeginSkinning);
     gfxstream::Write<int32_t>(s, maxSkinCount);
     GfxDevice::BeginSkinning(maxSkinCount);
 }
@@ -1004,7 +1004,7 @@ bool GfxDeviceClient::SkinMesh(const SkinMeshInfo& skin, VBO* vbo)
         return m_Real->SkinMesh(skin, proxy != nullptr ? proxy->GetDirectBuffer() : nullptr);
     if (skin.destinationVertices != nullptr || proxy == nullptr)
         return GfxDevice::SkinMesh(skin, vbo);
-    StreamBuffer& s = BeginQueueCommand(10047);
+    StreamBuffer& s = BeginQueueCommand(kGfxCmdSkinMesh);
     gfxstream::Write<SkinMeshInfo>(s, skin);
     gfxstream::Write<ThreadedVBOCell*>(s, proxy->GetCell());
     s.PublishWrites();
@@ -1018,19 +1018,19 @@ void GfxDeviceClient::EndSkinning()
         m_Real->EndSkinning();
         return;
     }
-    BeginQueueCommand(10048);
+    BeginQueueCommand(kGfxCmdEndSkinning);
     GfxDevice::EndSkinning();
 }
 
-void GfxDeviceClient::BeginStaticBatching(const ChannelBindings& channels, GfxPrimitiveType topology)
+void GfxDeviceClient::BeginStaticBatching(const VertexChannelMap& channels, GfxPrimitiveType topology)
 {
     if (!m_Threaded)
     {
         m_Real->BeginStaticBatching(channels, topology);
         return;
     }
-    StreamBuffer& s = BeginCommand(10049);
-    gfxstream::Write<ChannelBindings>(s, channels);
+    StreamBuffer& s = BeginCommand(kGfxCmdBeginStaticBatching);
+    gfxstream::Write<VertexChannelMap>(s, channels);
     gfxstream::Write<GfxPrimitiveType>(s, topology);
 }
 
@@ -1042,7 +1042,7 @@ void GfxDeviceClient::StaticBatchMesh(UInt32 firstVertex, UInt32 vertexCount, co
         return;
     }
     // The caller's indices are copied: the worker reads them later.
-    StreamBuffer& s = BeginCommand(10050);
+    StreamBuffer& s = BeginCommand(kGfxCmdStaticBatchMesh);
     gfxstream::Write<UInt32>(s, firstVertex);
     gfxstream::Write<UInt32>(s, vertexCount);
     gfxstream::Write<int32_t>(s, firstIndexByte);
@@ -1063,7 +1063,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int32_
             m_Real->EndStaticBatching(*real, matrix, transformType, sourceChannels);
         return;
     }
-    StreamBuffer& s = BeginCommand(10051);
+    StreamBuffer& s = BeginCommand(kGfxCmdEndStaticBatching);
     gfxstream::Write<ThreadedVBOCell*>(s, proxy.GetCell());
     gfxstream::WriteBytes(s, matrix, 16 * sizeof(float), alignof(float));
     gfxstream::Write<int32_t>(s, transformType);
@@ -1071,7 +1071,7 @@ void GfxDeviceClient::EndStaticBatching(VBO& vbo, const float matrix[16], int32_
     s.PublishWrites();
 }
 
-void GfxDeviceClient::BeginDynamicBatching(const ChannelBindings& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+void GfxDeviceClient::BeginDynamicBatching(const VertexChannelMap& channels, UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
     GfxPrimitiveType topology)
 {
     if (!m_Threaded)
@@ -1079,8 +1079,8 @@ void GfxDeviceClient::BeginDynamicBatching(const ChannelBindings& channels, UInt
         m_Real->BeginDynamicBatching(channels, channelMask, maxVertices, maxIndices, topology);
         return;
     }
-    StreamBuffer& s = BeginCommand(10052);
-    gfxstream::Write<ChannelBindings>(s, channels);
+    StreamBuffer& s = BeginCommand(kGfxCmdBeginDynamicBatching);
+    gfxstream::Write<VertexChannelMap>(s, channels);
     gfxstream::Write<UInt32>(s, channelMask);
     gfxstream::Write<UInt32>(s, maxVertices);
     gfxstream::Write<UInt32>(s, maxIndices);
@@ -1097,7 +1097,7 @@ void GfxDeviceClient::DynamicBatchMesh(const float matrix[16], const VertexBuffe
     }
     // Vertex and index bytes are copied into the stream: the worker reads
     // them after the caller has moved on.
-    StreamBuffer& s = BeginCommand(10053);
+    StreamBuffer& s = BeginCommand(kGfxCmdDynamicBatchMesh);
     gfxstream::WriteBytes(s, matrix, 16 * sizeof(float), alignof(float));
     VertexBufferData record = vertices;
     const size_t vertexBytes = vertices.buffer != nullptr && vertices.bufferSize > 0 ? size_t(vertices.bufferSize) : 0;
@@ -1122,7 +1122,7 @@ void GfxDeviceClient::EndDynamicBatching(int32_t transformType)
         m_Real->EndDynamicBatching(transformType);
         return;
     }
-    StreamBuffer& s = BeginCommand(10055);
+    StreamBuffer& s = BeginCommand(kGfxCmdEndDynamicBatching);
     gfxstream::Write<int32_t>(s, transformType);
     s.PublishWrites();
 }
@@ -1137,7 +1137,7 @@ void GfxDeviceClient::DynamicBatchSprite(const float matrix[16], const SpriteVer
     }
     // The caller's sprite is copied: the worker reads it after the caller
     // has moved on.
-    StreamBuffer& s = BeginCommand(10054);
+    StreamBuffer& s = BeginCommand(kGfxCmdDynamicBatchSprite);
     gfxstream::WriteBytes(s, matrix, 16 * sizeof(float), alignof(float));
     const size_t vertexBytes = vertices != nullptr ? size_t(vertexCount) * kGfxSpriteVertexSize : 0;
     const size_t indexBytes = indices != nullptr ? size_t(indexCount) * sizeof(UInt16) : 0;
@@ -1156,7 +1156,7 @@ void GfxDeviceClient::AddBatchingStats(int32_t batchedTris, int32_t batchedVerts
         m_Real->AddBatchingStats(batchedTris, batchedVerts, batchedCalls);
         return;
     }
-    StreamBuffer& s = BeginCommand(10056);
+    StreamBuffer& s = BeginCommand(kGfxCmdAddBatchingStats);
     gfxstream::Write<int32_t>(s, batchedTris);
     gfxstream::Write<int32_t>(s, batchedVerts);
     gfxstream::Write<int32_t>(s, batchedCalls);
@@ -1174,7 +1174,7 @@ void GfxDeviceClient::DeleteGPUSkinningInfo(GPUSkinningInfo* info)
         return;
     if (m_Threaded)
     {
-        StreamBuffer& s = BeginCommand(10157);
+        StreamBuffer& s = BeginCommand(kGfxCmdDeleteGPUSkinningInfo);
         gfxstream::Write<GPUSkinningInfo*>(s, ToReal(info));
         s.PublishWrites();
     }
@@ -1190,7 +1190,7 @@ void GfxDeviceClient::SkinOnGPU(GPUSkinningInfo* info, bool lastThisFrame)
     ThreadedVBO* dest = static_cast<ThreadedVBO*>(info->GetDestVBO());
     if (m_Threaded)
     {
-        StreamBuffer& s = BeginCommand(10158);
+        StreamBuffer& s = BeginCommand(kGfxCmdSkinOnGPU);
         gfxstream::Write<GPUSkinningInfo*>(s, ToReal(info));
         gfxstream::Write<ThreadedVBOCell*>(s, dest != nullptr ? dest->GetCell() : nullptr);
         gfxstream::Write<UInt8>(s, lastThisFrame ? 1 : 0);
@@ -1210,7 +1210,7 @@ void GfxDeviceClient::UpdateSkinSourceData(GPUSkinningInfo* info, const void* ve
         m_Real->UpdateSkinSourceData(ToReal(info), vertData, skinData, dirty);
         return;
     }
-    StreamBuffer& s = BeginCommand(10159);
+    StreamBuffer& s = BeginCommand(kGfxCmdUpdateSkinSourceData);
     gfxstream::Write<GPUSkinningInfo*>(s, ToReal(info));
     gfxstream::Write<const void*>(s, vertData);
     gfxstream::Write<const BoneInfluence*>(s, skinData);
@@ -1230,7 +1230,7 @@ void GfxDeviceClient::UpdateSkinBonePoses(GPUSkinningInfo* info, int32_t boneCou
         return;
     }
     const int32_t n = std::max(boneCount, 0);
-    StreamBuffer& s = BeginCommand(10160);
+    StreamBuffer& s = BeginCommand(kGfxCmdUpdateSkinBonePoses);
     gfxstream::Write<GPUSkinningInfo*>(s, ToReal(info));
     gfxstream::Write<int32_t>(s, n);
     gfxstream::WriteBulk(s, poses, size_t(n) * 16 * sizeof(float), gfxstream::ChooseChunked(size_t(n) * 64, s, m_RecordDepth > 0));
@@ -1271,7 +1271,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID textureI
             rs->samples = rs->real->samples;
         return rs;
     }
-    StreamBuffer& s = BeginCommand(10057);
+    StreamBuffer& s = BeginCommand(kGfxCmdCreateRenderColorSurface);
     gfxstream::Write<ClientRenderSurface*>(s, rs);
     const int32_t values[] = {textureID, width, height, samples, depth, dim, format, int32_t(createFlags)};
     for (int32_t v : values)
@@ -1298,7 +1298,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID textureI
             rs->samples = rs->real->samples;
         return rs;
     }
-    StreamBuffer& s = BeginCommand(10058);
+    StreamBuffer& s = BeginCommand(kGfxCmdCreateRenderDepthSurface);
     gfxstream::Write<ClientRenderSurface*>(s, rs);
     const int32_t values[] = {textureID, width, height, samples, dim, depthFormat, int32_t(createFlags)};
     for (int32_t v : values)
@@ -1329,7 +1329,7 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& handle)
     }
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10059);
+        StreamBuffer& s = BeginCommand(kGfxCmdDestroyRenderSurface);
         gfxstream::Write<ClientRenderSurface*>(s, rs);
         // Its warning reaches the log before the call returns, as it does
         // without a render thread: a rare path, worth the wait.
@@ -1377,7 +1377,7 @@ void GfxDeviceClient::SetTargets(int32_t count, RenderSurfaceHandle* colorHandle
 
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(withFlags ? 10062 : 10061);
+        StreamBuffer& s = BeginCommand(withFlags ? kGfxCmdSetRenderTargetsWithFlags : kGfxCmdSetRenderTargets);
         for (int i = 0; i < 4; ++i)
             gfxstream::Write<RenderSurfaceHandle>(s, m_ActiveColor[i]);
         gfxstream::Write<RenderSurfaceHandle>(s, depthHandle);
@@ -1416,7 +1416,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& rs)
     static_cast<ClientRenderSurface*>(rs)->unresolveState = kUnresolveNothing;
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10060);
+        StreamBuffer& s = BeginCommand(kGfxCmdDiscardContents);
         gfxstream::Write<RenderSurfaceHandle>(s, rs);
         return;
     }
@@ -1481,7 +1481,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, TextureDimension dimens
     }
     MarkRecordFailed();
     const size_t size = srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0;
-    StreamBuffer& s = BeginCommand(10066);
+    StreamBuffer& s = BeginCommand(kGfxCmdUploadTexture2D);
     const int32_t values[] = {texture, dimension, int32_t(size), width, height, format, mipCount, int32_t(uploadFlags), skipMipLevels, usageMode,
         colorSpace};
     for (int32_t v : values)
@@ -1499,7 +1499,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const UInt8* src
     }
     MarkRecordFailed();
     const size_t size = srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0;
-    StreamBuffer& s = BeginCommand(10067);
+    StreamBuffer& s = BeginCommand(kGfxCmdUploadTextureSubData2D);
     const int32_t values[] = {texture, int32_t(size), mipLevel, x, y, width, height, format, colorSpace};
     for (int32_t v : values)
         gfxstream::Write<int32_t>(s, v);
@@ -1516,7 +1516,7 @@ void GfxDeviceClient::UploadTextureCube(TextureID texture, const UInt8* srcData,
     }
     MarkRecordFailed();
     const size_t bytes = srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0;
-    StreamBuffer& s = BeginCommand(10068);
+    StreamBuffer& s = BeginCommand(kGfxCmdUploadTextureCube);
     const int32_t values[] = {texture, int32_t(bytes), faceDataSize, size, format, mipCount, int32_t(uploadFlags), colorSpace};
     for (int32_t v : values)
         gfxstream::Write<int32_t>(s, v);
@@ -1533,7 +1533,7 @@ void GfxDeviceClient::UploadTexture3D(TextureID texture, const UInt8* srcData, i
     }
     MarkRecordFailed();
     const size_t bytes = srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0;
-    StreamBuffer& s = BeginCommand(10069);
+    StreamBuffer& s = BeginCommand(kGfxCmdUploadTexture3D);
     const int32_t values[] = {texture, int32_t(bytes), width, height, depth, format, mipCount, int32_t(uploadFlags)};
     for (int32_t v : values)
         gfxstream::Write<int32_t>(s, v);
@@ -1556,7 +1556,7 @@ void GfxDeviceClient::UploadTextureRawData(int32_t a, int32_t b, int32_t c, int3
     }
     MarkRecordFailed();
     const size_t bytes = data != nullptr && size > 0 ? size_t(size) : 0;
-    StreamBuffer& s = BeginCommand(10072);
+    StreamBuffer& s = BeginCommand(kGfxCmdUploadTextureRawData);
     const int32_t values[] = {a, b, c, d, int32_t(bytes), e};
     for (int32_t v : values)
         gfxstream::Write<int32_t>(s, v);
@@ -1581,7 +1581,7 @@ void GfxDeviceClient::BeginFrame()
         m_Worker->WaitForPresent();
         m_PresentPending = false;
     }
-    BeginCommand(10073);
+    BeginCommand(kGfxCmdBeginFrame);
 }
 
 void GfxDeviceClient::EndFrame()
@@ -1610,7 +1610,7 @@ void GfxDeviceClient::PresentToTarget(const GfxPresentTarget* target)
     if (m_RecordDepth == 0)
         m_PresentPending = true;
     ++m_PresentCount;
-    StreamBuffer& s = BeginCommand(10075);
+    StreamBuffer& s = BeginCommand(kGfxCmdPresentToTarget);
     const UInt32 noneWasPending = (wasPending || m_RecordDepth > 0) ? 0u : 1u;
     const UInt32 targetFollows = target != nullptr ? 1u : 0u;
     gfxstream::Write<UInt32>(s, noneWasPending | (targetFollows << 8));
@@ -1671,7 +1671,7 @@ UInt32 GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    StreamBuffer& s = BeginCommand(10078);
+    StreamBuffer& s = BeginCommand(kGfxCmdInsertCPUFence);
     s.PublishWrites();
     return ++m_FenceCounter;
 }
@@ -1855,7 +1855,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID bufferHandle, const v
     }
     MarkRecordFailed();
     const size_t bytes = data != nullptr ? size : 0;
-    StreamBuffer& s = BeginCommand(10138);
+    StreamBuffer& s = BeginCommand(kGfxCmdSetComputeBufferData);
     gfxstream::Write<ComputeBufferID>(s, bufferHandle);
     gfxstream::Write<uint64_t>(s, bytes);
     gfxstream::WriteChunked(s, data, bytes);
@@ -1871,7 +1871,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const UInt8* code, si
     }
     MarkRecordFailed();
     const size_t bytes = code != nullptr ? codeSize : 0;
-    StreamBuffer& s = BeginCommand(10144);
+    StreamBuffer& s = BeginCommand(kGfxCmdCreateComputeProgram);
     gfxstream::Write<ComputeProgramCell*>(s, cell);
     gfxstream::Write<uint64_t>(s, bytes);
     gfxstream::WriteChunked(s, code, bytes);
@@ -1886,7 +1886,7 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& cpHandle)
         return;
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10145);
+        StreamBuffer& s = BeginCommand(kGfxCmdDestroyComputeProgram);
         gfxstream::Write<ComputeProgramCell*>(s, cell);
         return;
     }
@@ -1925,7 +1925,7 @@ void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const UInt32*
             cells[i]->real = real[i];
         return;
     }
-    StreamBuffer& s = BeginCommand(10146);
+    StreamBuffer& s = BeginCommand(kGfxCmdCreateComputeConstantBuffers);
     gfxstream::Write<UInt32>(s, count);
     for (unsigned i = 0; i < count; ++i)
         gfxstream::Write<ConstantBufferCell*>(s, cells[i]);
@@ -1937,7 +1937,7 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(unsigned count, ConstantBuff
         return;
     if (m_Serializing)
     {
-        StreamBuffer& s = BeginCommand(10147);
+        StreamBuffer& s = BeginCommand(kGfxCmdDestroyComputeConstantBuffers);
         gfxstream::Write<UInt32>(s, count);
         for (unsigned i = 0; i < count; ++i)
             gfxstream::Write<ConstantBufferCell*>(s, static_cast<ConstantBufferCell*>(cbs[i]));
@@ -1970,7 +1970,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
         m_Real->UpdateComputeConstantBuffers(count, real, cbDirty, dataSize, data, cbSizes, cbOffsets, bindPoints);
         return;
     }
-    StreamBuffer& s = BeginCommand(10150);
+    StreamBuffer& s = BeginCommand(kGfxCmdUpdateComputeConstantBuffers);
     gfxstream::Write<UInt32>(s, count);
     gfxstream::Write<UInt32>(s, cbDirty);
     for (unsigned i = 0; i < count; ++i)
@@ -1998,7 +1998,7 @@ void GfxDeviceClient::UpdateComputeResources(unsigned texCount, const TextureID*
             outBufferCount, outBuffers, outTextures, outBufferBindPoints);
         return;
     }
-    StreamBuffer& s = BeginCommand(10151);
+    StreamBuffer& s = BeginCommand(kGfxCmdUpdateComputeResources);
     gfxstream::Write<UInt32>(s, texCount);
     for (unsigned i = 0; i < texCount; ++i)
     {
@@ -2040,7 +2040,7 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle cpHandle, UInt
         m_Real->DispatchComputeProgram(cell->real, threadsX, threadsY, threadsZ);
         return;
     }
-    StreamBuffer& s = BeginCommand(10152);
+    StreamBuffer& s = BeginCommand(kGfxCmdDispatchComputeProgram);
     gfxstream::Write<ComputeProgramCell*>(s, cell);
     gfxstream::Write<UInt32>(s, threadsX);
     gfxstream::Write<UInt32>(s, threadsY);

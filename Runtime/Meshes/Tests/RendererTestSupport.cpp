@@ -21,11 +21,7 @@ void EnsureRendererEngine()
     s_Done = true;
     InstallRendererModule();
     InstallTextureModule();
-    ClassImplementation box;
-    box.classID = BoxRenderer::kClassID;
-    box.factory = &ProduceObjectOfClass<BoxRenderer>;
-    box.size = int(sizeof(BoxRenderer));
-    SetClassImplementation(box);
+    RegisterEngineClasses({EngineClass<BoxRenderer>()});
     InstallPlayerEngineServices();
     RegisterPlayerClasses();
     InitializeEngineWithoutGraphics();

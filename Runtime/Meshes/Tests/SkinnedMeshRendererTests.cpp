@@ -423,7 +423,7 @@ TEST_F(SkinnedMeshRendererTest, BecomingVisibleAfterThePassSkinsWhenDrawn)
     EXPECT_EQ(rig.renderer->GetVertexBuffer(), nullptr);
     rig.renderer->BecameVisible();
     ASSERT_TRUE(rig.renderer->NeedsSkinning());
-    ChannelBindings channels;
+    VertexChannelMap channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     Device().log.clear();
     rig.renderer->Render(0, channels);

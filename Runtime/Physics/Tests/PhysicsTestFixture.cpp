@@ -78,11 +78,7 @@ void EnsurePhysicsEngine()
     // Mesh colliders are made from meshes.
     InstallRendererModule();
     // Skinned cloths read the frame clock.
-    ClassImplementation time;
-    time.classID = TimeManager::kClassID;
-    time.factory = &ProduceObjectOfClass<TimeManager>;
-    time.size = int(sizeof(TimeManager));
-    SetClassImplementation(time);
+    RegisterEngineClasses({EngineClass<TimeManager>()});
     RegisterAllClasses();
     ClassID(kMessageProbeClassID, &RegisterProbe, nullptr, nullptr, nullptr);
     Object::RegisterClassesAndBuildTables();

@@ -11,14 +11,13 @@ class Shader;
 class ScriptMapper : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 94;
+    TEVLO_CLASS(ScriptMapper, GlobalGameManager)
     // Shader reference (ordered by instance ID) to name: what the file holds.
     using ObjectToName = std::map<int, std::string>;
     // Name to shader; equal names keep ascending instance-ID order.
     using NameToObject = std::multimap<std::string, PPtr<Shader>>;
 
     ScriptMapper(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     bool IsCollectorLeaf() const override { return true; }
     TEVLO_DECLARE_TRANSFERS();
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -346,7 +347,7 @@ Pass* Shader::GetPass(int subShaderIndex, int passIndex) const
     return PassAt(m_RuntimeShader->GetSubShader(subShaderIndex), passIndex);
 }
 
-const ChannelBindings* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
+const VertexChannelMap* Shader::ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const PropertySheet* sheet)
 {
     Pass* pass = GetPass(subShaderIndex, passIndex);
     return pass != nullptr ? pass->ApplyPass(propertyHash, sheet, this) : nullptr;
@@ -487,8 +488,7 @@ void Shader::ApplyFailedShaderFallbacks()
 
 const Shader::FailedList& Shader::GetFailedList() { return MutableFailedList(); }
 
-Object* ProduceShaderObject(MemoryLabel label, ObjectCreationMode mode) { return ProduceObjectOfClass<Shader>(label, mode); }
-int GetShaderObjectSize() { return int(sizeof(Shader)); }
+void RegisterShaderClass() { RegisterEngineClasses({EngineClass<Shader>()}); }
 
 void InitShaderRuntime()
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 
-struct ChannelBindings;
+struct VertexChannelMap;
 
 // A text asset holding shader-language text, parsed into a runtime shader on
 // load and whenever the text is set. A shader that cannot be used draws with
@@ -15,7 +15,7 @@ struct ChannelBindings;
 class Shader : public TextAsset
 {
 public:
-    static constexpr int kClassID = 48;
+    TEVLO_CLASS(Shader, TextAsset)
     // Parses started from inside another parse (fallbacks, UsePass,
     // dependencies, reloads) nest at most this deep; deeper lookups find
     // nothing.
@@ -23,7 +23,6 @@ public:
 
     Shader(MemoryLabel label, ObjectCreationMode mode);
     ~Shader() override;
-    int GetClassID() const override { return kClassID; }
     // Drops the device resources (programs, combiners) of every pass.
     bool ReleaseMainThreadResources() override;
     void AwakeFromLoad(int awakeMode) override;
@@ -70,7 +69,7 @@ public:
     Prismcode::Pass* GetPass(int subShaderIndex, int passIndex) const;
     // Puts one pass on the device; the channel bindings the draw must use,
     // or null (also for indices out of range).
-    const ChannelBindings* ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const Prismcode::PropertySheet* sheet);
+    const VertexChannelMap* ApplyPass(int subShaderIndex, int passIndex, uint32_t propertyHash, const Prismcode::PropertySheet* sheet);
     Prismcode::Pass* GetShadowCasterPass(int subShaderIndex) const;
     Prismcode::Pass* GetShadowCollectorPass(int subShaderIndex) const;
     // The first pass of the whole shader with light mode ShadowCaster

@@ -7,10 +7,9 @@
 class CGProgram : public TextAsset
 {
 public:
-    static constexpr int kClassID = 109;
+    TEVLO_CLASS(CGProgram, TextAsset)
     CGProgram(MemoryLabel label, ObjectCreationMode mode);
     ~CGProgram() override;
-    int GetClassID() const override { return kClassID; }
     // The second run-time text: empty unless a caller set it.
     const std::string& GetScriptClassName() const override { return m_ProgramName; }
 

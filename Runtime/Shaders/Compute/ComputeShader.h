@@ -125,10 +125,9 @@ struct ComputeConstantBufferStorage
 class ComputeShader : public NamedObject
 {
 public:
-    static constexpr int kClassID = 72;
+    TEVLO_CLASS(ComputeShader, NamedObject)
     ComputeShader(MemoryLabel label, ObjectCreationMode mode);
     ~ComputeShader() override;
-    int GetClassID() const override { return kClassID; }
     // Rebuilds the run-time state from the lists, or refuses the asset (an
     // error, the lists emptied, nothing prepared) when they do not fit.
     void AwakeFromLoad(int awakeMode) override;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -553,7 +554,7 @@ void Material::EnableKeyword(const std::string& keyword)
 
 // --- passes ---------------------------------------------------------------
 
-const ChannelBindings* Material::SetPass(int passIndex, int subShaderIndex)
+const VertexChannelMap* Material::SetPass(int passIndex, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     Shader* shader = GetShader();
@@ -566,7 +567,7 @@ const ChannelBindings* Material::SetPass(int passIndex, int subShaderIndex)
     return shader->ApplyPass(subShaderIndex, passIndex, m_PropertyHash, m_RuntimeSheet);
 }
 
-const ChannelBindings* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
+const VertexChannelMap* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
     if (shader == nullptr || shader == GetShader())
         return SetPass(passIndex, subShaderIndex);
@@ -576,7 +577,7 @@ const ChannelBindings* Material::SetPassWithShader(int passIndex, Shader* shader
     return shader->ApplyPass(subShaderIndex, passIndex, m_PropertyHash, m_RuntimeSheet);
 }
 
-const ChannelBindings* Material::ApplyPassOf(Shader* shader, Pass* pass)
+const VertexChannelMap* Material::ApplyPassOf(Shader* shader, Pass* pass)
 {
     // The shader answers no pass for a subshader without one: nothing is
     // applied.
@@ -585,9 +586,9 @@ const ChannelBindings* Material::ApplyPassOf(Shader* shader, Pass* pass)
     return pass->ApplyPass(m_PropertyHash, m_RuntimeSheet, shader);
 }
 
-const ChannelBindings* Material::SetShadowCasterPass(int subShaderIndex) { return SetShadowCasterPassWithShader(GetShader(), subShaderIndex); }
+const VertexChannelMap* Material::SetShadowCasterPass(int subShaderIndex) { return SetShadowCasterPassWithShader(GetShader(), subShaderIndex); }
 
-const ChannelBindings* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
+const VertexChannelMap* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     if (m_RuntimeSheet == nullptr)
@@ -595,12 +596,12 @@ const ChannelBindings* Material::SetShadowCasterPassWithShader(Shader* shader, i
     return ApplyPassOf(shader, shader != nullptr ? shader->GetShadowCasterPass(subShaderIndex) : nullptr);
 }
 
-const ChannelBindings* Material::SetShadowCollectorPass(int subShaderIndex)
+const VertexChannelMap* Material::SetShadowCollectorPass(int subShaderIndex)
 {
     return SetShadowCollectorPassWithShader(GetShader(), subShaderIndex);
 }
 
-const ChannelBindings* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
+const VertexChannelMap* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
 {
     MaterialKeywordScope keywords(m_KeywordSet);
     if (m_RuntimeSheet == nullptr)
@@ -642,6 +643,4 @@ void InstallMaterialHooks()
     SetShaderMaterialHooks(hooks);
 }
 
-Object* ProduceMaterialObject(MemoryLabel label, ObjectCreationMode mode) { return ProduceObjectOfClass<Material>(label, mode); }
-int GetMaterialObjectSize() { return int(sizeof(Material)); }
-int GetMaterialClassID() { return Material::kClassID; }
+void RegisterMaterialClass() { RegisterEngineClasses({EngineClass<Material>()}); }

@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TevloPropertySheet.h"
 
-struct ChannelBindings;
+struct VertexChannelMap;
 class Shader;
 namespace Prismcode
 {
@@ -25,14 +25,13 @@ class RuntimeShader;
 class Material : public NamedObject, public PropertySheetOwner
 {
 public:
-    static constexpr int kClassID = 21;
+    TEVLO_CLASS(Material, NamedObject)
     // Hide flags of the engine's own default materials.
     static constexpr int kDefaultMaterialHideFlags = 13;
     enum { kTypeTreeVersion = 3 };
 
     Material(MemoryLabel label, ObjectCreationMode mode);
     ~Material() override;
-    int GetClassID() const override { return kClassID; }
     void AwakeFromLoad(int awakeMode) override;
     void Reset() override;
     int GetMemoryUsage() const override;
@@ -90,12 +89,12 @@ public:
 
     // Passes: the channel bindings the draw must use, or null. The
     // process-wide keywords carry this material's for the call only.
-    const ChannelBindings* SetPass(int passIndex, int subShaderIndex = 0);
-    const ChannelBindings* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex = 0);
-    const ChannelBindings* SetShadowCasterPass(int subShaderIndex);
-    const ChannelBindings* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
-    const ChannelBindings* SetShadowCollectorPass(int subShaderIndex);
-    const ChannelBindings* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
+    const VertexChannelMap* SetPass(int passIndex, int subShaderIndex = 0);
+    const VertexChannelMap* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex = 0);
+    const VertexChannelMap* SetShadowCasterPass(int subShaderIndex);
+    const VertexChannelMap* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);
+    const VertexChannelMap* SetShadowCollectorPass(int subShaderIndex);
+    const VertexChannelMap* SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex);
 
     // Housekeeping.
     void BuildProperties();
@@ -137,7 +136,7 @@ private:
     // The sheet for a setter: built when missing; null without a usable
     // shader, when only the saved value changes.
     Prismcode::PropertySheet* SheetForChange();
-    const ChannelBindings* ApplyPassOf(Shader* shader, Prismcode::Pass* pass);
+    const VertexChannelMap* ApplyPassOf(Shader* shader, Prismcode::Pass* pass);
     // The shader of the reference, with no default in its place.
     Shader* GetShaderReference() const;
 

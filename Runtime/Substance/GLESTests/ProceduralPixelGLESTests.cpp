@@ -9,7 +9,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Platform/ProceduralKit/TestKit.h"
-#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelMap.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
@@ -128,7 +128,7 @@ protected:
         device.SetViewMatrix(kIdentity);
         device.SetProjectionMatrix(kIdentity);
         device.SetWorldMatrix(kIdentity);
-        const ChannelBindings* channels = material.SetPass(0, 0);
+        const VertexChannelMap* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)
             DrawTexturedQuad(device, *channels);

@@ -162,7 +162,7 @@ protected:
         device.SetViewMatrix(kIdentity);
         device.SetProjectionMatrix(kIdentity);
         device.SetWorldMatrix(kIdentity);
-        const ChannelBindings* channels = material.SetPass(pass, 0);
+        const VertexChannelMap* channels = material.SetPass(pass, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);
     }
@@ -316,7 +316,7 @@ TEST_P(RenderTexturePixels, AGrabPassShowsTheScreenItCopied)
     DrawQuad(*checker);
     // The grab pass draws nothing itself.
     EXPECT_EQ(grab->SetPass(0, 0), nullptr);
-    const ChannelBindings* channels = grab->SetPass(1, 0);
+    const VertexChannelMap* channels = grab->SetPass(1, 0);
     ASSERT_NE(channels, nullptr);
     DrawTexturedQuad(*m_Device, *channels);
     m_Device->EndFrame();

@@ -17,7 +17,7 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
-#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelMap.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
@@ -129,7 +129,7 @@ protected:
         device.SetViewMatrix(kIdentity);
         device.SetProjectionMatrix(kIdentity);
         device.SetWorldMatrix(kIdentity);
-        const ChannelBindings* channels = material.SetPass(0, 0);
+        const VertexChannelMap* channels = material.SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);
     }

@@ -16,23 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/PlayerRuntime.h"
-#include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Mono/ScriptingBridge.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
-#include "Runtime/Camera/CameraModule.h"
-#include "Runtime/Animation/AnimationModule.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
-#include "Runtime/Particles/ParticleModule.h"
-#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
-#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
-#include "Runtime/Shaders/Materials/MaterialModule.h"
-#include "Runtime/Text/TextModule.h"
-#include "Runtime/Textures/TextureModule.h"
-#include "Runtime/Substance/SubstanceModule.h"
 #include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/Game/GameDataBuilder.h"
@@ -114,18 +103,7 @@ int main(int argc, char** argv)
     // through the bridge's own classes.
     RegisterPlayerClasses();
     RegisterScriptingEngineClasses();
-    InstallPhysics2DModule();
-    InstallPhysicsModule();
-    InstallAnimationModule();
-    InstallAudioModule();
-    InstallShaderAssetModule();
-    InstallMaterialModule();
-    InstallTextureModule();
-    InstallSubstanceModule();
-    InstallTextModule();
-    InstallRendererModule();
-    InstallCameraModule();
-    InstallParticleModule();
+    InstallEngineModules();
     RegisterAllClasses();
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();

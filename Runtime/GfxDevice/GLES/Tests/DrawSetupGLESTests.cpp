@@ -251,7 +251,7 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
             ib.indices = indices.data();
             ib.count = int32_t(indices.size());
             vbo->UpdateIndexData(ib);
-            ChannelBindings bindings;
+            VertexChannelMap bindings;
             bindings.Bind(kShaderChannelVertex, kVertexCompVertex);
             bindings.Bind(kShaderChannelColor, kVertexCompColor);
             const Calls calls = fake.Calls([&] {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
-#include "Runtime/GfxDevice/ChannelBindings.h"
+#include "Runtime/GfxDevice/VertexChannelMap.h"
 #include "Runtime/GfxDevice/GLES/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESDeviceTestSupport.h"
 
@@ -199,7 +199,7 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
     FakeDevice fake(2, FakeDriver(2));
     gGraphicsCaps.vertexAttribLimit = 16;
     const std::string text = "attribute vec4 _glesVertex; attribute vec4 _glesMultiTexCoord2; attribute vec4 _glesTANGENT; // TANGENT\n";
-    ChannelBindings bindings;
+    VertexChannelMap bindings;
     Calls calls;
     bool ok = false;
     calls = fake.Calls([&] { ok = BindVertexAttributes(text, bindings, 7); });
@@ -210,14 +210,14 @@ TEST(GlslAttributes, FixedLocationsTheTangentSlotAndTheAttributeLimit)
     EXPECT_EQ(bindings.GetSource(kVertexCompTexCoord2), kShaderChannelTangent);
 
     // One mention of TANGENT binds no tangent.
-    ChannelBindings once;
+    VertexChannelMap once;
     calls = fake.Calls([&] { BindVertexAttributes("attribute vec4 _glesVertex; // TANGENT", once, 7); });
     EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
     EXPECT_EQ(once.GetSource(kVertexCompTexCoord2), kShaderChannelNone);
 
     // Locations at or above the limit are refused with the error.
     gGraphicsCaps.vertexAttribLimit = 4;
-    ChannelBindings limited;
+    VertexChannelMap limited;
     calls = fake.Calls([&] { ok = BindVertexAttributes("_glesVertex _glesMultiTexCoord2", limited, 7); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(calls, Calls{"glBindAttribLocation(7, 0, ptr)"});
@@ -355,7 +355,7 @@ TEST_P(RealGlsl, UniformsAreEnumeratedWithArraysAndSamplersAndNoGLNames)
     EXPECT_NE(program->GetVertexText().find("#ifdef VERTEXLIGHT"), std::string::npos);
     EXPECT_EQ(program->GetVertexText().find("FRAGMENT"), std::string::npos);
     EXPECT_EQ(program->GetSource().find("_glesVertex"), std::string::npos);
-    EXPECT_EQ(out.GetChannelBindings()->GetSource(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(out.GetVertexChannelMap()->GetSource(kVertexCompVertex), kShaderChannelVertex);
     Delete(program);
 }
 
@@ -398,7 +398,7 @@ TEST_P(RealGlsl, FogVariantsBuildOnDemandAndBadModesDrawWithoutFog)
     for (int f = 1; f < 4; ++f)
     {
         GpuProgramParameters variantParams;
-        ChannelBindings bindings;
+        VertexChannelMap bindings;
         EXPECT_EQ(program->CreateFogVariant(f, variantParams, bindings), f) << log.AllText();
         EXPECT_NE(program->GetGLProgram(f), 0u);
         EXPECT_NE(program->GetGLProgram(f), program->GetGLProgram(0));
@@ -406,7 +406,7 @@ TEST_P(RealGlsl, FogVariantsBuildOnDemandAndBadModesDrawWithoutFog)
         EXPECT_TRUE(program->GetUniformCache(f).IsCreated());
     }
     GpuProgramParameters unused;
-    ChannelBindings bindings;
+    VertexChannelMap bindings;
     EXPECT_EQ(program->CreateFogVariant(0, unused, bindings), 0);
     EXPECT_EQ(program->CreateFogVariant(-1, unused, bindings), 0);
     EXPECT_EQ(program->CreateFogVariant(9, unused, bindings), 0);
@@ -447,7 +447,7 @@ TEST_P(RealGlsl, AVariantThatCannotBePatchedFailsOnceAndFallsBack)
     GlslGpuProgramGLES* program = Make(text, out);
     ASSERT_TRUE(program->IsSupported()) << log.AllText();
     GpuProgramParameters variantParams;
-    ChannelBindings bindings;
+    VertexChannelMap bindings;
     EXPECT_EQ(program->CreateFogVariant(2, variantParams, bindings), 0);
     EXPECT_TRUE(program->HasFogFailed(2));
     EXPECT_TRUE(log.Contains("failed to patch fog code into shader"));

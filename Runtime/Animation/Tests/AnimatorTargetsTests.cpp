@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorTargets.h"
 #include "Runtime/Animation/Kinetra/ControllerBuilder.h"
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Meshes/SpriteRenderer.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorTargets.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -50,4 +50,4 @@ private:
 };
 
 // Registers the three with the cache (the animation module's class set-up).
-void RegisterRendererAnimationBindings(AnimationBindingRegistration registration);
+void RegisterRendererAnimationTargets(AnimationBindingRegistration registration);

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/RendererAnimationBindings.h"
+#include "Runtime/Animation/RendererAnimationTargets.h"
 #include "Runtime/Meshes/Renderer.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 
@@ -92,7 +92,7 @@ int BlendShapeCurveBinding::BindAttribute(Object& target, uint32_t attribute, bo
     return code;
 }
 
-void RegisterRendererAnimationBindings(AnimationBindingRegistration registration)
+void RegisterRendererAnimationTargets(AnimationBindingRegistration registration)
 {
     if (registration == nullptr)
         return;
