@@ -11,6 +11,11 @@ function(tevlo_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEVLO_UNITY_BATCH})
+  # Sources added to the target later in its folder's list count too.
+  # (A deferred call's arguments are read when it runs: the name goes in now.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tevlo_unity_mark_alone [[${target}]])")
+endfunction()
+function(tevlo_unity_mark_alone target)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -59,7 +64,7 @@ endfunction()
 
 # One test binary per folder: every .cpp in the folder's Tests/ directory.
 # The binary links tevlo_testmain, which starts the runtime before the tests.
-# Usage: tevlo_tests(tevlo_core [TSAN] [GL] [DIR <folder> NAME <exe>] [SOURCES <...>] DEPS <extra deps...>)
+# Usage: tevlo_tests(tevlo_core [TSAN] [GL] [PROCESS_PER_TEST] [DIR <folder> NAME <exe>] [SOURCES <...>] DEPS <extra deps...>)
 # DIR and NAME give a folder a second test binary (for example its GL tests
 # beside its unit tests); by default they are Tests/ and <lib>_tests.
 # SOURCES names the test sources in place of the folder's glob.
@@ -67,12 +72,15 @@ endfunction()
 # (tools/test.sh builds the target `tsan_all` there and runs ctest -L tsan).
 # GL: the tests draw on the machine's OpenGL ES; they carry the label gl and
 # run with the shader cache off, so parallel runs share no files.
+# PROCESS_PER_TEST: every test in a process of its own (see
+# tevlo_gtest_processes), for a binary whose tests still leave state behind
+# that a later test in the same process trips over.
 set(TEVLO_TEST_OPTIMIZATION -O1 CACHE STRING "Optimisation of the test sources (the libraries keep the build type's)")
 set(TEVLO_TESTS_PER_PROCESS 40 CACHE STRING "Tests one process of a test binary runs (1: a ctest entry per test)")
 set(TEVLO_GL_TESTS_PER_PROCESS 10 CACHE STRING "The same for the GL test binaries")
 
 function(tevlo_tests lib)
-  cmake_parse_arguments(ARG "TSAN;GL" "DIR;NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;GL;PROCESS_PER_TEST" "DIR;NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT TEVLO_BUILD_TESTS)
     return()
   endif()
@@ -113,6 +121,9 @@ function(tevlo_tests lib)
   set(per_process ${TEVLO_TESTS_PER_PROCESS})
   if(ARG_GL)
     set(per_process ${TEVLO_GL_TESTS_PER_PROCESS})
+  endif()
+  if(ARG_PROCESS_PER_TEST)
+    set(per_process 1)
   endif()
   tevlo_gtest_processes(${exe} ${per_process} SOURCES ${srcs} LABELS ${labels} ${gl_properties})
 endfunction()

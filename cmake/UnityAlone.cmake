@@ -15,6 +15,8 @@ set(TEVLO_UNITY_ALONE_FOLDERS
 )
 set(TEVLO_UNITY_ALONE
   Classes/NotificationServicesBindings.cpp
+  Classes/OnScreenKeyboard.cpp
+  Classes/Playthrough/Check/PlaythroughWatch.cpp
   Classes/Sensors.cpp
   Classes/Tests/PlatformServicesScriptTests.cpp
   Classes/Tests/ScreenShotGLESTests.cpp
@@ -22,6 +24,7 @@ set(TEVLO_UNITY_ALONE
   Classes/Tests/ShellServicesTests.cpp
   Libraries/Glyphwell/Tests/TextLayoutTests.cpp
   Libraries/Glyphwell/TextComponent.cpp
+  Libraries/Glyphwell/TextLayout.cpp
   Libraries/Vaultkeep/Scripting/Vx2ScriptData.cpp
   Platform/AudioKit/Tests/AudioKitTestSignals.cpp
   Platform/Host/Tests/PreferenceStoreTests.cpp
@@ -32,6 +35,7 @@ set(TEVLO_UNITY_ALONE
   Runtime/Animation/AnimationState.cpp
   Runtime/Animation/Animator.cpp
   Runtime/Animation/AnimatorController.cpp
+  Runtime/Animation/ControllerBindingSet.cpp
   Runtime/Animation/GLESTests/HumanoidPixelGLESTests.cpp
   Runtime/Animation/GenericAnimationBindingCache.cpp
   Runtime/Animation/Kinetra/HumanSkeleton.cpp
@@ -43,6 +47,7 @@ set(TEVLO_UNITY_ALONE
   Runtime/Animation/Kinetra/Tests/MathsTests.cpp
   Runtime/Animation/Kinetra/Tests/MemoryTests.cpp
   Runtime/Animation/Kinetra/Tests/StateMachineTests.cpp
+  Runtime/Animation/RendererAnimationTargets.cpp
   Runtime/Audio/AudioReverbZone.cpp
   Runtime/Audio/AudioSource.cpp
   Runtime/Camera/GLESTests/ForwardLoopPixelGLESTests.cpp
@@ -68,6 +73,7 @@ set(TEVLO_UNITY_ALONE
   Runtime/Meshes/GLESTests/SkinnedPixelGLESTests.cpp
   Runtime/Meshes/GLESTests/SpritePixelGLESTests.cpp
   Runtime/Meshes/Tests/RendererBatcherTests.cpp
+  Runtime/Meshes/Tests/SpriteRendererTests.cpp
   Runtime/Meshes/TrailRenderer.cpp
   Runtime/Mono/Bindings/GameObjectBindings.cpp
   Runtime/Mono/Bindings/MathBindings.cpp
@@ -92,8 +98,10 @@ set(TEVLO_UNITY_ALONE
   Runtime/Particles/Tests/ParticleCurveValueTests.cpp
   Runtime/Particles/Tests/ParticleProceduralTests.cpp
   Runtime/Particles/Tests/ParticleRendererTests.cpp
+  Runtime/Particles/Tests/WindZoneTests.cpp
   Runtime/Physics/Collider.cpp
   Runtime/Physics/Joint.cpp
+  Runtime/Physics/Rigidbody.cpp
   Runtime/Physics/Tests/ReportTests.cpp
   Runtime/Physics/Tests/TransferTests.cpp
   Runtime/Physics/WheelCollider.cpp
@@ -129,5 +137,7 @@ set(TEVLO_UNITY_ALONE
   Runtime/Textures/Texture3D.cpp
   Runtime/Transfer/Tests/RemapTransferTests.cpp
   Tools/DataBuilder/AnimationClipBuilder.cpp
+  Tools/DataBuilder/FlareDataBuilder.cpp
   Tools/DataBuilder/ScriptTourBuilder.cpp
+  Tools/TestMain/TestMain.cpp
 )
