@@ -102,7 +102,11 @@ void nodeBehavior::Construct()
 void nodeBehavior::Start()
 {
     positionReset = false;
-    enemyType = S("none");
+    // A node rebuilt from the saved map keeps the enemy it was saved with:
+    // a fresh roll on its reveal would put another monster, and another
+    // fight, where the player left one.
+    if (!restoredFromSave)
+        enemyType = S("none");
     theMapScript = mapScreenBehavior::OfMainCamera();
     nextToPlayer = false;
     revealed = false;

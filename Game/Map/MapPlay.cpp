@@ -425,6 +425,7 @@ void mapScreenBehavior::createNodesFromFile()
         SetPosition(node, Vector3{record.x, record.y, 0.0f});
         script->whatAmI = S(record.kind);
         script->enemyType = S(record.enemyType);
+        script->restoredFromSave = true;
         if (record.isBoss)
             script->markAsBoss();
         if (!record.revealed)

@@ -51,10 +51,12 @@ struct nodeBehavior : TevloEngine::MonoBehaviour
     bool positionReset;
     bool rendering;
     // Runtime state only: the path segments and the nodes they lead to, and
-    // whether the base position has been recorded.
+    // whether the base position has been recorded, and whether the node
+    // was rebuilt from the saved map (its enemy then outlives start-up).
     ScriptListOf<TevloEngine::GameObject*>* connectedNodes;
     ScriptListOf<TevloEngine::GameObject*>* connectedPaths;
     bool baseRecorded;
+    bool restoredFromSave;
 
     void Construct();
     void Start();

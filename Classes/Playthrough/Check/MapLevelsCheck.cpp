@@ -6,7 +6,9 @@
 // own number of nodes on the critical path from the start to the boss, at
 // most one node beside each of them and none on level 1, every node where
 // the rules put it, the kinds in their cycle, and the resume point holding
-// exactly the nodes the level shows.
+// exactly the nodes the level shows. The last start of each level is then
+// resumed as after a killed process (the scene loaded again over the saved
+// map): every node must come back with its kind, enemy and state.
 //   null: the null device (-batchmode), 1136x640 headless, 1/60 s frames.
 #include <cmath>
 #include <cstdio>
@@ -195,6 +197,57 @@ std::string LayoutFault(const Layout& l, int level)
     return std::string();
 }
 
+// What the player sees of one node: where it stands, what it holds, and
+// whether it is hidden, revealed or captured.
+struct Seen
+{
+    float x = 0, y = 0;
+    std::string kind, enemy;
+    bool revealed = false, captured = false, boss = false;
+};
+
+bool ReadSeen(std::vector<Seen>& seen)
+{
+    seen.clear();
+    return RunScript(kCheck, [&] {
+        ScriptArrayOf<TE::GameObject*>* tagged = TE::GameObject::FindGameObjectsWithTag(GameText::S("node"));
+        for (uintptr_t i = 0; i < ScriptArrayLength(tagged); ++i)
+        {
+            nodeBehavior* script = tagged->Data()[i]->GetComponent<nodeBehavior>();
+            const TE::Vector3 at = tagged->Data()[i]->get_transform()->get_position();
+            seen.push_back(Seen{script->baseRecorded ? script->posX : at.x, script->baseRecorded ? script->posY : at.y,
+                GameText::U(script->whatAmI), GameText::U(script->enemyType), script->revealed, script->captured, script->isBoss});
+        }
+    });
+}
+
+std::string Describe(const Seen& n)
+{
+    return n.kind + " node at (" + GameText::Real(n.x) + ", " + GameText::Real(n.y) + ") with " + n.enemy +
+        (n.boss ? ", boss" : "") + (n.captured ? ", captured" : n.revealed ? ", revealed" : ", hidden");
+}
+
+// The map as it stood before, against the map the resume rebuilt; empty
+// when every node came back as it was.
+std::string ResumeFault(const std::vector<Seen>& before, const std::vector<Seen>& after)
+{
+    if (before.size() != after.size())
+        return "the resumed map holds " + std::to_string(after.size()) + " nodes of " + std::to_string(before.size());
+    for (const Seen& was : before)
+    {
+        const Seen* now = nullptr;
+        for (const Seen& candidate : after)
+            if (std::fabs(candidate.x - was.x) < 1e-3f && std::fabs(candidate.y - was.y) < 1e-3f)
+                now = &candidate;
+        if (now == nullptr)
+            return "the " + Describe(was) + " is gone from the resumed map";
+        if (now->kind != was.kind || now->enemy != was.enemy || now->boss != was.boss || now->revealed != was.revealed ||
+            now->captured != was.captured)
+            return "the " + Describe(was) + " came back as a " + Describe(*now);
+    }
+    return std::string();
+}
+
 int RunChild(const std::string& bundle, const std::string& home)
 {
     Playthrough p({"-bundle", bundle, "-screen", "1136x640", "-fixed-delta", "1/60", "-seed", "11", "-data-home", home, "-nosound",
@@ -205,7 +258,7 @@ int RunChild(const std::string& bundle, const std::string& home)
         for (int start = 1; start <= kStartsPerLevel && !p.Failed(); ++start)
         {
             const std::string tag = "level " + std::to_string(level) + ", start " + std::to_string(start);
-            p.BeginStep(tag, 600);
+            p.BeginStep(tag, start == kStartsPerLevel ? 1200 : 600);
             // A fresh level: no tutorial, no map in progress.
             preferences.SetInt("firstLevelPass", 1);
             preferences.SetInt("currentTutorialCallout", 100);
@@ -229,6 +282,35 @@ int RunChild(const std::string& bundle, const std::string& home)
                 levelBeside += node.critical ? 0 : 1;
             beside += levelBeside;
             std::printf("map levels: %s: %zu nodes, %d beside the path\n", tag.c_str(), layout.nodes.size(), levelBeside);
+            if (start != kStartsPerLevel)
+                continue;
+            // Killed here: the preferences and the saved map stay, and the
+            // next start of the scene resumes them.
+            std::vector<Seen> before, after;
+            if (!p.RunFrames(30) || !ReadSeen(before))
+                return Fail(tag + ": the map could not be read");
+            bool enemyShown = false;
+            for (const Seen& node : before)
+                enemyShown = enemyShown || (node.revealed && !node.captured && node.enemy != "none");
+            if (!enemyShown)
+            {
+                p.Fail(tag + ": the start revealed no node with an enemy");
+                break;
+            }
+            const size_t mark = p.Transcript().size();
+            if (!StartSceneLoad("map"))
+                return Fail("no scene \"map\" in the build");
+            if (!p.RunUntil(tag + ": the resumed map",
+                    [&] { return p.Logged("the current level " + std::to_string(level), mark) && Settled(); }, 400) ||
+                !p.RunFrames(30))
+                break;
+            if (!ReadSeen(after))
+                return Fail(tag + ": the resumed map could not be read");
+            if (const std::string fault = ResumeFault(before, after); !fault.empty())
+            {
+                p.Fail(tag + ", resumed: " + fault);
+                break;
+            }
         }
     // The nodes beside the path come one in nine: over 63 starts of
     // levels 2 to 8 (about 450 critical nodes) some must have come.
