@@ -83,7 +83,9 @@ bool ReadScreenShot(const std::string& path, RgbImage& image) { return ReadRgbPn
 
 int RunGamePlayer(const std::string& work, const std::string& which, long frames, ShellFrameObserver* observer)
 {
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(frames)};
+    // Every frame is a sixtieth of a second of game time, however long it
+    // took: what a check sees at a frame must not hang on the machine's load.
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(frames), "-fixed-delta", "1/60"};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
     std::vector<char*> argv;
