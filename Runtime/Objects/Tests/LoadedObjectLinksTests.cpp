@@ -188,17 +188,19 @@ TEST(LoadedObjectLinks, EachRepairLeavesAWholeSceneThatWakesAndDestroys)
         Loaded loaded;
         std::function<void()> check = c.make(loaded);
         LoadedObjectAwakeQueue queue(kMemTempAlloc);
+        // By ID from here on: the repair destroys some of the objects.
+        std::vector<int> ids;
         for (Object* object : loaded.objects)
+        {
             queue.Add(*object);
+            ids.push_back(object->GetInstanceID());
+        }
         LogCapture log;
         RepairLoadedObjectLinks(queue);
         EXPECT_TRUE(log.Contains(c.logged)) << log.AllText();
         check();
         queue.AwakeAll(kDidLoadFromDisk);
 
-        std::vector<int> ids;
-        for (Object* object : loaded.objects)
-            ids.push_back(object->GetInstanceID());
         for (size_t i = 0; i < ids.size(); ++i)
         {
             auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(ids[i]));
