@@ -83,6 +83,10 @@ void Physics2DSceneTest::TearDown()
     m_Objects.clear();
     Probe2DMessages().clear();
     Probe2DHandler() = nullptr;
+    // The next case starts from a fresh world: a world that outlived its
+    // bodies keeps their broad-phase proxies' free list, and a later case
+    // would step its contacts in another order.
+    CleanupPhysics2D();
 }
 
 GameObject& Physics2DSceneTest::Make(const char* name, const Vector3f& position, GameObject* parent)

@@ -17,7 +17,12 @@ namespace
 class Physics2DWorldTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { InitializePhysics2D(); }
+    void SetUp() override
+    {
+        // Results are compared across worlds, so no case may inherit one.
+        CleanupPhysics2D();
+        InitializePhysics2D();
+    }
     void TearDown() override
     {
         bodies.clear();
