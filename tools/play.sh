@@ -15,11 +15,10 @@ bash tools/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+# The configuration of tools/test.sh's main tree: either script may run
+# first, and the other then builds only what it lacks.
+source tools/lib/builds.sh
+cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS" --target player databuilder
 
 # The player's default bundle is the "bundle" folder beside its executable.
