@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check_broken_links.sh <databuilder> <player> <work folder>
-# For each kind of broken link the data builder can write into scene 0, the
-# headless player loads the scene, logs the repair, runs 10 frames and ends
-# with status 0 (no signal, no failed start).
+# For each kind of broken link the data builder can write into scene 0, and
+# into the shared assets that scene 0 loads first (which wake one by one over
+# frames, not as one scene), the headless player loads the scene, logs the
+# repair, runs 10 frames and ends with status 0 (no signal, no failed start).
 set -uo pipefail
 databuilder=$1
 player=$2
@@ -19,30 +20,32 @@ cases=(
   "foreign-child|A loaded transform lists a child that is not its own; the entry was removed"
   "wrong-class-reference|"
 )
-for entry in "${cases[@]}"; do
-  kind=${entry%%|*}
-  line=${entry#*|}
-  work="$root/$kind"
-  rm -rf "$work"
-  mkdir -p "$work"
-  if ! "$databuilder" -brokenLinks "$kind" "$work/Data" >"$work/build.log" 2>&1; then
-    echo "$kind: the data builder failed"
-    cat "$work/build.log"
-    status=1
-    continue
-  fi
-  "$player" -bundle "$work" -batchmode -frames 10 >"$work/player.log" 2>&1
-  code=$?
-  if [ $code -ne 0 ]; then
-    echo "$kind: the player ended with status $code"
-    tail -n 40 "$work/player.log"
-    status=1
-  elif [ -n "$line" ] && ! grep -qF -- "$line" "$work/player.log"; then
-    echo "$kind: the player did not log: $line"
-    tail -n 40 "$work/player.log"
-    status=1
-  else
-    echo "$kind: ok"
-  fi
+for file in mainData sharedassets0.assets; do
+  for entry in "${cases[@]}"; do
+    kind=${entry%%|*}
+    line=${entry#*|}
+    work="$root/$file/$kind"
+    rm -rf "$work"
+    mkdir -p "$work"
+    if ! "$databuilder" -brokenLinks "$kind" -brokenLinksIn "$file" "$work/Data" >"$work/build.log" 2>&1; then
+      echo "$file $kind: the data builder failed"
+      cat "$work/build.log"
+      status=1
+      continue
+    fi
+    "$player" -bundle "$work" -batchmode -frames 10 >"$work/player.log" 2>&1
+    code=$?
+    if [ $code -ne 0 ]; then
+      echo "$file $kind: the player ended with status $code"
+      tail -n 40 "$work/player.log"
+      status=1
+    elif [ -n "$line" ] && ! grep -qF -- "$line" "$work/player.log"; then
+      echo "$file $kind: the player did not log: $line"
+      tail -n 40 "$work/player.log"
+      status=1
+    else
+      echo "$file $kind: ok"
+    fi
+  done
 done
 exit $status

@@ -117,6 +117,10 @@ public:
     void IntegrateThreadedObjects(float timeLimitSeconds);
     Object* ActivateThreadLoadedObject(int32_t instanceID);
     void MoveThreadedObjectsToAwakeQueue(LoadedObjectAwakeQueue& queue);
+    // Repairs the links of the whole batch allowed to integrate, once every
+    // entry of it is read, before the first of them wakes. Under the
+    // integration mutex.
+    void RepairThreadLoadedLinksNoLock();
     void IntegrateAllThreadedObjects();
 
     // The clock that bounds per-frame integration: seconds since start-up.
@@ -183,6 +187,8 @@ private:
     List<ThreadLoadedEntry> m_ThreadLoaded;
     std::map<int32_t, ThreadLoadedEntry*, std::less<int32_t>, NodePoolAllocator<std::pair<const int32_t, ThreadLoadedEntry*>>> m_ThreadLoadedMap;
     int m_ThreadLoadedCount = 0;
+    // Whether the batch now allowed to integrate had its links repaired.
+    bool m_ThreadLoadedRepaired = false;
     std::set<int32_t, std::less<int32_t>, StlAllocatorWithLabel<int32_t, kMemSerialization>> m_OutOfOrderLoaded;
 };
 

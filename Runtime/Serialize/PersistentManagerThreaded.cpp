@@ -1,7 +1,9 @@
 // Bulk loading on the loading thread and the main thread's integration of
 // what it read. Objects read here stay out of the instance-ID map until the
 // main thread registers them and calls their AwakeFromLoad.
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Thread.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -290,6 +292,7 @@ void PersistentManager::AllowIntegrationAndWait()
 {
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
+        m_ThreadLoadedRepaired = false;
         m_AllowIntegration.store(true, std::memory_order_release);
     }
     for (;;)
@@ -318,6 +321,52 @@ void PersistentManager::IntegrateEntryAndUnlock(Object* object)
         object->AwakeFromLoad(kDidLoadFromDisk);
 }
 
+void PersistentManager::RepairThreadLoadedLinksNoLock()
+{
+    if (m_ThreadLoadedRepaired)
+        return;
+    for (const ThreadLoadedEntry& entry : m_ThreadLoaded)
+        if (!entry.completed.load(std::memory_order_acquire))
+            return;
+    m_ThreadLoadedRepaired = true;
+
+    // The batch wakes one object at a time over several frames, so a game
+    // object and its components would otherwise wake before anything saw
+    // that their links disagree. Registered early, they are found by the
+    // repair; registering again at integration changes nothing.
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    std::vector<int32_t> entryIDs;
+    for (ThreadLoadedEntry& entry : m_ThreadLoaded)
+    {
+        if (entry.object != nullptr)
+        {
+            queue.Add(*entry.object);
+            entryIDs.push_back(entry.instanceID);
+        }
+    }
+    queue.RegisterInstanceIDs();
+    RepairLoadedObjectLinks(queue);
+
+    // What the repair destroyed leaves the batch, by ID: a destroyed
+    // object's memory may already hold one the repair made.
+    for (int32_t id : entryIDs)
+    {
+        auto found = m_ThreadLoadedMap.find(id);
+        if (found != m_ThreadLoadedMap.end() && Object::FindObjectByInstanceID(id) != found->second->object)
+            RemoveEntryNoLock(*found->second);
+    }
+    // What it made (a missing transform) wakes before the rest of its game
+    // object, as a transform does when it comes first in the file.
+    std::sort(entryIDs.begin(), entryIDs.end());
+    for (int bucket = 0; bucket < LoadedObjectAwakeQueue::kBucketCount; ++bucket)
+        for (int i = 0; i < queue.GetBucketSize(bucket); ++i)
+        {
+            const LoadedObjectAwakeQueue::Entry& made = queue.GetEntry(bucket, i);
+            if (!std::binary_search(entryIDs.begin(), entryIDs.end(), made.instanceID))
+                made.object->AwakeFromLoad(kDidLoadFromDisk);
+        }
+}
+
 void PersistentManager::IntegrateThreadedObjects(float timeLimitSeconds)
 {
     if (!m_AllowIntegration.load(std::memory_order_acquire))
@@ -326,6 +375,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimitSeconds)
         return;
     if (!m_ThreadLoaded.empty() && m_AllowIntegration.load(std::memory_order_acquire))
     {
+        RepairThreadLoadedLinksNoLock();
         const double start = Now();
         do
         {

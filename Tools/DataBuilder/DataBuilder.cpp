@@ -311,7 +311,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         }
     }
     if (!options.brokenLinks.empty())
-        AddBrokenLinksScene(builder, "mainData", options.brokenLinks);
+        AddBrokenLinksScene(builder, options.brokenLinksFile, options.brokenLinks);
     AddRemainingGlobalManagers(builder);
 }
 

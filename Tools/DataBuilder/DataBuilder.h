@@ -79,6 +79,8 @@ struct DefaultDataOptions
     // Scene 0 also holds objects linked wrongly in one way (a kind of
     // BrokenLinksBuilder.h), for the load's repairs.
     std::string brokenLinks;
+    // The file the broken objects go in: "mainData" or "sharedassets0.assets".
+    std::string brokenLinksFile = "mainData";
 };
 
 // Puts the objects of the project's default data into the builder; each

@@ -10,7 +10,8 @@
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
 // -textExamples the text library's example scripts, -brokenLinks <kind>
-// objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h).
+// objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
+// -brokenLinksIn sharedassets0.assets in the scene's shared assets instead.
 // databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
 // game's Data folder instead.
 #include <cstdio>
@@ -74,6 +75,13 @@ int main(int argc, char** argv)
             ++argv;
             --argc;
         }
+        else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinksIn") == 0
+            && (std::strcmp(argv[2], "mainData") == 0 || std::strcmp(argv[2], "sharedassets0.assets") == 0))
+        {
+            options.brokenLinksFile = argv[2];
+            ++argv;
+            --argc;
+        }
         else
             break;
         ++argv;
@@ -94,7 +102,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
