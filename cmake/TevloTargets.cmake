@@ -11,6 +11,12 @@ function(tevlo_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEVLO_UNITY_BATCH})
+  # A batch includes its sources, so g++ takes a test fixture in a source's
+  # anonymous namespace for one in a header and warns on every test derived
+  # from it; compiled alone, the same source is fine.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   # Sources added to the target later in its folder's list count too.
   # (A deferred call's arguments are read when it runs: the name goes in now.)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tevlo_unity_mark_alone [[${target}]])")

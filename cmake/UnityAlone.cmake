@@ -11,7 +11,6 @@ set(TEVLO_UNITY_ALONE_FOLDERS
   Game/
   Tools/DataBuilder/Game/
   Runtime/Substance/
-  Runtime/Animation/Tests/
 )
 set(TEVLO_UNITY_ALONE
   Classes/NotificationServicesBindings.cpp

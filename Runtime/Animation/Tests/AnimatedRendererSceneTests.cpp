@@ -24,10 +24,10 @@
 #include "Tools/DataBuilder/AnimatedRendererSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 namespace
 {
-constexpr float kFrame = 1.0f / 30.0f;
 
 // The data builder's scene, read back as the player reads a level; the
 // animator drives the renderers through the renderer bindings registered
@@ -89,7 +89,7 @@ TEST_F(AnimatedRendererScene, TheClipFadesTheMaterialColourSwapsTheMaterialAndDr
     EXPECT_EQ(PanelMaterial(), "Tinted");
     EXPECT_EQ(face->GetBlendShapeWeight(0), 0.0f);
     for (int frame = 0; frame < 9; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     // 0.3 s in: the colour's alpha in the renderer's own block, the blend
     // shape 30 of 100, the first material still drawn.
     EXPECT_NEAR(PanelAlpha(), 0.7f, 1e-3f);
@@ -102,7 +102,7 @@ TEST_F(AnimatedRendererScene, TheClipFadesTheMaterialColourSwapsTheMaterialAndDr
     EXPECT_EQ(PanelMaterial(), "Tinted");
     const uint32_t hash = panel->GetCustomPropertiesHash();
     for (int frame = 0; frame < 9; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     EXPECT_NEAR(PanelAlpha(), 0.4f, 1e-3f);
     EXPECT_NEAR(face->GetBlendShapeWeight(0), 60.0f, 0.1f);
     EXPECT_EQ(PanelMaterial(), "Other") << "swapped at 0.5 s";

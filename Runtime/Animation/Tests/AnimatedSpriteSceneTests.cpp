@@ -18,10 +18,10 @@
 #include "Tools/DataBuilder/AnimatedSpriteSceneBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 namespace
 {
-constexpr float kFrame = 1.0f / 30.0f;
 
 // The scene the data builder writes, read back through the persistent
 // manager as the player reads a level: every object of the scene file,
@@ -65,23 +65,23 @@ TEST_F(AnimatedSpriteScene, TheBuiltSceneWalksSwitchesSpritesAndAttacksOnTheBool
     ASSERT_NE(animator->GetRuntimeAnimatorController(), nullptr);
     ASSERT_NE(body, nullptr);
     for (int frame = 0; frame < 3; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     EXPECT_EQ(CurrentState(), kinetra::NameToID("Idle"));
-    EXPECT_NEAR(body->GetLocalPosition().x, 3 * kFrame, 1e-3f);
+    EXPECT_NEAR(body->GetLocalPosition().x, 3 * kFrame30, 1e-3f);
     EXPECT_EQ(SpriteName(), "frame0");
     for (int frame = 0; frame < 15; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     EXPECT_EQ(SpriteName(), "frame1");
 
     EXPECT_EQ(animator->SetBool(kinetra::NameToID("Attack"), true), kParameterDone);
     for (int frame = 0; frame < 9; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     EXPECT_EQ(CurrentState(), kinetra::NameToID("Attack"));
     EXPECT_GT(body->GetLocalPosition().y, 0.5f);
     EXPECT_LT(renderer->GetColor().a, 0.75f);
     // Back to Idle on exit time once the bool is cleared.
     animator->SetBool(kinetra::NameToID("Attack"), false);
     for (int frame = 0; frame < 30; ++frame)
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
     EXPECT_EQ(CurrentState(), kinetra::NameToID("Idle"));
 }

@@ -12,7 +12,7 @@ namespace
 {
 std::vector<float> g_Fired;
 
-bool RecordEvent(AnimationEvent& event, Component&)
+bool RecordClipEvent(AnimationEvent& event, Component&)
 {
     g_Fired.push_back(event.time);
     return true;
@@ -123,7 +123,7 @@ TEST(AnimationClip, FiresTheEventsOfAnInterval)
         {{}, 0.0f, 1.0f, {}},
     };
     Transform* target = static_cast<Transform*>(Object::Produce(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetAnimationEventFunction(&RecordEvent);
+    SetAnimationEventFunction(&RecordClipEvent);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);

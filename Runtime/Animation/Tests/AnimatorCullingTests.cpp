@@ -20,7 +20,7 @@ using namespace kinetra;
 
 namespace
 {
-constexpr float kFrame = 0.1f;
+constexpr float kTenthFrame = 0.1f;
 
 // Root / Body / Hand: the body walks along x at one unit a second; the
 // animator sits on the root in culling mode 1 and sprite renderers are
@@ -96,7 +96,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            GetAnimatorManager()->Update(kFrame);
+            GetAnimatorManager()->Update(kTenthFrame);
     }
     // A time manager whose frame delta is its reset value, 0.02 s.
     void InstallTimeManager()

@@ -19,13 +19,12 @@
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 using namespace kinetra;
 
 namespace
 {
-constexpr float kFrame = 1.0f / 30.0f;
-const char* const kFile = "sharedassets0.assets";
 
 AnimatorOverrideController* NewOverride()
 {
@@ -105,7 +104,7 @@ protected:
     float BodyX() const { return body->QueryComponentOfType<Transform>()->GetLocalPosition().x; }
     float PlayFrame()
     {
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
         return BodyX();
     }
     int Index(AnimationClip* clip) const
@@ -241,7 +240,7 @@ TEST_F(OverrideScene, AnimatorsPlayTheOverrideClipsAndRebindWhenTheBaseGoes)
     ASSERT_EQ(Object::FindObjectByInstanceID(baseID), nullptr);
     EXPECT_EQ(animator->GetOutputValues(), nullptr);
     EXPECT_FALSE(animator->IsBound());
-    GetAnimatorManager()->Update(kFrame);
+    GetAnimatorManager()->Update(kFrame30);
 }
 
 TEST_F(OverrideScene, AClipChangeDropsTheSetAndTheAnimatorsRebind)

@@ -10,7 +10,7 @@ using namespace kinetra;
 
 namespace
 {
-const uint32_t kRun = NameToID("Run");
+const uint32_t kRunName = NameToID("Run");
 const uint32_t kJump = NameToID("Jump");
 const uint32_t kSpeed = NameToID("Speed");
 const uint32_t kDriven = NameToID("Driven");
@@ -26,7 +26,7 @@ public:
     Steered()
     {
         ControllerDescription d;
-        d.parameters = {{kRun, kBoolType}, {kJump, kTriggerType}, {kSpeed, kFloatType}, {kDriven, kFloatType}};
+        d.parameters = {{kRunName, kBoolType}, {kJump, kTriggerType}, {kSpeed, kFloatType}, {kDriven, kFloatType}};
         StateMachineDescription machine;
         machine.states = {MakeClipState(kIdle, 1, 0, true), MakeClipState(kWalk, 2, 1, true)};
         d.stateMachines = {machine};
@@ -68,13 +68,13 @@ TEST(AnimatorParameters, ResultCodes)
         bool playingBack;
         ParameterResult expected;
     } cases[] = {
-        {"bool", kRun, false, false, kParameterDone},
+        {"bool", kRunName, false, false, kParameterDone},
         {"trigger", kJump, false, false, kParameterDone},
         {"a float is no bool", kSpeed, false, false, kParameterTypeMismatch},
         {"unknown", NameToID("Nobody"), false, false, kParameterMissing},
-        {"unbound", kRun, true, false, kParameterNotBound},
+        {"unbound", kRunName, true, false, kParameterNotBound},
         {"curve-driven", kDriven, false, false, kParameterControlledByCurve},
-        {"playing back", kRun, false, true, kParameterPlayingBack},
+        {"playing back", kRunName, false, true, kParameterPlayingBack},
     };
     for (const Case& c : cases)
     {
@@ -85,7 +85,7 @@ TEST(AnimatorParameters, ResultCodes)
         EXPECT_EQ(SetParameterBool(view, c.id, true), c.expected) << c.name;
     }
     bool value = false;
-    EXPECT_EQ(GetParameterBool(steered.view, kRun, value), kParameterDone);
+    EXPECT_EQ(GetParameterBool(steered.view, kRunName, value), kParameterDone);
     EXPECT_TRUE(value);
     EXPECT_EQ(SetParameterFloat(steered.view, kSpeed, 2.0f), kParameterDone);
     EXPECT_EQ(SetParameterFloat(steered.view, kDriven, 2.0f), kParameterControlledByCurve);

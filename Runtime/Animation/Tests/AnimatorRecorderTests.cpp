@@ -18,7 +18,7 @@ using namespace kinetra;
 
 namespace
 {
-constexpr float kFrame = 0.1f;
+constexpr float kRecorderFrame = 0.1f;
 const uint32_t kGo = NameToID("Go");
 
 // A root with an animator whose one state walks for 10 s, and a bool.
@@ -73,7 +73,7 @@ protected:
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
-            GetAnimatorManager()->Update(kFrame);
+            GetAnimatorManager()->Update(kRecorderFrame);
     }
     float BodyX() const { return m_Body->GetLocalPosition().x; }
 

@@ -20,6 +20,7 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 using namespace kinetra;
 
@@ -28,7 +29,6 @@ namespace
 const uint32_t kAttack = NameToID("Attack");
 const uint32_t kIdleState = NameToID("Idle");
 const uint32_t kAttackState = NameToID("AttackState");
-constexpr float kFrame = 1.0f / 30.0f;
 
 std::vector<std::string>* g_Events = nullptr;
 std::vector<int>* g_Figures = nullptr;
@@ -37,7 +37,7 @@ Sprite** g_Sprites = nullptr;
 // What the game's scripts do with these events: "switchToSpriteN" shows
 // sprite N on the animated object's own renderer, "killMe" destroys the
 // object at the end of the frame.
-bool RecordEvent(AnimationEvent& event, Component& target)
+bool RecordAnimatorEvent(AnimationEvent& event, Component& target)
 {
     int figure = -1;
     for (size_t i = 0; i < g_Figures->size(); ++i)
@@ -89,7 +89,7 @@ public:
         m_SavedDelayedCalls = table.GetManagerIfExists(kDelayedCallManagerSlot);
         m_DelayedCalls = static_cast<DelayedCallManager*>(Object::Produce(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         table.SetManager(kDelayedCallManagerSlot, m_DelayedCalls);
-        SetAnimationEventFunction(&RecordEvent);
+        SetAnimationEventFunction(&RecordAnimatorEvent);
         for (Sprite*& sprite : m_Sprites)
         {
             sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -339,7 +339,7 @@ std::vector<uint64_t> PlayScene(int workers, Scene** keep = nullptr, std::vector
         if (frame == 40)
             for (int i = 0; i < 8; ++i)
                 scene->SpawnEffect(i % 2 == 0);
-        GetAnimatorManager()->Update(kFrame);
+        GetAnimatorManager()->Update(kFrame30);
         scene->EndFrame();
         hashes.push_back(scene->Hash());
         if (firstEffectSprites != nullptr && !scene->effects.empty())

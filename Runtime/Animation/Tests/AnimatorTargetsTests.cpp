@@ -13,12 +13,12 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 using namespace kinetra;
 
 namespace
 {
-const char* const kFile = "sharedassets0.assets";
 
 // Root / Body / Sprite, the sprite object with a sprite renderer, and two
 // sprites to switch between.

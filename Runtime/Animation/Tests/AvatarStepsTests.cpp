@@ -7,16 +7,12 @@
 #include "Runtime/Animation/Kinetra/HumanIK.h"
 #include "Runtime/Animation/Kinetra/HumanSkeleton.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Runtime/Animation/Tests/PoseErrors.h"
 
 using namespace kinetra;
 
 namespace
 {
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
-}
 void ExpectNear(const float4& a, const float4& b, float tolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);

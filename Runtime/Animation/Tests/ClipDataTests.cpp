@@ -16,12 +16,12 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 using namespace kinetra;
 
 namespace
 {
-const char* const kFile = "sharedassets0.assets";
 
 uint32_t BitwiseCrc32(const std::string& text)
 {

@@ -7,12 +7,12 @@
 #include "Tools/DataBuilder/AnimationClipBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/TestMain/LogCapture.h"
+#include "Runtime/Animation/Tests/AnimationTestConstants.h"
 
 using namespace kinetra;
 
 namespace
 {
-const char* const kFile = "sharedassets0.assets";
 
 ClipVector3Curve HeldPosition(const std::string& path, Vector3f value)
 {

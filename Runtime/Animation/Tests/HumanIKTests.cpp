@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Kinetra/HumanIK.h"
 #include "Runtime/Animation/Kinetra/HumanSkeleton.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Runtime/Animation/Tests/PoseErrors.h"
 
 using namespace kinetra;
 
@@ -11,17 +12,10 @@ namespace
 {
 float Length(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float4 Sub(const float4& a, const float4& b) { return float4(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f); }
-float Distance(const float4& a, const float4& b) { return Length(Sub(a, b)); }
-float RotationError(const float4& a, const float4& b) { return 1.0f - std::fabs(Dot4(a, b)); }
 float Angle(const float4& a, const float4& b)
 {
     const float c = (a.x * b.x + a.y * b.y + a.z * b.z) / (Length(a) * Length(b));
     return std::acos(c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c));
-}
-float4 AxisAngle(float x, float y, float z, float angle)
-{
-    const float s = std::sin(angle * 0.5f);
-    return float4(x * s, y * s, z * s, std::cos(angle * 0.5f));
 }
 bool Finite(const SkeletonPose& pose)
 {
@@ -166,13 +160,13 @@ TEST(HumanIK, TwoBoneIKReachesGoalsOrStretchesTowardThem)
         // The global pose is kept in step with the local one.
         SkeletonPose* check = CreateSkeletonPose(*arm.skeleton, arm.allocator);
         ComputeGlobalPose(*arm.skeleton, *arm.local, *check);
-        EXPECT_LT(Distance(check->m_X[Arm::kEnd].t, arm.Position(Arm::kEnd)), 1e-5f) << c.what;
+        EXPECT_LT(PoseDistance(check->m_X[Arm::kEnd].t, arm.Position(Arm::kEnd)), 1e-5f) << c.what;
         if (c.reachable)
-            EXPECT_LT(Distance(arm.Position(Arm::kEnd), goal), 1e-3f) << c.what;
+            EXPECT_LT(PoseDistance(arm.Position(Arm::kEnd), goal), 1e-3f) << c.what;
         else if (Length(c.offset) > 0.55f)
         {
             // Fully stretched along the line to the goal.
-            EXPECT_NEAR(Distance(arm.Position(Arm::kEnd), top), 0.55f, 1e-3f) << c.what;
+            EXPECT_NEAR(PoseDistance(arm.Position(Arm::kEnd), top), 0.55f, 1e-3f) << c.what;
             EXPECT_LT(Angle(Sub(arm.Position(Arm::kEnd), top), c.offset), 1e-3f) << c.what;
         }
     }
@@ -250,7 +244,7 @@ TEST(HumanIK, RotationGoalRollGoesToTheLowerArmAndTwistHandsItBack)
     EXPECT_NEAR(arm.Muscles(Arm::kMiddle).z, 0.5f, 1e-4f);
     EXPECT_NEAR(arm.Muscles(Arm::kEnd).x, 0.0f, 1e-4f);
     // A pure roll of the lower arm about its bone: the hand stays where it was.
-    EXPECT_LT(Distance(arm.Position(Arm::kEnd), handPosition), 1e-5f);
+    EXPECT_LT(PoseDistance(arm.Position(Arm::kEnd), handPosition), 1e-5f);
 
     arm.human->m_ForeArmTwist = 0.25f;
     HumanTwistPass(*arm.human, *arm.local, *arm.global);
@@ -288,11 +282,11 @@ TEST(HumanIK, HumanPoseToSkeletonPlacesTheBodyOnTheRoot)
             root.t = root.t * c.scale;
             root = XformMul(c.avatarRoot, root);
             ASSERT_TRUE(Finite(*figure.global));
-            EXPECT_LT(Distance(figure.global->m_X[0].t, root.t), 1e-5f);
+            EXPECT_LT(PoseDistance(figure.global->m_X[0].t, root.t), 1e-5f);
             EXPECT_LT(RotationError(figure.global->m_X[0].q, root.q), 1e-6f);
-            EXPECT_LT(Distance(HumanCenterOfMass(figure.human, *figure.global), root.t), 1e-4f);
+            EXPECT_LT(PoseDistance(HumanCenterOfMass(figure.human, *figure.global), root.t), 1e-4f);
             EXPECT_LT(RotationError(HumanBodyRotation(figure.human, *figure.global), root.q), 1e-5f);
-            EXPECT_LT(Distance(figure.scratch.m_RootX.t, root.t), 1e-5f);
+            EXPECT_LT(PoseDistance(figure.scratch.m_RootX.t, root.t), 1e-5f);
 
             // The figure has no shoulders: their muscles went to the upper arms.
             HumanPose folded = pose;
@@ -333,7 +327,7 @@ TEST(HumanIK, HumanPoseToSkeletonLaysASecondPosesMuscles)
                 EXPECT_NEAR(read.m_DoFArray[m], folded.m_DoFArray[m], 1e-4f) << MuscleName(m);
             }
         }
-    EXPECT_LT(Distance(figure.global->m_X[0].t, first.m_RootX.t), 1e-6f);
+    EXPECT_LT(PoseDistance(figure.global->m_X[0].t, first.m_RootX.t), 1e-6f);
     EXPECT_LT(RotationError(figure.global->m_X[0].q, first.m_RootX.q), 1e-6f);
 }
 
@@ -363,7 +357,7 @@ TEST(HumanIK, GoalsAreExpressedForTheFootAndHandNodes)
     for (int g = 0; g < kHumanGoalCount; ++g)
     {
         const float4 want = g == kLeftFootGoal || g == kRightFootGoal ? foot : hand;
-        EXPECT_LT(Distance(figure.scratch.m_GoalArray[g].m_X.t, want), 1e-5f) << g;
+        EXPECT_LT(PoseDistance(figure.scratch.m_GoalArray[g].m_X.t, want), 1e-5f) << g;
         EXPECT_LT(RotationError(figure.scratch.m_GoalArray[g].m_X.q, quarterY), 1e-6f) << g;
         EXPECT_EQ(figure.scratch.m_GoalArray[g].m_WeightT, 0.5f) << g;
     }
@@ -397,7 +391,7 @@ TEST(HumanIK, HumanIKPassReachesTheFourLimbGoals)
         ASSERT_TRUE(Finite(*figure.global));
         ComputeGlobalPose(figure.skeleton, *figure.local, *figure.global);
         for (int g = 0; g < kHumanGoalCount; ++g)
-            EXPECT_LT(Distance(figure.Position(kHumanGoalLimb[g].m_EndBone), pose.m_GoalArray[g].m_X.t), 1e-3f) << round << " " << g;
+            EXPECT_LT(PoseDistance(figure.Position(kHumanGoalLimb[g].m_EndBone), pose.m_GoalArray[g].m_X.t), 1e-3f) << round << " " << g;
     }
 
     Figure figure;
@@ -405,8 +399,8 @@ TEST(HumanIK, HumanIKPassReachesTheFourLimbGoals)
     pose.m_RootX.t = float4(0.0f, 1.0f, 0.0f, 0.0f);
     figure.Pose(pose);
     const float4 shoulder = figure.Position(kRightUpperArm);
-    const float armLength = Distance(figure.Position(kRightLowerArm), shoulder) +
-                            Distance(figure.Position(kRightHand), figure.Position(kRightLowerArm));
+    const float armLength = PoseDistance(figure.Position(kRightLowerArm), shoulder) +
+                            PoseDistance(figure.Position(kRightHand), figure.Position(kRightLowerArm));
     pose.m_GoalArray[kRightHandGoal].m_X.t = float4(-5.0f, 3.0f, 1.0f, 0.0f);
     pose.m_GoalArray[kRightHandGoal].m_WeightT = 1.0f;
     EXPECT_FALSE(HumanIKPass(figure.human, pose, *figure.local, *figure.global));

@@ -3,12 +3,13 @@
 #include <random>
 #include "Runtime/Animation/Kinetra/HumanSkeleton.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
+#include "Runtime/Animation/Tests/PoseErrors.h"
 
 using namespace kinetra;
 
 namespace
 {
-struct Figure
+struct SkeletonFigure
 {
     memory::ChainedAllocator allocator;
     AvatarConstant* avatar = BuildHumanoidAvatarConstant(allocator);
@@ -17,18 +18,17 @@ struct Figure
     SkeletonPose* local = CreateSkeletonPose(skeleton, allocator);
     SkeletonPose* global = CreateSkeletonPose(skeleton, allocator);
 
-    Figure() { CopySkeletonPose(*human.m_SkeletonPose, *local); }
+    SkeletonFigure() { CopySkeletonPose(*human.m_SkeletonPose, *local); }
     void Globals() { ComputeGlobalPose(skeleton, *local, *global); }
 };
 
-float RotationError(const float4& a, const float4& b) { return 1.0f - std::fabs(Dot4(a, b)); }
 } // namespace
 
 // Skeleton to muscles to skeleton on the data builder's humanoid: every
 // joint kind, random muscles over the limits' range.
 TEST(HumanSkeleton, PoseRoundTripsThroughMuscleSpace)
 {
-    Figure figure;
+    SkeletonFigure figure;
     std::mt19937 random(68);
     std::uniform_real_distribution<float> muscle(-0.95f, 0.95f);
     for (int round = 0; round < 20; ++round)
@@ -96,7 +96,7 @@ TEST(HumanSkeleton, MissingBonesFoldIntoTheirNeighbours)
 
 TEST(HumanSkeleton, CentresMassAndBodyFrame)
 {
-    Figure figure;
+    SkeletonFigure figure;
     figure.Globals();
     Human& h = figure.human;
     const SkeletonPose& g = *figure.global;
@@ -133,7 +133,7 @@ TEST(HumanSkeleton, CentresMassAndBodyFrame)
 
 TEST(HumanSkeleton, UprightSquareBodyHasNoRotation)
 {
-    Figure figure;
+    SkeletonFigure figure;
     // Mirror the figure so that its right side is +x.
     for (uint32_t n = 0; n < figure.local->m_Count; ++n)
         figure.local->m_X[n].t.x = -figure.local->m_X[n].t.x;

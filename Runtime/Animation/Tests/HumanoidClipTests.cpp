@@ -13,17 +13,13 @@
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/HumanoidAvatarBuilder.h"
 #include "Tools/DataBuilder/HumanoidClipBuilder.h"
+#include "Runtime/Animation/Tests/PoseErrors.h"
 
 using namespace kinetra;
 
 namespace
 {
 float4 RotY(float a) { return float4(0.0f, std::sin(a * 0.5f), 0.0f, std::cos(a * 0.5f)); }
-float Distance(const float4& a, const float4& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-float RotationError(const float4& a, const float4& b) { return 1.0f - std::fabs(Dot4(a, b)); }
 
 // A walk of three keys: the root moves one unit along x and turns, the
 // feet stay below it, the muscles change from key to key.
@@ -110,11 +106,11 @@ TEST(HumanoidClip, TheDataBuilderWritesAHumanoidClip)
         EXPECT_GE(loaded.constant->m_IndexArray[slot], 0) << MuscleCurveSlotName(slot);
     EXPECT_EQ(loaded.constant->m_StartTime, 0.0f);
     EXPECT_EQ(loaded.constant->m_StopTime, 1.0f);
-    EXPECT_LT(Distance(loaded.constant->m_StartX.t, d.keys[0].pose.m_RootX.t), 1e-6f);
-    EXPECT_LT(Distance(loaded.constant->m_LeftFootStartX.t, d.keys[0].pose.m_GoalArray[kLeftFootGoal].m_X.t), 1e-6f);
+    EXPECT_LT(PoseDistance(loaded.constant->m_StartX.t, d.keys[0].pose.m_RootX.t), 1e-6f);
+    EXPECT_LT(PoseDistance(loaded.constant->m_LeftFootStartX.t, d.keys[0].pose.m_GoalArray[kLeftFootGoal].m_X.t), 1e-6f);
     // The delta pose leads from the last key back to the first.
     const xform back = XformMul(d.keys[2].pose.m_RootX, loaded.constant->m_DeltaPose.m_RootX);
-    EXPECT_LT(Distance(back.t, d.keys[0].pose.m_RootX.t), 1e-5f);
+    EXPECT_LT(PoseDistance(back.t, d.keys[0].pose.m_RootX.t), 1e-5f);
     EXPECT_NEAR(loaded.constant->m_DeltaPose.m_DoFArray[7], d.keys[0].pose.m_DoFArray[7] - d.keys[2].pose.m_DoFArray[7], 1e-6f);
 
     // Slot names and their lookup agree.
@@ -155,19 +151,19 @@ TEST(HumanoidClip, ThePlayedClipPosesTheHumanoid)
         for (int m = 0; m < kHumanMuscleCount; ++m)
             EXPECT_NEAR(pose.m_DoFArray[m], keyed.m_DoFArray[m], 1e-5f) << MuscleName(m);
         const xform root = XformMul(motion.m_MotionX, pose.m_RootX);
-        EXPECT_LT(Distance(root.t, keyed.m_RootX.t), 1e-5f);
+        EXPECT_LT(PoseDistance(root.t, keyed.m_RootX.t), 1e-5f);
         EXPECT_LT(RotationError(root.q, keyed.m_RootX.q), 1e-6f);
         const xform foot = XformMul(motion.m_MotionX, pose.m_GoalArray[kLeftFootGoal].m_X);
-        EXPECT_LT(Distance(foot.t, XformMul(keyed.m_RootX, keyed.m_GoalArray[kLeftFootGoal].m_X).t), 1e-5f);
+        EXPECT_LT(PoseDistance(foot.t, XformMul(keyed.m_RootX, keyed.m_GoalArray[kLeftFootGoal].m_X).t), 1e-5f);
         // The delta takes the previous motion to this one.
         const xform moved = XformMul(previous.m_MotionX, motion.m_DX);
-        EXPECT_LT(Distance(moved.t, motion.m_MotionX.t), 1e-5f);
+        EXPECT_LT(PoseDistance(moved.t, motion.m_MotionX.t), 1e-5f);
         EXPECT_LT(RotationError(moved.q, motion.m_MotionX.q), 1e-6f);
 
         // The pose on the humanoid, in the frame of its motion.
         HumanPose scratch;
         HumanPoseToSkeleton(human, pose, nullptr, motion.m_MotionX, scratch, *local, *global);
-        EXPECT_LT(Distance(HumanCenterOfMass(human, *global), root.t), 1e-4f);
+        EXPECT_LT(PoseDistance(HumanCenterOfMass(human, *global), root.t), 1e-4f);
         HumanPose read;
         HumanSkeletonToMuscles(human, *local, read);
         HumanPose folded = pose;
@@ -219,7 +215,7 @@ TEST(HumanoidClip, RetargetingKeepsBothFiguresOnTheFeetGoals)
         memory.m_AvatarX = previous.m_MotionX;
         output.m_MotionOutput = loaded.Evaluate(0.1f, 0.6f, output.m_HumanPose);
         IntegrateRootMotion(*avatar, output, memory);
-        EXPECT_LT(Distance(memory.m_AvatarX.t, output.m_MotionOutput.m_MotionX.t), 1e-5f);
+        EXPECT_LT(PoseDistance(memory.m_AvatarX.t, output.m_MotionOutput.m_MotionX.t), 1e-5f);
 
         workspace.m_FootIK = true;
         RetargetHumanPose(*avatar, output, memory, workspace, &controller);
@@ -231,15 +227,15 @@ TEST(HumanoidClip, RetargetingKeepsBothFiguresOnTheFeetGoals)
         const Skeleton& skeleton = *avatar->m_AvatarSkeleton;
         SkeletonPose* global = CreateSkeletonPose(skeleton, allocator);
         ComputeGlobalPose(skeleton, *output.m_SkeletonPose, *global);
-        EXPECT_LT(Distance(global->m_X[0].t, memory.m_AvatarX.t), 1e-6f);
+        EXPECT_LT(PoseDistance(global->m_X[0].t, memory.m_AvatarX.t), 1e-6f);
         const int32_t left = avatar->m_HumanSkeletonIndexArray[avatar->m_Human->m_HumanBoneIndex[kLeftFoot]];
         const int32_t right = avatar->m_HumanSkeletonIndexArray[avatar->m_Human->m_HumanBoneIndex[kRightFoot]];
-        EXPECT_LT(Distance(global->m_X[left].t, memory.m_LeftFootX.t), 1e-3f);
-        EXPECT_LT(Distance(global->m_X[right].t, memory.m_RightFootX.t), 1e-3f);
+        EXPECT_LT(PoseDistance(global->m_X[left].t, memory.m_LeftFootX.t), 1e-3f);
+        EXPECT_LT(PoseDistance(global->m_X[right].t, memory.m_RightFootX.t), 1e-3f);
         feet[figure][0] = global->m_X[left].t;
         feet[figure][1] = global->m_X[right].t;
         DestroyAvatarRecords(allocator, output, workspace);
     }
-    EXPECT_LT(Distance(feet[0][0], feet[1][0]), 2e-3f);
-    EXPECT_LT(Distance(feet[0][1], feet[1][1]), 2e-3f);
+    EXPECT_LT(PoseDistance(feet[0][0], feet[1][0]), 2e-3f);
+    EXPECT_LT(PoseDistance(feet[0][1], feet[1][1]), 2e-3f);
 }

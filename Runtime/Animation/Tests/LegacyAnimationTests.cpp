@@ -29,7 +29,7 @@ namespace
 {
 std::vector<std::string>* g_Fired = nullptr;
 
-bool RecordEvent(AnimationEvent& event, Component&)
+bool RecordLegacyEvent(AnimationEvent& event, Component&)
 {
     if (g_Fired != nullptr)
         g_Fired->push_back(event.functionName.c_str());
@@ -82,7 +82,7 @@ protected:
         GetManagerTable().SetManager(kTimeManagerSlot, m_Time);
         m_Time->SetTime(0.0);
         g_Fired = &fired;
-        SetAnimationEventFunction(&RecordEvent);
+        SetAnimationEventFunction(&RecordLegacyEvent);
         root = &Make("Root", nullptr);
         body = &Make("Body", root);
         std::string error;
