@@ -121,7 +121,7 @@ void SpriteRenderer::UpdatePropertyBlock()
 
 void SpriteRenderer::SetTextureProperties(ShaderPropertyBlock& block, Texture2D* texture)
 {
-    TextureID id;
+    TextureID id = 0;
     float texel[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (texture != nullptr)
     {

@@ -169,7 +169,7 @@ protected:
         // The display's alpha is the blend's, not what is seen.
         for (size_t i = 3; i < pixels.size(); i += 4)
             pixels[i] = 255;
-            return pixels;
+        return pixels;
     }
 
     ::testing::AssertionResult Matches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const char* name)
