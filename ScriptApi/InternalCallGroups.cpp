@@ -26,6 +26,7 @@
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureBindings.h"
 #include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -64,7 +65,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMaterialBindings);
     AddInternalCallGroup(&GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
-    AddInternalCallGroup(&GetSocialBindings);
+    AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);

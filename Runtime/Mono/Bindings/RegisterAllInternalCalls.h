@@ -35,13 +35,15 @@ inline InternalCallEntry BindInternalCall(const char* name, Fn* function)
 
 // The internal calls of one binding file. A group generated from member
 // declarations (ScriptApi/Core/ScriptCalls.h) also gives the slots derived
-// from the same declarations, in the same order, for the tests that walk them.
+// from the same declarations, in the same order, and whether the managed
+// class shows a method row for each, for the tests that walk them.
 struct InternalCallGroup
 {
     const InternalCallEntry* entries;
     int count;
     ScriptInternalCallSlot* const* slots = nullptr;
     int slotCount = 0;
+    const bool* rows = nullptr;
 };
 
 // Registers every internal call of the script API, group by group; runs once

@@ -28,7 +28,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Rendering/TextureBindings.h"
-#include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
@@ -38,7 +37,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
-    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetSocialBindings, &GetRendererBindings, &GetCameraBindings,
+    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings, &GetCameraBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
@@ -54,6 +53,7 @@ struct Declared
 {
     std::string name;      // "TevloEngine.LineRenderer::INTERNAL_CALL_SetWidth"
     std::string signature; // "(TevloEngine.LineRenderer,System.Single,System.Single)"
+    bool hasRow;           // false for a call only the class's C++ code makes
 };
 
 std::vector<Declared> DeclaredCalls(int& declaredGroups)
@@ -73,7 +73,9 @@ std::vector<Declared> DeclaredCalls(int& declaredGroups)
             const std::string slot = groups[g].slots[i]->name;
             const size_t open = slot.find('(');
             EXPECT_NE(open, std::string::npos) << slot;
-            calls.push_back({slot.substr(0, open), slot.substr(open)});
+            EXPECT_NE(groups[g].rows, nullptr) << slot;
+            const bool hasRow = groups[g].rows == nullptr || groups[g].rows[i];
+            calls.push_back({slot.substr(0, open), slot.substr(open), hasRow});
             // The row and the slot of one declaration name the same call.
             EXPECT_EQ(calls.back().name, groups[g].entries[i].name);
         }
@@ -107,6 +109,8 @@ TEST(ScriptCallDeclarations, EveryDeclaredMemberIsRegisteredOnceUnderItsDerivedN
         const size_t dot = cls.rfind('.');
         const ScriptClass* k = ScriptClassFromName(image, cls.substr(0, dot).c_str(), cls.substr(dot + 1).c_str());
         ASSERT_NE(k, nullptr);
+        if (!call.hasRow)
+            continue;
         bool found = false;
         for (const ScriptMethod* m : k->methods)
             found = found || (m->name == member.c_str() && ParameterList(*m) == call.signature);
