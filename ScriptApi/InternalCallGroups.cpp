@@ -18,7 +18,6 @@
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
-#include "ScriptApi/Rendering/CameraBindings.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
@@ -68,7 +67,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
-    AddInternalCallGroup(&GetCameraBindings);
+    AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);
     AddInternalCallGroup(&GetIMGUIBindings);

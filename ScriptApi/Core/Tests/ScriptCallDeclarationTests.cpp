@@ -23,7 +23,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
-#include "ScriptApi/Rendering/CameraBindings.h"
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
@@ -37,7 +36,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
-    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings, &GetCameraBindings,
+    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
