@@ -9,6 +9,7 @@
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
@@ -49,6 +50,7 @@ void InstallPlayerInternalCalls()
 {
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
+    AddInternalCallGroup(&TevloEngine::GetTransformBindings);
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);

@@ -26,7 +26,7 @@
 //            list's order); Record: an attribute record of the row before
 //            it (the builder's MethodRecord arguments in the body's place;
 //            the other columns stay empty)
-//   access   Public or Private
+//   access   Public, Private, Assembly or PublicVirtual
 //   ret, name, params  the managed member as C++: its result, its name and its
 //            parameters with their names, in the script-side types (a C++
 //            overload per managed overload; the method row picks it by type)
@@ -54,6 +54,10 @@
 
 #define TEVLO_SCRIPT_ACCESS_Public kScriptMethodPublic
 #define TEVLO_SCRIPT_ACCESS_Private kScriptMethodPrivate
+// Members scripts of other assemblies do not see (the access value between
+// private and family).
+#define TEVLO_SCRIPT_ACCESS_Assembly 0x3u
+#define TEVLO_SCRIPT_ACCESS_PublicVirtual (kScriptMethodPublic | kScriptMethodVirtual)
 
 #define TEVLO_SCRIPT_ENTRY(cls, name) cls##_CUSTOM_##name
 #define TEVLO_SCRIPT_SLOT(cls, name) s_##cls##_##name

@@ -70,4 +70,3 @@ InternalCallGroup GetObjectBindings();
 InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
 InternalCallGroup GetResourcesBindings();
-InternalCallGroup GetTransformBindings();

@@ -33,7 +33,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
+    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
     &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings,
