@@ -13,7 +13,7 @@
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
-#include "ScriptApi/Physics/Physics2DBindings.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/PlayerBindings.h"
@@ -57,7 +57,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
-    AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);

@@ -19,7 +19,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Physics/Physics2DBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
@@ -34,7 +33,7 @@ namespace
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
-    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
+    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
     &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
