@@ -24,7 +24,7 @@
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
-#include "ScriptApi/Rendering/TextureBindings.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -64,7 +64,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&GetAnimatorBindings);
     AddInternalCallGroup(&GetMaterialBindings);
-    AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);

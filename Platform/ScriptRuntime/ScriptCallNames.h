@@ -139,6 +139,7 @@ struct ScriptParametersOf<R(A...)>
                 ScriptWriteManagedName<A>(w);
             }(),
             ...);
+        (void)first; // unread when the call takes no parameters
         w.Put(")");
     }
 };

@@ -23,7 +23,10 @@
 //            method row;
 //            Row and StaticRow: a member written by hand in the class, of
 //            which the list gives only the method row (so the rows keep the
-//            list's order); Record: an attribute record of the row before
+//            list's order); NamedRow and StaticNamedRow: the same for a C++
+//            member registered under another managed name (an overload of
+//            default arguments, a constructor), which follows in the body's
+//            place; Record: an attribute record of the row before
 //            it (the builder's MethodRecord arguments in the body's place;
 //            the other columns stay empty)
 //   access   Public, Private, Assembly or PublicVirtual
@@ -79,6 +82,8 @@
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeStaticCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Row(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_NamedRow(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticNamedRow(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticRow(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Record(ret, name, params)
 
@@ -89,6 +94,8 @@
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeStaticCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Row(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_NamedRow(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticNamedRow(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticRow(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Record(cls, ret, name, params)
 
@@ -110,6 +117,8 @@
 #define TEVLO_SCRIPT_DEFINITION_NativeStaticCall(cls, ret, name, params, args, ...)                                                  \
     TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, __VA_ARGS__)
 #define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_NamedRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_StaticNamedRow(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_Record(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
@@ -121,6 +130,8 @@
 #define TEVLO_SCRIPT_BIND_NativeCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
 #define TEVLO_SCRIPT_BIND_NativeStaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
 #define TEVLO_SCRIPT_BIND_Row(cls, name)
+#define TEVLO_SCRIPT_BIND_NamedRow(cls, name)
+#define TEVLO_SCRIPT_BIND_StaticNamedRow(cls, name)
 #define TEVLO_SCRIPT_BIND_StaticRow(cls, name)
 #define TEVLO_SCRIPT_BIND_Record(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_SLOT_REFERENCE_##kind(cls, name)
@@ -129,6 +140,8 @@
 #define TEVLO_SCRIPT_SLOT_REFERENCE_NativeCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_NativeStaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Row(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_NamedRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_StaticNamedRow(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticRow(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Record(cls, name)
 // Whether the managed class has a method row for the call.
@@ -138,6 +151,8 @@
 #define TEVLO_SCRIPT_HAS_ROW_NativeCall false,
 #define TEVLO_SCRIPT_HAS_ROW_NativeStaticCall false,
 #define TEVLO_SCRIPT_HAS_ROW_Row
+#define TEVLO_SCRIPT_HAS_ROW_NamedRow
+#define TEVLO_SCRIPT_HAS_ROW_StaticNamedRow
 #define TEVLO_SCRIPT_HAS_ROW_StaticRow
 #define TEVLO_SCRIPT_HAS_ROW_Record
 
@@ -181,7 +196,21 @@
 #define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
     .Method<static_cast<ret(*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed)                                                  \
+    .Method<static_cast<ret(cls::*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticNamedRow(cls, access, ret, name, params, managed)                                            \
+    .Method<static_cast<ret(*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
+
+// A value property's getter over its out-parameter internal call:
+// `Color get_color() { return ScriptOutValue(this, &Light::INTERNAL_get_color); }`.
+template<class Self, class T>
+T ScriptOutValue(Self* self, void (Self::*get)(T*))
+{
+    T value{};
+    (self->*get)(&value);
+    return value;
+}
 
 // A value a script passes by reference, as the engine's type of the same
 // layout (Vector3 as Vector3f, Color as ColorRGBAf, Bounds as AABB).

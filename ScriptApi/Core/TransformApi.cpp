@@ -40,13 +40,8 @@ ScriptClass* g_EnumeratorClass = nullptr;
 
 // ---- Value properties over their out-parameter calls
 
-#define TEVLO_TRANSFORM_VALUE_GET(T, prop)                                                                                         \
-    T Transform::get_##prop()                                                                                                      \
-    {                                                                                                                              \
-        T value{};                                                                                                                 \
-        INTERNAL_get_##prop(&value);                                                                                               \
-        return value;                                                                                                              \
-    }
+#define TEVLO_TRANSFORM_VALUE_GET(T, prop) \
+    T Transform::get_##prop() { return ScriptOutValue(this, &Transform::INTERNAL_get_##prop); }
 #define TEVLO_TRANSFORM_VALUE_PROPERTY(T, prop)                                                                                    \
     TEVLO_TRANSFORM_VALUE_GET(T, prop)                                                                                             \
     void Transform::set_##prop(T value) { INTERNAL_set_##prop(&value); }

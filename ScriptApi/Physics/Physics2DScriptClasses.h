@@ -36,12 +36,7 @@ struct Collider2D;
 struct Rigidbody2D : Component
 {
     TEVLO_RIGIDBODY2D_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
-    Vector2 get_velocity()
-    {
-        Vector2 value{};
-        INTERNAL_get_velocity(&value);
-        return value;
-    }
+    Vector2 get_velocity() { return ScriptOutValue(this, &Rigidbody2D::INTERNAL_get_velocity); }
     void set_velocity(Vector2 value) { INTERNAL_set_velocity(&value); }
     void AddForce(Vector2 force) { INTERNAL_CALL_AddForce(this, &force, ForceMode2D::Force); }
     void AddForce(Vector2 force, ForceMode2D mode) { INTERNAL_CALL_AddForce(this, &force, mode); }

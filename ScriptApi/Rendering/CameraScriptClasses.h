@@ -67,31 +67,11 @@ enum class CameraClearFlags : int32_t
 struct Camera : Behaviour
 {
     TEVLO_CAMERA_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
-    Color get_backgroundColor()
-    {
-        Color value{};
-        INTERNAL_get_backgroundColor(&value);
-        return value;
-    }
+    Color get_backgroundColor() { return ScriptOutValue(this, &Camera::INTERNAL_get_backgroundColor); }
     void set_backgroundColor(Color value) { INTERNAL_set_backgroundColor(&value); }
-    Rect get_pixelRect()
-    {
-        Rect value{};
-        INTERNAL_get_pixelRect(&value);
-        return value;
-    }
-    Matrix4x4 get_worldToCameraMatrix()
-    {
-        Matrix4x4 value{};
-        INTERNAL_get_worldToCameraMatrix(&value);
-        return value;
-    }
-    Matrix4x4 get_projectionMatrix()
-    {
-        Matrix4x4 value{};
-        INTERNAL_get_projectionMatrix(&value);
-        return value;
-    }
+    Rect get_pixelRect() { return ScriptOutValue(this, &Camera::INTERNAL_get_pixelRect); }
+    Matrix4x4 get_worldToCameraMatrix() { return ScriptOutValue(this, &Camera::INTERNAL_get_worldToCameraMatrix); }
+    Matrix4x4 get_projectionMatrix() { return ScriptOutValue(this, &Camera::INTERNAL_get_projectionMatrix); }
     void set_projectionMatrix(Matrix4x4 value) { INTERNAL_set_projectionMatrix(&value); }
     Vector3 ViewportToWorldPoint(Vector3 position) { return INTERNAL_CALL_ViewportToWorldPoint(this, &position); }
     Vector3 ScreenToWorldPoint(Vector3 position) { return INTERNAL_CALL_ScreenToWorldPoint(this, &position); }
@@ -112,12 +92,7 @@ TEVLO_CAMERA_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 struct Light : Behaviour
 {
     TEVLO_LIGHT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
-    Color get_color()
-    {
-        Color value{};
-        INTERNAL_get_color(&value);
-        return value;
-    }
+    Color get_color() { return ScriptOutValue(this, &Light::INTERNAL_get_color); }
     void set_color(Color value) { INTERNAL_set_color(&value); }
 };
 TEVLO_LIGHT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)

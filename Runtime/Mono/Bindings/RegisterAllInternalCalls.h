@@ -3,7 +3,8 @@
 
 // A class of the script API whose members are declared in a member list
 // (ScriptApi/Core/ScriptCalls.h) gets a new internal call by one row in that
-// list; everything below is generated from it.
+// list; everything below is generated from it. The groups of those lists are
+// added by ScriptApi/InternalCallGroups.cpp.
 //
 // In a binding file still written out by hand, adding an internal call:
 //  1. declare it in the file's header `XBindings.h` (the only place its type

@@ -25,7 +25,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
-#include "ScriptApi/Rendering/TextureBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
@@ -35,7 +34,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
-    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetRendererBindings,
+    &GetMaterialBindings, &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
@@ -128,6 +127,10 @@ TEST(ScriptCallDeclarations, NoCallIsRegisteredOutsideTheDeclarations)
     int count = 0;
     const InternalCallGroup* groups = GetInternalCallGroups(count);
     for (int g = 0; g < count; ++g)
+    {
         if (groups[g].slots == nullptr && groups[g].count > 0)
+        {
             EXPECT_TRUE(handKept.count(groups[g].entries)) << "registered outside the declarations: " << groups[g].entries[0].name;
+        }
+    }
 }
