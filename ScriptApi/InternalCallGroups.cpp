@@ -20,7 +20,7 @@
 #include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
-#include "ScriptApi/Rendering/MaterialBindings.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
@@ -63,7 +63,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&GetAnimatorBindings);
-    AddInternalCallGroup(&GetMaterialBindings);
+    AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);

@@ -81,7 +81,7 @@ struct Camera : Behaviour
 };
 TEVLO_CAMERA_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
-// A light's colour and intensity; the bodies are expanded in LightBindings.cpp.
+// A light's colour and intensity; the bodies are expanded in CameraBindings.cpp.
 #define TEVLO_LIGHT_MEMBERS(X) \
     X(Light, Row, Public, Color, get_color, (), ()) \
     X(Light, Row, Public, void, set_color, (Color value), (value)) \

@@ -22,7 +22,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
-#include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -34,7 +33,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
-    &GetMaterialBindings, &GetMeshBindings, &GetRendererBindings,
+    &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
