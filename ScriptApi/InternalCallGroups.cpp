@@ -9,23 +9,24 @@
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Audio/AudioApi.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
-#include "ScriptApi/Physics/Physics2DBindings.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
-#include "ScriptApi/Rendering/CameraBindings.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
-#include "ScriptApi/Rendering/MaterialBindings.h"
+#include "ScriptApi/Rendering/MaterialScriptClasses.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
-#include "ScriptApi/Rendering/TextureBindings.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -49,25 +50,26 @@ void InstallPlayerInternalCalls()
 {
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
+    AddInternalCallGroup(&TevloEngine::GetTransformBindings);
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
-    AddInternalCallGroup(&GetPhysics2DBindings);
+    AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&GetAnimatorBindings);
-    AddInternalCallGroup(&GetMaterialBindings);
-    AddInternalCallGroup(&GetTextureBindings);
+    AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
+    AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
-    AddInternalCallGroup(&GetSocialBindings);
+    AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
-    AddInternalCallGroup(&GetCameraBindings);
+    AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);
     AddInternalCallGroup(&GetTextBindings);
     AddInternalCallGroup(&GetIMGUIBindings);

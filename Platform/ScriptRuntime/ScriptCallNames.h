@@ -8,8 +8,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 // The managed spelling of a C++ script type, worked out at compile time, so
-// that an internal call's slot can carry its signature without anyone typing
-// it: "TevloEngine.LineRenderer::INTERNAL_CALL_SetWidth(TevloEngine.LineRenderer,
+// that an internal call's name and its slot's signature come from the class
+// and the member without anyone typing them: "TevloEngine.LineRenderer::INTERNAL_CALL_SetWidth(TevloEngine.LineRenderer,
 // System.Single,System.Single)". Script classes, value structs and enums are
 // named after their C++ type with "." for "::" (the script API names its C++
 // types as the managed ones); a pointer to a value is a reference ("&"), a
@@ -139,27 +139,38 @@ struct ScriptParametersOf<R(A...)>
                 ScriptWriteManagedName<A>(w);
             }(),
             ...);
+        (void)first; // unread when the call takes no parameters
         w.Put(")");
     }
 };
 
-// `Name` followed by the managed parameter list of the function type `Fn`.
-template<ScriptFixedString Name, class Fn>
-struct ScriptSignatureName
+// An internal call's registered name, "TevloEngine.SocialPlatforms.GameCenter.
+// GameCenterPlatform::Internal_Authenticate", from the script class's C++ type
+// (its namespaces are the managed ones) and the member's name; with `Fn`, the
+// function type of the managed member, followed by its parameter list, as its
+// slot names it.
+template<class Class, ScriptFixedString Member, class Fn = void>
+struct ScriptCallName
 {
+    static constexpr void Write(ScriptNameWriter& w)
+    {
+        ScriptWriteClassName<Class>(w);
+        w.Put("::");
+        w.Put(Member.View());
+        if constexpr (!std::is_void_v<Fn>)
+            ScriptParametersOf<Fn>::Write(w);
+    }
     static constexpr size_t kSize = []
     {
         ScriptNameWriter w;
-        w.Put(Name.View());
-        ScriptParametersOf<Fn>::Write(w);
+        Write(w);
         return w.size;
     }();
     static constexpr std::array<char, kSize + 1> kText = []
     {
         std::array<char, kSize + 1> text{};
         ScriptNameWriter w{text.data()};
-        w.Put(Name.View());
-        ScriptParametersOf<Fn>::Write(w);
+        Write(w);
         return text;
     }();
     static constexpr const char* value = kText.data();

@@ -12,7 +12,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Player/TimeManager.h"
@@ -564,16 +563,3 @@ float Camera::CalculateFarPlaneWorldSpaceLength() const
 }
 
 // ---------------------------------------------------------------------------
-
-namespace
-{
-bool g_CameraClassImplemented = false;
-}
-
-bool IsCameraClassImplemented() { return g_CameraClassImplemented; }
-
-void RegisterCameraClass()
-{
-    g_CameraClassImplemented = true;
-    RegisterEngineClasses({EngineClass<Camera>()});
-}

@@ -257,6 +257,5 @@ struct CameraGUILayerHooks
 void SetCameraGUILayerHooks(const CameraGUILayerHooks& hooks);
 const CameraGUILayerHooks& GetCameraGUILayerHooks();
 
-void RegisterCameraClass();
-// Whether RegisterCameraClass ran: the class factory then makes cameras.
+// Whether InstallCameraModule ran: the class factory then makes cameras.
 bool IsCameraClassImplemented();

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Textures/RenderTexturePool.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PointerRays.h"
 #include "Runtime/Player/ScreenShot.h"
@@ -228,14 +229,36 @@ bool CurrentLineCamera(Matrix4x4f& worldToCamera, Matrix4x4f& cameraToWorld)
     cameraToWorld = camera->GetCameraToWorldMatrix();
     return true;
 }
+
+bool g_CameraClassImplemented = false;
 } // namespace
+
+bool IsCameraClassImplemented() { return g_CameraClassImplemented; }
 
 void InstallCameraModule()
 {
-    RegisterRenderSettingsClass();
-    RegisterSkyboxClass();
-    RegisterLODGroupClass();
-    RegisterOcclusionClasses();
+    RegisterEngineClasses({
+        EngineClass<RenderSettings>(),
+        EngineClass<Skybox>(),
+        EngineClass<LODGroup>({.initialize = &LODGroup::InitializeClass}),
+        EngineClass<SceneSettings>(),
+        EngineClass<OcclusionPortal>(),
+        EngineClass<OcclusionArea>(),
+        EngineClass<Camera>(),
+        EngineClass<Light>({.initialize = &Light::InitializeClass}),
+        EngineClass<LightProbes>(),
+        EngineClass<Projector>({.initialize = &Projector::InitializeClass}),
+        EngineClass<Halo>({.initialize = &Halo::InitializeClass}),
+        EngineClass<HaloManager>(),
+        EngineClass<Flare>(),
+        EngineClass<LensFlare>({.initialize = &LensFlare::InitializeClass}),
+        EngineClass<FlareLayer>(),
+        EngineClass<GraphicsSettings>({.initialize = &GraphicsSettings::InitializeClass, .cleanup = &GraphicsSettings::CleanupClass}),
+    });
+    g_CameraClassImplemented = true;
+    InstallRenderSettingsHooks();
+    InstallLODGroupHooks();
+    InstallOcclusionHooks();
     InitializeIntermediateRendererPools();
     SetCameraIntermediateRenderersFunction(&CameraIntermediateList);
     SetLineCameraFunction(&CurrentLineCamera);
@@ -246,13 +269,6 @@ void InstallCameraModule()
     SetMonoBehaviourListHooks(listHooks);
     SetOnRenderObjectFunction(&CallOnRenderObject);
     TempRenderTexturePool::SetCameraSizeFunction(&CurrentCameraSize);
-    RegisterCameraClass();
-    RegisterLightClass();
-    RegisterLightProbesClass();
-    RegisterProjectorClass();
-    RegisterHaloClasses();
-    RegisterLensFlareClasses();
-    RegisterGraphicsSettingsClass();
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.renderOffscreenCameras = &RenderOffscreenCamerasStep;
     steps.renderCameras = &RenderCamerasStep;

@@ -1,7 +1,6 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -21,13 +20,5 @@ void GraphicsSettings::TransferFields(T& transfer)
 
 TEVLO_IMPLEMENT_TRANSFERS(GraphicsSettings);
 
-namespace
-{
-void InitializeGraphicsSettingsClass() { InitializeRenderManager(); }
-void CleanupGraphicsSettingsClass() { CleanupRenderManager(); }
-}
-
-void RegisterGraphicsSettingsClass()
-{
-    RegisterEngineClasses({EngineClass<GraphicsSettings>({.initialize = &InitializeGraphicsSettingsClass, .cleanup = &CleanupGraphicsSettingsClass})});
-}
+void GraphicsSettings::InitializeClass() { InitializeRenderManager(); }
+void GraphicsSettings::CleanupClass() { CleanupRenderManager(); }

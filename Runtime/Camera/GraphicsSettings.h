@@ -13,6 +13,9 @@ class GraphicsSettings : public GlobalGameManager
 {
 public:
     TEVLO_CLASS(GraphicsSettings, GlobalGameManager)
+    // The render manager starts and ends with the class.
+    static void InitializeClass();
+    static void CleanupClass();
     using ShaderList = std::vector<PPtr<Shader>, StlAllocatorWithLabel<PPtr<Shader>, kMemRenderer>>;
     GraphicsSettings(MemoryLabel label, ObjectCreationMode mode);
     ~GraphicsSettings() override;
@@ -26,5 +29,3 @@ public:
 private:
     ShaderList m_AlwaysIncludedShaders;
 };
-
-void RegisterGraphicsSettingsClass();

@@ -13,7 +13,6 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -259,19 +258,11 @@ void Halo::UpdateHaloEntry()
 namespace
 {
 void HaloTransformChanged(Object* receiver, int, MessageData&) { static_cast<Halo*>(receiver)->UpdateHaloEntry(); }
+} // namespace
 
-void InitializeHaloClass()
+void Halo::InitializeClass()
 {
     MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
     if (dispatcher != nullptr && !dispatcher->IsInitialized())
         dispatcher->RegisterMessageCallback(Halo::kClassID, kOnTransformChanged, &HaloTransformChanged, kMessageParameterInt);
-}
-} // namespace
-
-void RegisterHaloClasses()
-{
-    RegisterEngineClasses({
-        EngineClass<Halo>({.initialize = &InitializeHaloClass}),
-        EngineClass<HaloManager>()
-    });
 }

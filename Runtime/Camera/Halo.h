@@ -68,6 +68,8 @@ class Halo : public Behaviour
 {
 public:
     TEVLO_CLASS(Halo, Behaviour)
+    // Run once before the message dispatcher starts.
+    static void InitializeClass();
     Halo(MemoryLabel label, ObjectCreationMode mode);
     ~Halo() override;
     void Reset() override;
@@ -92,4 +94,3 @@ private:
 
 // The level's halo manager, or null.
 HaloManager* GetHaloManagerPtr();
-void RegisterHaloClasses();

@@ -10,7 +10,6 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -53,13 +52,6 @@ void HandleTransformChanged(Object* receiver, int, MessageData& data)
         group->OnTransformChanged(int(data.data));
 }
 
-void InitializeLODGroupClass()
-{
-    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
-        if (!dispatcher->IsInitialized())
-            dispatcher->RegisterMessageCallback(LODGroup::kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
-}
-
 void RendererLODFields(const Renderer& renderer, int& index, uint32_t& mask)
 {
     index = 0;
@@ -80,6 +72,13 @@ void WriteNodeLOD(Renderer& renderer, int index, uint32_t mask)
     scene.GetNode(handle).lodMask = mask;
 }
 } // namespace
+
+void LODGroup::InitializeClass()
+{
+    if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
+        if (!dispatcher->IsInitialized())
+            dispatcher->RegisterMessageCallback(LODGroup::kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+}
 
 // ---- the manager
 
@@ -399,8 +398,7 @@ void LODGroup::OnTransformChanged(int changeMask)
         GetLODGroupManager().UpdateReferencePoint(m_LODGroupIndex, GetWorldReferencePoint());
 }
 
-void RegisterLODGroupClass()
+void InstallLODGroupHooks()
 {
-    RegisterEngineClasses({EngineClass<LODGroup>({.initialize = &InitializeLODGroupClass})});
     SetRendererLODFieldsFunction(&RendererLODFields);
 }

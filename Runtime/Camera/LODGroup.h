@@ -17,6 +17,8 @@ class LODGroup : public Component
 {
 public:
     TEVLO_CLASS(LODGroup, Component)
+    // Run once before the message dispatcher starts.
+    static void InitializeClass();
     struct LODRenderer
     {
         PPtr<Renderer> renderer;
@@ -116,4 +118,4 @@ private:
 };
 
 LODGroupManager& GetLODGroupManager();
-void RegisterLODGroupClass();
+void InstallLODGroupHooks();

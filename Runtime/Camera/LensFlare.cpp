@@ -18,7 +18,6 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Shaders/Assets/Shader.h"
@@ -561,20 +560,11 @@ void FlareLayer::RemoveFromManager()
 namespace
 {
 void LensFlareTransformChanged(Object* receiver, int, MessageData&) { static_cast<LensFlare*>(receiver)->UpdateFlareEntry(); }
+} // namespace
 
-void InitializeLensFlareClass()
+void LensFlare::InitializeClass()
 {
     MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
     if (dispatcher != nullptr && !dispatcher->IsInitialized())
         dispatcher->RegisterMessageCallback(LensFlare::kClassID, kOnTransformChanged, &LensFlareTransformChanged, kMessageParameterInt);
-}
-} // namespace
-
-void RegisterLensFlareClasses()
-{
-    RegisterEngineClasses({
-        EngineClass<Flare>(),
-        EngineClass<LensFlare>({.initialize = &InitializeLensFlareClass}),
-        EngineClass<FlareLayer>()
-    });
 }

@@ -126,6 +126,8 @@ class LensFlare : public Behaviour
 {
 public:
     TEVLO_CLASS(LensFlare, Behaviour)
+    // Run once before the message dispatcher starts.
+    static void InitializeClass();
     LensFlare(MemoryLabel label, ObjectCreationMode mode);
     ~LensFlare() override;
     void Reset() override;
@@ -179,4 +181,3 @@ private:
 
 // Draws the flares when the camera's game object has an enabled flare layer.
 void RenderCameraFlareLayer(Camera& camera);
-void RegisterLensFlareClasses();

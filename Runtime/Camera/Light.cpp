@@ -17,7 +17,6 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -576,16 +575,11 @@ float LightAttenuateDistanceSquared(const Light& light, float distanceSquared)
 namespace
 {
 void TransformChanged(Object* receiver, int, MessageData&) { static_cast<Light*>(receiver)->OnTransformChanged(); }
+} // namespace
 
-void InitializeLightClass()
+void Light::InitializeClass()
 {
     MessageDispatcher* dispatcher = GetMessageDispatcherPtr();
     if (dispatcher != nullptr && !dispatcher->IsInitialized())
         dispatcher->RegisterMessageCallback(Light::kClassID, kOnTransformChanged, &TransformChanged, kMessageParameterInt);
-}
-} // namespace
-
-void RegisterLightClass()
-{
-    RegisterEngineClasses({EngineClass<Light>({.initialize = &InitializeLightClass})});
 }

@@ -19,6 +19,8 @@ class Light : public Behaviour, public ListElement
 {
 public:
     TEVLO_CLASS(Light, Behaviour)
+    // Run once before the message dispatcher starts.
+    static void InitializeClass();
     enum LightType
     {
         kSpot = 0,
@@ -188,5 +190,3 @@ private:
 float LightQuadAttenuation(float range);
 // 1 / (1 + d2 x 25 / range^2).
 float LightAttenuateDistanceSquared(const Light& light, float distanceSquared);
-
-void RegisterLightClass();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Meshes/Renderer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Textures/LightmapSettings.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -247,9 +246,4 @@ LightProbes* GetLightProbes()
 {
     LightmapSettings* settings = GetLightmapSettingsPtr();
     return settings != nullptr ? dynamic_cast<LightProbes*>(settings->GetLightProbes()) : nullptr;
-}
-
-void RegisterLightProbesClass()
-{
-    RegisterEngineClasses({EngineClass<LightProbes>()});
 }

@@ -69,4 +69,3 @@ private:
 
 // The level's probes (the lightmap settings' reference), or null.
 LightProbes* GetLightProbes();
-void RegisterLightProbesClass();

@@ -6,7 +6,6 @@
 #include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/MathSerializeTraits.h"
@@ -165,13 +164,8 @@ void OcclusionArea::TransferFields(T& transfer)
 
 TEVLO_IMPLEMENT_TRANSFERS(OcclusionArea);
 
-void RegisterOcclusionClasses()
+void InstallOcclusionHooks()
 {
-    RegisterEngineClasses({
-        EngineClass<SceneSettings>(),
-        EngineClass<OcclusionPortal>(),
-        EngineClass<OcclusionArea>()
-    });
     RendererSceneOcclusionSource source;
     source.getData = &SourceData;
     source.getObjectIDs = &SourceObjects;

@@ -81,4 +81,4 @@ private:
 };
 
 SceneSettings* GetSceneSettingsPtr();
-void RegisterOcclusionClasses();
+void InstallOcclusionHooks();

@@ -12,7 +12,6 @@
 #include "Runtime/Meshes/MeshDrawing.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -276,16 +275,8 @@ void Projector::Render(CullResults& cull)
     }
 }
 
-namespace
-{
-void InitializeProjectorClass()
+void Projector::InitializeClass()
 {
     RegisterFieldNameConversion("Projector", "m_IsOrthoGraphic", "m_Orthographic");
     RegisterFieldNameConversion("Projector", "m_OrthoGraphicSize", "m_OrthographicSize");
-}
-} // namespace
-
-void RegisterProjectorClass()
-{
-    RegisterEngineClasses({EngineClass<Projector>({.initialize = &InitializeProjectorClass})});
 }

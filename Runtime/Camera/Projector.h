@@ -17,6 +17,8 @@ class Projector : public Behaviour, public CameraRenderable
 {
 public:
     TEVLO_CLASS(Projector, Behaviour)
+    // Run once before the message dispatcher starts.
+    static void InitializeClass();
 
     // What a render computes: the three base matrices (world space in), the
     // projector's world-to-clip matrix, the material and its shader.
@@ -79,5 +81,3 @@ private:
     uint32_t m_IgnoreLayers = 0;
     bool m_Registered = false;
 };
-
-void RegisterProjectorClass();

@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -177,8 +176,7 @@ RenderSettings* GetRenderSettingsPtr()
     return dynamic_cast<RenderSettings*>(manager);
 }
 
-void RegisterRenderSettingsClass()
+void InstallRenderSettingsHooks()
 {
-    RegisterEngineClasses({EngineClass<RenderSettings>()});
     Prismcode::SetSceneFogModeFunction(&SceneFogMode);
 }

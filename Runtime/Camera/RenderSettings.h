@@ -74,4 +74,4 @@ private:
 RenderSettings* GetRenderSettingsPtr();
 // Gamma to linear for r, g and b when the colour space is linear.
 ColorRGBAf GammaToActiveColorSpace(const ColorRGBAf& color);
-void RegisterRenderSettingsClass();
+void InstallRenderSettingsHooks();

@@ -4,7 +4,6 @@
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -97,9 +96,4 @@ void Skybox::RenderSkybox(Material* material, const Camera& camera)
             }
         device.ImmediateEnd();
     }
-}
-
-void RegisterSkyboxClass()
-{
-    RegisterEngineClasses({EngineClass<Skybox>()});
 }

@@ -27,5 +27,3 @@ public:
 private:
     PPtr<Material> m_CustomSkybox;
 };
-
-void RegisterSkyboxClass();

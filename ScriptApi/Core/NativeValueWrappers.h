@@ -76,12 +76,7 @@ struct AnimationCurve : ScriptObject
     void Finalize();
 };
 
-// The engine's offsets record lives behind m_Ptr; its calls come with the
-// immediate-mode GUI.
-struct RectOffset : ScriptObject
-{
-    void* m_Ptr;
-};
+// RectOffset: ScriptApi/IMGUI/IMGUIScriptClasses.h.
 
 // SendMessageOptions: TevloEngineObjects.h.
 

@@ -12,16 +12,24 @@
 //           (LineRenderer* self, float start, float end), (self, start, end),
 //           { SelfLine(self).SetWidth(start, end); })
 //
-//   class    the script class (a C++ struct in namespace TevloEngine named as
-//            the managed class)
+//   class    the script class: a C++ struct named as the managed class, in
+//            the managed class's namespace (TevloEngine, or below it as
+//            TevloEngine::SocialPlatforms::GameCenter), where the list is
+//            expanded
 //   kind     Call: an instance internal call (the C entry takes `Class* self`
 //            before the parameters); StaticCall: a static internal call;
+//            NativeCall and NativeStaticCall: the same for a call only the
+//            class's C++ code makes, of which the managed class shows no
+//            method row;
 //            Row and StaticRow: a member written by hand in the class, of
 //            which the list gives only the method row (so the rows keep the
-//            list's order); Record: an attribute record of the row before
+//            list's order); NamedRow and StaticNamedRow: the same for a C++
+//            member registered under another managed name (an overload of
+//            default arguments, a constructor), which follows in the body's
+//            place; Record: an attribute record of the row before
 //            it (the builder's MethodRecord arguments in the body's place;
 //            the other columns stay empty)
-//   access   Public or Private
+//   access   Public, Private, Assembly or PublicVirtual
 //   ret, name, params  the managed member as C++: its result, its name and its
 //            parameters with their names, in the script-side types (a C++
 //            overload per managed overload; the method row picks it by type)
@@ -30,10 +38,11 @@
 //            and the parameters in the script-side types
 //
 // From each internal-call row are derived: the C entry
-// `TevloEngine::Class_CUSTOM_name` (declared in the class's header, defined
-// with its body in the binding file), its registered full name "TevloEngine.Class::name", its slot with the
-// managed signature "TevloEngine.Class::name(...)", the script member that
-// forwards to the slot, and its method row. The binding file writes
+// `Class_CUSTOM_name` in the class's namespace (declared in the class's
+// header, defined with its body in the binding file), its registered full
+// name "TevloEngine.Class::name" (the namespaces from the C++ type), its slot
+// with the managed signature "TevloEngine.Class::name(...)", the script member
+// that forwards to the slot, and its method row. The binding file writes
 //
 //   TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_LINE_RENDERER_MEMBERS)
 //   TEVLO_SCRIPT_CALL_GROUP(GetSkinnedLineBindings, TEVLO_SKINNED_MESH_RENDERER_MEMBERS, TEVLO_LINE_RENDERER_MEMBERS)
@@ -48,14 +57,21 @@
 
 #define TEVLO_SCRIPT_ACCESS_Public kScriptMethodPublic
 #define TEVLO_SCRIPT_ACCESS_Private kScriptMethodPrivate
+// Members scripts of other assemblies do not see (the access value between
+// private and family).
+#define TEVLO_SCRIPT_ACCESS_Assembly 0x3u
+#define TEVLO_SCRIPT_ACCESS_PublicVirtual (kScriptMethodPublic | kScriptMethodVirtual)
 
 #define TEVLO_SCRIPT_ENTRY(cls, name) cls##_CUSTOM_##name
 #define TEVLO_SCRIPT_SLOT(cls, name) s_##cls##_##name
-#define TEVLO_SCRIPT_FULL_NAME(cls, name) "TevloEngine." #cls "::" #name
+#define TEVLO_SCRIPT_FULL_NAME(cls, name) ScriptCallName<cls, #name>::value
+#define TEVLO_SCRIPT_SLOT_NAME(cls, name, ret, params) ScriptCallName<cls, #name, ret params>::value
 
 // The C entry's parameter list.
 #define TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) TEVLO_SCRIPT_PREPEND(cls* self, params)
 #define TEVLO_SCRIPT_ENTRY_PARAMS_StaticCall(cls, params) params
+#define TEVLO_SCRIPT_ENTRY_PARAMS_NativeCall(cls, params) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params)
+#define TEVLO_SCRIPT_ENTRY_PARAMS_NativeStaticCall(cls, params) params
 
 // ---- In the class's header
 
@@ -63,7 +79,11 @@
 #define TEVLO_SCRIPT_MEMBER_DECLARATION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_MEMBER_DECLARATION_##kind(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params) ret name params;
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params) static ret name params;
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeStaticCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Row(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_NamedRow(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticNamedRow(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticRow(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Record(ret, name, params)
 
@@ -71,7 +91,11 @@
 #define TEVLO_SCRIPT_ENTRY_DECLARATION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_ENTRY_DECLARATION_##kind(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params);
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) params;
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeStaticCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Row(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_NamedRow(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticNamedRow(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticRow(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Record(cls, ret, name, params)
 
@@ -82,14 +106,19 @@
 #define TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, ...)                                                              \
     ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__                                       \
     ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
-        ScriptSignatureName<TEVLO_SCRIPT_FULL_NAME(cls, name), ret params>::value};                                                 \
+        TEVLO_SCRIPT_SLOT_NAME(cls, name, ret, params)};                                                                            \
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) TEVLO_SCRIPT_PREPEND(this, args); }
 #define TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, ...)                                                        \
     ret TEVLO_SCRIPT_ENTRY(cls, name) params __VA_ARGS__                                                                           \
     ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
-        ScriptSignatureName<TEVLO_SCRIPT_FULL_NAME(cls, name), ret params>::value};                                                 \
+        TEVLO_SCRIPT_SLOT_NAME(cls, name, ret, params)};                                                                            \
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) args; }
+#define TEVLO_SCRIPT_DEFINITION_NativeCall(cls, ret, name, params, args, ...) TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, __VA_ARGS__)
+#define TEVLO_SCRIPT_DEFINITION_NativeStaticCall(cls, ret, name, params, args, ...)                                                  \
+    TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, __VA_ARGS__)
 #define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_NamedRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_DEFINITION_StaticNamedRow(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_Record(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
@@ -98,15 +127,34 @@
 #define TEVLO_SCRIPT_BIND(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_BIND_##kind(cls, name)
 #define TEVLO_SCRIPT_BIND_Call(cls, name) BindInternalCall(TEVLO_SCRIPT_FULL_NAME(cls, name), &TEVLO_SCRIPT_ENTRY(cls, name)),
 #define TEVLO_SCRIPT_BIND_StaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_NativeCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_NativeStaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
 #define TEVLO_SCRIPT_BIND_Row(cls, name)
+#define TEVLO_SCRIPT_BIND_NamedRow(cls, name)
+#define TEVLO_SCRIPT_BIND_StaticNamedRow(cls, name)
 #define TEVLO_SCRIPT_BIND_StaticRow(cls, name)
 #define TEVLO_SCRIPT_BIND_Record(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_SLOT_REFERENCE_##kind(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name) &TEVLO_SCRIPT_SLOT(cls, name),
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_NativeCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_NativeStaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Row(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_NamedRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_StaticNamedRow(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticRow(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Record(cls, name)
+// Whether the managed class has a method row for the call.
+#define TEVLO_SCRIPT_HAS_ROW(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_HAS_ROW_##kind
+#define TEVLO_SCRIPT_HAS_ROW_Call true,
+#define TEVLO_SCRIPT_HAS_ROW_StaticCall true,
+#define TEVLO_SCRIPT_HAS_ROW_NativeCall false,
+#define TEVLO_SCRIPT_HAS_ROW_NativeStaticCall false,
+#define TEVLO_SCRIPT_HAS_ROW_Row
+#define TEVLO_SCRIPT_HAS_ROW_NamedRow
+#define TEVLO_SCRIPT_HAS_ROW_StaticNamedRow
+#define TEVLO_SCRIPT_HAS_ROW_StaticRow
+#define TEVLO_SCRIPT_HAS_ROW_Record
 
 #define TEVLO_SCRIPT_EACH_1(m, a) a(m)
 #define TEVLO_SCRIPT_EACH_2(m, a, b) a(m) b(m)
@@ -127,12 +175,14 @@
     {                                                                                                                              \
     const InternalCallEntry k##function##Entries[] = {TEVLO_SCRIPT_EACH(TEVLO_SCRIPT_BIND, __VA_ARGS__)};                          \
     ScriptInternalCallSlot* const k##function##Slots[] = {TEVLO_SCRIPT_EACH(TEVLO_SCRIPT_SLOT_REFERENCE, __VA_ARGS__)};             \
+    const bool k##function##Rows[] = {TEVLO_SCRIPT_EACH(TEVLO_SCRIPT_HAS_ROW, __VA_ARGS__)};                                          \
     }                                                                                                                              \
     InternalCallGroup function()                                                                                                   \
     {                                                                                                                              \
         constexpr int count = int(sizeof(k##function##Entries) / sizeof(k##function##Entries[0]));                                  \
         static_assert(count == int(sizeof(k##function##Slots) / sizeof(k##function##Slots[0])));                                    \
-        return {k##function##Entries, count, k##function##Slots, count};                                                          \
+        static_assert(count == int(sizeof(k##function##Rows) / sizeof(k##function##Rows[0])));                                      \
+        return {k##function##Entries, count, k##function##Slots, count, k##function##Rows};                                       \
     }
 
 // ---- In the class registration: `.Method<...>(name, access)` per row.
@@ -140,11 +190,27 @@
     TEVLO_SCRIPT_METHOD_ROW_##kind(cls, access, ret, name, params, __VA_ARGS__)
 #define TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params, ...)                                                          \
     .Method<static_cast<ret(cls::*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_NativeCall(cls, access, ret, name, params, ...)
+#define TEVLO_SCRIPT_METHOD_ROW_NativeStaticCall(cls, access, ret, name, params, ...)
 #define TEVLO_SCRIPT_METHOD_ROW_Row(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_Call(cls, access, ret, name, params)
 #define TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params, ...)                                                    \
     .Method<static_cast<ret(*) params>(&cls::name)>(#name, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_StaticRow(cls, access, ret, name, params, ...) TEVLO_SCRIPT_METHOD_ROW_StaticCall(cls, access, ret, name, params)
+#define TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed)                                                  \
+    .Method<static_cast<ret(cls::*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_StaticNamedRow(cls, access, ret, name, params, managed)                                            \
+    .Method<static_cast<ret(*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
+
+// A value property's getter over its out-parameter internal call:
+// `Color get_color() { return ScriptOutValue(this, &Light::INTERNAL_get_color); }`.
+template<class Self, class T>
+T ScriptOutValue(Self* self, void (Self::*get)(T*))
+{
+    T value{};
+    (self->*get)(&value);
+    return value;
+}
 
 // A value a script passes by reference, as the engine's type of the same
 // layout (Vector3 as Vector3f, Color as ColorRGBAf, Bounds as AABB).

@@ -13,6 +13,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   TevloEngineObjects.cpp
   TevloString.cpp
   TransformApi.cpp
+  TransformBindings.cpp
   ValueWrapperBindings.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptImage;
@@ -176,6 +177,86 @@ enum class Space : int32_t
 // (Euler angles, directions, Translate, Rotate, RotateAround, LookAt, the
 // parent setter, the child walk) are computed here in script code, in the
 // order the expressions are written, over the engine's transform.
+// Transform's members in the order of its method rows; the bodies of its
+// internal calls are expanded in TransformBindings.cpp, the script-side
+// members are written in TransformApi.cpp.
+#define TEVLO_TRANSFORM_MEMBERS(X) \
+    X(Transform, Row, Public, Vector3, get_position, (), ()) \
+    X(Transform, Row, Public, void, set_position, (Vector3 value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_position, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SelfTransform(self).GetPosition(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_position, (Vector3* value), (value), { SelfTransform(self).SetPosition(ScriptValueAs<Vector3f>(value)); }) \
+    X(Transform, Row, Public, Vector3, get_localPosition, (), ()) \
+    X(Transform, Row, Public, void, set_localPosition, (Vector3 value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_localPosition, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SelfTransform(self).GetLocalPosition(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_localPosition, (Vector3* value), (value), { SelfTransform(self).SetLocalPosition(ScriptValueAs<Vector3f>(value)); }) \
+    X(Transform, Row, Public, Vector3, get_eulerAngles, (), ()) \
+    X(Transform, Row, Public, void, set_eulerAngles, (Vector3 value), (value)) \
+    X(Transform, Row, Public, Vector3, get_localEulerAngles, (), ()) \
+    X(Transform, Row, Public, void, set_localEulerAngles, (Vector3 value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_localEulerAngles, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SelfTransform(self).GetLocalEulerAngles(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_localEulerAngles, (Vector3* value), (value), { SelfTransform(self).SetLocalEulerAngles(ScriptValueAs<Vector3f>(value)); }) \
+    X(Transform, Row, Public, Vector3, get_right, (), ()) \
+    X(Transform, Row, Public, Vector3, get_up, (), ()) \
+    X(Transform, Row, Public, Vector3, get_forward, (), ()) \
+    X(Transform, Row, Public, void, set_forward, (Vector3 value), (value)) \
+    X(Transform, Row, Public, Quaternion, get_rotation, (), ()) \
+    X(Transform, Row, Public, void, set_rotation, (Quaternion value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_rotation, (Quaternion* value), (value), { ScriptValueAs<Quaternionf>(value) = SelfTransform(self).GetRotation(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_rotation, (Quaternion* value), (value), { SelfTransform(self).SetRotation(ScriptValueAs<Quaternionf>(value)); }) \
+    X(Transform, Row, Public, Quaternion, get_localRotation, (), ()) \
+    X(Transform, Row, Public, void, set_localRotation, (Quaternion value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_localRotation, (Quaternion* value), (value), { ScriptValueAs<Quaternionf>(value) = SelfTransform(self).GetLocalRotation(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_localRotation, (Quaternion* value), (value), { SelfTransform(self).SetLocalRotation(ScriptValueAs<Quaternionf>(value)); }) \
+    X(Transform, Row, Public, Vector3, get_localScale, (), ()) \
+    X(Transform, Row, Public, void, set_localScale, (Vector3 value), (value)) \
+    X(Transform, Call, Private, void, INTERNAL_get_localScale, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SelfTransform(self).GetLocalScale(); }) \
+    X(Transform, Call, Private, void, INTERNAL_set_localScale, (Vector3* value), (value), { SelfTransform(self).SetLocalScale(ScriptValueAs<Vector3f>(value)); }) \
+    X(Transform, Row, Public, Transform*, get_parent, (), ()) \
+    X(Transform, Row, Public, void, set_parent, (Transform* value), (value)) \
+    X(Transform, Call, Assembly, Transform*, get_parentInternal, (), (), { return static_cast<Transform*>(ObjectToScriptingObject(SelfTransform(self).GetParent())); }) \
+    X(Transform, Call, Assembly, void, set_parentInternal, (Transform* value), (value), { SelfTransform(self).SetParent(ScriptingObjectToObjectOrNull<::Transform>(value), kWorldPositionStays); }) \
+    X(Transform, Row, Public, void, SetParent, (Transform* parent), (parent)) \
+    X(Transform, Call, Public, void, SetParent, (Transform* parent, bool worldPositionStays), (parent, worldPositionStays), { SelfTransform(self).SetParent(ScriptingObjectToObjectOrNull<::Transform>(parent), worldPositionStays ? kWorldPositionStays : kLocalPositionStays); }) \
+    X(Transform, Row, Public, Matrix4x4, get_worldToLocalMatrix, (), ()) \
+    X(Transform, Call, Private, void, INTERNAL_get_worldToLocalMatrix, (Matrix4x4* value), (value), { ScriptValueAs<Matrix4x4f>(value) = SelfTransform(self).GetWorldToLocalMatrix(); }) \
+    X(Transform, Row, Public, Matrix4x4, get_localToWorldMatrix, (), ()) \
+    X(Transform, Call, Private, void, INTERNAL_get_localToWorldMatrix, (Matrix4x4* value), (value), { ScriptValueAs<Matrix4x4f>(value) = SelfTransform(self).GetLocalToWorldMatrix(); }) \
+    X(Transform, Row, Public, void, Translate, (Vector3 translation, Space relativeTo), (translation, relativeTo)) \
+    X(Transform, Record, , , , , , DefaultValueRecord("Space.Self"), 1) \
+    X(Transform, Row, Public, void, Rotate, (Vector3 eulerAngles), (eulerAngles)) \
+    X(Transform, Row, Public, void, Rotate, (Vector3 eulerAngles, Space relativeTo), (eulerAngles, relativeTo)) \
+    X(Transform, Record, , , , , , DefaultValueRecord("Space.Self"), 1) \
+    X(Transform, Row, Public, void, Rotate, (float xAngle, float yAngle, float zAngle), (xAngle, yAngle, zAngle)) \
+    X(Transform, Row, Public, void, Rotate, (float xAngle, float yAngle, float zAngle, Space relativeTo), (xAngle, yAngle, zAngle, relativeTo)) \
+    X(Transform, Record, , , , , , DefaultValueRecord("Space.Self"), 3) \
+    X(Transform, Row, Public, void, RotateAround, (Vector3 point, Vector3 axis, float angle), (point, axis, angle)) \
+    X(Transform, Row, Assembly, void, RotateAroundInternal, (Vector3 axis, float angle), (axis, angle)) \
+    X(Transform, StaticCall, Private, void, INTERNAL_CALL_RotateAroundInternal, (Transform* self, Vector3* axis, float angle), (self, axis, angle), { SelfTransform(self).RotateAround(ScriptValueAs<Vector3f>(axis), angle); }) \
+    X(Transform, Row, Public, void, LookAt, (Transform* target), (target)) \
+    X(Transform, Row, Public, void, LookAt, (Transform* target, Vector3 worldUp), (target, worldUp)) \
+    X(Transform, Record, , , , , , DefaultValueRecord("Vector3.up"), 1) \
+    X(Transform, Row, Public, void, LookAt, (Vector3 worldPosition, Vector3 worldUp), (worldPosition, worldUp)) \
+    X(Transform, Record, , , , , , DefaultValueRecord("Vector3.up"), 1) \
+    X(Transform, StaticCall, Private, void, INTERNAL_CALL_LookAt, (Transform* self, Vector3* worldPosition, Vector3* worldUp), (self, worldPosition, worldUp), { TransformLookAt(SelfTransform(self), ScriptValueAs<Vector3f>(worldPosition), ScriptValueAs<Vector3f>(worldUp)); }) \
+    X(Transform, Row, Public, Vector3, TransformDirection, (Vector3 direction), (direction)) \
+    X(Transform, Row, Public, Vector3, TransformDirection, (float x, float y, float z), (x, y, z)) \
+    X(Transform, StaticCall, Private, Vector3, INTERNAL_CALL_TransformDirection, (Transform* self, Vector3* direction), (self, direction), { return std::bit_cast<Vector3>(SelfTransform(self).TransformDirection(ScriptValueAs<Vector3f>(direction))); }) \
+    X(Transform, Row, Public, Vector3, InverseTransformDirection, (Vector3 direction), (direction)) \
+    X(Transform, StaticCall, Private, Vector3, INTERNAL_CALL_InverseTransformDirection, (Transform* self, Vector3* direction), (self, direction), { return std::bit_cast<Vector3>(SelfTransform(self).InverseTransformDirection(ScriptValueAs<Vector3f>(direction))); }) \
+    X(Transform, Row, Public, Vector3, TransformPoint, (Vector3 position), (position)) \
+    X(Transform, StaticCall, Private, Vector3, INTERNAL_CALL_TransformPoint, (Transform* self, Vector3* position), (self, position), { return std::bit_cast<Vector3>(SelfTransform(self).TransformPoint(ScriptValueAs<Vector3f>(position))); }) \
+    X(Transform, Row, Public, Vector3, InverseTransformPoint, (Vector3 position), (position)) \
+    X(Transform, StaticCall, Private, Vector3, INTERNAL_CALL_InverseTransformPoint, (Transform* self, Vector3* position), (self, position), { return std::bit_cast<Vector3>(SelfTransform(self).InverseTransformPoint(ScriptValueAs<Vector3f>(position))); }) \
+    X(Transform, Call, Public, int32_t, get_childCount, (), (), { return SelfTransform(self).GetChildrenCount(); }) \
+    X(Transform, Call, Public, void, DetachChildren, (), (), { SelfTransform(self).DetachChildren(); }) \
+    X(Transform, Call, Public, void, SetAsFirstSibling, (), (), { SelfTransform(self).SetAsFirstSibling(); }) \
+    X(Transform, Row, Public, Vector3, get_lossyScale, (), ()) \
+    X(Transform, Call, Private, void, INTERNAL_get_lossyScale, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SelfTransform(self).GetWorldScaleLossy(); }) \
+    X(Transform, Call, Public, bool, get_hasChanged, (), (), { return SelfTransform(self).GetHasChanged(); }) \
+    X(Transform, Call, Public, void, set_hasChanged, (bool value), (value), { SelfTransform(self).SetHasChanged(value); }) \
+    X(Transform, Row, PublicVirtual, IEnumeratorObject*, GetEnumerator, (), ()) \
+    X(Transform, Call, Public, Transform*, GetChild, (int32_t index), (index), { return static_cast<Transform*>(ObjectToScriptingObject(TransformChild(SelfTransform(self), index))); })
+
 struct Transform : Component
 {
     // The walk over the children: childCount is read again on every step,
@@ -190,55 +271,33 @@ struct Transform : Component
         void Reset() { currentIndex = -1; }
     };
 
+    TEVLO_TRANSFORM_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+
     Vector3 get_position();
     void set_position(Vector3 value);
-    void INTERNAL_get_position(Vector3* value);
-    void INTERNAL_set_position(Vector3* value);
     Vector3 get_localPosition();
     void set_localPosition(Vector3 value);
-    void INTERNAL_get_localPosition(Vector3* value);
-    void INTERNAL_set_localPosition(Vector3* value);
     Vector3 get_eulerAngles();
     void set_eulerAngles(Vector3 value);
     Vector3 get_localEulerAngles();
     void set_localEulerAngles(Vector3 value);
-    void INTERNAL_get_localEulerAngles(Vector3* value);
-    void INTERNAL_set_localEulerAngles(Vector3* value);
     Vector3 get_right();
     Vector3 get_up();
     Vector3 get_forward();
     void set_forward(Vector3 value);
     Quaternion get_rotation();
     void set_rotation(Quaternion value);
-    void INTERNAL_get_rotation(Quaternion* value);
-    void INTERNAL_set_rotation(Quaternion* value);
     Quaternion get_localRotation();
     void set_localRotation(Quaternion value);
-    void INTERNAL_get_localRotation(Quaternion* value);
-    void INTERNAL_set_localRotation(Quaternion* value);
     Vector3 get_localScale();
     void set_localScale(Vector3 value);
-    void INTERNAL_get_localScale(Vector3* value);
-    void INTERNAL_set_localScale(Vector3* value);
     Vector3 get_lossyScale();
-    void INTERNAL_get_lossyScale(Vector3* value);
     Matrix4x4 get_worldToLocalMatrix();
-    void INTERNAL_get_worldToLocalMatrix(Matrix4x4* value);
     Matrix4x4 get_localToWorldMatrix();
-    void INTERNAL_get_localToWorldMatrix(Matrix4x4* value);
 
     Transform* get_parent() { return get_parentInternal(); }
     void set_parent(Transform* value);
-    Transform* get_parentInternal();
-    void set_parentInternal(Transform* value);
     void SetParent(Transform* parent) { SetParent(parent, true); }
-    void SetParent(Transform* parent, bool worldPositionStays);
-    int32_t get_childCount();
-    Transform* GetChild(int32_t index);
-    void DetachChildren();
-    void SetAsFirstSibling();
-    bool get_hasChanged();
-    void set_hasChanged(bool value);
     IEnumeratorObject* GetEnumerator();
 
     void Translate(Vector3 translation, Space relativeTo = Space::Self);
@@ -248,22 +307,20 @@ struct Transform : Component
     void Rotate(Vector3 eulerAngles, Space relativeTo);
     void RotateAround(Vector3 point, Vector3 axis, float angle);
     void RotateAroundInternal(Vector3 axis, float angle) { INTERNAL_CALL_RotateAroundInternal(this, &axis, angle); }
-    static void INTERNAL_CALL_RotateAroundInternal(Transform* self, Vector3* axis, float angle);
     void LookAt(Transform* target) { LookAt(target, Vector3::get_up()); }
     void LookAt(Transform* target, Vector3 worldUp);
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::get_up()) { INTERNAL_CALL_LookAt(this, &worldPosition, &worldUp); }
-    static void INTERNAL_CALL_LookAt(Transform* self, Vector3* worldPosition, Vector3* worldUp);
 
     Vector3 TransformDirection(Vector3 direction) { return INTERNAL_CALL_TransformDirection(this, &direction); }
     Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(Vector3{x, y, z}); }
-    static Vector3 INTERNAL_CALL_TransformDirection(Transform* self, Vector3* direction);
     Vector3 InverseTransformDirection(Vector3 direction) { return INTERNAL_CALL_InverseTransformDirection(this, &direction); }
-    static Vector3 INTERNAL_CALL_InverseTransformDirection(Transform* self, Vector3* direction);
     Vector3 TransformPoint(Vector3 position) { return INTERNAL_CALL_TransformPoint(this, &position); }
-    static Vector3 INTERNAL_CALL_TransformPoint(Transform* self, Vector3* position);
     Vector3 InverseTransformPoint(Vector3 position) { return INTERNAL_CALL_InverseTransformPoint(this, &position); }
-    static Vector3 INTERNAL_CALL_InverseTransformPoint(Transform* self, Vector3* position);
 };
+
+TEVLO_TRANSFORM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// Transform's internal calls, derived from its member list.
+InternalCallGroup GetTransformBindings();
 
 // Registers Transform and its enumerator (TransformApi.cpp); `component` is the base.
 ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);

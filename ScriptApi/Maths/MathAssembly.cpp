@@ -435,9 +435,6 @@ void RegisterNativeWrappers(ScriptImage* image)
         .Method<&AnimationCurve::Evaluate>("Evaluate")
         .Method<&AnimationCurve::Finalize>("Finalize", kFinalizer);
 
-    ScriptClassBuilder<RectOffset>(image, kNs, "RectOffset", corlib.objectClass, kSealed)
-        .Field("m_Ptr", &RectOffset::m_Ptr, kScriptFieldPrivate);
-
     ScriptRegisterEnum<SendMessageOptions>(image, kNs, "SendMessageOptions",
         {{"RequireReceiver", SendMessageOptions::RequireReceiver}, {"DontRequireReceiver", SendMessageOptions::DontRequireReceiver}});
     ScriptClassBuilder<AnimationEvent>(image, kNs, "AnimationEvent", corlib.objectClass, kSealed)

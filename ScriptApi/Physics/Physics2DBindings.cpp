@@ -1,7 +1,6 @@
 // Internal calls of the 2D physics classes. Hit records are written in the
 // managed layout, collider last: first the native pointer, then its wrapper.
-#include "ScriptApi/Physics/Physics2DBindings.h"
-
+#include "Runtime/Core/Vector2.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -9,6 +8,7 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "ScriptApi/Physics/Physics2DScriptClasses.h"
 
 #include <cstddef>
 #include <cstring>
@@ -44,48 +44,32 @@ void WriteHit(const RaycastHit2D& hit, void* destination)
 }
 
 Rigidbody2D& SelfBody(ScriptingObjectPtr self) { return ScriptingObjectToObject<Rigidbody2D>(self); }
-}
 
-void Rigidbody2D_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector2f* value)
+Vector2f BodyVelocity(Rigidbody2D& body)
 {
-    const b2Vec2 v = SelfBody(self).GetVelocity();
-    *value = Vector2f(v.x, v.y);
+    const b2Vec2 v = body.GetVelocity();
+    return Vector2f(v.x, v.y);
 }
 
-void Rigidbody2D_CUSTOM_INTERNAL_set_velocity(ScriptingObjectPtr self, const Vector2f* value)
-{
-    SelfBody(self).SetVelocity(b2Vec2(value->x, value->y));
-}
-
-void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, const Vector2f* force, int32_t mode)
-{
-    SelfBody(self).AddForce(b2Vec2(force->x, force->y), mode);
-}
-
-ScriptingObjectPtr Collider2D_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
-{
-    return ObjectToScriptingObject(ScriptingObjectToObject<Collider2D>(self).GetAttachedRigidbody());
-}
-
-void Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int32_t layerMask,
-    float minDepth, float maxDepth, void* hit)
+// `hit` is the managed RaycastHit2D (its layout is the native hit's).
+void RaycastInto(const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask, float minDepth, float maxDepth, void* hit)
 {
     Physics2DManager* manager = GetPhysics2DManager();
     if (manager == nullptr || hit == nullptr)
         return;
     RaycastHit2D result;
-    if (manager->Raycast(b2Vec2(origin->x, origin->y), b2Vec2(direction->x, direction->y), distance, layerMask, minDepth, maxDepth, &result, 1) == 1)
+    if (manager->Raycast(b2Vec2(origin.x, origin.y), b2Vec2(direction.x, direction.y), distance, layerMask, minDepth, maxDepth, &result, 1) == 1)
         WriteHit(result, hit);
 }
 
-ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* origin, const Vector2f* direction, float distance,
-    int32_t layerMask, float minDepth, float maxDepth)
+ScriptingArrayPtr RaycastAllHits(const Vector2f& origin, const Vector2f& direction, float distance, int32_t layerMask, float minDepth,
+    float maxDepth)
 {
     // The hits live in a vector of this frame, freed on every path (a
     // script exception unwinds through here as a C++ exception).
     std::vector<RaycastHit2D> hits;
     if (Physics2DManager* manager = GetPhysics2DManager())
-        manager->RaycastAll(b2Vec2(origin->x, origin->y), b2Vec2(direction->x, direction->y), distance, layerMask, minDepth, maxDepth, hits);
+        manager->RaycastAll(b2Vec2(origin.x, origin.y), b2Vec2(direction.x, direction.y), distance, layerMask, minDepth, maxDepth, hits);
     ScriptingClassPtr klass = GetCommonScriptingClasses().raycastHit2D;
     const int count = static_cast<int>(hits.size());
     ScriptingArrayPtr array = ScriptingArrayNew(klass, int(sizeof(ManagedHit2D)), count);
@@ -96,7 +80,8 @@ ScriptingArrayPtr Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll(const Vector2f* orig
     return array;
 }
 
-int32_t Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const float* ray, ScriptingArrayPtr results, float distance, int32_t layerMask)
+// `ray`: origin and direction, three floats each.
+int32_t RayIntersections(const float* ray, ScriptingArrayPtr results, float distance, int32_t layerMask)
 {
     Physics2DManager* manager = GetPhysics2DManager();
     if (manager == nullptr || results == nullptr || ray == nullptr)
@@ -111,21 +96,12 @@ int32_t Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(const float* r
         WriteHit(hits[size_t(i)], ScriptingArrayGetElementAddress(results, i, int(sizeof(ManagedHit2D))));
     return count;
 }
+} // namespace
 
-namespace
+namespace TevloEngine
 {
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Rigidbody2D::INTERNAL_get_velocity", &Rigidbody2D_CUSTOM_INTERNAL_get_velocity),
-    BindInternalCall("TevloEngine.Rigidbody2D::INTERNAL_set_velocity", &Rigidbody2D_CUSTOM_INTERNAL_set_velocity),
-    BindInternalCall("TevloEngine.Rigidbody2D::INTERNAL_CALL_AddForce", &Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce),
-    BindInternalCall("TevloEngine.Collider2D::get_attachedRigidbody", &Collider2D_Get_Custom_PropAttachedRigidbody),
-    BindInternalCall("TevloEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", &Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast),
-    BindInternalCall("TevloEngine.Physics2D::INTERNAL_CALL_RaycastAll", &Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll),
-    BindInternalCall("TevloEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc", &Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc),
-};
-}
-
-InternalCallGroup GetPhysics2DBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
-}
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RIGIDBODY2D_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_COLLIDER2D_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_PHYSICS2D_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetPhysics2DBindings, TEVLO_RIGIDBODY2D_MEMBERS, TEVLO_COLLIDER2D_MEMBERS, TEVLO_PHYSICS2D_MEMBERS)
+} // namespace TevloEngine

@@ -12,7 +12,6 @@
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "ScriptApi/Physics/Physics2DBindings.h"
 
 namespace TevloEngine
 {
@@ -20,46 +19,7 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-ScriptInternalCallSlotT<decltype(::Rigidbody2D_CUSTOM_INTERNAL_get_velocity)> s_GetVelocity{
-    "TevloEngine.Rigidbody2D::INTERNAL_get_velocity(TevloEngine.Vector2&)"};
-ScriptInternalCallSlotT<decltype(::Rigidbody2D_CUSTOM_INTERNAL_set_velocity)> s_SetVelocity{
-    "TevloEngine.Rigidbody2D::INTERNAL_set_velocity(TevloEngine.Vector2&)"};
-ScriptInternalCallSlotT<decltype(::Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce)> s_AddForce{
-    "TevloEngine.Rigidbody2D::INTERNAL_CALL_AddForce(TevloEngine.Rigidbody2D,TevloEngine.Vector2&,TevloEngine.ForceMode2D)"};
-ScriptInternalCallSlotT<decltype(::Collider2D_Get_Custom_PropAttachedRigidbody)> s_AttachedRigidbody{
-    "TevloEngine.Collider2D::get_attachedRigidbody()"};
-ScriptInternalCallSlotT<decltype(::Physics2D_CUSTOM_INTERNAL_CALL_Internal_Raycast)> s_Raycast{
-    "TevloEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(TevloEngine.Vector2&,TevloEngine.Vector2&,System.Single,System.Int32,System.Single,"
-    "System.Single,TevloEngine.RaycastHit2D&)"};
-ScriptInternalCallSlotT<decltype(::Physics2D_CUSTOM_INTERNAL_CALL_RaycastAll)> s_RaycastAll{
-    "TevloEngine.Physics2D::INTERNAL_CALL_RaycastAll(TevloEngine.Vector2&,TevloEngine.Vector2&,System.Single,System.Int32,System.Single,"
-    "System.Single)"};
-ScriptInternalCallSlotT<decltype(::Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc)> s_GetRayIntersection{
-    "TevloEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc(TevloEngine.Ray&,TevloEngine.RaycastHit2D[],System.Single,System.Int32)"};
-
-ScriptInternalCallSlot* const kSlots[] = {
-    &s_GetVelocity, &s_SetVelocity, &s_AddForce, &s_AttachedRigidbody, &s_Raycast, &s_RaycastAll, &s_GetRayIntersection,
-};
-
-const Vector2f* Native(const Vector2* v) { return reinterpret_cast<const Vector2f*>(v); }
 } // namespace
-
-Vector2 Rigidbody2D::get_velocity()
-{
-    Vector2 value{};
-    INTERNAL_get_velocity(&value);
-    return value;
-}
-
-void Rigidbody2D::set_velocity(Vector2 value) { INTERNAL_set_velocity(&value); }
-void Rigidbody2D::INTERNAL_get_velocity(Vector2* value) { s_GetVelocity(this, reinterpret_cast<Vector2f*>(value)); }
-void Rigidbody2D::INTERNAL_set_velocity(Vector2* value) { s_SetVelocity(this, Native(value)); }
-void Rigidbody2D::INTERNAL_CALL_AddForce(Rigidbody2D* self, Vector2* force, ForceMode2D mode)
-{
-    s_AddForce(self, Native(force), static_cast<int32_t>(mode));
-}
-
-Rigidbody2D* Collider2D::get_attachedRigidbody() { return static_cast<Rigidbody2D*>(s_AttachedRigidbody(this)); }
 
 Rigidbody2D* RaycastHit2D::get_rigidbody()
 {
@@ -78,7 +38,7 @@ Transform* RaycastHit2D::get_transform()
 void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth,
     RaycastHit2D* raycastHit)
 {
-    s_Raycast(Native(&origin), Native(&direction), distance, layerMask, minDepth, maxDepth, raycastHit);
+    INTERNAL_CALL_Internal_Raycast(&origin, &direction, distance, layerMask, minDepth, maxDepth, raycastHit);
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth, float maxDepth)
@@ -100,13 +60,13 @@ RaycastHit2D Physics2D::RaycastDefault(Vector2 origin, Vector2 direction)
 
 ScriptArrayOf<RaycastHit2D>* Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
 {
-    return static_cast<ScriptArrayOf<RaycastHit2D>*>(s_RaycastAll(Native(&origin), Native(&direction), distance, layerMask, -kInfinity, kInfinity));
+    return INTERNAL_CALL_RaycastAll(&origin, &direction, distance, layerMask, -kInfinity, kInfinity);
 }
 
 int32_t Physics2D::GetRayIntersectionNonAlloc(Ray ray, ScriptArrayOf<RaycastHit2D>* results, float distance, int32_t layerMask)
 {
     static_assert(sizeof(Ray) == 6 * sizeof(float), "a ray is two vectors of three floats");
-    return s_GetRayIntersection(reinterpret_cast<const float*>(&ray), results, distance, layerMask);
+    return INTERNAL_CALL_GetRayIntersectionNonAlloc(&ray, results, distance, layerMask);
 }
 
 int32_t Physics2D::GetRayIntersectionNonAllocDefault(Ray ray, ScriptArrayOf<RaycastHit2D>* results)
@@ -139,14 +99,8 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
     const char* const ns = "TevloEngine";
     ScriptRegisterEnum<ForceMode2D>(image, ns, "ForceMode2D");
     ScriptClassBuilder<Rigidbody2D>(image, ns, "Rigidbody2D", component, kScriptClassPublic | kScriptClassSealed)
-        .Method<&Rigidbody2D::get_velocity>("get_velocity")
-        .Method<&Rigidbody2D::set_velocity>("set_velocity")
-        .Method<&Rigidbody2D::INTERNAL_get_velocity>("INTERNAL_get_velocity", kScriptMethodPrivate)
-        .Method<&Rigidbody2D::INTERNAL_set_velocity>("INTERNAL_set_velocity", kScriptMethodPrivate)
-        .Method<&Rigidbody2D::AddForce>("AddForce")
-        .Method<&Rigidbody2D::AddForceWithMode>("AddForce")
-        .Method<&Rigidbody2D::INTERNAL_CALL_AddForce>("INTERNAL_CALL_AddForce", kScriptMethodPrivate);
-    ScriptClassBuilder<Collider2D>(image, ns, "Collider2D", behaviour).Method<&Collider2D::get_attachedRigidbody>("get_attachedRigidbody");
+        TEVLO_RIGIDBODY2D_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<Collider2D>(image, ns, "Collider2D", behaviour) TEVLO_COLLIDER2D_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<RaycastHit2D>(image, ns, "RaycastHit2D", nullptr)
         .Field("m_Centroid", &RaycastHit2D::m_Centroid, kScriptFieldPrivate)
         .Field("m_Point", &RaycastHit2D::m_Point, kScriptFieldPrivate)
@@ -197,8 +151,9 @@ void RegisterPhysics2DScriptClasses(ScriptImage* image, ScriptClass* component, 
 
 ScriptInternalCallSlot* const* GetPhysics2DInternalCallSlots(size_t& count)
 {
-    count = sizeof(kSlots) / sizeof(kSlots[0]);
-    return kSlots;
+    const InternalCallGroup group = GetPhysics2DBindings();
+    count = size_t(group.slotCount);
+    return group.slots;
 }
 } // namespace TevloEngine
 

@@ -72,12 +72,7 @@ enum class SkinQuality : int32_t
 struct SkinnedMeshRenderer : Renderer
 {
     TEVLO_SKINNED_MESH_RENDERER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
-    Bounds get_localBounds()
-    {
-        Bounds b{};
-        INTERNAL_get_localBounds(&b);
-        return b;
-    }
+    Bounds get_localBounds() { return ScriptOutValue(this, &SkinnedMeshRenderer::INTERNAL_get_localBounds); }
     void set_localBounds(Bounds value) { INTERNAL_set_localBounds(&value); }
 };
 

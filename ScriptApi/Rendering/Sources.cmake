@@ -3,7 +3,6 @@
 set(SCRIPTAPI_GROUP_SOURCES
   CameraBindings.cpp
   CameraScriptClasses.cpp
-  LightBindings.cpp
   MaterialBindings.cpp
   MaterialScriptClasses.cpp
   MeshBindings.cpp

@@ -1,4 +1,8 @@
-#include "ScriptApi/Rendering/TextureBindings.h"
+// The internal calls of TevloEngine.Texture, Texture2D and RenderTexture over
+// the engine's textures, expanded from the classes' member lists. The calls
+// that need a texture's pixel memory raise TevloException when the texture
+// is not readable.
+#include <bit>
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/SaturatingConversion.h"
@@ -12,9 +16,12 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureAtlas.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 namespace
 {
+static_assert(sizeof(TevloEngine::Rect) == sizeof(Rectf), "a managed rectangle is four floats");
+
 Texture& SelfTexture(ScriptingObjectPtr self) { return ScriptingObjectToObject<Texture>(self); }
 
 // The self cast of the calls that touch pixel memory: the texture must keep
@@ -26,21 +33,8 @@ Texture2D& ReadableTexture2D(ScriptingObjectPtr self)
         RaiseTevloException(GetTextureNotReadableMessageFormat(), texture.GetName());
     return texture;
 }
-} // namespace
 
-int32_t Texture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr mono) { return SelfTexture(mono).GetDataWidth(); }
-int32_t Texture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr mono) { return SelfTexture(mono).GetDataHeight(); }
-int32_t Texture_Get_Custom_PropFilterMode(ScriptingObjectPtr self) { return SelfTexture(self).GetFilterMode(); }
-void Texture_Set_Custom_PropFilterMode(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetFilterMode(value); }
-int32_t Texture_Get_Custom_PropAnisoLevel(ScriptingObjectPtr self) { return SelfTexture(self).GetAnisoLevel(); }
-void Texture_Set_Custom_PropAnisoLevel(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetAnisoLevel(value); }
-int32_t Texture_Get_Custom_PropWrapMode(ScriptingObjectPtr self) { return SelfTexture(self).GetWrapMode(); }
-void Texture_Set_Custom_PropWrapMode(ScriptingObjectPtr self, int32_t value) { SelfTexture(self).SetWrapMode(value); }
-float Texture_Get_Custom_PropMipMapBias(ScriptingObjectPtr self) { return SelfTexture(self).GetMipMapBias(); }
-void Texture_Set_Custom_PropMipMapBias(ScriptingObjectPtr self, float value) { SelfTexture(self).SetMipMapBias(value); }
-
-void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear,
-                                      void* nativeTex)
+void CreateTexture2D(ScriptingObjectPtr mono, int32_t width, int32_t height, int32_t format, bool mipmap, bool linear, void* nativeTex)
 {
     auto* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
@@ -56,17 +50,8 @@ void Texture2D_CUSTOM_Internal_Create(ScriptingObjectPtr mono, int32_t width, in
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
 }
 
-ScriptingObjectPtr Texture2D_Get_Custom_PropWhiteTexture() { return ObjectToScriptingObject(BuiltinTextures::GetWhiteTexture()); }
-
-ColorRGBAf Texture2D_CUSTOM_GetPixel(ScriptingObjectPtr self, int32_t x, int32_t y) { return ReadableTexture2D(self).GetPixel(0, x, y); }
-
-ColorRGBAf Texture2D_CUSTOM_GetPixelBilinear(ScriptingObjectPtr self, float u, float v)
-{
-    return ReadableTexture2D(self).GetPixelBilinear(0, u, v);
-}
-
-void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
-                                ScriptingArrayPtr colors, int32_t miplevel)
+void SetTexturePixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, ScriptingArrayPtr colors,
+    int32_t miplevel)
 {
     Texture2D& texture = ReadableTexture2D(self);
     const int count = colors != nullptr ? ScriptingArrayGetLength(colors) : 0;
@@ -75,13 +60,7 @@ void Texture2D_CUSTOM_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, i
     texture.SetPixels(x, y, blockWidth, blockHeight, count, first, miplevel, 0);
 }
 
-void Texture2D_CUSTOM_Apply(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
-{
-    ReadableTexture2D(self).Apply(updateMipmaps, makeNoLongerReadable);
-}
-
-void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY,
-                                              bool recalculateMipMaps)
+void ReadTexturePixels(ScriptingObjectPtr self, const Rectf* source, int32_t destX, int32_t destY, bool recalculateMipMaps)
 {
     Texture2D& texture = ReadableTexture2D(self);
     const Rectf& r = *ScriptingNullCheck(source);
@@ -90,8 +69,6 @@ void Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels(ScriptingObjectPtr self, const Re
                        FloatToIntSaturated(r.height, 0), destX, destY, flipped, recalculateMipMaps);
 }
 
-namespace
-{
 ScriptingArrayPtr EncodedBytes(Texture2D& texture, int codec, int quality, const char* call)
 {
     EncodedImageBuffer buffer;
@@ -105,17 +82,9 @@ ScriptingArrayPtr EncodedBytes(Texture2D& texture, int codec, int quality, const
         std::memcpy(ScriptingArrayGetElementAddress(bytes, 0, 1), buffer.GetData(), size_t(size));
     return bytes;
 }
-} // namespace
-
-ScriptingArrayPtr Texture2D_CUSTOM_EncodeToPNG(ScriptingObjectPtr self) { return EncodedBytes(ReadableTexture2D(self), 0, 0, "EncodeToPNG"); }
-
-ScriptingArrayPtr Texture2D_CUSTOM_EncodeToJPG(ScriptingObjectPtr self, int32_t quality)
-{
-    return EncodedBytes(ReadableTexture2D(self), 1, quality, "EncodeToJPG");
-}
 
 // A non-readable texture still loads: the bytes replace its contents.
-bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
+bool LoadTextureImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
 {
     Texture2D& texture = ScriptingObjectToObject<Texture2D>(self);
     ScriptingNullCheck(data);
@@ -126,8 +95,8 @@ bool Texture2D_CUSTOM_LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data)
     return texture.LoadImage(bytes, size_t(length > 0 ? length : 0), compress, false);
 }
 
-ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding, int32_t maximumAtlasSize,
-                                                bool makeNoLongerReadable)
+ScriptingArrayPtr PackIntoAtlas(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding, int32_t maximumAtlasSize,
+    bool makeNoLongerReadable)
 {
     Texture2D& atlas = ScriptingObjectToObject<Texture2D>(self);
     ScriptingNullCheck(textures);
@@ -149,36 +118,12 @@ ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, Scripti
     return result;
 }
 
-int32_t RenderTexture_CUSTOM_Internal_GetWidth(ScriptingObjectPtr mono) { return ScriptingObjectToObject<RenderTexture>(mono).GetWidth(); }
-int32_t RenderTexture_CUSTOM_Internal_GetHeight(ScriptingObjectPtr mono) { return ScriptingObjectToObject<RenderTexture>(mono).GetHeight(); }
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Texture::Internal_GetWidth", &Texture_CUSTOM_Internal_GetWidth),
-    BindInternalCall("TevloEngine.Texture::Internal_GetHeight", &Texture_CUSTOM_Internal_GetHeight),
-    BindInternalCall("TevloEngine.Texture::get_filterMode", &Texture_Get_Custom_PropFilterMode),
-    BindInternalCall("TevloEngine.Texture::set_filterMode", &Texture_Set_Custom_PropFilterMode),
-    BindInternalCall("TevloEngine.Texture::get_anisoLevel", &Texture_Get_Custom_PropAnisoLevel),
-    BindInternalCall("TevloEngine.Texture::set_anisoLevel", &Texture_Set_Custom_PropAnisoLevel),
-    BindInternalCall("TevloEngine.Texture::get_wrapMode", &Texture_Get_Custom_PropWrapMode),
-    BindInternalCall("TevloEngine.Texture::set_wrapMode", &Texture_Set_Custom_PropWrapMode),
-    BindInternalCall("TevloEngine.Texture::get_mipMapBias", &Texture_Get_Custom_PropMipMapBias),
-    BindInternalCall("TevloEngine.Texture::set_mipMapBias", &Texture_Set_Custom_PropMipMapBias),
-    BindInternalCall("TevloEngine.Texture2D::Internal_Create", &Texture2D_CUSTOM_Internal_Create),
-    BindInternalCall("TevloEngine.Texture2D::get_whiteTexture", &Texture2D_Get_Custom_PropWhiteTexture),
-    BindInternalCall("TevloEngine.Texture2D::GetPixel", &Texture2D_CUSTOM_GetPixel),
-    BindInternalCall("TevloEngine.Texture2D::GetPixelBilinear", &Texture2D_CUSTOM_GetPixelBilinear),
-    BindInternalCall("TevloEngine.Texture2D::SetPixels", &Texture2D_CUSTOM_SetPixels),
-    BindInternalCall("TevloEngine.Texture2D::Apply", &Texture2D_CUSTOM_Apply),
-    BindInternalCall("TevloEngine.Texture2D::INTERNAL_CALL_ReadPixels", &Texture2D_CUSTOM_INTERNAL_CALL_ReadPixels),
-    BindInternalCall("TevloEngine.Texture2D::EncodeToPNG", &Texture2D_CUSTOM_EncodeToPNG),
-    BindInternalCall("TevloEngine.Texture2D::LoadImage", &Texture2D_CUSTOM_LoadImage),
-    BindInternalCall("TevloEngine.Texture2D::EncodeToJPG", &Texture2D_CUSTOM_EncodeToJPG),
-    BindInternalCall("TevloEngine.Texture2D::PackTextures", &Texture2D_CUSTOM_PackTextures),
-    BindInternalCall("TevloEngine.RenderTexture::Internal_GetWidth", &RenderTexture_CUSTOM_Internal_GetWidth),
-    BindInternalCall("TevloEngine.RenderTexture::Internal_GetHeight", &RenderTexture_CUSTOM_Internal_GetHeight),
-};
 } // namespace
 
-InternalCallGroup GetTextureBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+namespace TevloEngine
+{
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_TEXTURE_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_TEXTURE2D_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RENDER_TEXTURE_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetTextureBindings, TEVLO_TEXTURE_MEMBERS, TEVLO_TEXTURE2D_MEMBERS, TEVLO_RENDER_TEXTURE_MEMBERS)
+} // namespace TevloEngine

@@ -14,11 +14,11 @@ namespace
 namespace GC = TevloEngine::SocialPlatforms::GameCenter;
 const char kNamespace[] = "TevloEngine.SocialPlatforms.GameCenter";
 
-std::string Text(ScriptingStringPtr s) { return s != nullptr ? ScriptingStringArgToCpp(s) : std::string(); }
+std::string SocialText(ScriptingStringPtr s) { return s != nullptr ? ScriptingStringArgToCpp(s) : std::string(); }
 
-ScriptingStringPtr NewString(const std::string& text) { return ScriptingStringNewWithLength(text.data(), int(text.size())); }
+ScriptingStringPtr SocialString(const std::string& text) { return ScriptingStringNewWithLength(text.data(), int(text.size())); }
 
-GameCenterBackend& Backend() { return GameCenterBackend::Get(); }
+GameCenterBackend& SocialBackend() { return GameCenterBackend::Get(); }
 
 // The local player's photo: the local back end has none, so a signed-in
 // player shows a blank placeholder made once; before sign-in each request
@@ -61,46 +61,26 @@ int32_t RecordDate(int64_t seconds)
         return INT32_MIN;
     return int32_t(seconds);
 }
-} // namespace
 
-void GameCenterPlatform_CUSTOM_Internal_Authenticate() { Backend().Authenticate(); }
-bool GameCenterPlatform_CUSTOM_Internal_Authenticated() { return Backend().IsAuthenticated(); }
-ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserName() { return NewString(Backend().GetUserName()); }
-ScriptingStringPtr GameCenterPlatform_CUSTOM_Internal_UserID() { return NewString(Backend().GetUserID()); }
-bool GameCenterPlatform_CUSTOM_Internal_Underage() { return Backend().IsUnderage(); }
-ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage()
+ScriptingObjectPtr SocialUserImage()
 {
-    if (Backend().IsAuthenticated())
+    if (SocialBackend().IsAuthenticated())
         if (auto* cached = dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(g_UserImageID)))
             return ObjectToScriptingObject(cached);
     Texture2D* image = NewPlaceholderImage();
     g_UserImageID = image != nullptr ? image->GetInstanceID() : 0;
     return ObjectToScriptingObject(image);
 }
-void GameCenterPlatform_CUSTOM_Internal_LoadFriends() { Backend().LoadFriends(); }
-void GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions() { Backend().LoadAchievementDescriptions(); }
-void GameCenterPlatform_CUSTOM_Internal_LoadAchievements() { Backend().LoadAchievements(); }
-void GameCenterPlatform_CUSTOM_Internal_ReportProgress(ScriptingStringPtr id, double progress) { Backend().ReportProgress(Text(id), progress); }
-void GameCenterPlatform_CUSTOM_Internal_ReportScore(int64_t score, ScriptingStringPtr category) { Backend().ReportScore(score, Text(category)); }
-void GameCenterPlatform_CUSTOM_Internal_LoadScores(ScriptingStringPtr category) { Backend().LoadScores(Text(category)); }
-void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI() { Backend().ShowAchievementsUI(); }
-void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI() { Backend().ShowLeaderboardUI(std::string(), 2); }
-void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID, int timeScope)
-{
-    Backend().ShowLeaderboardUI(Text(leaderboardID), timeScope);
-}
 
-void GameCenterPlatform_CUSTOM_Internal_LoadUsers(ScriptingArrayPtr userIds)
+void SocialLoadUsers(ScriptingArrayPtr userIds)
 {
     std::vector<std::string> identifiers;
     const int count = userIds != nullptr ? ScriptingArrayGetLength(userIds) : 0;
     for (int i = 0; i < count; ++i)
-        identifiers.push_back(Text(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetPointerElement(userIds, i))));
-    Backend().LoadUsers(identifiers);
+        identifiers.push_back(SocialText(reinterpret_cast<ScriptingStringPtr>(ScriptingArrayGetPointerElement(userIds, i))));
+    SocialBackend().LoadUsers(identifiers);
 }
-
-void GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements() { Backend().ResetAllAchievements(); }
-void GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(bool value) { Backend().ShowDefaultAchievementBanner(value); }
+} // namespace
 
 ScriptingArrayPtr MakeScoreDataArray(const std::vector<LeaderboardScore>& scores)
 {
@@ -112,12 +92,12 @@ ScriptingArrayPtr MakeScoreDataArray(const std::vector<LeaderboardScore>& scores
     {
         const LeaderboardScore& score = scores[i];
         auto* element = static_cast<GC::GcScoreData*>(ScriptingArrayGetElementAddress(array, int(i), int(sizeof(GC::GcScoreData))));
-        element->m_Category = NewString(score.category);
+        element->m_Category = SocialString(score.category);
         element->m_ValueLow = int32_t(uint32_t(uint64_t(score.value) & 0xffffffffu));
         element->m_ValueHigh = int32_t(uint32_t(uint64_t(score.value) >> 32));
         element->m_Date = RecordDate(score.date);
-        element->m_FormattedValue = NewString(score.formattedValue);
-        element->m_PlayerID = NewString(score.playerID);
+        element->m_FormattedValue = SocialString(score.formattedValue);
+        element->m_PlayerID = SocialString(score.playerID);
         element->m_Rank = score.rank;
     }
     return array;
@@ -134,7 +114,7 @@ ScriptingArrayPtr MakeAchievementDataArray(const std::vector<LeaderboardAchievem
         const LeaderboardAchievement& achievement = achievements[i];
         auto* element =
             static_cast<GC::GcAchievementData*>(ScriptingArrayGetElementAddress(array, int(i), int(sizeof(GC::GcAchievementData))));
-        element->m_Identifier = NewString(achievement.identifier);
+        element->m_Identifier = SocialString(achievement.identifier);
         element->m_PercentCompleted = achievement.percentComplete;
         element->m_Completed = achievement.completed ? 1 : 0;
         element->m_Hidden = achievement.hidden ? 1 : 0;
@@ -171,30 +151,8 @@ void DeliverGameCenterResultToScripts(const GameCenterResult& result)
 
 void InstallSocialResultDelivery() { GameCenterBackend::Get().SetResultSink(&DeliverGameCenterResultToScripts); }
 
-namespace
+namespace TevloEngine::SocialPlatforms::GameCenter
 {
-#define TE_GC "TevloEngine.SocialPlatforms.GameCenter.GameCenterPlatform::"
-const InternalCallEntry kEntries[] = {
-    BindInternalCall(TE_GC "Internal_Authenticate", &GameCenterPlatform_CUSTOM_Internal_Authenticate),
-    BindInternalCall(TE_GC "Internal_Authenticated", &GameCenterPlatform_CUSTOM_Internal_Authenticated),
-    BindInternalCall(TE_GC "Internal_UserName", &GameCenterPlatform_CUSTOM_Internal_UserName),
-    BindInternalCall(TE_GC "Internal_UserID", &GameCenterPlatform_CUSTOM_Internal_UserID),
-    BindInternalCall(TE_GC "Internal_Underage", &GameCenterPlatform_CUSTOM_Internal_Underage),
-    BindInternalCall(TE_GC "Internal_UserImage", &GameCenterPlatform_CUSTOM_Internal_UserImage),
-    BindInternalCall(TE_GC "Internal_LoadFriends", &GameCenterPlatform_CUSTOM_Internal_LoadFriends),
-    BindInternalCall(TE_GC "Internal_LoadAchievementDescriptions", &GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions),
-    BindInternalCall(TE_GC "Internal_LoadAchievements", &GameCenterPlatform_CUSTOM_Internal_LoadAchievements),
-    BindInternalCall(TE_GC "Internal_ReportProgress", &GameCenterPlatform_CUSTOM_Internal_ReportProgress),
-    BindInternalCall(TE_GC "Internal_ReportScore", &GameCenterPlatform_CUSTOM_Internal_ReportScore),
-    BindInternalCall(TE_GC "Internal_LoadScores", &GameCenterPlatform_CUSTOM_Internal_LoadScores),
-    BindInternalCall(TE_GC "Internal_ShowAchievementsUI", &GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI),
-    BindInternalCall(TE_GC "Internal_ShowLeaderboardUI", &GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI),
-    BindInternalCall(TE_GC "Internal_ShowSpecificLeaderboardUI", &GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI),
-    BindInternalCall(TE_GC "Internal_LoadUsers", &GameCenterPlatform_CUSTOM_Internal_LoadUsers),
-    BindInternalCall(TE_GC "Internal_ResetAllAchievements", &GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements),
-    BindInternalCall(TE_GC "Internal_ShowDefaultAchievementBanner", &GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner),
-};
-#undef TE_GC
-} // namespace
-
-InternalCallGroup GetSocialBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GAME_CENTER_PLATFORM_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetSocialBindings, TEVLO_GAME_CENTER_PLATFORM_MEMBERS)
+} // namespace TevloEngine::SocialPlatforms::GameCenter

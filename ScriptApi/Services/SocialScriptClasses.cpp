@@ -4,35 +4,12 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Player/ApplicationApi.h"
-#include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 
 namespace TevloEngine::SocialPlatforms
 {
 namespace
 {
-#define SOCIAL_SLOT(var, function, name) \
-    ScriptInternalCallSlotT<decltype(::function)> var { "TevloEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" name }
-SOCIAL_SLOT(s_Authenticate, GameCenterPlatform_CUSTOM_Internal_Authenticate, "Internal_Authenticate()");
-SOCIAL_SLOT(s_Authenticated, GameCenterPlatform_CUSTOM_Internal_Authenticated, "Internal_Authenticated()");
-SOCIAL_SLOT(s_UserName, GameCenterPlatform_CUSTOM_Internal_UserName, "Internal_UserName()");
-SOCIAL_SLOT(s_UserID, GameCenterPlatform_CUSTOM_Internal_UserID, "Internal_UserID()");
-SOCIAL_SLOT(s_Underage, GameCenterPlatform_CUSTOM_Internal_Underage, "Internal_Underage()");
-SOCIAL_SLOT(s_UserImage, GameCenterPlatform_CUSTOM_Internal_UserImage, "Internal_UserImage()");
-SOCIAL_SLOT(s_LoadFriends, GameCenterPlatform_CUSTOM_Internal_LoadFriends, "Internal_LoadFriends()");
-SOCIAL_SLOT(s_LoadAchievements, GameCenterPlatform_CUSTOM_Internal_LoadAchievements, "Internal_LoadAchievements()");
-SOCIAL_SLOT(s_ReportProgress, GameCenterPlatform_CUSTOM_Internal_ReportProgress, "Internal_ReportProgress(System.String,System.Double)");
-SOCIAL_SLOT(s_ReportScore, GameCenterPlatform_CUSTOM_Internal_ReportScore, "Internal_ReportScore(System.Int64,System.String)");
-SOCIAL_SLOT(s_LoadScores, GameCenterPlatform_CUSTOM_Internal_LoadScores, "Internal_LoadScores(System.String)");
-SOCIAL_SLOT(s_ShowAchievementsUI, GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI, "Internal_ShowAchievementsUI()");
-SOCIAL_SLOT(s_ShowLeaderboardUI, GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI, "Internal_ShowLeaderboardUI()");
-SOCIAL_SLOT(s_ShowSpecificLeaderboardUI, GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI,
-    "Internal_ShowSpecificLeaderboardUI(System.String,System.Int32)");
-SOCIAL_SLOT(s_ResetAllAchievements, GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements, "Internal_ResetAllAchievements()");
-SOCIAL_SLOT(s_ShowDefaultAchievementBanner, GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner,
-    "Internal_ShowDefaultAchievementBanner(System.Boolean)");
-#undef SOCIAL_SLOT
-
 ScriptString* S(const char* text) { return ScriptStringNew(text); }
 std::string Utf8(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : std::string(); }
 const char* BoolText(bool value) { return value ? "True" : "False"; }
@@ -200,18 +177,18 @@ ILocalUser* GameCenterPlatform::get_localUser()
         m_LocalUser = New<Impl::LocalUser>();
         m_LocalUser->Construct();
     }
-    if (s_Authenticated() && Utf8(m_LocalUser->get_id()) == "0")
+    if (Internal_Authenticated() && Utf8(m_LocalUser->get_id()) == "0")
         PopulateLocalUser();
     return reinterpret_cast<ILocalUser*>(m_LocalUser);
 }
 
 void GameCenterPlatform::PopulateLocalUser()
 {
-    m_LocalUser->SetAuthenticated(s_Authenticated());
-    m_LocalUser->SetUserName(s_UserName());
-    m_LocalUser->SetUserID(s_UserID());
-    m_LocalUser->SetUnderage(s_Underage());
-    m_LocalUser->SetImage(static_cast<Texture2D*>(s_UserImage()));
+    m_LocalUser->SetAuthenticated(Internal_Authenticated());
+    m_LocalUser->SetUserName(Internal_UserName());
+    m_LocalUser->SetUserID(Internal_UserID());
+    m_LocalUser->SetUnderage(Internal_Underage());
+    m_LocalUser->SetImage(static_cast<Texture2D*>(Internal_UserImage()));
 }
 
 bool GameCenterPlatform::VerifyAuthentication()
@@ -226,13 +203,13 @@ bool GameCenterPlatform::VerifyAuthentication()
 void GameCenterPlatform::Authenticate(ILocalUser*, BoolCallback* callback)
 {
     s_AuthenticateCallback = callback;
-    s_Authenticate();
+    Internal_Authenticate();
 }
 
 void GameCenterPlatform::LoadFriends(ILocalUser*, BoolCallback* callback)
 {
     s_FriendsCallback = callback;
-    s_LoadFriends();
+    Internal_LoadFriends();
 }
 
 void GameCenterPlatform::ReportProgress(ScriptString* id, double progress, BoolCallback* callback)
@@ -240,7 +217,7 @@ void GameCenterPlatform::ReportProgress(ScriptString* id, double progress, BoolC
     if (!VerifyAuthentication())
         return CallBool(ScriptNullCheck(callback), false);
     s_ProgressCallback = callback;
-    s_ReportProgress(id, progress);
+    Internal_ReportProgress(id, progress);
 }
 
 void GameCenterPlatform::LoadAchievements(AchievementsCallback* callback)
@@ -248,7 +225,7 @@ void GameCenterPlatform::LoadAchievements(AchievementsCallback* callback)
     if (!VerifyAuthentication())
         return CallArray(ScriptNullCheck(callback), NewArray<Impl::Achievement>(0));
     s_AchievementLoaderCallback = callback;
-    s_LoadAchievements();
+    Internal_LoadAchievements();
 }
 
 void GameCenterPlatform::ReportScore(int64_t score, ScriptString* board, BoolCallback* callback)
@@ -256,7 +233,7 @@ void GameCenterPlatform::ReportScore(int64_t score, ScriptString* board, BoolCal
     if (!VerifyAuthentication())
         return CallBool(ScriptNullCheck(callback), false);
     s_ScoreCallback = callback;
-    s_ReportScore(score, board);
+    Internal_ReportScore(score, board);
 }
 
 void GameCenterPlatform::LoadScores(ScriptString* category, ScoresCallback* callback)
@@ -264,22 +241,22 @@ void GameCenterPlatform::LoadScores(ScriptString* category, ScoresCallback* call
     if (!VerifyAuthentication())
         return CallArray(ScriptNullCheck(callback), NewArray<Impl::Score>(0));
     s_ScoreLoaderCallback = callback;
-    s_LoadScores(category);
+    Internal_LoadScores(category);
 }
 
 void GameCenterPlatform::ResetAllAchievements(BoolCallback* callback)
 {
     s_ResetAchievements = callback;
-    s_ResetAllAchievements();
+    Internal_ResetAllAchievements();
 }
 
-void GameCenterPlatform::ShowAchievementsUI() { s_ShowAchievementsUI(); }
-void GameCenterPlatform::ShowLeaderboardUI() { s_ShowLeaderboardUI(); }
+void GameCenterPlatform::ShowAchievementsUI() { Internal_ShowAchievementsUI(); }
+void GameCenterPlatform::ShowLeaderboardUI() { Internal_ShowLeaderboardUI(); }
 void GameCenterPlatform::ShowSpecificLeaderboardUI(ScriptString* leaderboardID, TimeScope timeScope)
 {
-    s_ShowSpecificLeaderboardUI(leaderboardID, int(timeScope));
+    Internal_ShowSpecificLeaderboardUI(leaderboardID, int(timeScope));
 }
-void GameCenterPlatform::ShowDefaultAchievementCompletionBanner(bool value) { s_ShowDefaultAchievementBanner(value); }
+void GameCenterPlatform::ShowDefaultAchievementCompletionBanner(bool value) { Internal_ShowDefaultAchievementBanner(value); }
 
 IAchievement* GameCenterPlatform::CreateAchievement()
 {

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 
 struct ScriptImage;
 
@@ -187,6 +188,30 @@ struct GcScoreData
     Impl::Score* ToScore();
 };
 
+// The platform's calls into the social back end: each starts an operation
+// and returns at once; the results come back through the back end's queue,
+// delivered on the main thread to the static methods below by name. The
+// bodies are expanded in SocialBindings.cpp.
+#define TEVLO_GAME_CENTER_PLATFORM_MEMBERS(X) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_Authenticate, (), (), { SocialBackend().Authenticate(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, bool, Internal_Authenticated, (), (), { return SocialBackend().IsAuthenticated(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, ScriptString*, Internal_UserName, (), (), { return SocialString(SocialBackend().GetUserName()); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, ScriptString*, Internal_UserID, (), (), { return SocialString(SocialBackend().GetUserID()); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, bool, Internal_Underage, (), (), { return SocialBackend().IsUnderage(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, ScriptObject*, Internal_UserImage, (), (), { return SocialUserImage(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadFriends, (), (), { SocialBackend().LoadFriends(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadAchievementDescriptions, (), (), { SocialBackend().LoadAchievementDescriptions(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadAchievements, (), (), { SocialBackend().LoadAchievements(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ReportProgress, (ScriptString* id, double progress), (id, progress), { SocialBackend().ReportProgress(SocialText(id), progress); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ReportScore, (int64_t score, ScriptString* category), (score, category), { SocialBackend().ReportScore(score, SocialText(category)); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadScores, (ScriptString* category), (category), { SocialBackend().LoadScores(SocialText(category)); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowAchievementsUI, (), (), { SocialBackend().ShowAchievementsUI(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowLeaderboardUI, (), (), { SocialBackend().ShowLeaderboardUI(std::string(), 2); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowSpecificLeaderboardUI, (ScriptString* leaderboardID, int32_t timeScope), (leaderboardID, timeScope), { SocialBackend().ShowLeaderboardUI(SocialText(leaderboardID), timeScope); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_LoadUsers, (ScriptArrayOf<ScriptString*>* userIds), (userIds), { SocialLoadUsers(userIds); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ResetAllAchievements, (), (), { SocialBackend().ResetAllAchievements(); }) \
+    X(GameCenterPlatform, NativeStaticCall, Private, void, Internal_ShowDefaultAchievementBanner, (bool value), (value), { SocialBackend().ShowDefaultAchievementBanner(value); })
+
 // Every request stores its callback in its kind's slot (replacing an earlier
 // one) before the back end is asked, so an answer given inside the request
 // reaches it; answers never clear a slot.
@@ -228,7 +253,12 @@ struct GameCenterPlatform : ISocialPlatform
 
     static void PopulateLocalUser();
     bool VerifyAuthentication();
+
+    TEVLO_GAME_CENTER_PLATFORM_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GAME_CENTER_PLATFORM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// GameCenterPlatform's internal calls, derived from its member list.
+InternalCallGroup GetSocialBindings();
 
 void RegisterSocialScriptClasses(ScriptImage* image);
 } // namespace TevloEngine::SocialPlatforms::GameCenter

@@ -4,7 +4,6 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Player/InputManager.h"
 #include "ScriptApi/Core/AttributeRecords.h"
 #include "ScriptApi/Maths/MathTypes.h"
@@ -22,9 +21,6 @@ void Steps(const std::string& text) { Say("ApiTourCoroutine: ", text); }
 ScriptString* S(const char* text) { return ScriptStringNew(text); }
 std::string Text(ScriptString* s) { return s != nullptr ? ScriptStringToUtf8(s).c_str() : "null"; }
 std::string NameOf(TevloEngine::Object* o) { return TevloEngine::Object::op_Implicit(o) ? Text(o->get_name()) : "null"; }
-
-ScriptInternalCallSlotT<decltype(::Transform_CUSTOM_SetParent)> s_SetParent{
-    "TevloEngine.Transform::SetParent(TevloEngine.Transform,System.Boolean)"};
 
 // A scriptable object whose private fields are serialized through their
 // records, one of them an engine value type; the scratch field is not.
@@ -168,7 +164,7 @@ void ApiTour::Start()
     root->ConstructWithName(S("TourRoot"));
     auto* child = static_cast<GameObject*>(ScriptObjectNew(ScriptClassSlot<GameObject>::klass));
     child->ConstructWithName(S("TourChild"));
-    s_SetParent(child->get_transform(), root->get_transform(), false);
+    ScriptNullCheck(child->get_transform())->SetParent(root->get_transform(), false);
     Tour("found " + NameOf(GameObject::Find(S("TourRoot/TourChild"))) + " under " + NameOf(GameObject::Find(S("TourRoot"))));
     Tour("empty path finds " + NameOf(GameObject::Find(S(""))));
 

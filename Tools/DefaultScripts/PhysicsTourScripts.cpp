@@ -3,7 +3,6 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
-#include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Player/InputManager.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
@@ -16,9 +15,6 @@ using namespace TevloEngine;
 
 constexpr int32_t kPushedSteps = 50;
 constexpr float kForce = 10.0f;
-
-ScriptInternalCallSlotT<decltype(::Transform_CUSTOM_INTERNAL_get_position)> s_GetPosition{
-    "TevloEngine.Transform::INTERNAL_get_position(TevloEngine.Vector3&)"};
 
 // Pushers still pushing; the last one to report asks the player to quit.
 int g_Pushing = 0;
@@ -43,8 +39,7 @@ struct PhysicsTourPusher : MonoBehaviour
         }
         if (m_Steps != kPushedSteps + 1)
             return;
-        Vector3f position;
-        s_GetPosition(get_transform(), &position);
+        const Vector3 position = ScriptNullCheck(get_transform())->get_position();
         char x[32];
         std::snprintf(x, sizeof(x), "%.2f", position.x);
         LogString("PhysicsTour: " + std::string(ScriptStringToUtf8(get_gameObject()->get_name()).c_str()) + " after " +

@@ -15,7 +15,6 @@ const InternalCallGroupFunction kGroups[] = {
     &GetPlayerPrefsBindings,
     &GetRandomBindings,
     &GetResourcesBindings,
-    &GetTransformBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
 constexpr int kMaxAddedGroups = 32;

@@ -3,7 +3,8 @@
 
 // A class of the script API whose members are declared in a member list
 // (ScriptApi/Core/ScriptCalls.h) gets a new internal call by one row in that
-// list; everything below is generated from it.
+// list; everything below is generated from it. The groups of those lists are
+// added by ScriptApi/InternalCallGroups.cpp.
 //
 // In a binding file still written out by hand, adding an internal call:
 //  1. declare it in the file's header `XBindings.h` (the only place its type
@@ -35,13 +36,15 @@ inline InternalCallEntry BindInternalCall(const char* name, Fn* function)
 
 // The internal calls of one binding file. A group generated from member
 // declarations (ScriptApi/Core/ScriptCalls.h) also gives the slots derived
-// from the same declarations, in the same order, for the tests that walk them.
+// from the same declarations, in the same order, and whether the managed
+// class shows a method row for each, for the tests that walk them.
 struct InternalCallGroup
 {
     const InternalCallEntry* entries;
     int count;
     ScriptInternalCallSlot* const* slots = nullptr;
     int slotCount = 0;
+    const bool* rows = nullptr;
 };
 
 // Registers every internal call of the script API, group by group; runs once
@@ -68,4 +71,3 @@ InternalCallGroup GetObjectBindings();
 InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
 InternalCallGroup GetResourcesBindings();
-InternalCallGroup GetTransformBindings();

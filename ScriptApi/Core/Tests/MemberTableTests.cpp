@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 
@@ -1406,4 +1407,18 @@ TEST(MemberTable, EveryClassAndMemberIsFoundByNameAndParameterTypes)
     EXPECT_EQ(missing.str(), "") << "members not found through the runtime:\n" << missing.str();
     for (const auto& [key, reason] : kAbsent)
         EXPECT_EQ(absentSeen.count(key), 1u) << key << " is on the list of absent members but in no row of the table";
+}
+
+// A second registration under a taken name would shadow the first for every
+// lookup by name while the class slot points at the other.
+TEST(MemberTable, NoTwoClassesShareAFullName)
+{
+    GetTestMonoManager();
+    ScriptImage* image = ScriptImageFind("TevloEngine");
+    ASSERT_NE(image, nullptr);
+    std::map<std::string, int> seen;
+    for (int c = 0; c < ScriptImageGetClassCount(image); ++c)
+        ++seen[ScriptImageGetClass(image, c)->fullName.c_str()];
+    for (const auto& [name, count] : seen)
+        EXPECT_EQ(count, 1) << name;
 }

@@ -19,26 +19,21 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Physics/Physics2DBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Player/ScreenShotBindings.h"
-#include "ScriptApi/Rendering/CameraBindings.h"
-#include "ScriptApi/Rendering/MaterialBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
-#include "ScriptApi/Rendering/TextureBindings.h"
-#include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetTransformBindings, &GetInputBindings,
-    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings, &GetPhysics2DBindings,
+    &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
+    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
-    &GetMaterialBindings, &GetTextureBindings, &GetMeshBindings, &GetSocialBindings, &GetRendererBindings, &GetCameraBindings,
+    &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
@@ -54,6 +49,7 @@ struct Declared
 {
     std::string name;      // "TevloEngine.LineRenderer::INTERNAL_CALL_SetWidth"
     std::string signature; // "(TevloEngine.LineRenderer,System.Single,System.Single)"
+    bool hasRow;           // false for a call only the class's C++ code makes
 };
 
 std::vector<Declared> DeclaredCalls(int& declaredGroups)
@@ -73,7 +69,9 @@ std::vector<Declared> DeclaredCalls(int& declaredGroups)
             const std::string slot = groups[g].slots[i]->name;
             const size_t open = slot.find('(');
             EXPECT_NE(open, std::string::npos) << slot;
-            calls.push_back({slot.substr(0, open), slot.substr(open)});
+            EXPECT_NE(groups[g].rows, nullptr) << slot;
+            const bool hasRow = groups[g].rows == nullptr || groups[g].rows[i];
+            calls.push_back({slot.substr(0, open), slot.substr(open), hasRow});
             // The row and the slot of one declaration name the same call.
             EXPECT_EQ(calls.back().name, groups[g].entries[i].name);
         }
@@ -107,6 +105,8 @@ TEST(ScriptCallDeclarations, EveryDeclaredMemberIsRegisteredOnceUnderItsDerivedN
         const size_t dot = cls.rfind('.');
         const ScriptClass* k = ScriptClassFromName(image, cls.substr(0, dot).c_str(), cls.substr(dot + 1).c_str());
         ASSERT_NE(k, nullptr);
+        if (!call.hasRow)
+            continue;
         bool found = false;
         for (const ScriptMethod* m : k->methods)
             found = found || (m->name == member.c_str() && ParameterList(*m) == call.signature);
@@ -126,6 +126,10 @@ TEST(ScriptCallDeclarations, NoCallIsRegisteredOutsideTheDeclarations)
     int count = 0;
     const InternalCallGroup* groups = GetInternalCallGroups(count);
     for (int g = 0; g < count; ++g)
+    {
         if (groups[g].slots == nullptr && groups[g].count > 0)
+        {
             EXPECT_TRUE(handKept.count(groups[g].entries)) << "registered outside the declarations: " << groups[g].entries[0].name;
+        }
+    }
 }

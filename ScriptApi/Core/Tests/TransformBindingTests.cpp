@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <bit>
+#include <functional>
 #include <vector>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Quaternion.h"
-#include "Runtime/Mono/Bindings/TransformBindings.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
@@ -10,10 +11,42 @@
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 namespace
 {
-using Obj = ScriptingObjectPtr;
+namespace TE = TevloEngine;
+using Obj = TE::Transform*;
+
+// The calls take the script-side values, which share their layout with the
+// engine's; the tests pass and read the engine's.
+template<class To, class From>
+To Pass(From from)
+{
+    if constexpr (std::is_pointer_v<To> && std::is_pointer_v<From>)
+        return reinterpret_cast<To>(const_cast<std::remove_const_t<std::remove_pointer_t<From>>*>(from));
+    else if constexpr (std::is_convertible_v<From, To>)
+        return To(from);
+    else
+        return std::bit_cast<To>(from);
+}
+inline Vector3f Read(TE::Vector3 v) { return std::bit_cast<Vector3f>(v); }
+template<class T>
+T Read(T v)
+{
+    return v;
+}
+template<class R, class... A>
+auto EngineTyped(R (*f)(A...))
+{
+    return [f](auto... args)
+    {
+        if constexpr (std::is_void_v<R>)
+            f(Pass<A>(args)...);
+        else
+            return Read(f(Pass<A>(args)...));
+    };
+}
 
 void ExpectNear(const Vector3f& a, const Vector3f& b)
 {
@@ -37,41 +70,41 @@ protected:
         m_Made.push_back(go.GetInstanceID());
         return *go.QueryTransform();
     }
-    static Obj W(Object& o) { return ObjectToScriptingObject(&o); }
+    static Obj W(Object& o) { return static_cast<Obj>(ObjectToScriptingObject(&o)); }
     std::vector<int> m_Made;
 
-    using GetV = void (*)(Obj, Vector3f*);
-    using SetV = void (*)(Obj, const Vector3f*);
-    using GetQ = void (*)(Obj, Quaternionf*);
-    using SetQ = void (*)(Obj, const Quaternionf*);
-    GetV getPosition = InternalCall<&Transform_CUSTOM_INTERNAL_get_position>("TevloEngine.Transform::INTERNAL_get_position");
-    SetV setPosition = InternalCall<&Transform_CUSTOM_INTERNAL_set_position>("TevloEngine.Transform::INTERNAL_set_position");
-    GetV getLocalPosition = InternalCall<&Transform_CUSTOM_INTERNAL_get_localPosition>("TevloEngine.Transform::INTERNAL_get_localPosition");
-    SetV setLocalPosition = InternalCall<&Transform_CUSTOM_INTERNAL_set_localPosition>("TevloEngine.Transform::INTERNAL_set_localPosition");
-    GetQ getRotation = InternalCall<&Transform_CUSTOM_INTERNAL_get_rotation>("TevloEngine.Transform::INTERNAL_get_rotation");
-    void (*setParent)(Obj, Obj, bool) = InternalCall<&Transform_CUSTOM_SetParent>("TevloEngine.Transform::SetParent");
+    using GetV = std::function<void(Obj, Vector3f*)>;
+    using SetV = std::function<void(Obj, const Vector3f*)>;
+    using GetQ = std::function<void(Obj, Quaternionf*)>;
+    using SetQ = std::function<void(Obj, const Quaternionf*)>;
+    GetV getPosition = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_position>("TevloEngine.Transform::INTERNAL_get_position"));
+    SetV setPosition = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_position>("TevloEngine.Transform::INTERNAL_set_position"));
+    GetV getLocalPosition = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_localPosition>("TevloEngine.Transform::INTERNAL_get_localPosition"));
+    SetV setLocalPosition = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_localPosition>("TevloEngine.Transform::INTERNAL_set_localPosition"));
+    GetQ getRotation = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_rotation>("TevloEngine.Transform::INTERNAL_get_rotation"));
+    std::function<void(Obj, Obj, bool)> setParent = EngineTyped(InternalCall<&TE::Transform_CUSTOM_SetParent>("TevloEngine.Transform::SetParent"));
 };
 } // namespace
 
 TEST_F(TransformBindingTest, PlacementGettersAndSettersGoThroughTheParent)
 {
-    auto setLocalScale = InternalCall<&Transform_CUSTOM_INTERNAL_set_localScale>("TevloEngine.Transform::INTERNAL_set_localScale");
-    auto getLocalScale = InternalCall<&Transform_CUSTOM_INTERNAL_get_localScale>("TevloEngine.Transform::INTERNAL_get_localScale");
-    auto getLossyScale = InternalCall<&Transform_CUSTOM_INTERNAL_get_lossyScale>("TevloEngine.Transform::INTERNAL_get_lossyScale");
-    auto setEuler = InternalCall<&Transform_CUSTOM_INTERNAL_set_localEulerAngles>("TevloEngine.Transform::INTERNAL_set_localEulerAngles");
-    auto getEuler = InternalCall<&Transform_CUSTOM_INTERNAL_get_localEulerAngles>("TevloEngine.Transform::INTERNAL_get_localEulerAngles");
-    auto setRotation = InternalCall<&Transform_CUSTOM_INTERNAL_set_rotation>("TevloEngine.Transform::INTERNAL_set_rotation");
-    auto getLocalRotation = InternalCall<&Transform_CUSTOM_INTERNAL_get_localRotation>("TevloEngine.Transform::INTERNAL_get_localRotation");
-    auto setLocalRotation = InternalCall<&Transform_CUSTOM_INTERNAL_set_localRotation>("TevloEngine.Transform::INTERNAL_set_localRotation");
-    auto toWorld = InternalCall<&Transform_CUSTOM_INTERNAL_get_localToWorldMatrix>("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix");
-    auto toLocal = InternalCall<&Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix>("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix");
-    auto transformPoint = InternalCall<&Transform_CUSTOM_INTERNAL_CALL_TransformPoint>("TevloEngine.Transform::INTERNAL_CALL_TransformPoint");
+    auto setLocalScale = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_localScale>("TevloEngine.Transform::INTERNAL_set_localScale"));
+    auto getLocalScale = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_localScale>("TevloEngine.Transform::INTERNAL_get_localScale"));
+    auto getLossyScale = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_lossyScale>("TevloEngine.Transform::INTERNAL_get_lossyScale"));
+    auto setEuler = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_localEulerAngles>("TevloEngine.Transform::INTERNAL_set_localEulerAngles"));
+    auto getEuler = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_localEulerAngles>("TevloEngine.Transform::INTERNAL_get_localEulerAngles"));
+    auto setRotation = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_rotation>("TevloEngine.Transform::INTERNAL_set_rotation"));
+    auto getLocalRotation = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_localRotation>("TevloEngine.Transform::INTERNAL_get_localRotation"));
+    auto setLocalRotation = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_set_localRotation>("TevloEngine.Transform::INTERNAL_set_localRotation"));
+    auto toWorld = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_localToWorldMatrix>("TevloEngine.Transform::INTERNAL_get_localToWorldMatrix"));
+    auto toLocal = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_get_worldToLocalMatrix>("TevloEngine.Transform::INTERNAL_get_worldToLocalMatrix"));
+    auto transformPoint = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_TransformPoint>("TevloEngine.Transform::INTERNAL_CALL_TransformPoint"));
     auto inversePoint =
-        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint");
+        EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_InverseTransformPoint>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformPoint"));
     auto transformDirection =
-        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_TransformDirection>("TevloEngine.Transform::INTERNAL_CALL_TransformDirection");
+        EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_TransformDirection>("TevloEngine.Transform::INTERNAL_CALL_TransformDirection"));
     auto inverseDirection =
-        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection");
+        EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_InverseTransformDirection>("TevloEngine.Transform::INTERNAL_CALL_InverseTransformDirection"));
 
     Transform& parent = Make("Parent");
     Transform& child = Make("Child");
@@ -126,8 +159,8 @@ TEST_F(TransformBindingTest, PlacementGettersAndSettersGoThroughTheParent)
 
 TEST_F(TransformBindingTest, ReparentingKeepsWorldOrLocalPlacement)
 {
-    auto getParent = InternalCall<&Transform_Get_Custom_PropParentInternal>("TevloEngine.Transform::get_parentInternal");
-    auto setParentInternal = InternalCall<&Transform_Set_Custom_PropParentInternal>("TevloEngine.Transform::set_parentInternal");
+    auto getParent = EngineTyped(InternalCall<&TE::Transform_CUSTOM_get_parentInternal>("TevloEngine.Transform::get_parentInternal"));
+    auto setParentInternal = EngineTyped(InternalCall<&TE::Transform_CUSTOM_set_parentInternal>("TevloEngine.Transform::set_parentInternal"));
     Transform& parent = Make("NewParent");
     Vector3f at(10, 0, 0);
     parent.SetPosition(at);
@@ -167,10 +200,10 @@ TEST_F(TransformBindingTest, ReparentingKeepsWorldOrLocalPlacement)
 
 TEST_F(TransformBindingTest, ChildrenByIndexAndDetaching)
 {
-    auto childCount = InternalCall<&Transform_Get_Custom_PropChildCount>("TevloEngine.Transform::get_childCount");
-    auto getChild = InternalCall<&Transform_CUSTOM_GetChild>("TevloEngine.Transform::GetChild");
-    auto detach = InternalCall<&Transform_CUSTOM_DetachChildren>("TevloEngine.Transform::DetachChildren");
-    auto firstSibling = InternalCall<&Transform_CUSTOM_SetAsFirstSibling>("TevloEngine.Transform::SetAsFirstSibling");
+    auto childCount = EngineTyped(InternalCall<&TE::Transform_CUSTOM_get_childCount>("TevloEngine.Transform::get_childCount"));
+    auto getChild = EngineTyped(InternalCall<&TE::Transform_CUSTOM_GetChild>("TevloEngine.Transform::GetChild"));
+    auto detach = EngineTyped(InternalCall<&TE::Transform_CUSTOM_DetachChildren>("TevloEngine.Transform::DetachChildren"));
+    auto firstSibling = EngineTyped(InternalCall<&TE::Transform_CUSTOM_SetAsFirstSibling>("TevloEngine.Transform::SetAsFirstSibling"));
     Transform& root = Make("Root");
     Vector3f rootAt(0, 5, 0);
     root.SetPosition(rootAt);
@@ -200,11 +233,11 @@ TEST_F(TransformBindingTest, ChildrenByIndexAndDetaching)
 
 TEST_F(TransformBindingTest, LookAtRotateAroundAndHasChanged)
 {
-    auto lookAt = InternalCall<&Transform_CUSTOM_INTERNAL_CALL_LookAt>("TevloEngine.Transform::INTERNAL_CALL_LookAt");
+    auto lookAt = EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_LookAt>("TevloEngine.Transform::INTERNAL_CALL_LookAt"));
     auto rotateAround =
-        InternalCall<&Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal>("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal");
-    auto getChanged = InternalCall<&Transform_Get_Custom_PropHasChanged>("TevloEngine.Transform::get_hasChanged");
-    auto setChanged = InternalCall<&Transform_Set_Custom_PropHasChanged>("TevloEngine.Transform::set_hasChanged");
+        EngineTyped(InternalCall<&TE::Transform_CUSTOM_INTERNAL_CALL_RotateAroundInternal>("TevloEngine.Transform::INTERNAL_CALL_RotateAroundInternal"));
+    auto getChanged = EngineTyped(InternalCall<&TE::Transform_CUSTOM_get_hasChanged>("TevloEngine.Transform::get_hasChanged"));
+    auto setChanged = EngineTyped(InternalCall<&TE::Transform_CUSTOM_set_hasChanged>("TevloEngine.Transform::set_hasChanged"));
     Transform& t = Make("Looker");
     Vector3f at(0, 0, 0), up(0, 1, 0);
     Quaternionf before = AxisAngleToQuaternion(Vector3f::yAxis, 0.3f);

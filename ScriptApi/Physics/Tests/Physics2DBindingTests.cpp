@@ -54,7 +54,7 @@ TEST_F(Physics2DBindingTest, ForceAddedThroughTheScriptClassMovesTheBodyOverStep
     Steps(1);
     const float afterForce = managed->get_velocity().x;
     EXPECT_NEAR(afterForce, 1.0f, 1e-4f);
-    managed->AddForceWithMode(TevloEngine::Vector2{0.0f, 2.0f}, TevloEngine::ForceMode2D::Impulse);
+    managed->AddForce(TevloEngine::Vector2{0.0f, 2.0f}, TevloEngine::ForceMode2D::Impulse);
     EXPECT_NEAR(managed->get_velocity().y, 2.0f, 1e-5f);
     Steps(10);
     const Vector3f p = go.QueryTransform()->GetPosition();

@@ -63,8 +63,8 @@ Texture2D* NativeTexture(ScriptingObjectPtr object)
 TEST_F(SocialBindings, ThePlayersPhotoIsABlankTextureKeptOnceSignedIn)
 {
     // Before sign-in every request makes a new placeholder.
-    ScriptingObjectPtr first = GameCenterPlatform_CUSTOM_Internal_UserImage();
-    ScriptingObjectPtr second = GameCenterPlatform_CUSTOM_Internal_UserImage();
+    ScriptingObjectPtr first = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
+    ScriptingObjectPtr second = GC::GameCenterPlatform_CUSTOM_Internal_UserImage();
     Texture2D* a = NativeTexture(first);
     Texture2D* b = NativeTexture(second);
     ASSERT_NE(a, nullptr);
@@ -73,14 +73,14 @@ TEST_F(SocialBindings, ThePlayersPhotoIsABlankTextureKeptOnceSignedIn)
     EXPECT_EQ(a->GetDataWidth(), 76);
     EXPECT_EQ(a->GetDataHeight(), 76);
     EXPECT_EQ(a->GetTextureFormat(), int(kTexFormatARGB32));
-    GameCenterPlatform_CUSTOM_Internal_Authenticate();
+    GC::GameCenterPlatform_CUSTOM_Internal_Authenticate();
     Frames(1);
-    ASSERT_TRUE(GameCenterPlatform_CUSTOM_Internal_Authenticated());
+    ASSERT_TRUE(GC::GameCenterPlatform_CUSTOM_Internal_Authenticated());
     // Signed in, the photo is made once and kept (the local player has no
     // photo of its own).
-    Texture2D* kept = NativeTexture(GameCenterPlatform_CUSTOM_Internal_UserImage());
+    Texture2D* kept = NativeTexture(GC::GameCenterPlatform_CUSTOM_Internal_UserImage());
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(NativeTexture(GameCenterPlatform_CUSTOM_Internal_UserImage()), kept);
+    EXPECT_EQ(NativeTexture(GC::GameCenterPlatform_CUSTOM_Internal_UserImage()), kept);
     EXPECT_EQ(kept->GetDataWidth(), 76);
     for (Texture2D* t : {a, b, kept})
         if (t != nullptr && t != kept)
@@ -89,33 +89,33 @@ TEST_F(SocialBindings, ThePlayersPhotoIsABlankTextureKeptOnceSignedIn)
 
 TEST_F(SocialBindings, CallsStartTheBackEndsOperationsAndAnswerThroughItsQueue)
 {
-    EXPECT_FALSE(GameCenterPlatform_CUSTOM_Internal_Authenticated());
-    GameCenterPlatform_CUSTOM_Internal_Authenticate();
+    EXPECT_FALSE(GC::GameCenterPlatform_CUSTOM_Internal_Authenticated());
+    GC::GameCenterPlatform_CUSTOM_Internal_Authenticate();
     EXPECT_TRUE(g_Results.empty());
     Frames(1);
     EXPECT_EQ(g_Results, std::vector<std::string>{"AuthenticateCallbackWrapper 1"});
-    EXPECT_TRUE(GameCenterPlatform_CUSTOM_Internal_Authenticated());
-    EXPECT_EQ(Text(GameCenterPlatform_CUSTOM_Internal_UserName()), "Ada");
-    EXPECT_EQ(Text(GameCenterPlatform_CUSTOM_Internal_UserID()), "local");
-    EXPECT_FALSE(GameCenterPlatform_CUSTOM_Internal_Underage());
-    EXPECT_NE(GameCenterPlatform_CUSTOM_Internal_UserImage(), nullptr);
+    EXPECT_TRUE(GC::GameCenterPlatform_CUSTOM_Internal_Authenticated());
+    EXPECT_EQ(Text(GC::GameCenterPlatform_CUSTOM_Internal_UserName()), "Ada");
+    EXPECT_EQ(Text(GC::GameCenterPlatform_CUSTOM_Internal_UserID()), "local");
+    EXPECT_FALSE(GC::GameCenterPlatform_CUSTOM_Internal_Underage());
+    EXPECT_NE(GC::GameCenterPlatform_CUSTOM_Internal_UserImage(), nullptr);
 
     // Scores beyond 32 bits pass unchanged.
     const int64_t big = (int64_t(1) << 40) + 7;
-    GameCenterPlatform_CUSTOM_Internal_ReportScore(big, ScriptingStringNew("best"));
-    GameCenterPlatform_CUSTOM_Internal_LoadScores(ScriptingStringNew("best"));
-    GameCenterPlatform_CUSTOM_Internal_ReportProgress(ScriptingStringNew("first"), 50);
-    GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements();
-    GameCenterPlatform_CUSTOM_Internal_LoadUsers(nullptr);
+    GC::GameCenterPlatform_CUSTOM_Internal_ReportScore(big, ScriptingStringNew("best"));
+    GC::GameCenterPlatform_CUSTOM_Internal_LoadScores(ScriptingStringNew("best"));
+    GC::GameCenterPlatform_CUSTOM_Internal_ReportProgress(ScriptingStringNew("first"), 50);
+    GC::GameCenterPlatform_CUSTOM_Internal_ResetAllAchievements();
+    GC::GameCenterPlatform_CUSTOM_Internal_LoadUsers(nullptr);
     Frames(10);
     const std::vector<std::string> expected = {"AuthenticateCallbackWrapper 1", "ScoreCallbackWrapper 1",
         "ScoreLoaderCallbackWrapper " + std::to_string(big), "ProgressCallbackWrapper 1", "TriggerResetAchievementCallback 1",
         "TriggerUsersCallbackWrapper"};
     EXPECT_EQ(g_Results, expected);
-    GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(true);
+    GC::GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(true);
     EXPECT_TRUE(GameCenterBackend::Get().GetShowsCompletionBanner());
-    GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(false);
-    EXPECT_EQ(GetSocialBindings().count, 18);
+    GC::GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(false);
+    EXPECT_EQ(GC::GetSocialBindings().count, 18);
 }
 
 TEST_F(SocialBindings, ResultsBecomeRecordArraysInFieldOrder)
