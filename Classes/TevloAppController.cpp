@@ -5,6 +5,7 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/MoviePlayer.h"
+#include "Classes/VideoPlayer.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -355,6 +356,7 @@ bool TevloAppController::RunLoopPass()
     // A movie starts on the run loop's turn after it was asked for, while
     // the engine is paused for it.
     PumpMoviePlayback();
+    PumpVideoPlayers();
     if (m_StartPending)
     {
         m_StartPending = false;

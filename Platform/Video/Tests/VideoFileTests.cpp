@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "Platform/Video/VideoFile.h"
@@ -15,7 +16,9 @@ namespace
 std::string TempPath(const std::string& name)
 {
     const char* root = std::getenv("TEVLO_TEST_TMP");
-    return std::string(root != nullptr ? root : "/tmp") + "/video-" + std::to_string(::getpid()) + "-" + name;
+    const std::string folder = root != nullptr ? root : "/tmp";
+    ::mkdir(folder.c_str(), 0755);
+    return folder + "/video-" + std::to_string(::getpid()) + "-" + name;
 }
 
 // Frame i: a flat colour that steps with i, and a white square whose
