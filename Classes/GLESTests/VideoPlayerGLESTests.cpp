@@ -90,11 +90,7 @@ protected:
         material.SetTexture(FastPropertyName("_MainTex").index, &frame);
         GfxDevice& device = *m_Scope->device;
         device.BeginFrame();
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor, black, 1.0f, 0);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.SetWorldMatrix(kIdentity);
+        ClearForScreenQuad(device);
         const VertexChannelMap* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)

@@ -145,7 +145,8 @@ protected:
         m_Manager = CreatePersistentManager();
     }
 
-    void TearDown() override
+    // Destroys what the case loaded, so that another scene may follow.
+    void UnloadScene()
     {
         for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
             if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(*it)))
@@ -153,7 +154,30 @@ protected:
         for (int id : m_Assets)
             if (Object* o = Object::FindObjectByInstanceID(id))
                 Object::DestroyImmediate(o);
+        m_Loaded.clear();
+        m_Assets.clear();
         Renderer::UpdateAllQueuedRenderers();
+    }
+
+    // The built-in shaders, the light volumes and the pre-pass shaders (and
+    // the camera depth shaders where asked) as the case's built-in data.
+    bool WritePrePassLibrary(bool withCameraDepth)
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        if (withCameraDepth)
+            AddCameraDepthShaderData(builder);
+        if (!builder.WriteFolder(m_Folder + "/Library"))
+            return false;
+        GetBuiltinResourceManager().InitializeResources();
+        return true;
+    }
+
+    void TearDown() override
+    {
+        UnloadScene();
         if (m_Manager != nullptr)
             DestroyPersistentManager();
         ResetBaseDirectoryForRelativePaths();
@@ -814,14 +838,7 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
 // data builder's default resources).
 TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -946,14 +963,7 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
 // lit point exact.
 void LightPixels::PrePassShadowCase(int type)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
@@ -1055,14 +1065,7 @@ void LightPixels::PrePassShadowCase(int type)
 // second pass), so the quad's final pass shows the light itself.
 TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1142,14 +1145,7 @@ struct DrawCallCountScope
 // the image is the light buffer of the point light in both frames.
 TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1272,14 +1268,7 @@ std::string ShowCameraTextureShaderText(const char* name, const char* texture, c
 // blue. Without the request no texture is made.
 TEST_P(LightPixels, PrePassDepthNormalsTexture)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1456,15 +1445,7 @@ TEST_P(LightPixels, ForwardCameraDepthTexture)
 // camera. Without the request the cube is not in it.
 TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1518,15 +1499,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
 // quad at half the far distance.
 TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1590,15 +1563,7 @@ void ShowDepthFilter(Object*, Object* source, Object* destination)
 // pre-pass texture holds the quad only.
 TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1673,14 +1638,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
 // colour), black for an HDR one.
 TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1727,14 +1685,7 @@ TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light
 // every other pixel matches the image built from the geometry within 2.
 TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
@@ -1776,8 +1727,6 @@ TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
         ShadowCasterSceneLayout layout;
         layout.cameraDistance = c.cameraDistance;
         layout.cubeSize = 0.15f * c.cameraDistance;
-        m_Loaded.clear();
-        m_Assets.clear();
         BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {sun}, [&](DataFolderBuilder& builder) {
             // Where the sun shines, as its rotation gives it.
             const Vector3f dir = RotateVectorByQuat(EulerAnglesToQuaternion(sun.eulerAngles * (3.14159265f / 180.0f)), Vector3f(0, 0, 1));
@@ -1856,15 +1805,7 @@ TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
             EXPECT_EQ(pool->GetInUseCount(), 0u);
         // The next case loads its own scene.
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(*it)))
-                DestroyObjectChecked(go, true);
-        for (int id : m_Assets)
-            if (Object* o = Object::FindObjectByInstanceID(id))
-                Object::DestroyImmediate(o);
-        m_Loaded.clear();
-        m_Assets.clear();
-        Renderer::UpdateAllQueuedRenderers();
+        UnloadScene();
     }
 }
 
@@ -1877,14 +1818,7 @@ TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
 // edge a ramp. The cube, drawn forward, is checked with hard shadows.
 TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
