@@ -1,4 +1,5 @@
 #include "Classes/DisplayManager.h"
+#include "Classes/RenderPluginDelegate.h"
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -90,6 +91,7 @@ void RebuildOnRenderThread(int32_t eventID)
 } // namespace
 
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
+TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins() { return g_MainSurface; }
 
 void ResetMainDisplaySurfaceRecord()
 {
@@ -164,8 +166,19 @@ void StartFrameRenderingGLES()
     }
     params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
     params.depth24 = g_MainSurface.depth24 != 0;
+    // A rebuild is about to happen: the render delegate may change what it
+    // asks for first.
+    TevloDisplaySurfaceBase probe = g_MainSurface;
+    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    if (!planned.system && !planned.render && !planned.depth && !planned.engineBuffers)
+        return;
+    CallRenderDelegateWithArg(RenderHook::kBeforeMainDisplaySurfaceRecreate, reinterpret_cast<intptr_t>(&params));
     const SurfaceRecreation r =
         ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    struct AfterRecreate
+    {
+        ~AfterRecreate() { CallRenderDelegate(RenderHook::kAfterMainDisplaySurfaceRecreate); }
+    } after;
     if (!r.system && !r.render && !r.depth && !r.engineBuffers)
         return;
     g_BeforeRebuild = before;

@@ -44,6 +44,8 @@ void* GetTargetDisplaySurface();
 // buffer, of the engine's target, and the surface parameters.
 struct TevloDisplaySurfaceBase;
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord();
+// The same record as render plugins are handed it.
+TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins();
 // Forgets the record (a new device starts from its own back buffer).
 void ResetMainDisplaySurfaceRecord();
 // At the start of each frame, before it draws: measures the screen (the

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "Classes/DisplayManager.h"
 #include "Classes/PlayerRun.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
 #include "Classes/TevloEntryPoints.h"
 #include "Platform/Host/HeadlessHostDriver.h"
@@ -32,6 +33,7 @@ void PlayerShellEngine::InitApplicationGraphics()
     if (!IsBatchmode())
         TevloInitMainDisplayRendering(nullptr, nullptr);
     TevloInitApplicationGraphics();
+    NotifyRenderDelegateMainDisplayInited(&GetMainDisplaySurfaceRecordForPlugins());
 }
 
 void PlayerShellEngine::UpdateDisplayList() { TevloUpdateDisplayList(); }

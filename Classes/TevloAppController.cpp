@@ -5,6 +5,8 @@
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/MoviePlayer.h"
+#include "Classes/VideoPlayer.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
@@ -108,7 +110,11 @@ void TevloAppController::UpdateViewSize()
     const uint32_t pixelHeight = uint32_t(std::max(0.0f, float(height) * scale));
     // The interface orientation follows the window's shape.
     const int orientation = pixelWidth > pixelHeight ? 3 : 1;
+    const int before = GetIPhoneScreenState().orientation;
     SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
+    const int after = GetIPhoneScreenState().orientation;
+    if (after != before)
+        CallRenderDelegateWithArg(RenderHook::kOrientationChange, after);
     // The back buffer follows at the next frame's start (the display's
     // surface recreation); until then the engine measures the new size.
     TouchInput& touches = GetTouchInput();
@@ -355,6 +361,7 @@ bool TevloAppController::RunLoopPass()
     // A movie starts on the run loop's turn after it was asked for, while
     // the engine is paused for it.
     PumpMoviePlayback();
+    PumpVideoPlayers();
     if (m_StartPending)
     {
         m_StartPending = false;

@@ -1,4 +1,5 @@
 #include "Classes/TevloAppControllerRendering.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/TevloAppController.h"
 #include "Classes/ScreenManagerIPhone.h"
@@ -65,6 +66,9 @@ void ShellPresentHook(GfxDevice&)
     const TevloAppController* controller = TevloAppController::GetInstance();
     if (controller != nullptr && !controller->ShouldPresent())
         return;
+    // The frame is finished in the engine's target: plugins see it before
+    // it goes to the screen.
+    CallRenderDelegate(RenderHook::kFrameResolved);
     PresentMainDisplayToWindow();
 }
 } // namespace

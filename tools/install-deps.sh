@@ -54,6 +54,11 @@ packages=(
   libxtst-dev
   xvfb
   xauth
+  # video files: reading clips into textures, and writing the test clip
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswscale-dev
   # JPEG decoding and encoding of script byte arrays
   libjpeg62-turbo-dev
   # glyph rendering of dynamic fonts, and the built-in font's file

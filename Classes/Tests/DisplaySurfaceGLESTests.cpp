@@ -9,6 +9,7 @@
 #include <vector>
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include "Platform/GLES/GLESContext.h"
@@ -288,6 +289,48 @@ TEST_P(DisplaySurfaceGLES, ARenderingResolutionBeyondTheDevicesLimitIsRefused)
     EXPECT_EQ(g_Frames[2].width, 20);
     EXPECT_EQ(g_Frames[2].height, 18);
     EXPECT_EQ(GetScreenManager().GetWidth(), 20);
+}
+
+// A render delegate hears a rebuild of the main display's surfaces before
+// and after it, and what it asks for in between is what is built: here a
+// smaller rendering size, which the engine then renders at.
+class RebuildDelegate : public RenderPluginDelegate
+{
+public:
+    RebuildDelegate()
+        : RenderPluginDelegate(RenderHookBit(RenderHook::kBeforeMainDisplaySurfaceRecreate) | RenderHookBit(RenderHook::kAfterMainDisplaySurfaceRecreate))
+    {
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+    {
+        ++before;
+        params->renderWidth = 12;
+        params->renderHeight = 10;
+    }
+    void OnAfterMainDisplaySurfaceRecreate() override { ++after; }
+    int before = 0;
+    int after = 0;
+};
+
+TEST_P(DisplaySurfaceGLES, ARenderDelegateHearsARebuildAndMayChangeIt)
+{
+    RunFrame();
+    RebuildDelegate delegate;
+    SetRenderDelegate(&delegate);
+    RunFrame();
+    EXPECT_EQ(delegate.before, 0) << "no rebuild, no call";
+    SetScreenSurfaceSize(24, 20, 3);
+    RunFrame();
+    SetRenderDelegate(nullptr);
+    EXPECT_EQ(delegate.before, 1);
+    EXPECT_EQ(delegate.after, 1);
+    const TevloDisplaySurfaceBase& record = GetMainDisplaySurfaceRecord();
+    EXPECT_EQ(record.screenWidth, 24u);
+    EXPECT_EQ(record.renderWidth, 12u);
+    EXPECT_EQ(record.renderHeight, 10u);
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, 12);
+    EXPECT_EQ(g_Frames[2].height, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, DisplaySurfaceGLES,

@@ -78,7 +78,10 @@ protected:
     {
         // The GUI modules are the test environment's, as the player's.
         InitializeFontEngine();
-        if (GetScreenManagerPtr() == nullptr)
+        // A screen made here goes with the case: a later case installs the
+        // shell's own screen and reads its sizes.
+        m_OwnScreen = GetScreenManagerPtr() == nullptr;
+        if (m_OwnScreen)
             InitializeScreenManager();
         GetScreenManagerPtr()->SetSize(320, 480);
         m_Folder = PixelTestOutputFolder() + "/shell-gui-click-" + std::to_string(::getpid());
@@ -122,9 +125,12 @@ protected:
         KeyboardDelegate::DestroyInstance();
         RemoveShellNotificationObservers();
         TakeReceivedCalls();
+        if (m_OwnScreen)
+            ReleaseScreenManager();
     }
 
     std::string m_Folder;
+    bool m_OwnScreen = false;
     PersistentManager* m_Manager = nullptr;
     InputManager* m_Input = nullptr;
     int m_Button = 0;

@@ -474,11 +474,21 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
     RenderTexture* shadowMap = nullptr;
     Matrix4x4f worldToShadow;
     worldToShadow.SetIdentity();
+    // The shadow renders write their split state into a copy; the receivers
+    // here read the maps directly, one split each.
+    ShadowCullData shadowCullCopy;
+    if (shadowCull != nullptr)
+    {
+        shadowCullCopy = *shadowCull;
+        shadowCullCopy.readThroughScreen = false;
+    }
     if (mainShadowLight != nullptr)
     {
         const Vector3f pad(0.01f, 0.01f, 0.01f);
         const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
-        shadowMap = RenderShadowMapForLight(*shadowCull, *mainShadowLight, receivers, worldToShadow);
+        Matrix4x4f splits[4];
+        shadowMap = RenderShadowMapForLight(shadowCullCopy, *mainShadowLight, receivers, splits);
+        worldToShadow = splits[0];
     }
     for (ShadowedLightData& entry : shadowedLights)
     {
@@ -486,8 +496,9 @@ void RenderForward(RenderLoop& loop, const RenderObjectDataList& records, bool o
         // The casters' pass takes the variant of the light's kind.
         SetShadowKeywordsForLight(light.GetType(), light.GetShadows(), false, SoftShadowsAllowed());
         device.SetViewMatrix(loop.GetWorldToCamera().GetPtr());
-        entry.worldToShadow.SetIdentity();
-        entry.texture = RenderShadowMapForLight(*shadowCull, *entry.light, PaddedBox(entry.receiverMin, entry.receiverMax), entry.worldToShadow);
+        Matrix4x4f splits[4];
+        entry.texture = RenderShadowMapForLight(shadowCullCopy, *entry.light, PaddedBox(entry.receiverMin, entry.receiverMax), splits);
+        entry.worldToShadow = splits[0];
         SetShadowKeywordsOff();
     }
     if (mainShadowLight != nullptr || !shadowedLights.empty())

@@ -199,18 +199,16 @@ Material* CollectShadowsMaterial()
 // Collects the shadow term of a directional light's map for every pixel of
 // the camera into a camera-sized texture (the caller owns it); null when the
 // texture or the collect shader cannot be had. The split values are set
-// first (one split: every matrix the light's).
-RenderTexture* CollectDirectionalShadows(GfxDevice& device, Camera& camera, RenderTexture& shadowMap, const Matrix4x4f& worldToShadow, int width,
-                                         int height)
+// first.
+RenderTexture* CollectDirectionalShadows(GfxDevice& device, Camera& camera, RenderTexture& shadowMap, const Matrix4x4f matrices[4],
+                                         const ShadowCullData& splits, int width, int height)
 {
     Material* material = CollectShadowsMaterial();
     if (material == nullptr)
         return nullptr;
-    const Matrix4x4f matrices[4] = {worldToShadow, worldToShadow, worldToShadow, worldToShadow};
-    const float nearPlane = camera.GetNear(), farPlane = camera.GetFar();
-    const float distances[5] = {nearPlane, farPlane, farPlane, farPlane, farPlane};
-    const Vector4f spheres[4] = {};
-    SetShadowSplitParams(matrices, distances, spheres);
+    // The collect shader picks each pixel's split by its depth.
+    SetShadowSplitParams(matrices, splits.splitDistances, splits.splitSpheres);
+    const float farPlane = camera.GetFar();
     RenderTexture* collected = GetTemporaryRenderTexture(width, height, kRTDepthNone, kRTFormatCodeARGB32);
     if (collected == nullptr)
         return nullptr;
@@ -774,19 +772,19 @@ void RenderPrePass(RenderLoop& loop, const RenderObjectDataList& opaque, RenderO
             device.SetStencilState(neutralStencil, 0);
             const Vector3f pad(0.01f, 0.01f, 0.01f);
             const AABB receivers(((receiverMin - pad) + (receiverMax + pad)) * 0.5f, ((receiverMax + pad) - (receiverMin - pad)) * 0.5f);
-            Matrix4x4f worldToShadow;
-            worldToShadow.SetIdentity();
-            shadowMap = RenderShadowMapForLight(*shadowCull, active, receivers, worldToShadow);
+            Matrix4x4f worldToShadow[4];
+            ShadowCullData splits = *shadowCull;
+            shadowMap = RenderShadowMapForLight(splits, active, receivers, worldToShadow);
             if (shadowMap != nullptr)
             {
-                SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow);
+                SetShadowReceiverParams(camera, light, *shadowMap, worldToShadow[0]);
                 if (kLightShadowData >= 0)
                     builtins.SetVectorParam(kLightShadowData, 1.0f - light.GetShadowStrength(), 0.0f, 0.0f, 0.0f);
                 // The directional light's shadows are collected on screen
                 // and the lighting pass reads the collected texture.
                 if (active.lightType == Light::kDirectional)
                 {
-                    RenderTexture* collected = CollectDirectionalShadows(device, camera, *shadowMap, worldToShadow, width, height);
+                    RenderTexture* collected = CollectDirectionalShadows(device, camera, *shadowMap, worldToShadow, splits, width, height);
                     ReleaseTemporaryRenderTexture(shadowMap);
                     shadowMap = nullptr;
                     if (collected != nullptr && shadowType == 2 && soft)

@@ -4,8 +4,15 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShaderReplacement.h"
 #include "Runtime/Core/Intersection.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Meshes/RendererScene.h"
 #include "Runtime/Player/QualitySettings.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 namespace
 {
@@ -144,4 +151,306 @@ bool IsInShadowRange(const ShadowCullData& data, const AABB& bounds)
         return IntersectAABBSphere(bounds, Sphere(data.shadowSphereCenter, data.shadowSphereRadius));
     }
     return IntersectAABBPlanes(bounds, &data.shadowCullPlanes[kPlaneFrustumFar], 1);
+}
+
+namespace
+{
+// Clip-space normals of the frustum planes, and the cyclic order in which
+// the side planes meet.
+const Vector3f kClipNormals[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+const int kSideCycle[4] = {0, 2, 1, 3};
+
+void AddPlane(ShadowCasterCullPlanes& out, const Plane& plane)
+{
+    if (out.count < ShadowCasterCullPlanes::kMaxPlanes)
+        out.planes[out.count++] = plane;
+}
+
+struct SilhouetteInput
+{
+    const Plane* frustum;
+    const Matrix4x4f* clipToWorld;
+    Vector3f cameraPosition;
+    float nearLimit;
+    float farLimit;
+    bool directional;
+    Vector3f lightVector;
+};
+
+// The plane through the edge shared by frustum planes p and q (its ends
+// where plane r and its opposite cut it) that holds the light.
+void AddSilhouettePlane(const SilhouetteInput& in, int p, int q, int r, ShadowCasterCullPlanes& out)
+{
+    const Vector3f clip[2] = {kClipNormals[p] + kClipNormals[q] - kClipNormals[r], kClipNormals[p] + kClipNormals[q] + kClipNormals[r]};
+    Vector3f ends[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const Matrix4x4f& m = *in.clipToWorld;
+        const Vector3f& c = clip[i];
+        const float w = m.Get(3, 0) * c.x + m.Get(3, 1) * c.y + m.Get(3, 2) * c.z + m.Get(3, 3);
+        Vector3f world(0, 0, 0);
+        if (w > 0.0000001f)
+            world = m.MultiplyPoint3(c) / w;
+        const float t = c.z < 0.0f ? in.nearLimit : in.farLimit;
+        ends[i] = in.cameraPosition + (world - in.cameraPosition) * t;
+    }
+    const Vector3f edge = ends[1] - ends[0];
+    Vector3f normal;
+    if (in.directional)
+    {
+        const float length = Magnitude(edge);
+        if (!(length > 0.0f))
+            return;
+        normal = Cross(edge / length, in.lightVector);
+    }
+    else
+        normal = Cross(edge, in.lightVector - ends[0]);
+    const float length = Magnitude(normal);
+    if (!(length >= 0.001f))
+        return;
+    normal = normal / length;
+    if (Dot(normal, in.frustum[p].normal + in.frustum[q].normal) < 0.0f)
+        normal = -normal;
+    AddPlane(out, Plane(normal, -Dot(normal, ends[0])));
+}
+
+Vector3f LightForward(const Light& light) { return light.GetWorldDirection(); }
+
+} // namespace
+
+void BuildShadowCasterCullPlanes(const Plane frustum[6], const Matrix4x4f& clipToWorld, const Vector3f& cameraPosition, float nearLimit, float farLimit,
+                                 bool directional, const Vector3f& lightVector, ShadowCasterCullPlanes& out, const bool exclude[6])
+{
+    out.count = 0;
+    bool facing[6], valid[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        const Plane& plane = frustum[i];
+        if (directional)
+        {
+            valid[i] = true;
+            facing[i] = Dot(plane.normal, lightVector) < 0.0f;
+        }
+        else
+        {
+            // A plane with the light on its inside bounds the hull of the
+            // light and the volume as it stands (moved through the light it
+            // would cut the volume itself away).
+            const float s = Dot(plane.normal, lightVector) + plane.distance;
+            facing[i] = s > -0.01f;
+            valid[i] = !(s > -0.01f && s < 0.01f);
+        }
+        if (facing[i] && !exclude[i])
+            AddPlane(out, plane);
+    }
+    const SilhouetteInput in{frustum, &clipToWorld, cameraPosition, nearLimit, farLimit, directional, lightVector};
+    for (int k = 0; k < 4; ++k)
+    {
+        const int a = kSideCycle[k], b = kSideCycle[(k + 1) % 4];
+        if (!exclude[a] && facing[a] != facing[b] && valid[a] && valid[b])
+            AddSilhouettePlane(in, a, b, kPlaneFrustumFar, out);
+    }
+    for (int e : {int(kPlaneFrustumNear), int(kPlaneFrustumFar)})
+    {
+        if (exclude[e])
+            continue;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int a = kSideCycle[k], next = kSideCycle[(k + 1) % 4];
+            if (facing[a] != facing[e] && valid[a] && valid[e])
+                AddSilhouettePlane(in, e, a, next, out);
+        }
+    }
+}
+
+void BuildShadowCasterCullPlanesForLight(const ShadowCullData& cull, const Light& light, ShadowCasterCullPlanes& out)
+{
+    const bool directional = light.GetType() == Light::kDirectional;
+    const bool exclude[6] = {};
+    BuildShadowCasterCullPlanes(cull.shadowCullPlanes, cull.clipToWorld, cull.position, 1.0f, cull.farPlaneFraction, directional,
+                                directional ? LightForward(light) : light.GetWorldPosition(), out, exclude);
+}
+
+bool PassesShadowCasterFilter(const ShadowCasterFilter& filter, const SceneNode& node, const AABB& bounds)
+{
+    const BaseRenderer* renderer = node.renderer;
+    if (renderer == nullptr || node.disabled || !renderer->m_CastShadows)
+        return false;
+    if (filter.excludeLightmapped && renderer->m_LightmapIndex != kNoLightmap)
+        return false;
+    if ((LayerBit(node.layer) & filter.layerMask) == 0)
+        return false;
+    const ShadowCullData& cull = *filter.cull;
+    const float distance = cull.layerCullDistances[node.layer & 31];
+    if (distance == 0.0f)
+        return true;
+    if (cull.layerCullSpherical)
+        return SqrMagnitude(bounds.m_Center - cull.position) <= distance * distance;
+    const Plane plane(-cull.viewDirection, Dot(cull.viewDirection, cull.position) + distance);
+    return IntersectAABBPlanes(bounds, &plane, 1);
+}
+
+void CullShadowCastersForLight(const Light& light, const ShadowCullData& cull, bool excludeLightmapped, CullResults& out)
+{
+    for (std::vector<int>& list : out.visibleIndices)
+        list.clear();
+    if (cull.sceneCullParameters == nullptr)
+        return;
+    ShadowCasterCullPlanes planes;
+    BuildShadowCasterCullPlanesForLight(cull, light, planes);
+    SceneCullingParameters parameters = *cull.sceneCullParameters;
+    std::copy(planes.planes, planes.planes + planes.count, parameters.planes);
+    parameters.planeCount = planes.count;
+    // The caster filter below applies the layer distances against the view;
+    // the planes here are the casters' own.
+    parameters.layerCull = CullingParameters::kLayerCullNone;
+    const int type = light.GetType();
+    if (type == Light::kDirectional)
+        parameters.lightVector = -LightForward(light);
+    CullSceneFrustum(parameters, out);
+
+    ShadowCasterFilter filter;
+    filter.cull = &cull;
+    filter.excludeLightmapped = excludeLightmapped;
+    filter.layerMask = light.GetCullingMask() & (cull.camera != nullptr ? cull.camera->GetCullingMask() : ~0u);
+    Plane spotPlanes[6];
+    Matrix4x4f spotClip;
+    if (type == Light::kSpot)
+    {
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        Matrix4x4f projection;
+        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0001f, light.GetRange());
+        spotClip = projection * flip * light.GetWorldToLocalMatrix();
+        ExtractProjectionPlanes(spotClip, spotPlanes);
+    }
+    const Sphere sphere(light.GetWorldPosition(), light.GetRange());
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const SceneNodeList& list = cull.sceneCullParameters->lists[l];
+        std::vector<int>& visible = out.visibleIndices[l];
+        size_t kept = 0;
+        for (int index : visible)
+        {
+            if (index < 0 || size_t(index) >= list.count)
+                continue;
+            const SceneNode& node = list.nodes[index];
+            const AABB& bounds = list.bounds[index];
+            if (!PassesShadowCasterFilter(filter, node, bounds))
+                continue;
+            if (type == Light::kSpot)
+            {
+                if (!IntersectAABBFrustum(bounds, spotPlanes))
+                    continue;
+                // The renderer's own box in its local space is tighter
+                // than its world box.
+                node.renderer->GetWorldAABB();
+                Plane local[6];
+                ExtractProjectionPlanes(spotClip * node.renderer->GetWorldMatrix(), local);
+                if (!IntersectAABBFrustum(node.renderer->GetLocalAABB(), local))
+                    continue;
+            }
+            else if (type == Light::kPoint && !IntersectAABBSphere(bounds, sphere))
+                continue;
+            visible[kept++] = index;
+        }
+        visible.resize(kept);
+    }
+}
+
+void CollectShadowCasterParts(const Light& light, const ShadowCullData& cull, const CullResults& culled, Vector3f& casterMin, Vector3f& casterMax,
+                              std::vector<ShadowCaster>& casters, std::vector<ShadowCasterPart>& parts)
+{
+    if (cull.sceneCullParameters == nullptr)
+        return;
+    const bool directional = light.GetType() == Light::kDirectional;
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const SceneNodeList& list = cull.sceneCullParameters->lists[l];
+        for (int index : culled.visibleIndices[l])
+        {
+            if (index < 0 || size_t(index) >= list.count || list.nodes[index].renderer == nullptr)
+                continue;
+            const SceneNode& node = list.nodes[index];
+            const AABB& bounds = list.bounds[index];
+            const bool inRange = directional && IntersectAABBFrustum(bounds, cull.shadowCullPlanes);
+            BaseRenderer& renderer = *node.renderer;
+            const int first = int(parts.size());
+            for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+            {
+                Material* material = renderer.GetMaterialAt(i);
+                if (material == nullptr)
+                    continue;
+                Shader* shader = material->GetShader();
+                int sub = -1;
+                if (cull.replacementShader == nullptr)
+                {
+                    if (shader == nullptr)
+                        continue;
+                    shader->ParseIfNeeded();
+                    sub = shader->GetActiveSubShaderIndex();
+                }
+                else
+                {
+                    sub = FindReplacementSubShader(*material, *cull.replacementShader, cull.replacementTagSet, cull.replacementTagID);
+                    shader = cull.replacementShader;
+                    shader->ParseIfNeeded();
+                }
+                if (sub < 0 || shader->GetShadowCasterPass(sub) == nullptr)
+                    continue;
+                parts.push_back(ShadowCasterPart{renderer.GetSubsetIndex(i), sub, shader, material});
+            }
+            if (int(parts.size()) == first)
+                continue;
+            casters.push_back(ShadowCaster{&node, &bounds, first, int(parts.size()), 1u});
+            if (inRange)
+            {
+                const Vector3f a = bounds.GetMin(), b = bounds.GetMax();
+                casterMin = Vector3f(std::min(casterMin.x, a.x), std::min(casterMin.y, a.y), std::min(casterMin.z, a.z));
+                casterMax = Vector3f(std::max(casterMax.x, b.x), std::max(casterMax.y, b.y), std::max(casterMax.z, b.z));
+            }
+        }
+    }
+}
+
+void AssignCasterSplitMasks(std::vector<ShadowCaster>& casters, const ShadowSplit splits[4], int splitCount, const ShadowCullData& cull,
+                            const Vector3f& lightDirection, bool stableFit)
+{
+    splitCount = std::clamp(splitCount, 1, 4);
+    const uint32_t all = (1u << uint32_t(splitCount)) - 1u;
+    for (ShadowCaster& caster : casters)
+        caster.splitMask = all;
+    if (splitCount == 1 && !stableFit)
+        return;
+    if (stableFit)
+        for (ShadowCaster& caster : casters)
+            for (int i = 0; i < splitCount; ++i)
+            {
+                if (!splits[i].active)
+                    continue;
+                Vector3f v = caster.worldAABB->m_Center - splits[i].sphereCentre;
+                v -= lightDirection * Dot(v, lightDirection);
+                if (Magnitude(v) > splits[i].sphereRadius + Magnitude(caster.worldAABB->m_Extent))
+                    caster.splitMask &= ~(1u << uint32_t(i));
+            }
+    if (splitCount < 2)
+        return;
+    for (int i = 0; i < splitCount; ++i)
+    {
+        // The split's slice of the view, swept towards the light.
+        Plane frustum[6];
+        std::copy(cull.shadowCullPlanes, cull.shadowCullPlanes + 6, frustum);
+        const float base = Dot(cull.viewDirection, cull.position);
+        frustum[kPlaneFrustumNear] = Plane(cull.viewDirection, -(base + splits[i].nearDistance));
+        frustum[kPlaneFrustumFar] = Plane(-cull.viewDirection, base + splits[i].farDistance);
+        const bool exclude[6] = {true, true, true, true, i == 0, i == splitCount - 1};
+        const float nearLimit = cull.projectionNear > 0.0f ? splits[i].nearDistance / cull.projectionNear : 1.0f;
+        const float farLimit = cull.projectionFar > 0.0f ? splits[i].farDistance / cull.projectionFar : 1.0f;
+        ShadowCasterCullPlanes planes;
+        BuildShadowCasterCullPlanes(frustum, cull.clipToWorld, cull.position, nearLimit, farLimit, true, lightDirection, planes, exclude);
+        const uint32_t bit = 1u << uint32_t(i);
+        for (ShadowCaster& caster : casters)
+            if ((caster.splitMask & bit) != 0 && !IntersectAABBPlanes(*caster.worldAABB, planes.planes, planes.count))
+                caster.splitMask &= ~bit;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct GraphicsCaps;
 
@@ -61,17 +62,25 @@ class RenderTexture;
 struct ActiveLight;
 struct AABB;
 struct ShadowCullData;
+struct ShadowCaster;
+struct ShadowCasterPart;
 class Matrix4x4f;
 
 // Renders the shadow map of a light for the receivers inside `receivers`
 // (an empty box gives no map): a directional light's orthographic map of
-// the casters that can throw a shadow into the camera's shadow range, a
-// spot light's perspective depth map of the casters in its cone, a point
-// light's cube map of the casters' distances within its range. Answers a
-// temporary render texture (the caller releases it) and the world-to-shadow
-// matrix (identity for a cube map), or null (no receivers, no casters, no
-// memory, a device without the formats, or another light type).
-RenderTexture* RenderShadowMapForLight(const ShadowCullData& cull, const ActiveLight& light, const AABB& receivers, Matrix4x4f& worldToShadow);
+// the casters that can throw a shadow into the camera's shadow range (1, 2
+// or 4 splits side by side; more than one only where the device collects
+// shadows on screen), a spot light's perspective depth map of the casters
+// in its cone, a point light's cube map of the casters' distances within
+// its range. Answers a temporary render texture (the caller releases it)
+// and the world-to-shadow matrix of each split (identity for a cube map,
+// zero for splits not used), or null (no receivers, no casters, no memory,
+// a device without the formats, or another light type). The split state
+// goes into `cull`: callers pass their own copy.
+RenderTexture* RenderShadowMapForLight(ShadowCullData& cull, const ActiveLight& light, const AABB& receivers, Matrix4x4f worldToShadow[4]);
+// Draws the casters whose split mask has bit `split`, sorted by pass and
+// geometry so equal draws batch.
+void DrawShadowCasters(int split, const std::vector<ShadowCaster>& casters, const std::vector<ShadowCasterPart>& parts, const ShadowCullData& cull);
 // A point light's cube faces: near min(0.01, range / 100), far range x 1.01.
 void PointShadowNearFar(float range, float& nearPlane, float& farPlane);
 // The view of cube face 0..5 (+X, -X, +Y, -Y, +Z, -Z) seen from `position`.

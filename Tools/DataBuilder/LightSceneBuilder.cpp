@@ -491,3 +491,46 @@ Camera* AddPrePassQuadScene(DataFolderBuilder& builder, const std::string& fileN
                 material->SetShader(shader);
     return camera;
 }
+
+Shader* AddShadowCasterOnlyShader(DataFolderBuilder& builder, const std::string& fileName)
+{
+    Shader* shader = builder.Create<Shader>(fileName);
+    if (shader == nullptr)
+        return nullptr;
+    const std::string text = "Shader \"Lit/Shadow Caster\" {\n  SubShader {\n" + ShadowCasterPassText() + "  }\n  Fallback Off\n}\n";
+    return shader->SetScriptText(text) ? shader : nullptr;
+}
+
+Camera* AddPerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo, const ShadowCasterSceneLayout& layout)
+{
+    Camera* camera = AddPrePassQuadScene(builder, fileName, albedo);
+    return camera != nullptr && MakePerspectiveShadowScene(builder, fileName, *camera, layout) ? camera : nullptr;
+}
+
+bool MakePerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, Camera& view, const ShadowCasterSceneLayout& layout)
+{
+    Camera* camera = &view;
+    camera->SetOrthographic(false);
+    camera->SetFov(60.0f);
+    camera->GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(0, 0, LitSceneLayout::kQuadZ - layout.cameraDistance));
+    // The view's half height at the quad is distance x tan 30 degrees; the
+    // quad reaches a little beyond it on every side.
+    const float half = layout.cameraDistance * 0.5773503f * 1.25f;
+    std::vector<int> ids;
+    Object::FindAllDerivedObjectIDs(MeshRenderer::kClassID, &ids, false);
+    for (int id : ids)
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(Object::FindObjectByInstanceID(id)))
+            if (std::string(renderer->GetGameObject().GetName()) == "Lit Quad")
+            {
+                Transform* transform = renderer->GetGameObject().QueryTransform();
+                transform->SetLocalPosition(Vector3f(-half, -half, LitSceneLayout::kQuadZ));
+                transform->SetLocalScale(Vector3f(2 * half, 2 * half, 1));
+            }
+    Shader* caster = AddShadowCasterOnlyShader(builder, fileName);
+    Mesh* cube = AddCubeMesh(builder, fileName);
+    if (caster == nullptr || cube == nullptr)
+        return false;
+    Material* material = AddFlatColorMaterial(builder, fileName, *caster, "Shadow Caster Material", ColorRGBAf(1, 1, 1, 1));
+    return material != nullptr && AddMeshRendererObject(builder, fileName, "Shadow Caster Cube", *cube, layout.cubeCentre,
+                                                        Vector3f(layout.cubeSize, layout.cubeSize, layout.cubeSize), {material}) != nullptr;
+}

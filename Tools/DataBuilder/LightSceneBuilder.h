@@ -100,3 +100,19 @@ Shader* AddPrePassBufferShader(DataFolderBuilder& builder, const std::string& fi
 // The lit quad scene (AddLitQuadScene) drawn by a deferred-lighting camera
 // (near 1, far 20) with the quad in "Lit/PrePass Buffer".
 Camera* AddPrePassQuadScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo);
+// "Lit/Shadow Caster": a shadow-caster pass and nothing else, so what wears
+// it throws a shadow without being seen.
+Shader* AddShadowCasterOnlyShader(DataFolderBuilder& builder, const std::string& fileName);
+// The pre-pass quad scene seen in perspective (field of view 60, near 1,
+// far 20) from `cameraDistance` in front of the quad, which grows to fill
+// the view, and a cube of "Lit/Shadow Caster" at `cubeCentre` with edges
+// of `cubeSize`.
+struct ShadowCasterSceneLayout
+{
+    float cameraDistance = 10.0f;
+    Vector3f cubeCentre;
+    float cubeSize = 1.0f;
+};
+Camera* AddPerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, const ColorRGBAf& albedo, const ShadowCasterSceneLayout& layout);
+// The same, made of a pre-pass quad scene already built around `camera`.
+bool MakePerspectiveShadowScene(DataFolderBuilder& builder, const std::string& fileName, Camera& camera, const ShadowCasterSceneLayout& layout);

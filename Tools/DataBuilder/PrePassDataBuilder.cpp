@@ -248,6 +248,63 @@ void AddLightVolumeMeshes(DataFolderBuilder& builder)
 
 std::string GetPrePassLightingShaderText() { return MakePrePassLightingShader(); }
 
+namespace
+{
+// The split of a directional light's map a point falls in: by the split
+// spheres when they are set (the stable fit), else by its depth along the
+// view against the split distances; no split (all weights 0) beyond them.
+// The point's coordinates in the map are its split's.
+const char* const kCollectSplitFunctions = R"glsl(uniform highp mat4 _World2Shadow;
+uniform highp mat4 _World2Shadow1;
+uniform highp mat4 _World2Shadow2;
+uniform highp mat4 _World2Shadow3;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
+uniform highp vec4 tevlo_ShadowSplitSpheres0;
+uniform highp vec4 tevlo_ShadowSplitSpheres1;
+uniform highp vec4 tevlo_ShadowSplitSpheres2;
+uniform highp vec4 tevlo_ShadowSplitSpheres3;
+uniform highp vec4 tevlo_ShadowSplitSqRadii;
+uniform highp vec4 _LightShadowData;
+highp vec4 SplitWeights(highp vec3 wpos, highp float z) {
+  if (tevlo_ShadowSplitSqRadii.x > 0.0) {
+    highp vec3 a = wpos - tevlo_ShadowSplitSpheres0.xyz, b = wpos - tevlo_ShadowSplitSpheres1.xyz;
+    highp vec3 c = wpos - tevlo_ShadowSplitSpheres2.xyz, d = wpos - tevlo_ShadowSplitSpheres3.xyz;
+    highp vec4 inside = vec4(lessThan(vec4(dot(a, a), dot(b, b), dot(c, c), dot(d, d)), tevlo_ShadowSplitSqRadii));
+    highp float outside0 = 1.0 - inside.x, outside01 = outside0 * (1.0 - inside.y);
+    return vec4(inside.x, inside.y * outside0, inside.z * outside01, inside.w * outside01 * (1.0 - inside.z));
+  }
+  return vec4(greaterThanEqual(vec4(z), _LightSplitsNear)) * vec4(lessThan(vec4(z), _LightSplitsFar));
+}
+highp vec3 SplitCoord(highp vec3 wpos, highp float z) {
+  highp vec4 w = SplitWeights(wpos, z);
+  highp vec4 p = vec4(wpos, 1.0);
+  return (_World2Shadow * p * w.x + _World2Shadow1 * p * w.y + _World2Shadow2 * p * w.z + _World2Shadow3 * p * w.w).xyz;
+}
+highp float ViewDepth(highp float d) {
+  highp float n = tevlo_PrePassDepthRange.x, f = tevlo_PrePassDepthRange.y;
+  return tevlo_PrePassScreen.z > 0.5 ? n + d * (f - n) : n * f / (f - d * (f - n));
+}
+)glsl";
+// The stored depth against the point's, in the sampler where the device
+// compares there.
+const char* const kCollectSampleES2Depth = R"glsl(uniform highp sampler2D _ShadowMapTexture;
+highp float SplitShadow(highp vec3 s) { return texture2D(_ShadowMapTexture, s.xy).r < s.z ? _LightShadowData.x : 1.0; }
+)glsl";
+const char* const kCollectSampleES2Native = R"glsl(#ifdef GL_EXT_shadow_samplers
+#extension GL_EXT_shadow_samplers : enable
+uniform lowp sampler2DShadow _ShadowMapTexture;
+highp float SplitShadow(highp vec3 s) { return mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, s)); }
+#else
+uniform highp sampler2D _ShadowMapTexture;
+highp float SplitShadow(highp vec3 s) { return texture2D(_ShadowMapTexture, s.xy).r < s.z ? _LightShadowData.x : 1.0; }
+#endif
+)glsl";
+const char* const kCollectSampleES3Native = R"glsl(uniform highp sampler2DShadow _ShadowMapTexture;
+highp float SplitShadow(highp vec3 s) { return mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, s)); }
+)glsl";
+} // namespace
+
 std::string GetPrePassCollectShadowsShaderText()
 {
     // Full-screen: every pixel's world position from the camera depth, its
@@ -260,11 +317,11 @@ std::string GetPrePassCollectShadowsShaderText()
     {
         bool es3;
         const char* keywords;
-        const char* shadow;
+        const char* sample;
     };
-    const Variant variants[] = {{false, "\"SHADOWS_DEPTH\"", kShadowMapES2Depth},
-                                {false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES2Native},
-                                {true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kShadowMapES3Native}};
+    const Variant variants[] = {{false, "\"SHADOWS_DEPTH\"", kCollectSampleES2Depth},
+                                {false, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kCollectSampleES2Native},
+                                {true, "\"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\"", kCollectSampleES3Native}};
     for (const Variant& v : variants)
     {
         s += std::string("        SubProgram \"") + (v.es3 ? "gles3 " : "gles ") + "\" { Keywords { " + v.keywords + " } " +
@@ -274,13 +331,14 @@ std::string GetPrePassCollectShadowsShaderText()
                    : "attribute vec4 _glesVertex;\nuniform highp mat4 glstate_matrix_mvp;\nvarying highp vec4 screen;\n";
         s += "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screen = gl_Position; }\n#endif\n#ifdef FRAGMENT\n";
         s += kPrePassLightingFunctions;
-        s += v.shadow;
+        s += kCollectSplitFunctions;
+        s += v.sample;
         s += v.es3 ? "in highp vec4 screen;\nout mediump vec4 _glesFragColor;\n#define OUTPUT _glesFragColor\n#define TEX texture\n"
                    : "varying highp vec4 screen;\n#define OUTPUT gl_FragColor\n#define TEX texture2D\n";
         s += "void main() {\n"
              "  highp vec2 ndc = screen.xy / screen.w;\n"
              "  highp float d = TEX(_CameraDepthTexture, ndc * 0.5 + 0.5).r;\n"
-             "  OUTPUT = vec4(d >= 1.0 ? 1.0 : Shadow(WorldPosition(ndc, d)));\n"
+             "  OUTPUT = vec4(d >= 1.0 ? 1.0 : SplitShadow(SplitCoord(WorldPosition(ndc, d), ViewDepth(d))));\n"
              "}\n#endif\n\" }\n";
     }
     s += "      }\n    }\n  }\n  Fallback Off\n}\n";

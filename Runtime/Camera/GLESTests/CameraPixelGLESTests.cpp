@@ -3,6 +3,7 @@
 // ES 3.0 devices, and read back: the background colour, a camera's
 // viewport, and two cameras in depth order.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/GLESTests/ScenePixelTestEngine.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include <cstdio>
 #include <cstdlib>
@@ -64,25 +65,10 @@ Pixel ToPixel(const ColorRGBAf& c)
 class CameraPixels : public ::testing::TestWithParam<int>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool s_Done = false;
-        if (s_Done)
-            return;
-        s_Done = true;
-        InstallShaderAssetModule();
-        InstallMaterialModule();
-        InstallRendererModule();
-        InstallTextureModule();
-        InstallCameraModule();
-        // The later suites of the binary hide lens flares behind colliders.
-        InstallPhysicsModule();
-        InstallPlayerEngineServices();
-        RegisterPlayerClasses();
-        InitializeEngineWithoutGraphics();
-        if (!GetMessageDispatcher().IsInitialized())
-            GetMessageDispatcher().Initialize();
-    }
+    // The engine as the binary's other suites start it: a start that left
+    // out the shader runtime's seams here left the later suites' texture
+    // stages unable to sample.
+    static void SetUpTestSuite() { EnsureScenePixelTestEngine(); }
 
     void SetUp() override
     {

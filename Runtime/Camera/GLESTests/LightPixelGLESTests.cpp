@@ -30,6 +30,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
+#include "Runtime/Core/Quaternion.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/Image/Image.h"
@@ -144,7 +145,8 @@ protected:
         m_Manager = CreatePersistentManager();
     }
 
-    void TearDown() override
+    // Destroys what the case loaded, so that another scene may follow.
+    void UnloadScene()
     {
         for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
             if (auto* go = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(*it)))
@@ -152,7 +154,30 @@ protected:
         for (int id : m_Assets)
             if (Object* o = Object::FindObjectByInstanceID(id))
                 Object::DestroyImmediate(o);
+        m_Loaded.clear();
+        m_Assets.clear();
         Renderer::UpdateAllQueuedRenderers();
+    }
+
+    // The built-in shaders, the light volumes and the pre-pass shaders (and
+    // the camera depth shaders where asked) as the case's built-in data.
+    bool WritePrePassLibrary(bool withCameraDepth)
+    {
+        DataFolderBuilder builder;
+        AddBuiltinShaderData(builder);
+        AddLightVolumeMeshes(builder);
+        AddPrePassShaderData(builder);
+        if (withCameraDepth)
+            AddCameraDepthShaderData(builder);
+        if (!builder.WriteFolder(m_Folder + "/Library"))
+            return false;
+        GetBuiltinResourceManager().InitializeResources();
+        return true;
+    }
+
+    void TearDown() override
+    {
+        UnloadScene();
         if (m_Manager != nullptr)
             DestroyPersistentManager();
         ResetBaseDirectoryForRelativePaths();
@@ -459,12 +484,12 @@ TEST_P(LightPixels, LightsOutsideTheMaskOrBelowThePixelCountAreNotDrawnPerPixel)
 }
 
 // The current quality level with shadows of the highest resolution within
-// 20 units (hard only, or with `shadows` 2 soft ones too), put back
-// afterwards.
+// 20 units (hard only, or with `shadows` 2 soft ones too) in `cascades`
+// splits, put back afterwards.
 class QualityShadowsScope
 {
 public:
-    explicit QualityShadowsScope(int shadows = 1)
+    explicit QualityShadowsScope(int shadows = 1, int cascades = 1)
     {
         QualitySettings* quality = GetQualitySettingsPtr();
         if (quality == nullptr)
@@ -480,7 +505,7 @@ public:
         m_Level->shadowResolution = 3;
         m_Level->shadowDistance = 20.0f;
         m_Level->shadowProjection = 0;
-        m_Level->shadowCascades = 1;
+        m_Level->shadowCascades = cascades;
     }
     ~QualityShadowsScope()
     {
@@ -813,14 +838,7 @@ TEST_P(LightPixels, AProjectorsCookieOnAPlane)
 // data builder's default resources).
 TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -945,14 +963,7 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
 // lit point exact.
 void LightPixels::PrePassShadowCase(int type)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
@@ -1054,14 +1065,7 @@ void LightPixels::PrePassShadowCase(int type)
 // second pass), so the quad's final pass shows the light itself.
 TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1141,14 +1145,7 @@ struct DrawCallCountScope
 // the image is the light buffer of the point light in both frames.
 TEST_P(LightPixels, PrePassBatchesStaticallyBatchedObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1271,14 +1268,7 @@ std::string ShowCameraTextureShaderText(const char* name, const char* texture, c
 // blue. Without the request no texture is made.
 TEST_P(LightPixels, PrePassDepthNormalsTexture)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/Internal-"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1455,15 +1445,7 @@ TEST_P(LightPixels, ForwardCameraDepthTexture)
 // camera. Without the request the cube is not in it.
 TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1517,15 +1499,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithForwardObjects)
 // quad at half the far distance.
 TEST_P(LightPixels, PrePassDepthNormalsWithForwardObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1589,15 +1563,7 @@ void ShowDepthFilter(Object*, Object* source, Object* destination)
 // pre-pass texture holds the quad only.
 TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        AddCameraDepthShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(true));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1672,14 +1638,7 @@ TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
 // colour), black for an HDR one.
 TEST_P(LightPixels, PrePassEmptyLightBufferIsWhiteOrBlackForHDR)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice())
         GTEST_SKIP() << "the device has no depth textures with packed depth and stencil";
@@ -1714,6 +1673,142 @@ TEST_P(LightPixels, PrePassShadowsOfASpotLight) { PrePassShadowCase(Light::kSpot
 TEST_P(LightPixels, PrePassShadowsOfAPointLight) { PrePassShadowCase(Light::kPoint); }
 TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light::kDirectional); }
 
+// A perspective deferred-lighting camera whose quality level asks for 2 or
+// 4 cascades, on a device that collects shadows on screen (no device here
+// does: the test says it does): the directional light's map holds the
+// splits side by side, and the collection picks each pixel's split by its
+// depth. The quad and the caster (seen only by the light) lie in the
+// second split, just in front of the quad: the first split's caster planes
+// leave the caster out of its part of the map, so the shadow is there only
+// where the quad's pixels read the second split. Pixels next to
+// the shadow's edge may go either way (llvmpipe samples texel by texel);
+// every other pixel matches the image built from the geometry within 2.
+TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
+{
+    ASSERT_TRUE(WritePrePassLibrary(false));
+    const BuiltinResourcesReset reset({"Hidden/Internal-PrePassLighting", "Hidden/Internal-PrePassCollectShadows"});
+    if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
+        GTEST_SKIP() << "the device has no pre-pass or no shadow maps";
+    struct Case
+    {
+        const char* name;
+        int cascades;
+        float cameraDistance;
+    };
+    // Split distances over 1..20: 2 splits at 7.33, 4 at 2.27, 4.8, 9.87.
+    const Case cases[] = {{"two-splits", 2, 10.0f}, {"four-splits", 4, 3.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float distances[5], fractions[5];
+        ComputeSplitDistances(1.0f, 20.0f, c.cascades, distances, fractions);
+        ASSERT_TRUE(c.cameraDistance > distances[1] && c.cameraDistance < distances[2]) << "the quad must lie in the second split";
+        ASSERT_GT(0.775f * c.cameraDistance, distances[1]) << "the caster must lie beyond the first split";
+        QualityShadowsScope quality(1, c.cascades);
+        const bool savedCollector = gGraphicsCaps.shadowCollectorFlag;
+        gGraphicsCaps.shadowCollectorFlag = true;
+        struct CollectorReset
+        {
+            bool saved;
+            ~CollectorReset() { gGraphicsCaps.shadowCollectorFlag = saved; }
+        } collectorReset{savedCollector};
+
+        LightSceneObject sun;
+        sun.name = "Sun";
+        sun.type = Light::kDirectional;
+        sun.eulerAngles = Vector3f(10, 30, 0);
+        sun.color = ColorRGBAf(0.6f, 0.5f, 0.3f, 1);
+        sun.intensity = 1.5f;
+        sun.shadows = 1;
+        sun.shadowBias = 0.002f;
+        // The caster sits at 0.85 of the quad's depth, beyond the first
+        // split, where the light's ray through it meets the quad a little
+        // right of the view's centre.
+        ShadowCasterSceneLayout layout;
+        layout.cameraDistance = c.cameraDistance;
+        layout.cubeSize = 0.15f * c.cameraDistance;
+        BuildAndLoad(ColorRGBAf(1, 1, 1, 1), {sun}, [&](DataFolderBuilder& builder) {
+            // Where the sun shines, as its rotation gives it.
+            const Vector3f dir = RotateVectorByQuat(EulerAnglesToQuaternion(sun.eulerAngles * (3.14159265f / 180.0f)), Vector3f(0, 0, 1));
+            const float depth = 0.85f * c.cameraDistance;
+            const Vector3f target(0.1f * c.cameraDistance, 0.05f * c.cameraDistance, LitSceneLayout::kQuadZ);
+            layout.cubeCentre = target - dir * ((LitSceneLayout::kQuadZ - (LitSceneLayout::kQuadZ - c.cameraDistance + depth)) / dir.z);
+            std::vector<int> cameras;
+            Object::FindAllDerivedObjectIDs(Camera::kClassID, &cameras, false);
+            ASSERT_EQ(cameras.size(), 1u);
+            ASSERT_TRUE(MakePerspectiveShadowScene(builder, kScene, *dynamic_cast<Camera*>(Object::FindObjectByInstanceID(cameras[0])), layout));
+        }, false, true);
+        const Light* light = FindLight("Sun");
+        ASSERT_NE(light, nullptr);
+        ASSERT_EQ(OnlyCameraPath(), 2);
+        RenderFrame();
+        const std::vector<uint8_t> actual = ReadScreen();
+        int splitFarIndex = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam("_LightSplitsFar", splitFarIndex));
+        const float* splitFar = GetGfxDevice().GetBuiltinParamValues().GetVectorParam(splitFarIndex);
+        EXPECT_NEAR(splitFar[0], distances[1], 0.001f) << "the collection used the cascades' split distances";
+
+        const Vector3f half(layout.cubeSize / 2, layout.cubeSize / 2, layout.cubeSize / 2);
+        const Vector3f mn = layout.cubeCentre - half, mx = layout.cubeCentre + half;
+        const Vector3f dir = light->GetWorldDirection();
+        std::vector<uint8_t> expected(actual.size(), 255);
+        std::vector<uint8_t> shadowed(size_t(kSize * kSize), 0);
+        const float tanHalf = std::tan(30.0f * 3.14159265f / 180.0f);
+        int shadowCount = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const Vector3f ray(((float(x) + 0.5f) / kSize * 2 - 1) * tanHalf, ((float(y) + 0.5f) / kSize * 2 - 1) * tanHalf, 1.0f);
+                const Vector3f p = Vector3f(0, 0, LitSceneLayout::kQuadZ - c.cameraDistance) + ray * c.cameraDistance;
+                uint8_t* out = &expected[size_t((y * kSize + x) * 4)];
+                if (RayHitsBox(p, dir, mn, mx))
+                {
+                    shadowed[size_t(y * kSize + x)] = 1;
+                    ++shadowCount;
+                    continue;
+                }
+                const Vector3f lit = LightAt(*light, p);
+                const float k[3] = {lit.x, lit.y, lit.z};
+                for (int ch = 0; ch < 3; ++ch)
+                    out[ch] = uint8_t(std::exp2(-k[ch]) * 255.0f + 0.5f);
+            }
+        ASSERT_GT(shadowCount, 40) << "the scene must throw a visible shadow";
+        int off = 0, edges = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                bool edge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int nx = std::clamp(x + dx, 0, kSize - 1), ny = std::clamp(y + dy, 0, kSize - 1);
+                        edge = edge || shadowed[size_t(ny * kSize + nx)] != shadowed[size_t(y * kSize + x)];
+                    }
+                if (edge)
+                {
+                    ++edges;
+                    continue;
+                }
+                const size_t i = size_t((y * kSize + x) * 4);
+                for (size_t ch = 0; ch < 3; ++ch)
+                    if (std::abs(int(actual[i + ch]) - int(expected[i + ch])) > 2)
+                    {
+                        ++off;
+                        break;
+                    }
+            }
+        ASSERT_GT(edges, 0);
+        if (off > 0)
+        {
+            EXPECT_TRUE(PixelsAre(actual, expected, c.name)) << off << " pixels off the shadow's edge differ";
+        }
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            EXPECT_EQ(pool->GetInUseCount(), 0u);
+        // The next case loads its own scene.
+        UnloadScene();
+    }
+}
+
 // A directional light with soft shadows on a deferred-lighting camera: the
 // shadows collected on screen are blurred by the data builder's blur shader
 // (the pixel and the eight offsets of a softness of 4 texels, averaged)
@@ -1723,14 +1818,7 @@ TEST_P(LightPixels, PrePassShadowsOfADirectionalLight) { PrePassShadowCase(Light
 // edge a ramp. The cube, drawn forward, is checked with hard shadows.
 TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
 {
-    {
-        DataFolderBuilder builder;
-        AddBuiltinShaderData(builder);
-        AddLightVolumeMeshes(builder);
-        AddPrePassShaderData(builder);
-        ASSERT_TRUE(builder.WriteFolder(m_Folder + "/Library"));
-    }
-    GetBuiltinResourceManager().InitializeResources();
+    ASSERT_TRUE(WritePrePassLibrary(false));
     const BuiltinResourcesReset reset({"Hidden/"});
     if (!PrePassSupportedByDevice() || !DeviceSupportsShadows())
         GTEST_SKIP() << "the device has no pre-pass or no shadow maps";

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Core/Intersection.h"
+#include <cmath>
+#include <vector>
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -183,5 +187,124 @@ TEST(PointShadowMap, FaceNearFarAndViews)
         const Vector3f up = view.MultiplyVector3(ups[face]);
         EXPECT_NEAR(up.y, 1.0f, 1e-6f) << face;
     }
+}
+
+// A camera at the origin looking along +z (field of view 60, near 1, far
+// 20) as the caster culling sees it.
+struct CasterView
+{
+    Plane planes[6];
+    Matrix4x4f clipToWorld;
+    CasterView()
+    {
+        Matrix4x4f projection, view;
+        projection.SetPerspective(60.0f, 1.0f, 1.0f, 20.0f);
+        view.SetScale(Vector3f(1, 1, -1));
+        const Matrix4x4f worldToClip = projection * view;
+        ExtractProjectionPlanes(worldToClip, planes);
+        EXPECT_TRUE(InvertMatrix4x4Full(worldToClip, clipToWorld));
+    }
+};
+
+AABB UnitBoxAt(const Vector3f& centre) { return AABB(centre, Vector3f(0.5f, 0.5f, 0.5f)); }
+
+// The region a caster can shade the view from: the view swept back along a
+// directional light, or the hull of the view and a positional light. Boxes
+// inside it pass, boxes beyond the view or off to the side away from the
+// light do not; never more than ten planes.
+TEST(ShadowCasterCullPlanes, RegionOfTheViewTowardsTheLight)
+{
+    const CasterView v;
+    struct Case
+    {
+        const char* name;
+        bool directional;
+        Vector3f light;
+        Vector3f box;
+        bool passes;
+    };
+    const Vector3f along = Vector3f(0, 0, 1);
+    const Vector3f sideways = Vector3f(1, 0, 1) / std::sqrt(2.0f);
+    const Case cases[] = {
+        {"inside the view", true, along, Vector3f(0, 0, 10), true},
+        {"behind the camera, towards the light", true, along, Vector3f(0, 0, -30), true},
+        {"beyond the far plane", true, along, Vector3f(0, 0, 30), false},
+        {"beside the view, across the light", true, along, Vector3f(40, 0, 10), false},
+        {"to the side the light comes from", true, sideways, Vector3f(-10, 0, 5), true},
+        {"to the side the light goes to", true, sideways, Vector3f(30, 0, 5), false},
+        {"between a point light and the view", false, Vector3f(0, 0, -5), Vector3f(0, 0, -2), true},
+        {"behind a point light", false, Vector3f(0, 0, -5), Vector3f(0, 0, -9), false},
+        {"inside the view, point light", false, Vector3f(0, 0, -5), Vector3f(2, 2, 12), true},
+        {"beside a point light's hull", false, Vector3f(0, 0, -5), Vector3f(20, 0, -2), false},
+    };
+    const bool none[6] = {};
+    for (const Case& c : cases)
+    {
+        ShadowCasterCullPlanes out;
+        BuildShadowCasterCullPlanes(v.planes, v.clipToWorld, Vector3f(0, 0, 0), 1.0f, 1.0f, c.directional, c.light, out, none);
+        EXPECT_GT(out.count, 0) << c.name;
+        EXPECT_LE(out.count, ShadowCasterCullPlanes::kMaxPlanes) << c.name;
+        EXPECT_EQ(IntersectAABBPlanes(UnitBoxAt(c.box), out.planes, out.count), c.passes) << c.name;
+    }
+    // Excluded planes are not added: with every plane left out nothing
+    // bounds the region.
+    const bool all[6] = {true, true, true, true, true, true};
+    ShadowCasterCullPlanes out;
+    BuildShadowCasterCullPlanes(v.planes, v.clipToWorld, Vector3f(0, 0, 0), 1.0f, 1.0f, true, sideways, out, all);
+    EXPECT_EQ(out.count, 0);
+}
+
+// Two splits of the view (1..7.33 and 7.33..20) with the light shining
+// along the view: a caster in the first split's depth reaches the second
+// too (its shadow falls further along), one beyond the first split does not
+// reach back into it; the stable fit's spheres clear the bits of splits a
+// caster is too far beside.
+TEST(ShadowCasterSplitMasks, ByTheSplitsPlanesAndSpheres)
+{
+    const CasterView v;
+    ShadowCullData cull;
+    std::copy(v.planes, v.planes + 6, cull.shadowCullPlanes);
+    cull.clipToWorld = v.clipToWorld;
+    cull.position = Vector3f(0, 0, 0);
+    cull.viewDirection = Vector3f(0, 0, 1);
+    cull.projectionNear = 1.0f;
+    cull.projectionFar = 20.0f;
+    ShadowSplit splits[4];
+    splits[0].active = splits[1].active = true;
+    splits[0].nearDistance = 1.0f;
+    splits[0].farDistance = splits[1].nearDistance = 7.33f;
+    splits[1].farDistance = 20.0f;
+    const Vector3f light(0, 0.2f, 1);
+    const Vector3f direction = light / Magnitude(light);
+    const AABB near = UnitBoxAt(Vector3f(0, 0, 4)), far = UnitBoxAt(Vector3f(0, 0, 14)), behind = UnitBoxAt(Vector3f(0, -3, -6));
+    std::vector<ShadowCaster> casters(3);
+    casters[0].worldAABB = &near;
+    casters[1].worldAABB = &far;
+    casters[2].worldAABB = &behind;
+    AssignCasterSplitMasks(casters, splits, 2, cull, direction, false);
+    EXPECT_EQ(casters[0].splitMask, 3u);
+    EXPECT_EQ(casters[1].splitMask, 2u);
+    EXPECT_EQ(casters[2].splitMask, 3u);
+
+    // One split of the close fit: every caster draws into it.
+    AssignCasterSplitMasks(casters, splits, 1, cull, direction, false);
+    for (const ShadowCaster& c : casters)
+        EXPECT_EQ(c.splitMask, 1u);
+
+    // Stable fit: a sphere of radius 2 about (0, 0, 4) for split 0 and one of
+    // radius 8 about (0, 0, 13) for split 1. The first caster is inside
+    // both; one 6 to the side of the view is beside split 0's sphere (more
+    // than 2 + 0.87 across the light) but inside split 1's.
+    splits[0].sphereCentre = Vector3f(0, 0, 4);
+    splits[0].sphereRadius = 2.0f;
+    splits[1].sphereCentre = Vector3f(0, 0, 13);
+    splits[1].sphereRadius = 8.0f;
+    const AABB beside = UnitBoxAt(Vector3f(6, 0, 4));
+    std::vector<ShadowCaster> stable(2);
+    stable[0].worldAABB = &near;
+    stable[1].worldAABB = &beside;
+    AssignCasterSplitMasks(stable, splits, 2, cull, direction, true);
+    EXPECT_EQ(stable[0].splitMask, 3u);
+    EXPECT_EQ(stable[1].splitMask & 1u, 0u);
 }
 } // namespace

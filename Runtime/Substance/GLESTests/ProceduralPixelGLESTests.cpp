@@ -123,11 +123,7 @@ protected:
     {
         GfxDevice& device = *m_Device;
         device.BeginFrame();
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor, black, 1.0f, 0);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.SetWorldMatrix(kIdentity);
+        ClearForScreenQuad(device);
         const VertexChannelMap* channels = material.SetPass(0, 0);
         EXPECT_NE(channels, nullptr);
         if (channels != nullptr)

@@ -157,11 +157,7 @@ protected:
     void DrawQuad(Material& material, int pass = 0)
     {
         GfxDevice& device = *m_Device;
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor, black, 1.0f, 0);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.SetWorldMatrix(kIdentity);
+        ClearForScreenQuad(device);
         const VertexChannelMap* channels = material.SetPass(pass, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);

@@ -124,11 +124,7 @@ protected:
     void DrawQuad(Material& material)
     {
         GfxDevice& device = *m_Device;
-        const float black[4] = {0, 0, 0, 1};
-        device.Clear(kGfxClearColor, black, 1.0f, 0);
-        device.SetViewMatrix(kIdentity);
-        device.SetProjectionMatrix(kIdentity);
-        device.SetWorldMatrix(kIdentity);
+        ClearForScreenQuad(device);
         const VertexChannelMap* channels = material.SetPass(0, 0);
         ASSERT_NE(channels, nullptr);
         DrawTexturedQuad(device, *channels);

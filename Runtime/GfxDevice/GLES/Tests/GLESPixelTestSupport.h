@@ -69,6 +69,18 @@ inline std::vector<UInt8> ReadGLESTestScreen(GfxDevice& device, int size)
     return pixels;
 }
 
+// Clears to opaque black and sets identity view, projection and world
+// matrices, so that a quad's corners at −1 and 1 are the screen's.
+inline void ClearForScreenQuad(GfxDevice& device)
+{
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearColor, black, 1.0f, 0);
+    device.SetViewMatrix(identity);
+    device.SetProjectionMatrix(identity);
+    device.SetWorldMatrix(identity);
+}
+
 struct TexturedQuadVertex
 {
     float x, y, z;

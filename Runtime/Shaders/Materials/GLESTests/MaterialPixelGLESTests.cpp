@@ -27,7 +27,6 @@ using namespace materialtest;
 namespace
 {
 constexpr int kSize = 16;
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 const char* const kTintedTexture = R"shader(
 Shader "Test/Tinted Texture" {
@@ -172,11 +171,7 @@ TEST_P(MaterialPixels, AMaterialsColourAndTextureReachTheScreen)
     material->SetColor(Id("_Color"), kTint);
     material->SetMainTexture(&texture);
 
-    const float black[4] = {0, 0, 0, 1};
-    device.Clear(kGfxClearColor, black, 1.0f, 0);
-    device.SetViewMatrix(kIdentity);
-    device.SetProjectionMatrix(kIdentity);
-    device.SetWorldMatrix(kIdentity);
+    ClearForScreenQuad(device);
     const VertexChannelMap* channels = material->SetPass(0, 0);
     ASSERT_NE(channels, nullptr);
     Draw(*channels);

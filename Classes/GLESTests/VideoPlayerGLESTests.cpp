@@ -1,0 +1,270 @@
+// The shell's video player plays the data builder's test clip into a
+// texture on the real ES 2.0 and ES 3.0 devices (and through the threaded
+// client): a material shows the frame for the player's clock on a quad over
+// the screen, and what is read back is the frame the media libraries decode
+// from the clip, within 2 per channel. Damaged clips give the player's
+// errors and never a crash.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include "Classes/VideoPlayer.h"
+#include "Platform/Video/VideoFile.h"
+#include "Runtime/Camera/GLESTests/ScenePixelTestEngine.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/VideoDataBuilder.h"
+
+namespace
+{
+constexpr int kSize = kTestVideoClipSize;
+
+double g_Now = 0.0;
+double TestClock() { return g_Now; }
+
+struct RecordingDelegate : VideoPlayerDelegate
+{
+    int ready = 0;
+    int finished = 0;
+    void OnPlayerReady() override { ++ready; }
+    void OnPlayerDidFinishPlayingVideo() override { ++finished; }
+};
+
+class VideoPlayerPixels : public ::testing::TestWithParam<int>
+{
+protected:
+    static void SetUpTestSuite() { EnsureScenePixelTestEngine(); }
+
+    void SetUp() override
+    {
+        if (!IsVideoDecoderAvailable())
+            GTEST_SKIP() << "this build has no video decoder";
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
+        ASSERT_NE(m_Scope->device, nullptr);
+        m_Data.SetUp("video-player", GetParam() * 10 + (IsGLESTestDeviceWrapped() ? 1 : 0));
+        g_Now = 0.0;
+        SetVideoPlayerClock(&TestClock);
+        std::string error;
+        ASSERT_TRUE(WriteTestVideoClip(m_Data.folder, error)) << error;
+        m_Clip = m_Data.folder + "/" + kTestVideoClipFileName;
+    }
+
+    void TearDown() override
+    {
+        SetVideoPlayerClock(nullptr);
+        if (m_Scope == nullptr)
+            return;
+        m_Data.DestroyNewObjects({Material::kClassID, 0});
+        m_Data.TearDown();
+        m_Scope.reset();
+    }
+
+    // The data builder's textured-quad material, loaded back.
+    Material* LoadQuadMaterial()
+    {
+        int32_t local = 0;
+        {
+            DataFolderBuilder builder;
+            Shader* shader = builder.Create<Shader>("sharedassets0.assets");
+            EXPECT_TRUE(shader->SetScriptText(kTexturedShader));
+            Material* material = builder.Create<Material>("sharedassets0.assets");
+            material->Reset();
+            material->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+            material->SetShader(shader);
+            std::string file;
+            EXPECT_TRUE(builder.GetLocation(material->GetInstanceID(), file, local));
+            EXPECT_TRUE(builder.WriteFolder(m_Data.folder));
+        }
+        return InstanceIDToObjectOfClass<Material>(m_Data.manager->GetInstanceIDFromPathAndFileID("sharedassets0.assets", local));
+    }
+
+    std::vector<uint8_t> DrawAndRead(Material& material, Texture2D& frame)
+    {
+        material.SetTexture(FastPropertyName("_MainTex").index, &frame);
+        GfxDevice& device = *m_Scope->device;
+        device.BeginFrame();
+        ClearForScreenQuad(device);
+        const VertexChannelMap* channels = material.SetPass(0, 0);
+        EXPECT_NE(channels, nullptr);
+        if (channels != nullptr)
+            DrawTexturedQuad(device, *channels);
+        device.EndFrame();
+        return ReadGLESTestScreen(device, kSize);
+    }
+
+    // Frame `index` of the clip as the media libraries decode it.
+    std::vector<uint8_t> DecodedFrame(int index)
+    {
+        VideoFileReader reader;
+        std::string error;
+        EXPECT_TRUE(reader.Open(m_Clip, error)) << error;
+        VideoFrame frame;
+        for (int i = 0; i <= index; ++i)
+            EXPECT_EQ(reader.ReadNextFrame(frame, error), VideoFileReader::kFrameRead) << i << " " << error;
+        return frame.pixels;
+    }
+
+    std::string Name(const char* what) const
+    {
+        return PixelTestOutputFolder() + "/video-" + what + "-ES" + std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+    }
+
+    std::unique_ptr<GLESPixelDeviceScope> m_Scope;
+    PixelTestData m_Data;
+    std::string m_Clip;
+};
+
+// Loaded, the player is ready on the next turn of the run loop; played into
+// a texture, the texture holds the first frame after the player's clock
+// (0.35 s: frame 4 of the clip at 0.4 s), and the quad shows it. At the same
+// clock the texture is the same and the frame is not read again; later the
+// next frames follow, and after the end there is no texture and the
+// delegate hears of the end once.
+TEST_P(VideoPlayerPixels, AFrameOfTheClipOnAQuad)
+{
+    Material* material = LoadQuadMaterial();
+    ASSERT_NE(material, nullptr);
+    RecordingDelegate delegate;
+    VideoPlayer player;
+    player.SetDelegate(&delegate);
+    ASSERT_TRUE(player.LoadVideo("file://" + m_Clip));
+    EXPECT_FALSE(player.ReadyToPlay());
+    PumpVideoPlayers();
+    ASSERT_TRUE(player.ReadyToPlay());
+    EXPECT_EQ(delegate.ready, 1);
+    float w = 0, h = 0;
+    player.VideoSize(w, h);
+    EXPECT_EQ(w, float(kSize));
+    EXPECT_EQ(h, float(kSize));
+    EXPECT_NEAR(player.DurationSeconds(), 1.0f, 0.11f);
+    EXPECT_EQ(player.CurFrameTexture(), nullptr) << "no reader before playing into a texture";
+    ASSERT_TRUE(player.PlayToTexture());
+    EXPECT_TRUE(player.IsPlaying());
+
+    g_Now = 0.35;
+    Texture2D* frame = player.CurFrameTexture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDataWidth(), kSize);
+    EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(4), kSize, Name("frame-4")));
+    EXPECT_EQ(player.CurFrameTexture(), frame);
+
+    g_Now = 0.62;
+    frame = player.CurFrameTexture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(7), kSize, Name("frame-7")));
+
+    // Paused, the clock stands: the frame stays.
+    player.Pause();
+    EXPECT_FALSE(player.IsPlaying());
+    g_Now = 5.0;
+    EXPECT_EQ(player.CurFrameTexture(), frame);
+    player.Resume();
+    g_Now = 5.5;
+    PumpVideoPlayers();
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_EQ(player.CurFrameTexture(), nullptr);
+    PumpVideoPlayers();
+    EXPECT_EQ(delegate.finished, 1);
+
+    // Rewound and played again, the first frames come back.
+    player.Rewind();
+    ASSERT_TRUE(player.PlayToTexture());
+    g_Now = 5.55;
+    frame = player.CurFrameTexture();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(1), kSize, Name("frame-1")));
+    player.UnloadPlayer();
+    EXPECT_FALSE(player.ReadyToPlay());
+    EXPECT_EQ(player.CurFrameTexture(), nullptr);
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the player prints for clips it cannot use, and that a damaged clip
+// played into a texture ends its frames without a crash: a missing, empty,
+// cut or foreign file is refused when the asset is prepared; a clip damaged
+// in its middle plays what it can. A remote address is not played (nothing
+// leaves the machine), and seeking takes whole seconds.
+TEST_P(VideoPlayerPixels, ClipsThePlayerCannotUse)
+{
+    const std::vector<char> clip = ReadBytes(m_Clip);
+    ASSERT_GT(clip.size(), 400u);
+    auto made = [&](const char* name, const std::vector<char>& bytes) {
+        const std::string path = m_Data.folder + "/" + name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return path;
+    };
+    std::vector<char> corrupt = clip;
+    for (size_t i = clip.size() / 3; i < clip.size() * 2 / 3; i += 5)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    const std::string text = "not a clip";
+    struct Case
+    {
+        const char* name;
+        std::string url;
+        const char* printed;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"missing", "file://" + m_Data.folder + "/missing.mp4", "[prepareAsset]Error: ", false},
+        {"empty", "file://" + made("empty.mp4", {}), "[prepareAsset]Error: ", false},
+        {"header only", made("cut.mp4", std::vector<char>(clip.begin(), clip.begin() + 48)), "[prepareAsset]Error: ", false},
+        {"wrong container", made("text.mp4", std::vector<char>(text.begin(), text.end())), "[prepareAsset]Error: ", false},
+        {"remote", "http://127.0.0.1:9/clip.mp4", "[prepareAsset]Error: Item cannot be played\n", false},
+        {"corrupt middle", made("corrupt.mp4", corrupt), nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VideoPlayer player;
+        ASSERT_TRUE(player.LoadVideo(c.url));
+        ::testing::internal::CaptureStdout();
+        PumpVideoPlayers();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        if (c.printed != nullptr)
+            EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+        EXPECT_EQ(player.ReadyToPlay(), c.ready);
+        if (!c.ready)
+        {
+            EXPECT_FALSE(player.PlayToTexture());
+            continue;
+        }
+        ASSERT_TRUE(player.PlayToTexture());
+        int frames = 0;
+        ::testing::internal::CaptureStdout();
+        for (int step = 1; step <= 40; ++step)
+        {
+            g_Now += 0.05;
+            if (player.CurFrameTexture() != nullptr)
+                ++frames;
+        }
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_LE(frames, 40);
+        EXPECT_EQ(player.CurFrameTexture(), nullptr) << "past its end the clip shows nothing";
+    }
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://127.0.0.1:9/clip.mp4"));
+    EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file://" + m_Clip));
+    EXPECT_FALSE(VideoPlayer::CanPlayToTexture(""));
+    VideoPlayer player;
+    EXPECT_FALSE(player.LoadVideo(""));
+    ASSERT_TRUE(player.LoadVideo(m_Clip));
+    PumpVideoPlayers();
+    ASSERT_TRUE(player.ReadyToPlay());
+    player.SeekTo(0.7f);
+    EXPECT_DOUBLE_EQ(player.CurrentTime(), 0.0);
+    EXPECT_TRUE(player.SetAudioVolume(0.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, VideoPlayerPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
+} // namespace

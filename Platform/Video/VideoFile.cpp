@@ -1,0 +1,440 @@
+#include "Platform/Video/VideoFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if TEVLO_HAVE_VIDEO_DECODER
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+#endif
+
+#if TEVLO_HAVE_VIDEO_DECODER
+namespace
+{
+std::string AvErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+// The libraries' own chatter about damaged data stays out of the log; the
+// reader reports what it means for the caller.
+void QuietLibraries()
+{
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
+
+bool SideInRange(int side) { return side > 0 && side <= VideoFileReader::kMaxFrameSide; }
+
+// Converts a decoded frame to RGBA, bottom row first, into `out`.
+bool ConvertFrame(SwsContext*& sws, const AVFrame& frame, std::vector<uint8_t>& out)
+{
+    const int w = frame.width, h = frame.height;
+    sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame.format), w, h, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (sws == nullptr)
+        return false;
+    out.resize(size_t(w) * size_t(h) * 4);
+    // Written upside down: the last row first, with a negative stride.
+    uint8_t* rows[4] = {out.data() + size_t(h - 1) * size_t(w) * 4, nullptr, nullptr, nullptr};
+    const int strides[4] = {-w * 4, 0, 0, 0};
+    return sws_scale(sws, frame.data, frame.linesize, 0, h, rows, strides) == h;
+}
+} // namespace
+
+struct VideoFileReader::State
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* sws = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int stream = -1;
+    double timeBase = 0.0;
+    double lastTime = -1.0;
+    bool draining = false;
+    bool finished = false;
+
+    ~State()
+    {
+        sws_freeContext(sws);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+bool IsVideoDecoderAvailable() { return true; }
+
+VideoFileReader::VideoFileReader() = default;
+VideoFileReader::~VideoFileReader() = default;
+
+bool VideoFileReader::IsOpen() const { return m_State != nullptr; }
+
+void VideoFileReader::Close()
+{
+    m_State.reset();
+    m_Width = m_Height = 0;
+    m_Duration = m_FrameRate = 0.0;
+    m_HasAudio = false;
+}
+
+bool VideoFileReader::Open(const std::string& path, std::string& error)
+{
+    Close();
+    QuietLibraries();
+    auto state = std::make_unique<State>();
+    int r = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr);
+    if (r < 0)
+    {
+        error = "\"" + path + "\" cannot be read as a video file (" + AvErrorText(r) + ")";
+        return false;
+    }
+    r = avformat_find_stream_info(state->format, nullptr);
+    if (r < 0)
+    {
+        error = "\"" + path + "\" holds no readable streams (" + AvErrorText(r) + ")";
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (state->stream < 0 || decoder == nullptr)
+    {
+        error = "\"" + path + "\" has no video track that can be decoded";
+        return false;
+    }
+    const AVStream* stream = state->format->streams[state->stream];
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (!SideInRange(parameters->width) || !SideInRange(parameters->height))
+    {
+        error = "\"" + path + "\" has a video size out of range (" + std::to_string(parameters->width) + " x " + std::to_string(parameters->height) + ")";
+        return false;
+    }
+    state->codec = avcodec_alloc_context3(decoder);
+    if (state->codec == nullptr || avcodec_parameters_to_context(state->codec, parameters) < 0)
+    {
+        error = "\"" + path + "\": the video decoder cannot be set up";
+        return false;
+    }
+    // Decoding stays on the calling thread.
+    state->codec->thread_count = 1;
+    r = avcodec_open2(state->codec, decoder, nullptr);
+    if (r < 0)
+    {
+        error = "\"" + path + "\": the video decoder cannot be opened (" + AvErrorText(r) + ")";
+        return false;
+    }
+    state->frame = av_frame_alloc();
+    state->packet = av_packet_alloc();
+    if (state->frame == nullptr || state->packet == nullptr)
+    {
+        error = "\"" + path + "\": out of memory";
+        return false;
+    }
+    state->timeBase = av_q2d(stream->time_base);
+    m_Width = parameters->width;
+    m_Height = parameters->height;
+    if (state->format->duration != AV_NOPTS_VALUE && state->format->duration > 0)
+        m_Duration = double(state->format->duration) / AV_TIME_BASE;
+    else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        m_Duration = double(stream->duration) * state->timeBase;
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    m_FrameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    m_HasAudio = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    if (!std::isfinite(m_Duration) || m_Duration < 0.0)
+        m_Duration = 0.0;
+    m_State = std::move(state);
+    return true;
+}
+
+VideoFileReader::ReadResult VideoFileReader::ReadNextFrame(VideoFrame& out, std::string& error)
+{
+    if (m_State == nullptr || m_State->finished)
+        return kEndOfVideo;
+    State& s = *m_State;
+    // Packets the decoder refuses in a row before the data counts as
+    // damaged beyond use.
+    constexpr int kMaxRefusedPackets = 32;
+    int refused = 0;
+    for (;;)
+    {
+        int r = avcodec_receive_frame(s.codec, s.frame);
+        if (r == 0)
+        {
+            if (s.frame->width != m_Width || s.frame->height != m_Height)
+            {
+                av_frame_unref(s.frame);
+                s.finished = true;
+                error = "the video's frames change size";
+                return kReadError;
+            }
+            const int64_t pts = s.frame->best_effort_timestamp;
+            double time = pts != AV_NOPTS_VALUE ? double(pts) * s.timeBase : s.lastTime + (m_FrameRate > 0.0 ? 1.0 / m_FrameRate : 0.0);
+            if (!std::isfinite(time))
+                time = s.lastTime;
+            const bool converted = ConvertFrame(s.sws, *s.frame, out.pixels);
+            av_frame_unref(s.frame);
+            if (!converted)
+            {
+                s.finished = true;
+                error = "a video frame cannot be converted to RGBA";
+                return kReadError;
+            }
+            out.width = m_Width;
+            out.height = m_Height;
+            out.time = time;
+            s.lastTime = time;
+            return kFrameRead;
+        }
+        if (r == AVERROR_EOF)
+        {
+            s.finished = true;
+            return kEndOfVideo;
+        }
+        if (r != AVERROR(EAGAIN))
+        {
+            s.finished = true;
+            error = "the video's data is damaged (" + AvErrorText(r) + ")";
+            return kReadError;
+        }
+        if (s.draining)
+        {
+            s.finished = true;
+            return kEndOfVideo;
+        }
+        r = av_read_frame(s.format, s.packet);
+        if (r < 0)
+        {
+            // The end of the file (or of what can be read of it): the
+            // decoder hands out what it still holds.
+            avcodec_send_packet(s.codec, nullptr);
+            s.draining = true;
+            continue;
+        }
+        if (s.packet->stream_index == s.stream)
+        {
+            r = avcodec_send_packet(s.codec, s.packet);
+            if (r < 0 && r != AVERROR(EAGAIN) && ++refused > kMaxRefusedPackets)
+            {
+                av_packet_unref(s.packet);
+                s.finished = true;
+                error = "the video's data is damaged (" + AvErrorText(r) + ")";
+                return kReadError;
+            }
+            if (r >= 0)
+                refused = 0;
+        }
+        av_packet_unref(s.packet);
+    }
+}
+
+bool VideoFileReader::SeekTo(double seconds, std::string& error)
+{
+    if (m_State == nullptr)
+    {
+        error = "no video is open";
+        return false;
+    }
+    State& s = *m_State;
+    const double t = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    const int64_t target = s.timeBase > 0.0 ? int64_t(t / s.timeBase) : 0;
+    const int r = av_seek_frame(s.format, s.stream, target, AVSEEK_FLAG_BACKWARD);
+    if (r < 0)
+    {
+        error = "the video cannot seek (" + AvErrorText(r) + ")";
+        return false;
+    }
+    avcodec_flush_buffers(s.codec);
+    s.draining = false;
+    s.finished = false;
+    s.lastTime = -1.0;
+    return true;
+}
+
+bool WriteVideoClip(const std::string& path, const VideoClipSettings& settings, const std::function<void(int frame, uint8_t* rgba)>& drawFrame,
+                    std::string& error)
+{
+    QuietLibraries();
+    if (!SideInRange(settings.width) || !SideInRange(settings.height) || settings.width % 2 != 0 || settings.height % 2 != 0 || settings.frameRate <= 0 ||
+        settings.frameCount <= 0)
+    {
+        error = "the clip's size, rate or length is out of range";
+        return false;
+    }
+    AVFormatContext* format = nullptr;
+    int r = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
+    if (r < 0 || format == nullptr)
+    {
+        error = "no container for \"" + path + "\" (" + AvErrorText(r) + ")";
+        return false;
+    }
+    struct Cleanup
+    {
+        AVFormatContext* format;
+        AVCodecContext* codec = nullptr;
+        SwsContext* sws = nullptr;
+        AVFrame* frame = nullptr;
+        AVPacket* packet = nullptr;
+        bool opened = false;
+        ~Cleanup()
+        {
+            sws_freeContext(sws);
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            avcodec_free_context(&codec);
+            if (opened)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    } c{format};
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream* stream = encoder != nullptr ? avformat_new_stream(format, nullptr) : nullptr;
+    c.codec = encoder != nullptr ? avcodec_alloc_context3(encoder) : nullptr;
+    if (stream == nullptr || c.codec == nullptr)
+    {
+        error = "no MPEG-4 video encoder";
+        return false;
+    }
+    AVCodecContext* codec = c.codec;
+    codec->width = settings.width;
+    codec->height = settings.height;
+    codec->time_base = AVRational{1, settings.frameRate};
+    codec->framerate = AVRational{settings.frameRate, 1};
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->gop_size = 4;
+    codec->max_b_frames = 0;
+    codec->thread_count = 1;
+    // A fixed, fine quantiser: the frames stay close to what was drawn.
+    codec->flags |= AV_CODEC_FLAG_QSCALE;
+    codec->global_quality = FF_QP2LAMBDA * 2;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    r = avcodec_open2(codec, encoder, nullptr);
+    if (r < 0 || avcodec_parameters_from_context(stream->codecpar, codec) < 0)
+    {
+        error = "the video encoder cannot be opened (" + AvErrorText(r) + ")";
+        return false;
+    }
+    stream->time_base = codec->time_base;
+    r = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0)
+    {
+        error = "\"" + path + "\" cannot be written (" + AvErrorText(r) + ")";
+        return false;
+    }
+    c.opened = true;
+    r = avformat_write_header(format, nullptr);
+    if (r < 0)
+    {
+        error = "the clip's header cannot be written (" + AvErrorText(r) + ")";
+        return false;
+    }
+    c.frame = av_frame_alloc();
+    c.packet = av_packet_alloc();
+    if (c.frame == nullptr || c.packet == nullptr)
+    {
+        error = "out of memory";
+        return false;
+    }
+    c.frame->format = codec->pix_fmt;
+    c.frame->width = codec->width;
+    c.frame->height = codec->height;
+    if (av_frame_get_buffer(c.frame, 0) < 0)
+    {
+        error = "out of memory";
+        return false;
+    }
+    c.sws = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
+                           nullptr, nullptr);
+    if (c.sws == nullptr)
+    {
+        error = "no pixel conversion to the encoder's format";
+        return false;
+    }
+    std::vector<uint8_t> rgba(size_t(settings.width) * size_t(settings.height) * 4);
+    auto drain = [&]() -> bool {
+        for (;;)
+        {
+            const int e = avcodec_receive_packet(codec, c.packet);
+            if (e == AVERROR(EAGAIN) || e == AVERROR_EOF)
+                return true;
+            if (e < 0)
+                return false;
+            // Every frame lasts one tick, the last one too (the container
+            // gives the clip's length from it).
+            if (c.packet->duration <= 0)
+                c.packet->duration = 1;
+            av_packet_rescale_ts(c.packet, codec->time_base, stream->time_base);
+            c.packet->stream_index = stream->index;
+            if (av_interleaved_write_frame(format, c.packet) < 0)
+                return false;
+        }
+    };
+    for (int i = 0; i < settings.frameCount; ++i)
+    {
+        std::fill(rgba.begin(), rgba.end(), uint8_t(0));
+        drawFrame(i, rgba.data());
+        if (av_frame_make_writable(c.frame) < 0)
+        {
+            error = "out of memory";
+            return false;
+        }
+        const uint8_t* rows[4] = {rgba.data() + size_t(settings.height - 1) * size_t(settings.width) * 4, nullptr, nullptr, nullptr};
+        const int strides[4] = {-settings.width * 4, 0, 0, 0};
+        sws_scale(c.sws, rows, strides, 0, settings.height, c.frame->data, c.frame->linesize);
+        c.frame->pts = i;
+        if (avcodec_send_frame(codec, c.frame) < 0 || !drain())
+        {
+            error = "a frame of the clip cannot be encoded";
+            return false;
+        }
+    }
+    if (avcodec_send_frame(codec, nullptr) < 0 || !drain() || av_write_trailer(format) < 0)
+    {
+        error = "the clip cannot be finished";
+        return false;
+    }
+    return true;
+}
+
+#else
+
+struct VideoFileReader::State
+{
+};
+
+bool IsVideoDecoderAvailable() { return false; }
+VideoFileReader::VideoFileReader() = default;
+VideoFileReader::~VideoFileReader() = default;
+bool VideoFileReader::IsOpen() const { return false; }
+void VideoFileReader::Close() {}
+bool VideoFileReader::Open(const std::string& path, std::string& error)
+{
+    error = "\"" + path + "\" cannot be played: this build has no video decoder";
+    return false;
+}
+VideoFileReader::ReadResult VideoFileReader::ReadNextFrame(VideoFrame&, std::string&) { return kEndOfVideo; }
+bool VideoFileReader::SeekTo(double, std::string& error)
+{
+    error = "no video is open";
+    return false;
+}
+bool WriteVideoClip(const std::string&, const VideoClipSettings&, const std::function<void(int, uint8_t*)>&, std::string& error)
+{
+    error = "this build has no video encoder";
+    return false;
+}
+
+#endif
