@@ -3,6 +3,7 @@
 set(SCRIPTAPI_GROUP_SOURCES
   PlatformServicesApi.cpp
   SocialBindings.cpp
+  SocialRecordScriptClasses.cpp
   SocialScriptClasses.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
