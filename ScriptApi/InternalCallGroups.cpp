@@ -26,6 +26,7 @@
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureBindings.h"
 #include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 InternalCallGroup GetInputBindings();
@@ -65,6 +66,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&GetSocialBindings);
+    AddInternalCallGroup(&GetSocialLeaderboardBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&GetCameraBindings);

@@ -27,6 +27,9 @@ struct GameCenterResult
     Payload payload = kPayloadNone;
     std::vector<LeaderboardScore> scores;
     std::vector<LeaderboardAchievement> achievements;
+    // The leaderboard query the result answers besides the platform class;
+    // 0 for none.
+    uint64_t query = 0;
 };
 
 // The social platform's back end over a leaderboard service. Requests come
