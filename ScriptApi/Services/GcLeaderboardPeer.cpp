@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Services/SocialRecordScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 
 namespace
@@ -34,6 +35,37 @@ void InvokeOnLeaderboard(ScriptingObjectPtr leaderboard, const char* name, void*
     ScriptingInvokeMethod(method, leaderboard, arguments, &exception);
     if (exception != nullptr)
         LogScriptingException(exception, 0, "");
+}
+ScriptingStringPtr NewText(const std::string& text) { return ScriptingStringNewWithLength(text.data(), int(text.size())); }
+
+// Each description in its place of the list the platform just made.
+void SetDescriptions(const std::vector<LeaderboardAchievementDescription>& descriptions)
+{
+    ScriptingClassPtr platform = GetEngineScriptingClassInNamespace("GameCenterPlatform", "TevloEngine.SocialPlatforms.GameCenter", true);
+    ScriptingMethodPtr method = platform != nullptr ? ScriptingClassFindMethod(platform, "SetAchievementDescription", 2, 0) : nullptr;
+    if (method == nullptr)
+        return;
+    for (size_t i = 0; i < descriptions.size() && i <= size_t(INT32_MAX); ++i)
+    {
+        const LeaderboardAchievementDescription& d = descriptions[i];
+        TevloEngine::SocialPlatforms::GameCenter::GcAchievementDescriptionData record{};
+        record.m_Identifier = NewText(d.identifier);
+        record.m_Title = NewText(d.title);
+        record.m_Image = nullptr;
+        record.m_AchievedDescription = NewText(d.achievedDescription);
+        record.m_UnachievedDescription = NewText(d.unachievedDescription);
+        record.m_Hidden = d.hidden ? 1 : 0;
+        record.m_Points = d.points;
+        int32_t number = int32_t(i);
+        void* arguments[2] = {&record, &number};
+        ScriptingObjectPtr exception = nullptr;
+        ScriptingInvokeMethod(method, nullptr, arguments, &exception);
+        if (exception != nullptr)
+        {
+            LogScriptingException(exception, 0, "");
+            return;
+        }
+    }
 }
 } // namespace
 
@@ -206,6 +238,8 @@ void GcLeaderboardPeer::DeliverResult(const GameCenterResult& result)
         }
     }
     DeliverGameCenterResultToScripts(result);
+    if (result.payload == GameCenterResult::kPayloadDescriptions)
+        SetDescriptions(result.descriptions);
 }
 
 void InstallLeaderboardResultDelivery() { GameCenterBackend::Get().SetResultSink(&GcLeaderboardPeer::DeliverResult); }

@@ -51,7 +51,9 @@ public:
 
     // Hands a delivered result's answer to its script leaderboard (when the
     // result answers a live query), then passes the result on to the
-    // platform class. The back end's result sink in the player.
+    // platform class, and after a new description list sets its
+    // descriptions in their places. The back end's result sink in the
+    // player.
     static void DeliverResult(const GameCenterResult& result);
 
 private:

@@ -24,6 +24,39 @@ using GameCenter::GameCenterPlatform;
 
 std::string BoardUtf8(const ScriptString* s) { return s != nullptr ? std::string(ScriptStringToUtf8(s).c_str()) : "null"; }
 
+// What a script's description callback received.
+struct DescriptionProbe : ScriptObject
+{
+    static inline int calls = 0;
+    static inline ScriptArrayOf<IAchievementDescription*>* last = nullptr;
+    static void Take(ScriptArrayOf<IAchievementDescription*>* descriptions)
+    {
+        ++calls;
+        last = descriptions;
+    }
+};
+
+void RegisterDescriptionProbe(ScriptImage* image)
+{
+    ScriptClassBuilder<DescriptionProbe>(image, "LeaderboardTests", "DescriptionProbe", ScriptGetCorlib().objectClass)
+        .StaticField("last", &DescriptionProbe::last)
+        .Method<&DescriptionProbe::Take>("Take");
+}
+
+AchievementDescriptionsCallback* DescriptionCallback()
+{
+    static ScriptImage* image = [] {
+        RtString error;
+        ScriptImage* made = ScriptRegisterAssembly("LeaderboardTests.dll", &RegisterDescriptionProbe, &error);
+        EXPECT_NE(made, nullptr) << error.c_str();
+        return made;
+    }();
+    if (image == nullptr)
+        return nullptr;
+    return static_cast<AchievementDescriptionsCallback*>(ScriptDelegateNew(
+        ScriptTypeOf<AchievementDescriptionsCallback*>::Resolve(), nullptr, ScriptMethodSlot<&DescriptionProbe::Take>::method));
+}
+
 class LeaderboardQueries : public testing::Test
 {
 protected:
@@ -31,7 +64,9 @@ protected:
     {
         GetTestMonoManager();
         GetProbeRecord() = ProbeRecord();
-        GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(std::string(), "Ada", "local"));
+        auto service = std::make_unique<LocalLeaderboardService>(std::string(), "Ada", "local");
+        m_Service = service.get();
+        GameCenterBackend::Get().SetService(std::move(service));
         InstallLeaderboardResultDelivery();
         GameCenterLeaderboards::s_LeaderboardCallback = nullptr;
         GameCenterPlatform::m_LocalUser = nullptr;
@@ -73,7 +108,38 @@ protected:
     }
 
     GameCenterPlatform* m_Platform = nullptr;
+    LocalLeaderboardService* m_Service = nullptr;
 };
+
+TEST_F(LeaderboardQueries, AchievementDescriptionsKeptByTheServiceReachTheScriptsCallback)
+{
+    ASSERT_TRUE(m_Service->SetAchievementDescriptions(
+        {{"first", "First steps", "You walked", "Walk a little", false, 10}, {"secret", "Secret", "Found", "Look", true, 5}}));
+    AchievementDescriptionsCallback* callback = DescriptionCallback();
+    ASSERT_NE(callback, nullptr);
+    DescriptionProbe::calls = 0;
+    GameCenterLeaderboards::LoadAchievementDescriptions(m_Platform, callback);
+    EXPECT_EQ(DescriptionProbe::calls, 0);
+    Frames(2);
+    ASSERT_EQ(DescriptionProbe::calls, 1);
+    ASSERT_EQ(ScriptArrayLength(DescriptionProbe::last), 2u);
+    auto* first = reinterpret_cast<Impl::AchievementDescription*>(DescriptionProbe::last->Data()[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(BoardUtf8(first->ToString()), "first - First steps - You walked - Walk a little - 10 - False");
+    auto* secret = reinterpret_cast<Impl::AchievementDescription*>(DescriptionProbe::last->Data()[1]);
+    ASSERT_NE(secret, nullptr);
+    EXPECT_TRUE(secret->get_hidden());
+    // An image for a place outside the list is refused with its message.
+    GameCenterLeaderboards::SetAchievementDescriptionImage(nullptr, 2);
+    EXPECT_EQ(secret->get_image(), nullptr);
+
+    // Loaded again, the list of the same size is kept and refilled.
+    ScriptArray* kept = reinterpret_cast<ScriptArray*>(GameCenterLeaderboards::s_adCache);
+    GameCenterLeaderboards::LoadAchievementDescriptions(m_Platform, callback);
+    Frames(2);
+    EXPECT_EQ(DescriptionProbe::calls, 2);
+    EXPECT_EQ(reinterpret_cast<ScriptArray*>(GameCenterLeaderboards::s_adCache), kept);
+}
 
 TEST_F(LeaderboardQueries, AFreshLeaderboardAsksForTheTopTenOfAllTime)
 {

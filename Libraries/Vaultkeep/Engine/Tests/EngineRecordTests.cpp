@@ -10,9 +10,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Meshes/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -22,14 +22,18 @@
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/TextureModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -40,7 +44,12 @@ class EngineRecordEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        InstallEngineModules();
+        // The modules whose classes have records.
+        InstallPhysicsModule();
+        InstallShaderAssetModule();
+        InstallMaterialModule();
+        InstallTextureModule();
+        InstallRendererModule();
         InstallPlayerEngineServices();
         RegisterPlayerClasses();
         InitializeEngineWithoutGraphics();
