@@ -12,6 +12,7 @@
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Textures/WebCamTexture.h"
+#include "ScriptApi/Services/GcLeaderboardPeer.h"
 #include "ScriptApi/Services/SocialBindings.h"
 
 namespace
@@ -66,7 +67,8 @@ void InstallHostServices()
     }
     InstallWebCamCapture();
     GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath()));
-    InstallSocialResultDelivery();
+    // Leaderboard answers reach their requests before the platform's callback.
+    InstallLeaderboardResultDelivery();
     GetPlayerLoopSteps().processLeaderboardCallbacks = &ProcessLeaderboardCallbacks;
 }
 

@@ -17,6 +17,7 @@
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
+#include "Tools/DefaultScripts/SaveTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
@@ -46,6 +47,7 @@ void InitializeScripting()
     RegisterPhysicsTourScriptsAssembly();
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
+    RegisterSaveTourScriptsAssembly();
     RegisterClickTourScriptsAssembly();
     RegisterShowcaseScriptsAssembly();
 }

@@ -1,2 +1,3 @@
 tevlo_fuzzer(VaultkeepLoad DEPS tevlo_vaultkeep)
 tevlo_fuzzer(VaultkeepJournal DEPS tevlo_vaultkeep)
+tevlo_fuzzer(VaultkeepRecords DEPS tevlo_vaultkeep)

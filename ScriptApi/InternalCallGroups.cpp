@@ -26,6 +26,7 @@
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Services/SocialBindings.h"
+#include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
@@ -67,6 +68,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
+    AddInternalCallGroup(&GetSocialLeaderboardBindings);
     AddInternalCallGroup(&GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);

@@ -1,4 +1,6 @@
 #include "Platform/Host/GameCenterBackend.h"
+#include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -132,9 +134,24 @@ void GameCenterBackend::LoadUsers(const std::vector<std::string>& /*identifiers*
 
 void GameCenterBackend::LoadAchievementDescriptions()
 {
-    // The service keeps no descriptions: an empty list and its trigger.
-    DeliverNow(kClearAchievementDescriptions, 0);
-    QueueCallbackNoArgument(kTriggerAchievementDescriptionCallback);
+    // The list and its trigger wait in the queue one after the other, so the
+    // trigger finds the list in place; a failed load leaves an empty list.
+    m_Service->LoadAchievementDescriptions([this](bool ok, std::vector<LeaderboardAchievementDescription> descriptions) {
+        if (!ok)
+            descriptions.clear();
+        GameCenterResult result;
+        result.method = kClearAchievementDescriptions;
+        result.argument = int32_t(std::min<size_t>(descriptions.size(), INT32_MAX));
+        result.payload = GameCenterResult::kPayloadDescriptions;
+        result.descriptions = std::move(descriptions);
+        {
+            std::lock_guard<std::mutex> lock(m_QueueMutex);
+            m_Queue.push_back(std::move(result));
+            GameCenterResult trigger;
+            trigger.method = kTriggerAchievementDescriptionCallback;
+            m_Queue.push_back(std::move(trigger));
+        }
+    });
 }
 
 void GameCenterBackend::LoadAchievements()

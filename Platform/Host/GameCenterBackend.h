@@ -19,6 +19,9 @@ struct GameCenterResult
         kPayloadNone = 0,
         kPayloadScores,
         kPayloadAchievements,
+        // A new description list: its size is the argument, and each
+        // description is set in its place.
+        kPayloadDescriptions,
     };
 
     // A constant text of the back end's; never copied.
@@ -27,6 +30,10 @@ struct GameCenterResult
     Payload payload = kPayloadNone;
     std::vector<LeaderboardScore> scores;
     std::vector<LeaderboardAchievement> achievements;
+    std::vector<LeaderboardAchievementDescription> descriptions;
+    // The leaderboard query the result answers besides the platform class;
+    // 0 for none.
+    uint64_t query = 0;
 };
 
 // The social platform's back end over a leaderboard service. Requests come

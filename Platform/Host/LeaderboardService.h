@@ -28,12 +28,24 @@ struct LeaderboardAchievement
     int64_t lastReportedDate = 0;
 };
 
+// What an achievement is, as the player sees it before and after earning it.
+struct LeaderboardAchievementDescription
+{
+    std::string identifier;
+    std::string title;
+    std::string achievedDescription;
+    std::string unachievedDescription;
+    bool hidden = false;
+    int32_t points = 0;
+};
+
 class LeaderboardService
 {
 public:
     using Done = std::function<void(bool ok)>;
     using ScoresDone = std::function<void(bool ok, std::vector<LeaderboardScore> scores)>;
     using AchievementsDone = std::function<void(bool ok, std::vector<LeaderboardAchievement> achievements)>;
+    using DescriptionsDone = std::function<void(bool ok, std::vector<LeaderboardAchievementDescription> descriptions)>;
 
     virtual ~LeaderboardService() = default;
 
@@ -48,6 +60,8 @@ public:
     // The top score of a leaderboard (at most one record).
     virtual void LoadTopScore(const std::string& category, ScoresDone done) = 0;
     virtual void LoadAchievements(AchievementsDone done) = 0;
+    // Every achievement the game has, earned or not, by identifier.
+    virtual void LoadAchievementDescriptions(DescriptionsDone done) = 0;
     virtual void ReportAchievement(const LeaderboardAchievement& achievement, Done done) = 0;
     virtual void ResetAchievements(Done done) = 0;
 };
@@ -66,6 +80,7 @@ public:
     void ReportScore(const std::string&, int64_t, Done done) override { done(false); }
     void LoadTopScore(const std::string&, ScoresDone done) override { done(false, {}); }
     void LoadAchievements(AchievementsDone done) override { done(false, {}); }
+    void LoadAchievementDescriptions(DescriptionsDone done) override { done(false, {}); }
     void ReportAchievement(const LeaderboardAchievement&, Done done) override { done(false); }
     void ResetAchievements(Done done) override { done(false); }
 };

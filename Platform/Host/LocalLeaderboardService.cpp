@@ -59,8 +59,46 @@ bool IsValidLeaderboardIdentifier(const std::string& identifier)
     return true;
 }
 
+namespace
+{
+// Description texts share a line with tabs between them: none may hold a
+// control character.
+bool IsKeepableText(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+bool IsKeepableDescription(const LeaderboardAchievementDescription& d)
+{
+    return IsValidLeaderboardIdentifier(d.identifier) && IsKeepableText(d.title) && IsKeepableText(d.achievedDescription) &&
+        IsKeepableText(d.unachievedDescription);
+}
+
+// "description", identifier, points, hidden (0 or 1), title, achieved and
+// unachieved texts.
+constexpr size_t kDescriptionFields = 7;
+
+bool ParseDescription(const std::vector<std::string>& fields, LeaderboardAchievementDescription& out)
+{
+    int32_t hidden = 0;
+    if (fields.size() != kDescriptionFields || !ParseNumber(fields[2], out.points) || !ParseNumber(fields[3], hidden) ||
+        (hidden != 0 && hidden != 1))
+        return false;
+    out.identifier = fields[1];
+    out.hidden = hidden == 1;
+    out.title = fields[4];
+    out.achievedDescription = fields[5];
+    out.unachievedDescription = fields[6];
+    return IsKeepableDescription(out);
+}
+} // namespace
+
 std::string FormatLeaderboardFile(const std::map<std::string, LeaderboardScore>& scores,
-    const std::map<std::string, LeaderboardAchievement>& achievements)
+    const std::map<std::string, LeaderboardAchievement>& achievements,
+    const std::map<std::string, LeaderboardAchievementDescription>* descriptions)
 {
     std::string text;
     for (const auto& [category, score] : scores)
@@ -68,11 +106,16 @@ std::string FormatLeaderboardFile(const std::map<std::string, LeaderboardScore>&
     for (const auto& [identifier, achievement] : achievements)
         text += "achievement\t" + identifier + "\t" + FormatDouble(achievement.percentComplete) + "\t" +
             std::to_string(achievement.lastReportedDate) + "\n";
+    if (descriptions != nullptr)
+        for (const auto& [identifier, d] : *descriptions)
+            text += "description\t" + identifier + "\t" + std::to_string(d.points) + "\t" + (d.hidden ? "1" : "0") + "\t" + d.title +
+                "\t" + d.achievedDescription + "\t" + d.unachievedDescription + "\n";
     return text;
 }
 
 void ParseLeaderboardFile(const std::string& text, std::map<std::string, LeaderboardScore>& scores,
-    std::map<std::string, LeaderboardAchievement>& achievements, int& badLines)
+    std::map<std::string, LeaderboardAchievement>& achievements, int& badLines,
+    std::map<std::string, LeaderboardAchievementDescription>* descriptions)
 {
     badLines = 0;
     size_t start = 0;
@@ -87,6 +130,15 @@ void ParseLeaderboardFile(const std::string& text, std::map<std::string, Leaderb
         }
         const std::vector<std::string> fields = SplitTabs(text.substr(start, end - start));
         start = end + 1;
+        if (!fields.empty() && fields[0] == "description")
+        {
+            LeaderboardAchievementDescription description;
+            if (descriptions == nullptr || !ParseDescription(fields, description))
+                ++badLines;
+            else
+                (*descriptions)[description.identifier] = description;
+            continue;
+        }
         if (fields.size() != 4 || !IsValidLeaderboardIdentifier(fields[1]))
         {
             ++badLines;
@@ -151,7 +203,7 @@ void LocalLeaderboardService::Load()
         ErrorString(FormatString("Leaderboards could not be read from '%s'", m_Path.c_str()));
         return;
     }
-    ParseLeaderboardFile(text, m_Scores, m_Achievements, m_BadLines);
+    ParseLeaderboardFile(text, m_Scores, m_Achievements, m_BadLines, &m_Descriptions);
     if (m_BadLines != 0)
         WarningString(FormatString("Leaderboards file '%s': %d unreadable lines skipped", m_Path.c_str(), m_BadLines));
 }
@@ -160,7 +212,7 @@ bool LocalLeaderboardService::Save()
 {
     if (m_Path.empty())
         return true;
-    if (ReplaceFileContentsAtomically(m_Path, FormatLeaderboardFile(m_Scores, m_Achievements)))
+    if (ReplaceFileContentsAtomically(m_Path, FormatLeaderboardFile(m_Scores, m_Achievements, &m_Descriptions)))
         return true;
     ErrorString(FormatString("Leaderboards could not be saved to '%s'", m_Path.c_str()));
     return false;
@@ -303,4 +355,40 @@ void LocalLeaderboardService::ResetAchievements(Done done)
         }
     }
     done(ok);
+}
+
+void LocalLeaderboardService::LoadAchievementDescriptions(DescriptionsDone done)
+{
+    std::vector<LeaderboardAchievementDescription> descriptions;
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Authenticated)
+        {
+            ok = true;
+            for (const auto& [identifier, description] : m_Descriptions)
+                descriptions.push_back(description);
+        }
+    }
+    done(ok, std::move(descriptions));
+}
+
+bool LocalLeaderboardService::SetAchievementDescriptions(const std::vector<LeaderboardAchievementDescription>& descriptions)
+{
+    std::map<std::string, LeaderboardAchievementDescription> kept;
+    for (const LeaderboardAchievementDescription& description : descriptions)
+    {
+        if (!IsKeepableDescription(description))
+        {
+            ErrorString(FormatString("Achievement description '%s' cannot be kept", description.identifier.c_str()));
+            return false;
+        }
+        kept[description.identifier] = description;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Descriptions.swap(kept);
+    if (Save())
+        return true;
+    m_Descriptions.swap(kept);
+    return false;
 }

@@ -27,6 +27,12 @@ public:
     void ReportScore(const std::string& category, int64_t value, Done done) override;
     void LoadTopScore(const std::string& category, ScoresDone done) override;
     void LoadAchievements(AchievementsDone done) override;
+    void LoadAchievementDescriptions(DescriptionsDone done) override;
+    // The game's achievements, kept in the same file; replaces the ones kept.
+    // False, keeping the old ones, when one cannot be kept (an identifier
+    // that is not valid, a text with control characters) or the file cannot
+    // be written.
+    bool SetAchievementDescriptions(const std::vector<LeaderboardAchievementDescription>& descriptions);
     void ReportAchievement(const LeaderboardAchievement& achievement, Done done) override;
     void ResetAchievements(Done done) override;
 
@@ -48,6 +54,7 @@ private:
     bool m_Authenticated = false;
     std::map<std::string, LeaderboardScore> m_Scores;
     std::map<std::string, LeaderboardAchievement> m_Achievements;
+    std::map<std::string, LeaderboardAchievementDescription> m_Descriptions;
     int m_BadLines = 0;
 };
 
@@ -58,6 +65,8 @@ bool IsValidLeaderboardIdentifier(const std::string& identifier);
 // The file's text for a set of records, and the records a text holds; lines
 // that cannot be read are skipped and counted.
 std::string FormatLeaderboardFile(const std::map<std::string, LeaderboardScore>& scores,
-    const std::map<std::string, LeaderboardAchievement>& achievements);
+    const std::map<std::string, LeaderboardAchievement>& achievements,
+    const std::map<std::string, LeaderboardAchievementDescription>* descriptions = nullptr);
 void ParseLeaderboardFile(const std::string& text, std::map<std::string, LeaderboardScore>& scores,
-    std::map<std::string, LeaderboardAchievement>& achievements, int& badLines);
+    std::map<std::string, LeaderboardAchievement>& achievements, int& badLines,
+    std::map<std::string, LeaderboardAchievementDescription>* descriptions = nullptr);

@@ -368,6 +368,9 @@ public:
                 int32_t(kObjectHeaderSize + sizeof(T)), true, int32_t(sizeof(T)), int32_t(alignof(T)));
         ScriptClassSlot<T>::klass = m_Class;
     }
+    // Adds members to a class made elsewhere, so that one class's members
+    // can be kept in the files of their own feature.
+    explicit ScriptClassBuilder(ScriptClass* existing) : m_Class(existing) {}
 
     template<class F, class U = T>
     ScriptClassBuilder& Field(const char* name, F U::*member, uint32_t flags = kScriptFieldPublic)

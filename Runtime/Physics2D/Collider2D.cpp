@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/Collider2D.h"
 
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/Tessellator.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -433,8 +435,32 @@ void EdgeCollider2D::Create(const Rigidbody2D* excluded)
 
 void Polygon2D::SetPath(int index, std::vector<b2Vec2> points)
 {
-    if (index >= 0 && static_cast<size_t>(index) < m_Paths.size())
-        m_Paths[static_cast<size_t>(index)] = std::move(points);
+    if (index == 0 && m_Paths.empty())
+        m_Paths.emplace_back();
+    if (index < 0 || static_cast<size_t>(index) >= m_Paths.size())
+    {
+        ErrorString("Failed setting path. Index is out of bounds.");
+        return;
+    }
+    m_Paths[static_cast<size_t>(index)] = std::move(points);
+}
+
+bool Polygon2D::GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance, bool holeDetection)
+{
+    m_Paths.clear();
+    std::vector<std::vector<Vector2f>> traced;
+    // Extrude 0: the tracer pushes the outline out by one pixel.
+    if (!sprite.GenerateOutline(detail, alphaTolerance, holeDetection, traced, 0))
+        return false;
+    m_Paths.reserve(traced.size());
+    for (const std::vector<Vector2f>& path : traced)
+    {
+        std::vector<b2Vec2>& out = m_Paths.emplace_back();
+        out.reserve(path.size());
+        for (const Vector2f& p : path)
+            out.emplace_back(p.x + offset.x, p.y + offset.y);
+    }
+    return true;
 }
 
 std::vector<b2Vec2> TransformPath2D(const std::vector<b2Vec2>& path, const ShapeMatrix2D& matrix)

@@ -1,10 +1,14 @@
 #pragma once
+#include "Runtime/Core/Vector2.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Physics2D/Collider2DShapes.h"
 #include "Runtime/Physics2D/Physics2DTransfer.h"
 
+#include <cstdint>
 #include <vector>
+
+class Sprite;
 
 class PhysicsMaterial2D;
 class Rigidbody2D;
@@ -125,7 +129,12 @@ struct Polygon2D
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Paths, "m_Paths"); }
     void SetPathCount(int count) { m_Paths.resize(count > 0 ? static_cast<size_t>(count) : 0); }
+    // Index 0 of an empty list adds the path; another index outside the list
+    // is refused with a message.
     void SetPath(int index, std::vector<b2Vec2> points);
+    // The sprite's traced outline as the paths, each point moved by offset;
+    // false (paths emptied) when the sprite's pixels cannot be read.
+    bool GenerateFromSprite(const Sprite& sprite, const Vector2f& offset, float detail, uint8_t alphaTolerance, bool holeDetection);
 };
 
 class PolygonColliderBase2D : public Collider2D

@@ -125,6 +125,35 @@ void RegisterAnimatorScriptClasses(ScriptImage* image, ScriptClass* object, Scri
         .Method<&AnimatorTransitionInfo::get_nameHash>("get_nameHash")
         .Method<&AnimatorTransitionInfo::get_userNameHash>("get_userNameHash")
         .Method<&AnimatorTransitionInfo::get_normalizedTime>("get_normalizedTime");
+    ScriptClassBuilder<HumanLimit>(image, ns, "HumanLimit", nullptr)
+        .Field("m_Min", &HumanLimit::m_Min, kScriptFieldPrivate)
+        .Field("m_Max", &HumanLimit::m_Max, kScriptFieldPrivate)
+        .Field("m_Center", &HumanLimit::m_Center, kScriptFieldPrivate)
+        .Field("m_AxisLength", &HumanLimit::m_AxisLength, kScriptFieldPrivate)
+        .Field("m_UseDefaultValues", &HumanLimit::m_UseDefaultValues, kScriptFieldPrivate)
+        .Method<&HumanLimit::get_useDefaultValues>("get_useDefaultValues")
+        .Method<&HumanLimit::set_useDefaultValues>("set_useDefaultValues")
+        .Method<&HumanLimit::get_min>("get_min")
+        .Method<&HumanLimit::set_min>("set_min")
+        .Method<&HumanLimit::get_max>("get_max")
+        .Method<&HumanLimit::set_max>("set_max")
+        .Method<&HumanLimit::get_center>("get_center")
+        .Method<&HumanLimit::set_center>("set_center")
+        .Method<&HumanLimit::get_axisLength>("get_axisLength")
+        .Method<&HumanLimit::set_axisLength>("set_axisLength");
+    ScriptClassBuilder<HumanBone>(image, ns, "HumanBone", nullptr)
+        .Field("m_BoneName", &HumanBone::m_BoneName, kScriptFieldPrivate)
+        .Field("m_HumanName", &HumanBone::m_HumanName, kScriptFieldPrivate)
+        .Field("limit", &HumanBone::limit)
+        .Method<&HumanBone::get_boneName>("get_boneName")
+        .Method<&HumanBone::set_boneName>("set_boneName")
+        .Method<&HumanBone::get_humanName>("get_humanName")
+        .Method<&HumanBone::set_humanName>("set_humanName");
+    ScriptClassBuilder<SkeletonBone>(image, ns, "SkeletonBone", nullptr)
+        .Field("name", &SkeletonBone::name)
+        .Field("position", &SkeletonBone::position)
+        .Field("rotation", &SkeletonBone::rotation)
+        .Field("scale", &SkeletonBone::scale);
     ScriptRegisterEnum<PlayMode>(image, ns, "PlayMode", {{"StopSameLayer", PlayMode::StopSameLayer}, {"StopAll", PlayMode::StopAll}});
     ScriptRegisterEnum<WrapMode>(image, ns, "WrapMode",
         {{"Default", WrapMode::Default}, {"Once", WrapMode::Once}, {"Clamp", WrapMode::Clamp}, {"Loop", WrapMode::Loop},

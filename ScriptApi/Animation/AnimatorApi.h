@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Maths/MathTypes.h"
 
 struct ScriptClass;
 struct ScriptImage;
@@ -59,6 +60,50 @@ struct AnimatorTransitionInfo
     int32_t get_nameHash() { return m_Name; }
     int32_t get_userNameHash() { return m_UserName; }
     float get_normalizedTime() { return m_NormalizedTime; }
+};
+
+// The rotation limits of one bone of a humanoid avatar's description.
+struct HumanLimit
+{
+    Vector3 m_Min;
+    Vector3 m_Max;
+    Vector3 m_Center;
+    float m_AxisLength;
+    int32_t m_UseDefaultValues;
+
+    bool get_useDefaultValues() { return m_UseDefaultValues != 0; }
+    void set_useDefaultValues(bool value) { m_UseDefaultValues = value ? 1 : 0; }
+    Vector3 get_min() { return m_Min; }
+    void set_min(Vector3 value) { m_Min = value; }
+    Vector3 get_max() { return m_Max; }
+    void set_max(Vector3 value) { m_Max = value; }
+    Vector3 get_center() { return m_Center; }
+    void set_center(Vector3 value) { m_Center = value; }
+    float get_axisLength() { return m_AxisLength; }
+    void set_axisLength(float value) { m_AxisLength = value; }
+};
+
+// Which bone of a model's skeleton plays which part of the human body.
+struct HumanBone
+{
+    ScriptString* m_BoneName;
+    ScriptString* m_HumanName;
+    HumanLimit limit;
+
+    ScriptString* get_boneName() { return m_BoneName; }
+    void set_boneName(ScriptString* value) { m_BoneName = value; }
+    ScriptString* get_humanName() { return m_HumanName; }
+    void set_humanName(ScriptString* value) { m_HumanName = value; }
+};
+
+// One bone of a model's skeleton in its reference pose, relative to its
+// parent.
+struct SkeletonBone
+{
+    ScriptString* name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
 };
 
 enum class PlayMode : int32_t

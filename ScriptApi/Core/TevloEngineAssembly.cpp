@@ -30,6 +30,8 @@
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
+#include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
+#include "ScriptApi/Services/SocialRecordScriptClasses.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 
@@ -408,6 +410,8 @@ void RegisterClasses(ScriptImage* image)
     RegisterSendMouseEventsClasses(image);
     RegisterPlatformServicesClasses(image);
     SocialPlatforms::GameCenter::RegisterSocialScriptClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialRecordScriptClasses(image);
+    SocialPlatforms::GameCenter::RegisterSocialLeaderboardScriptClasses(image);
     Events::RegisterEventScriptClasses(image);
 }
 

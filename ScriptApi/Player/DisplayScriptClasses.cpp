@@ -142,6 +142,16 @@ void RegisterDisplayScriptClasses(ScriptImage* image)
     ScriptClassBuilder<RenderBuffer>(image, ns, "RenderBuffer", corlib.valueTypeClass)
         .Field("m_RenderTextureInstanceID", &RenderBuffer::m_RenderTextureInstanceID, kScriptFieldPrivate)
         .Field("m_BufferPtr", &RenderBuffer::m_BufferPtr, kScriptFieldPrivate);
+    ScriptClassBuilder<Resolution>(image, ns, "Resolution", corlib.valueTypeClass)
+        .Field("m_Width", &Resolution::m_Width, kScriptFieldPrivate)
+        .Field("m_Height", &Resolution::m_Height, kScriptFieldPrivate)
+        .Field("m_RefreshRate", &Resolution::m_RefreshRate, kScriptFieldPrivate)
+        .Method<&Resolution::get_width>("get_width")
+        .Method<&Resolution::set_width>("set_width")
+        .Method<&Resolution::get_height>("get_height")
+        .Method<&Resolution::set_height>("set_height")
+        .Method<&Resolution::get_refreshRate>("get_refreshRate")
+        .Method<&Resolution::set_refreshRate>("set_refreshRate");
     ScriptClassBuilder<DisplaysUpdatedDelegate>(image, ns, "Display/DisplaysUpdatedDelegate", corlib.multicastDelegateClass,
         kScriptClassPublic | kScriptClassSealed)
         .Method<&DisplaysUpdatedDelegate::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);

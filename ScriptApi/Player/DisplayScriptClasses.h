@@ -18,6 +18,21 @@ struct RenderBuffer
     void* m_BufferPtr;
 };
 
+// A screen mode: its size in pixels and its refresh rate in hertz.
+struct Resolution
+{
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_RefreshRate;
+
+    int32_t get_width() { return m_Width; }
+    void set_width(int32_t value) { m_Width = value; }
+    int32_t get_height() { return m_Height; }
+    void set_height(int32_t value) { m_Height = value; }
+    int32_t get_refreshRate() { return m_RefreshRate; }
+    void set_refreshRate(int32_t value) { m_RefreshRate = value; }
+};
+
 struct DisplaysUpdatedDelegate : ScriptMulticastDelegate
 {
     void Invoke();

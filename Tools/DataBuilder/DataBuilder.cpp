@@ -94,6 +94,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddSceneSwitchData(builder, *manager, options.sceneSwitch == 2);
         if (options.socialTour)
             AddSocialTourData(builder, main, *manager);
+        if (options.saveTour)
+            AddSaveTourData(builder, main, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
         if (options.renderShowcase)

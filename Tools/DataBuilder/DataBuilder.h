@@ -63,6 +63,8 @@ struct DefaultDataOptions
     // Adds the social tour (a script that reports and reads back a score
     // and an achievement).
     bool socialTour = false;
+    // Adds the save tour (an auto-saved position, moved by a script).
+    bool saveTour = false;
     // Adds the click tour (a box in front of the main camera whose script
     // prints the mouse messages it receives).
     bool clickTour = false;

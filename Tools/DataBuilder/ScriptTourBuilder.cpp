@@ -13,6 +13,7 @@
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
+#include "Tools/DefaultScripts/SaveTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 
 namespace
@@ -74,6 +75,40 @@ void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager
 {
     manager.GetAssemblyNames().push_back(kSocialTourScriptsAssembly);
     AddScriptComponent(builder, main, kSocialTourClassName, kSocialTourScriptsAssembly);
+}
+
+void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back("Vaultkeep.dll");
+    manager.GetAssemblyNames().push_back(kSaveTourScriptsAssembly);
+    MonoBehaviour* autoSave = AddScriptComponent(builder, main, "Vx2Auto", "Vaultkeep.dll");
+    if (autoSave == nullptr || AddScriptComponent(builder, main, kSaveTourClassName, kSaveTourScriptsAssembly) == nullptr)
+        return;
+    // The auto-save component's fields in their order: it loads the
+    // position when enabled and saves it when the player quits.
+    ByteVector fields;
+    const auto flag = [&fields](bool value) {
+        fields.push_back(value ? 1 : 0);
+        Align(fields);
+    };
+    flag(true);                   // saveOnDisable
+    flag(false);                  // saveOnInterval
+    Append<float>(fields, 20.0f); // saveInterval
+    flag(true);                   // loadOnEnable
+    flag(false);                  // loadOnAwake
+    flag(false);                  // loadOnStart
+    flag(false);                  // isPlayMaker
+    AppendString(fields, "Crate"); // uniqueTag
+    flag(true);                   // savePosition
+    for (int part = 0; part < 7; ++part)
+        flag(false);              // rotation, scale, mesh and the four colliders
+    AppendString(fields, "saveTour.sav");
+    Append<int32_t>(fields, 1);   // saveLocation: a file
+    flag(false);                  // encrypt
+    AppendString(fields, "");     // encryptionPassword
+    AppendString(fields, "");     // webUsername
+    AppendString(fields, "");     // webPassword
+    builder.SetTrailingBytes(*autoSave, fields);
 }
 
 void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)

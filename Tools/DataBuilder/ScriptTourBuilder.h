@@ -10,6 +10,9 @@ void AddLogTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& m
 
 // The social tour: "SocialTourScripts.dll" and a `SocialTour` on "Main".
 void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
+// The save tour: "Main" gets an auto-save component that keeps its position
+// in a save file, and a script that prints the position and moves it on.
+void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
 
 // The event tour: "EventTourScripts.dll", an `EventTourTarget` and an
 // `EventTour` on "Main", whose event field holds stored listeners (target,

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/LogAssert.h"
+#include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 
@@ -40,6 +41,21 @@ struct SocialTour : MonoBehaviour
             static_cast<AchievementsCallback*>(Callback<&SocialTour::OnAchievements>(ScriptTypeOf<AchievementsCallback*>::Resolve())));
         ScriptClass* boolAction = ScriptTypeOf<BoolCallback*>::Resolve();
         platform->ReportScore(42, ScriptStringNew(kBoard), static_cast<BoolCallback*>(Callback<&SocialTour::OnReported>(boolAction)));
+        // The same board as a leaderboard query, after the report.
+        s_Board = reinterpret_cast<Impl::Leaderboard*>(GameCenter::GameCenterLeaderboards::CreateLeaderboard(platform));
+        s_Board->set_id(ScriptStringNew(kBoard));
+        GameCenter::GameCenterLeaderboards::LoadScores(platform, reinterpret_cast<ILeaderboard*>(s_Board),
+            static_cast<BoolCallback*>(Callback<&SocialTour::OnBoard>(boolAction)));
+    }
+
+    static inline Impl::Leaderboard* s_Board = nullptr;
+
+    static void OnBoard(bool success)
+    {
+        const uintptr_t count = ScriptArrayLength(s_Board->get_scores());
+        const long long best = count > 0 ? (long long)reinterpret_cast<Impl::Score*>(s_Board->get_scores()->Data()[0])->get_value() : -1;
+        ConsolePrintf("SocialTour: leaderboard %s %s %u of %u, best %lld\n", success ? "True" : "False",
+            Utf8(s_Board->get_title()).c_str(), unsigned(count), unsigned(s_Board->get_maxRange()), best);
     }
 
     static void OnScores(ScriptArrayOf<IScore*>* scores)
@@ -95,6 +111,8 @@ void RegisterClasses(ScriptImage* image)
         .Method<&SocialTour::OnAchievements>("OnAchievements", kScriptMethodPrivate)
         .Method<&SocialTour::OnReported>("OnReported", kScriptMethodPrivate)
         .Method<&SocialTour::OnProgress>("OnProgress", kScriptMethodPrivate)
+        .Method<&SocialTour::OnBoard>("OnBoard", kScriptMethodPrivate)
+        .StaticField("s_Board", &SocialTour::s_Board, kScriptFieldPrivate)
         .Method<&SocialTour::Start>("Start", kScriptMethodPrivate);
 }
 

@@ -70,7 +70,8 @@ const LayerRule kLayers[] = {
     {"Runtime/Text", {"Runtime/Camera"}},
     // Mesh colliders are made from meshes.
     {"Runtime/Physics", {"Runtime/Player", "Runtime/Meshes"}},
-    {"Runtime/Physics2D", {"Runtime/Player"}},
+    // Polygon colliders are traced from sprites' outlines.
+    {"Runtime/Physics2D", {"Runtime/Player", "Runtime/Textures"}},
     {"Runtime/Audio", {"Runtime/Player", "Runtime/Physics"}},
     {"Runtime/Animation", {"Runtime/Camera"}},
     // Particle systems draw through the renderers and take the physics gravity.

@@ -1,4 +1,5 @@
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
+#include "Libraries/Vaultkeep/Scripting/Vx2ScriptAuto.h"
 #include "Libraries/Vaultkeep/Vx2Type.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MainThread.h"
@@ -17,6 +18,7 @@ void RegisterClasses(ScriptImage* image)
         kScriptClassPublic | kScriptClassSerializable);
     RegisterVx2SettingsClasses(image);
     RegisterVx2DataClasses(image);
+    RegisterVx2AutoClasses(image);
 }
 
 ScriptArrayOf<uint8_t>* BytesToArray(const Vx2Bytes& bytes)

@@ -110,9 +110,10 @@ TEST_F(Backend, LocalPlayerSignsInThroughTheQueueAndLaterAtOnce)
     g_Delivered.clear();
     backend.LoadFriends();
     backend.LoadAchievementDescriptions();
-    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)", "ClearAchievementDescriptions(0)"}));
+    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)"}));
     DrainFrames();
-    EXPECT_EQ(g_Delivered.back(), "TriggerAchievementDescriptionCallback");
+    EXPECT_EQ(g_Delivered, (std::vector<std::string>{"ClearFriends(0)", "TriggerFriendsCallbackWrapper(1)",
+                               "ClearAchievementDescriptions(0)", "TriggerAchievementDescriptionCallback"}));
 }
 
 TEST_F(Backend, TwoResultsOfOneFrameArriveInTwoFramesInQueueOrder)
@@ -228,6 +229,7 @@ public:
         });
     }
     void ReportAchievement(const LeaderboardAchievement&, Done done) override { Answer([done] { done(true); }); }
+    void LoadAchievementDescriptions(DescriptionsDone done) override { Answer([done] { done(true, {}); }); }
     void ResetAchievements(Done done) override { Answer([done] { done(true); }); }
 
 private:
@@ -307,6 +309,55 @@ TEST(LocalLeaderboards, ScoresAndAchievementsPersistAcrossRuns)
     LocalLeaderboardService third(path);
     third.Authenticate([](bool) {});
     third.LoadAchievements([](bool, std::vector<LeaderboardAchievement> achievements) { EXPECT_TRUE(achievements.empty()); });
+}
+
+TEST(LocalLeaderboards, AchievementDescriptionsAreKeptWithTheRecordsAndReachTheQueue)
+{
+    const std::string path = TempPath("leaderboards-descriptions");
+    LeaderboardAchievementDescription first{"first", "First steps", "You walked", "Walk a little", false, 10};
+    LeaderboardAchievementDescription secret{"secret", "", "Found it", "", true, -5};
+    {
+        LocalLeaderboardService service(path);
+        service.Authenticate([](bool) {});
+        service.ReportScore("best", 7, [](bool ok) { EXPECT_TRUE(ok); });
+        EXPECT_TRUE(service.SetAchievementDescriptions({secret, first}));
+        // A text that would break its line is refused and keeps the old list.
+        LeaderboardAchievementDescription broken = first;
+        broken.title = "two\tparts";
+        EXPECT_FALSE(service.SetAchievementDescriptions({broken}));
+    }
+    LocalLeaderboardService again(path);
+    EXPECT_EQ(again.GetBadLineCount(), 0);
+    again.LoadAchievementDescriptions([](bool ok, std::vector<LeaderboardAchievementDescription>) { EXPECT_FALSE(ok); });
+    again.Authenticate([](bool) {});
+    std::vector<LeaderboardAchievementDescription> loaded;
+    again.LoadAchievementDescriptions([&](bool ok, std::vector<LeaderboardAchievementDescription> d) {
+        EXPECT_TRUE(ok);
+        loaded = std::move(d);
+    });
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].identifier, "first");
+    EXPECT_EQ(loaded[0].title, "First steps");
+    EXPECT_EQ(loaded[0].achievedDescription, "You walked");
+    EXPECT_EQ(loaded[0].unachievedDescription, "Walk a little");
+    EXPECT_EQ(loaded[0].points, 10);
+    EXPECT_FALSE(loaded[0].hidden);
+    EXPECT_EQ(loaded[1].identifier, "secret");
+    EXPECT_TRUE(loaded[1].hidden);
+    EXPECT_EQ(loaded[1].points, -5);
+    again.LoadTopScore("best", [](bool, std::vector<LeaderboardScore> scores) { EXPECT_EQ(scores.size(), 1u); });
+
+    // Lines of the wrong shape are skipped and counted.
+    std::map<std::string, LeaderboardScore> scores;
+    std::map<std::string, LeaderboardAchievement> achievements;
+    std::map<std::string, LeaderboardAchievementDescription> descriptions;
+    int badLines = 0;
+    ParseLeaderboardFile("description\ta\t1\t2\tt\tx\ty\ndescription\ta\tx\t0\tt\tx\ty\ndescription\ta\t1\t0\tt\tx\n"
+                         "description\t\t1\t0\tt\tx\ty\ndescription\tok\t3\t1\t\t\t\n",
+        scores, achievements, badLines, &descriptions);
+    EXPECT_EQ(badLines, 4);
+    ASSERT_EQ(descriptions.size(), 1u);
+    EXPECT_EQ(descriptions["ok"].points, 3);
 }
 
 TEST(LocalLeaderboards, IdentifiersThatWouldBreakTheFileAreRefused)

@@ -11,6 +11,7 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Textures/TextureModule.h"
 
 namespace
 {
@@ -60,6 +61,8 @@ void EnsurePhysics2DEngine()
     InstallPhysics2DModule();
     InstallPlayerEngineServices();
     RegisterPlayerClasses();
+    // Textures and sprites, which polygon paths are traced from.
+    RegisterTextureClasses();
     InitializeEngineWithoutGraphics();
     MessageDispatcher& dispatcher = GetMessageDispatcher();
     const MessageDescriptor* messages[] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,

@@ -72,7 +72,18 @@ TEST(ScriptManager, CommonClassesFoundAndMissingOnesReported)
         EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("Unable to find type [TevloEngine.dll]TevloEngine.") + name),
             0)
             << name;
-    EXPECT_TRUE(log.Contains("Unable to find type [TevloEngine.dll]TevloEngine.Resolution"));
+    // Every type the table asks for is the engine library's own, but the web
+    // cache's record.
+    std::vector<std::string> missingTypes;
+    for (const std::string& message : messages)
+        if (message.rfind("Unable to find type", 0) == 0)
+            missingTypes.push_back(message);
+    EXPECT_EQ(missingTypes, std::vector<std::string>{"Unable to find type [TevloEngine.dll]TevloEngine.CacheIndex"});
+    EXPECT_NE(table.resolution, nullptr);
+    EXPECT_NE(table.humanBone, nullptr);
+    EXPECT_NE(table.skeletonBone, nullptr);
+    EXPECT_NE(table.gcAchievementDescriptionData, nullptr);
+    EXPECT_NE(table.gcUserProfileData, nullptr);
     // The font's rebuild notification is the engine library's own.
     EXPECT_FALSE(log.Contains("InvokeTextureRebuilt_Internal"));
     EXPECT_NE(table.fontInvokeTextureRebuilt, nullptr);
