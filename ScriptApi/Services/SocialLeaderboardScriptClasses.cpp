@@ -45,8 +45,6 @@ const char* TimeScopeName(TimeScope scope)
     }
 }
 
-ScriptInternalCallSlotT<decltype(::GameCenterPlatform_CUSTOM_Internal_LoadAchievementDescriptions)> s_LoadAchievementDescriptions{
-    "TevloEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_LoadAchievementDescriptions()"};
 } // namespace
 
 namespace Impl
@@ -198,7 +196,7 @@ void GameCenterLeaderboards::LoadAchievementDescriptions(GameCenterPlatform* sel
         return AnswerDescriptions(
             ScriptNullCheck(callback), NewBoardArray<Impl::AchievementDescription*>(ScriptClassSlot<Impl::AchievementDescription>::klass, 0));
     s_AchievementDescriptionLoaderCallback = callback;
-    s_LoadAchievementDescriptions();
+    GameCenterPlatform::Internal_LoadAchievementDescriptions();
 }
 
 void GameCenterLeaderboards::LeaderboardCallbackWrapper(bool success)
