@@ -307,7 +307,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
             if (calm >= kTrapFrames)
             {
                 p.Fail("trapped on " + GetLoadedLevelName() + ": no tap changed the game for 30 s; the screen offers " +
-                       std::to_string(Moves().size()) + " taps: " + now);
+                       std::to_string(Moves().size()) + " taps: " + now + "; not shown: " + UnseenButtons());
                 break;
             }
             const std::vector<Move> moves = Moves();
