@@ -128,10 +128,12 @@ std::vector<ScreenButton> VisibleButtons()
         auto* go = dynamic_cast<GameObject*>(object);
         if (go == nullptr || !go->IsActive())
             continue;
-        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
         Renderer* renderer = go->QueryComponentOfType<Renderer>();
+        if (renderer == nullptr || !renderer->GetEnabled())
+            continue;
+        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
         const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(*go);
-        if (renderer == nullptr || !renderer->GetEnabled() || !(pressable || NamedAsButton(*go) || TappedByItsBounds(*go)))
+        if (!(pressable || NamedAsButton(*go) || TappedByItsBounds(*go)))
             continue;
         ScreenButton button;
         button.object = go;
