@@ -567,6 +567,9 @@ void gambleItemHolderBehavior::wasSelected()
     if (tutorial && (map == nullptr || !map->tutorialCalloutReady || step != 7))
         return;
     selected = true;
+    // The card names the item itself; the holder's name would show twice.
+    if (myText != nullptr)
+        SetScale(myText->get_gameObject(), Vector3{0.0f, 0.0f, 1.0f});
     GameObject* card = InstantiateResource("itemToolTip");
     toolTipBehavior* tip = On<toolTipBehavior>(card);
     if (tip == nullptr)

@@ -17,7 +17,8 @@
 //   - every visible button inside the screen, and a tap anywhere on it
 //     landing on it rather than on something over it;
 //   - every hit against the combat formula and every chest against the
-//     reward table (PlaythroughWatch.h).
+//     reward table (PlaythroughWatch.h);
+//   - the sums the battle room shows before Accept against the round's.
 // A failing seed prints its move list; "replay" plays it again.
 //
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
@@ -45,6 +46,7 @@
 #include "Game/Map/MapSave.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/ScreenCommon.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Camera/Camera.h"
@@ -70,8 +72,8 @@ long GameFrames()
 constexpr long kTrapFrames = 30L * 60;
 // A screen that has not settled by then is taken as it is.
 constexpr long kSettleFrames = 300;
-constexpr int kStillFrames = 6;
-constexpr int kLookEvery = 3;
+constexpr int kStillFrames = 8;
+constexpr int kLookEvery = 4;
 
 int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
@@ -183,27 +185,36 @@ std::string GameState(const std::vector<ScreenButton>& buttons)
 // Every visible button inside the screen and taking a tap anywhere on it.
 void CheckButtons(Playthrough& p, const std::vector<ScreenButton>& buttons)
 {
-    ViewRect screen;
-    if (!ScreenRect(screen))
+    const std::vector<std::string> faults = CheckButtonPlaces(GetLoadedLevelName(), buttons);
+    if (!faults.empty())
+        p.Fail(faults.front());
+}
+
+// The sums "x + b VS y + c" the room shows while it waits for Accept are
+// the round's totals: what Accept will compare.
+void CheckRoundText(Playthrough& p)
+{
+    mapScreenBehavior* map = MapScript();
+    eventBehavior* room = map != nullptr ? map->theEventScript : nullptr;
+    if (room == nullptr || !room->eventActive || !room->inBattle || room->victorDetermined || room->rollAccepted ||
+        room->rollsLeftBeforeCalc != 0 || room->playerRoll < 1 || room->enemyRoll < 1 || room->rollScores == nullptr ||
+        room->uiBehavior == nullptr)
         return;
-    for (const ScreenButton& b : buttons)
+    const std::string shown = room->rollScores->m_text != nullptr ? ScriptStringToUtf8(room->rollScores->m_text).c_str() : "";
+    int sums[2] = {0, 0};
+    std::istringstream in(shown);
+    std::string word;
+    int side = 0;
+    while (in >> word)
     {
-        const std::string where = " (" + std::to_string(int(b.rect.left)) + ", " + std::to_string(int(b.rect.top)) + ")-(" +
-                                  std::to_string(int(b.rect.right)) + ", " + std::to_string(int(b.rect.bottom)) + ") on " +
-                                  GetLoadedLevelName();
-        if (!b.rect.Inside(screen, 1.0f))
-            return p.Fail("the button " + b.label + " lies partly off the screen" + where);
-        // The centre and four points halfway to the corners; a button
-        // that tests its own bounds has no collider to be hidden from.
-        static const float kProbes[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-        for (int k = 0; b.hasCollider && k < 5; ++k)
-        {
-            const float* probe = kProbes[k];
-            GameObject* hit = ObjectHitAt(b.rect.left + probe[0] * b.rect.Width(), b.rect.top + probe[1] * b.rect.Height());
-            if (hit != nullptr && !IsWithin(hit, b.object))
-                return p.Fail("the button " + b.label + where + " is covered by \"" + hit->GetName() + "\"");
-        }
+        if (word == "VS")
+            ++side;
+        else if (word != "+" && side < 2)
+            sums[side] += std::atoi(word.c_str());
     }
+    const int player = room->PlayerTotal(), enemy = room->EnemyTotal();
+    if (side != 1 || sums[0] != player || sums[1] != enemy)
+        p.Fail("the room shows \"" + shown + "\" while the round stands at " + std::to_string(player) + " to " + std::to_string(enemy));
 }
 
 struct SeedRun
@@ -237,9 +248,10 @@ std::vector<std::string> Split(const std::string& list)
     return moves;
 }
 
-// The layout the seeds pass through (texts off the screen, out of their
-// plates, over each other) fails a seed with RANDOM_PLAYER_LAYOUT=1; the
-// layout check holds both playthroughs' screens to it in any case.
+// The layout of the screens the seeds pass through (texts off the screen,
+// out of their plates, over each other) is looked at, and fails a seed,
+// with RANDOM_PLAYER_LAYOUT=1; the layout check holds both playthroughs'
+// screens to it in any case.
 bool LayoutFails()
 {
     const char* text = std::getenv("RANDOM_PLAYER_LAYOUT");
@@ -318,12 +330,14 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                         break;
                     }
             CheckButtons(p, buttons);
+            CheckRoundText(p);
             if (p.Failed())
                 break;
             const std::string now = GameState(buttons);
             if (now != state)
-            {
                 calm = 0;
+            if (now != state && LayoutFails())
+            {
                 for (const std::string& fault : CheckLayout(GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()), RgbImage()))
                 {
                     // The same fault on the same screen counts once.
@@ -417,9 +431,8 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     std::string tapped;
     for (const auto& [label, n] : taps)
         tapped += " " + label + " " + std::to_string(n);
-    std::printf("%s: seed %u passed: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s; layout faults seen: %zu\n", kCheck,
-        seed, run.moves.size(), run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(), tapped.c_str(),
-        run.layout.size());
+    std::printf("%s: seed %u passed: %zu moves, %ld frames, ended by %s; moves by scene:%s; taps:%s\n", kCheck, seed, run.moves.size(),
+        run.frames, run.over ? "the end of the run" : "the time limit", scenes.c_str(), tapped.c_str());
     return 0;
 }
 

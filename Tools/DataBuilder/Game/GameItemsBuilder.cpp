@@ -18,7 +18,8 @@ const std::string kFile = kPrefabFile;
 constexpr const char* kItemScreensScene = "level0";
 
 // In front of every card and panel of the item screens (the window's
-// panel is at 30, the tooltip's parts up to 53, the tap hint at 60).
+// panel is at 30, the tap hint at 60); the item card, over them all, draws
+// at 80 to 83 and its words at 90.
 GlyphwellTextSettings Words(float size)
 {
     GlyphwellTextSettings settings;
@@ -70,7 +71,7 @@ void AddInventorySlot(GameBuild& game)
 // rarity background and picture, and the close, equip and sell buttons.
 void AddItemToolTip(GameBuild& game)
 {
-    SpriteRenderer* card = game.AddSpritePrefab("itemToolTip", "itemCardPanel", Placement(), OnCard(50));
+    SpriteRenderer* card = game.AddSpritePrefab("itemToolTip", "itemCardPanel", Placement(), OnCard(80));
     if (card == nullptr)
         return;
     Transform* root = RootOf(card);
@@ -78,16 +79,23 @@ void AddItemToolTip(GameBuild& game)
     // The card is 2 x 1.33 units: the picture on the left, the words on the
     // right, a book's six spells in two columns below, the buttons along
     // the bottom and the close in the top right corner, none over another.
-    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", At(root, -0.62f, 0.22f), OnCard(51));
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", At(root, -0.62f, 0.22f), OnCard(52));
-    auto wrapped = [](float size, float width) {
+    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", At(root, -0.62f, 0.22f), OnCard(81));
+    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", At(root, -0.62f, 0.22f), OnCard(82));
+    // In front of every other window and its words: what lies under the
+    // card stays under it.
+    auto onTop = [](float size) {
         GlyphwellTextSettings words = Words(size);
+        words.sortingOrder = 90;
+        return words;
+    };
+    auto wrapped = [&onTop](float size, float width) {
+        GlyphwellTextSettings words = onTop(size);
         words.wordWrapping = true;
         words.lineLength = width;
         return words;
     };
     MonoBehaviour* description = game.AddText(kFile, "itemDescription", At(root, 0.22f, 0.4f), wrapped(0.05f, 1.05f));
-    MonoBehaviour* stat = game.AddText(kFile, "statDescription", At(root, 0.22f, 0.2f), Words(0.06f));
+    MonoBehaviour* stat = game.AddText(kFile, "statDescription", At(root, 0.22f, 0.2f), onTop(0.06f));
     MonoBehaviour* trait = game.AddText(kFile, "traitDescription", At(root, 0.22f, 0.02f), wrapped(0.045f, 1.05f));
     MonoBehaviour* spells[6] = {};
     GameObject* spellLines[6] = {};
@@ -95,7 +103,7 @@ void AddItemToolTip(GameBuild& game)
     {
         const std::string name = "spell" + std::to_string(i + 1) + "Text";
         const float x = i < 3 ? -0.5f : 0.5f, y = -0.1f - 0.11f * float(i % 3);
-        spells[i] = game.AddText(kFile, name.c_str(), At(root, x, y), Words(0.05f));
+        spells[i] = game.AddText(kFile, name.c_str(), At(root, x, y), onTop(0.05f));
         if (spells[i] != nullptr)
         {
             spellLines[i] = spells[i]->GetGameObjectPtr();
@@ -114,12 +122,12 @@ void AddItemToolTip(GameBuild& game)
         {"equipBTN", "cardBTN", "Equip", -0.4f, -0.53f, nullptr, nullptr}, {"sellBTN", "cardBTN", "Sell", 0.4f, -0.53f, nullptr, nullptr}};
     for (Button& b : buttons)
     {
-        b.renderer = game.AddSprite(kFile, b.name, b.sprite, At(root, b.x, b.y), OnCard(53));
+        b.renderer = game.AddSprite(kFile, b.name, b.sprite, At(root, b.x, b.y), OnCard(83));
         if (b.renderer == nullptr)
             continue;
         if (b.label != nullptr)
         {
-            GlyphwellTextSettings words = Words(0.08f);
+            GlyphwellTextSettings words = onTop(0.08f);
             words.text = b.label;
             b.text = game.AddText(kFile, "label", At(RootOf(b.renderer), 0, 0), words);
         }
