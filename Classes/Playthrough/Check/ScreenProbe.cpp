@@ -113,6 +113,31 @@ bool ViewRectOf(GameObject& object, ViewRect& rect)
     return true;
 }
 
+namespace
+{
+// Every active game object of the loaded scenes, in the order they are held.
+template<class Visit>
+void ForEachActiveObject(Visit&& visit)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive())
+            visit(*go);
+}
+
+// A world point through the camera, in view points; whether it lies on the
+// screen.
+bool OnTheScreen(Camera& camera, const ViewRect& screen, const Vector3f& world, float& x, float& y)
+{
+    bool ok = false;
+    const Vector3f point = camera.WorldToScreenPoint(world, &ok);
+    x = point.x;
+    y = screen.bottom - point.y;
+    return ok && x >= 0 && y > 0 && x < screen.right && y <= screen.bottom;
+}
+} // namespace
+
 std::vector<ScreenButton> VisibleButtons()
 {
     std::vector<ScreenButton> buttons;
@@ -120,35 +145,26 @@ std::vector<ScreenButton> VisibleButtons()
     Camera* camera = MainCamera();
     if (!ScreenRect(screen) || camera == nullptr)
         return buttons;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
     std::map<std::string, int> seen;
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive())
-            continue;
-        Renderer* renderer = go->QueryComponentOfType<Renderer>();
+    ForEachActiveObject([&](GameObject& go) {
+        Renderer* renderer = go.QueryComponentOfType<Renderer>();
         if (renderer == nullptr || !renderer->GetEnabled())
-            continue;
-        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
-        const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(*go);
-        if (!(pressable || NamedAsButton(*go) || TappedByItsBounds(*go)))
-            continue;
+            return;
+        auto* collider = go.QueryComponentOfType<BoxCollider2D>();
+        const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(go);
+        if (!(pressable || NamedAsButton(go) || TappedByItsBounds(go)))
+            return;
         ScreenButton button;
-        button.object = go;
+        button.object = &go;
         button.hasCollider = pressable;
         button.centre = renderer->GetWorldAABB().m_Center;
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(button.centre, &ok);
-        const float y = screen.bottom - point.y;
-        if (!ok || !(point.x >= 0 && y > 0 && point.x < screen.right && y <= screen.bottom) || !ViewRectOf(*go, button.rect) ||
-            !BigEnough(button.rect))
-            continue;
-        const int n = ++seen[go->GetName()];
-        button.label = go->GetName() + (n > 1 ? "#" + std::to_string(n) : std::string());
+        float x = 0, y = 0;
+        if (!OnTheScreen(*camera, screen, button.centre, x, y) || !ViewRectOf(go, button.rect) || !BigEnough(button.rect))
+            return;
+        const int n = ++seen[go.GetName()];
+        button.label = go.GetName() + (n > 1 ? "#" + std::to_string(n) : std::string());
         buttons.push_back(button);
-    }
+    });
     return buttons;
 }
 
@@ -159,37 +175,27 @@ std::string UnseenButtons()
     Camera* camera = MainCamera();
     if (!ScreenRect(screen) || camera == nullptr)
         return text;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive())
-            continue;
-        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
-        if (!((collider != nullptr && AnswersPress(*go)) || NamedAsButton(*go) || TappedByItsBounds(*go)))
-            continue;
-        Renderer* renderer = go->QueryComponentOfType<Renderer>();
+    ForEachActiveObject([&](GameObject& go) {
+        auto* collider = go.QueryComponentOfType<BoxCollider2D>();
+        if (!((collider != nullptr && AnswersPress(go)) || NamedAsButton(go) || TappedByItsBounds(go)))
+            return;
+        Renderer* renderer = go.QueryComponentOfType<Renderer>();
         std::string why;
+        float x = 0, y = 0;
         if (collider != nullptr && !collider->GetEnabled())
             why = "collider off";
         else if (renderer == nullptr)
             why = "no renderer";
         else if (!renderer->GetEnabled())
             why = "renderer off";
-        else if (ViewRect rect; !ViewRectOf(*go, rect) || !BigEnough(rect))
+        else if (ViewRect rect; !ViewRectOf(go, rect) || !BigEnough(rect))
             why = "too small";
+        else if (OnTheScreen(*camera, screen, renderer->GetWorldAABB().m_Center, x, y))
+            return;
         else
-        {
-            bool ok = false;
-            const Vector3f point = camera->WorldToScreenPoint(renderer->GetWorldAABB().m_Center, &ok);
-            const float y = screen.bottom - point.y;
-            if (ok && point.x >= 0 && y > 0 && point.x < screen.right && y <= screen.bottom)
-                continue;
-            why = "off the screen at (" + std::to_string(int(point.x)) + ", " + std::to_string(int(y)) + ")";
-        }
-        text += std::string(text.empty() ? "" : "; ") + go->GetName() + ": " + why;
-    }
+            why = "off the screen at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
+        text += std::string(text.empty() ? "" : "; ") + go.GetName() + ": " + why;
+    });
     return text;
 }
 
