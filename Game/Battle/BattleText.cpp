@@ -81,4 +81,15 @@ bool ListContains(ScriptListOf<ScriptString*>* list, const char* literal)
             return true;
     return false;
 }
+
+std::string SpellShownName(const std::string& spell)
+{
+    static const char* const kNames[][2] = {{"attackUp", "Attack Up"}, {"fire", "Fire"}, {"ice", "Ice"}, {"lightning", "Lightning"},
+        {"rollUp", "Roll Up"}, {"shield", "Shield"}, {"counter", "Counter"}, {"heal", "Heal"}, {"crit", "Crit"}, {"vamp", "Vamp"},
+        {"reflect", "Reflect"}};
+    for (const auto& entry : kNames)
+        if (spell == entry[0])
+            return entry[1];
+    return spell;
+}
 } // namespace GameText

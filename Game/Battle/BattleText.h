@@ -33,4 +33,7 @@ ScriptString* ListAt(ScriptListOf<ScriptString*>* list, int32_t index);
 void ListRemoveAt(ScriptListOf<ScriptString*>* list, int32_t index);
 void ListClear(ScriptListOf<ScriptString*>* list);
 bool ListContains(ScriptListOf<ScriptString*>* list, const char* literal);
+// The name a player reads for a spell the game knows by its code name
+// ("attackUp" reads "Attack Up"); any other text as it is.
+std::string SpellShownName(const std::string& spell);
 } // namespace GameText

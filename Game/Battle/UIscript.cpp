@@ -420,7 +420,10 @@ void UIscript::updateUItext()
         Write(manaText, "");
     else
         Write(manaText, Int(manaCurrent) + " / " + Int(manaMax));
-    const bool battleShown = map->playLockedOnNode && map->theEventScript != nullptr && map->theEventScript->inBattle && !map->shopOpen;
+    // The room's battle flag outlasts the room: the table and the shop that
+    // follow a battle show no enemy.
+    const bool battleShown = map->playLockedOnNode && map->theEventScript != nullptr && map->theEventScript->inBattle &&
+                             map->theEventScript->eventActive && !map->shopOpen && !map->gambleOpen;
     if (!battleShown)
     {
         Write(enemyHealthText, "??? / ???");

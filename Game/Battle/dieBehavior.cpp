@@ -126,7 +126,7 @@ void dieBehavior::setSide()
         currentSpell = this->*kSpells[k];
         currentSpellLevel = this->*kLevels[k];
     }
-    SetSpellText(this, Is(currentSpell, "none") ? std::string() : U(currentSpell));
+    SetSpellText(this, Is(currentSpell, "none") ? std::string() : SpellShownName(U(currentSpell)));
 }
 
 void dieBehavior::hideSpellBubble() { SetScale(spellTextHolder, Vector3{0.0f, 1.0f, 1.0f}); }

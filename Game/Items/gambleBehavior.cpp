@@ -557,10 +557,19 @@ void gambleItemHolderBehavior::Update()
 void gambleItemHolderBehavior::wasSelected()
 {
     mapScreenBehavior* map = mapScreenBehavior::OfMainCamera();
-    const bool tutorial = InTutorial();
-    if (tutorial && (map == nullptr || !map->tutorialCalloutReady))
+    // The tutorial asks for the card at its step 7 alone and moves on by
+    // it; at the table's other steps the card waits, as its buttons do (a
+    // second look after the close would skip "keep this one" and leave the
+    // table with no button that answers). Its last step, the equip, lets the
+    // card open without moving on.
+    const int32_t step = PlayerPrefs::GetInt(S("currentTutorialCallout"), 0);
+    const bool tutorial = InTutorial() && step < 10;
+    if (tutorial && (map == nullptr || !map->tutorialCalloutReady || step != 7))
         return;
     selected = true;
+    // The card names the item itself; the holder's name would show twice.
+    if (myText != nullptr)
+        SetScale(myText->get_gameObject(), Vector3{0.0f, 0.0f, 1.0f});
     GameObject* card = InstantiateResource("itemToolTip");
     toolTipBehavior* tip = On<toolTipBehavior>(card);
     if (tip == nullptr)

@@ -117,6 +117,8 @@ void toolTipBehavior::closeToolTip()
         return;
     gambleItemHolderBehavior* holder =
         Object::op_Implicit(gambleObject) ? gambleObject->GetComponent<gambleItemHolderBehavior>() : nullptr;
+    if (holder != nullptr && holder->myText != nullptr)
+        SetScale(holder->myText->get_gameObject(), Vector3{1.0f, 1.0f, 1.0f});
     if (isOnGamble)
     {
         if (holder != nullptr && holder->theGambleScript != nullptr)
@@ -183,13 +185,7 @@ void toolTipBehavior::Update()
 
 ScriptString* toolTipBehavior::fetchSpellText(Glyx::Glyphwell* theText, ScriptString* someText)
 {
-    static const char* const kNames[][2] = {{"attackUp", "Attack Up"}, {"fire", "Fire"}, {"ice", "Ice"}, {"lightning", "Lightning"},
-        {"rollUp", "Roll Up"}, {"shield", "Shield"}, {"counter", "Counter"}, {"heal", "Heal"}, {"crit", "Crit"}, {"vamp", "Vamp"},
-        {"reflect", "Reflect"}};
-    ScriptString* shown = someText;
-    for (const auto& entry : kNames)
-        if (Is(someText, entry[0]))
-            shown = S(entry[1]);
+    ScriptString* shown = someText != nullptr ? S(SpellShownName(U(someText))) : someText;
     Tint(theText, Is(shown, "None") || Is(shown, "none") ? kWhite : kGreen);
     return shown;
 }

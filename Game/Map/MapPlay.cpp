@@ -261,12 +261,14 @@ void mapScreenBehavior::nodeClicked(GameObject* nodeThatWasClicked)
     if (Object::op_Implicit(playerNodeLocation))
         NodeScript(playerNodeLocation)->findInRangeOfPlayer();
     nodeBehavior* target = NodeScript(nodeThatWasClicked);
-    if (target->revealed)
-    {
-        const int32_t step = Pref(kCurrentTutorialCallout);
-        if (step == 0 || step == 4)
-            tutorialTaskComplete();
-    }
+    const int32_t step = Pref(kCurrentTutorialCallout);
+    // Step 4 points at the treasure platform and its table carries the next
+    // five steps: another platform would end the step with no table to
+    // open, and the tutorial, holding every node back, would never go on.
+    if (step == 4 && Object::op_Implicit(tutorialGambleNode) && nodeThatWasClicked != tutorialGambleNode)
+        return;
+    if (target->revealed && (step == 0 || step == 4))
+        tutorialTaskComplete();
     if (!target->revealed && !target->captured)
         return;
     playerNodeLocation = nodeThatWasClicked;

@@ -113,7 +113,9 @@ bool baseBehavior::allowClick(ScriptString* buttonName)
 {
     const std::string name = U(buttonName);
     Print(name + " btn clicked");
-    if (name == "gambleBTN" || name == "shopBTN" || name == "dungeonBTN" || name == "continueBTN")
+    // The options open over the base screen, not over a window: their
+    // buttons would lie under the window's card and over its own buttons.
+    if (name == "gambleBTN" || name == "shopBTN" || name == "dungeonBTN" || name == "continueBTN" || name == "frontEndMenuBTN")
         return !AnyWindowOpen();
     if (name == "backBTN")
     {

@@ -136,6 +136,36 @@ bool Behind(const RgbImage& frame, const ShownText& text, unsigned char out[3])
 }
 } // namespace
 
+std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const std::vector<ScreenButton>& buttons)
+{
+    std::vector<std::string> faults;
+    ViewRect screen;
+    if (!ScreenRect(screen))
+        return faults;
+    for (const ScreenButton& b : buttons)
+    {
+        const std::string name = screenName + ": the button " + b.label + " " + RectText(b.rect);
+        if (!b.rect.Inside(screen, 1.0f))
+        {
+            faults.push_back(name + " lies partly off the screen");
+            continue;
+        }
+        // A button that tests its own bounds has no collider to be hidden
+        // from.
+        static const float kProbes[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+        for (int k = 0; b.hasCollider && k < 5; ++k)
+        {
+            GameObject* hit = ObjectHitAt(b.rect.left + kProbes[k][0] * b.rect.Width(), b.rect.top + kProbes[k][1] * b.rect.Height());
+            if (hit != nullptr && !IsWithin(hit, b.object))
+            {
+                faults.push_back(name + " is covered by \"" + hit->GetName() + "\"");
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
 double ContrastRatio(const unsigned char a[3], const unsigned char b[3])
 {
     const double la = Luminance(a), lb = Luminance(b);

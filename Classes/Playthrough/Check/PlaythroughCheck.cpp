@@ -37,6 +37,7 @@
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/Playthrough/Check/ChildPlaythrough.h"
 #include "Classes/Playthrough/Check/LayoutCheck.h"
+#include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
@@ -46,6 +47,7 @@
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/item.h"
 #include "Game/Items/shopBehavior.h"
+#include "Game/Items/toolTipBehavior.h"
 #include "Game/Map/MapPieces.h"
 #include "Game/Map/MapSave.h"
 #include "Game/Map/mapScreenBehavior.h"
@@ -145,6 +147,8 @@ bool Shot(Playthrough& p, RunState& run, const char* name)
         if (!ReadRgbPng(run.shotPrefix + name + ".png", frame))
             return p.Fail(std::string("the screenshot ") + name + " does not read"), false;
         for (const std::string& fault : CheckLayout(name, frame))
+            run.layoutFaults.push_back(fault);
+        for (const std::string& fault : CheckButtonPlaces(name, VisibleButtons()))
             run.layoutFaults.push_back(fault);
     }
     return true;
@@ -583,6 +587,18 @@ bool StepShop(Playthrough& p, RunState& run)
                                                                                                  " " + shown[1] + " " + shown[2]) ||
         !p.RunFrames(60) || !Shot(p, run, "shop"))
         return false;
+    // The offered item's card, as a person looks at it before buying: open,
+    // shot, and closed by its X.
+    gambleItemHolderBehavior* card =
+        TevloEngine::Object::op_Implicit(shop->shopItemHolder) ? shop->shopItemHolder->GetComponent<gambleItemHolderBehavior>() : nullptr;
+    auto cardOpen = [] { return FirstScript<toolTipBehavior>("toolTipBehavior") != nullptr; };
+    if (!Expect(p, card != nullptr, "the shop has no card for its item"))
+        return false;
+    const TevloEngine::Vector3 at = shop->shopItemHolder->get_transform()->get_position();
+    if (!p.TapAt("the item's card", at.x, at.y) || !p.RunUntil("the item's card", cardOpen, 60) || !p.RunFrames(30) ||
+        !Shot(p, run, "item-popup") || !p.Tap("closeBTN") || !p.RunUntil("the card's close", [&] { return !cardOpen(); }, 60) ||
+        !p.RunFrames(20))
+        return false;
     // The developer's gems make the item affordable.
     while (ui->currentCurrency < prices[0] + prices[2])
         if (!p.PressKey("up"))
@@ -626,6 +642,9 @@ bool StepGamble(Playthrough& p, RunState& run)
     if (!p.RunUntil("the gambling table",
             [&] { return MapScript()->gambleOpen && gamble->readyToRoll && ButtonShown("chanceBTN") && ButtonShown("acceptBTN"); }, 400) ||
         !Shot(p, run, "gambling-table"))
+        return false;
+    const std::string enemy = ui->enemyHealthText != nullptr ? GameText::U(ui->enemyHealthText->get_text()) : "";
+    if (!Expect(p, enemy == "??? / ???", "the gambling table's HUD shows the last enemy's health \"" + enemy + "\""))
         return false;
     if (!Expect(p, gamble->rerollCost == 1 && gamble->currentOrderNumber == 1, "the level-1 table does not start at chest 1 with rolls of 1 gem") ||
         !Expect(p, gamble->goalRollHigh - gamble->goalRollLow == 4 && gamble->goalRollLow >= 2 && gamble->goalRollHigh <= 12,

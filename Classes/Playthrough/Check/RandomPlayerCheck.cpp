@@ -9,7 +9,7 @@
 // (ScreenProbe.h) and, on the map while it takes taps, of the nodes in
 // reach, found through the main camera as the scripted playthrough finds
 // them. A seed plays until the game-over or post-run screen or 20 minutes
-// of game time. Every move checks:
+// of game time (RANDOM_PLAYER_SECONDS sets less). Every move checks:
 //   - trapped: 30 s of game time outside fades and animations in which no
 //     tap changed the game's state (the scene, the buttons shown, the
 //     battle, the player's stats, the progress keys);
@@ -17,7 +17,8 @@
 //   - every visible button inside the screen, and a tap anywhere on it
 //     landing on it rather than on something over it;
 //   - every hit against the combat formula and every chest against the
-//     reward table (PlaythroughWatch.h).
+//     reward table (PlaythroughWatch.h);
+//   - the sums the battle room shows before Accept against the round's.
 // A failing seed prints its move list; "replay" plays it again.
 //
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
@@ -45,9 +46,11 @@
 #include "Game/Map/MapSave.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/ScreenCommon.h"
+#include "Libraries/Glyphwell/TextComponent.h"
 #include "Libraries/Vaultkeep/Vx2.h"
 #include "Platform/Host/Preferences.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
@@ -57,11 +60,20 @@
 namespace
 {
 const char kCheck[] = "random player";
-constexpr long kGameFrames = 20L * 60 * 60;
+// A seed's game time: 20 minutes, or RANDOM_PLAYER_SECONDS (1 to 1200).
+long GameFrames()
+{
+    const char* text = std::getenv("RANDOM_PLAYER_SECONDS");
+    char* end = nullptr;
+    const long seconds = text != nullptr ? std::strtol(text, &end, 10) : 1200;
+    const bool ok = text == nullptr || (end != text && *end == '\0' && seconds >= 1 && seconds <= 1200);
+    return (ok ? seconds : 1200) * 60;
+}
 constexpr long kTrapFrames = 30L * 60;
 // A screen that has not settled by then is taken as it is.
 constexpr long kSettleFrames = 300;
-constexpr int kStillFrames = 5;
+constexpr int kStillFrames = 8;
+constexpr int kLookEvery = 4;
 
 int Fail(const std::string& what) { return ReportCheckFailure(kCheck, what); }
 
@@ -109,11 +121,11 @@ struct Move
     Vector3f world;
 };
 
-// What a person can tap now.
-std::vector<Move> Moves()
+// What a person can tap now, of the screen's buttons and the map's nodes.
+std::vector<Move> Moves(const std::vector<ScreenButton>& buttons)
 {
     std::vector<Move> moves;
-    for (const ScreenButton& button : VisibleButtons())
+    for (const ScreenButton& button : buttons)
         moves.push_back({button.label, button.centre});
     std::vector<std::string> saved;
     std::vector<MapSave::NodeRecord> nodes;
@@ -137,21 +149,21 @@ std::vector<Move> Moves()
 }
 
 // The buttons as they lie, to tell when they have stopped moving.
-std::string ButtonsLaidOut()
+std::string ButtonsLaidOut(const std::vector<ScreenButton>& buttons)
 {
     std::string text;
-    for (const ScreenButton& b : VisibleButtons())
+    for (const ScreenButton& b : buttons)
         text += b.label + " " + std::to_string(int(b.rect.left)) + " " + std::to_string(int(b.rect.top)) + " " +
                 std::to_string(int(b.rect.right)) + " " + std::to_string(int(b.rect.bottom)) + ";";
     return text;
 }
 
 // The game's state as a tap may change it.
-std::string GameState()
+std::string GameState(const std::vector<ScreenButton>& buttons)
 {
     std::ostringstream s;
     s << GetLoadedLevelName() << "|";
-    for (const ScreenButton& b : VisibleButtons())
+    for (const ScreenButton& b : buttons)
         s << b.label << " " << int(b.rect.left) / 16 << " " << int(b.rect.top) / 16 << ";";
     if (mapScreenBehavior* map = MapScript())
     {
@@ -171,29 +183,38 @@ std::string GameState()
 }
 
 // Every visible button inside the screen and taking a tap anywhere on it.
-void CheckButtons(Playthrough& p)
+void CheckButtons(Playthrough& p, const std::vector<ScreenButton>& buttons)
 {
-    ViewRect screen;
-    if (!ScreenRect(screen))
+    const std::vector<std::string> faults = CheckButtonPlaces(GetLoadedLevelName(), buttons);
+    if (!faults.empty())
+        p.Fail(faults.front());
+}
+
+// The sums "x + b VS y + c" the room shows while it waits for Accept are
+// the round's totals: what Accept will compare.
+void CheckRoundText(Playthrough& p)
+{
+    mapScreenBehavior* map = MapScript();
+    eventBehavior* room = map != nullptr ? map->theEventScript : nullptr;
+    if (room == nullptr || !room->eventActive || !room->inBattle || room->victorDetermined || room->rollAccepted ||
+        room->rollsLeftBeforeCalc != 0 || room->playerRoll < 1 || room->enemyRoll < 1 || room->rollScores == nullptr ||
+        room->uiBehavior == nullptr)
         return;
-    for (const ScreenButton& b : VisibleButtons())
+    const std::string shown = room->rollScores->m_text != nullptr ? ScriptStringToUtf8(room->rollScores->m_text).c_str() : "";
+    int sums[2] = {0, 0};
+    std::istringstream in(shown);
+    std::string word;
+    int side = 0;
+    while (in >> word)
     {
-        const std::string where = " (" + std::to_string(int(b.rect.left)) + ", " + std::to_string(int(b.rect.top)) + ")-(" +
-                                  std::to_string(int(b.rect.right)) + ", " + std::to_string(int(b.rect.bottom)) + ") on " +
-                                  GetLoadedLevelName();
-        if (!b.rect.Inside(screen, 1.0f))
-            return p.Fail("the button " + b.label + " lies partly off the screen" + where);
-        // The centre and four points halfway to the corners; a button
-        // that tests its own bounds has no collider to be hidden from.
-        static const float kProbes[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-        for (int k = 0; b.hasCollider && k < 5; ++k)
-        {
-            const float* probe = kProbes[k];
-            GameObject* hit = ObjectHitAt(b.rect.left + probe[0] * b.rect.Width(), b.rect.top + probe[1] * b.rect.Height());
-            if (hit != nullptr && !IsWithin(hit, b.object))
-                return p.Fail("the button " + b.label + where + " is covered by \"" + hit->GetName() + "\"");
-        }
+        if (word == "VS")
+            ++side;
+        else if (word != "+" && side < 2)
+            sums[side] += std::atoi(word.c_str());
     }
+    const int player = room->PlayerTotal(), enemy = room->EnemyTotal();
+    if (side != 1 || sums[0] != player || sums[1] != enemy)
+        p.Fail("the room shows \"" + shown + "\" while the round stands at " + std::to_string(player) + " to " + std::to_string(enemy));
 }
 
 struct SeedRun
@@ -227,6 +248,16 @@ std::vector<std::string> Split(const std::string& list)
     return moves;
 }
 
+// The layout of the screens the seeds pass through (texts off the screen,
+// out of their plates, over each other) is looked at, and fails a seed,
+// with RANDOM_PLAYER_LAYOUT=1; the layout check holds both playthroughs'
+// screens to it in any case.
+bool LayoutFails()
+{
+    const char* text = std::getenv("RANDOM_PLAYER_LAYOUT");
+    return text != nullptr && std::string(text) == "1";
+}
+
 // One seed; with `forced` the moves are those instead of random ones.
 SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned seed, const std::vector<std::string>* forced, bool verbose)
 {
@@ -248,22 +279,33 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
         size_t scanned = 0, errorsSeen = 0;
         long calm = 0;
         std::string state;
-        while (!p.Failed() && p.StepFrames() < kGameFrames && !RunOver())
+        const long gameFrames = GameFrames();
+        while (!p.Failed() && p.StepFrames() < gameFrames && !RunOver())
         {
-            // The screen settles: the fade done and the buttons still.
+            // The screen settles: the fade done and the buttons still. The
+            // buttons are looked for every few frames, not every frame: the
+            // walk over the scene costs more than the frame.
             const long start = p.StepFrames();
             std::string layout;
+            std::vector<ScreenButton> buttons;
             int still = 0;
             bool settled = false;
             long allowed = 0;
             while (!p.Failed() && p.StepFrames() - start < kSettleFrames && !RunOver())
             {
-                if (!p.RunFrames(1))
+                if (!p.RunFrames(kLookEvery))
                     break;
-                const std::string now = ButtonsLaidOut();
                 const bool inputAllowed = ScreenCommon::InputAllowed();
-                allowed += inputAllowed ? 1 : 0;
-                still = now == layout && inputAllowed ? still + 1 : 0;
+                allowed += inputAllowed ? kLookEvery : 0;
+                if (!inputAllowed)
+                {
+                    still = 0;
+                    layout.clear();
+                    continue;
+                }
+                buttons = VisibleButtons();
+                const std::string now = ButtonsLaidOut(buttons);
+                still = now == layout ? still + kLookEvery : 0;
                 layout = now;
                 if (still >= kStillFrames)
                 {
@@ -271,6 +313,8 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                     break;
                 }
             }
+            if (!settled)
+                buttons = VisibleButtons();
             // A screen that never stops moving is no excuse for a trap.
             if (!settled)
                 calm += allowed;
@@ -285,13 +329,15 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                         p.Fail("the log reported: " + p.Transcript()[scanned]);
                         break;
                     }
-            CheckButtons(p);
+            CheckButtons(p, buttons);
+            CheckRoundText(p);
             if (p.Failed())
                 break;
-            const std::string now = GameState();
+            const std::string now = GameState(buttons);
             if (now != state)
-            {
                 calm = 0;
+            if (now != state && LayoutFails())
+            {
                 for (const std::string& fault : CheckLayout(GetLoadedLevelName() + " after move " + std::to_string(run.moves.size()), RgbImage()))
                 {
                     // The same fault on the same screen counts once.
@@ -307,10 +353,10 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
             if (calm >= kTrapFrames)
             {
                 p.Fail("trapped on " + GetLoadedLevelName() + ": no tap changed the game for 30 s; the screen offers " +
-                       std::to_string(Moves().size()) + " taps: " + now);
+                       std::to_string(Moves(buttons).size()) + " taps: " + now + "; not shown: " + UnseenButtons());
                 break;
             }
-            const std::vector<Move> moves = Moves();
+            const std::vector<Move> moves = Moves(buttons);
             if (forced != nullptr && run.moves.size() >= forced->size())
                 break;
             if (moves.empty())
@@ -351,7 +397,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
         run.over = RunOver();
         run.failure = p.Conclude();
     }
-    if (run.failure.empty() && !run.layout.empty())
+    if (run.failure.empty() && !run.layout.empty() && LayoutFails())
     {
         run.failure = std::to_string(run.layout.size()) + " layout faults:";
         for (const std::string& fault : run.layout)
@@ -364,6 +410,9 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
 
 int RunChild(const std::string& bundle, const std::string& home, unsigned seed, const std::string& forcedList)
 {
+    // Children play side by side, one seed each: the frame's jobs run on
+    // the main thread, not on idle workers spinning against the neighbours.
+    CreateJobScheduler(0);
     const std::vector<std::string> forced = Split(forcedList);
     const bool replay = !forcedList.empty();
     const SeedRun run = PlaySeed(bundle, home, seed, replay ? &forced : nullptr, replay);
@@ -421,7 +470,8 @@ int main(int argc, char** argv)
     const unsigned count = argc == 4 && mode == "seeds" ? ParseSeed(argv[3], countOk) : 1;
     if (!((mode == "seeds" && firstOk && countOk && count > 0) || (mode == "replay" && firstOk)))
         return Fail("usage: tevlo_random_player_check seeds <first> <count> | replay <seed> <move,move,...>");
-    const std::string work = CheckRootFolder() + "/random_player_" + mode;
+    // A folder of the batch's own, so that batches run side by side.
+    const std::string work = CheckRootFolder() + "/random_player_" + mode + "_" + argv[2];
     if (const std::string failure = BuildGameData(work, "null"); !failure.empty())
         return Fail(failure);
     if (mode == "replay")

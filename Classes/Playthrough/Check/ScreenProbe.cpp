@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include "Game/Items/gambleBehavior.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -47,11 +48,27 @@ bool NamedAsButton(const GameObject& go)
     return name.size() >= 3 && name.compare(name.size() - 3, 3, "BTN") == 0;
 }
 
-bool AtFullSize(const GameObject& go)
+// A card that tests a tap against its own bounds: the gambling table's won
+// item once revealed (the table's text asks for a tap on it).
+bool TappedByItsBounds(GameObject& go)
 {
-    const Vector3f scale = go.QueryComponentOfType<Transform>()->GetLocalScale();
-    return scale.x >= 0.999f && scale.y >= 0.999f;
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        if (behaviour == nullptr || !behaviour->GetEnabled() || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr ||
+            std::string(behaviour->GetClass()->name.c_str()) != "gambleItemHolderBehavior")
+            continue;
+        const auto* card = static_cast<const gambleItemHolderBehavior*>(behaviour->GetInstance());
+        return card->revealed && !card->selected && card->myHolderRenderer != nullptr;
+    }
+    return false;
 }
+
+// Shown at a size a finger can hit: the game hides a button by shrinking it
+// to nothing and grows it back (a screen is looked at once it has stopped
+// moving), and builds some at a fraction of their parent's scale.
+constexpr float kSmallestButton = 12.0f;
+bool BigEnough(const ViewRect& rect) { return rect.Width() >= kSmallestButton && rect.Height() >= kSmallestButton; }
 } // namespace
 
 float ViewRect::Overlap(const ViewRect& other) const
@@ -96,6 +113,31 @@ bool ViewRectOf(GameObject& object, ViewRect& rect)
     return true;
 }
 
+namespace
+{
+// Every active game object of the loaded scenes, in the order they are held.
+template<class Visit>
+void ForEachActiveObject(Visit&& visit)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive())
+            visit(*go);
+}
+
+// A world point through the camera, in view points; whether it lies on the
+// screen.
+bool OnTheScreen(Camera& camera, const ViewRect& screen, const Vector3f& world, float& x, float& y)
+{
+    bool ok = false;
+    const Vector3f point = camera.WorldToScreenPoint(world, &ok);
+    x = point.x;
+    y = screen.bottom - point.y;
+    return ok && x >= 0 && y > 0 && x < screen.right && y <= screen.bottom;
+}
+} // namespace
+
 std::vector<ScreenButton> VisibleButtons()
 {
     std::vector<ScreenButton> buttons;
@@ -103,33 +145,58 @@ std::vector<ScreenButton> VisibleButtons()
     Camera* camera = MainCamera();
     if (!ScreenRect(screen) || camera == nullptr)
         return buttons;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
     std::map<std::string, int> seen;
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        if (go == nullptr || !go->IsActive())
-            continue;
-        auto* collider = go->QueryComponentOfType<BoxCollider2D>();
-        Renderer* renderer = go->QueryComponentOfType<Renderer>();
-        const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(*go);
-        if (renderer == nullptr || !renderer->GetEnabled() || !AtFullSize(*go) || !(pressable || NamedAsButton(*go)))
-            continue;
+    ForEachActiveObject([&](GameObject& go) {
+        Renderer* renderer = go.QueryComponentOfType<Renderer>();
+        if (renderer == nullptr || !renderer->GetEnabled())
+            return;
+        auto* collider = go.QueryComponentOfType<BoxCollider2D>();
+        const bool pressable = collider != nullptr && collider->GetEnabled() && AnswersPress(go);
+        if (!(pressable || NamedAsButton(go) || TappedByItsBounds(go)))
+            return;
         ScreenButton button;
-        button.object = go;
+        button.object = &go;
         button.hasCollider = pressable;
         button.centre = renderer->GetWorldAABB().m_Center;
-        bool ok = false;
-        const Vector3f point = camera->WorldToScreenPoint(button.centre, &ok);
-        const float y = screen.bottom - point.y;
-        if (!ok || !(point.x >= 0 && y > 0 && point.x < screen.right && y <= screen.bottom) || !ViewRectOf(*go, button.rect))
-            continue;
-        const int n = ++seen[go->GetName()];
-        button.label = go->GetName() + (n > 1 ? "#" + std::to_string(n) : std::string());
+        float x = 0, y = 0;
+        if (!OnTheScreen(*camera, screen, button.centre, x, y) || !ViewRectOf(go, button.rect) || !BigEnough(button.rect))
+            return;
+        const int n = ++seen[go.GetName()];
+        button.label = go.GetName() + (n > 1 ? "#" + std::to_string(n) : std::string());
         buttons.push_back(button);
-    }
+    });
     return buttons;
+}
+
+std::string UnseenButtons()
+{
+    std::string text;
+    ViewRect screen;
+    Camera* camera = MainCamera();
+    if (!ScreenRect(screen) || camera == nullptr)
+        return text;
+    ForEachActiveObject([&](GameObject& go) {
+        auto* collider = go.QueryComponentOfType<BoxCollider2D>();
+        if (!((collider != nullptr && AnswersPress(go)) || NamedAsButton(go) || TappedByItsBounds(go)))
+            return;
+        Renderer* renderer = go.QueryComponentOfType<Renderer>();
+        std::string why;
+        float x = 0, y = 0;
+        if (collider != nullptr && !collider->GetEnabled())
+            why = "collider off";
+        else if (renderer == nullptr)
+            why = "no renderer";
+        else if (!renderer->GetEnabled())
+            why = "renderer off";
+        else if (ViewRect rect; !ViewRectOf(go, rect) || !BigEnough(rect))
+            why = "too small";
+        else if (OnTheScreen(*camera, screen, renderer->GetWorldAABB().m_Center, x, y))
+            return;
+        else
+            why = "off the screen at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
+        text += std::string(text.empty() ? "" : "; ") + go.GetName() + ": " + why;
+    });
+    return text;
 }
 
 GameObject* ObjectHitAt(float x, float y)

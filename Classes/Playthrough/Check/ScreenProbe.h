@@ -3,7 +3,8 @@
 // checks that play or look at it without a script: the buttons a person
 // could tap (an active object with a renderer and either an enabled box
 // collider and a behaviour that answers a press, or a name that ends in
-// "BTN", as the game names the buttons that test their own bounds), where
+// "BTN", as the game names the buttons that test their own bounds, or a
+// card that does the same: the gambling table's revealed item), where
 // each lies on the screen, and what a tap at a point of the screen would
 // land on.
 #include <string>
@@ -46,10 +47,14 @@ bool ScreenRect(ViewRect& screen);
 // The renderer bounds of the object projected through the main camera;
 // false when it has no renderer or there is no camera.
 bool ViewRectOf(GameObject& object, ViewRect& rect);
-// The buttons a person sees now: tappable (see above), grown in to full
-// size, with the centre of their bounds on the screen, in the order the
+// The buttons a person sees now: tappable (see above), at least a finger
+// wide (not shrunk away), with the centre of their bounds on the screen, in the order the
 // scene holds them.
 std::vector<ScreenButton> VisibleButtons();
+// The active objects that would be buttons but are not shown, each with
+// why (its collider or renderer off, shrunk, off the screen): what a trap's
+// report names as the way out that is missing.
+std::string UnseenButtons();
 // The object a tap at the view point would press (the first 2D collider
 // under it through each camera, as the mouse events find it); null when
 // none.

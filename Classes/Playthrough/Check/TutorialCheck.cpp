@@ -331,8 +331,11 @@ std::string ItemName(item* piece) { return piece != nullptr && piece->name != nu
 bool StepGamble(Playthrough& p, std::string& won)
 {
     auto treasure = [] { return Map()->tutorialGambleNode; };
+    auto here = [] { return Map()->playerNodeLocation; };
     if (!AwaitCallout(p, 4, treasure, 900) ||
         !Refused(p, 4, "the items button", [&] { return p.Tap("itemsBTN"); }, "inventoryOpen", "false") ||
+        !Refused(p, 4, "the platform the player stands on", [&] { return TapObject(p, "the player's platform", here); }, "lockedForBattle",
+            "false") ||
         !TapObject(p, "the treasure platform", treasure) || !Answered(p, 4))
         return false;
     auto table = [] { return Map()->theGambleScript; };
@@ -364,7 +367,9 @@ bool StepGamble(Playthrough& p, std::string& won)
     if (!AwaitCallout(p, 8, closeButton, 300) || !p.Tap("closeBTN") || !Answered(p, 8))
         return false;
     if (!AwaitCallout(p, 9, accept, 300) ||
-        !Refused(p, 9, "the table's Continue", [&] { return p.Tap("chanceBTN"); }, "gambleOpen", "true") || !p.Tap("acceptBTN") ||
+        !Refused(p, 9, "the table's Continue", [&] { return p.Tap("chanceBTN"); }, "gambleOpen", "true") ||
+        !Refused(p, 9, "a second look at the card", [&] { return TapObject(p, "the item", card); }, "gambleOpen", "true") ||
+        !Expect(p, !CardOpen(), "the card opened again at step 9") || !p.Tap("acceptBTN") ||
         !Answered(p, 9))
         return false;
     p.Note("the table gave " + won);

@@ -269,8 +269,9 @@ TEST_F(CombatStats, TheHeadsUpTexts)
     const Case cases[] = {
         {false, false, false, false, false, 0, 0, 0, 0, "??? / ???", "20 / 20", "5", white, "0", white},
         {true, true, true, false, false, 2, 0, 2, 0.5f, "100 / 100", "20 / 20", "7", green, "2.5", green},
-        // A bonus and a trait that cancel keep the text white.
-        {true, true, true, false, true, 2, -2, -3, 0, "100 / 100", "", "5", white, "-3", red},
+        // A bonus and a trait that cancel keep the text white; the table
+        // after a battle shows no enemy.
+        {true, true, true, false, true, 2, -2, -3, 0, "??? / ???", "", "5", white, "-3", red},
         {true, true, true, true, false, 0, -4, 0, 0, "??? / ???", "20 / 20", "1", red, "0", white},
         {true, false, true, false, false, 0, 0, 0, 0, "??? / ???", "20 / 20", "5", white, "0", white},
     };
@@ -279,6 +280,7 @@ TEST_F(CombatStats, TheHeadsUpTexts)
         map->lockedForBattle = c.lockedForBattle;
         map->playLockedOnNode = c.onNode;
         battle->inBattle = c.inBattle;
+        battle->eventActive = c.inBattle;
         map->shopOpen = c.shopOpen;
         map->gambleOpen = c.gambleOpen;
         ui->playerBonusDamage = c.bonus;

@@ -216,7 +216,8 @@ TEST_F(Dice, TheBubbleShowsTheSpellAndAShakeHoldsTheDrift)
         dice[0]->currentSide = 1;
         dice[0]->setSide();
     });
-    EXPECT_EQ(Text(dice[0]->spellText), "attackUp");
+    // The bubble reads the spell's name, not its code name.
+    EXPECT_EQ(Text(dice[0]->spellText), "Attack Up");
     Script([&] {
         dice[0]->currentSide = 2;
         dice[0]->setSide();

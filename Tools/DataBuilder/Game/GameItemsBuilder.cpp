@@ -18,7 +18,8 @@ const std::string kFile = kPrefabFile;
 constexpr const char* kItemScreensScene = "level0";
 
 // In front of every card and panel of the item screens (the window's
-// panel is at 30, the tooltip's parts up to 53, the tap hint at 60).
+// panel is at 30, the tap hint at 60); the item card, over them all, draws
+// at 80 to 83 and its words at 90.
 GlyphwellTextSettings Words(float size)
 {
     GlyphwellTextSettings settings;
@@ -70,22 +71,39 @@ void AddInventorySlot(GameBuild& game)
 // rarity background and picture, and the close, equip and sell buttons.
 void AddItemToolTip(GameBuild& game)
 {
-    SpriteRenderer* card = game.AddSpritePrefab("itemToolTip", "tooltipPanel", Placement(), OnCard(50));
+    SpriteRenderer* card = game.AddSpritePrefab("itemToolTip", "itemCardPanel", Placement(), OnCard(80));
     if (card == nullptr)
         return;
     Transform* root = RootOf(card);
     GameObject& go = card->GetGameObject();
-    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", At(root, -0.5f, 0.25f), OnCard(51));
-    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", At(root, -0.5f, 0.25f), OnCard(52));
-    MonoBehaviour* description = game.AddText(kFile, "itemDescription", At(root, 0.2f, 0.4f), Words(0.07f));
-    MonoBehaviour* stat = game.AddText(kFile, "statDescription", At(root, 0.2f, 0.25f), Words(0.07f));
-    MonoBehaviour* trait = game.AddText(kFile, "traitDescription", At(root, 0.2f, 0.1f), Words(0.06f));
+    // The card is 2 x 1.33 units: the picture on the left, the words on the
+    // right, a book's six spells in two columns below, the buttons along
+    // the bottom and the close in the top right corner, none over another.
+    SpriteRenderer* background = game.AddSprite(kFile, "itemHolderBG", "commonItemBG", At(root, -0.62f, 0.22f), OnCard(81));
+    SpriteRenderer* picture = game.AddSprite(kFile, "itemHolder", "slotFrame", At(root, -0.62f, 0.22f), OnCard(82));
+    // In front of every other window and its words: what lies under the
+    // card stays under it.
+    auto onTop = [](float size) {
+        GlyphwellTextSettings words = Words(size);
+        words.sortingOrder = 90;
+        return words;
+    };
+    auto wrapped = [&onTop](float size, float width) {
+        GlyphwellTextSettings words = onTop(size);
+        words.wordWrapping = true;
+        words.lineLength = width;
+        return words;
+    };
+    MonoBehaviour* description = game.AddText(kFile, "itemDescription", At(root, 0.22f, 0.4f), wrapped(0.05f, 1.05f));
+    MonoBehaviour* stat = game.AddText(kFile, "statDescription", At(root, 0.22f, 0.2f), onTop(0.06f));
+    MonoBehaviour* trait = game.AddText(kFile, "traitDescription", At(root, 0.22f, 0.02f), wrapped(0.045f, 1.05f));
     MonoBehaviour* spells[6] = {};
     GameObject* spellLines[6] = {};
     for (int i = 0; i < 6; ++i)
     {
         const std::string name = "spell" + std::to_string(i + 1) + "Text";
-        spells[i] = game.AddText(kFile, name.c_str(), At(root, 0.2f, 0.45f - 0.1f * float(i)), Words(0.06f));
+        const float x = i < 3 ? -0.5f : 0.5f, y = -0.1f - 0.11f * float(i % 3);
+        spells[i] = game.AddText(kFile, name.c_str(), At(root, x, y), onTop(0.05f));
         if (spells[i] != nullptr)
         {
             spellLines[i] = spells[i]->GetGameObjectPtr();
@@ -95,27 +113,31 @@ void AddItemToolTip(GameBuild& game)
     struct Button
     {
         const char* name;
+        const char* sprite;
         const char* label;
-        float x;
+        float x, y;
         SpriteRenderer* renderer;
         MonoBehaviour* text;
-    } buttons[] = {{"closeBTN", "X", 0.55f, nullptr, nullptr}, {"equipBTN", "Equip", -0.3f, nullptr, nullptr},
-        {"sellBTN", "Sell", 0.3f, nullptr, nullptr}};
+    } buttons[] = {{"closeBTN", "cardCloseBTN", nullptr, 0.87f, 0.55f, nullptr, nullptr},
+        {"equipBTN", "cardBTN", "Equip", -0.4f, -0.53f, nullptr, nullptr}, {"sellBTN", "cardBTN", "Sell", 0.4f, -0.53f, nullptr, nullptr}};
     for (Button& b : buttons)
     {
-        const float y = b.label[0] == 'X' ? 0.5f : -0.45f;
-        b.renderer = game.AddSprite(kFile, b.name, "windowPanel", At(root, b.x, y, 0.25f), OnCard(53));
+        b.renderer = game.AddSprite(kFile, b.name, b.sprite, At(root, b.x, b.y), OnCard(83));
         if (b.renderer == nullptr)
             continue;
-        GlyphwellTextSettings words = Words(0.3f);
-        words.text = b.label;
-        b.text = game.AddText(kFile, "label", At(RootOf(b.renderer), 0, 0), words);
-        game.AddBoxCollider2D(kFile, b.renderer->GetGameObject(), Vector2f(1.0f, 0.5f));
+        if (b.label != nullptr)
+        {
+            GlyphwellTextSettings words = onTop(0.08f);
+            words.text = b.label;
+            b.text = game.AddText(kFile, "label", At(RootOf(b.renderer), 0, 0), words);
+        }
+        const bool close = b.label == nullptr;
+        game.AddBoxCollider2D(kFile, b.renderer->GetGameObject(), close ? Vector2f(0.14f, 0.14f) : Vector2f(0.48f, 0.16f));
     }
     auto objectOf = [](SpriteRenderer* r) -> const Object* { return r != nullptr ? &r->GetGameObject() : nullptr; };
     FieldWriter ordered;
-    ordered.Reference("spellBookBG", game.builder, game.SpriteIn(kFile, "tooltipPanel"))
-        .Reference("itemBG", game.builder, game.SpriteIn(kFile, "tooltipPanel"))
+    ordered.Reference("spellBookBG", game.builder, game.SpriteIn(kFile, "itemCardPanel"))
+        .Reference("itemBG", game.builder, game.SpriteIn(kFile, "itemCardPanel"))
         .Reference("damageStatSprite", game.builder, nullptr)
         .Reference("defenseStatSprite", game.builder, nullptr)
         .Reference("statIconHolder", game.builder, nullptr)
@@ -156,8 +178,8 @@ void AddItemToolTip(GameBuild& game)
             .Reference("theToolTipScript", game.builder, tip)
             .Bool("canEquip", false)
             .Bool("canSell", false)
-            .Reference("greyedOut", game.builder, game.SpriteIn(kFile, "slotFrame"))
-            .Reference("notGreyedOut", game.builder, game.SpriteIn(kFile, "windowPanel"))
+            .Reference("greyedOut", game.builder, game.SpriteIn(kFile, i == 0 ? "cardCloseBTN" : "cardGreyBTN"))
+            .Reference("notGreyedOut", game.builder, game.SpriteIn(kFile, i == 0 ? "cardCloseBTN" : "cardBTN"))
             .Reference("myText", game.builder, buttons[i].text);
         game.AddScript(kFile, buttons[i].renderer->GetGameObject(), "toolTipBTNbehavior", button);
     }

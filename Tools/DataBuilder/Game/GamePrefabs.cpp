@@ -368,9 +368,10 @@ void AddSpriteEffect(GameBuild& game)
 // its description.
 void AddSpellCallout(GameBuild& game)
 {
+    // Opened from the item card's spell lines, over the card (80 to 90).
     SpriteLook panel;
     panel.sortingLayer = "ui";
-    panel.sortingOrder = 20;
+    panel.sortingOrder = 95;
     Placement scaled;
     scaled.scale = Vector3f(0.6f, 0.5f, 1);
     SpriteRenderer* back = game.AddSpritePrefab("spellCallout", "tooltipPanel", scaled, panel);
@@ -381,7 +382,7 @@ void AddSpellCallout(GameBuild& game)
     at.parent = root;
     at.position = Vector3f(0, 0.35f, 0);
     SpriteLook picture = panel;
-    picture.sortingOrder = 21;
+    picture.sortingOrder = 96;
     SpriteRenderer* renderer = game.AddSprite(kFile, "spellPicture", "spellFire", at, picture);
     Placement textAt;
     textAt.parent = root;
@@ -390,6 +391,7 @@ void AddSpellCallout(GameBuild& game)
     words.wordWrapping = true;
     words.lineLength = 1.6f;
     words.color[0] = words.color[1] = words.color[2] = 30;
+    words.sortingOrder = 97;
     MonoBehaviour* text = game.AddText(kFile, "spellText", textAt, words);
     const Object* pictures[10];
     for (int i = 0; i < 10; ++i)

@@ -246,9 +246,9 @@ void AddSounds(GameBuild& game, const std::string& file, const std::vector<const
 // A button: its picture, the label over it, and, where mouse messages reach
 // it, a collider of its size.
 GameObject* AddButton(GameBuild& game, const std::string& file, const char* name, const char* sprite, const char* label,
-    const Placement& at, const char* tag, bool collider, const char* layer = "ui")
+    const Placement& at, const char* tag, bool collider, const char* layer = "ui", int16_t order = 10)
 {
-    SpriteRenderer* plate = game.AddSprite(file, name, sprite, at, Layer(layer, 10));
+    SpriteRenderer* plate = game.AddSprite(file, name, sprite, at, Layer(layer, order));
     if (plate == nullptr)
         return nullptr;
     GameObject& go = plate->GetGameObject();
@@ -334,8 +334,10 @@ void AddWindows(GameBuild& game, const std::string& file)
                 SelectionFollowerFields(game.builder, ring != nullptr ? &ring->GetGameObject() : nullptr));
             game.Name(file, std::string("slot/") + slots[i], &go);
         }
-        AddButton(game, file, "equipBTN", "equipBTN", nullptr, At(window, 1.0f, -1.0f), "baseBTN", false);
-        AddButton(game, file, "sellBTN", "sellBTN", nullptr, At(window, 1.6f, -1.0f), "baseBTN", false);
+        // A window's buttons sort in front of its panel (30), or the panel
+        // hides their plates.
+        AddButton(game, file, "equipBTN", "equipBTN", nullptr, At(window, 1.0f, -1.0f), "baseBTN", false, "ui", 34);
+        AddButton(game, file, "sellBTN", "sellBTN", nullptr, At(window, 1.6f, -1.0f), "baseBTN", false, "ui", 34);
     }
     // The gambling table: two dice, six markers round the board, the
     // player's marker and the two buttons.
@@ -361,8 +363,10 @@ void AddWindows(GameBuild& game, const std::string& file)
         }
         if (SpriteRenderer* player = game.AddSprite(file, "gamblePlayerMarker", "gamblePlayerMarker", At(window, -1.25f, 0.65f), Layer("ui", 33)))
             game.Name(file, "gamblePlayerMarker", &player->GetGameObject());
-        AddButton(game, file, "chanceBTN", "chanceBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false);
-        AddButton(game, file, "acceptBTN", "acceptBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false);
+        // Plain plates: the table's script words them (Roll, Continue,
+        // Keep; Quit, Claim).
+        AddButton(game, file, "chanceBTN", "tableRollBTN", nullptr, At(window, -0.6f, -0.9f), "baseBTN", false, "ui", 34);
+        AddButton(game, file, "acceptBTN", "tableQuitBTN", nullptr, At(window, 0.6f, -0.9f), "baseBTN", false, "ui", 34);
         game.AddText(file, "gambleTitle", At(window, 0, 1.1f), Centred("Gamble", 0.16f));
         game.AddText(file, "gambleCost", At(window, 0, -0.6f), Centred("", 0.1f));
         // Below the won item's card, whose name reaches down to 0.12.

@@ -302,6 +302,12 @@ void AddPanels(Catalogue& c)
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
+    // The item card: dark, so that its white and green lines read; its
+    // buttons one size whether they can be pressed or not.
+    c.Plate("itemCardPanel", 120, 80, 60.0f, {40, 36, 62, 255});
+    c.Plate("cardBTN", 96, 32, 200.0f, {40, 100, 170, 255});
+    c.Plate("cardGreyBTN", 96, 32, 200.0f, {110, 110, 110, 255});
+    c.Plate("cardCloseBTN", 28, 28, 200.0f, {200, 60, 50, 255}, "X", {255, 255, 255, 255});
     // Landed at three times its size: about a sixth of the view wide.
     c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255}, "AHEAD");
     c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
@@ -402,7 +408,8 @@ void AddButtons(Catalogue& c)
         const char* label;
         Colour fill;
     };
-    const Colour base = {90, 160, 230, 255}, warm = {240, 170, 60, 255}, red = {210, 70, 60, 255}, green = {80, 190, 100, 255};
+    // The blue is dark enough for the white words written on it.
+    const Colour base = {40, 100, 170, 255}, warm = {240, 170, 60, 255}, red = {210, 70, 60, 255}, green = {80, 190, 100, 255};
     const Button buttons[] = {{"gamble", "Gamble", warm}, {"shop", "Shop", warm}, {"dungeon", "Play", green},
         {"continue", "Continue", green}, {"inventory", "Items", base}, {"back", "Back", base}, {"frontEndMenu", "Options", base},
         {"leaderBoard", "Scores", base}, {"equip", "Equip", green}, {"sell", "Sell", red}, {"chance", "Roll", warm},
@@ -410,13 +417,17 @@ void AddButtons(Catalogue& c)
         {"menu", "Menu", base}, {"quit", "Quit", red}, {"close", "Close", red}, {"buy", "Buy", green}, {"shopClose", "Leave", red},
         {"retry", "Retry", green}, {"levelSelect", "Base", base}};
     for (const Button& b : buttons)
-        c.Plate(std::string(b.name) + "BTN", 96, 32, 200.0f, b.fill, b.label);
+        c.Plate(std::string(b.name) + "BTN", 96, 32, 200.0f, b.fill, b.label, b.fill == base ? kWhite : kInk);
     // A button that cannot be pressed keeps its word on the grey, so the
     // player still reads what it would do.
     const Colour grey = {130, 130, 130, 255};
     c.Plate("greyBTN", 96, 32, 200.0f, grey);
     c.Plate("continueGreyBTN", 96, 32, 200.0f, grey, "Continue");
     c.Plate("buyGreyBTN", 96, 32, 200.0f, grey, "Buy");
+    // The gambling table's two buttons, dark enough for the white words
+    // its script writes on them.
+    c.Plate("tableRollBTN", 96, 32, 200.0f, {170, 90, 20, 255});
+    c.Plate("tableQuitBTN", 96, 32, 200.0f, {170, 40, 40, 255});
     c.Plate("optionGrey", 112, 28, 200.0f, {130, 130, 130, 255});
     c.Plate("optionGreen", 112, 28, 200.0f, green);
     // The battle room's buttons: roll, re-roll and accept, pressed, greyed.
