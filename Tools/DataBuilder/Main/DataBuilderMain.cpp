@@ -104,8 +104,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>
-");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
