@@ -18,6 +18,7 @@
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
 #include "Tools/DefaultScripts/SaveTourScripts.h"
+#include "Tools/DefaultScripts/AnimatorTourScripts.h"
 #include "Tools/DefaultScripts/SocialTourScripts.h"
 #include "Tools/DefaultScripts/PhysicsTourScripts.h"
 
@@ -48,6 +49,7 @@ void InitializeScripting()
     RegisterLevelTourScriptsAssembly();
     RegisterSocialTourScriptsAssembly();
     RegisterSaveTourScriptsAssembly();
+    RegisterAnimatorTourScriptsAssembly();
     RegisterClickTourScriptsAssembly();
     RegisterShowcaseScriptsAssembly();
 }

@@ -64,6 +64,10 @@ packages=(
   # glyph rendering of dynamic fonts, and the built-in font's file
   libfreetype-dev
   fonts-dejavu-core
+  # the installed fonts a dynamic font's family names are looked up in, and
+  # the italic, light and condensed faces the lookup tests choose between
+  libfontconfig-dev
+  fonts-dejavu-extra
   # general categories of System.Char, generated at build time
   unicode-data
 )

@@ -85,10 +85,7 @@ bool BindScriptField(MonoBehaviour& behaviour, std::string_view attribute, Legac
 void* ScriptFieldStorage(const LegacyBoundCurve& bound)
 {
     auto* behaviour = static_cast<MonoBehaviour*>(static_cast<Component*>(bound.targetObject));
-    const ScriptingObjectPtr instance = behaviour->GetInstance();
-    if (instance == nullptr || behaviour->GetClass() != bound.scriptClass)
-        return nullptr;
-    return reinterpret_cast<char*>(instance) + bound.scriptFieldOffset;
+    return ::ScriptFieldStorage(*behaviour, bound.scriptClass, bound.scriptFieldOffset);
 }
 
 // The component a curve of (class, script) drives on a game object.

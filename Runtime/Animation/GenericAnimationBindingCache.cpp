@@ -1,9 +1,14 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <zlib.h>
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Mono/Backend/ScriptingBackendApi.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Serialize/SerializeUtility.h"
@@ -28,23 +33,77 @@ uint32_t AppendHash(uint32_t parent, const char* separator, const char* name)
 }
 
 bool IsTrue(float value) { return value > 0.001f || value < -0.001f; }
+
+// The kind a type-tree node animates as; ints only in scripts, whose
+// counters and indices clips drive.
+uint32_t AnimatableKind(const TypeTree& node, bool script)
+{
+    if ((node.m_MetaFlag & kNotAnimatableFlag) != 0)
+        return CurveTarget::kUnbound;
+    if (node.m_Type == "float" && node.m_ByteSize == 4)
+        return script ? CurveTarget::kScriptFloatField : CurveTarget::kFloatField;
+    if ((node.m_Type == "bool" || (node.m_Type == "UInt8" && (node.m_MetaFlag & kAnimatableByteFlag) != 0)) && node.m_ByteSize == 1)
+        return script ? CurveTarget::kScriptBoolField : CurveTarget::kBoolField;
+    if (script && node.m_Type == "int" && node.m_ByteSize == 4)
+        return CurveTarget::kScriptIntField;
+    return CurveTarget::kUnbound;
+}
+
+// Every node below the root, depth first, parents before children, with
+// the running attribute hash of its path.
+template<class Visit>
+void ForEachFieldNode(const TypeTree& tree, Visit visit)
+{
+    struct Pending
+    {
+        const TypeTree* node;
+        uint32_t hash;
+    };
+    std::vector<Pending, StlAllocatorWithRuntimeLabel<Pending>> stack{StlAllocatorWithRuntimeLabel<Pending>(kMemTempAlloc)};
+    for (auto it = tree.m_Children.rbegin(); it != tree.m_Children.rend(); ++it)
+        stack.push_back(Pending{&*it, AppendHash(0, ".", it->m_Name.c_str())});
+    while (!stack.empty())
+    {
+        const Pending pending = stack.back();
+        stack.pop_back();
+        visit(*pending.node, pending.hash);
+        for (auto it = pending.node->m_Children.rbegin(); it != pending.node->m_Children.rend(); ++it)
+            stack.push_back(Pending{&*it, AppendHash(pending.hash, ".", it->m_Name.c_str())});
+    }
+}
+
+template<class Table>
+Table* NewTable()
+{
+    void* memory = TEVLO_MALLOC_ALIGNED(kMemAnimation, sizeof(Table), alignof(Table));
+    return new (memory) Table(StlAllocatorWithRuntimeLabel<typename Table::value_type>(kMemAnimation));
+}
+
+template<class Table>
+void DeleteTable(Table*& table)
+{
+    if (table != nullptr)
+    {
+        table->~Table();
+        TEVLO_FREE(kMemAnimation, table);
+    }
+    table = nullptr;
+}
 } // namespace
 
 uint32_t AppendPathHash(uint32_t parentHash, const char* name) { return AppendHash(parentHash, "/", name); }
 
-GenericAnimationBindingCache::GenericAnimationBindingCache() : m_IsActiveHash(kinetra::NameToID("m_IsActive")) {}
+GenericAnimationBindingCache::GenericAnimationBindingCache()
+    : m_ScriptTables(StlAllocatorWithRuntimeLabel<ScriptTable>(kMemAnimation)), m_IsActiveHash(kinetra::NameToID("m_IsActive"))
+{
+}
 
 GenericAnimationBindingCache::~GenericAnimationBindingCache()
 {
     for (FieldTable*& table : m_NativeTables)
-    {
-        if (table != nullptr)
-        {
-            table->~FieldTable();
-            TEVLO_FREE(kMemAnimation, table);
-        }
-        table = nullptr;
-    }
+        DeleteTable(table);
+    for (ScriptTable& table : m_ScriptTables)
+        DeleteTable(table.fields);
 }
 
 void GenericAnimationBindingCache::RegisterIAnimationBinding(int, int customType, IAnimationBinding* binding)
@@ -59,7 +118,7 @@ int GenericAnimationBindingCache::BindFloatCurve(const GenericBinding& binding, 
     if (binding.customType != 0)
         return BindCustomProperty(binding, transform, target);
     if (binding.classID == kMonoBehaviourClassID)
-        return kBindFailed; // script fields are reached through custom types only
+        return BindScriptField(binding, transform, target);
     if (binding.classID == kAnimatorClassID)
         return kBoundFloatValue;
     if (binding.classID == kGameObjectClassID)
@@ -107,39 +166,65 @@ const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::Ge
     FieldTable*& table = m_NativeTables[classID];
     if (table != nullptr)
         return *table;
-    void* memory = TEVLO_MALLOC_ALIGNED(kMemAnimation, sizeof(FieldTable), alignof(FieldTable));
-    table = new (memory) FieldTable(StlAllocatorWithRuntimeLabel<FieldEntry>(kMemAnimation));
+    table = NewTable<FieldTable>();
     TypeTree tree;
     GenerateObjectTypeTree(component, tree, 0);
-    // Depth first with the running attribute hash; parents before children.
-    struct Pending
-    {
-        const TypeTree* node;
-        uint32_t hash;
-    };
-    std::vector<Pending, StlAllocatorWithRuntimeLabel<Pending>> stack{StlAllocatorWithRuntimeLabel<Pending>(kMemTempAlloc)};
-    for (auto it = tree.m_Children.rbegin(); it != tree.m_Children.rend(); ++it)
-        stack.push_back(Pending{&*it, AppendHash(0, ".", it->m_Name.c_str())});
-    while (!stack.empty())
-    {
-        const Pending pending = stack.back();
-        stack.pop_back();
-        const TypeTree& node = *pending.node;
-        if ((node.m_MetaFlag & kNotAnimatableFlag) == 0 && node.m_ByteOffset >= 0)
-        {
-            uint32_t kind = CurveTarget::kUnbound;
-            if (node.m_Type == "float")
-                kind = CurveTarget::kFloatField;
-            else if (node.m_Type == "bool" || (node.m_Type == "UInt8" && (node.m_MetaFlag & kAnimatableByteFlag) != 0))
-                kind = CurveTarget::kBoolField;
-            if (kind != CurveTarget::kUnbound)
-                table->push_back(FieldEntry{pending.hash, node.m_ByteOffset, kind});
-        }
-        for (auto it = node.m_Children.rbegin(); it != node.m_Children.rend(); ++it)
-            stack.push_back(Pending{&*it, AppendHash(pending.hash, ".", it->m_Name.c_str())});
-    }
+    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash) {
+        const uint32_t kind = AnimatableKind(node, false);
+        if (kind != CurveTarget::kUnbound && node.m_ByteOffset >= 0)
+            table->push_back(FieldEntry{hash, node.m_ByteOffset, kind});
+    });
     std::sort(table->begin(), table->end(), [](const FieldEntry& a, const FieldEntry& b) { return a.attribute < b.attribute; });
     return *table;
+}
+
+// A script class's fields are laid out once for all its instances: the
+// table keeps offsets from the start of the instance the tree was taken
+// from, and only fields stored inside the instance itself (members of
+// nested objects live elsewhere).
+const GenericAnimationBindingCache::FieldTable& GenericAnimationBindingCache::GetScriptFieldTable(MonoBehaviour& behaviour)
+{
+    ScriptClass* klass = behaviour.GetClass();
+    for (const ScriptTable& table : m_ScriptTables)
+        if (table.scriptClass == klass)
+            return *table.fields;
+    FieldTable* table = NewTable<FieldTable>();
+    m_ScriptTables.push_back(ScriptTable{klass, table});
+    const char* instance = reinterpret_cast<const char*>(behaviour.GetInstance());
+    const int64_t size = ScriptingClassGetInstanceSize(klass);
+    TypeTree tree;
+    GenerateObjectTypeTree(behaviour, tree, 0);
+    ForEachFieldNode(tree, [&](const TypeTree& node, uint32_t hash) {
+        const uint32_t kind = AnimatableKind(node, true);
+        if (kind == CurveTarget::kUnbound || node.m_DirectPtr == nullptr)
+            return;
+        const int64_t offset = static_cast<const char*>(node.m_DirectPtr) - instance;
+        if (offset >= 0 && offset + node.m_ByteSize <= size)
+            table->push_back(FieldEntry{hash, int32_t(offset), kind});
+    });
+    std::sort(table->begin(), table->end(), [](const FieldEntry& a, const FieldEntry& b) { return a.attribute < b.attribute; });
+    return *table;
+}
+
+int GenericAnimationBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    auto* script = dynamic_cast<MonoScript*>(binding.script.Get());
+    if (gameObject == nullptr || script == nullptr)
+        return kBindFailed;
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(QueryComponentByClassOrScript(*gameObject, kMonoBehaviourClassID, script));
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr)
+        return kBindFailed;
+    const FieldTable& table = GetScriptFieldTable(*behaviour);
+    auto found = std::lower_bound(table.begin(), table.end(), binding.attribute,
+        [](const FieldEntry& entry, uint32_t attribute) { return entry.attribute < attribute; });
+    if (found == table.end() || found->attribute != binding.attribute)
+        return kBindFailed;
+    target.targetObject = behaviour;
+    target.targetKind = found->kind;
+    target.boundAttribute = uint32_t(found->offset);
+    target.scriptClass = behaviour->GetClass();
+    return found->kind == CurveTarget::kScriptBoolField ? kBoundBoolValue : kBoundFloatValue;
 }
 
 int GenericAnimationBindingCache::BindComponentField(const GenericBinding& binding, Transform& transform, CurveTarget& target)
@@ -176,6 +261,48 @@ void DestroyGenericAnimationBindingCache()
     g_Cache = nullptr;
 }
 
+namespace
+{
+bool StoreBool(void* address, float value)
+{
+    uint8_t& stored = *static_cast<uint8_t*>(address);
+    const uint8_t next = IsTrue(value) ? 1 : 0;
+    const bool changed = stored != next;
+    stored = next;
+    return changed;
+}
+
+bool StoreFloat(void* address, float value)
+{
+    float& stored = *static_cast<float*>(address);
+    const bool changed = std::memcmp(&stored, &value, sizeof(float)) != 0;
+    stored = value;
+    return changed;
+}
+
+// Rounded to the nearest whole number and held inside the int's range; a
+// curve that yields no number leaves the field as it is.
+bool StoreInt(void* address, float value)
+{
+    if (std::isnan(value))
+        return false;
+    const double clamped = std::clamp(double(std::round(value)), -2147483648.0, 2147483647.0);
+    int32_t& stored = *static_cast<int32_t*>(address);
+    const int32_t next = int32_t(clamped);
+    const bool changed = stored != next;
+    stored = next;
+    return changed;
+}
+} // namespace
+
+void* ScriptFieldStorage(const MonoBehaviour& behaviour, ScriptClass* klass, int32_t offset)
+{
+    const ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr || klass == nullptr || behaviour.GetClass() != klass)
+        return nullptr;
+    return reinterpret_cast<char*>(instance) + offset;
+}
+
 float ReadCurveTargetFloat(const CurveTarget& target)
 {
     switch (target.targetKind)
@@ -188,6 +315,19 @@ float ReadCurveTargetFloat(const CurveTarget& target)
         return *static_cast<const uint8_t*>(target.targetAddress) != 0 ? 1.0f : 0.0f;
     case CurveTarget::kFloatField:
         return *static_cast<const float*>(target.targetAddress);
+    case CurveTarget::kScriptFloatField:
+    case CurveTarget::kScriptBoolField:
+    case CurveTarget::kScriptIntField:
+    {
+        const void* stored = ScriptFieldStorage(*static_cast<MonoBehaviour*>(target.targetObject), target.scriptClass, int32_t(target.boundAttribute));
+        if (stored == nullptr)
+            return 0.0f;
+        if (target.targetKind == CurveTarget::kScriptFloatField)
+            return *static_cast<const float*>(stored);
+        if (target.targetKind == CurveTarget::kScriptIntField)
+            return float(*static_cast<const int32_t*>(stored));
+        return *static_cast<const uint8_t*>(stored) != 0 ? 1.0f : 0.0f;
+    }
     default:
         return target.customBinding != nullptr ? target.customBinding->GetFloatValue(AnimationBoundCurve{target.boundAttribute, target.targetObject}) : 0.0f;
     }
@@ -203,19 +343,23 @@ bool WriteCurveTargetFloat(const CurveTarget& target, float value)
         static_cast<GameObject*>(target.targetObject)->SetActive(IsTrue(value));
         return false;
     case CurveTarget::kBoolField:
-    {
-        uint8_t& stored = *static_cast<uint8_t*>(target.targetAddress);
-        const uint8_t next = IsTrue(value) ? 1 : 0;
-        const bool changed = stored != next;
-        stored = next;
-        return changed;
-    }
+        return StoreBool(target.targetAddress, value);
     case CurveTarget::kFloatField:
+        return StoreFloat(target.targetAddress, value);
+    case CurveTarget::kScriptFloatField:
+    case CurveTarget::kScriptBoolField:
+    case CurveTarget::kScriptIntField:
     {
-        float& stored = *static_cast<float*>(target.targetAddress);
-        const bool changed = std::memcmp(&stored, &value, sizeof(float)) != 0;
-        stored = value;
-        return changed;
+        // The component may have been given a new instance, or lost it,
+        // since binding: write wherever its instance is now, or nowhere.
+        void* stored = ScriptFieldStorage(*static_cast<MonoBehaviour*>(target.targetObject), target.scriptClass, int32_t(target.boundAttribute));
+        if (stored == nullptr)
+            return false;
+        if (target.targetKind == CurveTarget::kScriptFloatField)
+            return StoreFloat(stored, value);
+        if (target.targetKind == CurveTarget::kScriptBoolField)
+            return StoreBool(stored, value);
+        return StoreInt(stored, value);
     }
     default:
         if (target.customBinding != nullptr)

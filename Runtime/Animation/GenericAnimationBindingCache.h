@@ -5,8 +5,10 @@
 #include "Runtime/Core/StlAllocatorWithRuntimeLabel.h"
 #include "Runtime/Objects/AnimationBinding.h"
 
+class MonoBehaviour;
 class Object;
 class Transform;
+struct ScriptClass;
 
 // Where one animated property lives once bound; all zero when unbound.
 struct CurveTarget
@@ -18,6 +20,11 @@ struct CurveTarget
         kBoolField = 6,
         kGameObjectActive = 7,
         kReferenceField = 9,
+        // Fields of a script instance: the offset is kept, not the address,
+        // and every read and write finds the component's current instance.
+        kScriptFloatField = 10,
+        kScriptBoolField = 11,
+        kScriptIntField = 12,
         kFirstCustomType = 20,
         kLastCustomType = 24,
     };
@@ -26,8 +33,11 @@ struct CurveTarget
     uint32_t targetKind = kUnbound;
     const IAnimationBinding* customBinding = nullptr;
     Object* targetObject = nullptr;
-    // The attribute a custom binding reads and writes through.
+    // The attribute a custom binding reads and writes through; for script
+    // fields, the field's offset in the instance.
     uint32_t boundAttribute = 0;
+    // For script fields, the class the instance must still have.
+    ScriptClass* scriptClass = nullptr;
 };
 
 // Value type codes the bind operations answer.
@@ -37,8 +47,9 @@ constexpr int kBindFailed = -1;
 
 // Finds the target of every animated property that is not a transform
 // channel: custom bindings registered by the modules that own the
-// components, reflected float and bool fields of native components (from
-// their type trees, one table per class), and a game object's active flag.
+// components, reflected float and bool fields of native components and
+// float, int and bool fields of scripts (from their type trees, one table
+// per native class or script class), and a game object's active flag.
 class GenericAnimationBindingCache
 {
 public:
@@ -64,15 +75,27 @@ private:
         uint32_t kind;
     };
     using FieldTable = std::vector<FieldEntry, StlAllocatorWithRuntimeLabel<FieldEntry>>;
+    struct ScriptTable
+    {
+        ScriptClass* scriptClass;
+        FieldTable* fields;
+    };
 
     int BindCustomProperty(const GenericBinding& binding, Transform& transform, CurveTarget& target);
     int BindComponentField(const GenericBinding& binding, Transform& transform, CurveTarget& target);
+    int BindScriptField(const GenericBinding& binding, Transform& transform, CurveTarget& target);
     const FieldTable& GetFieldTable(Object& component, int classID);
+    const FieldTable& GetScriptFieldTable(MonoBehaviour& behaviour);
 
     const IAnimationBinding* m_CustomBindings[kCustomTypeCount] = {};
     FieldTable* m_NativeTables[kNativeClassCount] = {};
+    std::vector<ScriptTable, StlAllocatorWithRuntimeLabel<ScriptTable>> m_ScriptTables;
     uint32_t m_IsActiveHash;
 };
+
+// The storage of a script field bound at `offset` in instances of `klass`:
+// null when the component holds no instance now, or one of another class.
+void* ScriptFieldStorage(const MonoBehaviour& behaviour, ScriptClass* klass, int32_t offset);
 
 // Null before the animation module starts and after it stops.
 GenericAnimationBindingCache* GetGenericAnimationBindingCache();

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Text/OSFonts.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -376,6 +377,10 @@ FontFaceHandle Font::FindFace(const std::string& name, int style, uint32_t code)
                     break;
             }
         }
+        if (face == nullptr)
+            if (const OSFontLocation* installed = FindOSFont(name, tryStyle))
+                if ((face = OpenFontFaceFromFile(installed->path.c_str(), installed->faceIndex)) != nullptr)
+                    m_Faces[std::make_pair(name, tryStyle)] = face;
         if (face != nullptr && FontFaceHasCharacter(face, code))
             return face;
         if (style == 0)

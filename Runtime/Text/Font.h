@@ -132,7 +132,8 @@ public:
     // memory" when the bytes are not a font.
     bool LoadFontFromMemory();
     // Renders one glyph (size 0 is the font's own) with the first face that
-    // has it: the font's own, its fallbacks, then the built-in font.
+    // has it: the font's own, its fallbacks, the installed fonts, then the
+    // built-in font.
     bool RenderGlyph(uint32_t code, int size, int style, RenderedGlyph& out);
     // The face cache: (family name, style) → open face.
     FontFaceHandle FindCachedFace(const std::string& name, int style) const;
@@ -207,7 +208,8 @@ private:
 
     std::vector<CharacterInfo> m_AsciiTable;
     std::vector<CharacterInfo> m_ExtendedTable;
-    std::map<std::pair<std::string, int>, FontFaceHandle> m_Faces;
+    // Installed faces found for the font's names join the cache on lookup.
+    mutable std::map<std::pair<std::string, int>, FontFaceHandle> m_Faces;
     GlyphPacker m_Packer;
 };
 

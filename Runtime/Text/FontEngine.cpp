@@ -11,6 +11,7 @@
 
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Text/OSFonts.h"
 
 namespace
 {
@@ -101,6 +102,7 @@ bool InitializeFontEngine()
 
 void CleanupFontEngine()
 {
+    CleanupOSFonts();
     if (g_ConvertBitmap != nullptr && g_Library != nullptr)
     {
         FT_Bitmap_Done(g_Library, g_ConvertBitmap);
@@ -127,21 +129,38 @@ FontFaceHandle OpenFontFaceFromMemory(const uint8_t* data, size_t size, int face
     return face;
 }
 
+FontFaceHandle OpenFontFaceFromFile(const char* path, int faceIndex)
+{
+    if (g_Library == nullptr || path == nullptr || faceIndex < 0)
+        return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Face(g_Library, path, faceIndex, &face) != 0)
+        return nullptr;
+    return face;
+}
+
+int GetFontFaceCountInFile(FontFaceHandle face) { return int(face->num_faces); }
+const char* GetFontFaceStyleName(FontFaceHandle face) { return face->style_name != nullptr ? face->style_name : ""; }
+uint32_t GetFontFaceStyleFlags(FontFaceHandle face) { return uint32_t(face->style_flags & 0xFFFF); }
+uint32_t GetFontFaceFlags(FontFaceHandle face) { return uint32_t(face->face_flags); }
+
 void CloseFontFace(FontFaceHandle face)
 {
     if (face != nullptr)
         FT_Done_Face(face);
 }
 
-int GetFontFaceStyle(FontFaceHandle face)
+int FontStyleFromFreeTypeFlags(uint32_t styleFlags)
 {
     int style = 0;
-    if (face->style_flags & FT_STYLE_FLAG_BOLD)
+    if (styleFlags & FT_STYLE_FLAG_BOLD)
         style |= kFontStyleBold;
-    if (face->style_flags & FT_STYLE_FLAG_ITALIC)
+    if (styleFlags & FT_STYLE_FLAG_ITALIC)
         style |= kFontStyleItalic;
     return style;
 }
+
+int GetFontFaceStyle(FontFaceHandle face) { return FontStyleFromFreeTypeFlags(uint32_t(face->style_flags)); }
 
 const char* GetFontFaceFamilyName(FontFaceHandle face) { return face->family_name; }
 

@@ -27,9 +27,20 @@ FT_LibraryRec_* GetFontEngineLibrary();
 // Opens a face over bytes the caller keeps alive while the face is open;
 // null when the bytes are not a font FreeType can read.
 FontFaceHandle OpenFontFaceFromMemory(const uint8_t* data, size_t size, int faceIndex);
+// Opens a face of a font file; null when the file cannot be read as a font.
+FontFaceHandle OpenFontFaceFromFile(const char* path, int faceIndex);
 void CloseFontFace(FontFaceHandle face);
+// What FreeType reports of a face: its number of faces in the file, its
+// names (the style name empty when the face has none) and FreeType's style
+// flags (1 italic, 2 bold) and face flags (bit 0 scalable).
+int GetFontFaceCountInFile(FontFaceHandle face);
+const char* GetFontFaceStyleName(FontFaceHandle face);
+uint32_t GetFontFaceStyleFlags(FontFaceHandle face);
+uint32_t GetFontFaceFlags(FontFaceHandle face);
 // Style bits of the face itself (bold 1, italic 2).
 int GetFontFaceStyle(FontFaceHandle face);
+// The same bits from FreeType's style flags.
+int FontStyleFromFreeTypeFlags(uint32_t styleFlags);
 const char* GetFontFaceFamilyName(FontFaceHandle face);
 bool FontFaceHasCharacter(FontFaceHandle face, uint32_t code);
 

@@ -96,6 +96,8 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddSocialTourData(builder, main, *manager);
         if (options.saveTour)
             AddSaveTourData(builder, main, *manager);
+        if (options.animatorTour)
+            AddAnimatorTourData(builder, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
         if (options.renderShowcase)

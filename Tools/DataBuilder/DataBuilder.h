@@ -65,6 +65,8 @@ struct DefaultDataOptions
     bool socialTour = false;
     // Adds the save tour (an auto-saved position, moved by a script).
     bool saveTour = false;
+    // Adds the animator tour (a clip that drives a script's fields).
+    bool animatorTour = false;
     // Adds the click tour (a box in front of the main camera whose script
     // prints the mouse messages it receives).
     bool clickTour = false;

@@ -1,15 +1,21 @@
 #include "Tools/DataBuilder/ScriptTourBuilder.h"
 #include <cstring>
 #include <string>
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Tools/DataBuilder/AnimationClipBuilder.h"
+#include "Tools/DataBuilder/AnimatorControllerBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/ScriptFieldBytes.h"
+#include "Tools/DefaultScripts/AnimatorTourScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
 #include "Tools/DefaultScripts/LogTourScripts.h"
@@ -109,6 +115,45 @@ void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& 
     AppendString(fields, "");     // webUsername
     AppendString(fields, "");     // webPassword
     builder.SetTrailingBytes(*autoSave, fields);
+}
+
+void AddAnimatorTourData(DataFolderBuilder& builder, MonoManager& manager)
+{
+    manager.GetAssemblyNames().push_back(kAnimatorTourScriptsAssembly);
+    Transform* dial = AddSceneGameObject(builder, "mainData", "Dial", nullptr);
+    auto* animator = builder.Create<Animator>("mainData");
+    if (dial == nullptr || animator == nullptr)
+        return;
+    MonoBehaviour* behaviour = AddScriptComponent(builder, dial->GetGameObject(), kAnimatorTourClassName, kAnimatorTourScriptsAssembly);
+    if (behaviour == nullptr)
+        return;
+    ByteVector fields;
+    Append<float>(fields, 0.25f); // m_Amount
+    fields.push_back(0);          // m_Lit
+    Align(fields);
+    Append<int32_t>(fields, 7);   // m_Count
+    builder.SetTrailingBytes(*behaviour, fields);
+    // Held values, so what the script prints does not hang on the frame
+    // times of the run.
+    const auto hold = [behaviour](const char* attribute, float value) {
+        ClipFloatCurve c;
+        c.attribute = attribute;
+        c.classID = MonoBehaviour::kClassID;
+        c.scriptInstanceID = behaviour->GetScriptInstanceID();
+        c.curve.AddKey(Keyframe(0.0f, value));
+        c.curve.AddKey(Keyframe(1.0f, value));
+        return c;
+    };
+    AnimationClipDescription d;
+    d.name = "dial";
+    d.floats = {hold("m_Amount", 2.5f), hold("m_Lit", 1.0f), hold("m_Count", 42.0f)};
+    AnimationClip* clip = AddAnimationClip(builder, "mainData", d);
+    AnimatorController* controller = clip != nullptr ? AddSingleClipController(builder, "mainData", "dialing", clip, "Dial") : nullptr;
+    if (controller == nullptr)
+        return;
+    animator->Reset();
+    animator->SetRuntimeAnimatorController(controller);
+    dial->GetGameObject().AppendComponentNoNotify(*animator);
 }
 
 void AddEventTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager)

@@ -14,6 +14,11 @@ void AddSocialTourData(DataFolderBuilder& builder, GameObject& main, MonoManager
 // in a save file, and a script that prints the position and moves it on.
 void AddSaveTourData(DataFolderBuilder& builder, GameObject& main, MonoManager& manager);
 
+// The animator tour: "AnimatorTourScripts.dll" and a "Dial" whose animator
+// plays a clip holding its `AnimatedDial` script's fields at m_Amount 2.5,
+// m_Lit on and m_Count 42 (stored as 0.25, off and 7).
+void AddAnimatorTourData(DataFolderBuilder& builder, MonoManager& manager);
+
 // The event tour: "EventTourScripts.dll", an `EventTourTarget` and an
 // `EventTour` on "Main", whose event field holds stored listeners (target,
 // method name, argument mode and cached argument) in one record each.

@@ -56,12 +56,20 @@ constexpr int kFontSize = 16;
 // with the glyph's coverage as alpha over black.
 struct ExpectedText
 {
-    ExpectedText()
+    // The glyphs of `path`, placed with the ascent the layout uses (the
+    // built-in font's).
+    explicit ExpectedText(const char* path = kBuiltinFontSourcePath)
     {
         EXPECT_EQ(FT_Init_FreeType(&library), 0);
         EXPECT_EQ(FT_New_Face(library, kBuiltinFontSourcePath, 0, &face), 0);
         EXPECT_EQ(FT_Set_Char_Size(face, 0, kFontSize * 64, 72, 72), 0);
         ascent = float(face->size->metrics.ascender) / 64.0f;
+        if (std::string(path) != kBuiltinFontSourcePath)
+        {
+            FT_Done_Face(face);
+            EXPECT_EQ(FT_New_Face(library, path, 0, &face), 0);
+            EXPECT_EQ(FT_Set_Char_Size(face, 0, kFontSize * 64, 72, 72), 0);
+        }
     }
     ~ExpectedText()
     {
@@ -172,6 +180,32 @@ protected:
         return pixels;
     }
 
+    // A GUIText pixel correct with its upper left at viewport (0.125,
+    // 0.75), pixel (6, 36), drawn by its camera's GUI layer.
+    std::vector<uint8_t> DrawGUIText(const char* string)
+    {
+        GameObject& cameraObject = MakeObject("camera", Vector3f(0, 0, -10));
+        std::string error;
+        auto* camera = dynamic_cast<Camera*>(AddComponentFromName(cameraObject, "Camera", &error));
+        EXPECT_NE(camera, nullptr) << error;
+        EXPECT_NE(AddComponentFromName(cameraObject, "GUILayer", &error), nullptr) << error;
+        GameObject& textObject = MakeObject("text", Vector3f(0.125f, 0.75f, 0.0f));
+        auto* text = dynamic_cast<GUIText*>(AddComponentFromName(textObject, "GUIText", &error));
+        EXPECT_NE(text, nullptr) << error;
+        if (camera == nullptr || text == nullptr)
+            return {};
+        text->SetText(string);
+        Begin();
+        RenderCameraGUILayer(*camera);
+        return ReadScreen();
+    }
+    static std::vector<uint8_t> ExpectedGUIText(ExpectedText& freetype, const char* string)
+    {
+        std::vector<uint8_t> expected = Black();
+        freetype.Draw(expected, string, 6, [&](int top) { return 36 + int(std::floor(float(top) - freetype.ascent + 0.5f)); });
+        return expected;
+    }
+
     ::testing::AssertionResult Matches(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, const char* name)
     {
         return PixelsMatchWithinTwo(actual, expected, kSize,
@@ -189,28 +223,28 @@ protected:
 TEST_P(TextPixels, GUITextDrawsFreeTypesCoverageAtItsPixel)
 {
     LogCapture log;
-    GameObject& cameraObject = MakeObject("camera", Vector3f(0, 0, -10));
-    std::string error;
-    auto* camera = dynamic_cast<Camera*>(AddComponentFromName(cameraObject, "Camera", &error));
-    ASSERT_NE(camera, nullptr) << error;
-    ASSERT_NE(AddComponentFromName(cameraObject, "GUILayer", &error), nullptr) << error;
-
-    // Pixel correct, upper left at viewport (0.125, 0.75): pixel (6, 36).
-    GameObject& textObject = MakeObject("text", Vector3f(0.125f, 0.75f, 0.0f));
-    auto* text = dynamic_cast<GUIText*>(AddComponentFromName(textObject, "GUIText", &error));
-    ASSERT_NE(text, nullptr) << error;
-    text->SetText("Tag");
-
-    Begin();
-    RenderCameraGUILayer(*camera);
-    const std::vector<uint8_t> actual = ReadScreen();
-
+    const std::vector<uint8_t> actual = DrawGUIText("Tag");
     ExpectedText freetype;
-    std::vector<uint8_t> expected = Black();
-    freetype.Draw(expected, "Tag", 6, [&](int top) { return 36 + int(std::floor(float(top) - freetype.ascent + 0.5f)); });
-    EXPECT_TRUE(Matches(actual, expected, "guitext"));
+    EXPECT_TRUE(Matches(actual, ExpectedGUIText(freetype, "Tag"), "guitext"));
     // Nothing was refused: no message and no console warning (shaders).
     EXPECT_EQ(log.AllText(), "");
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
+// A family the font names but does not carry is drawn with the installed
+// file the machine's font configuration has for it.
+TEST_P(TextPixels, GUITextDrawsAnInstalledFamilyTheFontNames)
+{
+    LogCapture log;
+    std::vector<std::string> names = m_Font->GetFontNames();
+    names.insert(names.begin(), "DejaVu Serif");
+    m_Font->SetFontNames(names);
+    const std::vector<uint8_t> actual = DrawGUIText("Rig");
+    ExpectedText serif("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const std::vector<uint8_t> expected = ExpectedGUIText(serif, "Rig");
+    EXPECT_TRUE(Matches(actual, expected, "installed-family"));
+    ExpectedText builtin;
+    EXPECT_NE(expected, ExpectedGUIText(builtin, "Rig")) << "the two families must draw differently for the check to mean anything";
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 

@@ -37,10 +37,10 @@ struct FontObjects
         made.push_back(font);
         return font;
     }
-    Font* MakeDejaVu(int size, int mode = 0)
+    Font* MakeDejaVu(int size, int mode = 0, const char* path = kBuiltinFontSourcePath)
     {
         std::vector<char> bytes;
-        EXPECT_TRUE(ReadFontFile(kBuiltinFontSourcePath, bytes));
+        EXPECT_TRUE(ReadFontFile(path, bytes));
         Font* font = Make();
         font->SetConvertCase(Font::kDynamicConvertCase);
         font->SetFontNames({"Arial"});
@@ -56,10 +56,10 @@ struct FontObjects
 // FreeType driven directly on the same file, the way the engine is meant to.
 struct DirectFace
 {
-    DirectFace()
+    explicit DirectFace(const char* path = kBuiltinFontSourcePath)
     {
         EXPECT_EQ(FT_Init_FreeType(&library), 0);
-        EXPECT_EQ(FT_New_Face(library, kBuiltinFontSourcePath, 0, &face), 0);
+        EXPECT_EQ(FT_New_Face(library, path, 0, &face), 0);
     }
     ~DirectFace()
     {
@@ -140,11 +140,26 @@ TEST(FontGlyphs, MetricsAndCoverageEqualFreeTypeOnTheSameFile)
     EXPECT_LT(g.vert.y + g.vert.height, -direct.Ascent(32));
 }
 
-TEST(FontGlyphs, SyntheticBoldStretchesByAQuarter)
+// The family's installed bold face is preferred to a stretched regular one.
+TEST(FontGlyphs, BoldUsesTheFamilysInstalledBoldFace)
 {
     FontObjects objects;
-    DirectFace direct;
+    DirectFace direct("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     Font* font = objects.MakeDejaVu(32);
+    RenderedGlyph bold;
+    ASSERT_TRUE(font->RenderGlyph('W', 0, kFontStyleBold, bold));
+    const FT_Bitmap& expected = direct.Render('W', 32, FT_LOAD_NO_HINTING);
+    EXPECT_EQ(bold.width, int(expected.width));
+    EXPECT_EQ(bold.advance, int(std::floor(direct.face->glyph->advance.x / 64.0 + 0.5)));
+}
+
+// A family installed only as a regular face is stretched for bold.
+TEST(FontGlyphs, SyntheticBoldStretchesByAQuarter)
+{
+    constexpr const char* kRegularOnly = "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf";
+    FontObjects objects;
+    DirectFace direct(kRegularOnly);
+    Font* font = objects.MakeDejaVu(32, 0, kRegularOnly);
     RenderedGlyph plain, bold;
     ASSERT_TRUE(font->RenderGlyph('W', 0, 0, plain));
     ASSERT_TRUE(font->RenderGlyph('W', 0, kFontStyleBold, bold));

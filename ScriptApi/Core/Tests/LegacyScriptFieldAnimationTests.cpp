@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -189,4 +192,58 @@ TEST_F(LegacyScriptFields, ANewInstanceIsWrittenAndALostOneIsNot)
     ASSERT_FALSE(swayer->IsInstanceAlive());
     SampleAt(0.75f);
     EXPECT_NEAR(Fields(*tip).m_Offset.y, 2.5f, 1e-3f) << "the other script still plays";
+}
+
+// The animator's binding of the same fields: float, bool and int fields of
+// the script (an int takes the nearest whole number, held in its range; no
+// number leaves it be), written in the component's instance of the moment.
+TEST_F(LegacyScriptFields, TheAnimatorBindsFloatBoolAndIntFieldsThroughTheCurrentInstance)
+{
+    GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
+    ASSERT_NE(cache, nullptr);
+    Transform& transform = *swayer->GetGameObject().QueryTransform();
+    const auto bind = [&](const char* attribute, CurveTarget& target) {
+        GenericBinding binding;
+        binding.attribute = kinetra::NameToID(attribute);
+        binding.classID = uint16_t(::MonoBehaviour::kClassID);
+        binding.script.SetInstanceID(swayer->GetScript()->GetInstanceID());
+        return cache->BindFloatCurve(binding, transform, target);
+    };
+    CurveTarget amount, lit, count, missing, nested;
+    EXPECT_EQ(bind("m_Amount", amount), kBoundFloatValue);
+    EXPECT_EQ(bind("m_Lit", lit), kBoundBoolValue);
+    EXPECT_EQ(bind("m_Count", count), kBoundFloatValue);
+    EXPECT_EQ(bind("m_Missing", missing), kBindFailed);
+    EXPECT_EQ(missing.targetKind, uint32_t(CurveTarget::kUnbound));
+    EXPECT_EQ(ReadCurveTargetFloat(count), 7.0f) << "the stored value is the default";
+
+    struct Case
+    {
+        float value;
+        int32_t stored;
+        bool changed;
+    };
+    const Case cases[] = {{41.6f, 42, true}, {42.4f, 42, false}, {-2.5f, -3, true}, {1e12f, 2147483647, true},
+        {-1e12f, int32_t(-2147483647 - 1), true}, {std::nanf(""), int32_t(-2147483647 - 1), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(WriteCurveTargetFloat(count, c.value), c.changed);
+        EXPECT_EQ(Fields(*swayer).m_Count, c.stored);
+    }
+    EXPECT_TRUE(WriteCurveTargetFloat(amount, 1.5f));
+    EXPECT_TRUE(WriteCurveTargetFloat(lit, -0.5f));
+    EXPECT_EQ(Fields(*swayer).m_Amount, 1.5f);
+    EXPECT_TRUE(Fields(*swayer).m_Lit);
+
+    ScriptingObjectPtr old = swayer->GetInstance();
+    ScriptingObjectPtr fresh = ScriptObjectNew(FieldSwayClass());
+    ASSERT_NE(fresh, nullptr);
+    swayer->RebuildInstance(FieldSwayClass(), fresh);
+    WriteCurveTargetFloat(amount, 0.75f);
+    EXPECT_EQ(Fields(*swayer).m_Amount, 0.75f);
+    EXPECT_EQ(static_cast<FieldSway*>(old)->m_Amount, 1.5f) << "the old instance was written";
+    swayer->ReleaseInstance();
+    EXPECT_FALSE(WriteCurveTargetFloat(amount, 2.0f));
+    EXPECT_EQ(ReadCurveTargetFloat(amount), 0.0f);
 }

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     // The tours first: -apiTour, the script-API tour's bundle; -logTour, the
     // logging tour; -eventTour, the stored-event tour; -physicsTour, the
     // physics tour's pushed bodies; -levelTour, the level tour; -sceneSwitchByName and -sceneSwitchByIndex,
-    // the scene switch; -socialTour, the social tour; -saveTour, the save tour;
+    // the scene switch; -socialTour, the social tour; -saveTour, the save tour; -animatorTour, the animator tour;
     // -clickTour, the click tour; -renderShowcase, the render showcase as
     // scene 0 with its screenshot script; -textShowcase, the text showcase; -textExamples, the text examples.
     for (;;)
@@ -63,6 +63,8 @@ int main(int argc, char** argv)
             options.socialTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-saveTour") == 0)
             options.saveTour = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-animatorTour") == 0)
+            options.animatorTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-clickTour") == 0)
             options.clickTour = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-renderShowcase") == 0)
@@ -104,7 +106,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();
