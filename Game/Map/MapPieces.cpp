@@ -144,8 +144,14 @@ void UIbtnBehavior::OnMouseDown()
                 if (Object::op_Implicit(myText))
                     myText->set_text(S(text));
             };
+            // The menu and the spell book share the map's one open flag:
+            // either opened over the other and closed again would clear it
+            // with the other still open, and let a node's room open under it.
+            const bool menuShown = Object::op_Implicit(map->menu) && PositionOf(map->menu).y > -1.0f;
             if (name == "spellsBTN")
             {
+                if (label == "Spells" && menuShown)
+                    return;
                 if (label == "Spells")
                 {
                     relabel("Close");
@@ -172,6 +178,10 @@ void UIbtnBehavior::OnMouseDown()
             }
             else if (name == "menuBTN")
             {
+                // Not while the figure travels: the room, the shop or the
+                // table it reaches would open under the menu's buttons.
+                if (label == "Menu" && (map->lockedForBattle || map->spellBookOpen))
+                    return;
                 if (label == "Menu")
                 {
                     relabel("Close");
