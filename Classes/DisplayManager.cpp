@@ -20,6 +20,7 @@
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/Player/DisplayBindings.h"
 
@@ -56,6 +57,7 @@ struct SurfaceRebuild
     int32_t screenHeight = 0;
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
+    int32_t sampleCount = 0;
 };
 constexpr int32_t kSurfaceEventFirst = 0x53460000;
 constexpr int32_t kSurfaceEventCount = 0x10000;
@@ -77,7 +79,8 @@ void RebuildOnRenderThread(int32_t eventID)
         rebuild = g_Rebuilds.front();
         g_Rebuilds.pop_front();
     }
-    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight))
+    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight,
+            rebuild.sampleCount))
     {
         ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,
             rebuild.renderHeight));
@@ -164,17 +167,19 @@ void StartFrameRenderingGLES()
         g_RefusedHeight = params.renderHeight;
         params.renderWidth = params.renderHeight = -1;
     }
+    params.sampleCount = TevloGetMSAASampleCount(0);
     params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
     params.depth24 = g_MainSurface.depth24 != 0;
     // A rebuild is about to happen: the render delegate may change what it
     // asks for first.
     TevloDisplaySurfaceBase probe = g_MainSurface;
-    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    const bool msaa = gSupportsMSAA.load();
+    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
     if (!planned.system && !planned.render && !planned.depth && !planned.engineBuffers)
         return;
     CallRenderDelegateWithArg(RenderHook::kBeforeMainDisplaySurfaceRecreate, reinterpret_cast<intptr_t>(&params));
     const SurfaceRecreation r =
-        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
     struct AfterRecreate
     {
         ~AfterRecreate() { CallRenderDelegate(RenderHook::kAfterMainDisplaySurfaceRecreate); }
@@ -192,6 +197,7 @@ void StartFrameRenderingGLES()
     rebuild.screenHeight = int32_t(g_MainSurface.screenHeight);
     rebuild.renderWidth = int32_t(g_MainSurface.renderWidth);
     rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
+    rebuild.sampleCount = g_MainSurface.sampleCount;
     {
         std::lock_guard<std::mutex> lock(g_RebuildLock);
         rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
@@ -206,6 +212,15 @@ void StartFrameRenderingGLES()
         return;
     }
     setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
+}
+
+int TevloGetMSAASampleCount(int fallback)
+{
+    int samples = fallback;
+    if (const QualitySettings* settings = GetQualitySettingsPtr())
+        if (const QualitySetting* level = settings->GetCurrentLevel())
+            samples = level->antiAliasing;
+    return std::clamp(samples, 0, 4);
 }
 
 void* GetMainDisplayHandle() { return &g_MainDisplay; }

@@ -57,7 +57,14 @@ void ResetMainDisplaySurfaceRecord();
 // surface at the rendering size, headless a screen surface when the sizes
 // differ, and the back buffer's surfaces around them. The screen manager
 // then renders at the rendering size. Nothing without an OpenGL ES device.
+// The surfaces are multisampled when the current quality level asks for
+// anti-aliasing and the context can (gSupportsMSAA); a change of level
+// rebuilds the target, the depth buffer and the engine's surfaces, not the
+// screen's.
 void StartFrameRenderingGLES();
+// The current quality level's anti-aliasing samples, else `fallback`
+// without quality settings; clamped to 0..4.
+int TevloGetMSAASampleCount(int fallback);
 
 // Registers the Display internal calls (before the script runtime starts).
 void InstallDisplayInternalCalls();
