@@ -158,6 +158,27 @@ bool GLESContext::IsCurrent() const
     return m_Context != nullptr && eglGetCurrentContext() == m_Context;
 }
 
+GLESDisplaySurface* GLESDisplaySurface::FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus)
+{
+    GLenum status = earlierStatus;
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+    {
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+        if (packed)
+            gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+        status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
+        TEVLO_DELETE(surface, kMemGfxDevice);
+        return nullptr;
+    }
+    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
+    gGL.Viewport(0, 0, surface->m_Width, surface->m_Height);
+    return surface;
+}
+
 GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
 {
     if (width < 1 || height < 1 || gGL.GenFramebuffers == nullptr)
@@ -182,19 +203,7 @@ GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
     SetGLESDefaultFramebuffer(0);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_Color);
-    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    if (packed)
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
-        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
-        TEVLO_DELETE(surface, kMemGfxDevice);
-        return nullptr;
-    }
-    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
-    gGL.Viewport(0, 0, width, height);
-    return surface;
+    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
 }
 
 GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
@@ -227,19 +236,7 @@ GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
     SetGLESDefaultFramebuffer(0);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
     gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->m_Texture, 0);
-    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    if (packed)
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
-        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
-        TEVLO_DELETE(surface, kMemGfxDevice);
-        return nullptr;
-    }
-    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
-    gGL.Viewport(0, 0, width, height);
-    return surface;
+    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
 }
 
 namespace
@@ -306,26 +303,14 @@ GLESDisplaySurface* GLESDisplaySurface::CreateMultisampled(int width, int height
     gGL.GenFramebuffers(1, &surface->m_ResolveFramebuffer);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_ResolveFramebuffer);
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_ResolveColor);
-    GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE)
+    const GLenum resolveStatus = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (resolveStatus == GL_FRAMEBUFFER_COMPLETE)
     {
         gGL.GenFramebuffers(1, &surface->m_Framebuffer);
         gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
         gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_Color);
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-        if (packed)
-            gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-        status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     }
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
-        ErrorString(FormatString("OpenGL ES multisampled display framebuffer incomplete (0x%04X)", status));
-        TEVLO_DELETE(surface, kMemGfxDevice);
-        return nullptr;
-    }
-    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
-    gGL.Viewport(0, 0, width, height);
-    return surface;
+    return FinishFramebuffer(surface, packed, resolveStatus);
 }
 
 void GLESDisplaySurface::Resolve()

@@ -89,6 +89,10 @@ public:
 
 private:
     GLESDisplaySurface() = default;
+    // Attaches the depth (and stencil) renderbuffer to the bound framebuffer
+    // when what was made before is complete, and checks it: the surface,
+    // now the display, or null (freed) with a message.
+    static GLESDisplaySurface* FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus);
     int m_Width = 0;
     int m_Height = 0;
     GLuint m_Framebuffer = 0;
