@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <vector>
+#include <SDL.h>
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/ScreenManagerIPhone.h"
@@ -20,22 +23,62 @@
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/Player/DisplayBindings.h"
 
 namespace
 {
-// The main screen's connection; its address is the display's handle.
+// One connected screen; its address is the display's handle. The main
+// screen's lives for the process; another screen's from its connection to
+// its disconnection.
 struct DisplayConnection
 {
     bool mainScreen = true;
+    // The screen's id: the SDL display index, or what a headless screen
+    // was connected with.
+    int screenID = 0;
+    // The screen's back buffer in pixels.
+    float screenWidth = 0.0f;
+    float screenHeight = 0.0f;
+    // Made on the first script request for the screen.
+    bool hasView = false;
+    // A rendering resolution was requested; rebuilt after the next present.
+    bool needRecreateSurface = false;
+    float requestedWidth = -1.0f;
+    float requestedHeight = -1.0f;
+    std::unique_ptr<TevloDisplaySurfaceBase> surface;
 };
 DisplayConnection g_MainDisplay;
+// The other screens, in the order they connected.
+std::vector<std::unique_ptr<DisplayConnection>> g_OtherDisplays;
 
 DisplayConnection* ConnectionOf(void* display)
 {
-    return display == static_cast<void*>(&g_MainDisplay) ? &g_MainDisplay : nullptr;
+    if (display == nullptr)
+        return nullptr;
+    if (display == static_cast<void*>(&g_MainDisplay))
+        return &g_MainDisplay;
+    for (const std::unique_ptr<DisplayConnection>& connection : g_OtherDisplays)
+        if (display == static_cast<void*>(connection.get()))
+            return connection.get();
+    return nullptr;
 }
+
+// Gives another screen its view and, the first time, its surface record of
+// the screen's size (no samples, the player's colour and depth depths).
+void EnsureDisplayIsInited(DisplayConnection& connection)
+{
+    connection.hasView = true;
+    if (connection.surface != nullptr)
+        return;
+    connection.surface = std::make_unique<TevloDisplaySurfaceBase>();
+    connection.surface->api = TevloSelectedRenderingAPI();
+    RenderingSurfaceParams params;
+    params.renderWidth = params.renderHeight = -1;
+    ApplySurfaceParams(*connection.surface, params, connection.screenWidth, connection.screenHeight, gSupportsMSAA.load(), false);
+}
+
 // The main display's surface record, main thread only, and the record as it
 // was before the last rebuild, which stays true when that rebuild fails.
 TevloDisplaySurfaceBase g_MainSurface;
@@ -56,6 +99,7 @@ struct SurfaceRebuild
     int32_t screenHeight = 0;
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
+    int32_t sampleCount = 0;
 };
 constexpr int32_t kSurfaceEventFirst = 0x53460000;
 constexpr int32_t kSurfaceEventCount = 0x10000;
@@ -77,7 +121,8 @@ void RebuildOnRenderThread(int32_t eventID)
         rebuild = g_Rebuilds.front();
         g_Rebuilds.pop_front();
     }
-    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight))
+    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight,
+            rebuild.sampleCount))
     {
         ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,
             rebuild.renderHeight));
@@ -164,17 +209,19 @@ void StartFrameRenderingGLES()
         g_RefusedHeight = params.renderHeight;
         params.renderWidth = params.renderHeight = -1;
     }
+    params.sampleCount = TevloGetMSAASampleCount(0);
     params.colorDepth32 = g_MainSurface.colorDepth32 != 0;
     params.depth24 = g_MainSurface.depth24 != 0;
     // A rebuild is about to happen: the render delegate may change what it
     // asks for first.
     TevloDisplaySurfaceBase probe = g_MainSurface;
-    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+    const bool msaa = gSupportsMSAA.load();
+    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
     if (!planned.system && !planned.render && !planned.depth && !planned.engineBuffers)
         return;
     CallRenderDelegateWithArg(RenderHook::kBeforeMainDisplaySurfaceRecreate, reinterpret_cast<intptr_t>(&params));
     const SurfaceRecreation r =
-        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), false, true);
+        ApplySurfaceParams(g_MainSurface, params, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
     struct AfterRecreate
     {
         ~AfterRecreate() { CallRenderDelegate(RenderHook::kAfterMainDisplaySurfaceRecreate); }
@@ -192,6 +239,7 @@ void StartFrameRenderingGLES()
     rebuild.screenHeight = int32_t(g_MainSurface.screenHeight);
     rebuild.renderWidth = int32_t(g_MainSurface.renderWidth);
     rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
+    rebuild.sampleCount = g_MainSurface.sampleCount;
     {
         std::lock_guard<std::mutex> lock(g_RebuildLock);
         rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;
@@ -208,14 +256,30 @@ void StartFrameRenderingGLES()
     setRenderingSize(g_MainSurface.renderWidth, g_MainSurface.renderHeight);
 }
 
+int TevloGetMSAASampleCount(int fallback)
+{
+    int samples = fallback;
+    if (const QualitySettings* settings = GetQualitySettingsPtr())
+        if (const QualitySetting* level = settings->GetCurrentLevel())
+            samples = level->antiAliasing;
+    return std::clamp(samples, 0, 4);
+}
+
 void* GetMainDisplayHandle() { return &g_MainDisplay; }
-int TevloDisplayCount() { return 1; }
+int TevloDisplayCount() { return 1 + int(g_OtherDisplays.size()); }
 bool TevloDisplayAvailable(void* display) { return ConnectionOf(display) != nullptr; }
 
 void TevloDisplaySurfaceSize(void* display, int* width, int* height)
 {
     int w = 0, h = 0;
-    if (ConnectionOf(display) != nullptr)
+    DisplayConnection* connection = ConnectionOf(display);
+    if (connection != nullptr && !connection->mainScreen)
+    {
+        EnsureDisplayIsInited(*connection);
+        w = int(connection->surface->screenWidth);
+        h = int(connection->surface->screenHeight);
+    }
+    else if (connection != nullptr)
     {
         const IPhoneScreenState& screen = GetIPhoneScreenState();
         if (screen.surfaceWidth > 0 && screen.surfaceHeight > 0)
@@ -237,7 +301,18 @@ void TevloDisplaySurfaceSize(void* display, int* width, int* height)
 
 void TevloDisplayRenderingBuffers(void* display, void** color, void** depth)
 {
-    const bool known = ConnectionOf(display) != nullptr && IsGfxDevice();
+    DisplayConnection* connection = ConnectionOf(display);
+    if (connection != nullptr && !connection->mainScreen)
+    {
+        // Another screen's engine surfaces, null until its back end made them.
+        EnsureDisplayIsInited(*connection);
+        if (color != nullptr)
+            *color = connection->surface->tevloColorBuffer;
+        if (depth != nullptr)
+            *depth = connection->surface->tevloDepthBuffer;
+        return;
+    }
+    const bool known = connection != nullptr && IsGfxDevice();
     if (color != nullptr)
         *color = known ? static_cast<void*>(GetGfxDevice().GetBackBufferColorSurface()) : nullptr;
     if (depth != nullptr)
@@ -253,9 +328,18 @@ void TevloRequestRenderingResolution(unsigned width, unsigned height)
 
 void TevloDisplaySetRenderingResolution(void* display, int width, int height)
 {
-    const DisplayConnection* connection = ConnectionOf(display);
-    if (connection != nullptr && connection->mainScreen)
+    DisplayConnection* connection = ConnectionOf(display);
+    if (connection == nullptr)
+        return;
+    if (connection->mainScreen)
+    {
         TevloRequestRenderingResolution(unsigned(width), unsigned(height));
+        return;
+    }
+    EnsureDisplayIsInited(*connection);
+    connection->requestedWidth = float(width);
+    connection->requestedHeight = float(height);
+    connection->needRecreateSurface = true;
 }
 
 void TevloUpdateDisplayList()
@@ -269,6 +353,8 @@ void TevloUpdateDisplayList()
     if (handles == nullptr)
         return;
     *static_cast<void**>(ScriptingArrayGetElementAddress(handles, 0, int(sizeof(void*)))) = GetMainDisplayHandle();
+    for (int i = 1; i < count; ++i)
+        *static_cast<void**>(ScriptingArrayGetElementAddress(handles, i, int(sizeof(void*)))) = g_OtherDisplays[size_t(i - 1)].get();
     void* arguments[] = {handles};
     ScriptingObjectPtr exception = nullptr;
     ScriptingInvokeMethod(classes.recreateDisplayList, nullptr, arguments, &exception);
@@ -281,6 +367,88 @@ void TevloInvalidateDisplaySurfaces(void*, void*)
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
 }
+
+void* TevloScreenDidConnect(int screenID, int width, int height)
+{
+    auto connection = std::make_unique<DisplayConnection>();
+    connection->mainScreen = false;
+    connection->screenID = screenID;
+    connection->screenWidth = float(std::max(width, 0));
+    connection->screenHeight = float(std::max(height, 0));
+    DisplayConnection* made = connection.get();
+    auto same = std::find_if(g_OtherDisplays.begin(), g_OtherDisplays.end(),
+        [&](const std::unique_ptr<DisplayConnection>& other) { return other->screenID == screenID; });
+    if (same != g_OtherDisplays.end())
+        *same = std::move(connection);
+    else
+        g_OtherDisplays.push_back(std::move(connection));
+    TevloUpdateDisplayList();
+    return made;
+}
+
+bool TevloScreenDidDisconnect(int screenID)
+{
+    auto it = std::find_if(g_OtherDisplays.begin(), g_OtherDisplays.end(),
+        [&](const std::unique_ptr<DisplayConnection>& other) { return other->screenID == screenID; });
+    if (it == g_OtherDisplays.end())
+        return false;
+    // Cameras drawing into the screen's surfaces go back to the main one.
+    if (const TevloDisplaySurfaceBase* surface = (*it)->surface.get())
+        if (surface->tevloColorBuffer != nullptr || surface->tevloDepthBuffer != nullptr)
+            TevloInvalidateDisplaySurfaces(surface->tevloColorBuffer, surface->tevloDepthBuffer);
+    g_OtherDisplays.erase(it);
+    TevloUpdateDisplayList();
+    return true;
+}
+
+int TevloRegisterSDLScreens()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return 0;
+    const int count = SDL_GetNumVideoDisplays();
+    int registered = 0;
+    // Display 0 is the main screen, which the window is on.
+    for (int i = 1; i < count; ++i)
+    {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0)
+            continue;
+        TevloScreenDidConnect(i, bounds.w, bounds.h);
+        ++registered;
+    }
+    return registered;
+}
+
+void TevloPresentOtherDisplays()
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : g_OtherDisplays)
+    {
+        if (connection->surface == nullptr || !connection->needRecreateSurface)
+            continue;
+        TevloDisplaySurfaceBase& surface = *connection->surface;
+        RenderingSurfaceParams params;
+        params.sampleCount = surface.sampleCount;
+        params.renderWidth = int32_t(connection->requestedWidth);
+        params.renderHeight = int32_t(connection->requestedHeight);
+        params.colorDepth32 = surface.colorDepth32 != 0;
+        params.depth24 = surface.depth24 != 0;
+        params.useTextureCache = surface.useTextureCache != 0;
+        ApplySurfaceParams(surface, params, connection->screenWidth, connection->screenHeight, gSupportsMSAA.load(), true);
+        connection->needRecreateSurface = false;
+        connection->requestedWidth = float(surface.renderWidth);
+        connection->requestedHeight = float(surface.renderHeight);
+    }
+}
+
+const TevloDisplaySurfaceBase* TevloDisplaySurfaceRecord(void* display)
+{
+    const DisplayConnection* connection = ConnectionOf(display);
+    if (connection == nullptr)
+        return nullptr;
+    return connection->mainScreen ? &g_MainSurface : connection->surface.get();
+}
+
+void ResetOtherDisplays() { g_OtherDisplays.clear(); }
 
 int TevloActivateDisplay(void*) { return 0; }
 void* GetTargetDisplaySurface() { return nullptr; }

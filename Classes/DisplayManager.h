@@ -1,9 +1,12 @@
 #pragma once
 
-// The displays the shell tells the engine and the scripts about. This
-// platform has one, the main display: the player's window when it draws into
-// one, else the headless display surface. Its handle is what scripts hold
-// as a display's native pointer; it never disconnects.
+struct TevloDisplaySurfaceBase;
+
+// The displays the shell tells the engine and the scripts about: the main
+// display (the player's window when it draws into one, else the headless
+// display surface), which never disconnects, and one per other screen SDL
+// reports or a test connects headless. A display's handle is what scripts
+// hold as its native pointer. Main thread only.
 
 // The main display's handle.
 void* GetMainDisplayHandle();
@@ -35,6 +38,26 @@ void TevloUpdateDisplayList();
 // Cameras here draw into their target texture or the back buffer and never
 // hold another display's surfaces, so no camera's target changes.
 void TevloInvalidateDisplaySurfaces(void* color, void* depth);
+// A screen connected (replacing an earlier one of the same id) with its
+// back buffer's size in pixels: its display joins the list the scripts get.
+// It gets its view and surface record on the first script request for its
+// size, buffers or resolution. Returns its handle.
+void* TevloScreenDidConnect(int screenID, int width, int height);
+// The screen's display leaves the list; cameras drawing into its surfaces
+// go back to the main display. False for a screen never connected.
+bool TevloScreenDidDisconnect(int screenID);
+// Connects SDL's displays after the first (the main screen); 0 without SDL
+// video. Returns how many it connected.
+int TevloRegisterSDLScreens();
+// After each present: a rendering resolution requested for another screen
+// takes effect now, by the recreation rule.
+void TevloPresentOtherDisplays();
+// A display's surface record: null for a handle that is no display, or for
+// another screen before its first request. The main display's is
+// GetMainDisplaySurfaceRecord's.
+const TevloDisplaySurfaceBase* TevloDisplaySurfaceRecord(void* display);
+// Forgets the other screens (tests).
+void ResetOtherDisplays();
 // Activating a display has no effect on this platform: 0.
 int TevloActivateDisplay(void* display);
 // Cameras get no per-display target from the shell: null.
@@ -42,7 +65,6 @@ void* GetTargetDisplaySurface();
 
 // The main display's rendering-surface record: the size of the screen's back
 // buffer, of the engine's target, and the surface parameters.
-struct TevloDisplaySurfaceBase;
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord();
 // The same record as render plugins are handed it.
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins();
@@ -57,7 +79,14 @@ void ResetMainDisplaySurfaceRecord();
 // surface at the rendering size, headless a screen surface when the sizes
 // differ, and the back buffer's surfaces around them. The screen manager
 // then renders at the rendering size. Nothing without an OpenGL ES device.
+// The surfaces are multisampled when the current quality level asks for
+// anti-aliasing and the context can (gSupportsMSAA); a change of level
+// rebuilds the target, the depth buffer and the engine's surfaces, not the
+// screen's.
 void StartFrameRenderingGLES();
+// The current quality level's anti-aliasing samples, else `fallback`
+// without quality settings; clamped to 0..4.
+int TevloGetMSAASampleCount(int fallback);
 
 // Registers the Display internal calls (before the script runtime starts).
 void InstallDisplayInternalCalls();

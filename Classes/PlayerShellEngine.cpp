@@ -36,7 +36,12 @@ void PlayerShellEngine::InitApplicationGraphics()
     NotifyRenderDelegateMainDisplayInited(&GetMainDisplaySurfaceRecordForPlugins());
 }
 
-void PlayerShellEngine::UpdateDisplayList() { TevloUpdateDisplayList(); }
+void PlayerShellEngine::UpdateDisplayList()
+{
+    // The screens besides the main one that SDL reports join the list.
+    TevloRegisterSDLScreens();
+    TevloUpdateDisplayList();
+}
 void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)

@@ -70,6 +70,7 @@ void ShellPresentHook(GfxDevice&)
     // it goes to the screen.
     CallRenderDelegate(RenderHook::kFrameResolved);
     PresentMainDisplayToWindow();
+    TevloPresentOtherDisplays();
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/DisplayManager.h"
+#include "Classes/DisplaySurface.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
@@ -208,5 +209,69 @@ TEST_F(DisplayScripts, AnEmptyListIsStoredThenRaises)
     EXPECT_EQ(ScriptArrayLength(TE::Display::displays), 0u);
     EXPECT_EQ(TE::Display::get_main(), before);
     EXPECT_EQ(Raised([] { TE::Display::RecreateDisplayList(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
+}
+// A second screen (headless here) joins the list the scripts get; its
+// surface record appears only when a script asks for its size, at the
+// screen's size; a rendering resolution asked for it takes effect after its
+// next present while both sizes stay the screen's; a disconnection takes it
+// out of the list again and a screen connected twice is one display.
+TEST_F(DisplayScripts, ASecondScreenJoinsTheListAndGetsItsSurfaceOnFirstRequest)
+{
+    struct Forget
+    {
+        ~Forget() { ResetOtherDisplays(); }
+    } forget;
+    SetScreenSurfaceSize(640, 480, 3);
+    TevloUpdateDisplayList();
+    InvokeDeferredScriptCallbacks();
+    TE::Display::add_onDisplaysUpdated(Handler("Heard"));
+    void* second = TevloScreenDidConnect(7, 800, 600);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, GetMainDisplayHandle());
+    EXPECT_EQ(TevloDisplayCount(), 2);
+    EXPECT_TRUE(TevloDisplayAvailable(second));
+    ASSERT_EQ(ScriptArrayLength(TE::Display::displays), 2u);
+    EXPECT_EQ(TE::Display::displays->Data()[0]->nativeDisplay, GetMainDisplayHandle());
+    TE::Display* display = TE::Display::displays->Data()[1];
+    ASSERT_EQ(display->nativeDisplay, second);
+    InvokeDeferredScriptCallbacks();
+    EXPECT_EQ(g_Heard, 1) << "the scripts hear of the new list";
+
+    EXPECT_EQ(TevloDisplaySurfaceRecord(second), nullptr) << "nothing before a script asks";
+    EXPECT_EQ(display->get_systemWidth(), 800);
+    EXPECT_EQ(display->get_renderingHeight(), 600);
+    const TevloDisplaySurfaceBase* record = TevloDisplaySurfaceRecord(second);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->renderWidth, 800u);
+    EXPECT_EQ(record->sampleCount, 0);
+    EXPECT_EQ(display->get_colorBuffer().m_BufferPtr, nullptr) << "no engine surfaces on a headless screen";
+    EXPECT_EQ(TE::Display::get_main()->get_systemWidth(), 640) << "the main display keeps its own size";
+
+    display->SetRenderingResolution(400, 300);
+    EXPECT_EQ(GetIPhoneScreenState().requestedWidth, m_Saved.requestedWidth) << "not the main screen's request";
+    EXPECT_EQ(record->renderWidth, 800u) << "not before the present";
+    TevloPresentOtherDisplays();
+    EXPECT_EQ(record->renderWidth, 400u);
+    EXPECT_EQ(record->renderHeight, 300u);
+    EXPECT_EQ(record->screenWidth, 800u);
+    EXPECT_EQ(display->get_systemWidth(), 800) << "both sizes are the screen's";
+    EXPECT_EQ(display->get_renderingWidth(), 800);
+
+    // Connected again under its id: still one display, of the new size.
+    void* again = TevloScreenDidConnect(7, 1024, 768);
+    EXPECT_EQ(TevloDisplayCount(), 2);
+    EXPECT_FALSE(TevloDisplayAvailable(second));
+    EXPECT_EQ(TE::Display::displays->Data()[1]->nativeDisplay, again);
+    EXPECT_EQ(TE::Display::displays->Data()[1]->get_systemWidth(), 1024);
+
+    EXPECT_FALSE(TevloScreenDidDisconnect(8)) << "never connected";
+    EXPECT_TRUE(TevloScreenDidDisconnect(7));
+    EXPECT_EQ(TevloDisplayCount(), 1);
+    EXPECT_FALSE(TevloDisplayAvailable(again));
+    ASSERT_EQ(ScriptArrayLength(TE::Display::displays), 1u);
+    EXPECT_EQ(TE::Display::displays->Data()[0]->nativeDisplay, GetMainDisplayHandle());
+    int width = -1, height = -1;
+    TevloDisplaySurfaceSize(again, &width, &height);
+    EXPECT_EQ(width, 0) << "a handle of a screen gone is no display";
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
@@ -16,6 +17,8 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/QualitySettings.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -46,8 +49,15 @@ const uint8_t kBlue[4] = {0, 0, 255, 255};
 // The frame: the back buffer's left half red and its right half blue,
 // cleared through the device at the back buffer's current size, then read
 // back whole.
+bool g_DrawEdge = false;
+void RenderEdgeFrame();
 void RenderFrame()
 {
+    if (g_DrawEdge)
+    {
+        RenderEdgeFrame();
+        return;
+    }
     GfxDevice& device = GetGfxDevice();
     const RenderSurfaceBase* color = device.GetBackBufferColorSurface();
     Frame frame;
@@ -61,6 +71,65 @@ void RenderFrame()
     device.SetScissorRect(frame.width / 2, 0, frame.width - frame.width / 2, frame.height);
     device.Clear(kGfxClearColor, blue, 1.0f, 0);
     device.DisableScissor();
+    frame.pixels.resize(size_t(frame.width) * frame.height * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, frame.width, frame.height, frame.pixels.data()));
+    g_Frames.push_back(frame);
+}
+
+// The edge frame: a white triangle on black whose long side crosses the
+// back buffer diagonally, drawn where the device draws (a render event), so
+// that its pixels along that side are partly covered.
+constexpr int32_t kEdgeEvent = 0x45440001;
+
+void DrawEdgeOnRenderThread(int32_t eventID)
+{
+    if (eventID != kEdgeEvent)
+        return;
+    // Made for each frame: every case has a context of its own.
+    const char* vs = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
+    const GLuint program = gGL.CreateProgram();
+    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
+    {
+        const GLuint shader = gGL.CreateShader(kind);
+        gGL.ShaderSource(shader, 1, &text, nullptr);
+        gGL.CompileShader(shader);
+        gGL.AttachShader(program, shader);
+        gGL.DeleteShader(shader);
+    }
+    gGL.BindAttribLocation(program, 0, "p");
+    gGL.LinkProgram(program);
+    gGL.Disable(GL_DEPTH_TEST);
+    gGL.Disable(GL_CULL_FACE);
+    gGL.Disable(GL_BLEND);
+    gGL.Disable(GL_SCISSOR_TEST);
+    if (gGL.BindVertexArray != nullptr)
+        gGL.BindVertexArray(0);
+    gGL.UseProgram(program);
+    static const float kTriangle[6] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 0.7f};
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kTriangle);
+    gGL.EnableVertexAttribArray(0);
+    gGL.DrawArrays(GL_TRIANGLES, 0, 3);
+    gGL.DisableVertexAttribArray(0);
+    gGL.UseProgram(0);
+    gGL.DeleteProgram(program);
+}
+
+void RenderEdgeFrame()
+{
+    GfxDevice& device = GetGfxDevice();
+    const RenderSurfaceBase* color = device.GetBackBufferColorSurface();
+    Frame frame;
+    frame.width = color->width;
+    frame.height = color->height;
+    device.SetViewport(0, 0, frame.width, frame.height);
+    device.DisableScissor();
+    const float black[4] = {0, 0, 0, 1};
+    device.Clear(kGfxClearAll, black, 1.0f, 0);
+    device.IssueRenderEvent(kEdgeEvent);
+    // The device forgets what the event changed behind it.
+    device.InvalidateState();
     frame.pixels.resize(size_t(frame.width) * frame.height * 4);
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, frame.width, frame.height, frame.pixels.data()));
     g_Frames.push_back(frame);
@@ -331,6 +400,106 @@ TEST_P(DisplaySurfaceGLES, ARenderDelegateHearsARebuildAndMayChangeIt)
     ASSERT_EQ(g_Frames.size(), 3u);
     EXPECT_EQ(g_Frames[2].width, 12);
     EXPECT_EQ(g_Frames[2].height, 10);
+}
+
+// Pixels neither black nor white: partly covered by the triangle.
+int PartlyCovered(const Frame& frame)
+{
+    int count = 0;
+    for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
+        if (frame.pixels[i] > 24 && frame.pixels[i] < 231)
+            ++count;
+    return count;
+}
+
+// The current quality level's anti-aliasing decides the display's samples:
+// with 4 the triangle's diagonal side is antialiased in the frame read back
+// (the device resolves the samples), without them every pixel is black or
+// white. A change of the samples alone rebuilds the target but not the
+// screen's size. A context without multisampling keeps 0 samples.
+TEST_P(DisplaySurfaceGLES, TheQualityLevelsAntiAliasingMultisamplesTheDisplay)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    QualitySettings* made = nullptr;
+    if (quality == nullptr)
+    {
+        made = quality = dynamic_cast<QualitySettings*>(Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(quality, nullptr);
+        quality->Reset();
+        GetManagerTable().SetManager(kQualitySettingsSlot, quality);
+    }
+    QualitySetting& level = quality->GetLevels().at(size_t(quality->GetCurrentIndex()));
+    const QualitySetting saved = level;
+    RegisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
+    g_DrawEdge = true;
+    struct Restore
+    {
+        ~Restore()
+        {
+            g_DrawEdge = false;
+            UnregisterGfxRenderEventCallback(&DrawEdgeOnRenderThread);
+            *level = *saved;
+            if (*made != nullptr)
+            {
+                GetManagerTable().SetManager(kQualitySettingsSlot, nullptr);
+                Object::DestroyImmediate(*made);
+            }
+        }
+        QualitySetting* level;
+        const QualitySetting* saved;
+        QualitySettings** made;
+    } restore{&level, &saved, &made};
+
+    level.antiAliasing = 0;
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 1u);
+    EXPECT_EQ(PartlyCovered(g_Frames[0]), 0) << "one sample: every pixel is in or out";
+    EXPECT_EQ(At(g_Frames[0], kScreen - 1, 0)[0], 255) << "the triangle is drawn";
+    EXPECT_EQ(At(g_Frames[0], 0, kScreen - 1)[0], 0);
+
+    level.antiAliasing = 4;
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 2u);
+    const TevloDisplaySurfaceBase& record = GetMainDisplaySurfaceRecord();
+    EXPECT_EQ(record.screenWidth, uint32_t(kScreen));
+    EXPECT_EQ(g_Frames[1].width, kScreen);
+    if (GetParam().version == 2 && !gSupportsMSAA)
+    {
+        // Mesa's ES 2.0 has no multisample extension.
+        EXPECT_EQ(record.sampleCount, 0);
+        EXPECT_EQ(PartlyCovered(g_Frames[1]), 0);
+        return;
+    }
+    ASSERT_TRUE(gSupportsMSAA);
+    EXPECT_EQ(record.sampleCount, 4);
+    if (!GetParam().threaded)
+    {
+        ASSERT_NE(GetGLESMainDisplaySurface(), nullptr);
+        EXPECT_EQ(GetGLESMainDisplaySurface()->GetSampleCount(), 4);
+    }
+    EXPECT_GE(PartlyCovered(g_Frames[1]), kScreen / 2) << "the diagonal side is antialiased";
+    EXPECT_EQ(At(g_Frames[1], kScreen - 1, 0)[0], 255);
+    EXPECT_EQ(At(g_Frames[1], 0, kScreen - 1)[0], 0);
+
+    // The resolved frame is what a lower screen gets too: the target at half
+    // the size, multisampled, copied up.
+    TevloUpdateDisplayList();
+    TE::Display* main = TE::Display::get_main();
+    ASSERT_NE(main, nullptr);
+    main->SetRenderingResolution(kScreen / 2, kScreen / 2);
+    RunFrame();
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, kScreen / 2);
+    EXPECT_GE(PartlyCovered(g_Frames[2]), kScreen / 4);
+    ASSERT_FALSE(g_Screens.empty());
+    EXPECT_EQ(g_Screens.back().width, kScreen);
+    EXPECT_EQ(At(g_Screens.back(), kScreen - 1, 0)[0], 255) << "the screen holds the resolved frame";
+    main->SetRenderingResolution(0, 0);
+
+    level.antiAliasing = 0;
+    RunFrame();
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().sampleCount, 0);
+    EXPECT_EQ(PartlyCovered(g_Frames.back()), 0) << "back to one sample";
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, DisplaySurfaceGLES,

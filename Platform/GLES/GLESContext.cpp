@@ -158,6 +158,27 @@ bool GLESContext::IsCurrent() const
     return m_Context != nullptr && eglGetCurrentContext() == m_Context;
 }
 
+GLESDisplaySurface* GLESDisplaySurface::FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus)
+{
+    GLenum status = earlierStatus;
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+    {
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+        if (packed)
+            gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
+        status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
+        TEVLO_DELETE(surface, kMemGfxDevice);
+        return nullptr;
+    }
+    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
+    gGL.Viewport(0, 0, surface->m_Width, surface->m_Height);
+    return surface;
+}
+
 GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
 {
     if (width < 1 || height < 1 || gGL.GenFramebuffers == nullptr)
@@ -182,19 +203,7 @@ GLESDisplaySurface* GLESDisplaySurface::Create(int width, int height)
     SetGLESDefaultFramebuffer(0);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_Color);
-    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    if (packed)
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
-        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
-        TEVLO_DELETE(surface, kMemGfxDevice);
-        return nullptr;
-    }
-    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
-    gGL.Viewport(0, 0, width, height);
-    return surface;
+    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
 }
 
 GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
@@ -227,19 +236,119 @@ GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
     SetGLESDefaultFramebuffer(0);
     gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
     gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->m_Texture, 0);
-    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    if (packed)
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->m_Depth);
-    const GLenum status = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-    {
-        ErrorString(FormatString("OpenGL ES display framebuffer incomplete (0x%04X)", status));
-        TEVLO_DELETE(surface, kMemGfxDevice);
+    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
+}
+
+namespace
+{
+using RenderbufferStorageMultisampleFunction = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
+using DiscardFunction = void (*)(GLenum, GLsizei, const GLenum*);
+
+// Multisampled storage: ES 3.0's own, else the ES 2.0 extension's.
+RenderbufferStorageMultisampleFunction MultisampleStorage()
+{
+    if (GetGLESDispatchMajorVersion() >= 3 && gGL.RenderbufferStorageMultisample != nullptr)
+        return gGL.RenderbufferStorageMultisample;
+    return reinterpret_cast<RenderbufferStorageMultisampleFunction>(GetGLESProcAddress("glRenderbufferStorageMultisampleAPPLE"));
+}
+
+// Tells the driver the attachments' contents are no longer needed: ES 3.0's
+// invalidation, else the ES 2.0 discard extension; nothing without either.
+void DiscardAttachments(GLuint framebuffer, const GLenum* attachments, int count)
+{
+    DiscardFunction discard = nullptr;
+    if (GetGLESDispatchMajorVersion() >= 3 && gGL.InvalidateFramebuffer != nullptr)
+        discard = gGL.InvalidateFramebuffer;
+    else
+        discard = reinterpret_cast<DiscardFunction>(GetGLESProcAddress("glDiscardFramebufferEXT"));
+    if (discard == nullptr)
+        return;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    discard(GL_FRAMEBUFFER, count, attachments);
+}
+} // namespace
+
+GLESDisplaySurface* GLESDisplaySurface::CreateMultisampled(int width, int height, int samples)
+{
+    const RenderbufferStorageMultisampleFunction storage = MultisampleStorage();
+    const bool es3 = GetGLESDispatchMajorVersion() >= 3;
+    const bool resolvable = es3 ? gGL.BlitFramebuffer != nullptr : GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE") != nullptr;
+    if (width < 1 || height < 1 || samples < 2 || storage == nullptr || !resolvable || gGL.GenFramebuffers == nullptr)
         return nullptr;
+    GLint maxSamples = 0;
+    gGL.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (maxSamples < 2)
+        return nullptr;
+    samples = samples < maxSamples ? samples : maxSamples;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    surface->m_Samples = samples;
+    surface->m_ColorFormat = GL_RGBA8_OES;
+    const bool packed = es3 || HasGLESExtension("GL_OES_packed_depth_stencil");
+    surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
+
+    gGL.GenRenderbuffers(1, &surface->m_ResolveColor);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_ResolveColor);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_ColorFormat, width, height);
+    gGL.GenRenderbuffers(1, &surface->m_Color);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Color);
+    storage(GL_RENDERBUFFER, samples, surface->m_ColorFormat, width, height);
+    gGL.GenRenderbuffers(1, &surface->m_Depth);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Depth);
+    storage(GL_RENDERBUFFER, samples, surface->m_DepthFormat, width, height);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+
+    SetGLESDefaultFramebuffer(0);
+    gGL.GenFramebuffers(1, &surface->m_ResolveFramebuffer);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_ResolveFramebuffer);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_ResolveColor);
+    const GLenum resolveStatus = gGL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (resolveStatus == GL_FRAMEBUFFER_COMPLETE)
+    {
+        gGL.GenFramebuffers(1, &surface->m_Framebuffer);
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->m_Color);
     }
-    SetGLESDefaultFramebuffer(surface->m_Framebuffer);
-    gGL.Viewport(0, 0, width, height);
-    return surface;
+    return FinishFramebuffer(surface, packed, resolveStatus);
+}
+
+void GLESDisplaySurface::Resolve()
+{
+    if (m_ResolveFramebuffer == 0)
+        return;
+    const GLuint displayFramebuffer = GetGLESDefaultFramebuffer();
+    SetGLESDefaultFramebuffer(0);
+    // The samples' depth is dropped before the copy, so that it is never
+    // written back.
+    static const GLenum kDepthStencil[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    DiscardAttachments(m_Framebuffer, kDepthStencil, 2);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
+    const GLboolean scissor = gGL.IsEnabled != nullptr ? gGL.IsEnabled(GL_SCISSOR_TEST) : GLboolean(GL_FALSE);
+    if (scissor)
+        gGL.Disable(GL_SCISSOR_TEST);
+    if (GetGLESDispatchMajorVersion() >= 3)
+        gGL.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    else if (auto resolve = reinterpret_cast<void (*)()>(GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE")))
+        resolve();
+    if (scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    static const GLenum kAll[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    DiscardAttachments(m_Framebuffer, kAll, 3);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    SetGLESDefaultFramebuffer(displayFramebuffer);
+}
+
+void GLESDisplaySurface::DiscardDepthAndStencil()
+{
+    if (m_Framebuffer == 0 || m_Depth == 0)
+        return;
+    const GLuint displayFramebuffer = GetGLESDefaultFramebuffer();
+    SetGLESDefaultFramebuffer(0);
+    static const GLenum kDepthStencil[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    DiscardAttachments(m_Framebuffer, kDepthStencil, 2);
+    SetGLESDefaultFramebuffer(displayFramebuffer);
 }
 
 GLESDisplaySurface* GLESDisplaySurface::CreateOnWindow(int width, int height)
@@ -271,6 +380,10 @@ GLESDisplaySurface::~GLESDisplaySurface()
         gGL.DeleteTextures(1, &m_Texture);
     if (m_Depth != 0)
         gGL.DeleteRenderbuffers(1, &m_Depth);
+    if (m_ResolveFramebuffer != 0)
+        gGL.DeleteFramebuffers(1, &m_ResolveFramebuffer);
+    if (m_ResolveColor != 0)
+        gGL.DeleteRenderbuffers(1, &m_ResolveColor);
 }
 
 void GLESDisplaySurface::Bind()

@@ -54,6 +54,12 @@ public:
     // copied to the screen by drawing it where framebuffers cannot be
     // copied into each other.
     static GLESDisplaySurface* CreateTextured(int width, int height);
+    // The engine draws into multisampled colour and depth/stencil
+    // renderbuffers of `samples` samples; Resolve copies the colour into a
+    // single-sampled renderbuffer, which is what is shown and copied. Needs
+    // ES 3.0's multisampled storage and framebuffer copy, or the ES 2.0
+    // multisample extension; null without either or when the driver refuses.
+    static GLESDisplaySurface* CreateMultisampled(int width, int height, int samples);
     ~GLESDisplaySurface();
     GLESDisplaySurface(const GLESDisplaySurface&) = delete;
     GLESDisplaySurface& operator=(const GLESDisplaySurface&) = delete;
@@ -66,18 +72,36 @@ public:
     GLuint GetDepthRenderbuffer() const { return m_Depth; }
     GLenum GetColorFormat() const { return m_ColorFormat; }
     GLenum GetDepthFormat() const { return m_DepthFormat; }
+    // 1 unless the surface is multisampled.
+    int GetSampleCount() const { return m_Samples; }
+    // The framebuffer holding the finished frame: the resolved one of a
+    // multisampled surface, else the one the engine draws into.
+    GLuint GetResolvedFramebuffer() const { return m_ResolveFramebuffer != 0 ? m_ResolveFramebuffer : m_Framebuffer; }
+    // Multisampled: resolves the frame's colour, then lets the driver drop
+    // the samples (no memory is written back for them). Nothing otherwise.
+    void Resolve();
+    // Lets the driver drop the depth and stencil of the framebuffer the
+    // engine draws into: nothing reads them after the frame.
+    void DiscardDepthAndStencil();
     void Bind();
     // Headless there is nothing to swap: the frame is finished in GL.
     void Present();
 
 private:
     GLESDisplaySurface() = default;
+    // Attaches the depth (and stencil) renderbuffer to the bound framebuffer
+    // when what was made before is complete, and checks it: the surface,
+    // now the display, or null (freed) with a message.
+    static GLESDisplaySurface* FinishFramebuffer(GLESDisplaySurface* surface, bool packed, GLenum earlierStatus);
     int m_Width = 0;
     int m_Height = 0;
     GLuint m_Framebuffer = 0;
     GLuint m_Color = 0;
     GLuint m_Texture = 0;
     GLuint m_Depth = 0;
+    GLuint m_ResolveFramebuffer = 0;
+    GLuint m_ResolveColor = 0;
+    int m_Samples = 1;
     GLenum m_ColorFormat = 0;
     GLenum m_DepthFormat = 0;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
+#include "Runtime/Core/StringUtilities.h"
 
 namespace
 {
@@ -142,11 +143,34 @@ bool DrawTextureCopy(GLuint texture, GLuint to, int toWidth, int toHeight)
 bool CopyMainDisplayTo(GLuint to, int toWidth, int toHeight)
 {
     if (BlitFunction blit = FramebufferBlit())
-        return CopyFramebuffer(blit, g_MainSurface->GetFramebuffer(), g_MainSurface->GetWidth(), g_MainSurface->GetHeight(), to,
+        return CopyFramebuffer(blit, g_MainSurface->GetResolvedFramebuffer(), g_MainSurface->GetWidth(), g_MainSurface->GetHeight(), to,
             toWidth, toHeight);
     return DrawTextureCopy(g_MainSurface->GetColorTexture(), to, toWidth, toHeight);
 }
 } // namespace
+
+std::atomic<bool> gSupportsDiscardFramebuffer{false};
+std::atomic<bool> gSupportsMSAA{false};
+std::atomic<bool> gSupportsPackedDepthStencil{false};
+
+bool InitRenderingGLES(int majorVersion)
+{
+    gSupportsDiscardFramebuffer = gSupportsMSAA = gSupportsPackedDepthStencil = false;
+    if (majorVersion != 2 && majorVersion != 3)
+    {
+        ErrorString(FormatString("The display surfaces need OpenGL ES 2 or 3, not %d", majorVersion));
+        return false;
+    }
+    if (majorVersion == 3)
+    {
+        gSupportsDiscardFramebuffer = gSupportsMSAA = gSupportsPackedDepthStencil = true;
+        return true;
+    }
+    gSupportsDiscardFramebuffer = HasGLESExtension("GL_EXT_discard_framebuffer");
+    gSupportsMSAA = HasGLESExtension("GL_APPLE_framebuffer_multisample");
+    gSupportsPackedDepthStencil = HasGLESExtension("GL_OES_packed_depth_stencil");
+    return true;
+}
 
 void SetGLESMainContext(GLESContext* context)
 {
@@ -180,7 +204,7 @@ void SetGLESMainDisplaySize(int width, int height)
 GLESDisplaySurface* GetGLESMainDisplaySurface() { return g_MainSurface; }
 GLESDisplaySurface* GetGLESMainScreenSurface() { return g_ScreenSurface; }
 
-bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight)
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount)
 {
     if (!AcquireMain() || screenWidth < 1 || screenHeight < 1)
         return false;
@@ -218,7 +242,16 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
         // drawn onto the screen.
         if (!window && scaled)
             screen = GLESDisplaySurface::Create(screenWidth, screenHeight);
-        if (window || !scaled || screen != nullptr)
+        // Samples are resolved into a renderbuffer, which only a
+        // framebuffer copy takes to a screen of its own.
+        const bool multisampled = sampleCount > 1 && gSupportsMSAA && (blit || (!window && !scaled));
+        if (multisampled && (window || !scaled || screen != nullptr))
+        {
+            main = GLESDisplaySurface::CreateMultisampled(renderWidth, renderHeight, sampleCount);
+            if (main == nullptr)
+                WarningString(FormatString("The display cannot render with %d samples; it renders without", sampleCount));
+        }
+        if (main == nullptr && (window || !scaled || screen != nullptr))
             main = blit || !scaled ? GLESDisplaySurface::Create(renderWidth, renderHeight)
                                    : GLESDisplaySurface::CreateTextured(renderWidth, renderHeight);
     }
@@ -245,6 +278,7 @@ bool InitializeGLESMainDisplay()
 {
     if (!AcquireMain())
         return false;
+    InitRenderingGLES(GetGLESDispatchMajorVersion());
     if (g_MainSurface == nullptr)
     {
         int windowWidth = 0, windowHeight = 0;
@@ -280,13 +314,20 @@ void PresentMainDisplayFrame()
 {
     if (g_MainSurface == nullptr)
         return;
+    GLint bound = 0;
+    gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    g_MainSurface->Resolve();
     if (g_ScreenSurface != nullptr)
-    {
-        GLint bound = 0;
-        gGL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         CopyMainDisplayTo(g_ScreenSurface->GetFramebuffer(), g_ScreenSurface->GetWidth(), g_ScreenSurface->GetHeight());
-        gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    // Depth and stencil are not needed after the frame: the driver need not
+    // keep them. The colour stays, for the window's copy and read-backs.
+    if (gSupportsDiscardFramebuffer)
+    {
+        g_MainSurface->DiscardDepthAndStencil();
+        if (g_ScreenSurface != nullptr)
+            g_ScreenSurface->DiscardDepthAndStencil();
     }
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     g_MainSurface->Present();
 }
 

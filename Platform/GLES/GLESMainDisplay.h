@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 class GLESContext;
 class GLESDisplaySurface;
@@ -23,7 +24,20 @@ GLESDisplaySurface* GetGLESMainScreenSurface();
 // surface. Runs where the main context is current (the render thread behind
 // a threaded device); false when the surfaces could not be made, and the
 // old ones are still the display.
-bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight);
+// With `sampleCount` above 1 and gSupportsMSAA the engine's target is
+// multisampled and resolved at each present.
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount = 0);
+
+// What the main context offers the display surfaces, set by
+// InitRenderingGLES from the context's version (3: all three; 2: its
+// extensions) and false before. Set where the context is current (the
+// render thread behind a threaded device), read by the main thread.
+extern std::atomic<bool> gSupportsDiscardFramebuffer;
+extern std::atomic<bool> gSupportsMSAA;
+extern std::atomic<bool> gSupportsPackedDepthStencil;
+// Needs the main context current; any version but 2 and 3 is refused with
+// a message and leaves the flags false.
+bool InitRenderingGLES(int majorVersion);
 
 // Makes the main context current and creates and binds its display surface;
 // false when there is no main context.

@@ -293,6 +293,8 @@ void GfxDeviceGLES30::SetBackBufferFromDisplay(const GLESDisplaySurface& display
     t.dummyColor.height = t.dummyDepth.height = display.GetHeight();
     t.dummyColor.internalFormat = display.GetColorFormat();
     t.dummyDepth.internalFormat = display.GetDepthFormat();
+    // Read-backs of a multisampled display resolve it first.
+    t.dummyColor.samples = t.dummyDepth.samples = display.GetSampleCount();
     t.defaultColorFormat = display.GetColorFormat();
     // Framebuffers made of the back buffer's surfaces and others are made
     // again when next needed; the back buffer's own record is made anew.
