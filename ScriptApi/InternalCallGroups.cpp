@@ -51,6 +51,7 @@ void InstallPlayerInternalCalls()
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&TevloEngine::GetTransformBindings);
+    AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);
