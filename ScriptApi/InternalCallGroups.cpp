@@ -52,6 +52,7 @@ void InstallPlayerInternalCalls()
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&TevloEngine::GetTransformBindings);
+    AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&GetLevelBindings);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
 // The managed spelling of a C++ script type, worked out at compile time, so
@@ -102,6 +103,7 @@ constexpr void ScriptWriteManagedName(ScriptNameWriter& w)
         using P = std::remove_cv_t<std::remove_pointer_t<U>>;
         if constexpr (std::is_same_v<P, ScriptString>) w.Put("System.String");
         else if constexpr (std::is_same_v<P, ScriptObject>) w.Put("System.Object");
+        else if constexpr (std::is_same_v<P, ScriptTypeObject>) w.Put("System.Type");
         else if constexpr (!std::is_void_v<typename ScriptArrayElementOf<P>::type>)
         {
             ScriptWriteManagedName<typename ScriptArrayElementOf<P>::type>(w);

@@ -325,6 +325,51 @@ InternalCallGroup GetTransformBindings();
 // Registers Transform and its enumerator (TransformApi.cpp); `component` is the base.
 ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
 
+// GameObject's members in the order of its method rows; the bodies of its
+// internal calls are expanded in GameObjectApi.cpp over the engine's game
+// objects (Runtime/Mono/Bindings/GameObjectBindings.h).
+#define TEVLO_GAME_OBJECT_MEMBERS(X) \
+    X(GameObject, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(GameObject, NamedRow, Public, void, ConstructWithName, (ScriptString* name), (name), .ctor) \
+    X(GameObject, NamedRow, Public, void, ConstructWithComponents, (ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components), (name, components), .ctor) \
+    X(GameObject, Row, Public, Transform*, get_transform, (), ()) \
+    X(GameObject, StaticRow, Public, void, Internal_CreateGameObject, (GameObject* mono, ScriptString* name), (mono, name)) \
+    X(GameObject, Record, , , , , , WritableRecord(), 0) \
+    X(GameObject, Row, Public, Component*, AddComponent, (ScriptTypeObject* componentType), (componentType)) \
+    X(GameObject, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument)) \
+    X(GameObject, Call, Private, Component*, Internal_AddComponentWithType, (ScriptTypeObject* componentType), (componentType), { return AsComponent(NativeGameObjectAddComponentWithType(self, componentType)); }) \
+    X(GameObject, Call, Public, Component*, AddComponent, (ScriptString* className), (className), { return AsComponent(NativeGameObjectAddComponent(self, className)); }) \
+    X(GameObject, Call, Public, Component*, GetComponent, (ScriptTypeObject* type), (type), { return AsComponent(NativeGameObjectGetComponent(self, type)); }) \
+    X(GameObject, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument)) \
+    X(GameObject, Call, Private, ScriptArray*, GetComponentsInternal, (ScriptTypeObject* type, bool isGenericTypeArray, bool recursive, bool includeInactive, bool reverse), (type, isGenericTypeArray, recursive, includeInactive, reverse), { return NativeGameObjectGetComponentsInternal(self, type, isGenericTypeArray, recursive, includeInactive, reverse); }) \
+    X(GameObject, Call, Private, void, GetComponentsForListInternal, (ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive, bool includeInactive, bool reverse, ScriptObject* resultList), (searchType, listElementType, recursive, includeInactive, reverse, resultList), { NativeGameObjectGetComponentsForListInternal(self, searchType, listElementType, recursive, includeInactive, reverse, resultList); }) \
+    X(GameObject, Call, Public, Rigidbody*, get_rigidbody, (), (), { return AsBody(NativeGameObjectGetRigidbody(self)); }) \
+    X(GameObject, Call, Public, Rigidbody2D*, get_rigidbody2D, (), (), { return AsBody2D(NativeGameObjectGetRigidbody2D(self)); }) \
+    X(GameObject, Call, Public, Component*, get_light, (), (), { return AsComponent(NativeGameObjectGetLight(self)); }) \
+    X(GameObject, Call, Public, Component*, get_renderer, (), (), { return AsComponent(NativeGameObjectGetRenderer(self)); }) \
+    X(GameObject, Call, Public, Component*, get_audio, (), (), { return AsComponent(NativeGameObjectGetAudio(self)); }) \
+    X(GameObject, Call, Public, Component*, get_guiText, (), (), { return AsComponent(NativeGameObjectGetGuiText(self)); }) \
+    X(GameObject, Call, Public, Component*, get_guiTexture, (), (), { return AsComponent(NativeGameObjectGetGuiTexture(self)); }) \
+    X(GameObject, Call, Public, int32_t, get_layer, (), (), { return NativeGameObjectGetLayer(self); }) \
+    X(GameObject, Call, Public, void, set_layer, (int32_t value), (value), { NativeGameObjectSetLayer(self, value); }) \
+    X(GameObject, Call, Public, void, set_isStatic, (bool value), (value), { NativeGameObjectSetIsStatic(self, value); }) \
+    X(GameObject, Call, Public, void, SetActive, (bool value), (value), { NativeGameObjectSetActive(self, value); }) \
+    X(GameObject, Call, Public, bool, get_activeInHierarchy, (), (), { return NativeGameObjectGetActiveInHierarchy(self); }) \
+    X(GameObject, Call, Public, ScriptString*, get_tag, (), (), { return NativeGameObjectGetTag(self); }) \
+    X(GameObject, Call, Public, void, set_tag, (ScriptString* value), (value), { NativeGameObjectSetTag(self, value); }) \
+    X(GameObject, StaticCall, Public, GameObject*, FindGameObjectWithTag, (ScriptString* tag), (tag), { return static_cast<GameObject*>(NativeGameObjectFindGameObjectWithTag(tag)); }) \
+    X(GameObject, StaticCall, Public, ScriptArrayOf<GameObject*>*, FindGameObjectsWithTag, (ScriptString* tag), (tag), { return static_cast<ScriptArrayOf<GameObject*>*>(NativeGameObjectFindGameObjectsWithTag(tag)); }) \
+    X(GameObject, StaticCall, Public, GameObject*, Find, (ScriptString* name), (name), { return static_cast<GameObject*>(NativeGameObjectFind(name)); }) \
+    X(GameObject, Call, Public, void, SendMessage, (ScriptString* methodName, ScriptObject* value, SendMessageOptions options), (methodName, value, options), { NativeGameObjectSendMessage(self, methodName, value, int(options)); }) \
+    X(GameObject, Record, , , , , , DefaultValueRecord("null"), 1) \
+    X(GameObject, Record, , , , , , DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2) \
+    X(GameObject, Call, Public, void, BroadcastMessage, (ScriptString* methodName, ScriptObject* parameter, SendMessageOptions options), (methodName, parameter, options), { NativeGameObjectBroadcastMessage(self, methodName, parameter, int(options)); }) \
+    X(GameObject, Record, , , , , , DefaultValueRecord("null"), 1) \
+    X(GameObject, Record, , , , , , DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2) \
+    X(GameObject, NamedRow, Public, void, BroadcastMessageName, (ScriptString* methodName), (methodName), BroadcastMessage) \
+    X(GameObject, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(GameObject, Row, Public, GameObject*, get_gameObject, (), ())
+
 struct GameObject : Object
 {
     void Construct();
@@ -335,32 +380,7 @@ struct GameObject : Object
     Transform* get_transform();
     static void Internal_CreateGameObject(GameObject* mono, ScriptString* name);
     Component* AddComponent(ScriptTypeObject* componentType) { return Internal_AddComponentWithType(componentType); }
-    Component* Internal_AddComponentWithType(ScriptTypeObject* componentType);
-    Component* AddComponentByName(ScriptString* className);
-    Component* GetComponent(ScriptTypeObject* type);
-    ScriptArray* GetComponentsInternal(ScriptTypeObject* type, bool isGenericTypeArray, bool recursive, bool includeInactive,
-        bool reverse);
-    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
-        bool includeInactive, bool reverse, ScriptObject* resultList);
-    Rigidbody* get_rigidbody();
-    Rigidbody2D* get_rigidbody2D();
-    Component* get_light();
-    Component* get_renderer();
-    Component* get_audio();
-    Component* get_guiText();
-    Component* get_guiTexture();
-    int32_t get_layer();
-    void set_layer(int32_t value);
-    void set_isStatic(bool value);
-    void SetActive(bool value);
-    bool get_activeInHierarchy();
-    ScriptString* get_tag();
-    void set_tag(ScriptString* value);
-    static GameObject* FindGameObjectWithTag(ScriptString* tag);
-    static ScriptArrayOf<GameObject*>* FindGameObjectsWithTag(ScriptString* tag);
-    static GameObject* Find(ScriptString* name);
-    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
-    void BroadcastMessage(ScriptString* methodName, ScriptObject* parameter, SendMessageOptions options);
+    TEVLO_GAME_OBJECT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void BroadcastMessageName(ScriptString* methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
     GameObject* get_gameObject() { return this; }
 
@@ -377,6 +397,9 @@ struct GameObject : Object
     template<class T>
     void GetComponentsInParent(bool includeInactive, ScriptListOf<T*>* results);
 };
+TEVLO_GAME_OBJECT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// GameObject's internal calls, derived from its member list.
+InternalCallGroup GetGameObjectBindings();
 
 struct ScriptableObject : Object
 {

@@ -1,8 +1,8 @@
-// Internal calls of TevloEngine.GameObject.
+// The native side of TevloEngine.GameObject's internal calls, which are
+// declared in the script class's member list.
 #include "Runtime/Mono/Bindings/GameObjectBindings.h"
 #include <string>
 #include <vector>
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/ScriptInvoke.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
@@ -53,44 +53,44 @@ ScriptingObjectPtr QueryComponentForScripts(const GameObject& go, int classID, b
 
 static GameObject& Self(ScriptingObjectPtr self) { return ScriptingObjectToObject<GameObject>(self); }
 
-ScriptingObjectPtr GameObject_CUSTOM_Find(ScriptingStringPtr name)
+ScriptingObjectPtr NativeGameObjectFind(ScriptingStringPtr name)
 {
     std::string path = ScriptingStringArgToCpp(name);
     Transform* found = FindGameObjectByPath(path.c_str());
     return found != nullptr ? ObjectToScriptingObject(found->GetGameObjectPtr()) : nullptr;
 }
 
-void GameObject_CUSTOM_SetActive(ScriptingObjectPtr self, bool value) { Self(self).SetActive(value); }
-bool GameObject_Get_Custom_PropActiveInHierarchy(ScriptingObjectPtr self) { return Self(self).IsActive(); }
+void NativeGameObjectSetActive(ScriptingObjectPtr self, bool value) { Self(self).SetActive(value); }
+bool NativeGameObjectGetActiveInHierarchy(ScriptingObjectPtr self) { return Self(self).IsActive(); }
 
 // A class that cannot be added is reported by the engine operation as a plain
 // log against the game object, and the call answers null.
-ScriptingObjectPtr GameObject_CUSTOM_AddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
+ScriptingObjectPtr NativeGameObjectAddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
     GameObject& go = Self(self);
     std::string name = ScriptingStringArgToCpp(className);
     return ObjectToScriptingObject(ScriptAddComponentByName(go, name.c_str()));
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
+ScriptingObjectPtr NativeGameObjectAddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
 {
     GameObject& go = Self(self);
     ScriptingClassPtr klass = componentType != nullptr ? ScriptingSystemTypeGetClass(componentType) : nullptr;
     return ObjectToScriptingObject(ScriptAddComponentWithType(go, klass));
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+ScriptingObjectPtr NativeGameObjectGetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
 {
     return GetComponentOfScriptingType(Self(self), type);
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool isGenericTypeArray,
+ScriptingArrayPtr NativeGameObjectGetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, bool isGenericTypeArray,
     bool recursive, bool includeInactive, bool reverse)
 {
     return GetComponentsInternal(Self(self), type, isGenericTypeArray, recursive, includeInactive, reverse);
 }
 
-void GameObject_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
+void NativeGameObjectGetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr searchType,
     ScriptingObjectPtr listElementType, bool recursive, bool includeInactive, bool reverse, ScriptingObjectPtr resultList)
 {
     // The list is checked before `self`.
@@ -98,29 +98,29 @@ void GameObject_CUSTOM_GetComponentsForListInternal(ScriptingObjectPtr self, Scr
     GetComponentsForListInternal(Self(self), searchType, listElementType, recursive, includeInactive, reverse, resultList);
 }
 
-void GameObject_CUSTOM_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int options)
+void NativeGameObjectSendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int options)
 {
     SendScriptMessage(Self(self), methodName, value, options);
 }
 
-void GameObject_CUSTOM_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr parameter,
+void NativeGameObjectBroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr parameter,
     int options)
 {
     BroadcastScriptMessage(Self(self), methodName, parameter, options);
 }
 
-ScriptingStringPtr GameObject_Get_Custom_PropTag(ScriptingObjectPtr self) { return GetGameObjectTagForScripts(Self(self)); }
-void GameObject_Set_Custom_PropTag(ScriptingObjectPtr self, ScriptingStringPtr value)
+ScriptingStringPtr NativeGameObjectGetTag(ScriptingObjectPtr self) { return GetGameObjectTagForScripts(Self(self)); }
+void NativeGameObjectSetTag(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
     SetGameObjectTagFromScripts(Self(self), value);
 }
 
-ScriptingObjectPtr GameObject_CUSTOM_FindGameObjectWithTag(ScriptingStringPtr tag)
+ScriptingObjectPtr NativeGameObjectFindGameObjectWithTag(ScriptingStringPtr tag)
 {
     return ObjectToScriptingObject(FindGameObjectWithTag(TagFromScriptingString(tag)));
 }
 
-ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr tag)
+ScriptingArrayPtr NativeGameObjectFindGameObjectsWithTag(ScriptingStringPtr tag)
 {
     // Kept between calls and only emptied: repeated searches allocate
     // nothing but the returned array. Main thread only, not re-entrant.
@@ -140,69 +140,37 @@ ScriptingArrayPtr GameObject_CUSTOM_FindGameObjectsWithTag(ScriptingStringPtr ta
     return array;
 }
 
-int GameObject_Get_Custom_PropLayer(ScriptingObjectPtr self) { return int(Self(self).GetLayer()); }
-void GameObject_Set_Custom_PropLayer(ScriptingObjectPtr self, int value) { Self(self).SetLayer(value); }
+int NativeGameObjectGetLayer(ScriptingObjectPtr self) { return int(Self(self).GetLayer()); }
+void NativeGameObjectSetLayer(ScriptingObjectPtr self, int value) { Self(self).SetLayer(value); }
 
 // The player keeps no static flag.
-void GameObject_Set_Custom_PropIsStatic(ScriptingObjectPtr self, bool) { Self(self); }
+void NativeGameObjectSetIsStatic(ScriptingObjectPtr self, bool) { Self(self); }
 
-ScriptingObjectPtr GameObject_Get_Custom_PropRigidbody(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetRigidbody(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kRigidbodyClassID, false);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropRigidbody2D(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetRigidbody2D(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kRigidbody2DClassID, true);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropLight(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetLight(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kLightClassID, true);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropRenderer(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetRenderer(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kRendererClassID, false);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropAudio(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetAudio(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kAudioSourceClassID, false);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropGuiText(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetGuiText(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kGUITextClassID, false);
 }
-ScriptingObjectPtr GameObject_Get_Custom_PropGuiTexture(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeGameObjectGetGuiTexture(ScriptingObjectPtr self)
 {
     return QueryComponentForScripts(Self(self), kGUITextureClassID, false);
-}
-
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.GameObject::Find", &GameObject_CUSTOM_Find),
-    BindInternalCall("TevloEngine.GameObject::SetActive", &GameObject_CUSTOM_SetActive),
-    BindInternalCall("TevloEngine.GameObject::get_activeInHierarchy", &GameObject_Get_Custom_PropActiveInHierarchy),
-    BindInternalCall("TevloEngine.GameObject::GetComponent", &GameObject_CUSTOM_GetComponent),
-    BindInternalCall("TevloEngine.GameObject::GetComponentsInternal", &GameObject_CUSTOM_GetComponentsInternal),
-    BindInternalCall("TevloEngine.GameObject::GetComponentsForListInternal", &GameObject_CUSTOM_GetComponentsForListInternal),
-    BindInternalCall("TevloEngine.GameObject::SendMessage", &GameObject_CUSTOM_SendMessage),
-    BindInternalCall("TevloEngine.GameObject::BroadcastMessage", &GameObject_CUSTOM_BroadcastMessage),
-    BindInternalCall("TevloEngine.GameObject::AddComponent", &GameObject_CUSTOM_AddComponent),
-    BindInternalCall("TevloEngine.GameObject::Internal_AddComponentWithType", &GameObject_CUSTOM_Internal_AddComponentWithType),
-    BindInternalCall("TevloEngine.GameObject::get_tag", &GameObject_Get_Custom_PropTag),
-    BindInternalCall("TevloEngine.GameObject::set_tag", &GameObject_Set_Custom_PropTag),
-    BindInternalCall("TevloEngine.GameObject::FindGameObjectWithTag", &GameObject_CUSTOM_FindGameObjectWithTag),
-    BindInternalCall("TevloEngine.GameObject::FindGameObjectsWithTag", &GameObject_CUSTOM_FindGameObjectsWithTag),
-    BindInternalCall("TevloEngine.GameObject::get_layer", &GameObject_Get_Custom_PropLayer),
-    BindInternalCall("TevloEngine.GameObject::set_layer", &GameObject_Set_Custom_PropLayer),
-    BindInternalCall("TevloEngine.GameObject::set_isStatic", &GameObject_Set_Custom_PropIsStatic),
-    BindInternalCall("TevloEngine.GameObject::get_rigidbody", &GameObject_Get_Custom_PropRigidbody),
-    BindInternalCall("TevloEngine.GameObject::get_rigidbody2D", &GameObject_Get_Custom_PropRigidbody2D),
-    BindInternalCall("TevloEngine.GameObject::get_light", &GameObject_Get_Custom_PropLight),
-    BindInternalCall("TevloEngine.GameObject::get_renderer", &GameObject_Get_Custom_PropRenderer),
-    BindInternalCall("TevloEngine.GameObject::get_audio", &GameObject_Get_Custom_PropAudio),
-    BindInternalCall("TevloEngine.GameObject::get_guiText", &GameObject_Get_Custom_PropGuiText),
-    BindInternalCall("TevloEngine.GameObject::get_guiTexture", &GameObject_Get_Custom_PropGuiTexture),
-};
-
-InternalCallGroup GetGameObjectBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }

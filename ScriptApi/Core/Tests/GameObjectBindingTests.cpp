@@ -12,6 +12,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(GameObjectBindingTest, FindByNameAndPathOverActiveObjects)
 {
-    auto find = InternalCall<&GameObject_CUSTOM_Find>("TevloEngine.GameObject::Find");
+    auto find = DeclaredCall<&TevloEngine::GameObject_CUSTOM_Find>("TevloEngine.GameObject::Find");
     GameObject& root = Make("FindRoot");
     GameObject& child = Make("FindChild", root.QueryTransform());
     GameObject& hidden = Make("FindHidden");
@@ -69,13 +70,13 @@ TEST_F(GameObjectBindingTest, FindByNameAndPathOverActiveObjects)
 
 TEST_F(GameObjectBindingTest, ActivationTagsAndLayers)
 {
-    auto setActive = InternalCall<&GameObject_CUSTOM_SetActive>("TevloEngine.GameObject::SetActive");
-    auto activeInHierarchy = InternalCall<&GameObject_Get_Custom_PropActiveInHierarchy>("TevloEngine.GameObject::get_activeInHierarchy");
-    auto getTag = InternalCall<&GameObject_Get_Custom_PropTag>("TevloEngine.GameObject::get_tag");
-    auto setTag = InternalCall<&GameObject_Set_Custom_PropTag>("TevloEngine.GameObject::set_tag");
-    auto getLayer = InternalCall<&GameObject_Get_Custom_PropLayer>("TevloEngine.GameObject::get_layer");
-    auto setLayer = InternalCall<&GameObject_Set_Custom_PropLayer>("TevloEngine.GameObject::set_layer");
-    auto setStatic = InternalCall<&GameObject_Set_Custom_PropIsStatic>("TevloEngine.GameObject::set_isStatic");
+    auto setActive = DeclaredCall<&TevloEngine::GameObject_CUSTOM_SetActive>("TevloEngine.GameObject::SetActive");
+    auto activeInHierarchy = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_activeInHierarchy>("TevloEngine.GameObject::get_activeInHierarchy");
+    auto getTag = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_tag>("TevloEngine.GameObject::get_tag");
+    auto setTag = DeclaredCall<&TevloEngine::GameObject_CUSTOM_set_tag>("TevloEngine.GameObject::set_tag");
+    auto getLayer = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_layer>("TevloEngine.GameObject::get_layer");
+    auto setLayer = DeclaredCall<&TevloEngine::GameObject_CUSTOM_set_layer>("TevloEngine.GameObject::set_layer");
+    auto setStatic = DeclaredCall<&TevloEngine::GameObject_CUSTOM_set_isStatic>("TevloEngine.GameObject::set_isStatic");
 
     GameObject& parent = Make("Parent");
     GameObject& child = Make("Child", parent.QueryTransform());
@@ -112,8 +113,8 @@ TEST_F(GameObjectBindingTest, ActivationTagsAndLayers)
 
 TEST_F(GameObjectBindingTest, FindByTag)
 {
-    auto withTag = InternalCall<&GameObject_CUSTOM_FindGameObjectWithTag>("TevloEngine.GameObject::FindGameObjectWithTag");
-    auto allWithTag = InternalCall<&GameObject_CUSTOM_FindGameObjectsWithTag>("TevloEngine.GameObject::FindGameObjectsWithTag");
+    auto withTag = DeclaredCall<&TevloEngine::GameObject_CUSTOM_FindGameObjectWithTag>("TevloEngine.GameObject::FindGameObjectWithTag");
+    auto allWithTag = DeclaredCall<&TevloEngine::GameObject_CUSTOM_FindGameObjectsWithTag>("TevloEngine.GameObject::FindGameObjectsWithTag");
     GameObject& a = Make("TaggedA");
     GameObject& b = Make("TaggedB");
     GameObject& off = Make("TaggedOff");
@@ -141,11 +142,11 @@ TEST_F(GameObjectBindingTest, FindByTag)
 
 TEST_F(GameObjectBindingTest, AddingComponentsAndShortcuts)
 {
-    auto addByName = InternalCall<&GameObject_CUSTOM_AddComponent>("TevloEngine.GameObject::AddComponent");
-    auto addByType = InternalCall<&GameObject_CUSTOM_Internal_AddComponentWithType>("TevloEngine.GameObject::Internal_AddComponentWithType");
-    auto rigidbody2D = InternalCall<&GameObject_Get_Custom_PropRigidbody2D>("TevloEngine.GameObject::get_rigidbody2D");
-    auto renderer = InternalCall<&GameObject_Get_Custom_PropRenderer>("TevloEngine.GameObject::get_renderer");
-    auto light = InternalCall<&GameObject_Get_Custom_PropLight>("TevloEngine.GameObject::get_light");
+    auto addByName = DeclaredCall<&TevloEngine::GameObject_CUSTOM_AddComponent>("TevloEngine.GameObject::AddComponent");
+    auto addByType = DeclaredCall<&TevloEngine::GameObject_CUSTOM_Internal_AddComponentWithType>("TevloEngine.GameObject::Internal_AddComponentWithType");
+    auto rigidbody2D = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_rigidbody2D>("TevloEngine.GameObject::get_rigidbody2D");
+    auto renderer = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_renderer>("TevloEngine.GameObject::get_renderer");
+    auto light = DeclaredCall<&TevloEngine::GameObject_CUSTOM_get_light>("TevloEngine.GameObject::get_light");
     GameObject& go = Make("Adder");
 
     Obj added = addByName(W(go), S("Light"));

@@ -29,7 +29,7 @@ InternalCallGroup GetAssetBindings();
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetEngineObjectBindings, &GetGameObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
+    &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,

@@ -11,6 +11,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/Player/LevelBindings.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/Core/Tests/ScriptComponentFixture.h"
 #include "ScriptApi/Core/Tests/ScriptComponentTestScripts.h"
@@ -40,9 +41,9 @@ protected:
 
 TEST_F(ScriptComponentBindingTest, ComponentQueriesByType)
 {
-    auto getComponent = InternalCall<&GameObject_CUSTOM_GetComponent>("TevloEngine.GameObject::GetComponent");
-    auto getComponents = InternalCall<&GameObject_CUSTOM_GetComponentsInternal>("TevloEngine.GameObject::GetComponentsInternal");
-    auto forList = InternalCall<&GameObject_CUSTOM_GetComponentsForListInternal>("TevloEngine.GameObject::GetComponentsForListInternal");
+    auto getComponent = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponent>("TevloEngine.GameObject::GetComponent");
+    auto getComponents = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponentsInternal>("TevloEngine.GameObject::GetComponentsInternal");
+    auto forList = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponentsForListInternal>("TevloEngine.GameObject::GetComponentsForListInternal");
     auto componentGetComponent = InternalCall<&Component_CUSTOM_GetComponent>("TevloEngine.Component::GetComponent");
     auto componentGetComponents =
         InternalCall<&Component_CUSTOM_GetComponentsWithCorrectReturnType>("TevloEngine.Component::GetComponentsWithCorrectReturnType");
@@ -87,8 +88,8 @@ TEST_F(ScriptComponentBindingTest, ComponentQueriesByType)
 
 TEST_F(ScriptComponentBindingTest, MessagesAndTimedInvokes)
 {
-    auto sendMessage = InternalCall<&GameObject_CUSTOM_SendMessage>("TevloEngine.GameObject::SendMessage");
-    auto broadcast = InternalCall<&GameObject_CUSTOM_BroadcastMessage>("TevloEngine.GameObject::BroadcastMessage");
+    auto sendMessage = DeclaredCall<&TevloEngine::GameObject_CUSTOM_SendMessage>("TevloEngine.GameObject::SendMessage");
+    auto broadcast = DeclaredCall<&TevloEngine::GameObject_CUSTOM_BroadcastMessage>("TevloEngine.GameObject::BroadcastMessage");
     auto componentSend = InternalCall<&Component_CUSTOM_SendMessage>("TevloEngine.Component::SendMessage");
     auto invoke = InternalCall<&MonoBehaviour_CUSTOM_Invoke>("TevloEngine.MonoBehaviour::Invoke");
     auto invokeRepeating = InternalCall<&MonoBehaviour_CUSTOM_InvokeRepeating>("TevloEngine.MonoBehaviour::InvokeRepeating");

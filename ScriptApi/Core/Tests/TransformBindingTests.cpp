@@ -18,18 +18,7 @@ namespace
 namespace TE = TevloEngine;
 using Obj = TE::Transform*;
 
-// The calls take the script-side values, which share their layout with the
-// engine's; the tests pass and read the engine's.
-template<class To, class From>
-To Pass(From from)
-{
-    if constexpr (std::is_pointer_v<To> && std::is_pointer_v<From>)
-        return reinterpret_cast<To>(const_cast<std::remove_const_t<std::remove_pointer_t<From>>*>(from));
-    else if constexpr (std::is_convertible_v<From, To>)
-        return To(from);
-    else
-        return std::bit_cast<To>(from);
-}
+// The tests pass and read the engine's values (AsScriptSide).
 inline Vector3f Read(TE::Vector3 v) { return std::bit_cast<Vector3f>(v); }
 template<class T>
 T Read(T v)
@@ -42,9 +31,9 @@ auto EngineTyped(R (*f)(A...))
     return [f](auto... args)
     {
         if constexpr (std::is_void_v<R>)
-            f(Pass<A>(args)...);
+            f(AsScriptSide<A>(args)...);
         else
-            return Read(f(Pass<A>(args)...));
+            return Read(f(AsScriptSide<A>(args)...));
     };
 }
 
