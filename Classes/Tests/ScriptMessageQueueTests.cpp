@@ -33,6 +33,9 @@ protected:
             if (Object::FindObjectByInstanceID(entry.second) == entry.first)
                 DestroyObjectChecked(entry.first, true);
         ClearQueue();
+        // What a case's scripts heard and the case did not read is no later
+        // case's to read.
+        ReceivedCalls().clear();
     }
 
     GameObject& Make(const char* name, std::vector<ReceiverKind> receivers = {ReceiverKind::First})

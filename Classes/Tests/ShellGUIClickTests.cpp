@@ -162,6 +162,8 @@ TEST_F(ShellGUIClick, ATapOnTheDriverClicksAScriptsButtonOnce)
     GameObject& go = NewShellTestObject("button");
     m_Button = go.GetInstanceID();
     AddReceiver(go, ReceiverKind::Button);
+    // Only what this case's taps make counts.
+    TakeReceivedCalls();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
