@@ -72,6 +72,15 @@ void PackSkin(CompressedMesh& out, const std::vector<BoneInfluence>& skin)
 // vertex, runs out of bone indices or meets a weight above 31.
 bool UnpackSkin(const CompressedMesh& in, uint32_t vertexCount, std::vector<BoneInfluence>& skin, std::string& reason)
 {
+    // A vertex has at most four influences: a longer list is damage, and is
+    // refused before its count sizes anything.
+    const uint64_t most = uint64_t(vertexCount) * 4;
+    if (!in.m_Weights.IsConsistent() || !in.m_BoneIndices.IsConsistent() || in.m_Weights.m_NumItems > most ||
+        in.m_BoneIndices.m_NumItems > most)
+    {
+        reason = "its compressed skin is damaged";
+        return false;
+    }
     TempVector<uint32_t> weights(in.m_Weights.m_NumItems), bones(in.m_BoneIndices.m_NumItems);
     if (!in.m_Weights.UnpackInts(weights.data()) || !in.m_BoneIndices.UnpackInts(bones.data()))
     {

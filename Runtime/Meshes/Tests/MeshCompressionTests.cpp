@@ -348,6 +348,16 @@ TEST_F(MeshCompressionTest, DamagedCompressedBlocksAreRefused)
              c.m_BindPoses.m_BitSize = 0;
              c.m_BindPoses.m_Data.clear();
          }},
+        {"a billion zero-bit skin weights", [](CompressedMesh& c) {
+             c.m_Weights.m_NumItems = 0x3b000000;
+             c.m_Weights.m_BitSize = 0;
+             c.m_Weights.m_Data.clear();
+         }},
+        {"a billion zero-bit bone indices", [](CompressedMesh& c) {
+             c.m_BoneIndices.m_NumItems = 0x3b000000;
+             c.m_BoneIndices.m_BitSize = 0;
+             c.m_BoneIndices.m_Data.clear();
+         }},
         {"bind poses not whole", [](CompressedMesh& c) {
              const float f[3] = {1, 2, 3};
              c.m_BindPoses.PackFloats(f, 1, sizeof(float), 3, 8, false);
