@@ -55,6 +55,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
     AddInternalCallGroup(&GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
+    AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);

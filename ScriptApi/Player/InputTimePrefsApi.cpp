@@ -18,7 +18,6 @@ static_assert(sizeof(Vector3) == sizeof(Vector3f) && offsetof(Vector3, z) == off
 namespace
 {
 #define IN_SLOT(var, fn, name) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.Input::" name}
-#define PP_SLOT(var, fn, name) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.PlayerPrefs::" name}
 IN_SLOT(s_GetKeyInt, Input_CUSTOM_GetKeyInt, "GetKeyInt(System.Int32)");
 IN_SLOT(s_GetKeyDownInt, Input_CUSTOM_GetKeyDownInt, "GetKeyDownInt(System.Int32)");
 IN_SLOT(s_GetKeyDownString, Input_CUSTOM_GetKeyDownString, "GetKeyDownString(System.String)");
@@ -40,25 +39,13 @@ IN_SLOT(s_set_imeCompositionMode, Input_Set_Custom_PropImeCompositionMode, "set_
 IN_SLOT(s_get_compositionString, Input_Get_Custom_PropCompositionString, "get_compositionString()");
 IN_SLOT(s_set_compositionCursorPos, Input_CUSTOM_INTERNAL_set_compositionCursorPos,
     "INTERNAL_set_compositionCursorPos(TevloEngine.Vector2&)");
-PP_SLOT(s_TrySetInt, PlayerPrefs_CUSTOM_TrySetInt, "TrySetInt(System.String,System.Int32)");
-PP_SLOT(s_TrySetFloat, PlayerPrefs_CUSTOM_TrySetFloat, "TrySetFloat(System.String,System.Single)");
-PP_SLOT(s_TrySetSetString, PlayerPrefs_CUSTOM_TrySetSetString, "TrySetSetString(System.String,System.String)");
-PP_SLOT(s_GetInt, PlayerPrefs_CUSTOM_GetInt, "GetInt(System.String,System.Int32)");
-PP_SLOT(s_GetFloat, PlayerPrefs_CUSTOM_GetFloat, "GetFloat(System.String,System.Single)");
-PP_SLOT(s_GetString, PlayerPrefs_CUSTOM_GetString, "GetString(System.String,System.String)");
-PP_SLOT(s_HasKey, PlayerPrefs_CUSTOM_HasKey, "HasKey(System.String)");
-PP_SLOT(s_DeleteKey, PlayerPrefs_CUSTOM_DeleteKey, "DeleteKey(System.String)");
-PP_SLOT(s_DeleteAll, PlayerPrefs_CUSTOM_DeleteAll, "DeleteAll()");
 #undef IN_SLOT
-#undef PP_SLOT
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_GetKeyInt, &s_GetKeyDownInt, &s_GetKeyDownString, &s_GetAxis, &s_GetAxisRaw, &s_GetButton, &s_GetButtonDown,
     &s_GetMouseButton, &s_GetMouseButtonDown, &s_GetMouseButtonUp, &s_ResetInputAxes, &s_get_mousePosition,
     &s_get_mouseScrollDelta, &s_set_simulateMouseWithTouches, &s_get_acceleration, &s_get_touchCount, &s_GetTouch,
-    &s_set_imeCompositionMode, &s_get_compositionString, &s_set_compositionCursorPos, 
-    &s_TrySetInt, &s_TrySetFloat, &s_TrySetSetString, &s_GetInt, &s_GetFloat, &s_GetString,
-    &s_HasKey, &s_DeleteKey, &s_DeleteAll,
+    &s_set_imeCompositionMode, &s_get_compositionString, &s_set_compositionCursorPos,
 };
 
 Vector3 Script(const Vector3f& v) { return std::bit_cast<Vector3>(v); }
@@ -140,16 +127,10 @@ void PlayerPrefs::SetString(ScriptString* key, ScriptString* value)
     if (!TrySetSetString(key, value))
         RaiseCouldNotStore();
 }
-bool PlayerPrefs::TrySetInt(ScriptString* key, int32_t value) { return s_TrySetInt(key, value); }
-bool PlayerPrefs::TrySetFloat(ScriptString* key, float value) { return s_TrySetFloat(key, value); }
-bool PlayerPrefs::TrySetSetString(ScriptString* key, ScriptString* value) { return s_TrySetSetString(key, value); }
-int32_t PlayerPrefs::GetInt(ScriptString* key, int32_t defaultValue) { return s_GetInt(key, defaultValue); }
-float PlayerPrefs::GetFloat(ScriptString* key, float defaultValue) { return s_GetFloat(key, defaultValue); }
-ScriptString* PlayerPrefs::GetString(ScriptString* key, ScriptString* defaultValue) { return s_GetString(key, defaultValue); }
 ScriptString* PlayerPrefs::GetString(ScriptString* key) { return GetString(key, ScriptStringNew("")); }
-bool PlayerPrefs::HasKey(ScriptString* key) { return s_HasKey(key); }
-void PlayerPrefs::DeleteKey(ScriptString* key) { s_DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { s_DeleteAll(); }
+
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_PLAYER_PREFS_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetPlayerPrefsBindings, TEVLO_PLAYER_PREFS_MEMBERS)
 
 // ---- Registration
 
@@ -214,27 +195,7 @@ void RegisterInputTimePrefsClasses(ScriptImage* image)
     ScriptClassBuilder<PlayerPrefsException>(image, ns, "PlayerPrefsException", corlib.exceptionClass, kSealed)
         .Method<&PlayerPrefsException::Construct>(".ctor");
     ScriptClassBuilder<PlayerPrefs>(image, ns, "PlayerPrefs", corlib.objectClass, kSealed)
-        .Method<&PlayerPrefs::TrySetInt>("TrySetInt", kPrivate)
-        .Method<&PlayerPrefs::TrySetFloat>("TrySetFloat", kPrivate)
-        .Method<&PlayerPrefs::TrySetSetString>("TrySetSetString", kPrivate)
-        .Method<&PlayerPrefs::SetInt>("SetInt")
-        .Method<&PlayerPrefs::SetFloat>("SetFloat")
-        .Method<&PlayerPrefs::SetString>("SetString")
-        .Method<static_cast<int32_t (*)(ScriptString*, int32_t)>(&PlayerPrefs::GetInt)>("GetInt")
-        .MethodRecord(DefaultValueRecord("0"), 1)
-        .Method<static_cast<int32_t (*)(ScriptString*)>(&PlayerPrefs::GetInt)>("GetInt")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<static_cast<float (*)(ScriptString*, float)>(&PlayerPrefs::GetFloat)>("GetFloat")
-        .MethodRecord(DefaultValueRecord("0.0F"), 1)
-        .Method<static_cast<float (*)(ScriptString*)>(&PlayerPrefs::GetFloat)>("GetFloat")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<static_cast<ScriptString* (*)(ScriptString*, ScriptString*)>(&PlayerPrefs::GetString)>("GetString")
-        .MethodRecord(DefaultValueRecord("\"\""), 1)
-        .Method<static_cast<ScriptString* (*)(ScriptString*)>(&PlayerPrefs::GetString)>("GetString")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&PlayerPrefs::HasKey>("HasKey")
-        .Method<&PlayerPrefs::DeleteKey>("DeleteKey")
-        .Method<&PlayerPrefs::DeleteAll>("DeleteAll");
+        TEVLO_PLAYER_PREFS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 
 ScriptInternalCallSlot* const* GetInputTimePrefsInternalCallSlots(size_t& count)

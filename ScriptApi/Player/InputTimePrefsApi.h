@@ -123,25 +123,44 @@ struct PlayerPrefsException : ScriptExceptionObject
     void Construct(ScriptString* error) { _message = error; }
 };
 
+// PlayerPrefs's members in the order of its method rows. The writes raise
+// PlayerPrefsException when the store reports the write failed; the bodies
+// of the internal calls are expanded in InputTimePrefsApi.cpp over the
+// engine's preference store (Runtime/Mono/Bindings/PlayerPrefsBindings.h).
+#define TEVLO_PLAYER_PREFS_MEMBERS(X) \
+    X(PlayerPrefs, StaticCall, Private, bool, TrySetInt, (ScriptString* key, int32_t value), (key, value), { return NativePlayerPrefsTrySetInt(key, value); }) \
+    X(PlayerPrefs, StaticCall, Private, bool, TrySetFloat, (ScriptString* key, float value), (key, value), { return NativePlayerPrefsTrySetFloat(key, value); }) \
+    X(PlayerPrefs, StaticCall, Private, bool, TrySetSetString, (ScriptString* key, ScriptString* value), (key, value), { return NativePlayerPrefsTrySetSetString(key, value); }) \
+    X(PlayerPrefs, StaticRow, Public, void, SetInt, (ScriptString* key, int32_t value), (key, value)) \
+    X(PlayerPrefs, StaticRow, Public, void, SetFloat, (ScriptString* key, float value), (key, value)) \
+    X(PlayerPrefs, StaticRow, Public, void, SetString, (ScriptString* key, ScriptString* value), (key, value)) \
+    X(PlayerPrefs, StaticCall, Public, int32_t, GetInt, (ScriptString* key, int32_t defaultValue), (key, defaultValue), { return NativePlayerPrefsGetInt(key, defaultValue); }) \
+    X(PlayerPrefs, Record, , , , , , DefaultValueRecord("0"), 1) \
+    X(PlayerPrefs, StaticRow, Public, int32_t, GetInt, (ScriptString* key), (key)) \
+    X(PlayerPrefs, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(PlayerPrefs, StaticCall, Public, float, GetFloat, (ScriptString* key, float defaultValue), (key, defaultValue), { return NativePlayerPrefsGetFloat(key, defaultValue); }) \
+    X(PlayerPrefs, Record, , , , , , DefaultValueRecord("0.0F"), 1) \
+    X(PlayerPrefs, StaticRow, Public, float, GetFloat, (ScriptString* key), (key)) \
+    X(PlayerPrefs, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(PlayerPrefs, StaticCall, Public, ScriptString*, GetString, (ScriptString* key, ScriptString* defaultValue), (key, defaultValue), { return NativePlayerPrefsGetString(key, defaultValue); }) \
+    X(PlayerPrefs, Record, , , , , , DefaultValueRecord("\"\""), 1) \
+    X(PlayerPrefs, StaticRow, Public, ScriptString*, GetString, (ScriptString* key), (key)) \
+    X(PlayerPrefs, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(PlayerPrefs, StaticCall, Public, bool, HasKey, (ScriptString* key), (key), { return NativePlayerPrefsHasKey(key); }) \
+    X(PlayerPrefs, StaticCall, Public, void, DeleteKey, (ScriptString* key), (key), { NativePlayerPrefsDeleteKey(key); }) \
+    X(PlayerPrefs, StaticCall, Public, void, DeleteAll, (), (), { NativePlayerPrefsDeleteAll(); })
+
 struct PlayerPrefs : ScriptObject
 {
-    // Each raises PlayerPrefsException when the store reports the write failed.
     static void SetInt(ScriptString* key, int32_t value);
     static void SetFloat(ScriptString* key, float value);
     static void SetString(ScriptString* key, ScriptString* value);
-    static bool TrySetInt(ScriptString* key, int32_t value);
-    static bool TrySetFloat(ScriptString* key, float value);
-    static bool TrySetSetString(ScriptString* key, ScriptString* value);
-    static int32_t GetInt(ScriptString* key, int32_t defaultValue);
+    TEVLO_PLAYER_PREFS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     static int32_t GetInt(ScriptString* key) { return GetInt(key, 0); }
-    static float GetFloat(ScriptString* key, float defaultValue);
     static float GetFloat(ScriptString* key) { return GetFloat(key, 0.0f); }
-    static ScriptString* GetString(ScriptString* key, ScriptString* defaultValue);
     static ScriptString* GetString(ScriptString* key);
-    static bool HasKey(ScriptString* key);
-    static void DeleteKey(ScriptString* key);
-    static void DeleteAll();
 };
+TEVLO_PLAYER_PREFS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Registers the classes above into "TevloEngine.dll".
 void RegisterInputTimePrefsClasses(ScriptImage* image);
@@ -149,4 +168,6 @@ void RegisterInputTimePrefsClasses(ScriptImage* image);
 ScriptInternalCallSlot* const* GetInputTimePrefsInternalCallSlots(size_t& count);
 // TevloEngine.Time's internal calls, derived from its member list.
 InternalCallGroup GetTimeBindings();
+// TevloEngine.PlayerPrefs's internal calls, derived from its member list.
+InternalCallGroup GetPlayerPrefsBindings();
 } // namespace TevloEngine

@@ -1,17 +1,15 @@
 #pragma once
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
-// The internal calls of PlayerPrefsBindings.cpp, declared once: the binding file defines
-// and registers them, and managed callers take their slot types from these
-// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
-
-// ---- Internal calls (registered in PlayerPrefsBindings.cpp)
-bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key, int value);
-bool PlayerPrefs_CUSTOM_TrySetFloat(ScriptingStringPtr key, float value);
-bool PlayerPrefs_CUSTOM_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value);
-int PlayerPrefs_CUSTOM_GetInt(ScriptingStringPtr key, int defaultValue);
-float PlayerPrefs_CUSTOM_GetFloat(ScriptingStringPtr key, float defaultValue);
-ScriptingStringPtr PlayerPrefs_CUSTOM_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue);
-bool PlayerPrefs_CUSTOM_HasKey(ScriptingStringPtr key);
-void PlayerPrefs_CUSTOM_DeleteKey(ScriptingStringPtr key);
-void PlayerPrefs_CUSTOM_DeleteAll();
+// The preference store as TevloEngine.PlayerPrefs's internal calls reach it
+// (their declarations are the script class's member list,
+// ScriptApi/Player/InputTimePrefsApi.h).
+bool NativePlayerPrefsTrySetInt(ScriptingStringPtr key, int value);
+bool NativePlayerPrefsTrySetFloat(ScriptingStringPtr key, float value);
+bool NativePlayerPrefsTrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value);
+int NativePlayerPrefsGetInt(ScriptingStringPtr key, int defaultValue);
+float NativePlayerPrefsGetFloat(ScriptingStringPtr key, float defaultValue);
+ScriptingStringPtr NativePlayerPrefsGetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue);
+bool NativePlayerPrefsHasKey(ScriptingStringPtr key);
+void NativePlayerPrefsDeleteKey(ScriptingStringPtr key);
+void NativePlayerPrefsDeleteAll();

@@ -11,7 +11,6 @@ const InternalCallGroupFunction kGroups[] = {
     &GetMathBindings,
     &GetMonoBehaviourBindings,
     &GetObjectBindings,
-    &GetPlayerPrefsBindings,
     &GetRandomBindings,
     &GetResourcesBindings,
 };

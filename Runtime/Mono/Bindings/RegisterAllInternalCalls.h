@@ -67,6 +67,5 @@ InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetMathBindings();
 InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
-InternalCallGroup GetPlayerPrefsBindings();
 InternalCallGroup GetRandomBindings();
 InternalCallGroup GetResourcesBindings();

@@ -8,7 +8,6 @@
 #include <vector>
 #include "Platform/Host/FilePreferenceStore.h"
 #include "Platform/Host/Preferences.h"
-#include "Runtime/Mono/Bindings/PlayerPrefsBindings.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/GameManager.h"
@@ -190,15 +189,15 @@ TEST(TimeBindings, ClocksAndTimeScale)
 
 TEST(PlayerPrefsBindings, ValuesByKindSurviveAReopenedStore)
 {
-    auto setInt = InternalCall<&PlayerPrefs_CUSTOM_TrySetInt>("TevloEngine.PlayerPrefs::TrySetInt");
-    auto setFloat = InternalCall<&PlayerPrefs_CUSTOM_TrySetFloat>("TevloEngine.PlayerPrefs::TrySetFloat");
-    auto setString = InternalCall<&PlayerPrefs_CUSTOM_TrySetSetString>("TevloEngine.PlayerPrefs::TrySetSetString");
-    auto getInt = InternalCall<&PlayerPrefs_CUSTOM_GetInt>("TevloEngine.PlayerPrefs::GetInt");
-    auto getFloat = InternalCall<&PlayerPrefs_CUSTOM_GetFloat>("TevloEngine.PlayerPrefs::GetFloat");
-    auto getString = InternalCall<&PlayerPrefs_CUSTOM_GetString>("TevloEngine.PlayerPrefs::GetString");
-    auto hasKey = InternalCall<&PlayerPrefs_CUSTOM_HasKey>("TevloEngine.PlayerPrefs::HasKey");
-    auto deleteKey = InternalCall<&PlayerPrefs_CUSTOM_DeleteKey>("TevloEngine.PlayerPrefs::DeleteKey");
-    auto deleteAll = InternalCall<&PlayerPrefs_CUSTOM_DeleteAll>("TevloEngine.PlayerPrefs::DeleteAll");
+    auto setInt = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_TrySetInt>("TevloEngine.PlayerPrefs::TrySetInt");
+    auto setFloat = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_TrySetFloat>("TevloEngine.PlayerPrefs::TrySetFloat");
+    auto setString = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_TrySetSetString>("TevloEngine.PlayerPrefs::TrySetSetString");
+    auto getInt = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_GetInt>("TevloEngine.PlayerPrefs::GetInt");
+    auto getFloat = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_GetFloat>("TevloEngine.PlayerPrefs::GetFloat");
+    auto getString = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_GetString>("TevloEngine.PlayerPrefs::GetString");
+    auto hasKey = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_HasKey>("TevloEngine.PlayerPrefs::HasKey");
+    auto deleteKey = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_DeleteKey>("TevloEngine.PlayerPrefs::DeleteKey");
+    auto deleteAll = DeclaredCall<&TevloEngine::PlayerPrefs_CUSTOM_DeleteAll>("TevloEngine.PlayerPrefs::DeleteAll");
 
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     std::string folder = tmp ? tmp : "/tmp";
