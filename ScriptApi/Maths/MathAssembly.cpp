@@ -381,9 +381,7 @@ void RegisterColorsAndScalars(ScriptImage* image)
         .Method<&Mathf::NextPowerOfTwo>("NextPowerOfTwo");
 
     ScriptClassBuilder<Random>(image, kNs, "Random", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
-        .Method<&Random::Range>("Range")
-        .Method<&Random::RandomRangeInt>("RandomRangeInt", kScriptMethodPrivate)
-        .Method<&Random::RangeFloat>("Range");
+        TEVLO_RANDOM_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<LayerMask>(image, kNs, "LayerMask", nullptr)
         .Field("m_Mask", &LayerMask::m_Mask, kScriptFieldPrivate)

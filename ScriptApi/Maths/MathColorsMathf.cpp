@@ -1,6 +1,7 @@
 // Color, Color32, Mathf, Random and LayerMask as scripts use them.
 #include <cmath>
 #include <limits>
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "ScriptApi/Maths/MathInternalCalls.h"
 #include "ScriptApi/Maths/MathSupport.h"
 #include "ScriptApi/Core/TevloString.h"
@@ -248,8 +249,8 @@ int32_t Mathf::NextPowerOfTwo(int32_t value) { return MathCalls::MathfNextPowerO
 
 // ---- Random
 
-int32_t Random::RandomRangeInt(int32_t min, int32_t max) { return MathCalls::RandomRangeInt(min, max); }
-float Random::RangeFloat(float min, float max) { return MathCalls::RandomRange(min, max); }
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RANDOM_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetRandomBindings, TEVLO_RANDOM_MEMBERS)
 
 // ---- LayerMask
 

@@ -17,7 +17,6 @@
 #include "Runtime/Core/Vector2.h"
 #include "Runtime/Core/Vector4.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
-#include "Runtime/Mono/Bindings/RandomBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 
@@ -70,8 +69,6 @@ ScriptInternalCallSlotT<decltype(Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistanc
 ScriptInternalCallSlotT<decltype(Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay)> s_Bounds_IntersectRay{
     "TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay(TevloEngine.Ray&,TevloEngine.Bounds&,System.Single&)"};
 ScriptInternalCallSlotT<decltype(Mathf_CUSTOM_NextPowerOfTwo)> s_Mathf_NextPowerOfTwo{"TevloEngine.Mathf::NextPowerOfTwo(System.Int32)"};
-ScriptInternalCallSlotT<decltype(Random_CUSTOM_RandomRangeInt)> s_Random_RandomRangeInt{"TevloEngine.Random::RandomRangeInt(System.Int32,System.Int32)"};
-ScriptInternalCallSlotT<decltype(Random_CUSTOM_Range)> s_Random_Range{"TevloEngine.Random::Range(System.Single,System.Single)"};
 ScriptInternalCallSlotT<decltype(LayerMask_CUSTOM_LayerToName)> s_LayerMask_LayerToName{"TevloEngine.LayerMask::LayerToName(System.Int32)"};
 ScriptInternalCallSlotT<decltype(LayerMask_CUSTOM_NameToLayer)> s_LayerMask_NameToLayer{"TevloEngine.LayerMask::NameToLayer(System.String)"};
 
@@ -97,8 +94,6 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_Bounds_SqrDistance,
     &s_Bounds_IntersectRay,
     &s_Mathf_NextPowerOfTwo,
-    &s_Random_RandomRangeInt,
-    &s_Random_Range,
     &s_LayerMask_LayerToName,
     &s_LayerMask_NameToLayer,
 };
@@ -235,13 +230,6 @@ int32_t MathfNextPowerOfTwo(int32_t value)
 {
     return s_Mathf_NextPowerOfTwo(value);
 }
-
-int32_t RandomRangeInt(int32_t min, int32_t max)
-{
-    return s_Random_RandomRangeInt(min, max);
-}
-
-float RandomRange(float min, float max) { return s_Random_Range(min, max); }
 
 ScriptString* LayerMaskLayerToName(int32_t layer)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 
 // The maths value types of "TevloEngine.dll". Each is a plain struct whose
 // fields lie exactly like the engine's own maths record (Vector3f,
@@ -384,12 +385,24 @@ struct Mathf : ScriptObject
     static int32_t SaturatingToInt(float f);
 };
 
+// Random's members in the order of its method rows; the bodies of its
+// internal calls, expanded in MathColorsMathf.cpp, step the process's one
+// generator (Runtime/Mono/Bindings/ScriptRandomGenerator.h).
+#define TEVLO_RANDOM_MEMBERS(X) \
+    X(Random, StaticRow, Public, int32_t, Range, (int32_t min, int32_t max), (min, max)) \
+    X(Random, StaticCall, Private, int32_t, RandomRangeInt, (int32_t min, int32_t max), (min, max), { return ScriptRandomRangeInt(min, max); }) \
+    X(Random, StaticCall, Public, float, Range, (float min, float max), (min, max), { return ScriptRandomRangeFloat(min, max); })
+
 struct Random : ScriptObject
 {
     static int32_t Range(int32_t min, int32_t max) { return RandomRangeInt(min, max); }
-    static int32_t RandomRangeInt(int32_t min, int32_t max);
-    static float RangeFloat(float min, float max);
+    TEVLO_RANDOM_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    // The float overload under a name of its own, for the C++ scripts.
+    static float RangeFloat(float min, float max) { return Range(min, max); }
 };
+TEVLO_RANDOM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// Random's internal calls, derived from its member list.
+InternalCallGroup GetRandomBindings();
 
 struct LayerMask
 {

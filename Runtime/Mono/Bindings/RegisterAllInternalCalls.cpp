@@ -11,7 +11,6 @@ const InternalCallGroupFunction kGroups[] = {
     &GetMathBindings,
     &GetMonoBehaviourBindings,
     &GetObjectBindings,
-    &GetRandomBindings,
     &GetResourcesBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));

@@ -67,5 +67,4 @@ InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetMathBindings();
 InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
-InternalCallGroup GetRandomBindings();
 InternalCallGroup GetResourcesBindings();

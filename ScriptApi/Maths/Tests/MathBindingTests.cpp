@@ -5,9 +5,9 @@
 #include "Runtime/Core/Quaternion.h"
 #include "Runtime/Core/Ray.h"
 #include "Runtime/Mono/Bindings/MathBindings.h"
-#include "Runtime/Mono/Bindings/RandomBindings.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Maths/MathTypes.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -176,8 +176,8 @@ TEST(MathBindings, VectorMatrixBoundsAndPowersOfTwo)
 
 TEST(RandomBindings, GeneratorStepsAndRanges)
 {
-    auto rangeFloat = InternalCall<&Random_CUSTOM_Range>("TevloEngine.Random::Range");
-    auto rangeInt = InternalCall<&Random_CUSTOM_RandomRangeInt>("TevloEngine.Random::RandomRangeInt");
+    auto rangeFloat = DeclaredCall<&TevloEngine::Random_CUSTOM_Range>("TevloEngine.Random::Range");
+    auto rangeInt = DeclaredCall<&TevloEngine::Random_CUSTOM_RandomRangeInt>("TevloEngine.Random::RandomRangeInt");
     ScriptRandomState saved = GetScriptRandomState();
 
     SetScriptRandomState({1, 2, 3, 4});

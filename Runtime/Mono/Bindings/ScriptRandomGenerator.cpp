@@ -1,9 +1,8 @@
-// Internal calls of TevloEngine.Random and the generator they share.
-#include "Runtime/Mono/Bindings/RandomBindings.h"
+// The generator behind TevloEngine.Random's internal calls, which are
+// declared in the script class's member list.
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include <cstring>
 #include <ctime>
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 
 static ScriptRandomState MakeSeededState(uint32_t seed)
 {
@@ -16,14 +15,6 @@ static ScriptRandomState MakeSeededState(uint32_t seed)
 }
 
 static ScriptRandomState g_State = MakeSeededState(uint32_t(std::time(nullptr)));
-
-float Random_CUSTOM_Range(float min, float max) { return ScriptRandomRangeFloat(min, max); }
-int Random_CUSTOM_RandomRangeInt(int min, int max) { return ScriptRandomRangeInt(min, max); }
-
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Random::Range", &Random_CUSTOM_Range),
-    BindInternalCall("TevloEngine.Random::RandomRangeInt", &Random_CUSTOM_RandomRangeInt),
-};
 
 ScriptRandomState GetScriptRandomState() { return g_State; }
 void SetScriptRandomState(const ScriptRandomState& state) { g_State = state; }
@@ -57,9 +48,4 @@ int ScriptRandomRangeInt(int min, int max)
     if (min < max)
         return int(uint32_t(min) + w % (uint32_t(max) - uint32_t(min)));
     return int(uint32_t(min) - w % (uint32_t(min) - uint32_t(max)));
-}
-
-InternalCallGroup GetRandomBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }
