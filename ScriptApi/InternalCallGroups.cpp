@@ -30,7 +30,6 @@
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
-InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 
@@ -53,7 +52,7 @@ void InstallPlayerInternalCalls()
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&TevloEngine::GetTransformBindings);
     AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
-    AddInternalCallGroup(&GetInputBindings);
+    AddInternalCallGroup(&TevloEngine::GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);

@@ -9,7 +9,7 @@
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/InputManager.h"
-#include "ScriptApi/Player/InputBindings.h"
+#include "ScriptApi/Player/InputTimePrefsApi.h"
 
 namespace
 {
@@ -35,8 +35,8 @@ public:
     {
         InputManager* input = GetInputManagerPtr();
         input->ProcessInput(1.0f / 60.0f);
-        seen.push_back({input->GetKey(kRight), input->GetKeyDown(kRight), input->GetKeyUp(kRight), Input_CUSTOM_GetKeyInt(kRight),
-            Input_CUSTOM_GetKeyDownInt(kRight), input->GetAxisRaw("Horizontal")});
+        seen.push_back({input->GetKey(kRight), input->GetKeyDown(kRight), input->GetKeyUp(kRight), TevloEngine::Input_CUSTOM_GetKeyInt(kRight),
+            TevloEngine::Input_CUSTOM_GetKeyDownInt(kRight), input->GetAxisRaw("Horizontal")});
         input->InputEndFrame();
         return int(seen.size()) < frameLimit;
     }

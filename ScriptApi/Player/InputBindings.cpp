@@ -1,9 +1,9 @@
-// Internal calls of TevloEngine.Input over the input manager and the host's
+// The native side of TevloEngine.Input's internal calls, which are declared
+// in the script class's member list: the input manager and the host's
 // touches.
 #include "ScriptApi/Player/InputBindings.h"
 #include <string>
 #include "Runtime/Core/Vector2.h"
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Player/HostInput.h"
@@ -30,21 +30,21 @@ static int MouseButtonKeyCode(int button)
     return int(code);
 }
 
-bool Input_CUSTOM_GetKeyInt(int key)
+bool NativeInputGetKeyInt(int key)
 {
     int code = CheckedKeyCode(key);
     const InputManager* input = GetInputManagerPtr();
     return code != 0 && input != nullptr && input->GetKey(code);
 }
 
-bool Input_CUSTOM_GetKeyDownInt(int key)
+bool NativeInputGetKeyDownInt(int key)
 {
     int code = CheckedKeyCode(key);
     const InputManager* input = GetInputManagerPtr();
     return code != 0 && input != nullptr && input->GetKeyDown(code);
 }
 
-bool Input_CUSTOM_GetKeyDownString(ScriptingStringPtr name)
+bool NativeInputGetKeyDownString(ScriptingStringPtr name)
 {
     std::string text = ScriptingStringArgToCpp(name);
     int code = StringToKeyCode(text);
@@ -54,54 +54,54 @@ bool Input_CUSTOM_GetKeyDownString(ScriptingStringPtr name)
     return input != nullptr && input->GetKeyDown(code);
 }
 
-float Input_CUSTOM_GetAxis(ScriptingStringPtr axisName)
+float NativeInputGetAxis(ScriptingStringPtr axisName)
 {
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr ? input->GetAxis(ScriptingStringArgToCpp(axisName)) : 0.0f;
 }
 
-float Input_CUSTOM_GetAxisRaw(ScriptingStringPtr axisName)
+float NativeInputGetAxisRaw(ScriptingStringPtr axisName)
 {
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr ? input->GetAxisRaw(ScriptingStringArgToCpp(axisName)) : 0.0f;
 }
 
-bool Input_CUSTOM_GetButton(ScriptingStringPtr buttonName)
+bool NativeInputGetButton(ScriptingStringPtr buttonName)
 {
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetButton(ScriptingStringArgToCpp(buttonName));
 }
 
-bool Input_CUSTOM_GetButtonDown(ScriptingStringPtr buttonName)
+bool NativeInputGetButtonDown(ScriptingStringPtr buttonName)
 {
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetButtonDown(ScriptingStringArgToCpp(buttonName));
 }
 
-bool Input_CUSTOM_GetMouseButton(int button)
+bool NativeInputGetMouseButton(int button)
 {
     int code = MouseButtonKeyCode(button);
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetKey(code);
 }
 
-bool Input_CUSTOM_GetMouseButtonDown(int button)
+bool NativeInputGetMouseButtonDown(int button)
 {
     int code = MouseButtonKeyCode(button);
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetKeyDown(code);
 }
 
-bool Input_CUSTOM_GetMouseButtonUp(int button)
+bool NativeInputGetMouseButtonUp(int button)
 {
     int code = MouseButtonKeyCode(button);
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr && input->GetKeyUp(code);
 }
 
-int Input_Get_Custom_PropTouchCount() { return GetHostInput().GetTouchCount(); }
+int NativeInputGetTouchCount() { return GetHostInput().GetTouchCount(); }
 
-HostTouch Input_CUSTOM_GetTouch(int index)
+HostTouch NativeInputGetTouch(int index)
 {
     const HostInput& host = GetHostInput();
     if (index < 0 || index >= host.GetTouchCount())
@@ -112,12 +112,12 @@ HostTouch Input_CUSTOM_GetTouch(int index)
     return touch;
 }
 
-Vector3f Input_Get_Custom_PropAcceleration()
+Vector3f NativeInputGetAcceleration()
 {
     return g_AccelerationSource != nullptr ? g_AccelerationSource() : Vector3f::zero;
 }
 
-Vector3f Input_Get_Custom_PropMousePosition()
+Vector3f NativeInputGetMousePosition()
 {
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
@@ -126,7 +126,7 @@ Vector3f Input_Get_Custom_PropMousePosition()
     return Vector3f(p.x, p.y, 0.0f);
 }
 
-Vector3f Input_Get_Custom_PropMouseScrollDelta()
+Vector3f NativeInputGetMouseScrollDelta()
 {
     const InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
@@ -135,7 +135,7 @@ Vector3f Input_Get_Custom_PropMouseScrollDelta()
     return Vector3f(d.x, d.y, 0.0f);
 }
 
-void Input_Set_Custom_PropSimulateMouseWithTouches(bool value)
+void NativeInputSetSimulateMouseWithTouches(bool value)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetSimulateMouseWithTouches(value);
@@ -143,15 +143,15 @@ void Input_Set_Custom_PropSimulateMouseWithTouches(bool value)
 
 // The platform hook behind it is empty on this system: no axis, key or
 // button state changes.
-void Input_CUSTOM_ResetInputAxes() {}
+void NativeInputResetInputAxes() {}
 
-void Input_Set_Custom_PropImeCompositionMode(int value)
+void NativeInputSetImeCompositionMode(int value)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetIMECompositionMode(value);
 }
 
-ScriptingStringPtr Input_Get_Custom_PropCompositionString()
+ScriptingStringPtr NativeInputGetCompositionString()
 {
     const InputManager* input = GetInputManagerPtr();
     const std::string empty;
@@ -159,38 +159,10 @@ ScriptingStringPtr Input_Get_Custom_PropCompositionString()
     return ScriptingStringNewWithLength(text.data(), int(text.size()));
 }
 
-void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f* value)
+void NativeInputSetCompositionCursorPos(const Vector2f* value)
 {
     if (InputManager* input = GetInputManagerPtr())
         input->SetCompositionCursorPos(*value);
-}
-
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt),
-    BindInternalCall("TevloEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt),
-    BindInternalCall("TevloEngine.Input::GetKeyDownString", &Input_CUSTOM_GetKeyDownString),
-    BindInternalCall("TevloEngine.Input::GetAxis", &Input_CUSTOM_GetAxis),
-    BindInternalCall("TevloEngine.Input::GetAxisRaw", &Input_CUSTOM_GetAxisRaw),
-    BindInternalCall("TevloEngine.Input::GetButton", &Input_CUSTOM_GetButton),
-    BindInternalCall("TevloEngine.Input::GetButtonDown", &Input_CUSTOM_GetButtonDown),
-    BindInternalCall("TevloEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton),
-    BindInternalCall("TevloEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown),
-    BindInternalCall("TevloEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp),
-    BindInternalCall("TevloEngine.Input::get_touchCount", &Input_Get_Custom_PropTouchCount),
-    BindInternalCall("TevloEngine.Input::GetTouch", &Input_CUSTOM_GetTouch),
-    BindInternalCall("TevloEngine.Input::get_acceleration", &Input_Get_Custom_PropAcceleration),
-    BindInternalCall("TevloEngine.Input::get_mousePosition", &Input_Get_Custom_PropMousePosition),
-    BindInternalCall("TevloEngine.Input::get_mouseScrollDelta", &Input_Get_Custom_PropMouseScrollDelta),
-    BindInternalCall("TevloEngine.Input::set_simulateMouseWithTouches", &Input_Set_Custom_PropSimulateMouseWithTouches),
-    BindInternalCall("TevloEngine.Input::ResetInputAxes", &Input_CUSTOM_ResetInputAxes),
-    BindInternalCall("TevloEngine.Input::set_imeCompositionMode", &Input_Set_Custom_PropImeCompositionMode),
-    BindInternalCall("TevloEngine.Input::get_compositionString", &Input_Get_Custom_PropCompositionString),
-    BindInternalCall("TevloEngine.Input::INTERNAL_set_compositionCursorPos", &Input_CUSTOM_INTERNAL_set_compositionCursorPos),
-};
-
-InternalCallGroup GetInputBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }
 
 void SetInputAccelerationSource(AccelerationSource source) { g_AccelerationSource = source; }

@@ -64,40 +64,55 @@ struct Touch
     TouchPhase get_phase() { return m_Phase; }
 };
 
+// Input's members in the order of its method rows. The bodies of its
+// internal calls are expanded in InputTimePrefsApi.cpp over the engine's
+// input manager and the host's touches (ScriptApi/Player/InputBindings.h).
+#define TEVLO_INPUT_MEMBERS(X) \
+    X(Input, StaticNamedRow, Private, void, StaticConstruct, (), (), .cctor) \
+    X(Input, StaticRow, Public, bool, GetKey, (KeyCode key), (key)) \
+    X(Input, StaticCall, Private, bool, GetKeyInt, (int32_t key), (key), { return NativeInputGetKeyInt(key); }) \
+    X(Input, StaticRow, Public, bool, GetKeyDown, (KeyCode key), (key)) \
+    X(Input, StaticCall, Private, bool, GetKeyDownInt, (int32_t key), (key), { return NativeInputGetKeyDownInt(key); }) \
+    X(Input, StaticRow, Public, bool, GetKeyDown, (ScriptString* name), (name)) \
+    X(Input, StaticCall, Private, bool, GetKeyDownString, (ScriptString* name), (name), { return NativeInputGetKeyDownString(name); }) \
+    X(Input, StaticCall, Public, float, GetAxis, (ScriptString* axisName), (axisName), { return NativeInputGetAxis(axisName); }) \
+    X(Input, StaticCall, Public, float, GetAxisRaw, (ScriptString* axisName), (axisName), { return NativeInputGetAxisRaw(axisName); }) \
+    X(Input, StaticCall, Public, bool, GetButton, (ScriptString* buttonName), (buttonName), { return NativeInputGetButton(buttonName); }) \
+    X(Input, StaticCall, Public, bool, GetButtonDown, (ScriptString* buttonName), (buttonName), { return NativeInputGetButtonDown(buttonName); }) \
+    X(Input, StaticCall, Public, bool, GetMouseButton, (int32_t button), (button), { return NativeInputGetMouseButton(button); }) \
+    X(Input, StaticCall, Public, bool, GetMouseButtonDown, (int32_t button), (button), { return NativeInputGetMouseButtonDown(button); }) \
+    X(Input, StaticCall, Public, bool, GetMouseButtonUp, (int32_t button), (button), { return NativeInputGetMouseButtonUp(button); }) \
+    X(Input, StaticCall, Public, void, ResetInputAxes, (), (), { NativeInputResetInputAxes(); }) \
+    X(Input, StaticCall, Public, Vector3, get_mousePosition, (), (), { return ScriptVector(NativeInputGetMousePosition()); }) \
+    X(Input, StaticCall, Public, Vector2, get_mouseScrollDelta, (), (), { const Vector3f delta = NativeInputGetMouseScrollDelta(); return Vector2{delta.x, delta.y}; }) \
+    X(Input, StaticCall, Public, void, set_simulateMouseWithTouches, (bool value), (value), { NativeInputSetSimulateMouseWithTouches(value); }) \
+    X(Input, StaticRow, Public, bool, get_mousePresent, (), ()) \
+    X(Input, StaticRow, Public, bool, get_touchSupported, (), ()) \
+    X(Input, StaticCall, Public, Vector3, get_acceleration, (), (), { return ScriptVector(NativeInputGetAcceleration()); }) \
+    X(Input, StaticCall, Public, int32_t, get_touchCount, (), (), { return NativeInputGetTouchCount(); }) \
+    X(Input, StaticCall, Public, Touch, GetTouch, (int32_t index), (index), { return ScriptTouch(NativeInputGetTouch(index)); }) \
+    X(Input, StaticRow, Public, ScriptArrayOf<Touch>*, get_touches, (), ()) \
+    X(Input, StaticCall, Public, void, set_imeCompositionMode, (IMECompositionMode value), (value), { NativeInputSetImeCompositionMode(int(value)); }) \
+    X(Input, StaticCall, Public, ScriptString*, get_compositionString, (), (), { return NativeInputGetCompositionString(); }) \
+    X(Input, StaticRow, Public, void, set_compositionCursorPos, (Vector2 value), (value)) \
+    X(Input, StaticCall, Private, void, INTERNAL_set_compositionCursorPos, (Vector2* value), (value), { NativeInputSetCompositionCursorPos(&ScriptValueAs<Vector2f>(value)); })
+
 struct Input : ScriptObject
 {
     // The class's static constructor: Input keeps no state of its own.
     static void StaticConstruct() {}
     static bool GetKey(KeyCode key) { return GetKeyInt(int32_t(key)); }
-    static bool GetKeyInt(int32_t key);
     static bool GetKeyDown(KeyCode key) { return GetKeyDownInt(int32_t(key)); }
-    static bool GetKeyDownInt(int32_t key);
     static bool GetKeyDown(ScriptString* name) { return GetKeyDownString(name); }
-    static bool GetKeyDownString(ScriptString* name);
-    static float GetAxis(ScriptString* axisName);
-    static float GetAxisRaw(ScriptString* axisName);
-    static bool GetButton(ScriptString* buttonName);
-    static bool GetButtonDown(ScriptString* buttonName);
-    static bool GetMouseButton(int32_t button);
-    static bool GetMouseButtonDown(int32_t button);
-    static bool GetMouseButtonUp(int32_t button);
-    static void ResetInputAxes();
-    static Vector3 get_mousePosition();
-    static Vector2 get_mouseScrollDelta();
-    static void set_simulateMouseWithTouches(bool value);
+    TEVLO_INPUT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     // This platform has no mouse of its own but always has a touch screen.
     static bool get_mousePresent() { return false; }
     static bool get_touchSupported() { return true; }
-    static Vector3 get_acceleration();
-    static int32_t get_touchCount();
-    static Touch GetTouch(int32_t index);
     // A new array every call, empty (never null) without touches.
     static ScriptArrayOf<Touch>* get_touches();
-    static void set_imeCompositionMode(IMECompositionMode value);
-    static ScriptString* get_compositionString();
     static void set_compositionCursorPos(Vector2 value) { INTERNAL_set_compositionCursorPos(&value); }
-    static void INTERNAL_set_compositionCursorPos(Vector2* value);
 };
+TEVLO_INPUT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // The clocks' doubles are handed to scripts as floats; without a time
 // manager every value reads as zero. A time scale outside [0, 100] is refused
@@ -166,6 +181,8 @@ TEVLO_PLAYER_PREFS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 void RegisterInputTimePrefsClasses(ScriptImage* image);
 // Their internal-call slots, for the test that every one resolves.
 ScriptInternalCallSlot* const* GetInputTimePrefsInternalCallSlots(size_t& count);
+// TevloEngine.Input's internal calls, derived from its member list.
+InternalCallGroup GetInputBindings();
 // TevloEngine.Time's internal calls, derived from its member list.
 InternalCallGroup GetTimeBindings();
 // TevloEngine.PlayerPrefs's internal calls, derived from its member list.

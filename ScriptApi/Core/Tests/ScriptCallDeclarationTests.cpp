@@ -13,7 +13,6 @@
 
 // The groups whose calls are still written out by hand, one table row per
 // call; the list shrinks as they move to member lists.
-InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
@@ -30,7 +29,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetResourcesBindings, &GetInputBindings,
+    &GetResourcesBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
     &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
     &GetMeshBindings, &GetRendererBindings,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,17 +37,17 @@ TEST(InputBindings, KeysButtonsAndAxes)
     ScopedManager<InputManager> input(kInputManagerSlot);
     ASSERT_NE(GetInputManagerPtr(), nullptr);
     input.manager->MakeDefault();
-    auto getKey = InternalCall<&Input_CUSTOM_GetKeyInt>("TevloEngine.Input::GetKeyInt");
-    auto getKeyDown = InternalCall<&Input_CUSTOM_GetKeyDownInt>("TevloEngine.Input::GetKeyDownInt");
-    auto getKeyDownString = InternalCall<&Input_CUSTOM_GetKeyDownString>("TevloEngine.Input::GetKeyDownString");
-    auto getMouse = InternalCall<&Input_CUSTOM_GetMouseButton>("TevloEngine.Input::GetMouseButton");
-    auto getMouseDown = InternalCall<&Input_CUSTOM_GetMouseButtonDown>("TevloEngine.Input::GetMouseButtonDown");
-    auto getMouseUp = InternalCall<&Input_CUSTOM_GetMouseButtonUp>("TevloEngine.Input::GetMouseButtonUp");
-    auto getAxisRaw = InternalCall<&Input_CUSTOM_GetAxisRaw>("TevloEngine.Input::GetAxisRaw");
-    auto getAxis = InternalCall<&Input_CUSTOM_GetAxis>("TevloEngine.Input::GetAxis");
-    auto getButton = InternalCall<&Input_CUSTOM_GetButton>("TevloEngine.Input::GetButton");
-    auto getButtonDown = InternalCall<&Input_CUSTOM_GetButtonDown>("TevloEngine.Input::GetButtonDown");
-    auto resetAxes = InternalCall<&Input_CUSTOM_ResetInputAxes>("TevloEngine.Input::ResetInputAxes");
+    auto getKey = DeclaredCall<&TevloEngine::Input_CUSTOM_GetKeyInt>("TevloEngine.Input::GetKeyInt");
+    auto getKeyDown = DeclaredCall<&TevloEngine::Input_CUSTOM_GetKeyDownInt>("TevloEngine.Input::GetKeyDownInt");
+    auto getKeyDownString = DeclaredCall<&TevloEngine::Input_CUSTOM_GetKeyDownString>("TevloEngine.Input::GetKeyDownString");
+    auto getMouse = DeclaredCall<&TevloEngine::Input_CUSTOM_GetMouseButton>("TevloEngine.Input::GetMouseButton");
+    auto getMouseDown = DeclaredCall<&TevloEngine::Input_CUSTOM_GetMouseButtonDown>("TevloEngine.Input::GetMouseButtonDown");
+    auto getMouseUp = DeclaredCall<&TevloEngine::Input_CUSTOM_GetMouseButtonUp>("TevloEngine.Input::GetMouseButtonUp");
+    auto getAxisRaw = DeclaredCall<&TevloEngine::Input_CUSTOM_GetAxisRaw>("TevloEngine.Input::GetAxisRaw");
+    auto getAxis = DeclaredCall<&TevloEngine::Input_CUSTOM_GetAxis>("TevloEngine.Input::GetAxis");
+    auto getButton = DeclaredCall<&TevloEngine::Input_CUSTOM_GetButton>("TevloEngine.Input::GetButton");
+    auto getButtonDown = DeclaredCall<&TevloEngine::Input_CUSTOM_GetButtonDown>("TevloEngine.Input::GetButtonDown");
+    auto resetAxes = DeclaredCall<&TevloEngine::Input_CUSTOM_ResetInputAxes>("TevloEngine.Input::ResetInputAxes");
 
     const int space = StringToKeyCode("space");
     ASSERT_NE(space, 0);
@@ -93,20 +94,20 @@ TEST(InputBindings, KeysButtonsAndAxes)
 TEST(InputBindings, PointerTouchesAndComposition)
 {
     ScopedManager<InputManager> input(kInputManagerSlot);
-    auto mousePosition = InternalCall<&Input_Get_Custom_PropMousePosition>("TevloEngine.Input::get_mousePosition");
-    auto scrollDelta = InternalCall<&Input_Get_Custom_PropMouseScrollDelta>("TevloEngine.Input::get_mouseScrollDelta");
-    auto touchCount = InternalCall<&Input_Get_Custom_PropTouchCount>("TevloEngine.Input::get_touchCount");
-    auto getTouch = InternalCall<&Input_CUSTOM_GetTouch>("TevloEngine.Input::GetTouch");
-    auto acceleration = InternalCall<&Input_Get_Custom_PropAcceleration>("TevloEngine.Input::get_acceleration");
-    auto simulate = InternalCall<&Input_Set_Custom_PropSimulateMouseWithTouches>("TevloEngine.Input::set_simulateMouseWithTouches");
-    auto imeMode = InternalCall<&Input_Set_Custom_PropImeCompositionMode>("TevloEngine.Input::set_imeCompositionMode");
-    auto composition = InternalCall<&Input_Get_Custom_PropCompositionString>("TevloEngine.Input::get_compositionString");
-    auto cursorPos = InternalCall<&Input_CUSTOM_INTERNAL_set_compositionCursorPos>("TevloEngine.Input::INTERNAL_set_compositionCursorPos");
+    auto mousePosition = DeclaredCall<&TevloEngine::Input_CUSTOM_get_mousePosition>("TevloEngine.Input::get_mousePosition");
+    auto scrollDelta = DeclaredCall<&TevloEngine::Input_CUSTOM_get_mouseScrollDelta>("TevloEngine.Input::get_mouseScrollDelta");
+    auto touchCount = DeclaredCall<&TevloEngine::Input_CUSTOM_get_touchCount>("TevloEngine.Input::get_touchCount");
+    auto getTouch = DeclaredCall<&TevloEngine::Input_CUSTOM_GetTouch>("TevloEngine.Input::GetTouch");
+    auto acceleration = DeclaredCall<&TevloEngine::Input_CUSTOM_get_acceleration>("TevloEngine.Input::get_acceleration");
+    auto simulate = DeclaredCall<&TevloEngine::Input_CUSTOM_set_simulateMouseWithTouches>("TevloEngine.Input::set_simulateMouseWithTouches");
+    auto imeMode = DeclaredCall<&TevloEngine::Input_CUSTOM_set_imeCompositionMode>("TevloEngine.Input::set_imeCompositionMode");
+    auto composition = DeclaredCall<&TevloEngine::Input_CUSTOM_get_compositionString>("TevloEngine.Input::get_compositionString");
+    auto cursorPos = DeclaredCall<&TevloEngine::Input_CUSTOM_INTERNAL_set_compositionCursorPos>("TevloEngine.Input::INTERNAL_set_compositionCursorPos");
 
     input.manager->SetMousePosition(Vector2f(12, 34));
     input.manager->SetMouseScrollDelta(Vector2f(0, -3));
-    EXPECT_EQ(mousePosition(), Vector3f(12, 34, 0));
-    EXPECT_EQ(scrollDelta(), Vector3f(0, -3, 0));
+    EXPECT_EQ(std::bit_cast<Vector3f>(mousePosition()), Vector3f(12, 34, 0));
+    EXPECT_EQ(std::bit_cast<Vector2f>(scrollDelta()), Vector2f(0, -3));
 
     TestTouches touches;
     HostTouch t;
@@ -117,11 +118,11 @@ TEST(InputBindings, PointerTouchesAndComposition)
     touches.touches.push_back(t);
     SetHostInput(&touches);
     EXPECT_EQ(touchCount(), 1);
-    HostTouch got = getTouch(0);
-    EXPECT_EQ(got.fingerId, 7);
-    EXPECT_EQ(got.position.x, 5.0f);
-    EXPECT_EQ(got.tapCount, 2);
-    EXPECT_EQ(got.phase, int(kTouchMoved));
+    TevloEngine::Touch got = getTouch(0);
+    EXPECT_EQ(got.m_FingerId, 7);
+    EXPECT_EQ(got.m_Position.x, 5.0f);
+    EXPECT_EQ(got.m_TapCount, 2);
+    EXPECT_EQ(int(got.m_Phase), int(kTouchMoved));
     EXPECT_EQ(RaisedBy([&] { getTouch(1); }), "TevloEngine.TevloException: Index out of bounds.");
     EXPECT_EQ(RaisedBy([&] { getTouch(-1); }), "TevloEngine.TevloException: Index out of bounds.");
     touches.refuse = true;
@@ -129,9 +130,9 @@ TEST(InputBindings, PointerTouchesAndComposition)
     SetHostInput(nullptr);
     EXPECT_EQ(touchCount(), 0);
 
-    EXPECT_EQ(acceleration(), Vector3f(0, 0, 0));
+    EXPECT_EQ(std::bit_cast<Vector3f>(acceleration()), Vector3f(0, 0, 0));
     SetInputAccelerationSource([] { return Vector3f(0, -1, 0); });
-    EXPECT_EQ(acceleration(), Vector3f(0, -1, 0));
+    EXPECT_EQ(std::bit_cast<Vector3f>(acceleration()), Vector3f(0, -1, 0));
     SetInputAccelerationSource(nullptr);
 
     simulate(false);
