@@ -10,7 +10,7 @@
 #include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
-#include "ScriptApi/Core/ValueWrapperBindings.h"
+#include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
@@ -57,7 +57,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);
     AddInternalCallGroup(&GetLevelBindings);
-    AddInternalCallGroup(&GetValueWrapperBindings);
+    AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
 #include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/Maths/MathTypes.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 
 struct ScriptInternalCallSlot;
@@ -37,15 +38,24 @@ struct GradientAlphaKey
     }
 };
 
+// The wrappers' members in the order of their method rows; the bodies of
+// their internal calls are expanded in NativeValueWrappers.cpp over the
+// native records (ScriptApi/Core/ValueWrapperBindings.h).
+#define TEVLO_GRADIENT_MEMBERS(X) \
+    X(Gradient, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(Gradient, Call, Private, void, Init, (), (), { NativeGradientInit(self); }) \
+    X(Gradient, Call, Private, void, Cleanup, (), (), { NativeGradientCleanup(self); }) \
+    X(Gradient, Row, FamilyVirtual, void, Finalize, (), ())
+
 struct Gradient : ScriptObject
 {
     void* m_Ptr;
 
     void Construct() { Init(); }
-    void Init();
-    void Cleanup();
+    TEVLO_GRADIENT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void Finalize();
 };
+TEVLO_GRADIENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // One key of an AnimationCurve, 16 bytes like the engine's float key.
 struct Keyframe
@@ -64,21 +74,53 @@ struct Keyframe
     }
 };
 
+#define TEVLO_ANIMATION_CURVE_MEMBERS(X) \
+    X(AnimationCurve, NamedRow, Public, void, ConstructWithKeys, (ScriptArrayOf<Keyframe>* keys), (keys), .ctor) \
+    X(AnimationCurve, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(AnimationCurve, Call, Private, void, Init, (ScriptArrayOf<Keyframe>* keys), (keys), { NativeAnimationCurveInit(self, keys); }) \
+    X(AnimationCurve, Call, Private, void, Cleanup, (), (), { NativeAnimationCurveCleanup(self); }) \
+    X(AnimationCurve, Call, Public, float, Evaluate, (float time), (time), { return NativeAnimationCurveEvaluate(self, time); }) \
+    X(AnimationCurve, Row, FamilyVirtual, void, Finalize, (), ())
+
 struct AnimationCurve : ScriptObject
 {
     void* m_Ptr;
 
     void ConstructWithKeys(ScriptArrayOf<Keyframe>* keys) { Init(keys); }
     void Construct() { Init(nullptr); }
-    void Init(ScriptArrayOf<Keyframe>* keys);
-    void Cleanup();
-    float Evaluate(float time);
+    TEVLO_ANIMATION_CURVE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void Finalize();
 };
+TEVLO_ANIMATION_CURVE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // RectOffset: ScriptApi/IMGUI/IMGUIScriptClasses.h.
 
 // SendMessageOptions: TevloEngineObjects.h.
+
+// Create makes the native record only the constructor asks for; the string
+// parameter is the data under a second name.
+#define TEVLO_ANIMATION_EVENT_MEMBERS(X) \
+    X(AnimationEvent, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(AnimationEvent, NativeCall, Private, void, Create, (), (), { NativeAnimationEventCreate(self); }) \
+    X(AnimationEvent, Call, Private, void, Destroy, (), (), { NativeAnimationEventDestroy(self); }) \
+    X(AnimationEvent, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(AnimationEvent, Call, Public, ScriptString*, get_data, (), (), { return NativeAnimationEventGetData(self); }) \
+    X(AnimationEvent, Call, Public, void, set_data, (ScriptString* value), (value), { NativeAnimationEventSetData(self, value); }) \
+    X(AnimationEvent, Call, Public, ScriptString*, get_stringParameter, (), (), { return NativeAnimationEventGetData(self); }) \
+    X(AnimationEvent, Call, Public, void, set_stringParameter, (ScriptString* value), (value), { NativeAnimationEventSetData(self, value); }) \
+    X(AnimationEvent, Call, Public, float, get_floatParameter, (), (), { return NativeAnimationEventGetFloatParameter(self); }) \
+    X(AnimationEvent, Call, Public, void, set_floatParameter, (float value), (value), { NativeAnimationEventSetFloatParameter(self, value); }) \
+    X(AnimationEvent, Call, Public, int32_t, get_intParameter, (), (), { return NativeAnimationEventGetIntParameter(self); }) \
+    X(AnimationEvent, Call, Public, void, set_intParameter, (int32_t value), (value), { NativeAnimationEventSetIntParameter(self, value); }) \
+    X(AnimationEvent, Call, Public, Object*, get_objectReferenceParameter, (), (), { return static_cast<Object*>(NativeAnimationEventGetObjectReferenceParameter(self)); }) \
+    X(AnimationEvent, Call, Public, void, set_objectReferenceParameter, (Object* value), (value), { NativeAnimationEventSetObjectReferenceParameter(self, value); }) \
+    X(AnimationEvent, Call, Public, ScriptString*, get_functionName, (), (), { return NativeAnimationEventGetFunctionName(self); }) \
+    X(AnimationEvent, Call, Public, void, set_functionName, (ScriptString* value), (value), { NativeAnimationEventSetFunctionName(self, value); }) \
+    X(AnimationEvent, Call, Public, float, get_time, (), (), { return NativeAnimationEventGetTime(self); }) \
+    X(AnimationEvent, Call, Public, AnimationState*, get_animationState, (), (), { return static_cast<AnimationState*>(NativeAnimationEventGetAnimationState(self)); }) \
+    X(AnimationEvent, Call, Public, void, set_time, (float value), (value), { NativeAnimationEventSetTime(self, value); }) \
+    X(AnimationEvent, Call, Public, SendMessageOptions, get_messageOptions, (), (), { return SendMessageOptions(NativeAnimationEventGetMessageOptions(self)); }) \
+    X(AnimationEvent, Call, Public, void, set_messageOptions, (SendMessageOptions value), (value), { NativeAnimationEventSetMessageOptions(self, int32_t(value)); })
 
 struct AnimationEvent : ScriptObject
 {
@@ -87,27 +129,15 @@ struct AnimationEvent : ScriptObject
     int32_t m_OwnsData;
 
     void Construct();
-    void Destroy();
     void Finalize();
-    ScriptString* get_data();
-    void set_data(ScriptString* value);
-    ScriptString* get_stringParameter();
-    void set_stringParameter(ScriptString* value);
-    // The legacy state firing the event while it is delivered, else null.
-    AnimationState* get_animationState();
-    float get_floatParameter();
-    void set_floatParameter(float value);
-    int32_t get_intParameter();
-    void set_intParameter(int32_t value);
-    Object* get_objectReferenceParameter();
-    void set_objectReferenceParameter(Object* value);
-    ScriptString* get_functionName();
-    void set_functionName(ScriptString* value);
-    float get_time();
-    void set_time(float value);
-    SendMessageOptions get_messageOptions();
-    void set_messageOptions(SendMessageOptions value);
+    // get_animationState: the legacy state firing the event while it is
+    // delivered, else null.
+    TEVLO_ANIMATION_EVENT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_ANIMATION_EVENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// The internal calls of the wrappers and of LayerMask, derived from their
+// member lists.
+InternalCallGroup GetValueWrapperBindings();
 
 ScriptInternalCallSlot* const* GetWrapperInternalCallSlots(size_t& count);
 } // namespace TevloEngine

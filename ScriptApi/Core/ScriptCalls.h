@@ -29,7 +29,7 @@
 //            place; Record: an attribute record of the row before
 //            it (the builder's MethodRecord arguments in the body's place;
 //            the other columns stay empty)
-//   access   Public, Private, Assembly or PublicVirtual
+//   access   Public, Private, Assembly, PublicVirtual or FamilyVirtual
 //   ret, name, params  the managed member as C++: its result, its name and its
 //            parameters with their names, in the script-side types (a C++
 //            overload per managed overload; the method row picks it by type)
@@ -61,6 +61,8 @@
 // private and family).
 #define TEVLO_SCRIPT_ACCESS_Assembly 0x3u
 #define TEVLO_SCRIPT_ACCESS_PublicVirtual (kScriptMethodPublic | kScriptMethodVirtual)
+// A protected override (a finalizer).
+#define TEVLO_SCRIPT_ACCESS_FamilyVirtual (kScriptMethodFamily | kScriptMethodVirtual)
 
 #define TEVLO_SCRIPT_ENTRY(cls, name) cls##_CUSTOM_##name
 #define TEVLO_SCRIPT_SLOT(cls, name) s_##cls##_##name

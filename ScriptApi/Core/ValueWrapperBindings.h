@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 #include "Runtime/Core/MemoryManager.h"
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
 // The record behind a script's AnimationEvent (m_Ptr). The first seven
@@ -22,32 +21,32 @@ struct AnimationEventRecord
     void* animationState = nullptr;
 };
 
-// Gradient, AnimationCurve, AnimationEvent and LayerMask internal calls.
-InternalCallGroup GetValueWrapperBindings();
-
-// ---- Internal calls (registered in ValueWrapperBindings.cpp)
-void Gradient_CUSTOM_Init(ScriptingObjectPtr self);
-void Gradient_CUSTOM_Cleanup(ScriptingObjectPtr self);
-void AnimationCurve_CUSTOM_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys);
-void AnimationCurve_CUSTOM_Cleanup(ScriptingObjectPtr self);
-float AnimationCurve_CUSTOM_Evaluate(ScriptingObjectPtr self, float time);
-void AnimationEvent_CUSTOM_Create(ScriptingObjectPtr self);
-void AnimationEvent_CUSTOM_Destroy(ScriptingObjectPtr self);
-ScriptingStringPtr AnimationEvent_Get_Custom_PropData(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropData(ScriptingObjectPtr self, ScriptingStringPtr value);
-ScriptingStringPtr AnimationEvent_Get_Custom_PropFunctionName(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropFunctionName(ScriptingObjectPtr self, ScriptingStringPtr value);
-float AnimationEvent_Get_Custom_PropFloatParameter(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropFloatParameter(ScriptingObjectPtr self, float value);
-int AnimationEvent_Get_Custom_PropIntParameter(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropIntParameter(ScriptingObjectPtr self, int value);
-float AnimationEvent_Get_Custom_PropTime(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropTime(ScriptingObjectPtr self, float value);
-int AnimationEvent_Get_Custom_PropMessageOptions(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropMessageOptions(ScriptingObjectPtr self, int value);
-ScriptingObjectPtr AnimationEvent_Get_Custom_PropObjectReferenceParameter(ScriptingObjectPtr self);
-void AnimationEvent_Set_Custom_PropObjectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value);
+// The native side of Gradient's, AnimationCurve's, AnimationEvent's and
+// LayerMask's internal calls (their declarations are the script classes'
+// member lists, ScriptApi/Core/NativeValueWrappers.h and
+// ScriptApi/Maths/MathTypes.h).
+void NativeGradientInit(ScriptingObjectPtr self);
+void NativeGradientCleanup(ScriptingObjectPtr self);
+void NativeAnimationCurveInit(ScriptingObjectPtr self, ScriptingArrayPtr keys);
+void NativeAnimationCurveCleanup(ScriptingObjectPtr self);
+float NativeAnimationCurveEvaluate(ScriptingObjectPtr self, float time);
+void NativeAnimationEventCreate(ScriptingObjectPtr self);
+void NativeAnimationEventDestroy(ScriptingObjectPtr self);
+ScriptingStringPtr NativeAnimationEventGetData(ScriptingObjectPtr self);
+void NativeAnimationEventSetData(ScriptingObjectPtr self, ScriptingStringPtr value);
+ScriptingStringPtr NativeAnimationEventGetFunctionName(ScriptingObjectPtr self);
+void NativeAnimationEventSetFunctionName(ScriptingObjectPtr self, ScriptingStringPtr value);
+float NativeAnimationEventGetFloatParameter(ScriptingObjectPtr self);
+void NativeAnimationEventSetFloatParameter(ScriptingObjectPtr self, float value);
+int NativeAnimationEventGetIntParameter(ScriptingObjectPtr self);
+void NativeAnimationEventSetIntParameter(ScriptingObjectPtr self, int value);
+float NativeAnimationEventGetTime(ScriptingObjectPtr self);
+void NativeAnimationEventSetTime(ScriptingObjectPtr self, float value);
+int NativeAnimationEventGetMessageOptions(ScriptingObjectPtr self);
+void NativeAnimationEventSetMessageOptions(ScriptingObjectPtr self, int value);
+ScriptingObjectPtr NativeAnimationEventGetObjectReferenceParameter(ScriptingObjectPtr self);
+void NativeAnimationEventSetObjectReferenceParameter(ScriptingObjectPtr self, ScriptingObjectPtr value);
 // The legacy state firing the event, null outside its delivery.
-ScriptingObjectPtr AnimationEvent_Get_Custom_PropAnimationState(ScriptingObjectPtr self);
-ScriptingStringPtr LayerMask_CUSTOM_LayerToName(int layer);
-int LayerMask_CUSTOM_NameToLayer(ScriptingStringPtr layerName);
+ScriptingObjectPtr NativeAnimationEventGetAnimationState(ScriptingObjectPtr self);
+ScriptingStringPtr NativeLayerMaskLayerToName(int layer);
+int NativeLayerMaskNameToLayer(ScriptingStringPtr layerName);

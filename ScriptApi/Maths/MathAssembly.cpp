@@ -385,13 +385,7 @@ void RegisterColorsAndScalars(ScriptImage* image)
 
     ScriptClassBuilder<LayerMask>(image, kNs, "LayerMask", nullptr)
         .Field("m_Mask", &LayerMask::m_Mask, kScriptFieldPrivate)
-        .Method<&LayerMask::get_value>("get_value")
-        .Method<&LayerMask::set_value>("set_value")
-        .Method<&LayerMask::ToInt>("op_Implicit")
-        .Method<&LayerMask::FromInt>("op_Implicit")
-        .Method<&LayerMask::LayerToName>("LayerToName")
-        .Method<&LayerMask::NameToLayer>("NameToLayer")
-        .Method<&LayerMask::GetMask>("GetMask");
+        TEVLO_LAYER_MASK_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<TevloString>(image, kNs, "TevloString", corlib.objectClass, kScriptClassSealed)
         .Method<&TevloString::Format>("Format");
@@ -401,7 +395,6 @@ void RegisterNativeWrappers(ScriptImage* image)
 {
     const ScriptCorlibClasses& corlib = ScriptGetCorlib();
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
-    constexpr uint32_t kFinalizer = kScriptMethodFamily | kScriptMethodVirtual;
 
     ScriptClassBuilder<GradientColorKey>(image, kNs, "GradientColorKey", nullptr)
         .Field("color", &GradientColorKey::color)
@@ -413,10 +406,7 @@ void RegisterNativeWrappers(ScriptImage* image)
         .Method<&GradientAlphaKey::Construct>(".ctor");
     ScriptClassBuilder<Gradient>(image, kNs, "Gradient", corlib.objectClass, kSealed)
         .Field("m_Ptr", &Gradient::m_Ptr, kScriptFieldPrivate)
-        .Method<&Gradient::Construct>(".ctor")
-        .Method<&Gradient::Init>("Init", kScriptMethodPrivate)
-        .Method<&Gradient::Cleanup>("Cleanup", kScriptMethodPrivate)
-        .Method<&Gradient::Finalize>("Finalize", kFinalizer);
+        TEVLO_GRADIENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptClassBuilder<Keyframe>(image, kNs, "Keyframe", nullptr)
         .Field("m_Time", &Keyframe::m_Time, kScriptFieldPrivate)
@@ -426,38 +416,14 @@ void RegisterNativeWrappers(ScriptImage* image)
         .Method<&Keyframe::Construct>(".ctor");
     ScriptClassBuilder<AnimationCurve>(image, kNs, "AnimationCurve", corlib.objectClass, kSealed)
         .Field("m_Ptr", &AnimationCurve::m_Ptr, kScriptFieldPrivate)
-        .Method<&AnimationCurve::ConstructWithKeys>(".ctor")
-        .Method<&AnimationCurve::Construct>(".ctor")
-        .Method<&AnimationCurve::Init>("Init", kScriptMethodPrivate)
-        .Method<&AnimationCurve::Cleanup>("Cleanup", kScriptMethodPrivate)
-        .Method<&AnimationCurve::Evaluate>("Evaluate")
-        .Method<&AnimationCurve::Finalize>("Finalize", kFinalizer);
+        TEVLO_ANIMATION_CURVE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 
     ScriptRegisterEnum<SendMessageOptions>(image, kNs, "SendMessageOptions",
         {{"RequireReceiver", SendMessageOptions::RequireReceiver}, {"DontRequireReceiver", SendMessageOptions::DontRequireReceiver}});
     ScriptClassBuilder<AnimationEvent>(image, kNs, "AnimationEvent", corlib.objectClass, kSealed)
         .Field("m_Ptr", &AnimationEvent::m_Ptr, kScriptFieldPrivate)
         .Field("m_OwnsData", &AnimationEvent::m_OwnsData, kScriptFieldPrivate)
-        .Method<&AnimationEvent::Construct>(".ctor")
-        .Method<&AnimationEvent::Destroy>("Destroy", kScriptMethodPrivate)
-        .Method<&AnimationEvent::Finalize>("Finalize", kFinalizer)
-        .Method<&AnimationEvent::get_data>("get_data")
-        .Method<&AnimationEvent::set_data>("set_data")
-        .Method<&AnimationEvent::get_stringParameter>("get_stringParameter")
-        .Method<&AnimationEvent::set_stringParameter>("set_stringParameter")
-        .Method<&AnimationEvent::get_floatParameter>("get_floatParameter")
-        .Method<&AnimationEvent::set_floatParameter>("set_floatParameter")
-        .Method<&AnimationEvent::get_intParameter>("get_intParameter")
-        .Method<&AnimationEvent::set_intParameter>("set_intParameter")
-        .Method<&AnimationEvent::get_objectReferenceParameter>("get_objectReferenceParameter")
-        .Method<&AnimationEvent::set_objectReferenceParameter>("set_objectReferenceParameter")
-        .Method<&AnimationEvent::get_functionName>("get_functionName")
-        .Method<&AnimationEvent::set_functionName>("set_functionName")
-        .Method<&AnimationEvent::get_time>("get_time")
-        .Method<&AnimationEvent::get_animationState>("get_animationState")
-        .Method<&AnimationEvent::set_time>("set_time")
-        .Method<&AnimationEvent::get_messageOptions>("get_messageOptions")
-        .Method<&AnimationEvent::set_messageOptions>("set_messageOptions");
+        TEVLO_ANIMATION_EVENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 } // namespace
 

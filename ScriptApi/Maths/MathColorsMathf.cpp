@@ -254,8 +254,6 @@ TEVLO_SCRIPT_CALL_GROUP(GetRandomBindings, TEVLO_RANDOM_MEMBERS)
 
 // ---- LayerMask
 
-ScriptString* LayerMask::LayerToName(int32_t layer) { return MathCalls::LayerMaskLayerToName(layer); }
-int32_t LayerMask::NameToLayer(ScriptString* layerName) { return MathCalls::LayerMaskNameToLayer(layerName); }
 
 int32_t LayerMask::GetMask(ScriptArrayOf<ScriptString*>* layerNames)
 {

@@ -69,8 +69,6 @@ ScriptInternalCallSlotT<decltype(Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistanc
 ScriptInternalCallSlotT<decltype(Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay)> s_Bounds_IntersectRay{
     "TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay(TevloEngine.Ray&,TevloEngine.Bounds&,System.Single&)"};
 ScriptInternalCallSlotT<decltype(Mathf_CUSTOM_NextPowerOfTwo)> s_Mathf_NextPowerOfTwo{"TevloEngine.Mathf::NextPowerOfTwo(System.Int32)"};
-ScriptInternalCallSlotT<decltype(LayerMask_CUSTOM_LayerToName)> s_LayerMask_LayerToName{"TevloEngine.LayerMask::LayerToName(System.Int32)"};
-ScriptInternalCallSlotT<decltype(LayerMask_CUSTOM_NameToLayer)> s_LayerMask_NameToLayer{"TevloEngine.LayerMask::NameToLayer(System.String)"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Vector3_Slerp,
@@ -94,8 +92,6 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_Bounds_SqrDistance,
     &s_Bounds_IntersectRay,
     &s_Mathf_NextPowerOfTwo,
-    &s_LayerMask_LayerToName,
-    &s_LayerMask_NameToLayer,
 };
 
 template<class To, class From>
@@ -231,15 +227,6 @@ int32_t MathfNextPowerOfTwo(int32_t value)
     return s_Mathf_NextPowerOfTwo(value);
 }
 
-ScriptString* LayerMaskLayerToName(int32_t layer)
-{
-    return s_LayerMask_LayerToName(layer);
-}
-
-int32_t LayerMaskNameToLayer(ScriptString* layerName)
-{
-    return s_LayerMask_NameToLayer(layerName);
-}
 } // namespace MathCalls
 
 ScriptInternalCallSlot* const* GetMathInternalCallSlots(size_t& count)

@@ -34,8 +34,6 @@ bool BoundsContains(const Bounds& m, const Vector3& point);
 float BoundsSqrDistance(const Bounds& m, const Vector3& point);
 bool BoundsIntersectRay(const Ray& ray, const Bounds& bounds, float& distance);
 int32_t MathfNextPowerOfTwo(int32_t value);
-ScriptString* LayerMaskLayerToName(int32_t layer);
-int32_t LayerMaskNameToLayer(ScriptString* layerName);
 } // namespace MathCalls
 
 // Every slot above, for the test that each resolves.

@@ -404,6 +404,18 @@ TEVLO_RANDOM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 // Random's internal calls, derived from its member list.
 InternalCallGroup GetRandomBindings();
 
+// LayerMask's members in the order of its method rows; the bodies of its
+// internal calls are expanded with the value wrappers' in
+// ScriptApi/Core/NativeValueWrappers.cpp over the tag manager's layer names.
+#define TEVLO_LAYER_MASK_MEMBERS(X) \
+    X(LayerMask, Row, Public, int32_t, get_value, (), ()) \
+    X(LayerMask, Row, Public, void, set_value, (int32_t value), (value)) \
+    X(LayerMask, StaticNamedRow, Public, int32_t, ToInt, (LayerMask mask), (mask), op_Implicit) \
+    X(LayerMask, StaticNamedRow, Public, LayerMask, FromInt, (int32_t value), (value), op_Implicit) \
+    X(LayerMask, StaticCall, Public, ScriptString*, LayerToName, (int32_t layer), (layer), { return NativeLayerMaskLayerToName(layer); }) \
+    X(LayerMask, StaticCall, Public, int32_t, NameToLayer, (ScriptString* layerName), (layerName), { return NativeLayerMaskNameToLayer(layerName); }) \
+    X(LayerMask, StaticRow, Public, int32_t, GetMask, (ScriptArrayOf<ScriptString*>* layerNames), (layerNames))
+
 struct LayerMask
 {
     int32_t m_Mask;
@@ -413,10 +425,10 @@ struct LayerMask
 
     static int32_t ToInt(LayerMask mask) { return mask.m_Mask; }
     static LayerMask FromInt(int32_t value) { return {value}; }
-    static ScriptString* LayerToName(int32_t layer);
-    static int32_t NameToLayer(ScriptString* layerName);
+    TEVLO_LAYER_MASK_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     static int32_t GetMask(ScriptArrayOf<ScriptString*>* layerNames);
 };
+TEVLO_LAYER_MASK_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Reads the frame's delta time as the short SmoothDamp forms do.
 float FrameDeltaTime();

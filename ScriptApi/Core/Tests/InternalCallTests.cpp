@@ -59,17 +59,17 @@ TEST(InternalCalls, EngineClassLayoutsMatchTheirRegistration)
 TEST(InternalCalls, ValueWrapperAndLayerCallsAreBoundToTheirFunctions)
 {
     // Each name must answer exactly the declared function.
-    InternalCall<&Gradient_CUSTOM_Init>("TevloEngine.Gradient::Init");
-    InternalCall<&Gradient_CUSTOM_Cleanup>("TevloEngine.Gradient::Cleanup");
-    InternalCall<&AnimationCurve_CUSTOM_Init>("TevloEngine.AnimationCurve::Init");
-    InternalCall<&AnimationCurve_CUSTOM_Cleanup>("TevloEngine.AnimationCurve::Cleanup");
-    InternalCall<&AnimationCurve_CUSTOM_Evaluate>("TevloEngine.AnimationCurve::Evaluate");
-    InternalCall<&AnimationEvent_CUSTOM_Create>("TevloEngine.AnimationEvent::Create");
-    InternalCall<&AnimationEvent_CUSTOM_Destroy>("TevloEngine.AnimationEvent::Destroy");
-    InternalCall<&AnimationEvent_Get_Custom_PropData>("TevloEngine.AnimationEvent::get_stringParameter");
-    InternalCall<&AnimationEvent_Set_Custom_PropData>("TevloEngine.AnimationEvent::set_stringParameter");
-    InternalCall<&AnimationEvent_Get_Custom_PropTime>("TevloEngine.AnimationEvent::get_time");
-    InternalCall<&AnimationEvent_Set_Custom_PropMessageOptions>("TevloEngine.AnimationEvent::set_messageOptions");
-    InternalCall<&LayerMask_CUSTOM_LayerToName>("TevloEngine.LayerMask::LayerToName");
-    InternalCall<&LayerMask_CUSTOM_NameToLayer>("TevloEngine.LayerMask::NameToLayer");
+    DeclaredCall<&TevloEngine::Gradient_CUSTOM_Init>("TevloEngine.Gradient::Init");
+    DeclaredCall<&TevloEngine::Gradient_CUSTOM_Cleanup>("TevloEngine.Gradient::Cleanup");
+    DeclaredCall<&TevloEngine::AnimationCurve_CUSTOM_Init>("TevloEngine.AnimationCurve::Init");
+    DeclaredCall<&TevloEngine::AnimationCurve_CUSTOM_Cleanup>("TevloEngine.AnimationCurve::Cleanup");
+    DeclaredCall<&TevloEngine::AnimationCurve_CUSTOM_Evaluate>("TevloEngine.AnimationCurve::Evaluate");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_Create>("TevloEngine.AnimationEvent::Create");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_Destroy>("TevloEngine.AnimationEvent::Destroy");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_get_stringParameter>("TevloEngine.AnimationEvent::get_stringParameter");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_set_stringParameter>("TevloEngine.AnimationEvent::set_stringParameter");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_get_time>("TevloEngine.AnimationEvent::get_time");
+    DeclaredCall<&TevloEngine::AnimationEvent_CUSTOM_set_messageOptions>("TevloEngine.AnimationEvent::set_messageOptions");
+    DeclaredCall<&TevloEngine::LayerMask_CUSTOM_LayerToName>("TevloEngine.LayerMask::LayerToName");
+    DeclaredCall<&TevloEngine::LayerMask_CUSTOM_NameToLayer>("TevloEngine.LayerMask::NameToLayer");
 }
