@@ -15,9 +15,8 @@
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
-#include "ScriptApi/Player/ApplicationBindings.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Player/PlayerBindings.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
@@ -58,9 +57,8 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
-    AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
-    AddInternalCallGroup(&GetApplicationBindings);
+    AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);

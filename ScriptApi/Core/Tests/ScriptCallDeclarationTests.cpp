@@ -20,8 +20,6 @@ InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
-#include "ScriptApi/Player/ApplicationBindings.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -31,8 +29,8 @@ namespace
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
-    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings, &GetScreenShotBindings,
-    &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
+    &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings,
+    &GetPhysicsBindings, &GetAnimatorBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
