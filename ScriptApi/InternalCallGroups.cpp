@@ -7,7 +7,7 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
-#include "ScriptApi/Animation/AnimatorScriptBindings.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
@@ -62,7 +62,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
-    AddInternalCallGroup(&GetAnimatorBindings);
+    AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);

@@ -16,7 +16,6 @@
 InternalCallGroup GetInputBindings();
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
-#include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Physics/PhysicsBindings.h"
@@ -30,7 +29,7 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings,
-    &GetPhysicsBindings, &GetAnimatorBindings,
+    &GetPhysicsBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
