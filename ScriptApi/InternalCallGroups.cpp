@@ -14,7 +14,7 @@
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
-#include "ScriptApi/Physics/PhysicsBindings.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Player/PlayerBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
@@ -59,7 +59,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetAssetBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
-    AddInternalCallGroup(&GetPhysicsBindings);
+    AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
     AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);

@@ -18,7 +18,6 @@ InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 #include "ScriptApi/Core/ValueWrapperBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Physics/PhysicsBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -29,7 +28,6 @@ const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetPlayerPrefsBindings, &GetRandomBindings, &GetResourcesBindings, &GetInputBindings,
     &GetLevelBindings, &GetValueWrapperBindings, &GetAssetBindings,
-    &GetPhysicsBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
