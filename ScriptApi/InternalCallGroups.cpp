@@ -7,17 +7,16 @@
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
-#include "ScriptApi/Animation/AnimatorScriptBindings.h"
+#include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
-#include "ScriptApi/Physics/PhysicsBindings.h"
-#include "ScriptApi/Player/ApplicationBindings.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Player/PlayerBindings.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
@@ -59,13 +58,12 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);
-    AddInternalCallGroup(&GetScreenShotBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
-    AddInternalCallGroup(&GetApplicationBindings);
-    AddInternalCallGroup(&GetPhysicsBindings);
+    AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
+    AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
-    AddInternalCallGroup(&GetAnimatorBindings);
+    AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
     AddInternalCallGroup(&GetMeshBindings);

@@ -23,7 +23,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenShot.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 
 namespace
 {
@@ -148,7 +148,7 @@ TEST_P(ScreenShotPlayerGLES, AScriptCallWritesThePNGOfThatFrame)
     receiver = &NewShellTestObject("ScreenShotTaker");
     AddReceiver(*receiver, ReceiverKind::First);
     SetReceiverHook([](const std::string& text) {
-        static ScriptInternalCallSlotT<decltype(Application_CUSTOM_CaptureScreenshot)> slot{
+        static ScriptInternalCallSlotT<decltype(TevloEngine::Application_CUSTOM_CaptureScreenshot)> slot{
             "TevloEngine.Application::CaptureScreenshot(System.String,System.Int32)"};
         slot(ScriptingStringNew(text.c_str()), 0);
     });

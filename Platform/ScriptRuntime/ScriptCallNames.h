@@ -104,6 +104,7 @@ constexpr void ScriptWriteManagedName(ScriptNameWriter& w)
         if constexpr (std::is_same_v<P, ScriptString>) w.Put("System.String");
         else if constexpr (std::is_same_v<P, ScriptObject>) w.Put("System.Object");
         else if constexpr (std::is_same_v<P, ScriptTypeObject>) w.Put("System.Type");
+        else if constexpr (std::is_same_v<P, ScriptExceptionObject>) w.Put("System.Exception");
         else if constexpr (!std::is_void_v<typename ScriptArrayElementOf<P>::type>)
         {
             ScriptWriteManagedName<typename ScriptArrayElementOf<P>::type>(w);

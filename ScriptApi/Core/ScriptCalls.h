@@ -164,9 +164,16 @@
 #define TEVLO_SCRIPT_EACH_4(m, a, b, c, d) a(m) b(m) c(m) d(m)
 #define TEVLO_SCRIPT_EACH_5(m, a, b, c, d, e) a(m) b(m) c(m) d(m) e(m)
 #define TEVLO_SCRIPT_EACH_6(m, a, b, c, d, e, f) a(m) b(m) c(m) d(m) e(m) f(m)
-#define TEVLO_SCRIPT_EACH_PICK(_1, _2, _3, _4, _5, _6, n, ...) n
+#define TEVLO_SCRIPT_EACH_7(m, a, b, c, d, e, f, g) TEVLO_SCRIPT_EACH_6(m, a, b, c, d, e, f) g(m)
+#define TEVLO_SCRIPT_EACH_8(m, a, b, c, d, e, f, g, h) TEVLO_SCRIPT_EACH_7(m, a, b, c, d, e, f, g) h(m)
+#define TEVLO_SCRIPT_EACH_9(m, a, b, c, d, e, f, g, h, i) TEVLO_SCRIPT_EACH_8(m, a, b, c, d, e, f, g, h) i(m)
+#define TEVLO_SCRIPT_EACH_10(m, a, b, c, d, e, f, g, h, i, j) TEVLO_SCRIPT_EACH_9(m, a, b, c, d, e, f, g, h, i) j(m)
+#define TEVLO_SCRIPT_EACH_11(m, a, b, c, d, e, f, g, h, i, j, k) TEVLO_SCRIPT_EACH_10(m, a, b, c, d, e, f, g, h, i, j) k(m)
+#define TEVLO_SCRIPT_EACH_12(m, a, b, c, d, e, f, g, h, i, j, k, l) TEVLO_SCRIPT_EACH_11(m, a, b, c, d, e, f, g, h, i, j, k) l(m)
+#define TEVLO_SCRIPT_EACH_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, n, ...) n
 #define TEVLO_SCRIPT_EACH(m, ...)                                                                                                  \
-    TEVLO_SCRIPT_EACH_PICK(__VA_ARGS__, TEVLO_SCRIPT_EACH_6, TEVLO_SCRIPT_EACH_5, TEVLO_SCRIPT_EACH_4, TEVLO_SCRIPT_EACH_3,          \
+    TEVLO_SCRIPT_EACH_PICK(__VA_ARGS__, TEVLO_SCRIPT_EACH_12, TEVLO_SCRIPT_EACH_11, TEVLO_SCRIPT_EACH_10, TEVLO_SCRIPT_EACH_9,       \
+        TEVLO_SCRIPT_EACH_8, TEVLO_SCRIPT_EACH_7, TEVLO_SCRIPT_EACH_6, TEVLO_SCRIPT_EACH_5, TEVLO_SCRIPT_EACH_4, TEVLO_SCRIPT_EACH_3, \
         TEVLO_SCRIPT_EACH_2, TEVLO_SCRIPT_EACH_1)                                                                                 \
     (m, __VA_ARGS__)
 

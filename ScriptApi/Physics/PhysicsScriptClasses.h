@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 
@@ -34,110 +35,169 @@ enum class CollisionFlags : int32_t
     CollidedBelow = 4,
 };
 
+// The members over internal calls of the 3D physics classes, in the order of
+// their method rows; the bodies are expanded in PhysicsBindings.cpp.
+#define TEVLO_RIGIDBODY_MEMBERS(X) \
+    X(Rigidbody, Call, Public, float, get_drag, (), (), { return Self<::Rigidbody>(self).GetDrag(); }) \
+    X(Rigidbody, Call, Public, void, set_drag, (float value), (value), { Self<::Rigidbody>(self).SetDrag(value); }) \
+    X(Rigidbody, Call, Public, float, get_angularDrag, (), (), { return Self<::Rigidbody>(self).GetAngularDrag(); }) \
+    X(Rigidbody, Call, Public, void, set_angularDrag, (float value), (value), { Self<::Rigidbody>(self).SetAngularDrag(value); }) \
+    X(Rigidbody, Call, Public, bool, get_isKinematic, (), (), { return Self<::Rigidbody>(self).GetIsKinematic(); }) \
+    X(Rigidbody, Call, Public, void, set_isKinematic, (bool value), (value), { Self<::Rigidbody>(self).SetIsKinematic(value); }) \
+    X(Rigidbody, Call, Public, void, set_freezeRotation, (bool value), (value), { Self<::Rigidbody>(self).SetFreezeRotation(value); }) \
+    X(Rigidbody, Row, Public, Vector3, get_centerOfMass, (), ()) \
+    X(Rigidbody, Call, Private, void, INTERNAL_get_centerOfMass, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::Rigidbody>(self).GetCenterOfMass(); }) \
+    X(Rigidbody, Row, Public, void, AddForce, (Vector3 force), (force)) \
+    X(Rigidbody, NamedRow, Public, void, AddForceWithMode, (Vector3 force, ForceMode mode), (force, mode), AddForce) \
+    X(Rigidbody, StaticCall, Private, void, INTERNAL_CALL_AddForce, (Rigidbody* self, Vector3* force, ForceMode mode), (self, force, mode), { Self<::Rigidbody>(self).AddForce(ScriptValueAs<Vector3f>(force), int32_t(mode)); }) \
+    X(Rigidbody, Row, Public, void, MovePosition, (Vector3 position), (position)) \
+    X(Rigidbody, StaticCall, Private, void, INTERNAL_CALL_MovePosition, (Rigidbody* self, Vector3* position), (self, position), { Self<::Rigidbody>(self).MovePosition(ScriptValueAs<Vector3f>(position)); }) \
+    X(Rigidbody, Row, Public, void, MoveRotation, (Quaternion rot), (rot)) \
+    X(Rigidbody, StaticCall, Private, void, INTERNAL_CALL_MoveRotation, (Rigidbody* self, Quaternion* rot), (self, rot), { Self<::Rigidbody>(self).MoveRotation(ScriptValueAs<Quaternionf>(rot)); })
+
 struct Rigidbody : Component
 {
-    float get_drag();
-    void set_drag(float value);
-    float get_angularDrag();
-    void set_angularDrag(float value);
-    bool get_isKinematic();
-    void set_isKinematic(bool value);
-    void set_freezeRotation(bool value);
-    Vector3 get_centerOfMass();
-    void INTERNAL_get_centerOfMass(Vector3* value);
+    TEVLO_RIGIDBODY_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Vector3 get_centerOfMass() { return ScriptOutValue(this, &Rigidbody::INTERNAL_get_centerOfMass); }
     void AddForce(Vector3 force) { INTERNAL_CALL_AddForce(this, &force, ForceMode::Force); }
     void AddForceWithMode(Vector3 force, ForceMode mode) { INTERNAL_CALL_AddForce(this, &force, mode); }
-    static void INTERNAL_CALL_AddForce(Rigidbody* self, Vector3* force, ForceMode mode);
     void MovePosition(Vector3 position) { INTERNAL_CALL_MovePosition(this, &position); }
-    static void INTERNAL_CALL_MovePosition(Rigidbody* self, Vector3* position);
     void MoveRotation(Quaternion rot) { INTERNAL_CALL_MoveRotation(this, &rot); }
-    static void INTERNAL_CALL_MoveRotation(Rigidbody* self, Quaternion* rot);
 };
+TEVLO_RIGIDBODY_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// The bounds cross as centre and extents, three floats each.
+#define TEVLO_COLLIDER_MEMBERS(X) \
+    X(Collider, Call, Public, Rigidbody*, get_attachedRigidbody, (), (), { return static_cast<Rigidbody*>(ObjectToScriptingObject(Self<::Collider>(self).GetRigidbody())); }) \
+    X(Collider, Call, Public, bool, get_isTrigger, (), (), { return Self<::Collider>(self).GetIsTrigger(); }) \
+    X(Collider, Call, Public, void, set_isTrigger, (bool value), (value), { Self<::Collider>(self).SetIsTrigger(value); }) \
+    X(Collider, Row, Public, Bounds, get_bounds, (), ()) \
+    X(Collider, Call, Private, void, INTERNAL_get_bounds, (Bounds* value), (value), { WriteColliderBounds(Self<::Collider>(self).GetBounds(), reinterpret_cast<float*>(value)); })
 
 struct Collider : Component
 {
-    Rigidbody* get_attachedRigidbody();
-    bool get_isTrigger();
-    void set_isTrigger(bool value);
-    Bounds get_bounds();
-    void INTERNAL_get_bounds(Bounds* value);
+    TEVLO_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Bounds get_bounds() { return ScriptOutValue(this, &Collider::INTERNAL_get_bounds); }
 };
+TEVLO_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_BOX_COLLIDER_MEMBERS(X) \
+    X(BoxCollider, Row, Public, Vector3, get_center, (), ()) \
+    X(BoxCollider, Row, Public, void, set_center, (Vector3 value), (value)) \
+    X(BoxCollider, Call, Private, void, INTERNAL_get_center, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::BoxCollider>(self).GetCenter(); }) \
+    X(BoxCollider, Call, Private, void, INTERNAL_set_center, (Vector3* value), (value), { Self<::BoxCollider>(self).SetCenter(ScriptValueAs<Vector3f>(value)); }) \
+    X(BoxCollider, Row, Public, Vector3, get_size, (), ()) \
+    X(BoxCollider, Row, Public, void, set_size, (Vector3 value), (value)) \
+    X(BoxCollider, Call, Private, void, INTERNAL_get_size, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::BoxCollider>(self).GetSize(); }) \
+    X(BoxCollider, Call, Private, void, INTERNAL_set_size, (Vector3* value), (value), { Self<::BoxCollider>(self).SetSize(ScriptValueAs<Vector3f>(value)); })
 
 struct BoxCollider : Collider
 {
-    Vector3 get_center();
-    void set_center(Vector3 value);
-    Vector3 get_size();
-    void set_size(Vector3 value);
-    void INTERNAL_get_center(Vector3* value);
-    void INTERNAL_set_center(Vector3* value);
-    void INTERNAL_get_size(Vector3* value);
-    void INTERNAL_set_size(Vector3* value);
+    TEVLO_BOX_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Vector3 get_center() { return ScriptOutValue(this, &BoxCollider::INTERNAL_get_center); }
+    void set_center(Vector3 value) { INTERNAL_set_center(&value); }
+    Vector3 get_size() { return ScriptOutValue(this, &BoxCollider::INTERNAL_get_size); }
+    void set_size(Vector3 value) { INTERNAL_set_size(&value); }
 };
+TEVLO_BOX_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_SPHERE_COLLIDER_MEMBERS(X) \
+    X(SphereCollider, Row, Public, Vector3, get_center, (), ()) \
+    X(SphereCollider, Row, Public, void, set_center, (Vector3 value), (value)) \
+    X(SphereCollider, Call, Private, void, INTERNAL_get_center, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::SphereCollider>(self).GetCenter(); }) \
+    X(SphereCollider, Call, Private, void, INTERNAL_set_center, (Vector3* value), (value), { Self<::SphereCollider>(self).SetCenter(ScriptValueAs<Vector3f>(value)); }) \
+    X(SphereCollider, Call, Public, float, get_radius, (), (), { return Self<::SphereCollider>(self).GetRadius(); }) \
+    X(SphereCollider, Call, Public, void, set_radius, (float value), (value), { Self<::SphereCollider>(self).SetRadius(value); })
 
 struct SphereCollider : Collider
 {
-    Vector3 get_center();
-    void set_center(Vector3 value);
-    void INTERNAL_get_center(Vector3* value);
-    void INTERNAL_set_center(Vector3* value);
-    float get_radius();
-    void set_radius(float value);
+    TEVLO_SPHERE_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Vector3 get_center() { return ScriptOutValue(this, &SphereCollider::INTERNAL_get_center); }
+    void set_center(Vector3 value) { INTERNAL_set_center(&value); }
 };
+TEVLO_SPHERE_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_CAPSULE_COLLIDER_MEMBERS(X) \
+    X(CapsuleCollider, Row, Public, Vector3, get_center, (), ()) \
+    X(CapsuleCollider, Row, Public, void, set_center, (Vector3 value), (value)) \
+    X(CapsuleCollider, Call, Private, void, INTERNAL_get_center, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::CapsuleCollider>(self).GetCenter(); }) \
+    X(CapsuleCollider, Call, Private, void, INTERNAL_set_center, (Vector3* value), (value), { Self<::CapsuleCollider>(self).SetCenter(ScriptValueAs<Vector3f>(value)); }) \
+    X(CapsuleCollider, Call, Public, float, get_radius, (), (), { return Self<::CapsuleCollider>(self).GetRadius(); }) \
+    X(CapsuleCollider, Call, Public, void, set_radius, (float value), (value), { Self<::CapsuleCollider>(self).SetRadius(value); }) \
+    X(CapsuleCollider, Call, Public, float, get_height, (), (), { return Self<::CapsuleCollider>(self).GetHeight(); }) \
+    X(CapsuleCollider, Call, Public, void, set_height, (float value), (value), { Self<::CapsuleCollider>(self).SetHeight(value); }) \
+    X(CapsuleCollider, Call, Public, int32_t, get_direction, (), (), { return Self<::CapsuleCollider>(self).GetDirection(); }) \
+    X(CapsuleCollider, Call, Public, void, set_direction, (int32_t value), (value), { Self<::CapsuleCollider>(self).SetDirection(value); })
 
 struct CapsuleCollider : Collider
 {
-    Vector3 get_center();
-    void set_center(Vector3 value);
-    void INTERNAL_get_center(Vector3* value);
-    void INTERNAL_set_center(Vector3* value);
-    float get_radius();
-    void set_radius(float value);
-    float get_height();
-    void set_height(float value);
-    int32_t get_direction();
-    void set_direction(int32_t value);
+    TEVLO_CAPSULE_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    Vector3 get_center() { return ScriptOutValue(this, &CapsuleCollider::INTERNAL_get_center); }
+    void set_center(Vector3 value) { INTERNAL_set_center(&value); }
 };
+TEVLO_CAPSULE_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct Mesh;
 
+// The mesh reference is built from the managed object's instance ID, as
+// given: null or an ID of 0 clears it.
+#define TEVLO_MESH_COLLIDER_MEMBERS(X) \
+    X(MeshCollider, Call, Public, Mesh*, get_sharedMesh, (), (), { return static_cast<Mesh*>(ObjectToScriptingObject(Self<::MeshCollider>(self).GetSharedMesh())); }) \
+    X(MeshCollider, Call, Public, void, set_sharedMesh, (Mesh* value), (value), { Self<::MeshCollider>(self).SetSharedMesh(ReferenceFromScripting<::Mesh>(value)); }) \
+    X(MeshCollider, Call, Public, bool, get_convex, (), (), { return Self<::MeshCollider>(self).GetConvex(); }) \
+    X(MeshCollider, Call, Public, void, set_convex, (bool value), (value), { Self<::MeshCollider>(self).SetConvex(value); })
+
 struct MeshCollider : Collider
 {
-    Mesh* get_sharedMesh();
-    void set_sharedMesh(Mesh* value);
-    bool get_convex();
-    void set_convex(bool value);
+    TEVLO_MESH_COLLIDER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_MESH_COLLIDER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_CHARACTER_CONTROLLER_MEMBERS(X) \
+    X(CharacterController, Row, Public, CollisionFlags, Move, (Vector3 motion), (motion)) \
+    X(CharacterController, StaticCall, Private, CollisionFlags, INTERNAL_CALL_Move, (CharacterController* self, Vector3* motion), (self, motion), { return CollisionFlags(int32_t(Self<::CharacterController>(self).Move(ScriptValueAs<Vector3f>(motion)))); }) \
+    X(CharacterController, Call, Public, bool, get_isGrounded, (), (), { return Self<::CharacterController>(self).IsGrounded(); }) \
+    X(CharacterController, Row, Public, Vector3, get_velocity, (), ()) \
+    X(CharacterController, Call, Private, void, INTERNAL_get_velocity, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::CharacterController>(self).GetVelocity(); }) \
+    X(CharacterController, Call, Public, float, get_radius, (), (), { return Self<::CharacterController>(self).GetRadius(); }) \
+    X(CharacterController, Call, Public, float, get_height, (), (), { return Self<::CharacterController>(self).GetHeight(); }) \
+    X(CharacterController, Row, Public, Vector3, get_center, (), ()) \
+    X(CharacterController, Call, Private, void, INTERNAL_get_center, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = Self<::CharacterController>(self).GetCenter(); }) \
+    X(CharacterController, Call, Public, float, get_slopeLimit, (), (), { return Self<::CharacterController>(self).GetSlopeLimit(); }) \
+    X(CharacterController, Call, Public, float, get_stepOffset, (), (), { return Self<::CharacterController>(self).GetStepOffset(); })
 
 struct CharacterController : Collider
 {
+    TEVLO_CHARACTER_CONTROLLER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     CollisionFlags Move(Vector3 motion) { return INTERNAL_CALL_Move(this, &motion); }
-    static CollisionFlags INTERNAL_CALL_Move(CharacterController* self, Vector3* motion);
-    bool get_isGrounded();
-    Vector3 get_velocity();
-    void INTERNAL_get_velocity(Vector3* value);
-    float get_radius();
-    float get_height();
-    Vector3 get_center();
-    void INTERNAL_get_center(Vector3* value);
-    float get_slopeLimit();
-    float get_stepOffset();
+    Vector3 get_velocity() { return ScriptOutValue(this, &CharacterController::INTERNAL_get_velocity); }
+    Vector3 get_center() { return ScriptOutValue(this, &CharacterController::INTERNAL_get_center); }
 };
+TEVLO_CHARACTER_CONTROLLER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_JOINT_MEMBERS(X) \
+    X(Joint, Call, Public, Rigidbody*, get_connectedBody, (), (), { return static_cast<Rigidbody*>(ObjectToScriptingObject(Self<Tevlo::Joint>(self).GetConnectedBody())); }) \
+    X(Joint, Call, Public, void, set_connectedBody, (Rigidbody* value), (value), { Self<Tevlo::Joint>(self).SetConnectedBody(ReferenceFromScripting<::Rigidbody>(value)); }) \
+    X(Joint, Row, Public, void, set_anchor, (Vector3 value), (value)) \
+    X(Joint, Call, Private, void, INTERNAL_set_anchor, (Vector3* value), (value), { Self<Tevlo::Joint>(self).SetAnchor(ScriptValueAs<Vector3f>(value)); })
 
 struct Joint : Component
 {
-    Rigidbody* get_connectedBody();
-    void set_connectedBody(Rigidbody* value);
+    TEVLO_JOINT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void set_anchor(Vector3 value) { INTERNAL_set_anchor(&value); }
-    void INTERNAL_set_anchor(Vector3* value);
 };
+TEVLO_JOINT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_SPRING_JOINT_MEMBERS(X) \
+    X(SpringJoint, Call, Public, void, set_spring, (float value), (value), { Self<Tevlo::SpringJoint>(self).SetSpring(value); }) \
+    X(SpringJoint, Call, Public, void, set_damper, (float value), (value), { Self<Tevlo::SpringJoint>(self).SetDamper(value); }) \
+    X(SpringJoint, Call, Public, void, set_maxDistance, (float value), (value), { Self<Tevlo::SpringJoint>(self).SetMaxDistance(value); })
 
 struct SpringJoint : Joint
 {
-    void set_spring(float value);
-    void set_damper(float value);
-    void set_maxDistance(float value);
+    TEVLO_SPRING_JOINT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_SPRING_JOINT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // The engine's other physics classes, so that scripts can name them in
 // component queries.
@@ -177,13 +237,26 @@ struct RaycastHit
     Transform* get_transform();
 };
 
-// Static queries of the 3D scene.
+// Static queries of the 3D scene. A hit record is written in the managed
+// layout, which is the native hit's.
+#define TEVLO_PHYSICS_MEMBERS(X) \
+    X(Physics, StaticRow, Public, Vector3, get_gravity, (), ()) \
+    X(Physics, StaticCall, Private, void, INTERNAL_get_gravity, (Vector3* value), (value), { ScriptValueAs<Vector3f>(value) = SceneGravity(); }) \
+    X(Physics, NativeStaticCall, Private, bool, INTERNAL_CALL_Internal_Raycast, (Vector3* origin, Vector3* direction, RaycastHit* hitInfo, float distance, int32_t layermask), (origin, direction, hitInfo, distance, layermask), { return Raycast3DInto(&ScriptValueAs<Vector3f>(origin), &ScriptValueAs<Vector3f>(direction), hitInfo, distance, layermask); }) \
+    X(Physics, NativeStaticCall, Private, ScriptArrayOf<RaycastHit>*, INTERNAL_CALL_RaycastAll, (Vector3* origin, Vector3* direction, float distance, int32_t layermask), (origin, direction, distance, layermask), { return static_cast<ScriptArrayOf<RaycastHit>*>(Raycast3DAll(&ScriptValueAs<Vector3f>(origin), &ScriptValueAs<Vector3f>(direction), distance, layermask)); })
+
 struct Physics : ScriptObject
 {
+    TEVLO_PHYSICS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+
     static constexpr int32_t kDefaultRaycastLayers = -5;
 
-    static Vector3 get_gravity();
-    static void INTERNAL_get_gravity(Vector3* value);
+    static Vector3 get_gravity()
+    {
+        Vector3 value{};
+        INTERNAL_get_gravity(&value);
+        return value;
+    }
     static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit* hitInfo, float distance, int32_t layermask);
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit* hitInfo, float distance, int32_t layerMask);
     static bool RaycastRay(Ray ray, RaycastHit* hitInfo, float distance, int32_t layerMask);
@@ -193,6 +266,10 @@ struct Physics : ScriptObject
     static ScriptArrayOf<RaycastHit>* RaycastAllRay(Ray ray, float distance, int32_t layerMask);
     static bool Linecast(Vector3 start, Vector3 end, RaycastHit* hitInfo, int32_t layerMask);
 };
+TEVLO_PHYSICS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// The internal calls of the classes above, derived from their member lists.
+InternalCallGroup GetPhysicsBindings();
 
 struct ContactPoint
 {

@@ -7,65 +7,15 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Core/AttributeRecords.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Core/StackTraceText.h"
 
 namespace TevloEngine
 {
 namespace
 {
-ScriptInternalCallSlotT<decltype(::Debug_CUSTOM_Internal_Log)> s_Internal_Log{
-    "TevloEngine.Debug::Internal_Log(System.Int32,System.String,TevloEngine.Object)"};
-ScriptInternalCallSlotT<decltype(::Debug_CUSTOM_Internal_LogException)> s_Internal_LogException{
-    "TevloEngine.Debug::Internal_LogException(System.Exception,TevloEngine.Object)"};
-ScriptInternalCallSlotT<decltype(::Debug_CUSTOM_INTERNAL_CALL_DrawLine)> s_Debug_DrawLine{
-    "TevloEngine.Debug::INTERNAL_CALL_DrawLine(TevloEngine.Vector3&,TevloEngine.Vector3&,TevloEngine.Color&,System.Single,System.Boolean)"};
-ScriptInternalCallSlotT<decltype(::Debug_Get_Custom_PropIsDebugBuild)> s_isDebugBuild{"TevloEngine.Debug::get_isDebugBuild()"};
-ScriptInternalCallSlotT<decltype(::Debug_CUSTOM_Break)> s_Break{"TevloEngine.Debug::Break()"};
-
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropPlatform)> s_platform{"TevloEngine.Application::get_platform()"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropLoadedLevelName)> s_loadedLevelName{
-    "TevloEngine.Application::get_loadedLevelName()"};
-ScriptInternalCallSlotT<decltype(::Application_CUSTOM_LoadLevelAsync)> s_LoadLevelAsync{
-    "TevloEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropIsPlaying)> s_isPlaying{"TevloEngine.Application::get_isPlaying()"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropIsEditor)> s_isEditor{"TevloEngine.Application::get_isEditor()"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropIsWebPlayer)> s_isWebPlayer{
-    "TevloEngine.Application::get_isWebPlayer()"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropPersistentDataPath)> s_persistentDataPath{
-    "TevloEngine.Application::get_persistentDataPath()"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropTevloVersion)> s_tevloVersion{
-    "TevloEngine.Application::get_tevloVersion()"};
-ScriptInternalCallSlotT<decltype(::Application_Set_Custom_PropTargetFrameRate)> s_targetFrameRate{
-    "TevloEngine.Application::set_targetFrameRate(System.Int32)"};
-ScriptInternalCallSlotT<decltype(::Application_Get_Custom_PropInternetReachability)> s_internetReachability{
-    "TevloEngine.Application::get_internetReachability()"};
-ScriptInternalCallSlotT<decltype(::Application_CUSTOM_SetLogCallbackDefined)> s_SetLogCallbackDefined{
-    "TevloEngine.Application::SetLogCallbackDefined(System.Boolean,System.Boolean)"};
-ScriptInternalCallSlotT<decltype(::Application_CUSTOM_ReplyToUserAuthorizationRequest)> s_ReplyToUserAuthorizationRequest{
-    "TevloEngine.Application::ReplyToUserAuthorizationRequest(System.Boolean,System.Boolean)"};
-ScriptInternalCallSlotT<decltype(::Application_CUSTOM_GetUserAuthorizationRequestMode_Internal)>
-    s_GetUserAuthorizationRequestMode_Internal{"TevloEngine.Application::GetUserAuthorizationRequestMode_Internal()"};
-ScriptInternalCallSlotT<decltype(::Application_CUSTOM_CaptureScreenshot)> s_CaptureScreenshot{
-    "TevloEngine.Application::CaptureScreenshot(System.String,System.Int32)"};
-
-ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropWidth)> s_width{"TevloEngine.Screen::get_width()"};
-ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropHeight)> s_height{"TevloEngine.Screen::get_height()"};
-ScriptInternalCallSlotT<decltype(::Screen_Get_Custom_PropDpi)> s_dpi{"TevloEngine.Screen::get_dpi()"};
-ScriptInternalCallSlotT<int32_t()> s_vSyncCount{
-    "TevloEngine.QualitySettings::get_vSyncCount()"};
-
-ScriptInternalCallSlotT<decltype(::Gizmos_CUSTOM_INTERNAL_CALL_DrawLine)> s_Gizmos_DrawLine{
-    "TevloEngine.Gizmos::INTERNAL_CALL_DrawLine(TevloEngine.Vector3&,TevloEngine.Vector3&)"};
-ScriptInternalCallSlotT<decltype(::Gizmos_CUSTOM_INTERNAL_set_color)> s_Gizmos_set_color{
-    "TevloEngine.Gizmos::INTERNAL_set_color(TevloEngine.Color&)"};
-
-ScriptInternalCallSlot* const kSlots[] = {&s_Internal_Log, &s_Internal_LogException, &s_Debug_DrawLine, &s_isDebugBuild,
-    &s_Break, &s_platform, &s_loadedLevelName, &s_LoadLevelAsync, &s_isPlaying, &s_isEditor, &s_isWebPlayer,
-    &s_persistentDataPath, &s_tevloVersion, &s_targetFrameRate, &s_internetReachability, &s_SetLogCallbackDefined,
-    &s_ReplyToUserAuthorizationRequest, &s_GetUserAuthorizationRequestMode_Internal, &s_CaptureScreenshot, &s_width, &s_height, &s_dpi, &s_Gizmos_DrawLine, &s_Gizmos_set_color};
+// Registered with the asset group.
+ScriptInternalCallSlotT<int32_t()> s_vSyncCount{"TevloEngine.QualitySettings::get_vSyncCount()"};
 
 // The message's ToString text; a string is its own text.
 ScriptString* TextOf(ScriptObject* message)
@@ -125,8 +75,6 @@ void LogCallback::Invoke(ScriptString* condition, ScriptString* stackTrace, LogT
 
 // ---- Debug
 
-void Debug::Internal_Log(int32_t level, ScriptString* msg, Object* obj) { s_Internal_Log(level, msg, obj); }
-void Debug::Internal_LogException(ScriptExceptionObject* exception, Object* obj) { s_Internal_LogException(exception, obj); }
 void Debug::Log(ScriptObject* message) { Internal_Log(0, TextOrNull(message), nullptr); }
 void Debug::LogContext(ScriptObject* message, Object* context) { Internal_Log(0, TextOrNull(message), context); }
 void Debug::LogWarning(ScriptObject* message) { Internal_Log(1, TextOf(message), nullptr); }
@@ -137,29 +85,10 @@ void Debug::LogException(ScriptExceptionObject* exception) { Internal_LogExcepti
 void Debug::LogExceptionContext(ScriptExceptionObject* exception, Object* context) { Internal_LogException(exception, context); }
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration) { INTERNAL_CALL_DrawLine(&start, &end, &color, duration, true); }
 void Debug::DrawLineWhite(Vector3 start, Vector3 end) { DrawLine(start, end, Color{1, 1, 1, 1}, 0.0f); }
-void Debug::INTERNAL_CALL_DrawLine(Vector3* start, Vector3* end, Color* color, float duration, bool depthTest)
-{
-    s_Debug_DrawLine(start, end, color, duration, depthTest);
-}
-bool Debug::get_isDebugBuild() { return s_isDebugBuild(); }
-void Debug::Break() { s_Break(); }
 
 // ---- Application
 
-RuntimePlatform Application::get_platform() { return RuntimePlatform(s_platform()); }
-ScriptString* Application::get_loadedLevelName() { return s_loadedLevelName(); }
 void Application::LoadLevel(ScriptString* name) { LoadLevelAsync(name, -1, false, true); }
-AsyncOperation* Application::LoadLevelAsync(ScriptString* monoLevelName, int32_t index, bool additive, bool mustCompleteNextFrame)
-{
-    return static_cast<AsyncOperation*>(s_LoadLevelAsync(monoLevelName, index, additive, mustCompleteNextFrame));
-}
-bool Application::get_isPlaying() { return s_isPlaying(); }
-bool Application::get_isEditor() { return s_isEditor(); }
-bool Application::get_isWebPlayer() { return s_isWebPlayer(); }
-ScriptString* Application::get_persistentDataPath() { return s_persistentDataPath(); }
-ScriptString* Application::get_tevloVersion() { return s_tevloVersion(); }
-void Application::set_targetFrameRate(int32_t value) { s_targetFrameRate(value); }
-NetworkReachability Application::get_internetReachability() { return NetworkReachability(s_internetReachability()); }
 
 void Application::RegisterLogCallback(LogCallback* handler)
 {
@@ -167,19 +96,13 @@ void Application::RegisterLogCallback(LogCallback* handler)
     SetLogCallbackDefined(handler != nullptr, false);
 }
 
-void Application::SetLogCallbackDefined(bool defined, bool threaded) { s_SetLogCallbackDefined(defined, threaded); }
-
-void Application::ReplyToUserAuthorizationRequest(bool reply, bool remember) { s_ReplyToUserAuthorizationRequest(reply, remember); }
 UserAuthorization Application::GetUserAuthorizationRequestMode() { return UserAuthorization(GetUserAuthorizationRequestMode_Internal()); }
-int32_t Application::GetUserAuthorizationRequestMode_Internal() { return s_GetUserAuthorizationRequestMode_Internal(); }
 
 void Application::CallLogCallback(ScriptString* logString, ScriptString* stackTrace, LogType type)
 {
     if (LogCallback* callback = std::atomic_ref<LogCallback*>(s_LogCallback).load(std::memory_order_seq_cst))
         callback->Invoke(logString, stackTrace, type);
 }
-
-void Application::CaptureScreenshot(ScriptString* filename, int32_t superSize) { s_CaptureScreenshot(filename, superSize); }
 
 // ---- StackTraceUtility
 
@@ -247,17 +170,10 @@ ScriptString* StackTraceUtility::PostprocessStacktrace(ScriptString* oldString, 
         PostprocessStacktraceText(Utf8(oldString), stripEngineInternalInformation, projectFolder ? Utf8(projectFolder) : "").c_str());
 }
 
-// ---- Screen and Gizmos
+// ---- QualitySettings
 
-int32_t Screen::get_width() { return s_width(); }
-int32_t Screen::get_height() { return s_height(); }
-float Screen::get_dpi() { return s_dpi(); }
 int32_t QualitySettings::get_vSyncCount() { return s_vSyncCount(); }
 
-void Gizmos::DrawLine(Vector3 from, Vector3 to) { INTERNAL_CALL_DrawLine(&from, &to); }
-void Gizmos::set_color(Color value) { INTERNAL_set_color(&value); }
-void Gizmos::INTERNAL_CALL_DrawLine(Vector3* from, Vector3* to) { s_Gizmos_DrawLine(from, to); }
-void Gizmos::INTERNAL_set_color(Color* value) { s_Gizmos_set_color(value); }
 
 void RegisterApplicationScriptClasses(ScriptImage* image)
 {
@@ -285,51 +201,9 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         {{"WebCam", UserAuthorization::WebCam}, {"Microphone", UserAuthorization::Microphone}});
     ScriptClassBuilder<LogCallback>(image, ns, "Application/LogCallback", corlib.multicastDelegateClass, kSealed)
         .Method<&LogCallback::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
-    ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed)
-        .Method<&Debug::Internal_Log>("Internal_Log", kScriptMethodPrivate)
-        .Method<&Debug::Internal_LogException>("Internal_LogException", kScriptMethodPrivate)
-        .Method<&Debug::Log>("Log")
-        .Method<&Debug::LogContext>("Log")
-        .Method<&Debug::LogWarning>("LogWarning")
-        .Method<&Debug::LogWarningContext>("LogWarning")
-        .Method<&Debug::LogError>("LogError")
-        .Method<&Debug::LogErrorContext>("LogError")
-        .Method<&Debug::LogException>("LogException")
-        .Method<&Debug::LogExceptionContext>("LogException")
-        .Method<&Debug::DrawLine>("DrawLine")
-        .MethodRecord(DefaultValueRecord("0.0f"), 3)
-        .Method<&Debug::DrawLineWhite>("DrawLine")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&Debug::INTERNAL_CALL_DrawLine>("INTERNAL_CALL_DrawLine", kScriptMethodPrivate)
-        .Method<&Debug::get_isDebugBuild>("get_isDebugBuild")
-        .Method<&Debug::Break>("Break");
+    ScriptClassBuilder<Debug>(image, ns, "Debug", corlib.objectClass, kSealed) TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Application>(image, ns, "Application", corlib.objectClass, kSealed)
-        .StaticField("s_LogCallback", &Application::s_LogCallback, kPrivateStatic)
-        .Method<&Application::get_platform>("get_platform")
-        .Method<&Application::get_loadedLevelName>("get_loadedLevelName")
-        .Method<&Application::LoadLevel>("LoadLevel")
-        .Method<&Application::LoadLevelAsync>("LoadLevelAsync", kScriptMethodPrivate)
-        .Method<&Application::get_isPlaying>("get_isPlaying")
-        .Method<&Application::get_isEditor>("get_isEditor")
-        .Method<&Application::get_isWebPlayer>("get_isWebPlayer")
-        .Method<&Application::get_persistentDataPath>("get_persistentDataPath")
-        .Method<&Application::get_tevloVersion>("get_tevloVersion")
-        .Method<&Application::set_targetFrameRate>("set_targetFrameRate")
-        .Method<&Application::get_internetReachability>("get_internetReachability")
-        .Method<&Application::RegisterLogCallback>("RegisterLogCallback")
-        .Method<&Application::SetLogCallbackDefined>("SetLogCallbackDefined", kScriptMethodPrivate)
-        .Method<&Application::CallLogCallback>("CallLogCallback", kScriptMethodPrivate)
-        .Method<&Application::CaptureScreenshot>("CaptureScreenshot")
-        .MethodRecord(DefaultValueRecord("0"), 1)
-        .Method<&Application::CaptureScreenshotDefault>("CaptureScreenshot")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&Application::ReplyToUserAuthorizationRequest>("ReplyToUserAuthorizationRequest")
-        .MethodRecord(DefaultValueRecord("false"), 1)
-        .Method<&Application::ReplyToUserAuthorizationRequestDefault>("ReplyToUserAuthorizationRequest")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&Application::GetUserAuthorizationRequestMode>("GetUserAuthorizationRequestMode")
-        .Method<&Application::GetUserAuthorizationRequestMode_Internal>("GetUserAuthorizationRequestMode_Internal",
-            kScriptMethodPrivate);
+        .StaticField("s_LogCallback", &Application::s_LogCallback, kPrivateStatic) TEVLO_APPLICATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<StackTraceUtility>(image, ns, "StackTraceUtility", corlib.objectClass, kSealed)
         .StaticField("projectFolder", &StackTraceUtility::projectFolder, kPrivateStatic)
         .Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder")
@@ -339,22 +213,16 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .Method<&StackTraceUtility::ExtractStringFromException>("ExtractStringFromException")
         .Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal")
         .Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
-    ScriptClassBuilder<Screen>(image, ns, "Screen", corlib.objectClass, kSealed)
-        .Method<&Screen::get_width>("get_width")
-        .Method<&Screen::get_height>("get_height")
-        .Method<&Screen::get_dpi>("get_dpi");
+    ScriptClassBuilder<Screen>(image, ns, "Screen", corlib.objectClass, kSealed) TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<QualitySettings>(image, ns, "QualitySettings", corlib.objectClass, kSealed)
         .Method<&QualitySettings::get_vSyncCount>("get_vSyncCount");
-    ScriptClassBuilder<Gizmos>(image, ns, "Gizmos", corlib.objectClass, kSealed)
-        .Method<&Gizmos::DrawLine>("DrawLine")
-        .Method<&Gizmos::set_color>("set_color")
-        .Method<&Gizmos::INTERNAL_CALL_DrawLine>("INTERNAL_CALL_DrawLine", kScriptMethodPrivate)
-        .Method<&Gizmos::INTERNAL_set_color>("INTERNAL_set_color", kScriptMethodPrivate);
+    ScriptClassBuilder<Gizmos>(image, ns, "Gizmos", corlib.objectClass, kSealed) TEVLO_GIZMOS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 
 ScriptInternalCallSlot* const* GetApplicationApiInternalCallSlots(size_t& count)
 {
-    count = sizeof(kSlots) / sizeof(kSlots[0]);
-    return kSlots;
+    const InternalCallGroup group = GetApplicationBindings();
+    count = size_t(group.slotCount);
+    return group.slots;
 }
 } // namespace TevloEngine

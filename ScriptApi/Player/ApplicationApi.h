@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 
@@ -73,10 +74,31 @@ struct LogCallback : ScriptMulticastDelegate
     void Invoke(ScriptString* condition, ScriptString* stackTrace, LogType type);
 };
 
+// The members of Debug and Application, in the order of their method rows;
+// the internal calls' bodies are expanded in ApplicationBindings.cpp.
+#define TEVLO_DEBUG_MEMBERS(X) \
+    X(Debug, StaticCall, Private, void, Internal_Log, (int32_t level, ScriptString* msg, Object* obj), (level, msg, obj), { LogFromScript(level, msg, obj); }) \
+    X(Debug, StaticCall, Private, void, Internal_LogException, (ScriptExceptionObject* exception, Object* obj), (exception, obj), { LogScriptingException(exception, obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, ""); }) \
+    X(Debug, StaticRow, Public, void, Log, (ScriptObject* message), (message)) \
+    X(Debug, StaticNamedRow, Public, void, LogContext, (ScriptObject* message, Object* context), (message, context), Log) \
+    X(Debug, StaticRow, Public, void, LogWarning, (ScriptObject* message), (message)) \
+    X(Debug, StaticNamedRow, Public, void, LogWarningContext, (ScriptObject* message, Object* context), (message, context), LogWarning) \
+    X(Debug, StaticRow, Public, void, LogError, (ScriptObject* message), (message)) \
+    X(Debug, StaticNamedRow, Public, void, LogErrorContext, (ScriptObject* message, Object* context), (message, context), LogError) \
+    X(Debug, StaticRow, Public, void, LogException, (ScriptExceptionObject* exception), (exception)) \
+    X(Debug, StaticNamedRow, Public, void, LogExceptionContext, (ScriptExceptionObject* exception, Object* context), (exception, context), LogException) \
+    X(Debug, StaticRow, Public, void, DrawLine, (Vector3 start, Vector3 end, Color color, float duration), (start, end, color, duration)) \
+    X(Debug, Record, , , , , , DefaultValueRecord("0.0f"), 3) \
+    X(Debug, StaticNamedRow, Public, void, DrawLineWhite, (Vector3 start, Vector3 end), (start, end), DrawLine) \
+    X(Debug, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Debug, StaticCall, Private, void, INTERNAL_CALL_DrawLine, (Vector3* start, Vector3* end, Color* color, float duration, bool depthTest), (start, end, color, duration, depthTest), {}) \
+    X(Debug, StaticCall, Public, bool, get_isDebugBuild, (), (), { const BuildSettings* settings = GetBuildSettingsPtr(); return settings != nullptr && settings->isDebugBuild; }) \
+    X(Debug, StaticCall, Public, void, Break, (), (), {})
+
+// Lines and pauses belong to the editor: the player draws none and never stops.
 struct Debug : ScriptObject
 {
-    static void Internal_Log(int32_t level, ScriptString* msg, Object* obj);
-    static void Internal_LogException(ScriptExceptionObject* exception, Object* obj);
+    TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     // "Null" for a null message.
     static void Log(ScriptObject* message);
     static void LogContext(ScriptObject* message, Object* context);
@@ -90,10 +112,34 @@ struct Debug : ScriptObject
     static void LogExceptionContext(ScriptExceptionObject* exception, Object* context);
     static void DrawLine(Vector3 start, Vector3 end, Color color, float duration);
     static void DrawLineWhite(Vector3 start, Vector3 end);
-    static void INTERNAL_CALL_DrawLine(Vector3* start, Vector3* end, Color* color, float duration, bool depthTest);
-    static bool get_isDebugBuild();
-    static void Break();
 };
+TEVLO_DEBUG_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_APPLICATION_MEMBERS(X) \
+    X(Application, StaticCall, Public, RuntimePlatform, get_platform, (), (), { return RuntimePlatform(GetApplicationPlatform()); }) \
+    X(Application, StaticCall, Public, ScriptString*, get_loadedLevelName, (), (), { return ScriptingStringNew(GetLoadedLevelName().c_str()); }) \
+    X(Application, StaticRow, Public, void, LoadLevel, (ScriptString* name), (name)) \
+    X(Application, StaticCall, Private, AsyncOperation*, LoadLevelAsync, (ScriptString* monoLevelName, int32_t index, bool additive, bool mustCompleteNextFrame), (monoLevelName, index, additive, mustCompleteNextFrame), { return static_cast<AsyncOperation*>(StartLevelLoad(monoLevelName, index, additive, mustCompleteNextFrame)); }) \
+    X(Application, StaticCall, Public, bool, get_isPlaying, (), (), { return true; }) \
+    X(Application, StaticCall, Public, bool, get_isEditor, (), (), { return false; }) \
+    X(Application, StaticCall, Public, bool, get_isWebPlayer, (), (), { return IsWebPlayerPlatform(GetApplicationPlatform()); }) \
+    X(Application, StaticCall, Public, ScriptString*, get_persistentDataPath, (), (), { return ScriptingStringNew(GetPersistentDataPath().c_str()); }) \
+    X(Application, StaticCall, Public, ScriptString*, get_tevloVersion, (), (), { return ScriptingStringNew("4.6.6f2"); }) \
+    X(Application, StaticCall, Public, void, set_targetFrameRate, (int32_t value), (value), { SetTargetFrameRate(value); }) \
+    X(Application, StaticCall, Public, NetworkReachability, get_internetReachability, (), (), { return NetworkReachability(GetInternetReachability()); }) \
+    X(Application, StaticRow, Public, void, RegisterLogCallback, (LogCallback* handler), (handler)) \
+    X(Application, StaticCall, Private, void, SetLogCallbackDefined, (bool defined, bool threaded), (defined, threaded), { SetLogCallback(defined ? &ForwardLogEntryToScripts : nullptr, threaded); }) \
+    X(Application, StaticRow, Private, void, CallLogCallback, (ScriptString* logString, ScriptString* stackTrace, LogType type), (logString, stackTrace, type)) \
+    X(Application, StaticCall, Public, void, CaptureScreenshot, (ScriptString* filename, int32_t superSize), (filename, superSize), { RequestScreenShot(ScriptingStringArgToCpp(ScriptingNullCheck(filename)), superSize); }) \
+    X(Application, Record, , , , , , DefaultValueRecord("0"), 1) \
+    X(Application, StaticNamedRow, Public, void, CaptureScreenshotDefault, (ScriptString* filename), (filename), CaptureScreenshot) \
+    X(Application, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Application, StaticCall, Public, void, ReplyToUserAuthorizationRequest, (bool reply, bool remember), (reply, remember), { (void)remember; GetUserAuthorizationManager().ReplyToRequest(reply ? 1 : 0); }) \
+    X(Application, Record, , , , , , DefaultValueRecord("false"), 1) \
+    X(Application, StaticNamedRow, Public, void, ReplyToUserAuthorizationRequestDefault, (bool reply), (reply), ReplyToUserAuthorizationRequest) \
+    X(Application, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Application, StaticRow, Public, UserAuthorization, GetUserAuthorizationRequestMode, (), ()) \
+    X(Application, StaticCall, Private, int32_t, GetUserAuthorizationRequestMode_Internal, (), (), { return int32_t(GetUserAuthorizationManager().GetPendingRequestMask()); })
 
 struct Application : ScriptObject
 {
@@ -101,27 +147,16 @@ struct Application : ScriptObject
     // engine reads it.
     static inline LogCallback* s_LogCallback = nullptr;
 
-    static RuntimePlatform get_platform();
-    static ScriptString* get_loadedLevelName();
+    TEVLO_APPLICATION_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     static void LoadLevel(ScriptString* name);
-    static AsyncOperation* LoadLevelAsync(ScriptString* monoLevelName, int32_t index, bool additive, bool mustCompleteNextFrame);
-    static bool get_isPlaying();
-    static bool get_isEditor();
-    static bool get_isWebPlayer();
-    static ScriptString* get_persistentDataPath();
-    static ScriptString* get_tevloVersion();
-    static void set_targetFrameRate(int32_t value);
-    static NetworkReachability get_internetReachability();
     static void RegisterLogCallback(LogCallback* handler);
-    static void SetLogCallbackDefined(bool defined, bool threaded);
     static void CallLogCallback(ScriptString* logString, ScriptString* stackTrace, LogType type);
-    static void CaptureScreenshot(ScriptString* filename, int32_t superSize);
     static void CaptureScreenshotDefault(ScriptString* filename) { CaptureScreenshot(filename, 0); }
-    static void ReplyToUserAuthorizationRequest(bool reply, bool remember);
+    // The answer is kept for this run only: nothing remembers it.
     static void ReplyToUserAuthorizationRequestDefault(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
     static UserAuthorization GetUserAuthorizationRequestMode();
-    static int32_t GetUserAuthorizationRequestMode_Internal();
 };
+TEVLO_APPLICATION_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct StackTraceUtility : ScriptObject
 {
@@ -137,25 +172,39 @@ struct StackTraceUtility : ScriptObject
     static ScriptString* PostprocessStacktrace(ScriptString* oldString, bool stripEngineInternalInformation);
 };
 
+#define TEVLO_SCREEN_MEMBERS(X) \
+    X(Screen, StaticCall, Public, int32_t, get_width, (), (), { const ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? screen->GetWidth() : 0; }) \
+    X(Screen, StaticCall, Public, int32_t, get_height, (), (), { const ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? screen->GetHeight() : 0; }) \
+    X(Screen, StaticCall, Public, float, get_dpi, (), (), { const ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? screen->GetDPI() : 0.0f; })
+
 struct Screen : ScriptObject
 {
-    static int32_t get_width();
-    static int32_t get_height();
-    static float get_dpi();
+    TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct QualitySettings : ScriptObject
 {
     static int32_t get_vSyncCount();
 };
 
+// Gizmos are drawn only in the editor's scene view.
+#define TEVLO_GIZMOS_MEMBERS(X) \
+    X(Gizmos, StaticRow, Public, void, DrawLine, (Vector3 from, Vector3 to), (from, to)) \
+    X(Gizmos, StaticRow, Public, void, set_color, (Color value), (value)) \
+    X(Gizmos, StaticCall, Private, void, INTERNAL_CALL_DrawLine, (Vector3* from, Vector3* to), (from, to), {}) \
+    X(Gizmos, StaticCall, Private, void, INTERNAL_set_color, (Color* value), (value), {})
+
 struct Gizmos : ScriptObject
 {
-    static void DrawLine(Vector3 from, Vector3 to);
-    static void set_color(Color value);
-    static void INTERNAL_CALL_DrawLine(Vector3* from, Vector3* to);
-    static void INTERNAL_set_color(Color* value);
+    TEVLO_GIZMOS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+    static void DrawLine(Vector3 from, Vector3 to) { INTERNAL_CALL_DrawLine(&from, &to); }
+    static void set_color(Color value) { INTERNAL_set_color(&value); }
 };
+TEVLO_GIZMOS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// The internal calls of the classes above, derived from their member lists.
+InternalCallGroup GetApplicationBindings();
 
 // Registers the classes above in "TevloEngine.dll".
 void RegisterApplicationScriptClasses(ScriptImage* image);

@@ -1,5 +1,5 @@
 // The application facts, level loading, the log and its callback, the screen
-// size and the player's do-nothing gizmos, as scripts reach them.
+// size, screenshots and the player's do-nothing gizmos, as scripts reach them.
 #include "ScriptApi/Player/ApplicationBindings.h"
 #include <atomic>
 #include "Platform/Host/NetworkReachability.h"
@@ -15,7 +15,9 @@
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 
 namespace
 {
@@ -33,14 +35,10 @@ int GetApplicationPlatform()
     return forced >= 0 ? forced : GetRuntimePlatform();
 }
 
-// ---- Application
-
-int Application_Get_Custom_PropPlatform() { return GetApplicationPlatform(); }
-
-ScriptingStringPtr Application_Get_Custom_PropLoadedLevelName() { return ScriptingStringNew(GetLoadedLevelName().c_str()); }
-
-ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr monoLevelName, int index, bool additive,
-    bool mustCompleteNextFrame)
+namespace
+{
+// A level loaded by name or index; null when no such level is in the build.
+ScriptingObjectPtr StartLevelLoad(ScriptingStringPtr monoLevelName, int index, bool additive, bool mustCompleteNextFrame)
 {
     std::string levelPath;
     std::string assetPath;
@@ -64,33 +62,17 @@ ScriptingObjectPtr Application_CUSTOM_LoadLevelAsync(ScriptingStringPtr monoLeve
     return wrapper;
 }
 
-bool Application_Get_Custom_PropIsPlaying() { return true; }
-bool Application_Get_Custom_PropIsEditor() { return false; }
-bool Application_Get_Custom_PropIsWebPlayer() { return IsWebPlayerPlatform(GetApplicationPlatform()); }
-
-ScriptingStringPtr Application_Get_Custom_PropPersistentDataPath()
+void LogFromScript(int level, ScriptingStringPtr msg, ScriptingObjectPtr obj)
 {
-    return ScriptingStringNew(GetPersistentDataPath().c_str());
+    int mode = kLogModeScriptingError | kLogModeMayIgnoreLineNumber;
+    if (level == 0)
+        mode = kLogModeScriptingLog | kLogModeMayIgnoreLineNumber;
+    else if (level == 1)
+        mode = kLogModeScriptingWarning | kLogModeMayIgnoreLineNumber;
+    const std::string text = ScriptingStringArgToCpp(msg);
+    LogMessage(text.c_str(), 0, "TevloEngineDebug", 56, mode, obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, 0);
 }
-
-ScriptingStringPtr Application_Get_Custom_PropTevloVersion() { return ScriptingStringNew("4.6.6f2"); }
-
-// The frame driver turns the rate into a display-link interval and keeps its
-// default for a rate below 1, so no rate reaches its division by zero.
-void Application_Set_Custom_PropTargetFrameRate(int value) { SetTargetFrameRate(value); }
-
-int Application_Get_Custom_PropInternetReachability() { return GetInternetReachability(); }
-
-// The answer is kept for this run only: nothing remembers it.
-void Application_CUSTOM_ReplyToUserAuthorizationRequest(bool reply, bool /*remember*/)
-{
-    GetUserAuthorizationManager().ReplyToRequest(reply ? 1 : 0);
-}
-
-int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
-{
-    return int(GetUserAuthorizationManager().GetPendingRequestMask());
-}
+} // namespace
 
 void ForwardLogEntryToScripts(const std::string& condition, const std::string& stackTrace, int type)
 {
@@ -121,92 +103,13 @@ void ForwardLogEntryToScripts(const std::string& condition, const std::string& s
     t_Forwarding = false;
 }
 
-void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
+// The frame driver turns a target frame rate into a display-link interval and
+// keeps its default for a rate below 1, so no rate reaches its division by zero.
+namespace TevloEngine
 {
-    SetLogCallback(defined ? &ForwardLogEntryToScripts : nullptr, threaded);
-}
-
-// ---- Debug
-
-void Debug_CUSTOM_Internal_Log(int level, ScriptingStringPtr msg, ScriptingObjectPtr obj)
-{
-    int mode = kLogModeScriptingError | kLogModeMayIgnoreLineNumber;
-    if (level == 0)
-        mode = kLogModeScriptingLog | kLogModeMayIgnoreLineNumber;
-    else if (level == 1)
-        mode = kLogModeScriptingWarning | kLogModeMayIgnoreLineNumber;
-    const std::string text = ScriptingStringArgToCpp(msg);
-    LogMessage(text.c_str(), 0, "TevloEngineDebug", 56, mode, obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, 0);
-}
-
-void Debug_CUSTOM_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr obj)
-{
-    LogScriptingException(exception, obj != nullptr ? GetInstanceIDFromScriptingObject(obj) : 0, "");
-}
-
-bool Debug_Get_Custom_PropIsDebugBuild()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings != nullptr && settings->isDebugBuild;
-}
-
-// Lines and pauses belong to the editor: the player draws none and never stops.
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(void*, void*, void*, float, bool) {}
-void Debug_CUSTOM_Break() {}
-
-// ---- Screen
-
-int Screen_Get_Custom_PropWidth()
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetWidth() : 0;
-}
-
-int Screen_Get_Custom_PropHeight()
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetHeight() : 0;
-}
-
-float Screen_Get_Custom_PropDpi()
-{
-    const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetDPI() : 0.0f;
-}
-
-// ---- Gizmos: drawn only in the editor's scene view.
-
-void Gizmos_CUSTOM_INTERNAL_CALL_DrawLine(void*, void*) {}
-void Gizmos_CUSTOM_INTERNAL_set_color(void*) {}
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Application::get_platform", &Application_Get_Custom_PropPlatform),
-    BindInternalCall("TevloEngine.Application::get_loadedLevelName", &Application_Get_Custom_PropLoadedLevelName),
-    BindInternalCall("TevloEngine.Application::LoadLevelAsync", &Application_CUSTOM_LoadLevelAsync),
-    BindInternalCall("TevloEngine.Application::get_isPlaying", &Application_Get_Custom_PropIsPlaying),
-    BindInternalCall("TevloEngine.Application::get_isEditor", &Application_Get_Custom_PropIsEditor),
-    BindInternalCall("TevloEngine.Application::get_isWebPlayer", &Application_Get_Custom_PropIsWebPlayer),
-    BindInternalCall("TevloEngine.Application::get_persistentDataPath", &Application_Get_Custom_PropPersistentDataPath),
-    BindInternalCall("TevloEngine.Application::get_tevloVersion", &Application_Get_Custom_PropTevloVersion),
-    BindInternalCall("TevloEngine.Application::set_targetFrameRate", &Application_Set_Custom_PropTargetFrameRate),
-    BindInternalCall("TevloEngine.Application::get_internetReachability", &Application_Get_Custom_PropInternetReachability),
-    BindInternalCall("TevloEngine.Application::SetLogCallbackDefined", &Application_CUSTOM_SetLogCallbackDefined),
-    BindInternalCall("TevloEngine.Application::ReplyToUserAuthorizationRequest", &Application_CUSTOM_ReplyToUserAuthorizationRequest),
-    BindInternalCall("TevloEngine.Application::GetUserAuthorizationRequestMode_Internal",
-        &Application_CUSTOM_GetUserAuthorizationRequestMode_Internal),
-    BindInternalCall("TevloEngine.Debug::Internal_Log", &Debug_CUSTOM_Internal_Log),
-    BindInternalCall("TevloEngine.Debug::Internal_LogException", &Debug_CUSTOM_Internal_LogException),
-    BindInternalCall("TevloEngine.Debug::get_isDebugBuild", &Debug_Get_Custom_PropIsDebugBuild),
-    BindInternalCall("TevloEngine.Debug::INTERNAL_CALL_DrawLine", &Debug_CUSTOM_INTERNAL_CALL_DrawLine),
-    BindInternalCall("TevloEngine.Debug::Break", &Debug_CUSTOM_Break),
-    BindInternalCall("TevloEngine.Screen::get_width", &Screen_Get_Custom_PropWidth),
-    BindInternalCall("TevloEngine.Screen::get_height", &Screen_Get_Custom_PropHeight),
-    BindInternalCall("TevloEngine.Screen::get_dpi", &Screen_Get_Custom_PropDpi),
-    BindInternalCall("TevloEngine.Gizmos::INTERNAL_CALL_DrawLine", &Gizmos_CUSTOM_INTERNAL_CALL_DrawLine),
-    BindInternalCall("TevloEngine.Gizmos::INTERNAL_set_color", &Gizmos_CUSTOM_INTERNAL_set_color),
-};
-} // namespace
-
-InternalCallGroup GetApplicationBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_APPLICATION_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_DEBUG_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_SCREEN_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GIZMOS_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetApplicationBindings, TEVLO_APPLICATION_MEMBERS, TEVLO_DEBUG_MEMBERS, TEVLO_SCREEN_MEMBERS, TEVLO_GIZMOS_MEMBERS)
+} // namespace TevloEngine

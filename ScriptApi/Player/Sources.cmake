@@ -7,7 +7,6 @@ set(SCRIPTAPI_GROUP_SOURCES
   InputBindings.cpp
   InputTimePrefsApi.cpp
   LevelBindings.cpp
-  ScreenShotBindings.cpp
   SendMouseEvents.cpp
   TimeBindings.cpp
   UserAuthorizationDialog.cpp

@@ -165,7 +165,7 @@ TEST_F(AnimatorScriptApi, ScriptsSteerTheStateMachineAndItMovesTheBody)
     script->PlayNameOnly(Text("Idle"));
     GetAnimatorManager()->Update(kFrame);
     EXPECT_EQ(CurrentState(), Hash("Idle"));
-    script->PlayHash(int32_t(Hash("Hit")), 0, 0.5f);
+    script->Play(int32_t(Hash("Hit")), 0, 0.5f);
     GetAnimatorManager()->Update(kFrame);
     AnimatorStateInfo info;
     ASSERT_TRUE(animator->GetAnimatorStateInfo(0, false, info));

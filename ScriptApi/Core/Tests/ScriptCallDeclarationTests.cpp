@@ -15,11 +15,7 @@
 // call; the list shrinks as they move to member lists.
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
-#include "ScriptApi/Animation/AnimatorScriptBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Physics/PhysicsBindings.h"
-#include "ScriptApi/Player/ApplicationBindings.h"
-#include "ScriptApi/Player/ScreenShotBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
@@ -28,9 +24,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetResourcesBindings,
-    &GetLevelBindings, &GetAssetBindings, &GetScreenShotBindings,
-    &GetApplicationBindings, &GetPhysicsBindings, &GetAnimatorBindings,
+    &GetResourcesBindings, &GetLevelBindings, &GetAssetBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };

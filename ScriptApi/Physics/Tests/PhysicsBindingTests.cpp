@@ -21,7 +21,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "ScriptApi/Rendering/MeshScriptClasses.h"
-#include "ScriptApi/Physics/PhysicsBindings.h"
+#include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
 #include "ScriptApi/Core/Tests/ScriptComponentFixture.h"
 
@@ -174,7 +174,7 @@ TEST_F(PhysicsBindingTest, EveryCallIsRegisteredAndEverySlotNamesOne)
         called.insert(ShortName(slots[i]->name));
         EXPECT_NE(ScriptLookupInternalCall(ShortName(slots[i]->name).c_str()), nullptr) << slots[i]->name;
     }
-    const InternalCallGroup group = GetPhysicsBindings();
+    const InternalCallGroup group = TevloEngine::GetPhysicsBindings();
     std::set<std::string> bound;
     for (int i = 0; i < group.count; ++i)
         bound.insert(group.entries[i].name);
