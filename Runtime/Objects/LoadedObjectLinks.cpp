@@ -274,3 +274,27 @@ void RepairLoadedObjectLinks(LoadedObjectAwakeQueue& queue)
     RepairParents(transforms);
     RepairChildLists(transforms);
 }
+
+void AppendLinkedInstanceIDs(Object& object, std::vector<int>& out)
+{
+    auto append = [&out](int id) {
+        if (id != 0)
+            out.push_back(id);
+    };
+    if (auto* go = dynamic_cast<GameObject*>(&object))
+    {
+        for (const GameObject::ComponentPair& pair : go->GetComponentContainer())
+            append(pair.component.GetInstanceID());
+        return;
+    }
+    auto* component = dynamic_cast<Component*>(&object);
+    if (component == nullptr)
+        return;
+    append(component->GetGameObjectRef().GetInstanceID());
+    if (auto* transform = dynamic_cast<Transform*>(component))
+    {
+        append(transform->GetParentRef().GetInstanceID());
+        for (const ImmediatePtr<Transform>& child : transform->GetChildrenInternal())
+            append(child.GetInstanceID());
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
+#include <vector>
 
 class LoadedObjectAwakeQueue;
+class Object;
 
 // Makes a freshly loaded set of objects whole before any of them wakes, so
 // that the awake queue, the renderers, the audio filters and the destruction
@@ -18,3 +20,10 @@ class LoadedObjectAwakeQueue;
 // already be in the instance-ID map; the ones destroyed here leave the queue
 // and the transforms added here join it.
 void RepairLoadedObjectLinks(LoadedObjectAwakeQueue& queue);
+
+// The instance IDs the repair must find in memory to judge `object`'s links
+// rather than cut them: a game object's listed components, a component's
+// game object, a transform's parent and children. Appended to `out`; zero
+// IDs are left out. An object read on its own is read with these (and
+// theirs) before the set is repaired and woken.
+void AppendLinkedInstanceIDs(Object& object, std::vector<int>& out);

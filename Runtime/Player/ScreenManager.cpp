@@ -81,10 +81,24 @@ void ScreenManager::RequestOrientation(int orientation) { requestedOrientation =
 int ScreenManager::GetScreenOrientation() const { return screenOrientation; }
 void ScreenManager::SetScreenOrientation(int orientation) { screenOrientation = orientation; }
 
+namespace
+{
+// value + 0.5 truncated to 32 unsigned bits: a negative value wraps as the
+// hardware's conversion does; one that fits no 64-bit integer (a damaged
+// setting, not a number) gives 0 instead of an undefined conversion.
+uint32_t RoundedToUnsigned(float value)
+{
+    const float rounded = value + 0.5f;
+    if (!(rounded > -9.2e18f && rounded < 9.2e18f))
+        return 0;
+    return uint32_t(uint64_t(int64_t(rounded)));
+}
+}
+
 void ScreenManager::SetSize(float inWidth, float inHeight)
 {
-    width = int32_t(uint32_t(inWidth + 0.5f));
-    height = int32_t(uint32_t(inHeight + 0.5f));
+    width = int32_t(RoundedToUnsigned(inWidth));
+    height = int32_t(RoundedToUnsigned(inHeight));
 }
 
 void ScreenManager::SetIsOrientationEnabled(int orientationBit, bool enabled)

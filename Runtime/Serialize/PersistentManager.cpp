@@ -5,6 +5,9 @@
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/LoadedObjectAwakeQueue.h"
+#include "Runtime/Objects/LoadedObjectLinks.h"
 #include "Runtime/Objects/PersistentObjectHooks.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -15,6 +18,12 @@ namespace
 std::atomic<PersistentManager*> g_PersistentManager{nullptr};
 
 constexpr int32_t kMinimumInstanceIDAfterManagers = 10000;
+
+// The objects whose links to each other a load must repair before they wake.
+bool IsLinkedKind(Object& object)
+{
+    return object.IsDerivedFromClassID(GameObject::kClassID) || object.IsDerivedFromClassID(Component::kClassID);
+}
 
 bool IsBuiltinResourcePath(const std::string& path)
 {
@@ -364,9 +373,9 @@ void PersistentManager::UnloadUnusedStreams()
 // ---------------------------------------------------------------------------
 // Objects
 
-Object* PersistentManager::ReadObject(int32_t instanceID)
+Object* PersistentManager::ReadObjectNoAwake(int32_t instanceID, bool& read)
 {
-    Mutex::AutoLock lock(m_MainMutex);
+    read = false;
     if (Object* integrated = ActivateThreadLoadedObject(instanceID))
         return integrated;
     // A second object under an ID that is already live (or still being read
@@ -389,9 +398,83 @@ Object* PersistentManager::ReadObject(int32_t instanceID)
     bool changedLayout = false;
     file->ReadObject(localIdentifier, instanceID, kCreateObjectDefault, true, &changedLayout, object);
     PopActiveFile();
-    if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDiskOnMainThreadAwakeMode);
+    read = object != nullptr;
     return object;
+}
+
+Object* PersistentManager::ReadObject(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    // Asked for while a group is being read (a class that looks at a link
+    // as it reads): a game object or component joins the group and wakes
+    // with it; anything else (a script asset a behaviour reads its fields
+    // by, a mesh) wakes at once, as its reader expects.
+    if (m_ReadingGroup != nullptr)
+    {
+        bool read = false;
+        Object* object = ReadObjectNoAwake(instanceID, read);
+        if (read && IsLinkedKind(*object))
+            m_ReadingGroup->push_back(object);
+        else if (read)
+            object->AwakeFromLoad(kDidLoadFromDiskOnMainThreadAwakeMode);
+        return object;
+    }
+
+    // An object read on its own comes with what its links name: a game
+    // object with its components, a component with its game object, a
+    // transform with its parent and children, and so on, so that a whole
+    // hierarchy is in memory, its links repaired as after a scene load,
+    // before the first of it wakes. Otherwise each object would wake as it
+    // is read, with its game object, transform or parent half read, and a
+    // damaged link (a parent cycle, a game object without a transform)
+    // would reach the awake code as it stands.
+    std::vector<Object*> group;
+    m_ReadingGroup = &group;
+    bool read = false;
+    Object* object = ReadObjectNoAwake(instanceID, read);
+    if (read && !IsLinkedKind(*object))
+    {
+        m_ReadingGroup = nullptr;
+        object->AwakeFromLoad(kDidLoadFromDiskOnMainThreadAwakeMode);
+        return object;
+    }
+    if (read)
+        group.push_back(object);
+    std::vector<int> linked;
+    bool hasLinks = false;
+    for (size_t i = 0; i < group.size(); ++i)
+    {
+        linked.clear();
+        AppendLinkedInstanceIDs(*group[i], linked);
+        hasLinks = hasLinks || !linked.empty();
+        for (int id : linked)
+        {
+            Object* other = ReadObjectNoAwake(id, read);
+            if (read && IsLinkedKind(*other))
+                group.push_back(other);
+            else if (read)
+                other->AwakeFromLoad(kDidLoadFromDiskOnMainThreadAwakeMode);
+        }
+    }
+    m_ReadingGroup = nullptr;
+    if (group.empty())
+        return object;
+    if (!hasLinks && group.size() == 1)
+    {
+        group[0]->AwakeFromLoad(kDidLoadFromDiskOnMainThreadAwakeMode);
+        return object;
+    }
+
+    LoadedObjectAwakeQueue queue(kMemTempAlloc);
+    queue.Reserve(int(group.size()));
+    for (Object* member : group)
+        queue.Add(*member);
+    RepairLoadedObjectLinks(queue);
+    queue.AwakeAll(kDidLoadFromDiskOnMainThreadAwakeMode);
+    queue.Clear();
+    // The repair may have destroyed the object asked for (a component that
+    // its game object does not list).
+    return Object::FindObjectByInstanceID(instanceID);
 }
 
 bool PersistentManager::ReloadFromDisk(Object* object)

@@ -91,6 +91,9 @@ public:
 
     // Objects.
     Object* ReadObject(int32_t instanceID);
+    // Reads without waking; `read` tells whether the object was read here
+    // (false for one already live or integrated from the loading thread).
+    Object* ReadObjectNoAwake(int32_t instanceID, bool& read);
     bool ReloadFromDisk(Object* object);
     void MakeObjectUnpersistent(int32_t instanceID, int mode);
     bool IsObjectAvailable(int32_t instanceID);
@@ -189,6 +192,9 @@ private:
     int m_ThreadLoadedCount = 0;
     // Whether the batch now allowed to integrate had its links repaired.
     bool m_ThreadLoadedRepaired = false;
+    // The objects read for the outermost ReadObject on the main thread, not
+    // yet woken; null when no such read is going on.
+    std::vector<Object*>* m_ReadingGroup = nullptr;
     std::set<int32_t, std::less<int32_t>, StlAllocatorWithLabel<int32_t, kMemSerialization>> m_OutOfOrderLoaded;
 };
 

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ResourceManager.h"
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Textures/Sprite.h"
@@ -152,6 +153,45 @@ bool HasObjectOfClassInMainData(const DataFolderBuilder& builder, int classID)
 // manager whose class is only a stand-in until its subsystem lands is left
 // to that subsystem. Building data must not replace a running engine's
 // managers, so each slot keeps what it held.
+// The objects of the resource folder by path, as a script loads them (one
+// object at a time, not as a scene): each game object under
+// "broken/<name>", each component under "broken/<its game object's
+// name>/<class>".
+void AddBrokenLinksResources(DataFolderBuilder& builder)
+{
+    auto inFile = [&builder](Object& object, const char* wanted) {
+        std::string file;
+        int32_t local = 0;
+        return builder.GetLocation(object.GetInstanceID(), file, local) && file == wanted;
+    };
+    ResourceManager* resources = nullptr;
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(ResourceManager::kClassID, &found, false);
+    for (Object* manager : found)
+        if (inFile(*manager, "mainData"))
+            resources = dynamic_cast<ResourceManager*>(manager);
+    if (resources == nullptr)
+        resources = AddResourceManager(builder);
+    if (resources == nullptr)
+        return;
+    found.clear();
+    Object::FindObjectsOfType(GameObject::kClassID, &found, false);
+    for (Object* object : found)
+        if (inFile(*object, kResourceAssetsFileName))
+            AddResourceAsset(*resources, std::string("broken/") + object->GetName(), *object);
+    found.clear();
+    Object::FindObjectsOfType(Component::kClassID, &found, false);
+    for (Object* object : found)
+    {
+        auto* component = dynamic_cast<Component*>(object);
+        if (component == nullptr || !inFile(*component, kResourceAssetsFileName))
+            continue;
+        const GameObject* owner = component->GetGameObjectPtr();
+        AddResourceAsset(*resources, std::string("broken/") + (owner != nullptr ? owner->GetName() : "none") + "/" + component->GetClassName(),
+            *component);
+    }
+}
+
 void AddRemainingGlobalManagers(DataFolderBuilder& builder)
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -315,7 +355,11 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
         }
     }
     if (!options.brokenLinks.empty())
+    {
         AddBrokenLinksScene(builder, options.brokenLinksFile, options.brokenLinks);
+        if (options.brokenLinksFile == kResourceAssetsFileName)
+            AddBrokenLinksResources(builder);
+    }
     AddRemainingGlobalManagers(builder);
 }
 

@@ -83,7 +83,8 @@ struct DefaultDataOptions
     // Scene 0 also holds objects linked wrongly in one way (a kind of
     // BrokenLinksBuilder.h), for the load's repairs.
     std::string brokenLinks;
-    // The file the broken objects go in: "mainData" or "sharedassets0.assets".
+    // The file the broken objects go in: "mainData", "sharedassets0.assets"
+    // or "resources.assets" (each game object a resource "broken/<name>").
     std::string brokenLinksFile = "mainData";
 };
 

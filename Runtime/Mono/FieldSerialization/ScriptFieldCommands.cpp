@@ -405,7 +405,17 @@ ScriptingObjectPtr ScriptFieldInstanceIDToObject(int32_t instanceID, ScriptingCl
 {
     if (instanceID == 0 || g_Services.instanceIDToScriptingObject == nullptr)
         return nullptr;
-    return g_Services.instanceIDToScriptingObject(instanceID, fieldClass, transferFlags);
+    ScriptingObjectPtr object = g_Services.instanceIDToScriptingObject(instanceID, fieldClass, transferFlags);
+    // A damaged file can name an object of another class: script code reads
+    // the field as its own class, so such a reference reads as null.
+    if (object != nullptr && fieldClass != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), fieldClass))
+    {
+        const std::string message = std::string("A loaded script field of class ") + ScriptingClassGetName(fieldClass) +
+            " names an object of class " + ScriptingClassGetName(ScriptingObjectGetClass(object)) + "; it reads as null";
+        LogMessage(message.c_str(), 0, "", 0, kLogModeError, instanceID, 0);
+        return nullptr;
+    }
+    return object;
 }
 
 void BuildScriptSerializationCommands(const ScriptSerializationBuildState& state, ScriptSerializationCommandArray& out,

@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
@@ -58,6 +59,27 @@ TEST(ScreenManager, BaseDefaults)
     EXPECT_TRUE(screen.GetCursorInWindow());
     screen.SetCursorLockAllowed(false);
     EXPECT_FALSE(screen.GetCursorLockAllowed());
+}
+
+// A size read from damaged settings: a negative value wraps as the
+// hardware's conversion does, one beyond any integer or not a number is 0;
+// none is an undefined conversion (the sanitizer build stops on one).
+TEST(ScreenManager, SetSizeOfValuesFromDamagedSettings)
+{
+    const struct
+    {
+        float value;
+        int expected;
+    } cases[] = {{-2147483648.0f, int32_t(0x80000000u)}, {-3.0f, -2}, {4294967296.0f, 0}, {1e30f, 0}, {-1e30f, 0},
+        {std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {2147483648.0f, int32_t(0x80000000u)},
+        {1023.5f, 1024}};
+    for (const auto& c : cases)
+    {
+        RecordingScreenManager screen;
+        screen.SetSize(c.value, 10.0f);
+        EXPECT_EQ(screen.GetWidth(), c.expected) << c.value;
+        EXPECT_EQ(screen.GetHeight(), 10) << c.value;
+    }
 }
 
 TEST(ScreenManager, ResolutionRequestIsHandledOnce)

@@ -11,7 +11,9 @@
 // -textShowcase the text showcase in place of the default line of text,
 // -textExamples the text library's example scripts, -brokenLinks <kind>
 // objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
-// -brokenLinksIn sharedassets0.assets in the scene's shared assets instead.
+// -brokenLinksIn sharedassets0.assets in the scene's shared assets instead, or
+// with -brokenLinksIn resources.assets in the resource folder, each game
+// object under "broken/<name>".
 // databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
 // game's Data folder instead.
 #include <cstdio>
@@ -80,7 +82,8 @@ int main(int argc, char** argv)
             --argc;
         }
         else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinksIn") == 0
-            && (std::strcmp(argv[2], "mainData") == 0 || std::strcmp(argv[2], "sharedassets0.assets") == 0))
+            && (std::strcmp(argv[2], "mainData") == 0 || std::strcmp(argv[2], "sharedassets0.assets") == 0
+                || std::strcmp(argv[2], "resources.assets") == 0))
         {
             options.brokenLinksFile = argv[2];
             ++argv;
@@ -106,7 +109,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -864,6 +864,26 @@ TEST_F(ScriptFieldSerialization, TypeTreeNamesFieldsAndTypes)
     EXPECT_EQ(std::string(Child(Describe(holder, T().longRef), "target").m_Type.c_str()), "PPtr<$" + std::string(150, 'E') + ">");
 }
 
+// A damaged file can name an object of another class in a reference field:
+// script code would read it as the field's class, so it reads as null (and
+// is logged); one of the field's class reads as itself.
+TEST_F(ScriptFieldSerialization, AReferenceToAnObjectOfAnotherClassReadsAsNull)
+{
+    auto* holder = static_cast<LongRefHolder*>(NewObject(T().longRef));
+    Enemy* other = MakeEnemy(H().enemy, 31);
+    holder->target = reinterpret_cast<VeryLongNamedEnemy*>(other);
+    const ByteVector data = WriteFields(holder, T().longRef);
+    auto* copy = static_cast<LongRefHolder*>(NewObject(T().longRef));
+    ReadFields(data, copy, T().longRef);
+    EXPECT_EQ(copy->target, nullptr);
+
+    auto* remap = static_cast<RemapHolder*>(NewObject(T().remap));
+    remap->direct = other;
+    auto* readBack = static_cast<RemapHolder*>(NewObject(T().remap));
+    ReadFields(WriteFields(remap, T().remap), readBack, T().remap);
+    EXPECT_EQ(readBack->direct, other);
+}
+
 TEST_F(ScriptFieldSerialization, RemappingVisitsEveryReferenceAndStoresResults)
 {
     auto* o = static_cast<RemapHolder*>(NewObject(T().remap));
