@@ -1,11 +1,17 @@
 // Job scheduler costs, each beside its baseline in the same run:
 // - per-job overhead: empty jobs through a group against calling them directly;
 // - 1000 jobs of about 50 microseconds on all cores against running them one
-//   after the other on this thread; the "speedup" counter is the ratio.
+//   after the other on this thread; the "speedup" counter is the ratio;
+// - the processor time of the whole process (every worker's included) that a
+//   frame's small group of short jobs costs, a millisecond after the last,
+//   against running the same jobs on this thread: what waking and idle
+//   workers burn beside the jobs themselves.
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <thread>
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/PlayerRuntime.h"
@@ -149,6 +155,64 @@ static void BM_ThousandJobsScheduled(benchmark::State& state)
     NameBaseline(state, "BM_ThousandJobsSerial", 1.0 / (0.9 * threads));
 }
 BENCHMARK(BM_ThousandJobsScheduled)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace
+{
+constexpr int kSmallGroupJobs = 8;
+constexpr auto kFrameGap = std::chrono::milliseconds(1);
+
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Jobs of about 2 microseconds, like one animator's or particle system's step.
+std::vector<WorkItem> SmallGroupItems()
+{
+    return std::vector<WorkItem>(kSmallGroupJobs, WorkItem{ std::max<uint64_t>(1, RoundsFor50Microseconds() / 25), 0 });
+}
+
+// Each iteration is one frame's group and the pause until the next frame; its
+// time is the processor time the process spent over both, so workers that
+// spin or wake in vain after the group are counted.
+template<class RunGroup>
+void TimeFrames(benchmark::State& state, RunGroup runGroup)
+{
+    for (auto _ : state)
+    {
+        const double start = ProcessSeconds();
+        runGroup();
+        std::this_thread::sleep_for(kFrameGap);
+        state.SetIterationTime(ProcessSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * kSmallGroupJobs);
+}
+}
+
+static void BM_SmallGroupInlineProcessTime(benchmark::State& state)
+{
+    std::vector<WorkItem> items = SmallGroupItems();
+    TimeFrames(state, [&items] {
+        for (WorkItem& item : items)
+            WorkJob(&item);
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_SmallGroupInlineProcessTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+static void BM_SmallGroupScheduledProcessTime(benchmark::State& state)
+{
+    NameBaseline(state, "BM_SmallGroupInlineProcessTime");
+    JobScheduler& scheduler = Scheduler();
+    std::vector<WorkItem> items = SmallGroupItems();
+    const int64_t wakes = scheduler.GetWakeCount();
+    TimeFrames(state, [&] { RunScheduled(scheduler, items, &WorkJob); });
+    state.counters["wakes_per_group"] = double(scheduler.GetWakeCount() - wakes) / double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["workers"] = scheduler.GetWorkerCount();
+}
+BENCHMARK(BM_SmallGroupScheduledProcessTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

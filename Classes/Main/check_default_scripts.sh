@@ -4,13 +4,8 @@
 # default script component's messages appear once each, in life-cycle order,
 # the last two when the player quits.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 40 2>&1)
+source "$(dirname "$0")/tour_lib.sh"
+run_tour "" 40
 got=$(printf '%s\n' "$output" | grep -o 'MessageLogger: [A-Za-z]*' | tr '\n' ' ')
 want="MessageLogger: Awake MessageLogger: OnEnable MessageLogger: Start MessageLogger: FixedUpdate MessageLogger: Update MessageLogger: LateUpdate MessageLogger: OnDisable MessageLogger: OnDestroy "
 if [ "$got" != "$want" ]; then

@@ -4,13 +4,8 @@
 # only engine type or method its start-up cannot find is the web cache's
 # record, which comes with the web cache.
 set -euo pipefail
-databuilder=$1
-player=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-"$databuilder" "$work/Data"
-output=$("$player" -bundle "$work" -batchmode -frames 5 2>&1)
+source "$(dirname "$0")/tour_lib.sh"
+run_tour "" 5
 got=$(printf '%s\n' "$output" | grep -o 'Unable to find [^\r]*' | sort -u || true)
 want="Unable to find type [TevloEngine.dll]TevloEngine.CacheIndex"
 if [ "$got" != "$want" ]; then

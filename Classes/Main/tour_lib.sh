@@ -1,6 +1,6 @@
-# Shared by the tour checks: source it with the check's arguments
-# (<databuilder> <player> <work folder>), call run_tour, then one check per
-# sequence of lines, then finish.
+# Shared by the player checks on the default data and its tours: source it
+# with the check's arguments (<databuilder> <player> <work folder>), call
+# run_tour, then one check per sequence of lines, then finish.
 
 databuilder=$1
 player=$2
@@ -9,11 +9,12 @@ status=0
 output=
 
 # run_tour <databuilder flag> <frames>: writes the default data with the
-# tour into a fresh work folder and runs the player headless on it.
+# tour (none for an empty flag) into a fresh work folder and runs the player
+# headless on it.
 run_tour() {
   rm -rf "$work"
   mkdir -p "$work"
-  "$databuilder" "$1" "$work/Data"
+  "$databuilder" ${1:+"$1"} "$work/Data"
   output=$("$player" -bundle "$work" -batchmode -frames "$2" 2>&1)
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
@@ -16,6 +15,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/GLES/GLESProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -88,17 +88,7 @@ void DrawEdgeOnRenderThread(int32_t eventID)
     // Made for each frame: every case has a context of its own.
     const char* vs = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
     const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
-    const GLuint program = gGL.CreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
-    {
-        const GLuint shader = gGL.CreateShader(kind);
-        gGL.ShaderSource(shader, 1, &text, nullptr);
-        gGL.CompileShader(shader);
-        gGL.AttachShader(program, shader);
-        gGL.DeleteShader(shader);
-    }
-    gGL.BindAttribLocation(program, 0, "p");
-    gGL.LinkProgram(program);
+    const GLuint program = LinkGLESProgram(vs, fs, {"p"});
     gGL.Disable(GL_DEPTH_TEST);
     gGL.Disable(GL_CULL_FACE);
     gGL.Disable(GL_BLEND);

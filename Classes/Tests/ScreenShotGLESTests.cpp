@@ -12,6 +12,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/GLES/GLESProgram.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -40,17 +41,7 @@ GLuint CompileProgram()
     const char* vs = "attribute vec2 pos; void main() { gl_Position = vec4(pos, 0.0, 1.0); }";
     const char* fs = "precision highp float; uniform float frame;"
                      " void main() { gl_FragColor = vec4(floor(gl_FragCoord.xy) / 15.0, frame / 8.0, 1.0); }";
-    const GLuint program = gGL.CreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
-    {
-        const GLuint shader = gGL.CreateShader(kind);
-        gGL.ShaderSource(shader, 1, &text, nullptr);
-        gGL.CompileShader(shader);
-        gGL.AttachShader(program, shader);
-    }
-    gGL.BindAttribLocation(program, 0, "pos");
-    gGL.LinkProgram(program);
-    return program;
+    return LinkGLESProgram(vs, fs, {"pos"});
 }
 
 // The frame's rendering: a picture that differs per frame, then the frame's

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
-#include <utility>
+#include "Platform/GLES/GLESProgram.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -78,23 +78,10 @@ GLuint MakeCopyProgram()
                      " void main() { tevloUV = tevloPosition * 0.5 + 0.5; gl_Position = vec4(tevloPosition, 0.0, 1.0); }";
     const char* fs = "precision mediump float; uniform sampler2D tevloSource; varying vec2 tevloUV;"
                      " void main() { gl_FragColor = texture2D(tevloSource, tevloUV); }";
-    const GLuint program = gGL.CreateProgram();
-    for (auto [kind, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
-    {
-        const GLuint shader = gGL.CreateShader(kind);
-        gGL.ShaderSource(shader, 1, &text, nullptr);
-        gGL.CompileShader(shader);
-        gGL.AttachShader(program, shader);
-        gGL.DeleteShader(shader);
-    }
-    gGL.BindAttribLocation(program, 0, "tevloPosition");
-    gGL.LinkProgram(program);
-    GLint linked = 0;
-    gGL.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked)
+    const GLuint program = LinkGLESProgram(vs, fs, {"tevloPosition"});
+    if (program == 0)
     {
         ErrorString("The display copy's program did not link");
-        gGL.DeleteProgram(program);
         return 0;
     }
     g_CopyTextureUniform = gGL.GetUniformLocation(program, "tevloSource");

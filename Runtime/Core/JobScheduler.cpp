@@ -17,6 +17,13 @@
 // - A worker counts itself into the active worker count of the group it
 //   works on (under the lock), and a group is reset only when that count is
 //   0, so a worker reading a group without the lock never sees it reset.
+// - Wake-ups: a worker that is awake without a job (looking for one, or
+//   signalled and about to) is counted as searching. A submitter wakes one
+//   sleeping worker when no worker is searching; a searching worker that
+//   claims a job wakes one more while unclaimed jobs are left that the
+//   searching workers do not cover. Workers join one after the other for as
+//   long as each finds work, so a group of small jobs that the waiting
+//   thread finishes alone costs one wake-up, not one per worker.
 
 struct JobScheduler::Job
 {
@@ -44,10 +51,16 @@ struct JobScheduler::JobGroup
 
 namespace
 {
+using SpinTime = std::chrono::nanoseconds;
 // How long a thread that ran out of jobs keeps looking before it sleeps: a
 // burst of small jobs then costs no wake-up call per job, and a thread left
-// without work gives its processor back soon after.
-constexpr auto kSpinBeforeSleep = std::chrono::microseconds(30);
+// without work gives its processor back soon after. A worker halves its own
+// spin each time it looked in vain, down to none below the shortest, and
+// takes the whole spin up again when a job woke it soon after it slept: job
+// groups a frame apart then cost no spinning at all, back-to-back groups
+// keep it.
+constexpr SpinTime kSpinBeforeSleep = std::chrono::microseconds(30);
+constexpr SpinTime kShortestSpin = std::chrono::microseconds(2);
 
 void CpuPause()
 {
@@ -59,9 +72,9 @@ void CpuPause()
 // Calls `done` between pauses until it answers true (then true) or the spin
 // time is over (then false).
 template<class Done>
-bool SpinUntil(Done done)
+bool SpinUntil(SpinTime spin, Done done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    const auto deadline = std::chrono::steady_clock::now() + spin;
     for (int round = 1;; ++round)
     {
         if (done())
@@ -108,6 +121,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int processorBase)
     , m_Quit(false)
     , m_IdleCount(0)
     , m_PreferredGroup(0)
+    , m_SearchingCount(0)
+    , m_WakeCount(0)
 {
     if (m_GroupCount > 0)
     {
@@ -237,7 +252,8 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     group.pending.fetch_add(1);
     group.jobs[index] = Job{ function, userData, result };
     const int32_t newCount = group.jobCount.fetch_add(1) + 1;
-    WakeIdleWorkers(newCount - group.nextJob.load());
+    if (newCount - group.nextJob.load() > 0)
+        WakeIdleWorker(1);
     return true;
 }
 
@@ -258,7 +274,7 @@ void JobScheduler::WaitForGroup(int groupID)
         // The last job to finish signals, on whichever thread it ran; jobs
         // still running elsewhere are usually about to end, so look for that
         // a little before sleeping on the semaphore.
-        SpinUntil([&group] { return group.pending.load(std::memory_order_acquire) == 0; });
+        SpinUntil(kSpinBeforeSleep, [&group] { return group.pending.load(std::memory_order_acquire) == 0; });
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1);
@@ -322,29 +338,37 @@ bool JobScheduler::FetchNextJob(int& currentGroup, Job& job)
     return currentGroup != -1;
 }
 
-bool JobScheduler::HasUnclaimedJob() const
+int JobScheduler::UnclaimedJobCount() const
 {
     // A hint only: a group may change under this look, and the claim decides.
+    int64_t count = 0;
     for (int i = 0; i < m_GroupCount; ++i)
     {
         const JobGroup& group = m_Groups[i];
-        if (group.nextJob.load(std::memory_order_relaxed) < group.jobCount.load(std::memory_order_acquire))
-            return true;
+        count += std::max(group.jobCount.load(std::memory_order_acquire) - group.nextJob.load(std::memory_order_relaxed), 0);
     }
-    return false;
+    return int(std::min<int64_t>(count, INT32_MAX));
 }
 
-void JobScheduler::WakeIdleWorkers(int count)
+void JobScheduler::WakeIdleWorker(int unclaimed)
 {
-    for (int i = 0; i < count && m_IdleCount.load() > 0; ++i)
+    // The searching count is raised before the signal (the woken worker
+    // searches from now on) and only while it stays below the jobs: two
+    // threads that look at once never wake two workers for one job.
+    int32_t searching = m_SearchingCount.load();
+    do
     {
-        if (m_IdleCount.fetch_sub(1) - 1 < 0)
-        {
-            m_IdleCount.fetch_add(1);
+        if (searching >= unclaimed)
             return;
-        }
-        m_WorkerSemaphore.Signal();
+    } while (!m_SearchingCount.compare_exchange_weak(searching, searching + 1));
+    if (!TakeBackIdle())
+    {
+        // Nobody sleeps; a worker on its way to sleep looks once more first.
+        m_SearchingCount.fetch_sub(1);
+        return;
     }
+    m_WakeCount.fetch_add(1, std::memory_order_relaxed);
+    m_WorkerSemaphore.Signal();
 }
 
 bool JobScheduler::TakeBackIdle()
@@ -364,23 +388,54 @@ void* JobScheduler::WorkerLoop(void* data)
     scheduler->m_StartedSemaphore.Signal();
     int currentGroup = -1;
     Job job;
+    // Whether this worker is in the searching count.
+    bool searching = false;
+    SpinTime spin = kSpinBeforeSleep;
     while (!scheduler->m_Quit.load())
     {
         if (scheduler->FetchNextJob(currentGroup, job))
         {
+            if (searching)
+            {
+                searching = false;
+                scheduler->m_SearchingCount.fetch_sub(1);
+                scheduler->WakeIdleWorker(scheduler->UnclaimedJobCount());
+            }
             scheduler->ExecuteJob(scheduler->m_Groups[currentGroup], job);
+            continue;
         }
-        else if (!SpinUntil([scheduler] { return scheduler->m_Quit.load(std::memory_order_relaxed) || scheduler->HasUnclaimedJob(); }))
+        if (!searching)
         {
-            // The waker takes the idle count back down.
-            scheduler->m_IdleCount.fetch_add(1);
-            // A job submitted between the last look and the count above saw no
-            // idle worker to wake: take this worker back off the idle count,
-            // unless a waker already did and its signal is on the way.
-            if (scheduler->HasUnclaimedJob() && scheduler->TakeBackIdle())
-                continue;
-            scheduler->m_WorkerSemaphore.WaitForSignal();
+            searching = true;
+            scheduler->m_SearchingCount.fetch_add(1);
         }
+        if (spin > SpinTime::zero() &&
+            SpinUntil(spin, [scheduler] { return scheduler->m_Quit.load(std::memory_order_relaxed) || scheduler->UnclaimedJobCount() > 0; }))
+            continue;
+        spin = spin / 2 < kShortestSpin ? SpinTime::zero() : spin / 2;
+
+        // Out of the searching count before the last look: a job submitted
+        // after that look sees no searcher and wakes a sleeper.
+        scheduler->m_SearchingCount.fetch_sub(1);
+        // The waker takes the idle count back down.
+        scheduler->m_IdleCount.fetch_add(1);
+        // A job submitted between the last look and the counts above saw this
+        // worker searching, or no idle worker to wake: take this worker back
+        // off the idle count, unless a waker already did and its signal is on
+        // the way.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (scheduler->UnclaimedJobCount() > 0 && scheduler->TakeBackIdle())
+        {
+            scheduler->m_SearchingCount.fetch_add(1);
+            continue;
+        }
+        const auto slept = std::chrono::steady_clock::now();
+        scheduler->m_WorkerSemaphore.WaitForSignal();
+        // The waker counted this worker as searching (at shutdown nobody
+        // did, but then the count is read no more).
+        searching = true;
+        if (std::chrono::steady_clock::now() - slept < kSpinBeforeSleep)
+            spin = kSpinBeforeSleep;
     }
     return nullptr;
 }

@@ -32,6 +32,11 @@ public:
     // Jobs the group can take without its job array growing; 0 for an invalid
     // ID. Asked by the group's owner, between BeginGroup and WaitForGroup.
     int GetGroupJobCapacity(int groupID) const;
+    // Sleeping workers woken for jobs so far, and the workers asleep (or on
+    // their way to sleep) now: what job groups cost in wake-ups, for tests
+    // and benchmarks.
+    int64_t GetWakeCount() const { return m_WakeCount.load(std::memory_order_relaxed); }
+    int GetIdleWorkerCount() const { return m_IdleCount.load(); }
 
     struct Job;
     struct JobGroup;
@@ -41,8 +46,9 @@ private:
     bool FetchNextJob(int& currentGroup, Job& job);
     bool ClaimJob(JobGroup& group, Job& job);
     void ExecuteJob(JobGroup& group, const Job& job);
-    void WakeIdleWorkers(int count);
-    bool HasUnclaimedJob() const;
+    // Wakes one sleeping worker when fewer workers search than `unclaimed`.
+    void WakeIdleWorker(int unclaimed);
+    int UnclaimedJobCount() const;
     bool TakeBackIdle();
     int TryBeginGroup(int jobCount, bool strict);
 
@@ -57,6 +63,9 @@ private:
     Semaphore m_StartedSemaphore;
     std::atomic<int32_t> m_IdleCount;
     std::atomic<int32_t> m_PreferredGroup;
+    // Workers awake without a job: looking for one, or signalled to.
+    std::atomic<int32_t> m_SearchingCount;
+    std::atomic<int64_t> m_WakeCount;
 };
 
 // Workers for a host with the given number of processors: one processor is

@@ -1,6 +1,6 @@
 // Internal calls of the social platform's leaderboard requests, expanded from
 // GcLeaderboard's member list. The class lives in the platform's own
-// namespace, so its calls are registered under that namespace's names.
+// namespace, and its calls' names take that namespace from the type.
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 
 #include <string>
@@ -54,12 +54,8 @@ void ReleaseLeaderboardQuery(GcLeaderboard* self)
     self->m_InternalLeaderboard = 0;
 }
 
-#pragma push_macro("TEVLO_SCRIPT_FULL_NAME")
-#undef TEVLO_SCRIPT_FULL_NAME
-#define TEVLO_SCRIPT_FULL_NAME(cls, name) "TevloEngine.SocialPlatforms.GameCenter." #cls "::" #name
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GC_LEADERBOARD_MEMBERS)
 TEVLO_SCRIPT_CALL_GROUP(GetGcLeaderboardBindings, TEVLO_GC_LEADERBOARD_MEMBERS)
-#pragma pop_macro("TEVLO_SCRIPT_FULL_NAME")
 } // namespace TevloEngine::SocialPlatforms::GameCenter
 
 InternalCallGroup GetSocialLeaderboardBindings() { return TevloEngine::SocialPlatforms::GameCenter::GetGcLeaderboardBindings(); }

@@ -410,9 +410,6 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
 
 int RunChild(const std::string& bundle, const std::string& home, unsigned seed, const std::string& forcedList)
 {
-    // Children play side by side, one seed each: the frame's jobs run on
-    // the main thread, not on idle workers spinning against the neighbours.
-    CreateJobScheduler(0);
     const std::vector<std::string> forced = Split(forcedList);
     const bool replay = !forcedList.empty();
     const SeedRun run = PlaySeed(bundle, home, seed, replay ? &forced : nullptr, replay);

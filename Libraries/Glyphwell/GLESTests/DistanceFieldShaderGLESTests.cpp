@@ -11,6 +11,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/GLES/GLESProgram.h"
 #include "Tools/DataBuilder/DistanceFieldFont.h"
 #include "Tools/DataBuilder/DistanceFieldShaderText.h"
 #include "Tools/DataBuilder/GlyphwellFontBuilder.h"
@@ -19,47 +20,15 @@ namespace
 {
 constexpr int kSize = 48;
 
-GLuint Compile(GLenum kind, const std::string& text, std::string& log)
-{
-    const GLuint shader = gGL.CreateShader(kind);
-    const char* source = text.c_str();
-    gGL.ShaderSource(shader, 1, &source, nullptr);
-    gGL.CompileShader(shader);
-    GLint ok = 0;
-    gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok)
-    {
-        char buffer[2048] = {};
-        gGL.GetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
-        log += buffer;
-    }
-    return shader;
-}
-
 // Both stages of one keyword set, linked; 0 with the reason in `log`.
 GLuint Link(int version, bool underlay, bool glow, std::string& log)
 {
     const bool es3 = version == 3;
     const std::string head = es3 ? "#version 300 es\n" : "";
     const std::string body = GetDistanceFieldProgramText(es3, underlay, glow);
-    const GLuint program = gGL.CreateProgram();
-    gGL.AttachShader(program, Compile(GL_VERTEX_SHADER, head + "#define VERTEX 1\n" + body, log));
-    gGL.AttachShader(program, Compile(GL_FRAGMENT_SHADER, head + "#define FRAGMENT 1\n" + body, log));
-    gGL.BindAttribLocation(program, 0, "_glesVertex");
-    gGL.BindAttribLocation(program, 1, "_glesColor");
-    gGL.BindAttribLocation(program, 2, "_glesMultiTexCoord0");
-    gGL.BindAttribLocation(program, 3, "_glesMultiTexCoord1");
-    gGL.LinkProgram(program);
-    GLint ok = 0;
-    gGL.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok)
-    {
-        char buffer[2048] = {};
-        gGL.GetProgramInfoLog(program, sizeof(buffer), nullptr, buffer);
-        log += buffer;
-        return 0;
-    }
-    return log.empty() ? program : 0;
+    const std::string vertex = head + "#define VERTEX 1\n" + body;
+    const std::string fragment = head + "#define FRAGMENT 1\n" + body;
+    return LinkGLESProgram(vertex.c_str(), fragment.c_str(), {"_glesVertex", "_glesColor", "_glesMultiTexCoord0", "_glesMultiTexCoord1"}, &log);
 }
 
 class DistanceFieldShader : public ::testing::TestWithParam<int>

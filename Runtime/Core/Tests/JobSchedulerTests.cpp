@@ -274,6 +274,51 @@ TEST(JobScheduler, WaitingThreadRunsOnlyItsOwnGroup)
 
 namespace
 {
+struct Turnstile
+{
+    std::atomic<int> started{0};
+    std::atomic<bool> open{false};
+};
+void* HoldAtTurnstile(void* data)
+{
+    Turnstile* turnstile = static_cast<Turnstile*>(data);
+    turnstile->started.fetch_add(1);
+    while (!turnstile->open.load())
+        Thread::Sleep(0.0001);
+    return nullptr;
+}
+}
+
+// Jobs that run until released: every job is claimed by a worker, since the
+// submitting thread is not waiting yet. Each submission used to wake a
+// worker for every job still unclaimed, so a burst woke the whole pool.
+TEST(JobScheduler, WakesOneSleepingWorkerPerJobAtMost)
+{
+    struct Case { int workers, jobs; };
+    const Case cases[] = { { 4, 1 }, { 4, 3 }, { 4, 4 }, { 2, 5 }, { 6, 12 } };
+    for (const Case& c : cases)
+    {
+        JobScheduler scheduler(c.workers, 16, -1);
+        // Until every worker sleeps, a searching one would take a job unwoken.
+        while (scheduler.GetIdleWorkerCount() != c.workers)
+            Thread::Sleep(0.0001);
+        Turnstile turnstile;
+        const int group = scheduler.BeginGroup(c.jobs);
+        for (int i = 0; i < c.jobs; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &HoldAtTurnstile, &turnstile, nullptr));
+        const int running = std::min(c.workers, c.jobs);
+        while (turnstile.started.load() < running)
+            Thread::Sleep(0.0001);
+        // Every worker that runs a job was woken for it, and no other.
+        EXPECT_EQ(scheduler.GetWakeCount(), running) << c.workers << " workers, " << c.jobs << " jobs";
+        turnstile.open.store(true);
+        scheduler.WaitForGroup(group);
+        EXPECT_EQ(turnstile.started.load(), c.jobs);
+    }
+}
+
+namespace
+{
 struct SubmitterData
 {
     JobScheduler* scheduler;

@@ -9,6 +9,7 @@
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Platform/GLES/GLESProgram.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -25,27 +26,11 @@ namespace
 {
 using Pixels = std::vector<uint8_t>; // RGBA32, row 0 first
 
-GLuint Compile(GLenum kind, const char* text)
-{
-    const GLuint shader = gGL.CreateShader(kind);
-    gGL.ShaderSource(shader, 1, &text, nullptr);
-    gGL.CompileShader(shader);
-    GLint ok = 0;
-    gGL.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE) << text;
-    return shader;
-}
-
 GLuint Link(const char* vs, const char* fs)
 {
-    const GLuint program = gGL.CreateProgram();
-    gGL.AttachShader(program, Compile(GL_VERTEX_SHADER, vs));
-    gGL.AttachShader(program, Compile(GL_FRAGMENT_SHADER, fs));
-    gGL.BindAttribLocation(program, 0, "pos");
-    gGL.LinkProgram(program);
-    GLint ok = 0;
-    gGL.GetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
+    std::string log;
+    const GLuint program = LinkGLESProgram(vs, fs, {"pos"}, &log);
+    EXPECT_NE(program, 0u) << log << vs << "\n" << fs;
     return program;
 }
 
