@@ -502,11 +502,16 @@ void AddNodes(Catalogue& c)
         p.Ellipse(12, 12, 11, 11, {70, 120, 230, 255});
         p.Label("M", 12, 12, 14, kWhite);
     });
-    c.Add("bossIcon", 24, 24, 200.0f, [](Picture& p) {
+    // The boss's marker, and the boss's icon once revealed, which shows the
+    // monster's initial in the same marker: the red disc in a gold ring
+    // under a gold crown, never the look of an ordinary monster.
+    auto bossMarker = [](Picture& p, const std::string& initial) {
         p.Ellipse(12, 12, 11, 11, {200, 40, 40, 255});
+        p.Ring(12, 12, 9, 11, {255, 210, 60, 255});
         p.Rect(5, 17, 19, 21, {255, 210, 60, 255});
-        p.Label("B", 12, 10, 12, kWhite);
-    });
+        p.Label(initial, 12, 10, 12, kWhite);
+    };
+    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p, "B"); });
     auto platform = [&c](const std::string& name, Colour hue, bool boss, bool hidden) {
         const Colour fill = hidden ? Scaled(hue, 0.4f) : hue;
         c.Add(name, 48, 24, 200.0f, [fill, boss](Picture& p) { p.Ellipse(24, 12, 23, 11, fill, kInk, boss ? 3.0f : 1.0f); });
@@ -530,12 +535,12 @@ void AddNodes(Catalogue& c)
         for (int rank = 0; rank < 3; ++rank)
         {
             const char* suffix = rank == 0 ? "" : rank == 1 ? "Elite" : "Boss";
-            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank](Picture& p) {
+            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank, bossMarker](Picture& p) {
+                if (rank == 2)
+                    return bossMarker(p, initial);
                 p.Ellipse(12, 11, 10, 10, colour);
                 if (rank == 1)
                     p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
-                if (rank == 2)
-                    p.Rect(4, 20, 20, 24, {255, 210, 60, 255});
                 p.Label(initial, 12, 11, 13, kInk);
             });
         }
