@@ -142,6 +142,9 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
     ViewRect screen;
     if (!ScreenRect(screen))
         return faults;
+    std::vector<ShownText> texts;
+    std::vector<Plate> plates;
+    Collect(screen, texts, plates);
     for (const ScreenButton& b : buttons)
     {
         const std::string name = screenName + ": the button " + b.label + " " + RectText(b.rect);
@@ -149,6 +152,25 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
         {
             faults.push_back(name + " lies partly off the screen");
             continue;
+        }
+        // A sprite drawn after the button's plate over part of it: a window
+        // that hides half a button, whose word then sits on the window. One
+        // that hides all of it hides the button, which is then not shown; one
+        // smaller than the button is a marker on it (the tap hint over an
+        // item), not a cover.
+        Renderer* own = b.object != nullptr ? b.object->QueryComponentOfType<Renderer>() : nullptr;
+        const float area = b.rect.Width() * b.rect.Height();
+        for (const Plate& plate : plates)
+        {
+            if (own == nullptr || area <= 0 || IsWithin(plate.object, b.object) || IsWithin(b.object, plate.object) ||
+                plate.drawn <= OrderOf(*own) || plate.rect.Width() * plate.rect.Height() < area)
+                continue;
+            const float hidden = b.rect.Overlap(plate.rect) / area;
+            if (hidden > 0.1f && hidden < 0.9f)
+            {
+                faults.push_back(name + " lies partly behind \"" + plate.object->GetName() + "\" " + RectText(plate.rect));
+                break;
+            }
         }
         // A button that tests its own bounds has no collider to be hidden
         // from.

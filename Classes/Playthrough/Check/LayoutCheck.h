@@ -18,8 +18,9 @@ std::vector<std::string> CheckLayout(const std::string& screen, const RgbImage& 
 
 struct ScreenButton;
 // The buttons of `buttons` (VisibleButtons) that lie partly off the screen,
-// or where a tap on them (the centre, and halfway to each corner) would
-// press something over them; a line each, starting with `screen`.
+// partly behind a sprite drawn after them, or where a tap on them (the
+// centre, and halfway to each corner) would press something over them; a
+// line each, starting with `screen`.
 std::vector<std::string> CheckButtonPlaces(const std::string& screen, const std::vector<ScreenButton>& buttons);
 
 // The contrast ratio of two sRGB colours (0..255 a channel), 1 to 21.
