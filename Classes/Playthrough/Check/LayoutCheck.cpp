@@ -67,6 +67,15 @@ Glyx::Glyphwell* TextOf(GameObject& go)
     return nullptr;
 }
 
+// The top of the hierarchy the object is in.
+const GameObject* RootOf(const GameObject* object)
+{
+    const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr;
+    while (t != nullptr && t->GetParent() != nullptr)
+        t = t->GetParent();
+    return t != nullptr ? t->GetGameObjectPtr() : object;
+}
+
 std::string RectText(const ViewRect& r)
 {
     char text[96];
@@ -222,6 +231,20 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
                 plate = &candidate;
         if (plate != nullptr && !t.rect.Inside(plate->rect, 1.0f))
             faults.push_back(name + " runs out of its plate " + plate->object->GetName() + " " + RectText(plate->rect));
+        // A text shown on another object's plate that is drawn over the text's
+        // own (the HUD's band, a button's plate): a window that covers the
+        // plate the text belongs with but not the text, which then reads as
+        // the window's.
+        if (plate != nullptr && RootOf(plate->object) != RootOf(t.object))
+            for (const Plate& own : plates)
+                if (RootOf(own.object) == RootOf(t.object) && own.drawn <= t.drawn && !(plate->drawn <= own.drawn) &&
+                    own.rect.Width() * own.rect.Height() >= area / 2 && cx >= own.rect.left && cx <= own.rect.right &&
+                    cy >= own.rect.top && cy <= own.rect.bottom)
+                {
+                    faults.push_back(name + " shows on \"" + plate->object->GetName() + "\", which covers its own plate \"" +
+                                     own.object->GetName() + "\"");
+                    break;
+                }
         for (size_t j = i + 1; j < texts.size(); ++j)
             if (t.rect.Overlap(texts[j].rect) > 1.0f)
                 faults.push_back(name + " overlaps the text \"" + texts[j].text + "\" (" + texts[j].object->GetName() + ", " +

@@ -5,6 +5,9 @@
 //   - the text lies inside the screen and inside the plate it sits on (the
 //     last sprite drawn before it under its centre, of at least half its
 //     area);
+//   - no plate of another hierarchy is drawn over the text's own plate and
+//     under the text (a window over the HUD's band or a button, showing
+//     their words on it);
 //   - no two texts overlap;
 //   - its colour against the pixels behind it has a contrast ratio of at
 //     least 3:1 (relative luminance of sRGB colours, (L1 + 0.05) / (L2 + 0.05)).
