@@ -101,6 +101,34 @@ struct GameSprites : testing::Test
 };
 } // namespace
 
+// The plates of the buttons whose words are texts (the map's buttons, the
+// Items button reading Close while the bag is open; the re-roll with its
+// price; the gambling table's two) show no word of their own under them:
+// inside the outline every pixel is the fill.
+TEST_F(GameSprites, PlatesOfWordedButtonsArePlain)
+{
+    for (const char* name : {"spellsBTN", "itemsBTN", "menuBTN", "quitBTN", "reRollBTN", "tableRollBTN", "tableQuitBTN"})
+    {
+        Sprite* sprite = game.FindSprite(name);
+        ASSERT_TRUE(sprite != nullptr && !sprite->GetTexture().IsNull()) << name;
+        const Rectf& rect = sprite->GetRect();
+        const uint8_t* pixels = sprite->GetTexture()->GetRawImageData();
+        const int stride = sprite->GetTexture()->GetDataWidth();
+        auto at = [&](int x, int y) { return pixels + (size_t(int(rect.y) + y) * size_t(stride) + size_t(int(rect.x) + x)) * 4; };
+        const uint8_t* fill = at(int(rect.width) / 2, 3);
+        int other = 0;
+        for (int y = 3; y < int(rect.height) - 3; ++y)
+            for (int x = 3; x < int(rect.width) - 3; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(at(x, y)[c]) - int(fill[c])) > 24)
+                    {
+                        ++other;
+                        break;
+                    }
+        EXPECT_EQ(other, 0) << name;
+    }
+}
+
 // A revealed boss node shows its monster's boss icon: that icon keeps the
 // boss marker's look (the red disc, ring and crown, only the initial
 // differs), so the boss is still told from the others once the map has

@@ -413,11 +413,15 @@ void AddButtons(Catalogue& c)
     const Button buttons[] = {{"gamble", "Gamble", warm}, {"shop", "Shop", warm}, {"dungeon", "Play", green},
         {"continue", "Continue", green}, {"inventory", "Items", base}, {"back", "Back", base}, {"frontEndMenu", "Options", base},
         {"leaderBoard", "Scores", base}, {"equip", "Equip", green}, {"sell", "Sell", red}, {"chance", "Roll", warm},
-        {"accept", "Accept", green}, {"move", "Move", green}, {"spells", "Spells", base}, {"items", "Items", base},
-        {"menu", "Menu", base}, {"quit", "Quit", red}, {"close", "Close", red}, {"buy", "Buy", green}, {"shopClose", "Leave", red},
+        {"accept", "Accept", green}, {"move", "Move", green}, {"close", "Close", red}, {"buy", "Buy", green}, {"shopClose", "Leave", red},
         {"retry", "Retry", green}, {"levelSelect", "Base", base}};
     for (const Button& b : buttons)
         c.Plate(std::string(b.name) + "BTN", 96, 32, 200.0f, b.fill, b.label, b.fill == base ? kWhite : kInk);
+    // The map's buttons carry their words as texts, which the Items button
+    // turns to Close while the bag is open: their plates are plain.
+    for (const char* name : {"spellsBTN", "itemsBTN", "menuBTN"})
+        c.Plate(name, 96, 32, 200.0f, base);
+    c.Plate("quitBTN", 96, 32, 200.0f, red);
     // A button that cannot be pressed keeps its word on the grey, so the
     // player still reads what it would do.
     const Colour grey = {130, 130, 130, 255};
