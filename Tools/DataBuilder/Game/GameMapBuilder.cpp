@@ -106,7 +106,7 @@ void AddNode(GameBuild& game)
     GameObject& go = platform->GetGameObject();
     go.SetTag(TagNumber("node"));
     SpriteRenderer* shadow = game.AddSprite(kFile, "iconShadow", "shadow", At(RootOf(platform), 0, 0.1f), OnMap(101));
-    SpriteRenderer* icon = game.AddSprite(kFile, "myIcon", "iconSkeleton", At(RootOf(platform), 0, 0.2f), OnMap(102));
+    SpriteRenderer* icon = game.AddSprite(kFile, "myIcon", "hiddenNodeIcon", At(RootOf(platform), 0, 0.2f), OnMap(102));
     game.AddScript(kFile, go, "nodeBehavior",
         NodeFields(&game, icon != nullptr ? &icon->GetGameObject() : nullptr, shadow != nullptr ? &shadow->GetGameObject() : nullptr));
 }

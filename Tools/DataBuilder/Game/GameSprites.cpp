@@ -48,6 +48,15 @@ public:
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     const uint8_t* Pixel(int x, int y) const { return &m_Pixels[(size_t(y) * size_t(m_Width) + size_t(x)) * 4]; }
+    // Left and right swapped: for a picture the game shows turned round.
+    void MirrorX()
+    {
+        for (int y = 0; y < m_Height; ++y)
+            for (int x = 0; x < m_Width / 2; ++x)
+                for (int i = 0; i < 4; ++i)
+                    std::swap(m_Pixels[(size_t(y) * size_t(m_Width) + size_t(x)) * 4 + size_t(i)],
+                        m_Pixels[(size_t(y) * size_t(m_Width) + size_t(m_Width - 1 - x)) * 4 + size_t(i)]);
+    }
 
     void Put(int x, int y, Colour c, float coverage = 1.0f)
     {
@@ -516,6 +525,13 @@ void AddNodes(Catalogue& c)
         p.Label(initial, 12, 10, 12, kWhite);
     };
     c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p, "B"); });
+    // What a node not yet revealed shows over its dark platform: a dim
+    // lock, and no monster it may not hold.
+    c.Add("hiddenNodeIcon", 24, 24, 200.0f, [](Picture& p) {
+        p.Ring(12, 14, 3, 5, {120, 120, 130, 255});
+        p.Box(6, 3, 18, 13, {90, 90, 100, 255});
+        p.Rect(11, 6, 13, 10, {40, 40, 48, 255});
+    });
     auto platform = [&c](const std::string& name, Colour hue, bool boss, bool hidden) {
         const Colour fill = hidden ? Scaled(hue, 0.4f) : hue;
         c.Add(name, 48, 24, 200.0f, [fill, boss](Picture& p) { p.Ellipse(24, 12, 23, 11, fill, kInk, boss ? 3.0f : 1.0f); });
@@ -539,13 +555,20 @@ void AddNodes(Catalogue& c)
         for (int rank = 0; rank < 3; ++rank)
         {
             const char* suffix = rank == 0 ? "" : rank == 1 ? "Elite" : "Boss";
+            // A revealed node turns its monster's icon round to face left:
+            // the initial is drawn mirrored, so that it reads the right way
+            // on the map.
             c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank, bossMarker](Picture& p) {
                 if (rank == 2)
-                    return bossMarker(p, initial);
-                p.Ellipse(12, 11, 10, 10, colour);
-                if (rank == 1)
-                    p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
-                p.Label(initial, 12, 11, 13, kInk);
+                    bossMarker(p, initial);
+                else
+                {
+                    p.Ellipse(12, 11, 10, 10, colour);
+                    if (rank == 1)
+                        p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
+                    p.Label(initial, 12, 11, 13, kInk);
+                }
+                p.MirrorX();
             });
         }
     }
