@@ -116,7 +116,7 @@ void AddPrefabs(GameBuild& game)
     AddNode(game);
     if (SpriteRenderer* path = game.AddSpritePrefab("yellowPath", "pathYellow", Placement(), OnMap(50)))
         game.AddScript(kFile, path->GetGameObject(), "pathBehavior", PathFields(&game));
-    if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tooltipPanel", At(nullptr, 0, 0), OnTop(80)))
+    if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tutorialBubble", At(nullptr, 0, 0), OnTop(80)))
     {
         // Dark on the pale bubble, wrapped inside its two units.
         GlyphwellTextSettings words = Words("", 0.08f);

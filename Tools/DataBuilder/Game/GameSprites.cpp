@@ -311,6 +311,9 @@ void AddPanels(Catalogue& c)
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
+    // The tutorial's bubble: three lines high, so that at its lowest place
+    // (over the battle room) it ends above the room's buttons it talks of.
+    c.Plate("tutorialBubble", 120, 32, 60.0f, {235, 225, 200, 255});
     // The item card: dark, so that its white and green lines read; its
     // buttons one size whether they can be pressed or not.
     c.Plate("itemCardPanel", 120, 80, 60.0f, {40, 36, 62, 255});
@@ -318,7 +321,9 @@ void AddPanels(Catalogue& c)
     c.Plate("cardGreyBTN", 96, 32, 200.0f, {110, 110, 110, 255});
     c.Plate("cardCloseBTN", 28, 28, 200.0f, {200, 60, 50, 255}, "X", {255, 255, 255, 255});
     // Landed at three times its size: about a sixth of the view wide.
-    c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255}, "AHEAD");
+    // Low enough, three times its size where it lands over the figure, to
+    // stay clear of the room's buttons below it.
+    c.Plate("calloutBanner", 96, 14, 300.0f, {240, 200, 80, 255}, "AHEAD");
     c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
         p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
         p.Triangle(30, 8, 40, 8, 26, 0, kInk);
