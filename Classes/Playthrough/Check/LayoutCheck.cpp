@@ -67,6 +67,24 @@ Glyx::Glyphwell* TextOf(GameObject& go)
     return nullptr;
 }
 
+// Whether the object is in a callout's hierarchy (a script whose class
+// name ends in "CalloutBehavior" on it or above it) or is a screen flash.
+bool IsCallout(const GameObject* object)
+{
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        const GameObject* go = t->GetGameObjectPtr();
+        for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
+            if ((name.size() >= 15 && name.compare(name.size() - 15, 15, "CalloutBehavior") == 0) || name == "screenFlashScript")
+                return true;
+        }
+    }
+    return false;
+}
+
 // The top of the hierarchy the object is in.
 const GameObject* RootOf(const GameObject* object)
 {
@@ -167,12 +185,15 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
         // that hides all of it hides the button, which is then not shown; one
         // smaller than the button is a marker on it (the tap hint over an
         // item), not a cover.
+        // A callout (the tutorial's bubble, the winner's banner) is a message
+        // over what it points at, and a flash a moment's effect; neither takes
+        // taps and both go again: not a cover.
         Renderer* own = b.object != nullptr ? b.object->QueryComponentOfType<Renderer>() : nullptr;
         const float area = b.rect.Width() * b.rect.Height();
         for (const Plate& plate : plates)
         {
             if (own == nullptr || area <= 0 || IsWithin(plate.object, b.object) || IsWithin(b.object, plate.object) ||
-                plate.drawn <= OrderOf(*own) || plate.rect.Width() * plate.rect.Height() < area)
+                plate.drawn <= OrderOf(*own) || plate.rect.Width() * plate.rect.Height() < area || IsCallout(plate.object))
                 continue;
             const float hidden = b.rect.Overlap(plate.rect) / area;
             if (hidden > 0.1f && hidden < 0.9f)
