@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cctype>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,8 +69,80 @@ struct GameSprites : testing::Test
             }
         return blobs;
     }
+
+    // The share of the pixels of two sprites of one size that look alike
+    // (each channel within 24); -1 when either is missing or the sizes differ.
+    double Alike(const std::string& a, const std::string& b)
+    {
+        Sprite* first = game.FindSprite(a);
+        Sprite* second = game.FindSprite(b);
+        if (first == nullptr || second == nullptr || first->GetTexture().IsNull() || second->GetTexture().IsNull() ||
+            first->GetRect().width != second->GetRect().width || first->GetRect().height != second->GetRect().height)
+            return -1;
+        const int w = int(first->GetRect().width), h = int(first->GetRect().height);
+        auto at = [](Sprite* sprite, int x, int y) {
+            const uint8_t* pixels = sprite->GetTexture()->GetRawImageData();
+            const int stride = sprite->GetTexture()->GetDataWidth();
+            return pixels + (size_t(int(sprite->GetRect().y) + y) * size_t(stride) + size_t(int(sprite->GetRect().x) + x)) * 4;
+        };
+        int same = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const uint8_t* p = at(first, x, y);
+                const uint8_t* q = at(second, x, y);
+                bool alike = true;
+                for (int c = 0; c < 4; ++c)
+                    alike = alike && std::abs(int(p[c]) - int(q[c])) <= 24;
+                same += alike ? 1 : 0;
+            }
+        return double(same) / double(w * h);
+    }
 };
 } // namespace
+
+// The plates of the buttons whose words are texts (the map's buttons, the
+// Items button reading Close while the bag is open; the re-roll with its
+// price; the gambling table's two) show no word of their own under them:
+// inside the outline every pixel is the fill.
+TEST_F(GameSprites, PlatesOfWordedButtonsArePlain)
+{
+    for (const char* name : {"spellsBTN", "itemsBTN", "menuBTN", "quitBTN", "reRollBTN", "tableRollBTN", "tableQuitBTN"})
+    {
+        Sprite* sprite = game.FindSprite(name);
+        ASSERT_TRUE(sprite != nullptr && !sprite->GetTexture().IsNull()) << name;
+        const Rectf& rect = sprite->GetRect();
+        const uint8_t* pixels = sprite->GetTexture()->GetRawImageData();
+        const int stride = sprite->GetTexture()->GetDataWidth();
+        auto at = [&](int x, int y) { return pixels + (size_t(int(rect.y) + y) * size_t(stride) + size_t(int(rect.x) + x)) * 4; };
+        const uint8_t* fill = at(int(rect.width) / 2, 3);
+        int other = 0;
+        for (int y = 3; y < int(rect.height) - 3; ++y)
+            for (int x = 3; x < int(rect.width) - 3; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(at(x, y)[c]) - int(fill[c])) > 24)
+                    {
+                        ++other;
+                        break;
+                    }
+        EXPECT_EQ(other, 0) << name;
+    }
+}
+
+// A revealed boss node shows its monster's boss icon: that icon keeps the
+// boss marker's look (the red disc, ring and crown, only the initial
+// differs), so the boss is still told from the others once the map has
+// shown it; the monster's ordinary icon looks less like the marker.
+TEST_F(GameSprites, ARevealedBossKeepsTheBossMarkersLook)
+{
+    for (const char* type : GameData::kEnemyTypes)
+    {
+        const double boss = Alike(std::string("icon") + type + "Boss", "bossIcon");
+        EXPECT_GE(boss, 0.9) << type;
+        EXPECT_LT(Alike(std::string("icon") + type, "bossIcon"), boss - 0.1) << type;
+        EXPECT_LT(Alike(std::string("icon") + type + "Elite", "bossIcon"), boss - 0.1) << type;
+    }
+}
 
 // Every die face, plain, grey and of the dialog dice, shows its number as
 // separate pips.

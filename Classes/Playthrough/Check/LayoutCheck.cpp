@@ -67,6 +67,33 @@ Glyx::Glyphwell* TextOf(GameObject& go)
     return nullptr;
 }
 
+// Whether the object is in a callout's hierarchy (a script whose class
+// name ends in "CalloutBehavior" on it or above it) or is a screen flash.
+bool IsCallout(const GameObject* object)
+{
+    for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
+    {
+        const GameObject* go = t->GetGameObjectPtr();
+        for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
+            if ((name.size() >= 15 && name.compare(name.size() - 15, 15, "CalloutBehavior") == 0) || name == "screenFlashScript")
+                return true;
+        }
+    }
+    return false;
+}
+
+// The top of the hierarchy the object is in.
+const GameObject* RootOf(const GameObject* object)
+{
+    const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr;
+    while (t != nullptr && t->GetParent() != nullptr)
+        t = t->GetParent();
+    return t != nullptr ? t->GetGameObjectPtr() : object;
+}
+
 std::string RectText(const ViewRect& r)
 {
     char text[96];
@@ -142,6 +169,9 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
     ViewRect screen;
     if (!ScreenRect(screen))
         return faults;
+    std::vector<ShownText> texts;
+    std::vector<Plate> plates;
+    Collect(screen, texts, plates);
     for (const ScreenButton& b : buttons)
     {
         const std::string name = screenName + ": the button " + b.label + " " + RectText(b.rect);
@@ -149,6 +179,28 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
         {
             faults.push_back(name + " lies partly off the screen");
             continue;
+        }
+        // A sprite drawn after the button's plate over part of it: a window
+        // that hides half a button, whose word then sits on the window. One
+        // that hides all of it hides the button, which is then not shown; one
+        // smaller than the button is a marker on it (the tap hint over an
+        // item), not a cover.
+        // A callout (the tutorial's bubble, the winner's banner) is a message
+        // over what it points at, and a flash a moment's effect; neither takes
+        // taps and both go again: not a cover.
+        Renderer* own = b.object != nullptr ? b.object->QueryComponentOfType<Renderer>() : nullptr;
+        const float area = b.rect.Width() * b.rect.Height();
+        for (const Plate& plate : plates)
+        {
+            if (own == nullptr || area <= 0 || IsWithin(plate.object, b.object) || IsWithin(b.object, plate.object) ||
+                plate.drawn <= OrderOf(*own) || plate.rect.Width() * plate.rect.Height() < area || IsCallout(plate.object))
+                continue;
+            const float hidden = b.rect.Overlap(plate.rect) / area;
+            if (hidden > 0.1f && hidden < 0.9f)
+            {
+                faults.push_back(name + " lies partly behind \"" + plate.object->GetName() + "\" " + RectText(plate.rect));
+                break;
+            }
         }
         // A button that tests its own bounds has no collider to be hidden
         // from.
@@ -200,6 +252,20 @@ std::vector<std::string> CheckLayout(const std::string& screenName, const RgbIma
                 plate = &candidate;
         if (plate != nullptr && !t.rect.Inside(plate->rect, 1.0f))
             faults.push_back(name + " runs out of its plate " + plate->object->GetName() + " " + RectText(plate->rect));
+        // A text shown on another object's plate that is drawn over the text's
+        // own (the HUD's band, a button's plate): a window that covers the
+        // plate the text belongs with but not the text, which then reads as
+        // the window's.
+        if (plate != nullptr && RootOf(plate->object) != RootOf(t.object))
+            for (const Plate& own : plates)
+                if (RootOf(own.object) == RootOf(t.object) && own.drawn <= t.drawn && !(plate->drawn <= own.drawn) &&
+                    own.rect.Width() * own.rect.Height() >= area / 2 && cx >= own.rect.left && cx <= own.rect.right &&
+                    cy >= own.rect.top && cy <= own.rect.bottom)
+                {
+                    faults.push_back(name + " shows on \"" + plate->object->GetName() + "\", which covers its own plate \"" +
+                                     own.object->GetName() + "\"");
+                    break;
+                }
         for (size_t j = i + 1; j < texts.size(); ++j)
             if (t.rect.Overlap(texts[j].rect) > 1.0f)
                 faults.push_back(name + " overlaps the text \"" + texts[j].text + "\" (" + texts[j].object->GetName() + ", " +

@@ -5,6 +5,9 @@
 //   - the text lies inside the screen and inside the plate it sits on (the
 //     last sprite drawn before it under its centre, of at least half its
 //     area);
+//   - no plate of another hierarchy is drawn over the text's own plate and
+//     under the text (a window over the HUD's band or a button, showing
+//     their words on it);
 //   - no two texts overlap;
 //   - its colour against the pixels behind it has a contrast ratio of at
 //     least 3:1 (relative luminance of sRGB colours, (L1 + 0.05) / (L2 + 0.05)).
@@ -18,8 +21,9 @@ std::vector<std::string> CheckLayout(const std::string& screen, const RgbImage& 
 
 struct ScreenButton;
 // The buttons of `buttons` (VisibleButtons) that lie partly off the screen,
-// or where a tap on them (the centre, and halfway to each corner) would
-// press something over them; a line each, starting with `screen`.
+// partly behind a sprite drawn after them, or where a tap on them (the
+// centre, and halfway to each corner) would press something over them; a
+// line each, starting with `screen`.
 std::vector<std::string> CheckButtonPlaces(const std::string& screen, const std::vector<ScreenButton>& buttons);
 
 // The contrast ratio of two sRGB colours (0..255 a channel), 1 to 21.

@@ -2,6 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 #include "Classes/Playthrough/Playthrough.h"
+#include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Libraries/Glyphwell/TextComponent.h"
+#include "Runtime/Objects/Transform.h"
 #include "Game/Battle/BattleText.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/awardBehavior.h"
@@ -264,6 +267,56 @@ bool ChestWatch::CheckFill(const std::string& kind, int level, bool battleChest,
     return true;
 }
 
+// Every entry a chest pops shows the player a line of what it gave or
+// took ("+ 3 MAX", "- 4") beside its icon, on the screen and clear of the
+// icon once the line has grown to its size (0.5 s).
+void ChestWatch::CheckShownLines(size_t popped)
+{
+    // The reward lines by their behaviour's instance: the object and script.
+    std::map<int, std::pair<GameObject*, const treasureContentsBehavior*>> lines;
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    for (Object* object : objects)
+    {
+        auto* go = dynamic_cast<GameObject*>(object);
+        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+            if (klass != nullptr && std::string(klass->name.c_str()) == "treasureContentsBehavior")
+                lines[behaviour->GetInstanceID()] = {go, static_cast<const treasureContentsBehavior*>(behaviour->GetInstance())};
+        }
+    }
+    size_t fresh = 0;
+    for (auto it = m_Lines.begin(); it != m_Lines.end();)
+        it = lines.count(it->first) == 0 ? m_Lines.erase(it) : std::next(it);
+    for (const auto& [id, found] : lines)
+    {
+        auto [seen, added] = m_Lines.emplace(id, 0);
+        fresh += added ? 1 : 0;
+        if (++seen->second != 40)
+            continue;
+        GameObject* icon = found.first;
+        const treasureContentsBehavior* line = found.second;
+        Transform* t = icon != nullptr ? icon->QueryComponentOfType<Transform>() : nullptr;
+        GameObject* words = nullptr;
+        for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+            if (GameObject* child = t->GetChild(i).GetGameObjectPtr(); child != nullptr && std::string(child->GetName()) == "text")
+                words = child;
+        const std::string text = line->myText != nullptr && line->myText->m_text != nullptr ? GameText::U(line->myText->m_text) : "";
+        ViewRect iconRect, textRect, screen;
+        if (icon == nullptr || words == nullptr || text.empty() || !ViewRectOf(*icon, iconRect) || !ViewRectOf(*words, textRect) ||
+            !ScreenRect(screen))
+            return m_P.Fail("a chest's reward line \"" + text + "\" shows no words or no icon");
+        if (iconRect.Overlap(textRect) > 0.05f * iconRect.Width() * iconRect.Height())
+            return m_P.Fail("a chest's reward line \"" + text + "\" lies over its icon");
+        if (textRect.Overlap(screen) < 0.9f * textRect.Width() * textRect.Height())
+            return m_P.Fail("a chest's reward line \"" + text + "\" lies off the screen");
+    }
+    if (fresh != popped)
+        m_P.Fail("a chest popped " + Num(int(popped)) + " entries and showed " + Num(int(fresh)) + " reward lines");
+}
+
 void ChestWatch::AfterFrame()
 {
     if (m_P.Failed())
@@ -304,6 +357,9 @@ void ChestWatch::AfterFrame()
         popped.insert(popped.end(), out.begin(), out.end());
         before = contents;
     }
+    CheckShownLines(popped.size() / 2);
+    if (m_P.Failed())
+        return;
     if (!popped.empty())
     {
         m_Pops += int(popped.size() / 2);

@@ -77,8 +77,13 @@ private:
     bool CheckFill(const std::string& kind, int level, bool battleChest, int chestNumber, const std::vector<std::string>& contents,
         std::string& why) const;
 
+    // The reward lines a chest's pops bring out: each read once it has
+    // grown to its size.
+    void CheckShownLines(size_t popped);
+
     Playthrough& m_P;
     std::map<int, Seen> m_Seen;
+    std::map<int, long> m_Lines;
     PlayerStats m_Last;
     bool m_HaveLast = false;
     int m_Chests = 0;

@@ -315,6 +315,10 @@ TEST_F(InventoryTest, AnEquipKilledAtAnyStepLeavesTheOldOrTheNewInventory)
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
+            // The child runs its one case whichever shard of the cases the
+            // parent runs: under the shard's settings it would run none.
+            ::unsetenv("GTEST_TOTAL_SHARDS");
+            ::unsetenv("GTEST_SHARD_INDEX");
             ::setenv("TEVLO_ITEMS_SAVE_FOLDER", m_Folder.c_str(), 1);
             ::setenv("TEVLO_ITEMS_KILL_AT", std::to_string(killAt).c_str(), 1);
             ::execl("/proc/self/exe", "items-equip-child", "--gtest_also_run_disabled_tests",

@@ -3,6 +3,9 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ResourceManager.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Meshes/SpriteRenderer.h"
+#include "Runtime/Textures/Sprite.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/Game/GameContent.h"
 
@@ -50,4 +53,27 @@ TEST(MapData, ThePrefabsAndTheMapControllersLinksAreWritten)
                 found = found || script->GetScriptClassName() == "baseBTNbehavior";
         EXPECT_TRUE(found) << button << " has no baseBTNbehavior";
     }
+}
+
+// A node not yet revealed shows a lock over its dark platform, not a
+// monster: what it holds is rolled when it is revealed, and a monster on a
+// node that cannot be entered read as one waiting there.
+TEST(MapData, AHiddenNodeShowsALockAndNoMonster)
+{
+    DataFolderBuilder builder;
+    GameData::GameBuild game(builder);
+    GameData::BuildGameData(game);
+    ASSERT_NE(game.resources, nullptr);
+    auto range = game.resources->GetPathRange("node");
+    ASSERT_NE(range.first, range.second);
+    auto* node = dynamic_cast<GameObject*>(&*range.first->second);
+    ASSERT_NE(node, nullptr);
+    Transform* t = node->QueryComponentOfType<Transform>();
+    SpriteRenderer* icon = nullptr;
+    for (int i = 0; t != nullptr && i < t->GetChildrenCount(); ++i)
+        if (GameObject* child = t->GetChild(i).GetGameObjectPtr(); child != nullptr && std::string(child->GetName()) == "myIcon")
+            icon = child->QueryComponentOfType<SpriteRenderer>();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(icon->GetSprite().IsNull());
+    EXPECT_EQ(std::string(icon->GetSprite()->GetName()), "hiddenNodeIcon");
 }

@@ -518,6 +518,10 @@ TEST_F(MapPlay, AKillAtAnyFrameAfterAStartOrAResumeResumesIntoAPlayableMap)
             const int quiet = ::open("/dev/null", O_WRONLY);
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
+            // The child runs its one case whichever shard of the cases the
+            // parent runs: under the shard's settings it would run none.
+            ::unsetenv("GTEST_TOTAL_SHARDS");
+            ::unsetenv("GTEST_SHARD_INDEX");
             ::setenv("TEVLO_MAP_SAVE_FOLDER", folder.c_str(), 1);
             ::setenv("TEVLO_MAP_MODE", mode, 1);
             ::setenv("TEVLO_MAP_KILL_FRAME", std::to_string(killFrame).c_str(), 1);

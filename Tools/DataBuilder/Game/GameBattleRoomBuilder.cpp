@@ -290,7 +290,12 @@ void AddRoomPrefabs(GameBuild& game)
         GameObject& go = icon->GetGameObject();
         // The floating text flies by its body and its script's own pull.
         game.AddRigidbody2D(file, go, 0.0f);
-        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(icon), 0.12f, 0), Words("", 0.1f));
+        // The words start beside the icon (0.1 wide), however long they are,
+        // and are small enough that a line thrown sideways from a chest at
+        // the room's side stays on the screen while it is read.
+        GlyphwellTextSettings words = Words("", 0.07f);
+        words.anchor = 3; // the middle of the left edge
+        MonoBehaviour* text = game.AddText(file, "text", At(RootOf(icon), 0.07f, 0), words);
         const Object* icons[4] = {game.SpriteIn(file, "rewardItem"), game.SpriteIn(file, "rewardHealth"), game.SpriteIn(file, "rewardMana"),
             game.SpriteIn(file, "rewardGems")};
         game.AddScript(file, go, "treasureContentsBehavior", TreasureFields(&game.builder, text, icon, icons));

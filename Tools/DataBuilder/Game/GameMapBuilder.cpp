@@ -106,7 +106,7 @@ void AddNode(GameBuild& game)
     GameObject& go = platform->GetGameObject();
     go.SetTag(TagNumber("node"));
     SpriteRenderer* shadow = game.AddSprite(kFile, "iconShadow", "shadow", At(RootOf(platform), 0, 0.1f), OnMap(101));
-    SpriteRenderer* icon = game.AddSprite(kFile, "myIcon", "iconSkeleton", At(RootOf(platform), 0, 0.2f), OnMap(102));
+    SpriteRenderer* icon = game.AddSprite(kFile, "myIcon", "hiddenNodeIcon", At(RootOf(platform), 0, 0.2f), OnMap(102));
     game.AddScript(kFile, go, "nodeBehavior",
         NodeFields(&game, icon != nullptr ? &icon->GetGameObject() : nullptr, shadow != nullptr ? &shadow->GetGameObject() : nullptr));
 }
@@ -116,7 +116,7 @@ void AddPrefabs(GameBuild& game)
     AddNode(game);
     if (SpriteRenderer* path = game.AddSpritePrefab("yellowPath", "pathYellow", Placement(), OnMap(50)))
         game.AddScript(kFile, path->GetGameObject(), "pathBehavior", PathFields(&game));
-    if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tooltipPanel", At(nullptr, 0, 0), OnTop(80)))
+    if (SpriteRenderer* bubble = game.AddSpritePrefab("tutorialCallout", "tutorialBubble", At(nullptr, 0, 0), OnTop(80)))
     {
         // Dark on the pale bubble, wrapped inside its two units.
         GlyphwellTextSettings words = Words("", 0.08f);

@@ -381,6 +381,20 @@ void AddWindows(GameBuild& game, const std::string& file)
     }
 }
 
+// The HUD's words: in front of its band (0) and bars, behind the windows.
+constexpr int16_t kHudTextOrder = 5;
+GlyphwellTextSettings HudWords()
+{
+    GlyphwellTextSettings words = Centred("", 0.08f);
+    words.sortingOrder = kHudTextOrder;
+    return words;
+}
+// A button that stays in use while a window is open (the map's Spells,
+// Items (then Close), Menu and Move, the base screen's Back and Scores) is
+// drawn in front of the windows (30 to 41), so that its plate and not only
+// its word shows where they meet.
+constexpr int16_t kOverWindows = 45;
+
 // The HUD's ten texts under `parent`, spread along its top (hidden ones
 // sit wherever their holder does).
 float HudColumnX(int column) { return -1.8f + float(column) * 0.9f; }
@@ -396,7 +410,9 @@ void AddHudTexts(GameBuild& game, const std::string& file, Transform* parent, Hu
     for (int i = 0; i < 10; ++i)
     {
         const float x = HudColumnX(column[i]), y = row[i] == 0 ? 1.45f : 1.3f;
-        MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), Centred("", 0.08f));
+        // Over the HUD's band and the room, under the map's windows (30 and
+        // up), which would otherwise show the second row on their tops.
+        MonoBehaviour* text = game.AddText(file, kHudTexts[i], At(parent, x, y), HudWords());
         links.texts[i] = text;
         game.Name(file, kHudTexts[i], text);
     }
@@ -465,8 +481,9 @@ void AddLevelSelect(GameBuild& game)
         {"gambleBTN", "gambleBTN", -1.1f, -0.35f}, {"shopBTN", "shopBTN", 1.1f, -0.35f}, {"inventoryBTN", "inventoryBTN", -1.1f, -0.6f},
         {"frontEndMenuBTN", "frontEndMenuBTN", 1.1f, -0.6f}, {"backBTN", "backBTN", -1.8f, 1.3f}};
     for (const Button& b : buttons)
-        AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false);
-    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.8f, 1.3f), nullptr, true);
+        AddButton(game, file, b.name, b.sprite, nullptr, At(mainButtons, b.x, b.y), "baseBTN", false, "ui",
+            std::string(b.name) == "backBTN" ? kOverWindows : 10);
+    AddButton(game, file, "leaderBoardBTN", "leaderBoardBTN", nullptr, At(mainButtons, 1.8f, 1.3f), nullptr, true, "ui", kOverWindows);
     Transform* menuButtons = game.AddObject(file, "menuBTNs", At(nullptr, kHiddenWindow.x, kHiddenWindow.y));
     const char* options[7][2] = {{"musicOnBTN", "Music On"}, {"musicOffBTN", "Music Off"}, {"soundOnBTN", "Sound On"},
         {"soundOffBTN", "Sound Off"}, {"tutorialOnBTN", "Tutorial On"}, {"tutorialOffBTN", "Tutorial Off"}, {"optionsBackBTN", "Back"}};
@@ -603,7 +620,7 @@ void AddMap(GameBuild& game)
         // The four stat read-outs beside the figure.
         const char* readouts[4] = {"healthReadout", "damageReadout", "defenseReadout", "manaReadout"};
         for (int i = 0; i < 4; ++i)
-            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.9f, 0.9f - float(i) * 0.15f), Centred("", 0.08f)))
+            if (MonoBehaviour* text = game.AddText(file, readouts[i], At(hud, -1.9f, 0.9f - float(i) * 0.15f), HudWords()))
                 game.Name(file, readouts[i], text);
         if (MonoBehaviour* ui = game.AddScript(file, *hud->GetGameObjectPtr(), "UIscript", UIscriptFields(game.builder, links)))
         {
@@ -623,12 +640,12 @@ void AddMap(GameBuild& game)
             float x, y;
         };
         for (const MapButton& b : {MapButton{"spellsBTN", -1.8f, -1.4f}, MapButton{"itemsBTN", -1.3f, -1.4f}, MapButton{"menuBTN", 1.8f, 0.95f}})
-            AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true);
-        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, -1.35f), nullptr, true);
+            AddButton(game, file, b.name, b.name, nullptr, At(hud, b.x, b.y, 0.8f), nullptr, true, "ui", kOverWindows);
+        AddButton(game, file, "moveBTN", "moveBTN", nullptr, At(hud, 1.75f, -1.35f), nullptr, true, "ui", kOverWindows);
         if (SpriteRenderer* menu = game.AddSprite(file, "menuPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.5f), Layer("ui", 40)))
         {
             game.Name(file, "menuPanel", &menu->GetGameObject());
-            AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(RootOf(menu), 0, 0, 2.0f), nullptr, true);
+            AddButton(game, file, "quitBTN", "quitBTN", nullptr, At(RootOf(menu), 0, 0, 2.0f), nullptr, true, "ui", kOverWindows);
         }
         // The spell book: six icons on their slots.
         if (SpriteRenderer* book = game.AddSprite(file, "spellBookPanel", "windowPanel", At(hud, kHiddenWindow.x, kHiddenWindow.y, 0.6f), Layer("ui", 40)))

@@ -48,6 +48,15 @@ public:
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     const uint8_t* Pixel(int x, int y) const { return &m_Pixels[(size_t(y) * size_t(m_Width) + size_t(x)) * 4]; }
+    // Left and right swapped: for a picture the game shows turned round.
+    void MirrorX()
+    {
+        for (int y = 0; y < m_Height; ++y)
+            for (int x = 0; x < m_Width / 2; ++x)
+                for (int i = 0; i < 4; ++i)
+                    std::swap(m_Pixels[(size_t(y) * size_t(m_Width) + size_t(x)) * 4 + size_t(i)],
+                        m_Pixels[(size_t(y) * size_t(m_Width) + size_t(m_Width - 1 - x)) * 4 + size_t(i)]);
+    }
 
     void Put(int x, int y, Colour c, float coverage = 1.0f)
     {
@@ -302,6 +311,9 @@ void AddPanels(Catalogue& c)
     c.Add("barFrame", 68, 12, 200.0f, [](Picture& p) { p.Frame({40, 36, 60, 255}); });
     c.Plate("windowPanel", 160, 110, 40.0f, {70, 60, 100, 255});
     c.Plate("tooltipPanel", 120, 80, 60.0f, {235, 225, 200, 255});
+    // The tutorial's bubble: three lines high, so that at its lowest place
+    // (over the battle room) it ends above the room's buttons it talks of.
+    c.Plate("tutorialBubble", 120, 32, 60.0f, {235, 225, 200, 255});
     // The item card: dark, so that its white and green lines read; its
     // buttons one size whether they can be pressed or not.
     c.Plate("itemCardPanel", 120, 80, 60.0f, {40, 36, 62, 255});
@@ -309,7 +321,9 @@ void AddPanels(Catalogue& c)
     c.Plate("cardGreyBTN", 96, 32, 200.0f, {110, 110, 110, 255});
     c.Plate("cardCloseBTN", 28, 28, 200.0f, {200, 60, 50, 255}, "X", {255, 255, 255, 255});
     // Landed at three times its size: about a sixth of the view wide.
-    c.Plate("calloutBanner", 96, 24, 300.0f, {240, 200, 80, 255}, "AHEAD");
+    // Low enough, three times its size where it lands over the figure, to
+    // stay clear of the room's buttons below it.
+    c.Plate("calloutBanner", 96, 14, 300.0f, {240, 200, 80, 255}, "AHEAD");
     c.Add("calloutBubble", 80, 40, 100.0f, [](Picture& p) {
         p.Ellipse(40, 22, 39, 17, {250, 250, 250, 255});
         p.Triangle(30, 8, 40, 8, 26, 0, kInk);
@@ -413,11 +427,15 @@ void AddButtons(Catalogue& c)
     const Button buttons[] = {{"gamble", "Gamble", warm}, {"shop", "Shop", warm}, {"dungeon", "Play", green},
         {"continue", "Continue", green}, {"inventory", "Items", base}, {"back", "Back", base}, {"frontEndMenu", "Options", base},
         {"leaderBoard", "Scores", base}, {"equip", "Equip", green}, {"sell", "Sell", red}, {"chance", "Roll", warm},
-        {"accept", "Accept", green}, {"move", "Move", green}, {"spells", "Spells", base}, {"items", "Items", base},
-        {"menu", "Menu", base}, {"quit", "Quit", red}, {"close", "Close", red}, {"buy", "Buy", green}, {"shopClose", "Leave", red},
+        {"accept", "Accept", green}, {"move", "Move", green}, {"close", "Close", red}, {"buy", "Buy", green}, {"shopClose", "Leave", red},
         {"retry", "Retry", green}, {"levelSelect", "Base", base}};
     for (const Button& b : buttons)
         c.Plate(std::string(b.name) + "BTN", 96, 32, 200.0f, b.fill, b.label, b.fill == base ? kWhite : kInk);
+    // The map's buttons carry their words as texts, which the Items button
+    // turns to Close while the bag is open: their plates are plain.
+    for (const char* name : {"spellsBTN", "itemsBTN", "menuBTN"})
+        c.Plate(name, 96, 32, 200.0f, base);
+    c.Plate("quitBTN", 96, 32, 200.0f, red);
     // A button that cannot be pressed keeps its word on the grey, so the
     // player still reads what it would do.
     const Colour grey = {130, 130, 130, 255};
@@ -502,10 +520,22 @@ void AddNodes(Catalogue& c)
         p.Ellipse(12, 12, 11, 11, {70, 120, 230, 255});
         p.Label("M", 12, 12, 14, kWhite);
     });
-    c.Add("bossIcon", 24, 24, 200.0f, [](Picture& p) {
+    // The boss's marker, and the boss's icon once revealed, which shows the
+    // monster's initial in the same marker: the red disc in a gold ring
+    // under a gold crown, never the look of an ordinary monster.
+    auto bossMarker = [](Picture& p, const std::string& initial) {
         p.Ellipse(12, 12, 11, 11, {200, 40, 40, 255});
+        p.Ring(12, 12, 9, 11, {255, 210, 60, 255});
         p.Rect(5, 17, 19, 21, {255, 210, 60, 255});
-        p.Label("B", 12, 10, 12, kWhite);
+        p.Label(initial, 12, 10, 12, kWhite);
+    };
+    c.Add("bossIcon", 24, 24, 200.0f, [bossMarker](Picture& p) { bossMarker(p, "B"); });
+    // What a node not yet revealed shows over its dark platform: a dim
+    // lock, and no monster it may not hold.
+    c.Add("hiddenNodeIcon", 24, 24, 200.0f, [](Picture& p) {
+        p.Ring(12, 14, 3, 5, {120, 120, 130, 255});
+        p.Box(6, 3, 18, 13, {90, 90, 100, 255});
+        p.Rect(11, 6, 13, 10, {40, 40, 48, 255});
     });
     auto platform = [&c](const std::string& name, Colour hue, bool boss, bool hidden) {
         const Colour fill = hidden ? Scaled(hue, 0.4f) : hue;
@@ -530,13 +560,20 @@ void AddNodes(Catalogue& c)
         for (int rank = 0; rank < 3; ++rank)
         {
             const char* suffix = rank == 0 ? "" : rank == 1 ? "Elite" : "Boss";
-            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank](Picture& p) {
-                p.Ellipse(12, 11, 10, 10, colour);
-                if (rank == 1)
-                    p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
+            // A revealed node turns its monster's icon round to face left:
+            // the initial is drawn mirrored, so that it reads the right way
+            // on the map.
+            c.Add("icon" + type + suffix, 24, 24, 200.0f, [colour, initial, rank, bossMarker](Picture& p) {
                 if (rank == 2)
-                    p.Rect(4, 20, 20, 24, {255, 210, 60, 255});
-                p.Label(initial, 12, 11, 13, kInk);
+                    bossMarker(p, initial);
+                else
+                {
+                    p.Ellipse(12, 11, 10, 10, colour);
+                    if (rank == 1)
+                        p.Ring(12, 11, 10, 12, {250, 250, 250, 255});
+                    p.Label(initial, 12, 11, 13, kInk);
+                }
+                p.MirrorX();
             });
         }
     }
