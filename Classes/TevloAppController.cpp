@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "Classes/AppProperties.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/MoviePlayer.h"
@@ -190,8 +191,18 @@ void TevloAppController::DidFinishLaunching()
     launch.scale = m_Driver.GetContentScale();
     launch.orientation = width > height ? 3 : 1;
     launch.landscapeLeftSupported = launch.landscapeRightSupported = true;
+    const std::vector<std::string> supported = GetAppPropertyList("UISupportedInterfaceOrientations");
+    if (!supported.empty())
+    {
+        const LaunchState state = MakeLaunchState(supported, false, launch.width, launch.height, IsEmulatedVersionAtLeast("8.0"), nullptr);
+        launch.portraitSupported = state.portrait;
+        launch.portraitUpsideDownSupported = state.upsideDown;
+        launch.landscapeRightSupported = state.landscapeRight;
+        launch.landscapeLeftSupported = state.landscapeLeft;
+    }
     launch.osAtLeast7 = IsEmulatedVersionAtLeast("7.0");
     ShowSplashScreen(launch);
+    ShowActivityIndicator(LoadingIndicatorStyleFromProperties());
     if (m_ViewHandling == nullptr)
     {
         m_ViewHost = TEVLO_NEW(ShellViewHost, kMemManager)(*this);
@@ -258,6 +269,8 @@ void TevloAppController::WillTerminate()
     Print("-> applicationWillTerminate()");
     NotifyListeners([](LifeCycleListener& l) { l.WillTerminate(); });
     m_Terminated = true;
+    HideActivityIndicator();
+    HideSplashScreen();
     KeyboardDelegate::SetDriver(nullptr);
     m_Engine.Cleanup();
 }
@@ -294,6 +307,7 @@ void TevloAppController::StartTevlo()
 
 void TevloAppController::ShowGameUI()
 {
+    HideActivityIndicator();
     HideSplashScreen();
     // The engine takes the orientation the root controller is in.
     if (m_ViewHandling != nullptr)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Classes/AppProperties.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/TevloAppController.h"
@@ -80,9 +81,13 @@ protected:
 
 TEST_F(LifeCycle, LaunchThenFirstActivationStartsOnTheNextPassAndHoldsBackTheFirstFrame)
 {
+    SetAppProperty("Tevlo_LoadingActivityIndicatorStyle", "1");
     app.DidFinishLaunching();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"InitNoGraphics", "SelectAPI"}));
     EXPECT_TRUE(IsSplashScreenShown());
+    EXPECT_TRUE(IsActivityIndicatorShown());
+    EXPECT_EQ(GetActivityIndicatorStyle(), 1);
+    ClearAppProperties();
     app.DidBecomeActive();
     EXPECT_TRUE(app.IsStartScheduled());
     EXPECT_FALSE(app.IsEngineStarted());
@@ -91,6 +96,7 @@ TEST_F(LifeCycle, LaunchThenFirstActivationStartsOnTheNextPassAndHoldsBackTheFir
     EXPECT_EQ(CallsFrom(2), (std::vector<std::string>{"InitGraphics", "Displays", "Load", "Frame", "Frame+shown", "Focus"}));
     EXPECT_TRUE(app.IsEngineStarted());
     EXPECT_FALSE(IsSplashScreenShown());
+    EXPECT_FALSE(IsActivityIndicatorShown());
 }
 
 TEST_F(LifeCycle, TheStartIsScheduledOnceWhateverComesBeforeIt)
