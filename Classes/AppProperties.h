@@ -4,8 +4,9 @@
 
 // The application's property list: the few keys the shell reads at launch
 // ("UIStatusBarHidden", "UIStatusBarStyle", "UISupportedInterfaceOrientations",
-// "Tevlo_LoadingActivityIndicatorStyle", ...). The player fills it from its
-// settings; a key never set is absent. Main thread only.
+// "Tevlo_LoadingActivityIndicatorStyle", ...). Whoever starts the shell
+// fills it (the player leaves it empty); a key never set is absent. Main
+// thread only.
 
 void SetAppProperty(const char* key, const std::string& value);
 // A list value (an array in the property list).
