@@ -27,12 +27,20 @@ bool IsRotatingLaunch(const LaunchScreenQuery& query);
 std::string LaunchImageName(const LaunchScreenQuery& query);
 
 // The shell's launch screen: shown at the end of launching and hidden when
-// the game's first frame is on screen. The image itself needs a texture
-// module; until then the name is what is kept.
+// the game's first frame is on screen. Showing picks the image's name and
+// the launch view's turn; the image is drawn once the device exists.
 void ShowSplashScreen(const LaunchScreenQuery& query);
 void HideSplashScreen();
 bool IsSplashScreenShown();
 const std::string& GetSplashImageName();
+// The folder the launch images are looked up in (the application bundle).
+void SetSplashBundleFolder(const std::string& folder);
+// Draws the launch image, turned as the launch view is, over the whole back
+// buffer of the current device, with the loading indicator over it while
+// that is shown. A missing or unreadable image leaves the screen black and
+// says so in the log. False when nothing was drawn (no launch screen shown
+// or no device).
+bool DrawSplashScreen();
 
 // ---- The launch controller's decisions
 
@@ -75,6 +83,8 @@ struct SplashViewGeometry
     float width = 0, height = 0;
 };
 SplashViewGeometry OrientSplashView(int current, int o, const SplashViewGeometry& view, bool osAtLeast8);
+// The launch view's transform as ShowSplashScreen left it.
+const SplashViewGeometry& GetSplashViewGeometry();
 
 // ---- The loading indicator
 
@@ -89,3 +99,10 @@ int GetActivityIndicatorStyle();
 void ActivityIndicatorCenter(float parentWidth, float parentHeight, float& x, float& y);
 // The style the property list asks for, -1 when it asks for none.
 int LoadingIndicatorStyleFromProperties();
+
+// The indicator's look: twelve spokes around its centre, the spoke at
+// `headSpoke` brightest and the others fading behind it; style 0 (large,
+// white) is 37 pixels across, the others 20, style 2 grey. Writes
+// size x size RGBA pixels, bottom row first; transparent between spokes.
+int ActivityIndicatorSize(int style);
+void DrawActivityIndicatorSprite(int style, int headSpoke, unsigned char* rgba);

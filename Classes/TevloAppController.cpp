@@ -297,6 +297,7 @@ void TevloAppController::StartTevlo()
     }
     m_Engine.InitApplicationGraphics();
     m_Engine.UpdateDisplayList();
+    m_Engine.DrawLaunchScreen();
     m_Engine.LoadApplication();
     ShowGameUI();
     if (m_Terminated)

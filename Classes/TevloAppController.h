@@ -23,6 +23,8 @@ public:
     virtual void InitApplicationGraphics() = 0;
     // Tells the scripts which displays exist, once graphics are up.
     virtual void UpdateDisplayList() = 0;
+    // The launch image on the screen while the application loads.
+    virtual void DrawLaunchScreen() = 0;
     virtual void LoadApplication() = 0;
     // The per-frame input step, before the frame.
     virtual void InputProcess() = 0;

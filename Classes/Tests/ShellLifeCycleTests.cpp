@@ -27,6 +27,7 @@ public:
     }
     void InitApplicationGraphics() override { calls.push_back("InitGraphics"); }
     void UpdateDisplayList() override { calls.push_back("Displays"); }
+    void DrawLaunchScreen() override { calls.push_back(IsSplashScreenShown() ? "LaunchImage" : "LaunchImage-hidden"); }
     void LoadApplication() override { calls.push_back("Load"); }
     void InputProcess() override {}
     bool RunFrame(bool noQuitCheck) override
@@ -93,7 +94,7 @@ TEST_F(LifeCycle, LaunchThenFirstActivationStartsOnTheNextPassAndHoldsBackTheFir
     EXPECT_FALSE(app.IsEngineStarted());
     EXPECT_EQ(engine.calls.size(), 2u) << "the start waits for a later pass";
     ASSERT_TRUE(app.RunLoopPass());
-    EXPECT_EQ(CallsFrom(2), (std::vector<std::string>{"InitGraphics", "Displays", "Load", "Frame", "Frame+shown", "Focus"}));
+    EXPECT_EQ(CallsFrom(2), (std::vector<std::string>{"InitGraphics", "Displays", "LaunchImage", "Load", "Frame", "Frame+shown", "Focus"}));
     EXPECT_TRUE(app.IsEngineStarted());
     EXPECT_FALSE(IsSplashScreenShown());
     EXPECT_FALSE(IsActivityIndicatorShown());
