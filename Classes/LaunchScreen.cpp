@@ -7,6 +7,7 @@
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ViewHandling.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/PathUtilities.h"
@@ -340,6 +341,10 @@ bool DrawSplashScreen()
         texture->SetWrapMode(kTexWrapClamp);
         texture->Apply(false, false);
         GfxDevice& device = GetGfxDevice();
+        // The window rectangle the back buffer's viewport follows, which
+        // no frame has set yet.
+        GetRenderManager().SetWindowRect(Rectf(0, 0, float(screenWidth), float(screenHeight)));
+        device.SetViewport(0, 0, screenWidth, screenHeight);
         const float black[4] = {0, 0, 0, 1};
         device.Clear(kGfxClearColor, black, 1.0f, 0);
         drawn = ImageFilters::GetBlitCopyMaterial() != nullptr;

@@ -48,6 +48,9 @@ void PlayerShellEngine::DrawLaunchScreen()
 {
     if (IsBatchmode() || !IsGfxDevice())
         return;
+    // The main display's surfaces take the screen's size first, as at the
+    // start of every frame.
+    StartFrameRenderingGLES();
     GfxDevice& device = GetGfxDevice();
     device.BeginFrame();
     const bool drawn = DrawSplashScreen();
