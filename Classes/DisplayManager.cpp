@@ -25,6 +25,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "ScriptApi/Player/DisplayBindings.h"
 
 namespace
@@ -48,6 +49,8 @@ struct DisplayConnection
     float requestedWidth = -1.0f;
     float requestedHeight = -1.0f;
     std::unique_ptr<TevloDisplaySurfaceBase> surface;
+    // The engine's surfaces were made (or could not be).
+    bool surfacesMade = false;
 };
 DisplayConnection g_MainDisplay;
 // The other screens, in the order they connected.
@@ -65,18 +68,29 @@ DisplayConnection* ConnectionOf(void* display)
     return nullptr;
 }
 
+void MakeOtherDisplaySurfaces(TevloDisplaySurfaceBase& surface);
+void ReleaseOtherDisplaySurfaces(TevloDisplaySurfaceBase& surface);
+
 // Gives another screen its view and, the first time, its surface record of
-// the screen's size (no samples, the player's colour and depth depths).
+// the screen's size (no samples, the player's colour and depth depths) with
+// the surfaces the engine renders into.
 void EnsureDisplayIsInited(DisplayConnection& connection)
 {
     connection.hasView = true;
-    if (connection.surface != nullptr)
-        return;
-    connection.surface = std::make_unique<TevloDisplaySurfaceBase>();
-    connection.surface->api = TevloSelectedRenderingAPI();
-    RenderingSurfaceParams params;
-    params.renderWidth = params.renderHeight = -1;
-    ApplySurfaceParams(*connection.surface, params, connection.screenWidth, connection.screenHeight, gSupportsMSAA.load(), false);
+    if (connection.surface == nullptr)
+    {
+        connection.surface = std::make_unique<TevloDisplaySurfaceBase>();
+        connection.surface->api = TevloSelectedRenderingAPI();
+        RenderingSurfaceParams params;
+        params.renderWidth = params.renderHeight = -1;
+        ApplySurfaceParams(*connection.surface, params, connection.screenWidth, connection.screenHeight, gSupportsMSAA.load(), false);
+    }
+    // Once there is a device to make them with.
+    if (!connection.surfacesMade && IsGfxDevice())
+    {
+        MakeOtherDisplaySurfaces(*connection.surface);
+        connection.surfacesMade = true;
+    }
 }
 
 // The main display's surface record, main thread only, and the record as it
@@ -304,7 +318,7 @@ void TevloDisplayRenderingBuffers(void* display, void** color, void** depth)
     DisplayConnection* connection = ConnectionOf(display);
     if (connection != nullptr && !connection->mainScreen)
     {
-        // Another screen's engine surfaces, null until its back end made them.
+        // Another screen's engine surfaces, null without a device.
         EnsureDisplayIsInited(*connection);
         if (color != nullptr)
             *color = connection->surface->tevloColorBuffer;
@@ -396,6 +410,8 @@ bool TevloScreenDidDisconnect(int screenID)
     if (const TevloDisplaySurfaceBase* surface = (*it)->surface.get())
         if (surface->tevloColorBuffer != nullptr || surface->tevloDepthBuffer != nullptr)
             TevloInvalidateDisplaySurfaces(surface->tevloColorBuffer, surface->tevloDepthBuffer);
+    if ((*it)->surface != nullptr)
+        ReleaseOtherDisplaySurfaces(*(*it)->surface);
     g_OtherDisplays.erase(it);
     TevloUpdateDisplayList();
     return true;
@@ -433,7 +449,10 @@ void TevloPresentOtherDisplays()
         params.colorDepth32 = surface.colorDepth32 != 0;
         params.depth24 = surface.depth24 != 0;
         params.useTextureCache = surface.useTextureCache != 0;
-        ApplySurfaceParams(surface, params, connection->screenWidth, connection->screenHeight, gSupportsMSAA.load(), true);
+        const SurfaceRecreation r =
+            ApplySurfaceParams(surface, params, connection->screenWidth, connection->screenHeight, gSupportsMSAA.load(), true);
+        if (r.render || r.depth || r.engineBuffers)
+            MakeOtherDisplaySurfaces(surface);
         connection->needRecreateSurface = false;
         connection->requestedWidth = float(surface.renderWidth);
         connection->requestedHeight = float(surface.renderHeight);
@@ -448,7 +467,11 @@ const TevloDisplaySurfaceBase* TevloDisplaySurfaceRecord(void* display)
     return connection->mainScreen ? &g_MainSurface : connection->surface.get();
 }
 
-void ResetOtherDisplays() { g_OtherDisplays.clear(); }
+void ResetOtherDisplays()
+{
+    TevloReleaseOtherDisplaySurfaces();
+    g_OtherDisplays.clear();
+}
 
 int TevloActivateDisplay(void*) { return 0; }
 void* GetTargetDisplaySurface() { return nullptr; }
@@ -492,3 +515,63 @@ InternalCallGroup GetDisplayBindings() { return {kEntries, int(sizeof(kEntries) 
 } // namespace
 
 void InstallDisplayInternalCalls() { AddInternalCallGroup(&GetDisplayBindings); }
+
+// ---- Another screen's surfaces
+
+namespace
+{
+// The engine's surfaces of another screen go through the device, so a
+// threaded device makes and destroys them in its stream's order.
+void ReleaseOtherDisplaySurfaces(TevloDisplaySurfaceBase& surface)
+{
+    if (!IsGfxDevice())
+    {
+        surface.tevloColorBuffer = surface.tevloDepthBuffer = nullptr;
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    for (void** buffer : {&surface.tevloColorBuffer, &surface.tevloDepthBuffer})
+    {
+        if (*buffer == nullptr)
+            continue;
+        RenderSurfaceHandle handle = static_cast<RenderSurfaceHandle>(*buffer);
+        device.DestroyRenderSurface(handle);
+        *buffer = nullptr;
+    }
+}
+
+void MakeOtherDisplaySurfaces(TevloDisplaySurfaceBase& surface)
+{
+    ReleaseOtherDisplaySurfaces(surface);
+    if (!IsGfxDevice() || surface.renderWidth == 0 || surface.renderHeight == 0)
+        return;
+    const int32_t limit = std::min(gGraphicsCaps.renderbufferSizeLimit, gGraphicsCaps.textureSizeLimit);
+    if (limit > 0 && (surface.renderWidth > uint32_t(limit) || surface.renderHeight > uint32_t(limit)))
+    {
+        ErrorString(FormatString("The display surface of %ux%u is beyond the device's limit of %d; the display gets none",
+            surface.renderWidth, surface.renderHeight, limit));
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const int32_t width = int32_t(surface.renderWidth), height = int32_t(surface.renderHeight);
+    const int32_t samples = std::max(surface.sampleCount, 1);
+    surface.tevloColorBuffer =
+        device.CreateRenderColorSurface(device.CreateTextureID(), width, height, samples, 1, kTexDim2D, kRTFormatARGB32, 0);
+    surface.tevloDepthBuffer = device.CreateRenderDepthSurface(0, width, height, samples, kTexDim2D, kRTDepth24Stencil, 0);
+    if (surface.tevloColorBuffer == nullptr || surface.tevloDepthBuffer == nullptr)
+    {
+        ErrorString(FormatString("The display surface of %dx%d could not be made; the display gets none", width, height));
+        ReleaseOtherDisplaySurfaces(surface);
+    }
+}
+} // namespace
+
+void TevloReleaseOtherDisplaySurfaces()
+{
+    for (const std::unique_ptr<DisplayConnection>& connection : g_OtherDisplays)
+    {
+        if (connection->surface != nullptr)
+            ReleaseOtherDisplaySurfaces(*connection->surface);
+        connection->surfacesMade = false;
+    }
+}

@@ -56,7 +56,10 @@ void TevloPresentOtherDisplays();
 // another screen before its first request. The main display's is
 // GetMainDisplaySurfaceRecord's.
 const TevloDisplaySurfaceBase* TevloDisplaySurfaceRecord(void* display);
-// Forgets the other screens (tests).
+// Destroys the engine surfaces of the other screens (before the device
+// goes); a later request for them makes them again.
+void TevloReleaseOtherDisplaySurfaces();
+// Forgets the other screens (tests), with their surfaces.
 void ResetOtherDisplays();
 // Activating a display has no effect on this platform: 0.
 int TevloActivateDisplay(void* display);

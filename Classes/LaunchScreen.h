@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The launch image shown between the end of launching and the first frame,
 // and its file name for the screen, orientation and OS version.
@@ -26,9 +27,82 @@ bool IsRotatingLaunch(const LaunchScreenQuery& query);
 std::string LaunchImageName(const LaunchScreenQuery& query);
 
 // The shell's launch screen: shown at the end of launching and hidden when
-// the game's first frame is on screen. The image itself needs a texture
-// module; until then the name is what is kept.
+// the game's first frame is on screen. Showing picks the image's name and
+// the launch view's turn; the image is drawn once the device exists.
 void ShowSplashScreen(const LaunchScreenQuery& query);
 void HideSplashScreen();
 bool IsSplashScreenShown();
 const std::string& GetSplashImageName();
+// The folder the launch images are looked up in (the application bundle).
+void SetSplashBundleFolder(const std::string& folder);
+// Draws the launch image, turned as the launch view is, over the whole back
+// buffer of the current device, with the loading indicator over it while
+// that is shown. A missing or unreadable image leaves the screen black and
+// says so in the log. False when nothing was drawn (no launch screen shown
+// or no device).
+bool DrawSplashScreen();
+
+// ---- The launch controller's decisions
+
+// What the property list and the device say about the launch, once per
+// launch: the supported orientations ("UISupportedInterfaceOrientations"),
+// whether the launch image turns with the device, and whether the launch
+// screen is the nib "LaunchScreen".
+struct LaunchState
+{
+    bool portrait = false;
+    bool upsideDown = false;
+    bool landscapeRight = false;
+    bool landscapeLeft = false;
+    bool rotatingLaunch = false;
+    bool launchNib = false;
+    bool landscapeOnlyNib = false;
+};
+// `supported`: the property list's entries; `tablet`: the idiom is known and
+// not the phone's; `storyboard`: the launch storyboard's name, null when
+// absent. The controller's adjustments are applied: without a rotating
+// launch a portrait-capable app drops both landscapes, and a launch nib with
+// landscape right drops landscape left.
+LaunchState MakeLaunchState(const std::vector<std::string>& supported, bool tablet, float width, float height, bool osAtLeast8,
+    const char* storyboard);
+// The launch controller's supportedInterfaceOrientations (platform mask).
+int SplashSupportedInterfaceOrientations(const LaunchState& state);
+// Before OS 6: whether the launch controller turns to an interface
+// orientation.
+bool SplashShouldAutorotate(const LaunchState& state, int interfaceOrientation);
+// The engine orientation the launch view is turned to without a rotating
+// launch: 3 for a landscape-only nib, else 1.
+int SplashFixedOrientation(const LaunchState& state);
+
+// The launch view's transform and bounds size after OrientSplashView: the
+// controller's interface orientation `current` (1 outside 1..4), the target
+// engine orientation `o`, the view's present transform and bounds.
+struct SplashViewGeometry
+{
+    float a = 1, b = 0, c = 0, d = 1;
+    float width = 0, height = 0;
+};
+SplashViewGeometry OrientSplashView(int current, int o, const SplashViewGeometry& view, bool osAtLeast8);
+// The launch view's transform as ShowSplashScreen left it.
+const SplashViewGeometry& GetSplashViewGeometry();
+
+// ---- The loading indicator
+
+// Shown over the launch view with a style from
+// "Tevlo_LoadingActivityIndicatorStyle" (-1 when the key is absent: none).
+// A second show while one is up, or a negative style, does nothing.
+void ShowActivityIndicator(int style);
+void HideActivityIndicator();
+bool IsActivityIndicatorShown();
+int GetActivityIndicatorStyle();
+// The indicator's centre: half the parent's bounds (0, 0 without one).
+void ActivityIndicatorCenter(float parentWidth, float parentHeight, float& x, float& y);
+// The style the property list asks for, -1 when it asks for none.
+int LoadingIndicatorStyleFromProperties();
+
+// The indicator's look: twelve spokes around its centre, the spoke at
+// `headSpoke` brightest and the others fading behind it; style 0 (large,
+// white) is 37 pixels across, the others 20, style 2 grey. Writes
+// size x size RGBA pixels, bottom row first; transparent between spokes.
+int ActivityIndicatorSize(int style);
+void DrawActivityIndicatorSprite(int style, int headSpoke, unsigned char* rgba);

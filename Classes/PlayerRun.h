@@ -35,6 +35,9 @@ class ShellFrameObserver
 public:
     virtual ~ShellFrameObserver() = default;
     virtual void AfterFrame(long frameNumber) = 0;
+    // The launch screen is in the back buffer, before it is presented
+    // (`drawn` false when nothing could be drawn). Most observers skip it.
+    virtual void AfterLaunchScreen(bool drawn) { (void)drawn; }
 };
 
 // The options the player reads from its command line.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "Classes/DisplayManager.h"
+#include "Classes/LaunchScreen.h"
 #include "Classes/PlayerRun.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -9,6 +10,7 @@
 #include "Platform/Host/HeadlessHostDriver.h"
 #include "Runtime/Core/CommandLine.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/PlayerStartup.h"
 
 void PlayerShellEngine::InitApplicationNoGraphics() { TevloInitApplicationNoGraphics(m_Bundle.c_str()); }
@@ -42,6 +44,23 @@ void PlayerShellEngine::UpdateDisplayList()
     TevloRegisterSDLScreens();
     TevloUpdateDisplayList();
 }
+void PlayerShellEngine::DrawLaunchScreen()
+{
+    if (IsBatchmode() || !IsGfxDevice())
+        return;
+    // The main display's surfaces take the screen's size first, as at the
+    // start of every frame.
+    StartFrameRenderingGLES();
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    const bool drawn = DrawSplashScreen();
+    device.EndFrame();
+    if (m_Observer != nullptr)
+        m_Observer->AfterLaunchScreen(drawn);
+    if (drawn)
+        device.PresentFrame();
+}
+
 void PlayerShellEngine::LoadApplication() { TevloLoadApplication(); }
 void PlayerShellEngine::InputProcess() { TevloInputProcess(); }
 bool PlayerShellEngine::RunFrame(bool noQuitCheck)

@@ -17,6 +17,7 @@ public:
     int SelectRenderingAPI() override;
     void InitApplicationGraphics() override;
     void UpdateDisplayList() override;
+    void DrawLaunchScreen() override;
     void LoadApplication() override;
     void InputProcess() override;
     bool RunFrame(bool noQuitCheck) override;

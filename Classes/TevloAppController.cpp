@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "Classes/AppProperties.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/MoviePlayer.h"
 #include "Classes/VideoPlayer.h"
+#include "Classes/ViewHandling.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Platform/GLES/GLESContext.h"
@@ -13,7 +15,9 @@
 #include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/HostDriver.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Player/InputManager.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
@@ -34,6 +38,49 @@ ObserverList& Observers()
 
 void Print(const char* line) { std::printf("%s\n", line); }
 } // namespace
+
+// The view handling's steps over the window: the window is the main view, so
+// its shape is the interface orientation, and a rebuild of the main
+// display's surface is the recreation rule the next frame's start applies.
+class ShellViewHost : public ViewHost
+{
+public:
+    explicit ShellViewHost(TevloAppController& app) : m_App(app) {}
+    void UpdateSurfaceSize(uint32_t pixelWidth, uint32_t pixelHeight, int orientation) override
+    {
+        SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
+    }
+    void RecreateMainDisplaySurface() override {}
+    bool CanRunFrame() const override { return m_App.m_EngineStarted && !m_App.m_Engine.IsPaused(); }
+    void RunFrame() override { m_App.RunFrame(false); }
+    bool IsEngineStarted() const override { return m_App.m_EngineStarted; }
+    void FinishRendering() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().FinishRendering();
+    }
+    // The window does not turn with the device: nothing to re-check.
+    void AttemptRotationToDeviceOrientation() override {}
+    // The window has no status bar of its own.
+    void SetStatusBarOrientation(int) override {}
+    void StartReorientation() override { KeyboardDelegate::StartReorientation(); }
+    void FinishReorientation() override { KeyboardDelegate::FinishReorientation(); }
+    int WindowInterfaceOrientation() const override
+    {
+        int width = 0, height = 0;
+        m_App.m_Driver.GetViewSize(width, height);
+        return width > height ? 3 : 1;
+    }
+    void LayoutMainView() override
+    {
+        int width = 0, height = 0;
+        m_App.m_Driver.GetViewSize(width, height);
+        m_App.m_ViewHandling->View().LayoutSubviews(float(width), float(height), m_App.m_Driver.GetContentScale());
+    }
+
+private:
+    TevloAppController& m_App;
+};
 
 bool ShellNotification::Has(const char* key) const
 {
@@ -82,6 +129,8 @@ TevloAppController::TevloAppController(HostDriver& driver, ShellEngine& engine) 
 
 TevloAppController::~TevloAppController()
 {
+    TEVLO_DELETE(m_ViewHandling, kMemManager);
+    TEVLO_DELETE(m_ViewHost, kMemManager);
     if (g_Instance == this)
         g_Instance = nullptr;
 }
@@ -142,8 +191,25 @@ void TevloAppController::DidFinishLaunching()
     launch.scale = m_Driver.GetContentScale();
     launch.orientation = width > height ? 3 : 1;
     launch.landscapeLeftSupported = launch.landscapeRightSupported = true;
+    const std::vector<std::string> supported = GetAppPropertyList("UISupportedInterfaceOrientations");
+    if (!supported.empty())
+    {
+        const LaunchState state = MakeLaunchState(supported, false, launch.width, launch.height, IsEmulatedVersionAtLeast("8.0"), nullptr);
+        launch.portraitSupported = state.portrait;
+        launch.portraitUpsideDownSupported = state.upsideDown;
+        launch.landscapeRightSupported = state.landscapeRight;
+        launch.landscapeLeftSupported = state.landscapeLeft;
+    }
     launch.osAtLeast7 = IsEmulatedVersionAtLeast("7.0");
     ShowSplashScreen(launch);
+    ShowActivityIndicator(LoadingIndicatorStyleFromProperties());
+    if (m_ViewHandling == nullptr)
+    {
+        m_ViewHost = TEVLO_NEW(ShellViewHost, kMemManager)(*this);
+        m_ViewHandling = TEVLO_NEW(ViewHandling, kMemManager)(*m_ViewHost, IsEmulatedVersionAtLeast("8.0"));
+        m_ViewHandling->View().SetContentOrientation(launch.orientation);
+        m_ViewHandling->CreateRootController(GetIPhoneScreenState().requestedOrientation);
+    }
     NotifyListeners([](LifeCycleListener& l) { l.DidFinishLaunching(); });
 }
 
@@ -203,6 +269,8 @@ void TevloAppController::WillTerminate()
     Print("-> applicationWillTerminate()");
     NotifyListeners([](LifeCycleListener& l) { l.WillTerminate(); });
     m_Terminated = true;
+    HideActivityIndicator();
+    HideSplashScreen();
     KeyboardDelegate::SetDriver(nullptr);
     m_Engine.Cleanup();
 }
@@ -229,6 +297,7 @@ void TevloAppController::StartTevlo()
     }
     m_Engine.InitApplicationGraphics();
     m_Engine.UpdateDisplayList();
+    m_Engine.DrawLaunchScreen();
     m_Engine.LoadApplication();
     ShowGameUI();
     if (m_Terminated)
@@ -239,7 +308,11 @@ void TevloAppController::StartTevlo()
 
 void TevloAppController::ShowGameUI()
 {
+    HideActivityIndicator();
     HideSplashScreen();
+    // The engine takes the orientation the root controller is in.
+    if (m_ViewHandling != nullptr)
+        m_ViewHandling->UpdateOrientationFromController();
     m_EngineStarted = true;
     // The first frame is rendered but not shown; the second is.
     m_SkipPresent.store(true, std::memory_order_release);
@@ -297,9 +370,18 @@ bool TevloAppController::RunFrame(bool noQuitCheck)
 
 void TevloAppController::Repaint()
 {
+    CheckOrientationRequest();
     KeyboardDelegate::Instance().RunDeferred();
     if (!m_Engine.IsPaused())
         RunFrame(false);
+}
+
+void TevloAppController::CheckOrientationRequest()
+{
+    if (m_ViewHandling == nullptr)
+        return;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    m_ViewHandling->CheckOrientationRequest(GetIPhoneScreenState().requestedOrientation, screen != nullptr ? screen->GetEnabledOrientations() : 0xF);
 }
 
 void TevloAppController::DisplayLinkTick()

@@ -8,6 +8,8 @@
 
 class HostDriver;
 struct HostEvent;
+class ViewHandling;
+class ShellViewHost;
 
 // The engine calls the shell's life cycle makes, in the order it makes them.
 // The player forwards them to the engine's entry points; tests record them.
@@ -21,6 +23,8 @@ public:
     virtual void InitApplicationGraphics() = 0;
     // Tells the scripts which displays exist, once graphics are up.
     virtual void UpdateDisplayList() = 0;
+    // The launch image on the screen while the application loads.
+    virtual void DrawLaunchScreen() = 0;
     virtual void LoadApplication() = 0;
     // The per-frame input step, before the frame.
     virtual void InputProcess() = 0;
@@ -121,9 +125,15 @@ public:
     void RegisterLifeCycleListener(LifeCycleListener* listener);
 
     static TevloAppController* GetInstance();
+    // The root controller and the main view's orientation state (null
+    // before launching).
+    ViewHandling* GetViewHandling() { return m_ViewHandling; }
 
 private:
+    friend class ShellViewHost;
     void ShowGameUI();
+    // Follows the engine's requested orientation (every repaint).
+    void CheckOrientationRequest();
     void CreateDisplayLink();
     bool RunFrame(bool noQuitCheck);
     void UpdateViewSize();
@@ -151,6 +161,8 @@ private:
     long m_FixedStepIndex = 0;
     std::vector<TouchKey, StlAllocatorWithLabel<TouchKey, kMemInput>> m_DownPointers;
     std::vector<LifeCycleListener*, StlAllocatorWithLabel<LifeCycleListener*, kMemInput>> m_Listeners;
+    ShellViewHost* m_ViewHost = nullptr;
+    ViewHandling* m_ViewHandling = nullptr;
 };
 
 // One rule for the display link's interval, at creation and after a change:

@@ -1,6 +1,7 @@
 #include "Classes/TevloEntryPoints.h"
 #include "Classes/HardwareStatsReport.h"
 #include "Classes/HostServices.h"
+#include "Classes/LaunchScreen.h"
 #include "Classes/ScriptMessageQueue.h"
 #include "Classes/Sensors.h"
 #include "Classes/TevloAppControllerRendering.h"
@@ -43,6 +44,7 @@ int TevloInitRuntime(int argc, char** argv)
 void TevloInitApplicationNoGraphics(const char* bundlePath)
 {
     const std::string dataPath = JoinPath(bundlePath, "Data");
+    SetSplashBundleFolder(bundlePath);
     const std::string managedPath = JoinPath(dataPath, "Managed");
     if (!SetScriptingRuntimePaths(managedPath.c_str(), managedPath.c_str()))
         FailStartup("KESTRUN intialization failed");

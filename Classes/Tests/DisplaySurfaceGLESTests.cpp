@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
@@ -490,6 +492,89 @@ TEST_P(DisplaySurfaceGLES, TheQualityLevelsAntiAliasingMultisamplesTheDisplay)
     RunFrame();
     EXPECT_EQ(GetMainDisplaySurfaceRecord().sampleCount, 0);
     EXPECT_EQ(PartlyCovered(g_Frames.back()), 0) << "back to one sample";
+}
+
+// Another screen's display gets surfaces of its own at its first request:
+// what is drawn into them is there to read back, the main display's back
+// buffer is untouched, a lower rendering resolution rebuilds them at its
+// size after the next present, and a disconnect lets them go.
+TEST_P(DisplaySurfaceGLES, AnotherScreensDisplayRendersIntoSurfacesOfItsOwn)
+{
+    struct Forget
+    {
+        ~Forget() { ResetOtherDisplays(); }
+    } forget;
+    RunFrame();
+    void* second = TevloScreenDidConnect(7, 12, 10);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(ScriptArrayLength(TE::Display::displays), 2u);
+    TE::Display* display = TE::Display::displays->Data()[1];
+    ASSERT_EQ(display->nativeDisplay, second);
+    RenderSurfaceHandle color = static_cast<RenderSurfaceHandle>(display->get_colorBuffer().m_BufferPtr);
+    RenderSurfaceHandle depth = static_cast<RenderSurfaceHandle>(display->get_depthBuffer().m_BufferPtr);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_NE(static_cast<void*>(color), static_cast<void*>(GetGfxDevice().GetBackBufferColorSurface()));
+    EXPECT_EQ(display->get_colorBuffer().m_BufferPtr, static_cast<void*>(color)) << "made once";
+
+    // Drawn as a plugin or a camera draws into a display: green on the
+    // left, red on the right, read back from the display's surface.
+    auto drawAndRead = [&](RenderSurfaceHandle target, RenderSurfaceHandle targetDepth, int width, int height) {
+        GfxDevice& device = GetGfxDevice();
+        RenderSurfaceBase* savedColor = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* savedDepth = device.GetBackBufferDepthSurface();
+        device.SetRenderTargets(1, &target, targetDepth, 0, 0);
+        device.SetViewport(0, 0, width, height);
+        const float green[4] = {0, 1, 0, 1};
+        const float red[4] = {1, 0, 0, 1};
+        device.SetScissorRect(0, 0, width / 2, height);
+        device.Clear(kGfxClearAll, green, 1.0f, 0);
+        device.SetScissorRect(width / 2, 0, width - width / 2, height);
+        device.Clear(kGfxClearAll, red, 1.0f, 0);
+        device.DisableScissor();
+        Frame frame;
+        frame.width = width;
+        frame.height = height;
+        frame.pixels.resize(size_t(width) * height * 4);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, width, height, frame.pixels.data()));
+        RenderSurfaceHandle back = savedColor;
+        device.SetRenderTargets(1, &back, savedDepth, 0, 0);
+        device.FinishRendering();
+        return frame;
+    };
+    const uint8_t green[4] = {0, 255, 0, 255};
+    const Frame drawn = drawAndRead(color, depth, 12, 10);
+    for (auto [x, y, expected] : {std::tuple<int, int, const uint8_t*>{0, 0, green}, {5, 9, green}, {6, 0, kRed}, {11, 9, kRed}})
+    {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(Near(At(drawn, x, y), expected)) << int(At(drawn, x, y)[0]) << " " << int(At(drawn, x, y)[1]);
+    }
+    // The main display draws on as before.
+    RunFrame();
+    ASSERT_FALSE(g_Frames.empty());
+    EXPECT_EQ(g_Frames.back().width, kScreen);
+    EXPECT_TRUE(Near(At(g_Frames.back(), 0, 0), kRed));
+    EXPECT_TRUE(Near(At(g_Frames.back(), kScreen - 1, 0), kBlue));
+
+    // A lower resolution for the second display: surfaces of that size
+    // after its next present; the sizes scripts read stay the screen's.
+    display->SetRenderingResolution(6, 4);
+    EXPECT_EQ(display->get_colorBuffer().m_BufferPtr, static_cast<void*>(color)) << "not before the present";
+    TevloPresentOtherDisplays();
+    RenderSurfaceHandle smallColor = static_cast<RenderSurfaceHandle>(display->get_colorBuffer().m_BufferPtr);
+    RenderSurfaceHandle smallDepth = static_cast<RenderSurfaceHandle>(display->get_depthBuffer().m_BufferPtr);
+    ASSERT_NE(smallColor, nullptr);
+    EXPECT_EQ(smallColor->width, 6);
+    EXPECT_EQ(smallColor->height, 4);
+    EXPECT_EQ(display->get_systemWidth(), 12);
+    const Frame small = drawAndRead(smallColor, smallDepth, 6, 4);
+    EXPECT_TRUE(Near(At(small, 2, 3), green));
+    EXPECT_TRUE(Near(At(small, 3, 0), kRed));
+
+    EXPECT_TRUE(TevloScreenDidDisconnect(7));
+    EXPECT_EQ(TevloDisplaySurfaceRecord(second), nullptr);
+    RunFrame();
+    EXPECT_TRUE(Near(At(g_Frames.back(), 0, 0), kRed));
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, DisplaySurfaceGLES,

@@ -48,6 +48,7 @@ public:
         SetHostInput(&GetTouchInput());
     }
     void UpdateDisplayList() override {}
+    void DrawLaunchScreen() override {}
     void LoadApplication() override {}
     void InputProcess() override { TevloInputProcess(); }
     bool RunFrame(bool) override

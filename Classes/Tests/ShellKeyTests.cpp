@@ -29,6 +29,7 @@ public:
     int SelectRenderingAPI() override { return 3; }
     void InitApplicationGraphics() override {}
     void UpdateDisplayList() override {}
+    void DrawLaunchScreen() override {}
     void LoadApplication() override {}
     void InputProcess() override {}
     bool RunFrame(bool) override

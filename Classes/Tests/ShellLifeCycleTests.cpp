@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Classes/AppProperties.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
 #include "Classes/TevloAppController.h"
@@ -26,6 +27,7 @@ public:
     }
     void InitApplicationGraphics() override { calls.push_back("InitGraphics"); }
     void UpdateDisplayList() override { calls.push_back("Displays"); }
+    void DrawLaunchScreen() override { calls.push_back(IsSplashScreenShown() ? "LaunchImage" : "LaunchImage-hidden"); }
     void LoadApplication() override { calls.push_back("Load"); }
     void InputProcess() override {}
     bool RunFrame(bool noQuitCheck) override
@@ -80,17 +82,22 @@ protected:
 
 TEST_F(LifeCycle, LaunchThenFirstActivationStartsOnTheNextPassAndHoldsBackTheFirstFrame)
 {
+    SetAppProperty("Tevlo_LoadingActivityIndicatorStyle", "1");
     app.DidFinishLaunching();
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"InitNoGraphics", "SelectAPI"}));
     EXPECT_TRUE(IsSplashScreenShown());
+    EXPECT_TRUE(IsActivityIndicatorShown());
+    EXPECT_EQ(GetActivityIndicatorStyle(), 1);
+    ClearAppProperties();
     app.DidBecomeActive();
     EXPECT_TRUE(app.IsStartScheduled());
     EXPECT_FALSE(app.IsEngineStarted());
     EXPECT_EQ(engine.calls.size(), 2u) << "the start waits for a later pass";
     ASSERT_TRUE(app.RunLoopPass());
-    EXPECT_EQ(CallsFrom(2), (std::vector<std::string>{"InitGraphics", "Displays", "Load", "Frame", "Frame+shown", "Focus"}));
+    EXPECT_EQ(CallsFrom(2), (std::vector<std::string>{"InitGraphics", "Displays", "LaunchImage", "Load", "Frame", "Frame+shown", "Focus"}));
     EXPECT_TRUE(app.IsEngineStarted());
     EXPECT_FALSE(IsSplashScreenShown());
+    EXPECT_FALSE(IsActivityIndicatorShown());
 }
 
 TEST_F(LifeCycle, TheStartIsScheduledOnceWhateverComesBeforeIt)

@@ -184,6 +184,13 @@ ILocalUser* GameCenterPlatform::get_localUser()
 
 void GameCenterPlatform::PopulateLocalUser()
 {
+    // A script may authenticate through the platform before it ever read
+    // localUser: the answer then fills the record the getter will return.
+    if (m_LocalUser == nullptr)
+    {
+        m_LocalUser = New<Impl::LocalUser>();
+        m_LocalUser->Construct();
+    }
     m_LocalUser->SetAuthenticated(Internal_Authenticated());
     m_LocalUser->SetUserName(Internal_UserName());
     m_LocalUser->SetUserID(Internal_UserID());

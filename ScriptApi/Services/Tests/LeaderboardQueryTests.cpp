@@ -276,4 +276,41 @@ TEST(LeaderboardAnswers, PlacesScopesAndPlayersCutTheBoard)
     EXPECT_EQ(all.scores[2].rank, 3);
     EXPECT_EQ(all.localScore.rank, 1);
 }
+// A script that authenticates through the platform itself, before anything
+// read Social.localUser, gets its answer and finds the signed-in player in
+// the local user the getter then returns; a refused sign-in still fills the
+// record with the back end's state.
+TEST(PlatformAuthentication, BeforeTheLocalUserWasReadTheAnswerFillsANewRecord)
+{
+    GetTestMonoManager();
+    for (const bool available : {true, false})
+    {
+        SCOPED_TRACE(available ? "signed in" : "no service");
+        GetProbeRecord() = ProbeRecord();
+        if (available)
+            GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(std::string(), "Ada", "local"));
+        else
+            GameCenterBackend::Get().SetService(nullptr);
+        InstallLeaderboardResultDelivery();
+        GameCenterPlatform::m_LocalUser = nullptr;
+        auto* platform = static_cast<GameCenterPlatform*>(Social::get_Active());
+        ScriptClass* probe = GetTestClass("Tests", "Probe");
+        auto* callback = static_cast<BoolCallback*>(
+            ScriptDelegateNew(ScriptTypeOf<BoolCallback*>::Resolve(), nullptr, ScriptClassFindMethod(probe, "TakesBool", 1, 0)));
+        platform->Authenticate(nullptr, callback);
+        for (int i = 0; i < 2; ++i)
+            GameCenterBackend::Get().ProcessQueuedCallbacks();
+        EXPECT_EQ(GetProbeRecord().boolCalls, 1);
+        EXPECT_EQ(GetProbeRecord().lastBool, available);
+        ASSERT_NE(GameCenterPlatform::m_LocalUser, nullptr);
+        auto* user = reinterpret_cast<Impl::LocalUser*>(platform->get_localUser());
+        EXPECT_EQ(user, GameCenterPlatform::m_LocalUser);
+        EXPECT_EQ(user->get_authenticated(), available);
+        if (available)
+            EXPECT_EQ(BoardUtf8(user->get_userName()), "Ada");
+        GameCenterBackend::Get().SetService(nullptr);
+        GameCenterBackend::Get().SetResultSink(nullptr);
+        GameCenterPlatform::m_LocalUser = nullptr;
+    }
+}
 } // namespace

@@ -16,9 +16,12 @@
 // object under "broken/<name>".
 // databuilder -game [-targetIOSGraphics <api>] <folder>: writes the dice
 // game's Data folder instead.
+// A folder named "Data" is a bundle's: the bundle (the folder above it)
+// also gets the launch images.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include "Runtime/Core/PlayerRuntime.h"
 #include "Runtime/Modules/EngineModuleList.h"
 #include "Runtime/Mono/ScriptingBridge.h"
@@ -28,6 +31,7 @@
 #include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/Game/GameDataBuilder.h"
+#include "Tools/DataBuilder/LaunchImageBuilder.h"
 
 int main(int argc, char** argv)
 {
@@ -123,6 +127,21 @@ int main(int argc, char** argv)
     Object::RegisterClassesAndBuildTables();
     Object::InitializeAllClasses();
     bool ok = game ? GameData::BuildGameDataFolder(argv[arg], options.targetIOSGraphics) : BuildDefaultDataFolder(argv[arg], options);
+    if (ok)
+    {
+        std::filesystem::path data = std::filesystem::path(argv[arg]).lexically_normal();
+        if (!data.has_filename())
+            data = data.parent_path();
+        if (data.filename() == "Data")
+        {
+            const std::filesystem::path bundle = data.has_parent_path() ? data.parent_path() : std::filesystem::path(".");
+            if (!WriteLaunchImages(bundle.string()))
+            {
+                std::fprintf(stderr, "databuilder: could not write the launch images into '%s'\n", bundle.string().c_str());
+                ok = false;
+            }
+        }
+    }
     Object::CleanupAllClasses();
     ShutdownPlayerRuntime();
     if (!ok)

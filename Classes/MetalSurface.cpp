@@ -1,0 +1,334 @@
+#include "Classes/MetalSurface.h"
+#include <algorithm>
+#include <cstring>
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/TevloAppControllerRendering.h"
+#include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+
+std::atomic<int32_t> gFrameCounter{0};
+
+namespace
+{
+RenderSurfaceMetal* Engine(void* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
+
+MetalSurfaceSize SizeOf(uint32_t width, uint32_t height, int32_t samples)
+{
+    MetalSurfaceSize size;
+    size.width = int32_t(width);
+    size.height = int32_t(height);
+    size.samples = std::max(samples, 1);
+    return size;
+}
+MetalSurfaceSize ScreenSize(const TevloDisplaySurfaceMTL& s) { return SizeOf(s.screenWidth, s.screenHeight, 1); }
+MetalSurfaceSize RenderSize(const TevloDisplaySurfaceMTL& s) { return SizeOf(s.renderWidth, s.renderHeight, s.sampleCount); }
+
+// An engine colour surface over `texture` (resolving into `resolve` when
+// given), reusing `existing`.
+void* ColorSurface(void* existing, const MTLRef<MTLTexture>& texture, const MTLRef<MTLTexture>& resolve, const MetalSurfaceSize& size)
+{
+    RenderSurfaceMetal* record = MetalInitRenderSurface(Engine(existing), true, 0, 0, size);
+    record->texture = texture;
+    record->secondTexture = resolve;
+    return record;
+}
+
+void* DummySurface(void* existing, bool color, const MetalSurfaceSize& size)
+{
+    MetalSurfaceSize one = size;
+    one.samples = 1;
+    RenderSurfaceMetal* record = MetalInitRenderSurface(Engine(existing), color, 0, kMetalSurfacePlaceholder, one);
+    record->texture.reset();
+    record->secondTexture.reset();
+    return record;
+}
+
+void DestroyEngineSurface(void*& surface)
+{
+    if (surface != nullptr)
+        DestroyRenderSurfaceMetal(Engine(surface));
+    surface = nullptr;
+}
+
+bool HasRenderingTarget(const TevloDisplaySurfaceMTL& s) { return s.renderColorTexture != nullptr; }
+
+MTLRef<MTLTexture> NewTexture(TevloDisplaySurfaceMTL& s, MTLTextureType type, MTLPixelFormat format, int32_t samples)
+{
+    MTLTextureDescriptor desc;
+    desc.textureType = type;
+    desc.pixelFormat = format;
+    desc.width = s.renderWidth;
+    desc.height = s.renderHeight;
+    desc.depth = 1;
+    desc.arrayLength = 1;
+    desc.mipmapLevelCount = 1;
+    desc.sampleCount = uint64_t(std::max(samples, 1));
+    return s.device->newTextureWithDescriptor(desc);
+}
+
+// Makes the engine pair the device's back buffer.
+void SetBackBuffer(void* color, void* depth) { MetalSetBackBufferSurfaces(Engine(color), Engine(depth)); }
+} // namespace
+
+void InitRenderingMTL() { gSupportsMSAA.store(true); }
+
+void CreateSystemRenderingSurfaceMTL(TevloDisplaySurfaceMTL* s)
+{
+    s->screenColorTexture.reset();
+    if (s->layer != nullptr)
+    {
+        s->layer->setPresentsWithTransaction(false);
+        s->layer->setDrawsAsynchronously(true);
+        s->layer->setBackgroundColor(0, 0, 0, 1);
+        s->layer->setDevice(s->device);
+        s->layer->setPixelFormat(MTLPixelFormatBGRA8Unorm);
+        s->layer->setFramebufferOnly(false);
+        s->layer->setDrawableSize(s->screenWidth, s->screenHeight);
+    }
+    s->colorFormat = MTLPixelFormatBGRA8Unorm;
+}
+
+void DestroySystemRenderingSurfaceMTL(TevloDisplaySurfaceMTL* s) { s->screenColorTexture.reset(); }
+
+void DestroyRenderingSurfaceMTL(TevloDisplaySurfaceMTL* s)
+{
+    s->renderColorTexture.reset();
+    s->msaaColorTexture.reset();
+}
+
+void CreateRenderingSurfaceMTL(TevloDisplaySurfaceMTL* s)
+{
+    DestroyRenderingSurfaceMTL(s);
+    if (!s->device)
+        return;
+    // There are no pixel-buffer texture caches here: a target that would
+    // live in one is made with a plain descriptor, as when the cache fails.
+    if (s->renderWidth != s->screenWidth || s->renderHeight != s->screenHeight || s->useTextureCache != 0)
+    {
+        s->renderColorTexture = NewTexture(*s, MTLTextureType2D, MTLPixelFormatBGRA8Unorm, 1);
+        s->renderColorTexture->setLabel("targetColorRT");
+    }
+    if (s->sampleCount > 1)
+    {
+        s->msaaColorTexture = NewTexture(*s, MTLTextureType2DMultisample, MTLPixelFormatBGRA8Unorm, s->sampleCount);
+        s->msaaColorTexture->setLabel("targetAAColorRT");
+    }
+}
+
+void CreateSharedDepthbufferMTL(TevloDisplaySurfaceMTL* s)
+{
+    DestroySharedDepthbufferMTL(s);
+    if (!s->device)
+        return;
+    for (MTLPixelFormat format : {MTLPixelFormatDepth32Float, MTLPixelFormatStencil8})
+    {
+        MTLTextureDescriptor desc = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, s->renderWidth, s->renderHeight, false);
+        if (s->sampleCount > 1)
+        {
+            desc.textureType = MTLTextureType2DMultisample;
+            desc.sampleCount = uint64_t(s->sampleCount);
+        }
+        (format == MTLPixelFormatDepth32Float ? s->depthTexture : s->stencilTexture) = s->device->newTextureWithDescriptor(desc);
+    }
+}
+
+void DestroySharedDepthbufferMTL(TevloDisplaySurfaceMTL* s)
+{
+    s->depthTexture.reset();
+    s->stencilTexture.reset();
+}
+
+void CreateTevloRenderBuffersMTL(TevloDisplaySurfaceMTL* s)
+{
+    const MetalSurfaceSize screen = ScreenSize(*s), render = RenderSize(*s);
+    if (s->msaaColorTexture)
+        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->msaaColorTexture, s->renderColorTexture, render);
+    else if (s->renderColorTexture)
+        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->renderColorTexture, nullptr, render);
+    else
+        s->tevloColorBuffer = DummySurface(s->tevloColorBuffer, true, screen);
+    RenderSurfaceMetal* depth = MetalInitRenderSurface(Engine(s->tevloDepthBuffer), false, 0, 0, render);
+    depth->texture = s->depthTexture;
+    depth->secondTexture = s->stencilTexture;
+    s->tevloDepthBuffer = depth;
+    if (HasRenderingTarget(*s))
+    {
+        s->systemColorBuffer = DummySurface(s->systemColorBuffer, true, screen);
+        s->systemDepthBuffer = DummySurface(s->systemDepthBuffer, false, screen);
+    }
+    else
+    {
+        DestroyEngineSurface(s->systemColorBuffer);
+        DestroyEngineSurface(s->systemDepthBuffer);
+    }
+}
+
+void DestroyTevloRenderBuffersMTL(TevloDisplaySurfaceMTL* s)
+{
+    DestroyEngineSurface(s->tevloColorBuffer);
+    DestroyEngineSurface(s->tevloDepthBuffer);
+    DestroyEngineSurface(s->systemColorBuffer);
+    DestroyEngineSurface(s->systemDepthBuffer);
+}
+
+void RecreateSurfaceMTL(TevloDisplaySurfaceMTL* s, const RenderingSurfaceParams& params)
+{
+    const float width = s->layer != nullptr && s->layer->drawableWidth() > 0 ? float(s->layer->drawableWidth()) : float(s->screenWidth);
+    const float height = s->layer != nullptr && s->layer->drawableHeight() > 0 ? float(s->layer->drawableHeight()) : float(s->screenHeight);
+    const SurfaceRecreation r = ApplySurfaceParams(*s, params, width, height, gSupportsMSAA.load(), s->colorFormat != 0);
+    if (r.system)
+        CreateSystemRenderingSurfaceMTL(s);
+    if (r.render)
+        CreateRenderingSurfaceMTL(s);
+    if (r.depth)
+        CreateSharedDepthbufferMTL(s);
+    if (r.engineBuffers)
+        CreateTevloRenderBuffersMTL(s);
+}
+
+void DestroySurfaceMTL(TevloDisplaySurfaceMTL* s)
+{
+    DestroySystemRenderingSurfaceMTL(s);
+    DestroyRenderingSurfaceMTL(s);
+    DestroySharedDepthbufferMTL(s);
+    DestroyTevloRenderBuffersMTL(s);
+    s->drawable.reset();
+    s->layer = nullptr;
+    s->device.reset();
+    s->commandQueue.reset();
+}
+
+void StartFrameRenderingMTL(TevloDisplaySurfaceMTL* s)
+{
+    s->drawable.reset();
+    if (s->layer != nullptr)
+        s->drawable = s->layer->nextDrawable();
+    // No drawable this frame: the engine keeps the surfaces it had and
+    // nothing is presented for this display.
+    if (!s->drawable)
+        return;
+    s->screenColorTexture = s->drawable->texture();
+    if (HasRenderingTarget(*s))
+        s->systemColorBuffer = ColorSurface(s->systemColorBuffer, s->screenColorTexture, nullptr, ScreenSize(*s));
+    else if (s->msaaColorTexture)
+        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->msaaColorTexture, s->screenColorTexture, RenderSize(*s));
+    else
+        s->tevloColorBuffer = ColorSurface(s->tevloColorBuffer, s->screenColorTexture, nullptr, RenderSize(*s));
+    SetBackBuffer(s->tevloColorBuffer, s->tevloDepthBuffer);
+}
+
+void EndFrameRenderingMTL(TevloDisplaySurfaceMTL* s)
+{
+    s->screenColorTexture.reset();
+    s->drawable.reset();
+}
+
+int32_t PrepareFrameRenderingMTL(TevloDisplaySurfaceMTL* mainSurface)
+{
+    const int32_t frame = gFrameCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
+    void* color = mainSurface->tevloColorBuffer;
+    void* depth = mainSurface->tevloDepthBuffer;
+    if (color == nullptr || depth == nullptr)
+    {
+        color = mainSurface->systemColorBuffer;
+        depth = mainSurface->systemDepthBuffer;
+    }
+    MetalStartFrame(Engine(color), Engine(depth), frame);
+    return frame;
+}
+
+bool TeardownFrameRenderingMTL()
+{
+    MTLRef<MTLCommandBuffer> buffer = MetalReleaseCurrentCommandBuffer();
+    if (!buffer)
+        return false;
+    const int32_t frame = gFrameCounter.load(std::memory_order_acquire);
+    buffer->addCompletedHandler([frame](MTLCommandBuffer&) { MetalSetCompletedFrame(frame); });
+    buffer->commit();
+    return true;
+}
+
+void TevloBlitToSystemMTL(const MTLRef<MTLTexture>& source, const MTLRef<MTLTexture>& destination)
+{
+    if (!source || !destination || source->pixelFormat() != destination->pixelFormat() || source->sampleCount() != 1)
+        return;
+    // What the frame encoded so far is in the textures once its encoder ends.
+    MetalEndCurrentRenderEncoder();
+    const uint64_t sw = source->width(), sh = source->height(), dw = destination->width(), dh = destination->height();
+    if (sw == 0 || sh == 0 || dw == 0 || dh == 0)
+        return;
+    const uint64_t texel = source->levelRowBytes(0) / sw;
+    const MTLVector<uint8_t>& from = source->storage(0, 0);
+    MTLVector<uint8_t>& to = destination->storage(0, 0);
+    const uint64_t fromRow = source->levelRowBytes(0), toRow = destination->levelRowBytes(0);
+    if (texel == 0 || from.size() < fromRow * sh || to.size() < toRow * dh)
+        return;
+    for (uint64_t y = 0; y < dh; ++y)
+    {
+        const uint64_t sy = sh - 1 - (y * sh) / dh;
+        for (uint64_t x = 0; x < dw; ++x)
+        {
+            const uint64_t sx = (x * sw) / dw;
+            std::memcpy(&to[y * toRow + x * texel], &from[sy * fromRow + sx * texel], texel);
+        }
+    }
+}
+
+void PreparePresentMTL(TevloDisplaySurfaceMTL* s)
+{
+    if (!HasRenderingTarget(*s))
+    {
+        CallRenderDelegate(RenderHook::kFrameResolved);
+        return;
+    }
+    if (s->systemColorBuffer == nullptr || s->systemDepthBuffer == nullptr)
+    {
+        AssertString("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        return;
+    }
+    SetBackBuffer(s->systemColorBuffer, s->systemDepthBuffer);
+    TevloBlitToSystemMTL(s->renderColorTexture, s->screenColorTexture);
+    CallRenderDelegate(RenderHook::kFrameResolved);
+}
+
+void PresentMTL(TevloDisplaySurfaceMTL* s)
+{
+    if (!s->drawable)
+        return;
+    if (MTLRef<MTLCommandBuffer> buffer = MetalGetCurrentCommandBuffer())
+        buffer->presentDrawable(s->drawable);
+}
+
+namespace
+{
+TevloDisplaySurfaceMTL* g_MainSurfaceMTL = nullptr;
+MetalShellInterface g_ShellMTL;
+} // namespace
+
+void InstallMetalShellSurface(TevloDisplaySurfaceMTL* mainSurface)
+{
+    g_MainSurfaceMTL = mainSurface;
+    if (mainSurface == nullptr)
+    {
+        SetMetalShellInterface(nullptr);
+        return;
+    }
+    g_ShellMTL.getDevice = [] { return g_MainSurfaceMTL != nullptr ? g_MainSurfaceMTL->device : MTLRef<MTLDevice>(); };
+    g_ShellMTL.getCommandQueue = [] { return g_MainSurfaceMTL != nullptr ? g_MainSurfaceMTL->commandQueue : MTLRef<MTLCommandQueue>(); };
+    g_ShellMTL.initMainDisplayRendering = [](int32_t& width, int32_t& height) {
+        width = g_MainSurfaceMTL != nullptr ? int32_t(g_MainSurfaceMTL->screenWidth) : 0;
+        height = g_MainSurfaceMTL != nullptr ? int32_t(g_MainSurfaceMTL->screenHeight) : 0;
+    };
+    g_ShellMTL.startFrameRendering = [] {
+        if (g_MainSurfaceMTL != nullptr)
+            StartFrameRenderingMTL(g_MainSurfaceMTL);
+    };
+    g_ShellMTL.presentMainDisplayFrame = [] {
+        if (g_MainSurfaceMTL == nullptr)
+            return;
+        PreparePresentMTL(g_MainSurfaceMTL);
+        PresentMTL(g_MainSurfaceMTL);
+    };
+    SetMetalShellInterface(&g_ShellMTL);
+}

@@ -1,0 +1,188 @@
+// tevlo_player_launch_screen <case>: the data builder writes the default
+// data and the bundle's launch images; the whole player runs on them in this
+// process, and the back buffer is read back through the device at the moment
+// the launch screen is drawn, before the first frame.
+//   es3, es2, es3_threaded: a 320 x 480 portrait screen picks
+//     "LaunchImage-700.png" (the builder's 320 x 480 image) and shows it pixel
+//     for pixel, the loading indicator the property list asks for (style 1)
+//     over its centre; within 2 per channel of the image this check builds
+//     from the builder's art and the indicator's sprite;
+//   landscape: a 480 x 320 screen shows the same portrait image turned a
+//     quarter, filling the screen: its light band runs down one short side;
+//   missing, damaged: without the image, or with it cut in half, the player
+//     says so in its log, shows a black screen (the indicator still on it)
+//     and goes on to run its frames.
+// On a difference the actual and expected images are written into the test
+// folder (TEVLO_TEST_TMP) as launch-<case>-actual.png and -expected.png.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "Classes/AppProperties.h"
+#include "Classes/LaunchScreen.h"
+#include "Classes/PlayerRun.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Tools/DataBuilder/LaunchImageBuilder.h"
+#include "Tools/ProcessCheck/ProcessCheck.h"
+
+namespace
+{
+int Fail(const std::string& what) { return ReportCheckFailure("launch screen check", what); }
+
+class ReadLaunchScreen : public ShellFrameObserver
+{
+public:
+    ReadLaunchScreen(int width, int height) : m_Width(width), m_Height(height) {}
+    void AfterFrame(long) override {}
+    void AfterLaunchScreen(bool drawn) override
+    {
+        ++calls;
+        this->drawn = drawn;
+        pixels.assign(size_t(m_Width) * size_t(m_Height) * 4, 0);
+        read = GetGfxDevice().CaptureScreenshot(0, 0, m_Width, m_Height, pixels.data());
+    }
+    int calls = 0;
+    bool drawn = false, read = false;
+    std::vector<unsigned char> pixels; // bottom row first
+
+private:
+    int m_Width, m_Height;
+};
+
+// RGBA bottom row first → an RGB image top row first.
+RgbImage ToImage(const std::vector<unsigned char>& rgba, int width, int height)
+{
+    RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                image.rgb[(size_t(row) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
+                    rgba[(size_t(height - 1 - row) * size_t(width) + size_t(x)) * 4 + size_t(k)];
+    return image;
+}
+
+// The indicator's sprite blended over the screen's centre.
+void OverlayIndicator(std::vector<unsigned char>& rgba, int width, int height, int style)
+{
+    const int size = ActivityIndicatorSize(style);
+    std::vector<unsigned char> sprite(size_t(size) * size_t(size) * 4);
+    DrawActivityIndicatorSprite(style, 0, sprite.data());
+    const int left = width / 2 - size / 2, bottom = height / 2 - size / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const unsigned char* s = &sprite[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            unsigned char* d = &rgba[(size_t(bottom + y) * size_t(width) + size_t(left + x)) * 4];
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<unsigned char>((s[k] * s[3] + d[k] * (255 - s[3]) + 127) / 255);
+        }
+}
+
+bool WithinTwo(const RgbImage& actual, const RgbImage& expected, const std::string& name)
+{
+    int worst = 0;
+    for (size_t i = 0; i < actual.rgb.size(); ++i)
+        worst = std::max(worst, std::abs(int(actual.rgb[i]) - int(expected.rgb[i])));
+    if (worst <= 2)
+        return true;
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string folder = tmp != nullptr ? tmp : "/tmp";
+    WriteRgbPng(folder + "/launch-" + name + "-actual.png", actual);
+    WriteRgbPng(folder + "/launch-" + name + "-expected.png", expected);
+    std::fprintf(stderr, "largest difference %d; images in %s\n", worst, folder.c_str());
+    return false;
+}
+
+const unsigned char* At(const RgbImage& image, int x, int row) { return &image.rgb[(size_t(row) * size_t(image.width) + size_t(x)) * 3]; }
+bool Light(const unsigned char* p) { return p[0] >= 230 && p[1] >= 230 && p[2] >= 220; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return Fail("usage: tevlo_player_launch_screen es3|es2|es3_threaded|landscape|missing|damaged");
+    const std::string which = argv[1];
+    const bool landscape = which == "landscape", missing = which == "missing", damaged = which == "damaged";
+    if (which != "es3" && which != "es2" && which != "es3_threaded" && !landscape && !missing && !damaged)
+        return Fail("unknown case " + which);
+    const int width = landscape ? 480 : 320, height = landscape ? 320 : 480;
+    const char* tmp = std::getenv("TEVLO_TEST_TMP");
+    const std::string work = std::string(tmp != nullptr ? tmp : "/tmp") + "/player_launch_" + which + "_" + std::to_string(getpid());
+    RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
+    std::vector<std::string> build = {TEVLO_DATABUILDER_PATH};
+    if (which == "es2")
+        build.insert(build.end(), {"-targetIOSGraphics", "2"});
+    build.push_back(work + "/Data");
+    if (RunShowingOutputOnFailure(build) != 0)
+        return Fail("the data builder failed");
+    const std::string image = work + "/LaunchImage-700.png";
+    if (missing && std::remove(image.c_str()) != 0)
+        return Fail("the data builder wrote no " + image);
+    if (damaged)
+    {
+        std::string bytes;
+        FILE* f = std::fopen(image.c_str(), "rb");
+        if (f == nullptr)
+            return Fail("the data builder wrote no " + image);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+        f = std::fopen(image.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size() / 2, f);
+        std::fclose(f);
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+    if (missing || damaged)
+    {
+        // What a user sees in the log, from the player executable itself.
+        std::string output;
+        if (RunCapturingOutput({TEVLO_PLAYER_PATH, "-bundle", work, "-frames", "3", "-screen", screen}, {}, output) != 0)
+            return Fail("the player did not run its frames:\n" + output);
+        const std::string line = missing ? "Launch image '" + image + "' was not found: the launch screen shows nothing"
+                                         : "Launch image '" + image + "' is not a readable PNG: the launch screen shows nothing";
+        if (output.find(line) == std::string::npos)
+            return Fail("no line '" + line + "' in:\n" + output);
+    }
+
+    SetAppProperty("Tevlo_LoadingActivityIndicatorStyle", "1");
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", "3", "-screen", screen};
+    if (which == "es3_threaded")
+        args.push_back("-threaded-gfx-client");
+    std::vector<char*> playerArgv;
+    for (std::string& a : args)
+        playerArgv.push_back(a.data());
+    playerArgv.push_back(nullptr);
+    ReadLaunchScreen observer(width, height);
+    const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
+    if (status != 0)
+        return Fail("the player ended with status " + std::to_string(status));
+    if (observer.calls != 1 || !observer.drawn || !observer.read)
+        return Fail("the launch screen was not drawn once and read back (" + std::to_string(observer.calls) + " draws)");
+    const RgbImage actual = ToImage(observer.pixels, width, height);
+
+    if (landscape)
+    {
+        // Turned a quarter: the band that ran along the image's top edge
+        // runs down one short side of the screen, and the other side not.
+        const bool leftBand = Light(At(actual, 2, height / 4)) && Light(At(actual, 2, height * 3 / 4));
+        const bool rightBand = Light(At(actual, width - 3, height / 4)) && Light(At(actual, width - 3, height * 3 / 4));
+        if (leftBand == rightBand || Light(At(actual, width / 4, 2)) || Light(At(actual, width / 4, height - 3)))
+            return Fail("the portrait image is not turned a quarter over the landscape screen");
+        std::printf("launch screen check: landscape band on the %s side\n", leftBand ? "left" : "right");
+        return 0;
+    }
+    std::vector<unsigned char> expected(size_t(width) * size_t(height) * 4, 0);
+    if (!missing && !damaged)
+        DrawLaunchImage(width, height, expected.data());
+    OverlayIndicator(expected, width, height, 1);
+    if (!WithinTwo(actual, ToImage(expected, width, height), which))
+        return Fail("the launch screen differs from the expected image");
+    std::printf("launch screen check: %s matches\n", which.c_str());
+    return 0;
+}

@@ -1,0 +1,235 @@
+// The shell's Metal surfaces over the Metal layer's stand-in: the layer's
+// drawables, the engine's surfaces around them, frames through the Metal
+// device, and what reaches the drawable.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Classes/MetalSurface.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
+#include "Tools/TestMain/LogCapture.h"
+
+namespace
+{
+class ResolvedCounter : public RenderPluginDelegate
+{
+public:
+    ResolvedCounter() : RenderPluginDelegate(RenderHookBit(RenderHook::kFrameResolved)) {}
+    void OnFrameResolved() override { ++resolved; }
+    int resolved = 0;
+};
+
+class MetalSurfaces : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        surface.device = MTLMake<MTLDevice>("Tevlo Metal Stand-in");
+        surface.commandQueue = surface.device->newCommandQueue();
+        surface.layer = &layer;
+        surface.api = 4;
+        gFrameCounter.store(0);
+        InitRenderingMTL();
+        SetRenderDelegate(&counter);
+    }
+    void TearDown() override
+    {
+        if (device != nullptr)
+            TEVLO_DELETE(device, kMemGfxDevice);
+        DestroySurfaceMTL(&surface);
+        InstallMetalShellSurface(nullptr);
+        SetRenderDelegate(nullptr);
+        GetMetalContext().device.reset();
+        GetMetalContext().commandQueue.reset();
+        GetMetalContext().completedFrame.store(0);
+        GetMetalContext().currentFrame = 0;
+        gSupportsMSAA.store(false);
+    }
+    // The surface at its sizes, then the Metal device over the shell.
+    void Make(uint32_t screenW, uint32_t screenH, int32_t renderW, int32_t renderH, int32_t samples)
+    {
+        layer.setDrawableSize(screenW, screenH);
+        surface.screenWidth = screenW;
+        surface.screenHeight = screenH;
+        RenderingSurfaceParams params;
+        params.renderWidth = renderW;
+        params.renderHeight = renderH;
+        params.sampleCount = samples;
+        RecreateSurfaceMTL(&surface, params);
+        InstallMetalShellSurface(&surface);
+        device = CreateGfxDeviceMetal();
+        ASSERT_NE(device, nullptr);
+    }
+    // One frame in the shell's order; the body draws.
+    template<class Body>
+    bool Frame(Body body)
+    {
+        device->BeginFrame();
+        PrepareFrameRenderingMTL(&surface);
+        body();
+        device->EndFrame();
+        device->PresentFrame();
+        EndFrameRenderingMTL(&surface);
+        return TeardownFrameRenderingMTL();
+    }
+    void Clear(float r, float g, float b)
+    {
+        const float color[4] = {r, g, b, 1};
+        device->Clear(kGfxClearAll, color, 1, 0);
+    }
+    size_t Count(MTLCommandKind kind) const
+    {
+        size_t n = 0;
+        for (const MTLCommand& c : surface.device->commandLog())
+            n += c.kind == kind ? 1 : 0;
+        return n;
+    }
+    // BGRA texel of a texture.
+    static std::vector<uint8_t> Texel(const MTLRef<MTLTexture>& texture, uint64_t x, uint64_t y)
+    {
+        const uint64_t row = texture->levelRowBytes(0);
+        const uint8_t* p = texture->storage(0, 0).data() + y * row + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    CAMetalLayer layer;
+    TevloDisplaySurfaceMTL surface;
+    GfxDeviceMetal* device = nullptr;
+    ResolvedCounter counter;
+};
+
+const std::vector<uint8_t> kMetalRed = {0, 0, 255, 255};
+
+TEST_F(MetalSurfaces, AtTheScreensSizeTheEngineDrawsIntoEachFramesDrawable)
+{
+    Make(8, 6, -1, -1, 0);
+    // The layer is set up for the engine: opaque black, BGRA, readable.
+    EXPECT_EQ(layer.pixelFormat(), MTLPixelFormatBGRA8Unorm);
+    EXPECT_FALSE(layer.framebufferOnly());
+    EXPECT_TRUE(layer.drawsAsynchronously());
+    EXPECT_EQ(layer.backgroundColor()[3], 1.0f);
+    EXPECT_FALSE(surface.renderColorTexture);
+    EXPECT_EQ(surface.systemColorBuffer, nullptr);
+    // The engine's colour is a placeholder until a frame gives it a drawable.
+    auto* color = static_cast<RenderSurfaceMetal*>(surface.tevloColorBuffer);
+    ASSERT_NE(color, nullptr);
+    EXPECT_FALSE(color->texture);
+    MTLRef<MTLTexture> drawn;
+    ASSERT_TRUE(Frame([&] {
+        drawn = surface.screenColorTexture;
+        Clear(1, 0, 0);
+    }));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(color->texture, drawn);
+    EXPECT_EQ(Texel(drawn, 7, 5), kMetalRed);
+    EXPECT_EQ(Count(kMTLCmdPresentDrawable), 1u);
+    EXPECT_EQ(Count(kMTLCmdCommit), 1u);
+    EXPECT_FALSE(surface.drawable);
+    EXPECT_EQ(counter.resolved, 1);
+    // The completion reports the frame's number.
+    EXPECT_EQ(surface.device->completeCommittedBuffers(), 1);
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 1);
+    EXPECT_TRUE(surface.device->validationErrors().empty());
+}
+
+TEST_F(MetalSurfaces, WithFourSamplesTheEngineResolvesIntoTheDrawable)
+{
+    Make(8, 8, -1, -1, 4);
+    ASSERT_TRUE(surface.msaaColorTexture);
+    EXPECT_EQ(surface.msaaColorTexture->label(), "targetAAColorRT");
+    EXPECT_EQ(surface.msaaColorTexture->sampleCount(), 4u);
+    EXPECT_EQ(surface.depthTexture->sampleCount(), 4u);
+    EXPECT_EQ(surface.depthTexture->pixelFormat(), MTLPixelFormatDepth32Float);
+    EXPECT_EQ(surface.stencilTexture->pixelFormat(), MTLPixelFormatStencil8);
+    MTLRef<MTLTexture> drawn;
+    ASSERT_TRUE(Frame([&] {
+        drawn = surface.screenColorTexture;
+        auto* color = static_cast<RenderSurfaceMetal*>(surface.tevloColorBuffer);
+        EXPECT_EQ(color->texture, surface.msaaColorTexture);
+        EXPECT_EQ(color->secondTexture, drawn);
+        Clear(1, 0, 0);
+    }));
+    EXPECT_EQ(Texel(drawn, 3, 3), kMetalRed);
+    EXPECT_TRUE(surface.device->validationErrors().empty());
+}
+
+TEST_F(MetalSurfaces, ASmallerRenderSizeDrawsOffScreenAndIsBlittedUpsideDown)
+{
+    Make(8, 8, 4, 4, 0);
+    ASSERT_TRUE(surface.renderColorTexture);
+    EXPECT_EQ(surface.renderColorTexture->label(), "targetColorRT");
+    EXPECT_EQ(surface.renderColorTexture->width(), 4u);
+    ASSERT_NE(surface.systemColorBuffer, nullptr);
+    ASSERT_NE(surface.systemDepthBuffer, nullptr);
+    MTLRef<MTLTexture> drawn;
+    ASSERT_TRUE(Frame([&] {
+        drawn = surface.screenColorTexture;
+        Clear(0, 0, 1);
+        // The target's top row (y 0) green; the rest blue from the clear.
+        device->EndCurrentRenderEncoder();
+        uint8_t green[4 * 4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const uint8_t texel[4] = {0, 255, 0, 255};
+            std::memcpy(green + 4 * i, texel, 4);
+        }
+        surface.renderColorTexture->replaceRegion(MTLRegion{{0, 0, 0}, {4, 1, 1}}, 0, green, 16);
+    }));
+    ASSERT_TRUE(drawn);
+    const std::vector<uint8_t> blue = {255, 0, 0, 255}, greenTexel = {0, 255, 0, 255};
+    // Scaled two to one, turned over: the target's first row lands at the
+    // bottom of the drawable.
+    EXPECT_EQ(Texel(drawn, 0, 7), greenTexel);
+    EXPECT_EQ(Texel(drawn, 7, 6), greenTexel);
+    EXPECT_EQ(Texel(drawn, 0, 5), blue);
+    EXPECT_EQ(Texel(drawn, 7, 0), blue);
+    EXPECT_EQ(counter.resolved, 1);
+}
+
+TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndStillCommits)
+{
+    Make(4, 4, -1, -1, 0);
+    ASSERT_TRUE(Frame([&] { Clear(1, 0, 0); }));
+    void* before = surface.tevloColorBuffer;
+    layer.failNextDrawables(1);
+    ASSERT_TRUE(Frame([&] {
+        EXPECT_FALSE(surface.drawable);
+        Clear(0, 1, 0);
+    }));
+    EXPECT_EQ(surface.tevloColorBuffer, before);
+    EXPECT_EQ(Count(kMTLCmdPresentDrawable), 1u);
+    EXPECT_EQ(Count(kMTLCmdCommit), 2u);
+    // Drawables come back to the layer once their frames completed.
+    surface.device->completeCommittedBuffers();
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(Frame([&] { Clear(0, 0, 1); }));
+        surface.device->completeCommittedBuffers();
+    }
+    EXPECT_EQ(Count(kMTLCmdPresentDrawable), 6u);
+    EXPECT_EQ(GetMetalContext().completedFrame.load(), 7);
+}
+
+TEST_F(MetalSurfaces, ANewSampleCountRebuildsTheTargetsAndAMissingSystemPairIsReported)
+{
+    Make(8, 8, -1, -1, 0);
+    EXPECT_FALSE(surface.msaaColorTexture);
+    RenderingSurfaceParams params;
+    params.renderWidth = params.renderHeight = -1;
+    params.sampleCount = 2;
+    RecreateSurfaceMTL(&surface, params);
+    ASSERT_TRUE(surface.msaaColorTexture);
+    EXPECT_EQ(surface.msaaColorTexture->sampleCount(), 2u);
+    // A target without the system pair it blits through.
+    params.renderWidth = params.renderHeight = 4;
+    RecreateSurfaceMTL(&surface, params);
+    ASSERT_TRUE(surface.renderColorTexture);
+    DestroyRenderSurfaceMetal(static_cast<RenderSurfaceMetal*>(surface.systemDepthBuffer));
+    surface.systemDepthBuffer = nullptr;
+    LogCapture log;
+    PreparePresentMTL(&surface);
+    EXPECT_TRUE(log.Contains("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0"));
+}
+} // namespace
