@@ -300,3 +300,12 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     }
     return session.Finish();
 }
+
+int RunPlayer(std::vector<std::string> arguments, ShellFrameObserver* observer)
+{
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunPlayer(int(argv.size() - 1), argv.data(), observer);
+}

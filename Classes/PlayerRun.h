@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include "Classes/PlayerShellEngine.h"
 #include "Classes/TevloAppController.h"
 #include "Platform/Host/FilePreferenceStore.h"
@@ -105,3 +106,6 @@ private:
 };
 
 int RunPlayer(int argc, char** argv, ShellFrameObserver* observer);
+// The same with the command line as words, the first being the program's
+// name, as the checks that run the player in their own process give it.
+int RunPlayer(std::vector<std::string> arguments, ShellFrameObserver* observer);

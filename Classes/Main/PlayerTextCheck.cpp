@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,12 +77,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "6"};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
-    std::vector<char*> playerArgv;
-    for (std::string& a : args)
-        playerArgv.push_back(a.data());
-    playerArgv.push_back(nullptr);
     SaveFourthFrame observer(png);
-    const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
+    const int status = RunPlayer(std::move(args), &observer);
     ScreenShot::WaitForWriterThread();
     RgbImage image;
     if (status != 0)

@@ -365,11 +365,7 @@ private:
 int RunWith(std::vector<std::string> args, ShellFrameObserver& observer)
 {
     args.insert(args.begin(), "player");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    return RunPlayer(std::move(args), &observer);
 }
 } // namespace
 

@@ -97,12 +97,8 @@ int RunChild(const std::string& work, const std::string& device)
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(kFrames), "-fixed-delta", "1/60"};
     if (device == "es3_threaded")
         args.push_back("-threaded-gfx-client");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     CopyBrokenResources observer;
-    return RunPlayer(int(argv.size() - 1), argv.data(), &observer);
+    return RunPlayer(std::move(args), &observer);
 }
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 #include "Classes/AppProperties.h"
@@ -154,12 +155,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "3", "-screen", screen};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
-    std::vector<char*> playerArgv;
-    for (std::string& a : args)
-        playerArgv.push_back(a.data());
-    playerArgv.push_back(nullptr);
     ReadLaunchScreen observer(width, height);
-    const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
+    const int status = RunPlayer(std::move(args), &observer);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status));
     if (observer.calls != 1 || !observer.drawn || !observer.read)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Classes/PlayerRun.h"
 #include "Libraries/Glyphwell/ExampleScripts.h"
@@ -228,12 +229,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "12"};
-    std::vector<char*> playerArgv;
-    for (std::string& a : args)
-        playerArgv.push_back(a.data());
-    playerArgv.push_back(nullptr);
     ExamplesObserver observer;
-    const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
+    const int status = RunPlayer(std::move(args), &observer);
     if (status != 0)
     {
         std::fprintf(stderr, "text examples: the player ended with status %d\n", status);

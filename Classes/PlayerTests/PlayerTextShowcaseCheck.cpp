@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Classes/PlayerRun.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -430,13 +431,9 @@ int main(int argc, char** argv)
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "6"};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
-    std::vector<char*> playerArgv;
-    for (std::string& a : args)
-        playerArgv.push_back(a.data());
-    playerArgv.push_back(nullptr);
     Capture capture;
     ShowcaseObserver observer(png, capture);
-    const int status = RunPlayer(int(playerArgv.size() - 1), playerArgv.data(), &observer);
+    const int status = RunPlayer(std::move(args), &observer);
     ScreenShot::WaitForWriterThread();
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status));

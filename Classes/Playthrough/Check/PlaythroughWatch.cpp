@@ -80,9 +80,9 @@ bool EntryIs(const std::vector<std::string>& c, size_t at, const char* kind, int
 }
 } // namespace
 
-std::map<int, void*> ScriptInstances(const char* className)
+std::map<int, std::pair<GameObject*, void*>> ScriptBehaviours(const char* className)
 {
-    std::map<int, void*> found;
+    std::map<int, std::pair<GameObject*, void*>> found;
     std::vector<Object*> objects;
     Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
     for (Object* object : objects)
@@ -93,9 +93,17 @@ std::map<int, void*> ScriptInstances(const char* className)
             auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
             const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
             if (klass != nullptr && std::string(klass->name.c_str()) == className)
-                found[behaviour->GetInstanceID()] = behaviour->GetInstance();
+                found[behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
         }
     }
+    return found;
+}
+
+std::map<int, void*> ScriptInstances(const char* className)
+{
+    std::map<int, void*> found;
+    for (const auto& [id, behaviour] : ScriptBehaviours(className))
+        found[id] = behaviour.second;
     return found;
 }
 
@@ -274,19 +282,8 @@ void ChestWatch::CheckShownLines(size_t popped)
 {
     // The reward lines by their behaviour's instance: the object and script.
     std::map<int, std::pair<GameObject*, const treasureContentsBehavior*>> lines;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
-        {
-            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
-            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
-            if (klass != nullptr && std::string(klass->name.c_str()) == "treasureContentsBehavior")
-                lines[behaviour->GetInstanceID()] = {go, static_cast<const treasureContentsBehavior*>(behaviour->GetInstance())};
-        }
-    }
+    for (const auto& [id, behaviour] : ScriptBehaviours("treasureContentsBehavior"))
+        lines[id] = {behaviour.first, static_cast<const treasureContentsBehavior*>(behaviour.second)};
     size_t fresh = 0;
     for (auto it = m_Lines.begin(); it != m_Lines.end();)
         it = lines.count(it->first) == 0 ? m_Lines.erase(it) : std::next(it);

@@ -7,16 +7,20 @@
 // goes into the transcript.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Tools/GameExpectations/GameExpectations.h"
 
 class Playthrough;
 struct UIscript;
+class GameObject;
 struct HurtReport;
 
 // The live instances of a game script class on active objects, by the
 // instance id of their behaviour.
 std::map<int, void*> ScriptInstances(const char* className);
+// The same with the game object each behaviour sits on.
+std::map<int, std::pair<GameObject*, void*>> ScriptBehaviours(const char* className);
 template<class T>
 T* FirstScript(const char* className)
 {
