@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
@@ -84,15 +85,13 @@ bool ReadScreenShot(const std::string& path, RgbImage& image) { return ReadRgbPn
 int RunGamePlayer(const std::string& work, const std::string& which, long frames, ShellFrameObserver* observer)
 {
     // Every frame is a sixtieth of a second of game time, however long it
-    // took: what a check sees at a frame must not hang on the machine's load.
-    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(frames), "-fixed-delta", "1/60"};
+    // took, and the scripts' random numbers start from one seed: what a
+    // check sees at a frame must hang neither on the machine's load nor on
+    // the dice and rewards of the run.
+    std::vector<std::string> args = {"player", "-bundle", work, "-frames", std::to_string(frames), "-fixed-delta", "1/60", "-seed", "2"};
     if (which == "es3_threaded")
         args.push_back("-threaded-gfx-client");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int status = RunPlayer(int(argv.size() - 1), argv.data(), observer);
+    const int status = RunPlayer(std::move(args), observer);
     ScreenShot::WaitForWriterThread();
     return status;
 }
