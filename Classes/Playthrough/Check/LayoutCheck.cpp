@@ -190,6 +190,7 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
         // taps and both go again: not a cover.
         Renderer* own = b.object != nullptr ? b.object->QueryComponentOfType<Renderer>() : nullptr;
         const float area = b.rect.Width() * b.rect.Height();
+        bool hiddenWholly = false;
         for (const Plate& plate : plates)
         {
             if (own == nullptr || area <= 0 || IsWithin(plate.object, b.object) || IsWithin(b.object, plate.object) ||
@@ -201,7 +202,13 @@ std::vector<std::string> CheckButtonPlaces(const std::string& screenName, const 
                 faults.push_back(name + " lies partly behind \"" + plate.object->GetName() + "\" " + RectText(plate.rect));
                 break;
             }
+            hiddenWholly = hiddenWholly || hidden >= 0.9f;
         }
+        // A button a window hides wholly is not shown: what lies on the
+        // window there (a line of the item card over the shop's Buy) takes
+        // the tap, as it should.
+        if (hiddenWholly)
+            continue;
         // A button that tests its own bounds has no collider to be hidden
         // from.
         static const float kProbes[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
