@@ -68,7 +68,9 @@ Glyx::Glyphwell* TextOf(GameObject& go)
 }
 
 // Whether the object is in a callout's hierarchy (a script whose class
-// name ends in "CalloutBehavior" on it or above it) or is a screen flash.
+// name ends in "CalloutBehavior" on it or above it, or the spell call-out an
+// item card's spell line opens, which the next tap anywhere closes) or is a
+// screen flash.
 bool IsCallout(const GameObject* object)
 {
     for (const Transform* t = object != nullptr ? object->QueryComponentOfType<Transform>() : nullptr; t != nullptr; t = t->GetParent())
@@ -78,7 +80,7 @@ bool IsCallout(const GameObject* object)
         {
             auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
             const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
-            if ((name.size() >= 15 && name.compare(name.size() - 15, 15, "CalloutBehavior") == 0) || name == "screenFlashScript")
+            if ((name.size() >= 15 && name.compare(name.size() - 15, 15, "CalloutBehavior") == 0) || name == "spellToolTipBehavior" || name == "screenFlashScript")
                 return true;
         }
     }
