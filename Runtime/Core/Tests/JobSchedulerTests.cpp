@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <pthread.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/Thread.h"
@@ -274,17 +276,39 @@ TEST(JobScheduler, WaitingThreadRunsOnlyItsOwnGroup)
 
 namespace
 {
+// Jobs that hold until the test opens the turnstile; the test waits for
+// the jobs' starts on the same condition.
 struct Turnstile
 {
-    std::atomic<int> started{0};
-    std::atomic<bool> open{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0;
+    bool open = false;
+
+    void WaitForStarts(int count)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return started >= count; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+    int Started()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return started;
+    }
 };
 void* HoldAtTurnstile(void* data)
 {
     Turnstile* turnstile = static_cast<Turnstile*>(data);
-    turnstile->started.fetch_add(1);
-    while (!turnstile->open.load())
-        Thread::Sleep(0.0001);
+    std::unique_lock<std::mutex> hold(turnstile->lock);
+    ++turnstile->started;
+    turnstile->changed.notify_all();
+    turnstile->changed.wait(hold, [&] { return turnstile->open; });
     return nullptr;
 }
 }
@@ -299,21 +323,22 @@ TEST(JobScheduler, WakesOneSleepingWorkerPerJobAtMost)
     for (const Case& c : cases)
     {
         JobScheduler scheduler(c.workers, 16, -1);
-        // Until every worker sleeps, a searching one would take a job unwoken.
+        // Until every worker sleeps, a searching one would take a job unwoken;
+        // the scheduler has no event for that, so the test yields until the
+        // count says so.
         while (scheduler.GetIdleWorkerCount() != c.workers)
-            Thread::Sleep(0.0001);
+            std::this_thread::yield();
         Turnstile turnstile;
         const int group = scheduler.BeginGroup(c.jobs);
         for (int i = 0; i < c.jobs; ++i)
             ASSERT_TRUE(scheduler.SubmitJob(group, &HoldAtTurnstile, &turnstile, nullptr));
         const int running = std::min(c.workers, c.jobs);
-        while (turnstile.started.load() < running)
-            Thread::Sleep(0.0001);
+        turnstile.WaitForStarts(running);
         // Every worker that runs a job was woken for it, and no other.
         EXPECT_EQ(scheduler.GetWakeCount(), running) << c.workers << " workers, " << c.jobs << " jobs";
-        turnstile.open.store(true);
+        turnstile.Open();
         scheduler.WaitForGroup(group);
-        EXPECT_EQ(turnstile.started.load(), c.jobs);
+        EXPECT_EQ(turnstile.Started(), c.jobs);
     }
 }
 
