@@ -51,6 +51,7 @@ void InstallPlayerInternalCalls()
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
     AddInternalCallGroup(&TevloEngine::GetTransformBindings);
     AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
+    AddInternalCallGroup(&TevloEngine::GetResourcesBindings);
     AddInternalCallGroup(&TevloEngine::GetInputBindings);
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);

@@ -12,9 +12,6 @@ namespace TevloEngine
 {
 namespace
 {
-ScriptInternalCallSlotT<decltype(::Resources_CUSTOM_Load)> s_Load{"TevloEngine.Resources::Load(System.String,System.Type)"};
-ScriptInternalCallSlotT<decltype(::Resources_CUSTOM_GetBuiltinResource)> s_GetBuiltinResource{
-    "TevloEngine.Resources::GetBuiltinResource(System.Type,System.String)"};
 ScriptInternalCallSlotT<decltype(::AsyncOperation_CUSTOM_InternalDestroy)> s_InternalDestroy{
     "TevloEngine.AsyncOperation::InternalDestroy()"};
 ScriptInternalCallSlotT<decltype(::AssetBundle_CUSTOM_Load)> s_BundleLoad{"TevloEngine.AssetBundle::Load(System.String,System.Type)"};
@@ -24,14 +21,15 @@ ScriptInternalCallSlotT<decltype(::AssetBundleCreateRequest_CUSTOM_DisableCompat
     "TevloEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()"};
 
 ScriptInternalCallSlot* const kSlots[] = {
-    &s_Load, &s_GetBuiltinResource, &s_InternalDestroy, &s_BundleLoad, &s_CreateRequest_assetBundle, &s_CreateRequest_DisableChecks};
+    &s_InternalDestroy, &s_BundleLoad, &s_CreateRequest_assetBundle, &s_CreateRequest_DisableChecks};
 
 Object* AsObject(ScriptObject* o) { return static_cast<Object*>(o); }
 } // namespace
 
-Object* Resources::Load(ScriptString* path, ScriptTypeObject* systemTypeInstance) { return AsObject(s_Load(path, systemTypeInstance)); }
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RESOURCES_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetResourcesBindings, TEVLO_RESOURCES_MEMBERS)
+
 Object* Resources::LoadPath(ScriptString* path) { return Load(path, TypeOf<Object>()); }
-Object* Resources::GetBuiltinResource(ScriptTypeObject* type, ScriptString* path) { return AsObject(s_GetBuiltinResource(type, path)); }
 
 void AsyncOperation::InternalDestroy() { s_InternalDestroy(this); }
 

@@ -288,11 +288,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&AssetBundle::Load>("Load")
         .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument));
     ScriptClassBuilder<Resources>(image, kNs, "Resources", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
-        .Method<&Resources::Load>("Load")
-        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument))
-        .Method<&Resources::LoadPath>("Load")
-        .Method<&Resources::GetBuiltinResource>("GetBuiltinResource")
-        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument));
+        TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
         .Field("m_Ptr", &TrackedReference::m_Ptr, kScriptFieldPrivate)
         .Method<&TrackedReference::op_Equality>("op_Equality")

@@ -480,12 +480,24 @@ struct AssetBundle : Object
 {
     Object* Load(ScriptString* name, ScriptTypeObject* type);
 };
+// Resources' members in the order of its method rows; the bodies of its
+// internal calls, expanded in ResourcesApi.cpp, look up the engine's resource
+// table and built-in resources (Runtime/Mono/Bindings/ResourcesBindings.h).
+#define TEVLO_RESOURCES_MEMBERS(X) \
+    X(Resources, StaticCall, Public, Object*, Load, (ScriptString* path, ScriptTypeObject* systemTypeInstance), (path, systemTypeInstance), { return static_cast<Object*>(NativeResourcesLoad(path, systemTypeInstance)); }) \
+    X(Resources, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument)) \
+    X(Resources, StaticNamedRow, Public, Object*, LoadPath, (ScriptString* path), (path), Load) \
+    X(Resources, StaticCall, Public, Object*, GetBuiltinResource, (ScriptTypeObject* type, ScriptString* path), (type, path), { return static_cast<Object*>(NativeResourcesGetBuiltinResource(type, path)); }) \
+    X(Resources, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+
 struct Resources : ScriptObject
 {
-    static Object* Load(ScriptString* path, ScriptTypeObject* systemTypeInstance);
+    TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     static Object* LoadPath(ScriptString* path);
-    static Object* GetBuiltinResource(ScriptTypeObject* type, ScriptString* path);
 };
+TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// Resources' internal calls, derived from its member list.
+InternalCallGroup GetResourcesBindings();
 // A started coroutine as scripts hold it: the engine's record in m_Ptr,
 // which stays allocated for this object until the collector finalizes it.
 struct Coroutine : YieldInstruction

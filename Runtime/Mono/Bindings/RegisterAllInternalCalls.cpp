@@ -11,7 +11,7 @@ const InternalCallGroupFunction kGroups[] = {
     &GetMathBindings,
     &GetMonoBehaviourBindings,
     &GetObjectBindings,
-    &GetResourcesBindings,
+    &GetSystemInfoBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
 constexpr int kMaxAddedGroups = 32;

@@ -67,4 +67,4 @@ InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetMathBindings();
 InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
-InternalCallGroup GetResourcesBindings();
+InternalCallGroup GetSystemInfoBindings();

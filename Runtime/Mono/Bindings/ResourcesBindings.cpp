@@ -1,4 +1,6 @@
-// Internal calls of TevloEngine.Resources and TevloEngine.SystemInfo.
+// The native side of TevloEngine.Resources' internal calls, which are
+// declared in the script class's member list, and the internal call of
+// TevloEngine.SystemInfo, which has no script class of its own to declare it.
 #include "Runtime/Mono/Bindings/ResourcesBindings.h"
 #include <sys/utsname.h>
 #include "Runtime/Misc/BuiltinResources.h"
@@ -29,7 +31,7 @@ static std::string LowerAscii(std::string text)
     return text;
 }
 
-ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
+ScriptingObjectPtr NativeResourcesLoad(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance)
 {
     ScriptingNullCheck(systemTypeInstance);
     ScriptingClassPtr requested = GetScriptingClassFromSystemType(systemTypeInstance, GetScriptingDomain());
@@ -56,7 +58,7 @@ ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjec
     return nullptr;
 }
 
-ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path)
+ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path)
 {
     ScriptingNullCheck(type);
     const std::string name = ScriptingStringArgToCpp(path);
@@ -79,12 +81,10 @@ ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem()
 }
 
 static const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Resources::Load", &Resources_CUSTOM_Load),
-    BindInternalCall("TevloEngine.Resources::GetBuiltinResource", &Resources_CUSTOM_GetBuiltinResource),
     BindInternalCall("TevloEngine.SystemInfo::get_operatingSystem", &SystemInfo_Get_Custom_PropOperatingSystem),
 };
 
-InternalCallGroup GetResourcesBindings()
+InternalCallGroup GetSystemInfoBindings()
 {
     return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }

@@ -2,16 +2,21 @@
 #include <string>
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
-// The internal calls of ResourcesBindings.cpp, declared once: the binding file defines
-// and registers them, and managed callers take their slot types from these
-// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
+// The engine side of TevloEngine.Resources' internal calls (declared in its
+// member list, ScriptApi/Core/TevloEngineObjects.h), and the internal call of
+// TevloEngine.SystemInfo, registered by its own group.
 
 // Whether a resources path may be looked up at all: a path that climbs
 // ("..") or names a root ("/..." or a drive such as "C:") resolves to
 // nothing, so no script can reach outside the resource table by its path.
 bool IsLoadableResourcePath(const std::string& path);
 
-// ---- Internal calls (registered in ResourcesBindings.cpp)
-ScriptingObjectPtr Resources_CUSTOM_Load(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance);
-ScriptingObjectPtr Resources_CUSTOM_GetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path);
+// The first object at a resources path that is of the requested class, or
+// the game object's component of that class there; null for a path that may
+// not be looked up.
+ScriptingObjectPtr NativeResourcesLoad(ScriptingStringPtr path, ScriptingObjectPtr systemTypeInstance);
+// The built-in resource of that class and name.
+ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path);
+
+// ---- Internal call (registered in ResourcesBindings.cpp)
 ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem();

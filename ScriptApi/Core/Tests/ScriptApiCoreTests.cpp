@@ -263,7 +263,7 @@ TEST(ScriptApiResources, PathsAndTypesPickTheAsset)
     for (const char* key : {"../outside", "/rooted", "c:drive", "a/../b"})
         resources->AddAsset(key, text);
 
-    auto load = InternalCall<&Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
+    auto load = DeclaredCall<&TE::Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
     auto type = [](ScriptingClassPtr klass) { return ScriptingClassToSystemType(klass); };
     const CommonScriptingClasses& common = GetTestMonoManager().GetCommonClasses();
     ScriptingObjectPtr textWrapper = ObjectToScriptingObject(text);
@@ -370,8 +370,8 @@ TEST(ScriptApiRequests, EventsReadTheInputQueue)
 
 TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
 {
-    InternalCall<&Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
-    InternalCall<&Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource");
+    DeclaredCall<&TE::Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
+    DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource");
     InternalCall<&SystemInfo_Get_Custom_PropOperatingSystem>("TevloEngine.SystemInfo::get_operatingSystem");
     InternalCall<&AssetBundle_CUSTOM_Load>("TevloEngine.AssetBundle::Load");
     InternalCall<&QualitySettings_Get_Custom_PropVSyncCount>("TevloEngine.QualitySettings::get_vSyncCount");
@@ -382,7 +382,7 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
              "TevloEngine.ScriptableObject::CreateInstance", "TevloEngine.ScriptableObject::CreateInstanceFromType",
              "TevloEngine.LayerMask::LayerToName", "TevloEngine.LayerMask::NameToLayer"})
         EXPECT_NE(ScriptLookupInternalCall(name), nullptr) << name;
-    EXPECT_EQ(RaisedBy([] { InternalCall<&Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource")(
+    EXPECT_EQ(RaisedBy([] { DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource")(
                   ScriptingClassToSystemType(GetTestClass("TevloEngine", "TextAsset")), ScriptingStringNew("")); }),
         "System.ArgumentException: Invalid path");
     EXPECT_FALSE(ScriptingStringToCoreString(SystemInfo_Get_Custom_PropOperatingSystem()).empty());

@@ -24,7 +24,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetResourcesBindings, &GetLevelBindings, &GetAssetBindings,
+    &GetSystemInfoBindings, &GetLevelBindings, &GetAssetBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
