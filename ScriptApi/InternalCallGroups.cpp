@@ -8,6 +8,7 @@
 #include "Runtime/Player/TimeManager.h"
 #include "ScriptApi/Animation/AnimationEventDispatch.h"
 #include "ScriptApi/Animation/AnimatorApi.h"
+#include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
@@ -30,7 +31,6 @@
 #include "ScriptApi/Text/TextBindings.h"
 
 InternalCallGroup GetLevelBindings();
-InternalCallGroup GetAssetBindings();
 
 // Timed calls and coroutines wait on the player's clock and frame count;
 // without a time manager both read as zero.
@@ -58,7 +58,8 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
-    AddInternalCallGroup(&GetAssetBindings);
+    AddInternalCallGroup(&TevloEngine::GetAssetBindings);
+    AddInternalCallGroup(&GetEventBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);

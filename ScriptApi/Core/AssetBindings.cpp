@@ -1,5 +1,7 @@
-// Internal calls of TevloEngine.AssetBundle, AssetBundleCreateRequest,
-// QualitySettings, AsyncOperation and Event.
+// The native side of the internal calls of TevloEngine.AssetBundle,
+// AssetBundleCreateRequest and AsyncOperation, which are declared in the
+// script classes' member lists and expanded here, and the internal calls of
+// TevloEngine.Event, still written out by hand.
 #include "ScriptApi/Core/AssetBindings.h"
 #include <cstring>
 #include "Runtime/IMGUI/GUIState.h"
@@ -10,9 +12,9 @@
 #include "Runtime/Player/AssetBundle.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Player/InputEvent.h"
-#include "Runtime/Player/QualitySettings.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
-ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr type)
+ScriptingObjectPtr NativeAssetBundleLoad(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr type)
 {
     ScriptingNullCheck(type);
     AssetBundle& bundle = ScriptingObjectToObject<AssetBundle>(self);
@@ -20,13 +22,7 @@ ScriptingObjectPtr AssetBundle_CUSTOM_Load(ScriptingObjectPtr self, ScriptingStr
     return ObjectToScriptingObject(bundle.Load(ScriptingStringArgToCpp(name), klass));
 }
 
-int QualitySettings_Get_Custom_PropVSyncCount()
-{
-    QualitySettings* settings = GetQualitySettingsPtr();
-    return settings != nullptr ? settings->GetCurrentVSyncCount() : 0;
-}
-
-void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
+void NativeAsyncOperationInternalDestroy(ScriptingObjectPtr self)
 {
     auto* operation = static_cast<AsyncOperation*>(GetScriptingPointerFieldChecked(self, "GetRef"));
     // The field is cleared with the release: a second call (or the finalizer
@@ -87,17 +83,22 @@ void Event_CUSTOM_Internal_SetNativeEvent(void* ptr) { GetGUIState().SetCurrentE
 
 // No engine operation creates bundles from memory in this build, so a
 // request has no bundle to hand out and no check to switch off.
-ScriptingObjectPtr AssetBundleCreateRequest_Get_Custom_PropAssetBundle(ScriptingObjectPtr self)
+ScriptingObjectPtr NativeAssetBundleCreateRequestGetAssetBundle(ScriptingObjectPtr self)
 {
     ScriptingNullCheck(self);
     return ScriptingNullObject();
 }
-void AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks(ScriptingObjectPtr self) { ScriptingNullCheck(self); }
+void NativeAssetBundleCreateRequestDisableCompatibilityChecks(ScriptingObjectPtr self) { ScriptingNullCheck(self); }
+
+namespace TevloEngine
+{
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_ASYNC_OPERATION_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_ASSET_BUNDLE_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetAssetBindings, TEVLO_ASSET_BUNDLE_MEMBERS, TEVLO_ASYNC_OPERATION_MEMBERS, TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS)
+} // namespace TevloEngine
 
 static const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.AssetBundle::Load", &AssetBundle_CUSTOM_Load),
-    BindInternalCall("TevloEngine.QualitySettings::get_vSyncCount", &QualitySettings_Get_Custom_PropVSyncCount),
-    BindInternalCall("TevloEngine.AsyncOperation::InternalDestroy", &AsyncOperation_CUSTOM_InternalDestroy),
     BindInternalCall("TevloEngine.Event::Init", &Event_CUSTOM_Init),
     BindInternalCall("TevloEngine.Event::Cleanup", &Event_CUSTOM_Cleanup),
     BindInternalCall("TevloEngine.Event::get_rawType", &Event_Get_Custom_PropRawType),
@@ -109,12 +110,9 @@ static const InternalCallEntry kEntries[] = {
     BindInternalCall("TevloEngine.Event::PopEvent", &Event_CUSTOM_PopEvent),
     BindInternalCall("TevloEngine.Event::get_type", &Event_Get_Custom_PropType),
     BindInternalCall("TevloEngine.Event::Internal_SetNativeEvent", &Event_CUSTOM_Internal_SetNativeEvent),
-    BindInternalCall("TevloEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_Get_Custom_PropAssetBundle),
-    BindInternalCall("TevloEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
-        &AssetBundleCreateRequest_CUSTOM_DisableCompatibilityChecks),
 };
 
-InternalCallGroup GetAssetBindings()
+InternalCallGroup GetEventBindings()
 {
     return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }

@@ -3,12 +3,11 @@
 
 struct ScriptInternalCallSlot;
 
-// The internal-call slots of the game-object, behaviour and resources
-// classes (GameObjectApi.cpp, BehaviourApi.cpp, ResourcesApi.cpp), for the
-// test that every one resolves.
+// The internal-call slots of the game-object and behaviour classes
+// (GameObjectApi.cpp, BehaviourApi.cpp), for the test that every one
+// resolves.
 namespace TevloEngine
 {
 ScriptInternalCallSlot* const* GetGameObjectApiInternalCallSlots(size_t& count);
 ScriptInternalCallSlot* const* GetBehaviourApiInternalCallSlots(size_t& count);
-ScriptInternalCallSlot* const* GetResourcesApiInternalCallSlots(size_t& count);
 } // namespace TevloEngine

@@ -285,8 +285,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TextAsset::ToString>("ToString", kVirtual)
         .Method<&TextAsset::get_bytes>("get_bytes");
     ScriptClassBuilder<AssetBundle>(image, kNs, "AssetBundle", object, kScriptClassPublic | kScriptClassSealed)
-        .Method<&AssetBundle::Load>("Load")
-        .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument));
+        TEVLO_ASSET_BUNDLE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Resources>(image, kNs, "Resources", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
         TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<TrackedReference>(image, kNs, "TrackedReference", corlib.objectClass)
@@ -310,7 +309,7 @@ void RegisterClasses(ScriptImage* image)
         .Field("m_Ptr", &AsyncOperation::m_Ptr, kScriptFieldPrivate)
         .FieldRecord(NotRenamedRecord())
         .SelfMethod<&ConstructNothing>(".ctor")
-        .Method<&AsyncOperation::InternalDestroy>("InternalDestroy", kScriptMethodPrivate)
+        TEVLO_ASYNC_OPERATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&AsyncOperation::Finalize>("Finalize", kScriptMethodFamily | kScriptMethodVirtual);
     ScriptClassBuilder<ResourceRequest>(image, kNs, "ResourceRequest", operation, kScriptClassPublic | kScriptClassSealed)
         .Field("m_Path", &ResourceRequest::m_Path, kScriptFieldFamily)
@@ -319,8 +318,7 @@ void RegisterClasses(ScriptImage* image)
         .Method<&ResourceRequest::get_asset>("get_asset");
     ScriptClassBuilder<AssetBundleCreateRequest>(image, kNs, "AssetBundleCreateRequest", operation, kScriptClassPublic | kScriptClassSealed)
         .SelfMethod<&ConstructNothing>(".ctor")
-        .Method<&AssetBundleCreateRequest::get_assetBundle>("get_assetBundle")
-        .Method<&AssetBundleCreateRequest::DisableCompatibilityChecks>("DisableCompatibilityChecks");
+        TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<AssetBundleRequest>(image, kNs, "AssetBundleRequest", operation, kScriptClassPublic | kScriptClassSealed)
         .Field("m_AssetBundle", &AssetBundleRequest::m_AssetBundle, kScriptFieldFamily)
         .Field("m_Path", &AssetBundleRequest::m_Path, kScriptFieldFamily)

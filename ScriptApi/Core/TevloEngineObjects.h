@@ -449,13 +449,26 @@ struct WaitForFixedUpdate : YieldInstruction
 struct WaitForEndOfFrame : YieldInstruction
 {
 };
+// The asynchronous operations' and asset bundles' members in the order of
+// their method rows; the bodies of their internal calls, expanded in
+// AssetBindings.cpp, reach the player's operations and bundles.
+#define TEVLO_ASYNC_OPERATION_MEMBERS(X) \
+    X(AsyncOperation, Call, Private, void, InternalDestroy, (), (), { NativeAsyncOperationInternalDestroy(self); })
+#define TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS(X) \
+    X(AssetBundleCreateRequest, Call, Public, AssetBundle*, get_assetBundle, (), (), { return static_cast<AssetBundle*>(NativeAssetBundleCreateRequestGetAssetBundle(self)); }) \
+    X(AssetBundleCreateRequest, Call, Public, void, DisableCompatibilityChecks, (), (), { NativeAssetBundleCreateRequestDisableCompatibilityChecks(self); })
+#define TEVLO_ASSET_BUNDLE_MEMBERS(X) \
+    X(AssetBundle, Call, Public, Object*, Load, (ScriptString* name, ScriptTypeObject* type), (name, type), { return static_cast<Object*>(NativeAssetBundleLoad(self, name, type)); }) \
+    X(AssetBundle, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedBySecondArgument))
+
 // Work that finishes later; the engine's operation in m_Ptr.
 struct AsyncOperation : YieldInstruction
 {
     void* m_Ptr;
-    void InternalDestroy();
+    TEVLO_ASYNC_OPERATION_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void Finalize();
 };
+TEVLO_ASYNC_OPERATION_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 struct AssetBundle;
 // Loading by resources path (ResourcesApi.cpp).
 struct ResourceRequest : AsyncOperation
@@ -466,9 +479,9 @@ struct ResourceRequest : AsyncOperation
 };
 struct AssetBundleCreateRequest : AsyncOperation
 {
-    AssetBundle* get_assetBundle();
-    void DisableCompatibilityChecks();
+    TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_ASSET_BUNDLE_CREATE_REQUEST_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 struct AssetBundleRequest : AsyncOperation
 {
     AssetBundle* m_AssetBundle;
@@ -478,8 +491,12 @@ struct AssetBundleRequest : AsyncOperation
 };
 struct AssetBundle : Object
 {
-    Object* Load(ScriptString* name, ScriptTypeObject* type);
+    TEVLO_ASSET_BUNDLE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_ASSET_BUNDLE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// The asynchronous operations' and asset bundles' internal calls, derived
+// from their member lists.
+InternalCallGroup GetAssetBindings();
 // Resources' members in the order of its method rows; the bodies of its
 // internal calls, expanded in ResourcesApi.cpp, look up the engine's resource
 // table and built-in resources (Runtime/Mono/Bindings/ResourcesBindings.h).

@@ -14,9 +14,6 @@ namespace TevloEngine
 {
 namespace
 {
-// Registered with the asset group.
-ScriptInternalCallSlotT<int32_t()> s_vSyncCount{"TevloEngine.QualitySettings::get_vSyncCount()"};
-
 // The message's ToString text; a string is its own text.
 ScriptString* TextOf(ScriptObject* message)
 {
@@ -170,10 +167,6 @@ ScriptString* StackTraceUtility::PostprocessStacktrace(ScriptString* oldString, 
         PostprocessStacktraceText(Utf8(oldString), stripEngineInternalInformation, projectFolder ? Utf8(projectFolder) : "").c_str());
 }
 
-// ---- QualitySettings
-
-int32_t QualitySettings::get_vSyncCount() { return s_vSyncCount(); }
-
 
 void RegisterApplicationScriptClasses(ScriptImage* image)
 {
@@ -215,7 +208,7 @@ void RegisterApplicationScriptClasses(ScriptImage* image)
         .Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
     ScriptClassBuilder<Screen>(image, ns, "Screen", corlib.objectClass, kSealed) TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<QualitySettings>(image, ns, "QualitySettings", corlib.objectClass, kSealed)
-        .Method<&QualitySettings::get_vSyncCount>("get_vSyncCount");
+        TEVLO_QUALITY_SETTINGS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<Gizmos>(image, ns, "Gizmos", corlib.objectClass, kSealed) TEVLO_GIZMOS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 

@@ -183,10 +183,15 @@ struct Screen : ScriptObject
 };
 TEVLO_SCREEN_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
+// The current quality level's vertical sync count; 0 without quality settings.
+#define TEVLO_QUALITY_SETTINGS_MEMBERS(X) \
+    X(QualitySettings, StaticCall, Public, int32_t, get_vSyncCount, (), (), { const ::QualitySettings* settings = GetQualitySettingsPtr(); return settings != nullptr ? settings->GetCurrentVSyncCount() : 0; })
+
 struct QualitySettings : ScriptObject
 {
-    static int32_t get_vSyncCount();
+    TEVLO_QUALITY_SETTINGS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_QUALITY_SETTINGS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Gizmos are drawn only in the editor's scene view.
 #define TEVLO_GIZMOS_MEMBERS(X) \

@@ -15,7 +15,7 @@ TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
     using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
     const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetMathInternalCallSlots,
         &TevloEngine::GetWrapperInternalCallSlots, &TevloEngine::GetGameObjectApiInternalCallSlots,
-        &TevloEngine::GetBehaviourApiInternalCallSlots, &TevloEngine::GetResourcesApiInternalCallSlots};
+        &TevloEngine::GetBehaviourApiInternalCallSlots};
     for (SlotList list : lists)
     {
         size_t count = 0;

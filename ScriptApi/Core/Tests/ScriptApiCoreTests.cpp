@@ -24,6 +24,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/Player/ApplicationApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -373,9 +374,9 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
     DeclaredCall<&TE::Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
     DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource");
     InternalCall<&SystemInfo_Get_Custom_PropOperatingSystem>("TevloEngine.SystemInfo::get_operatingSystem");
-    InternalCall<&AssetBundle_CUSTOM_Load>("TevloEngine.AssetBundle::Load");
-    InternalCall<&QualitySettings_Get_Custom_PropVSyncCount>("TevloEngine.QualitySettings::get_vSyncCount");
-    InternalCall<&AsyncOperation_CUSTOM_InternalDestroy>("TevloEngine.AsyncOperation::InternalDestroy");
+    DeclaredCall<&TE::AssetBundle_CUSTOM_Load>("TevloEngine.AssetBundle::Load");
+    DeclaredCall<&TE::QualitySettings_CUSTOM_get_vSyncCount>("TevloEngine.QualitySettings::get_vSyncCount");
+    DeclaredCall<&TE::AsyncOperation_CUSTOM_InternalDestroy>("TevloEngine.AsyncOperation::InternalDestroy");
     InternalCall<&Event_Get_Custom_PropModifiers>("TevloEngine.Event::get_modifiers");
     // Registered by the bridge's binding files before this work.
     for (const char* name : {"TevloEngine.Coroutine::ReleaseCoroutine", "TevloEngine.ScriptableObject::Internal_CreateScriptableObject",

@@ -14,7 +14,7 @@
 // The groups whose calls are still written out by hand, one table row per
 // call; the list shrinks as they move to member lists.
 InternalCallGroup GetLevelBindings();
-InternalCallGroup GetAssetBindings();
+#include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Rendering/RendererBindings.h"
@@ -24,7 +24,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetSystemInfoBindings, &GetLevelBindings, &GetAssetBindings,
+    &GetSystemInfoBindings, &GetLevelBindings, &GetEventBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
