@@ -30,7 +30,6 @@
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextBindings.h"
 
-InternalCallGroup GetLevelBindings();
 
 // Timed calls and coroutines wait on the player's clock and frame count;
 // without a time manager both read as zero.
@@ -56,7 +55,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);
-    AddInternalCallGroup(&GetLevelBindings);
+    AddInternalCallGroup(&TevloEngine::GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
     AddInternalCallGroup(&GetEventBindings);

@@ -204,7 +204,7 @@ void RegisterClasses(ScriptImage* image)
         .MethodRecord(TypeInferenceRuleRecord(Rule::ArrayOfTypeReferencedByFirstArgument))
         .Method<&Object::FindObjectOfType>("FindObjectOfType")
         .MethodRecord(TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
-        .Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
+        TEVLO_OBJECT_LEVEL_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClass* component = ScriptClassBuilder<Component>(image, kNs, "Component", object)
         .Method<&Component::get_transform>("get_transform")
         .Method<&Component::get_gameObject>("get_gameObject")

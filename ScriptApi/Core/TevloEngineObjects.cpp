@@ -5,7 +5,6 @@
 #include "Runtime/Mono/Bindings/EngineObjectBindings.h"
 #include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
 #include "Runtime/Mono/Bindings/ObjectBindings.h"
-#include "ScriptApi/Player/LevelBindings.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 
 namespace TevloEngine
@@ -44,8 +43,6 @@ ScriptInternalCallSlotT<decltype(::Object_CUSTOM_INTERNAL_CALL_Internal_Instanti
     "TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(TevloEngine.Object,TevloEngine.Vector3&,TevloEngine.Quaternion&)"};
 ScriptInternalCallSlotT<decltype(::Object_CUSTOM_FindObjectsOfType)> s_Object_FindObjectsOfType{
     "TevloEngine.Object::FindObjectsOfType(System.Type)"};
-ScriptInternalCallSlotT<decltype(::Object_CUSTOM_DontDestroyOnLoad)> s_Object_DontDestroyOnLoad{
-    "TevloEngine.Object::DontDestroyOnLoad(TevloEngine.Object)"};
 
 ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_get_name,
@@ -70,7 +67,6 @@ ScriptInternalCallSlot* const kSlots[] = {
     &s_Object_Internal_CloneSingle,
     &s_Object_InstantiateSingle,
     &s_Object_FindObjectsOfType,
-    &s_Object_DontDestroyOnLoad,
 };
 } // namespace
 
@@ -161,7 +157,6 @@ Object* Object::FindObjectOfType(ScriptTypeObject* type)
     return ScriptArrayLength(found) > 0 ? found->Data()[0] : nullptr;
 }
 
-void Object::DontDestroyOnLoad(Object* target) { s_Object_DontDestroyOnLoad(target); }
 
 Transform* Component::InternalGetTransform()
 {

@@ -27,6 +27,12 @@ struct GameObject;
 struct Rigidbody;
 struct Rigidbody2D;
 
+// Object's member that reaches level loading, the last of its method rows;
+// the body of its internal call is expanded in
+// ScriptApi/Player/LevelBindings.cpp over the player's level loading.
+#define TEVLO_OBJECT_LEVEL_MEMBERS(X) \
+    X(Object, StaticCall, Public, void, DontDestroyOnLoad, (Object* target), (target), { NativeObjectDontDestroyOnLoad(target); })
+
 struct Object : ScriptEngineObject
 {
     // The wrapper stays unbound until an engine call binds it.
@@ -71,8 +77,11 @@ struct Object : ScriptEngineObject
     static ScriptArrayOf<Object*>* FindObjectsOfType(ScriptTypeObject* type);
     static Object* FindObjectOfType(ScriptTypeObject* type);
     // The object survives the next level load.
-    static void DontDestroyOnLoad(Object* target);
+    TEVLO_OBJECT_LEVEL_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_OBJECT_LEVEL_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// The level-loading internal call of Object, derived from its member list.
+InternalCallGroup GetLevelBindings();
 
 enum class SendMessageOptions : int32_t
 {

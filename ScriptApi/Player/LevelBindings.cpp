@@ -1,21 +1,20 @@
-// The internal call of TevloEngine.Object that reaches level loading.
+// The native side of TevloEngine.Object's internal call that reaches level
+// loading, declared in the script class's member list and expanded here.
 #include "ScriptApi/Player/LevelBindings.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Player/LoadSceneOperation.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 
 // A null or destroyed target is ignored.
-void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target)
+void NativeObjectDontDestroyOnLoad(ScriptingObjectPtr target)
 {
     if (Object* object = ScriptingObjectToObjectOrNull<Object>(target))
         DontDestroyOnLoad(*object);
 }
 
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Object::DontDestroyOnLoad", &Object_CUSTOM_DontDestroyOnLoad),
-};
-
-InternalCallGroup GetLevelBindings()
+namespace TevloEngine
 {
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
-}
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_OBJECT_LEVEL_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetLevelBindings, TEVLO_OBJECT_LEVEL_MEMBERS)
+} // namespace TevloEngine

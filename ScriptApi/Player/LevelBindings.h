@@ -1,9 +1,8 @@
 #pragma once
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
-// The internal calls of LevelBindings.cpp, declared once: the binding file defines
-// and registers them, and managed callers take their slot types from these
-// declarations (see Runtime/Mono/Bindings/RegisterAllInternalCalls.h).
+// The engine side of TevloEngine.Object's internal call that reaches level
+// loading (declared in its member list, ScriptApi/Core/TevloEngineObjects.h).
 
-// ---- Internal calls (registered in LevelBindings.cpp)
-void Object_CUSTOM_DontDestroyOnLoad(ScriptingObjectPtr target);
+// Keeps the object through the next level load.
+void NativeObjectDontDestroyOnLoad(ScriptingObjectPtr target);

@@ -12,8 +12,8 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
 // The groups whose calls are still written out by hand, one table row per
-// call; the list shrinks as they move to member lists.
-InternalCallGroup GetLevelBindings();
+// call; the list shrinks as they move to member lists. SystemInfo's call has
+// no script class to declare it; Event's calls move with the GUI classes.
 #include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
@@ -24,7 +24,7 @@ namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetSystemInfoBindings, &GetLevelBindings, &GetEventBindings,
+    &GetSystemInfoBindings, &GetEventBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };

@@ -9,7 +9,6 @@
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "ScriptApi/Player/LevelBindings.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
@@ -171,7 +170,7 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
 TEST_F(ScriptComponentBindingTest, FindObjectsOfTypeAndDontDestroyOnLoad)
 {
     auto findObjects = InternalCall<&Object_CUSTOM_FindObjectsOfType>("TevloEngine.Object::FindObjectsOfType");
-    auto dontDestroy = InternalCall<&Object_CUSTOM_DontDestroyOnLoad>("TevloEngine.Object::DontDestroyOnLoad");
+    auto dontDestroy = DeclaredCall<&TevloEngine::Object_CUSTOM_DontDestroyOnLoad>("TevloEngine.Object::DontDestroyOnLoad");
     GameObject& shown = Make("Shown");
     GameObject& hidden = Make("Hidden", false);
     MonoBehaviour* visible = AddScript(shown, TestScript::Derived);
