@@ -12,6 +12,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
@@ -55,6 +56,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);
+    AddInternalCallGroup(&TevloEngine::GetMathBindings);
     AddInternalCallGroup(&GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&GetAssetBindings);

@@ -23,7 +23,7 @@ InternalCallGroup GetAssetBindings();
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
+    &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetResourcesBindings, &GetLevelBindings, &GetAssetBindings,
     &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
