@@ -22,7 +22,7 @@
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
-#include "ScriptApi/Rendering/RendererBindings.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Services/SocialBindings.h"
@@ -71,7 +71,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetSocialLeaderboardBindings);
-    AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&TevloEngine::GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);

@@ -17,7 +17,6 @@ InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/Rendering/MeshBindings.h"
-#include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
@@ -25,7 +24,7 @@ namespace
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetResourcesBindings, &GetLevelBindings, &GetAssetBindings,
-    &GetMeshBindings, &GetRendererBindings,
+    &GetMeshBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
