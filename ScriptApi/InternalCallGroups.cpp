@@ -21,7 +21,7 @@
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
-#include "ScriptApi/Rendering/MeshBindings.h"
+#include "ScriptApi/Rendering/MeshScriptClasses.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
@@ -68,7 +68,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
-    AddInternalCallGroup(&GetMeshBindings);
+    AddInternalCallGroup(&TevloEngine::GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetSocialLeaderboardBindings);
     AddInternalCallGroup(&TevloEngine::GetRendererBindings);

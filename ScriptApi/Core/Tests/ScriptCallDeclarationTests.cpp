@@ -16,7 +16,6 @@
 InternalCallGroup GetLevelBindings();
 InternalCallGroup GetAssetBindings();
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Rendering/MeshBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
@@ -24,7 +23,6 @@ namespace
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetResourcesBindings, &GetLevelBindings, &GetAssetBindings,
-    &GetMeshBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 
