@@ -13,6 +13,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
@@ -21,8 +22,8 @@
 #include "ScriptApi/Player/InputTimePrefsApi.h"
 #include "ScriptApi/Rendering/CameraScriptClasses.h"
 #include "ScriptApi/Rendering/MaterialScriptClasses.h"
-#include "ScriptApi/Rendering/MeshBindings.h"
-#include "ScriptApi/Rendering/RendererBindings.h"
+#include "ScriptApi/Rendering/MeshScriptClasses.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/Services/SocialBindings.h"
@@ -55,6 +56,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetTimeBindings);
     AddInternalCallGroup(&TevloEngine::GetPlayerPrefsBindings);
     AddInternalCallGroup(&TevloEngine::GetRandomBindings);
+    AddInternalCallGroup(&TevloEngine::GetMathBindings);
     AddInternalCallGroup(&TevloEngine::GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
@@ -67,10 +69,10 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);
-    AddInternalCallGroup(&GetMeshBindings);
+    AddInternalCallGroup(&TevloEngine::GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetSocialLeaderboardBindings);
-    AddInternalCallGroup(&GetRendererBindings);
+    AddInternalCallGroup(&TevloEngine::GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);

@@ -245,7 +245,6 @@ float Mathf::SmoothDampAngleShort(float current, float target, float* currentVel
         FrameDeltaTime());
 }
 
-int32_t Mathf::NextPowerOfTwo(int32_t value) { return MathCalls::MathfNextPowerOfTwo(value); }
 
 // ---- Random
 

@@ -101,16 +101,10 @@ ScriptString* Bounds::ToStringFormat(ScriptString* format)
 }
 
 bool Bounds::Internal_Contains(Bounds m, Vector3 point) { return INTERNAL_CALL_Internal_Contains(&m, &point); }
-bool Bounds::INTERNAL_CALL_Internal_Contains(Bounds* m, Vector3* point) { return MathCalls::BoundsContains(*m, *point); }
 float Bounds::Internal_SqrDistance(Bounds m, Vector3 point) { return INTERNAL_CALL_Internal_SqrDistance(&m, &point); }
-float Bounds::INTERNAL_CALL_Internal_SqrDistance(Bounds* m, Vector3* point) { return MathCalls::BoundsSqrDistance(*m, *point); }
 bool Bounds::Internal_IntersectRay(Ray ray, Bounds bounds, float* distance)
 {
     return INTERNAL_CALL_Internal_IntersectRay(&ray, &bounds, distance);
-}
-bool Bounds::INTERNAL_CALL_Internal_IntersectRay(Ray* ray, Bounds* bounds, float* distance)
-{
-    return MathCalls::BoundsIntersectRay(*ray, *bounds, *ScriptNullCheck(distance));
 }
 
 // ---- Rect

@@ -83,14 +83,9 @@ ScriptString* Quaternion::ToString()
 }
 
 Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) { return INTERNAL_CALL_AngleAxis(angle, &axis); }
-Quaternion Quaternion::INTERNAL_CALL_AngleAxis(float angle, Vector3* axis) { return MathCalls::QuaternionAngleAxis(angle, *axis); }
 Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection)
 {
     return INTERNAL_CALL_FromToRotation(&fromDirection, &toDirection);
-}
-Quaternion Quaternion::INTERNAL_CALL_FromToRotation(Vector3* fromDirection, Vector3* toDirection)
-{
-    return MathCalls::QuaternionFromToRotation(*fromDirection, *toDirection);
 }
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards) { return INTERNAL_CALL_LookRotation(&forward, &upwards); }
 Quaternion Quaternion::LookRotationForward(Vector3 forward)
@@ -98,26 +93,11 @@ Quaternion Quaternion::LookRotationForward(Vector3 forward)
     Vector3 upwards = Vector3::get_up();
     return INTERNAL_CALL_LookRotation(&forward, &upwards);
 }
-Quaternion Quaternion::INTERNAL_CALL_LookRotation(Vector3* forward, Vector3* upwards)
-{
-    return MathCalls::QuaternionLookRotation(*forward, *upwards);
-}
 Quaternion Quaternion::Slerp(Quaternion from, Quaternion to, float t) { return INTERNAL_CALL_Slerp(&from, &to, t); }
-Quaternion Quaternion::INTERNAL_CALL_Slerp(Quaternion* from, Quaternion* to, float t)
-{
-    return MathCalls::QuaternionSlerp(*from, *to, t);
-}
 Quaternion Quaternion::Lerp(Quaternion from, Quaternion to, float t) { return INTERNAL_CALL_Lerp(&from, &to, t); }
-Quaternion Quaternion::INTERNAL_CALL_Lerp(Quaternion* from, Quaternion* to, float t)
-{
-    return MathCalls::QuaternionLerp(*from, *to, t);
-}
 Quaternion Quaternion::Inverse(Quaternion rotation) { return INTERNAL_CALL_Inverse(&rotation); }
-Quaternion Quaternion::INTERNAL_CALL_Inverse(Quaternion* rotation) { return MathCalls::QuaternionInverse(*rotation); }
 Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation) { return INTERNAL_CALL_Internal_ToEulerRad(&rotation); }
-Vector3 Quaternion::INTERNAL_CALL_Internal_ToEulerRad(Quaternion* rotation) { return MathCalls::QuaternionToEulerRad(*rotation); }
 Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler) { return INTERNAL_CALL_Internal_FromEulerRad(&euler); }
-Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3* euler) { return MathCalls::QuaternionFromEulerRad(*euler); }
 
 // ---- Matrix4x4
 
@@ -274,7 +254,6 @@ Matrix4x4 Matrix4x4::Scale(Vector3 v)
 void Matrix4x4::SetTRS(Vector3 pos, Quaternion q, Vector3 s) { *this = TRS(pos, q, s); }
 Matrix4x4 Matrix4x4::get_inverse() { return Inverse(*this); }
 Matrix4x4 Matrix4x4::get_transpose() { return Transpose(*this); }
-bool Matrix4x4::get_isIdentity() { return MathCalls::MatrixIsIdentity(*this); }
 
 bool Matrix4x4::op_Equality(Matrix4x4 lhs, Matrix4x4 rhs)
 {
@@ -324,22 +303,7 @@ ScriptString* Matrix4x4::ToStringFormat(ScriptString* format)
 }
 
 Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m) { return INTERNAL_CALL_Inverse(&m); }
-Matrix4x4 Matrix4x4::INTERNAL_CALL_Inverse(Matrix4x4* m) { return MathCalls::MatrixInverse(*m); }
 Matrix4x4 Matrix4x4::Transpose(Matrix4x4 m) { return INTERNAL_CALL_Transpose(&m); }
-Matrix4x4 Matrix4x4::INTERNAL_CALL_Transpose(Matrix4x4* m) { return MathCalls::MatrixTranspose(*m); }
 bool Matrix4x4::Invert(Matrix4x4 inMatrix, Matrix4x4* dest) { return INTERNAL_CALL_Invert(&inMatrix, dest); }
-bool Matrix4x4::INTERNAL_CALL_Invert(Matrix4x4* inMatrix, Matrix4x4* dest)
-{
-    return MathCalls::MatrixInvert(*inMatrix, *ScriptNullCheck(dest));
-}
 Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion q, Vector3 s) { return INTERNAL_CALL_TRS(&pos, &q, &s); }
-Matrix4x4 Matrix4x4::INTERNAL_CALL_TRS(Vector3* pos, Quaternion* q, Vector3* s) { return MathCalls::MatrixTRS(*pos, *q, *s); }
-Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
-{
-    return MathCalls::MatrixOrtho(left, right, bottom, top, zNear, zFar);
-}
-Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFar)
-{
-    return MathCalls::MatrixPerspective(fov, aspect, zNear, zFar);
-}
 } // namespace TevloEngine

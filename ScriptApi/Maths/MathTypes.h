@@ -17,6 +17,10 @@ namespace TevloEngine
 {
 struct Vector3;
 struct Vector4;
+struct Quaternion;
+struct Matrix4x4;
+struct Bounds;
+struct Ray;
 
 struct Vector2
 {
@@ -48,6 +52,111 @@ struct Vector2
     static float Distance(Vector2 a, Vector2 b);
     static Vector2 Scale(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 };
+
+// The maths types' members that reach internal calls. Each list holds the
+// class's method rows from its first internal call or forwarder to the last,
+// in their order; the rows around it stay in the class registration. The
+// call bodies, expanded in MathInternalCalls.cpp, copy the script values
+// into the engine's records of the same layout (Vector3f, Quaternionf,
+// Matrix4x4f, AABB, Ray) and back, around the engine's maths in
+// Runtime/Mono/Bindings/MathBindings.h.
+#define TEVLO_VECTOR3_MEMBERS(X) \
+    X(Vector3, StaticRow, Public, Vector3, Slerp, (Vector3 from, Vector3 to, float t), (from, to, t)) \
+    X(Vector3, StaticCall, Private, Vector3, INTERNAL_CALL_Slerp, (Vector3* from, Vector3* to, float t), (from, to, t), \
+        { return MathValue<Vector3>(NativeVector3Slerp(MathValue<Vector3f>(*from), MathValue<Vector3f>(*to), t)); }) \
+    X(Vector3, StaticRow, Public, Vector3, RotateTowards, (Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta), \
+        (current, target, maxRadiansDelta, maxMagnitudeDelta)) \
+    X(Vector3, StaticCall, Private, Vector3, INTERNAL_CALL_RotateTowards, \
+        (Vector3* current, Vector3* target, float maxRadiansDelta, float maxMagnitudeDelta), (current, target, maxRadiansDelta, maxMagnitudeDelta), \
+        { \
+            return MathValue<Vector3>( \
+                NativeVector3RotateTowards(MathValue<Vector3f>(*current), MathValue<Vector3f>(*target), maxRadiansDelta, maxMagnitudeDelta)); \
+        })
+
+#define TEVLO_QUATERNION_MEMBERS(X) \
+    X(Quaternion, StaticRow, Public, Quaternion, AngleAxis, (float angle, Vector3 axis), (angle, axis)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_AngleAxis, (float angle, Vector3* axis), (angle, axis), \
+        { return MathValue<Quaternion>(NativeQuaternionAngleAxis(angle, MathValue<Vector3f>(*axis))); }) \
+    X(Quaternion, StaticRow, Public, Quaternion, FromToRotation, (Vector3 fromDirection, Vector3 toDirection), (fromDirection, toDirection)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_FromToRotation, (Vector3* fromDirection, Vector3* toDirection), \
+        (fromDirection, toDirection), \
+        { return MathValue<Quaternion>(NativeQuaternionFromToRotation(MathValue<Vector3f>(*fromDirection), MathValue<Vector3f>(*toDirection))); }) \
+    X(Quaternion, StaticRow, Public, Quaternion, LookRotation, (Vector3 forward, Vector3 upwards), (forward, upwards)) \
+    X(Quaternion, StaticNamedRow, Public, Quaternion, LookRotationForward, (Vector3 forward), (forward), LookRotation) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_LookRotation, (Vector3* forward, Vector3* upwards), (forward, upwards), \
+        { return MathValue<Quaternion>(NativeQuaternionLookRotation(MathValue<Vector3f>(*forward), MathValue<Vector3f>(*upwards))); }) \
+    X(Quaternion, StaticRow, Public, Quaternion, Slerp, (Quaternion from, Quaternion to, float t), (from, to, t)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_Slerp, (Quaternion* from, Quaternion* to, float t), (from, to, t), \
+        { return MathValue<Quaternion>(NativeQuaternionSlerp(MathValue<Quaternionf>(*from), MathValue<Quaternionf>(*to), t)); }) \
+    X(Quaternion, StaticRow, Public, Quaternion, Lerp, (Quaternion from, Quaternion to, float t), (from, to, t)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_Lerp, (Quaternion* from, Quaternion* to, float t), (from, to, t), \
+        { return MathValue<Quaternion>(NativeQuaternionLerp(MathValue<Quaternionf>(*from), MathValue<Quaternionf>(*to), t)); }) \
+    X(Quaternion, StaticRow, Public, Quaternion, Inverse, (Quaternion rotation), (rotation)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_Inverse, (Quaternion* rotation), (rotation), \
+        { return MathValue<Quaternion>(NativeQuaternionInverse(MathValue<Quaternionf>(*rotation))); }) \
+    X(Quaternion, StaticRow, Private, Vector3, Internal_ToEulerRad, (Quaternion rotation), (rotation)) \
+    X(Quaternion, StaticCall, Private, Vector3, INTERNAL_CALL_Internal_ToEulerRad, (Quaternion* rotation), (rotation), \
+        { return MathValue<Vector3>(NativeQuaternionToEulerRad(MathValue<Quaternionf>(*rotation))); }) \
+    X(Quaternion, StaticRow, Private, Quaternion, Internal_FromEulerRad, (Vector3 euler), (euler)) \
+    X(Quaternion, StaticCall, Private, Quaternion, INTERNAL_CALL_Internal_FromEulerRad, (Vector3* euler), (euler), \
+        { return MathValue<Quaternion>(NativeQuaternionFromEulerRad(MathValue<Vector3f>(*euler))); })
+
+// Invert writes its destination whole after the engine's inversion, which
+// leaves it zero for a matrix without an inverse; a missing destination
+// raises System.NullReferenceException first.
+#define TEVLO_MATRIX4X4_MEMBERS(X) \
+    X(Matrix4x4, Call, Public, bool, get_isIdentity, (), (), { return NativeMatrix4x4IsIdentity(MathValue<Matrix4x4f>(*self)); }) \
+    X(Matrix4x4, StaticRow, Public, bool, op_Equality, (Matrix4x4 lhs, Matrix4x4 rhs), (lhs, rhs)) \
+    X(Matrix4x4, StaticRow, Public, bool, op_Inequality, (Matrix4x4 lhs, Matrix4x4 rhs), (lhs, rhs)) \
+    X(Matrix4x4, Row, PublicVirtual, bool, Equals, (ScriptObject * other), (other)) \
+    X(Matrix4x4, Row, PublicVirtual, int32_t, GetHashCode, (), ()) \
+    X(Matrix4x4, Row, PublicVirtual, ScriptString*, ToString, (), ()) \
+    X(Matrix4x4, NamedRow, Public, ScriptString*, ToStringFormat, (ScriptString * format), (format), ToString) \
+    X(Matrix4x4, StaticRow, Public, Matrix4x4, Inverse, (Matrix4x4 m), (m)) \
+    X(Matrix4x4, StaticCall, Private, Matrix4x4, INTERNAL_CALL_Inverse, (Matrix4x4* m), (m), \
+        { return MathValue<Matrix4x4>(NativeMatrix4x4Inverse(MathValue<Matrix4x4f>(*m))); }) \
+    X(Matrix4x4, StaticRow, Public, Matrix4x4, Transpose, (Matrix4x4 m), (m)) \
+    X(Matrix4x4, StaticCall, Private, Matrix4x4, INTERNAL_CALL_Transpose, (Matrix4x4* m), (m), \
+        { return MathValue<Matrix4x4>(NativeMatrix4x4Transpose(MathValue<Matrix4x4f>(*m))); }) \
+    X(Matrix4x4, StaticRow, Public, bool, Invert, (Matrix4x4 inMatrix, Matrix4x4* dest), (inMatrix, dest)) \
+    X(Matrix4x4, StaticCall, Private, bool, INTERNAL_CALL_Invert, (Matrix4x4* inMatrix, Matrix4x4* dest), (inMatrix, dest), \
+        { \
+            Matrix4x4& to = *ScriptNullCheck(dest); \
+            Matrix4x4f out; \
+            const bool inverted = NativeMatrix4x4Invert(MathValue<Matrix4x4f>(*inMatrix), out); \
+            to = MathValue<Matrix4x4>(out); \
+            return inverted; \
+        }) \
+    X(Matrix4x4, StaticRow, Public, Matrix4x4, TRS, (Vector3 pos, Quaternion q, Vector3 s), (pos, q, s)) \
+    X(Matrix4x4, StaticCall, Private, Matrix4x4, INTERNAL_CALL_TRS, (Vector3* pos, Quaternion* q, Vector3* s), (pos, q, s), \
+        { \
+            return MathValue<Matrix4x4>( \
+                NativeMatrix4x4TRS(MathValue<Vector3f>(*pos), MathValue<Quaternionf>(*q), MathValue<Vector3f>(*s))); \
+        }) \
+    X(Matrix4x4, StaticCall, Public, Matrix4x4, Ortho, (float left, float right, float bottom, float top, float zNear, float zFar), \
+        (left, right, bottom, top, zNear, zFar), { return MathValue<Matrix4x4>(NativeMatrix4x4Ortho(left, right, bottom, top, zNear, zFar)); }) \
+    X(Matrix4x4, StaticCall, Public, Matrix4x4, Perspective, (float fov, float aspect, float zNear, float zFar), (fov, aspect, zNear, zFar), \
+        { return MathValue<Matrix4x4>(NativeMatrix4x4Perspective(fov, aspect, zNear, zFar)); })
+
+// A missing distance raises System.NullReferenceException before the engine
+// reads the ray.
+#define TEVLO_BOUNDS_MEMBERS(X) \
+    X(Bounds, StaticRow, Private, bool, Internal_Contains, (Bounds m, Vector3 point), (m, point)) \
+    X(Bounds, StaticCall, Private, bool, INTERNAL_CALL_Internal_Contains, (Bounds* m, Vector3* point), (m, point), \
+        { return NativeBoundsContains(MathValue<AABB>(*m), MathValue<Vector3f>(*point)); }) \
+    X(Bounds, StaticRow, Private, float, Internal_SqrDistance, (Bounds m, Vector3 point), (m, point)) \
+    X(Bounds, StaticCall, Private, float, INTERNAL_CALL_Internal_SqrDistance, (Bounds* m, Vector3* point), (m, point), \
+        { return NativeBoundsSqrDistance(MathValue<AABB>(*m), MathValue<Vector3f>(*point)); }) \
+    X(Bounds, StaticRow, Private, bool, Internal_IntersectRay, (Ray ray, Bounds bounds, float* distance), (ray, bounds, distance)) \
+    X(Bounds, StaticCall, Private, bool, INTERNAL_CALL_Internal_IntersectRay, (Ray* ray, Bounds* bounds, float* distance), \
+        (ray, bounds, distance), \
+        { \
+            float& to = *ScriptNullCheck(distance); \
+            return NativeBoundsIntersectRay(MathValue<::Ray>(*ray), MathValue<AABB>(*bounds), to); \
+        })
+
+#define TEVLO_MATHF_MEMBERS(X) \
+    X(Mathf, StaticCall, Public, int32_t, NextPowerOfTwo, (int32_t value), (value), { return NativeMathfNextPowerOfTwo(value); })
 
 struct Vector3
 {
@@ -95,13 +204,13 @@ struct Vector3
     static float Angle(Vector3 from, Vector3 to);
     static Vector3 Lerp(Vector3 from, Vector3 to, float t);
     static Vector3 Slerp(Vector3 from, Vector3 to, float t);
-    static Vector3 INTERNAL_CALL_Slerp(Vector3* from, Vector3* to, float t);
     static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
-    static Vector3 INTERNAL_CALL_RotateTowards(Vector3* current, Vector3* target, float maxRadiansDelta, float maxMagnitudeDelta);
     static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime, float maxSpeed,
         float deltaTime);
     static Vector3 SmoothDampShort(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime);
+    TEVLO_VECTOR3_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_VECTOR3_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct Vector4
 {
@@ -145,23 +254,17 @@ struct Quaternion
     static bool op_Inequality(Quaternion lhs, Quaternion rhs);
 
     static Quaternion AngleAxis(float angle, Vector3 axis);
-    static Quaternion INTERNAL_CALL_AngleAxis(float angle, Vector3* axis);
     static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
-    static Quaternion INTERNAL_CALL_FromToRotation(Vector3* fromDirection, Vector3* toDirection);
     static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
     static Quaternion LookRotationForward(Vector3 forward);
-    static Quaternion INTERNAL_CALL_LookRotation(Vector3* forward, Vector3* upwards);
     static Quaternion Slerp(Quaternion from, Quaternion to, float t);
-    static Quaternion INTERNAL_CALL_Slerp(Quaternion* from, Quaternion* to, float t);
     static Quaternion Lerp(Quaternion from, Quaternion to, float t);
-    static Quaternion INTERNAL_CALL_Lerp(Quaternion* from, Quaternion* to, float t);
     static Quaternion Inverse(Quaternion rotation);
-    static Quaternion INTERNAL_CALL_Inverse(Quaternion* rotation);
     static Vector3 Internal_ToEulerRad(Quaternion rotation);
-    static Vector3 INTERNAL_CALL_Internal_ToEulerRad(Quaternion* rotation);
     static Quaternion Internal_FromEulerRad(Vector3 euler);
-    static Quaternion INTERNAL_CALL_Internal_FromEulerRad(Vector3* euler);
+    TEVLO_QUATERNION_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_QUATERNION_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Column-major: the field m<row><column> sits at storage index row + column * 4.
 struct Matrix4x4
@@ -187,7 +290,6 @@ struct Matrix4x4
     void SetTRS(Vector3 pos, Quaternion q, Vector3 s);
     Matrix4x4 get_inverse();
     Matrix4x4 get_transpose();
-    bool get_isIdentity();
     bool Equals(ScriptObject* other);
     int32_t GetHashCode();
     ScriptString* ToString();
@@ -201,16 +303,12 @@ struct Matrix4x4
     static bool op_Inequality(Matrix4x4 lhs, Matrix4x4 rhs) { return !op_Equality(lhs, rhs); }
     static Matrix4x4 Scale(Vector3 v);
     static Matrix4x4 Inverse(Matrix4x4 m);
-    static Matrix4x4 INTERNAL_CALL_Inverse(Matrix4x4* m);
     static Matrix4x4 Transpose(Matrix4x4 m);
-    static Matrix4x4 INTERNAL_CALL_Transpose(Matrix4x4* m);
     static bool Invert(Matrix4x4 inMatrix, Matrix4x4* dest);
-    static bool INTERNAL_CALL_Invert(Matrix4x4* inMatrix, Matrix4x4* dest);
     static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s);
-    static Matrix4x4 INTERNAL_CALL_TRS(Vector3* pos, Quaternion* q, Vector3* s);
-    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
-    static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
+    TEVLO_MATRIX4X4_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_MATRIX4X4_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct Ray
 {
@@ -258,12 +356,11 @@ struct Bounds
     static bool op_Equality(Bounds lhs, Bounds rhs);
     static bool op_Inequality(Bounds lhs, Bounds rhs) { return !op_Equality(lhs, rhs); }
     static bool Internal_Contains(Bounds m, Vector3 point);
-    static bool INTERNAL_CALL_Internal_Contains(Bounds* m, Vector3* point);
     static float Internal_SqrDistance(Bounds m, Vector3 point);
-    static float INTERNAL_CALL_Internal_SqrDistance(Bounds* m, Vector3* point);
     static bool Internal_IntersectRay(Ray ray, Bounds bounds, float* distance);
-    static bool INTERNAL_CALL_Internal_IntersectRay(Ray* ray, Bounds* bounds, float* distance);
+    TEVLO_BOUNDS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_BOUNDS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct Rect
 {
@@ -378,12 +475,13 @@ struct Mathf : ScriptObject
         float deltaTime);
     static float SmoothDampAngleMaxSpeed(float current, float target, float* currentVelocity, float smoothTime, float maxSpeed);
     static float SmoothDampAngleShort(float current, float target, float* currentVelocity, float smoothTime);
-    static int32_t NextPowerOfTwo(int32_t value);
+    TEVLO_MATHF_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 
     // The truncating conversion of a float to int that scripts see: values
     // beyond the int range give its limits and NaN gives 0.
     static int32_t SaturatingToInt(float f);
 };
+TEVLO_MATHF_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Random's members in the order of its method rows; the bodies of its
 // internal calls, expanded in MathColorsMathf.cpp, step the process's one
@@ -403,6 +501,9 @@ struct Random : ScriptObject
 TEVLO_RANDOM_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 // Random's internal calls, derived from its member list.
 InternalCallGroup GetRandomBindings();
+// The internal calls of Vector3, Quaternion, Matrix4x4, Bounds and Mathf,
+// derived from their member lists.
+InternalCallGroup GetMathBindings();
 
 // LayerMask's members in the order of its method rows; the bodies of its
 // internal calls are expanded with the value wrappers' in

@@ -165,17 +165,12 @@ Vector3 Vector3::Lerp(Vector3 from, Vector3 to, float t)
 }
 
 Vector3 Vector3::Slerp(Vector3 from, Vector3 to, float t) { return INTERNAL_CALL_Slerp(&from, &to, t); }
-Vector3 Vector3::INTERNAL_CALL_Slerp(Vector3* from, Vector3* to, float t) { return MathCalls::Vector3Slerp(*from, *to, t); }
 
 Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta)
 {
     return INTERNAL_CALL_RotateTowards(&current, &target, maxRadiansDelta, maxMagnitudeDelta);
 }
 
-Vector3 Vector3::INTERNAL_CALL_RotateTowards(Vector3* current, Vector3* target, float maxRadiansDelta, float maxMagnitudeDelta)
-{
-    return MathCalls::Vector3RotateTowards(*current, *target, maxRadiansDelta, maxMagnitudeDelta);
-}
 
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3* currentVelocity, float smoothTime, float maxSpeed,
     float deltaTime)

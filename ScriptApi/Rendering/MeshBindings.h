@@ -2,45 +2,43 @@
 #include <cstdint>
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
-// The internal calls of TevloEngine.MeshFilter and TevloEngine.Mesh over the
-// engine's meshes, declared once (see RegisterAllInternalCalls.h). The calls
+// The native side of TevloEngine.MeshFilter's and TevloEngine.Mesh's
+// internal calls over the engine's meshes (their declarations are the
+// script classes' member lists, MeshScriptClasses.h). The calls
 // that touch vertex data refuse a mesh that is not readable: they log and
 // leave it alone, and getters answer empty arrays.
 
-ScriptingObjectPtr MeshFilter_Get_Custom_PropMesh(ScriptingObjectPtr self);
-void MeshFilter_Set_Custom_PropMesh(ScriptingObjectPtr self, ScriptingObjectPtr value);
-ScriptingObjectPtr MeshFilter_Get_Custom_PropSharedMesh(ScriptingObjectPtr self);
+ScriptingObjectPtr NativeMeshFilterGetMesh(ScriptingObjectPtr self);
+void NativeMeshFilterSetMesh(ScriptingObjectPtr self, ScriptingObjectPtr value);
+ScriptingObjectPtr NativeMeshFilterGetSharedMesh(ScriptingObjectPtr self);
 
-void Mesh_CUSTOM_Internal_Create(ScriptingObjectPtr mono);
-ScriptingArrayPtr Mesh_Get_Custom_PropVertices(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropVertices(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropNormals(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropNormals(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropTangents(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropTangents(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropUv(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropUv(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropUv2(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropUv2(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropColors32(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropColors32(ScriptingObjectPtr self, ScriptingArrayPtr value);
-void Mesh_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* value);
-void Mesh_CUSTOM_INTERNAL_set_bounds(ScriptingObjectPtr self, const AABB* value);
-void Mesh_CUSTOM_RecalculateBounds(ScriptingObjectPtr self);
-void Mesh_CUSTOM_RecalculateNormals(ScriptingObjectPtr self);
-ScriptingArrayPtr Mesh_Get_Custom_PropTriangles(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropTriangles(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_CUSTOM_GetTriangles(ScriptingObjectPtr self, int32_t submesh);
-void Mesh_CUSTOM_SetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr triangles, int32_t submesh);
-int32_t Mesh_Get_Custom_PropSubMeshCount(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropSubMeshCount(ScriptingObjectPtr self, int32_t value);
-ScriptingArrayPtr Mesh_Get_Custom_PropBoneWeights(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr value);
-ScriptingArrayPtr Mesh_Get_Custom_PropBindposes(ScriptingObjectPtr self);
-void Mesh_Set_Custom_PropBindposes(ScriptingObjectPtr self, ScriptingArrayPtr value);
-void Mesh_CUSTOM_MarkDynamic(ScriptingObjectPtr self);
-int32_t Mesh_Get_Custom_PropBlendShapeCount(ScriptingObjectPtr self);
-
-InternalCallGroup GetMeshBindings();
+void NativeMeshInternalCreate(ScriptingObjectPtr mono);
+ScriptingArrayPtr NativeMeshGetVertices(ScriptingObjectPtr self);
+void NativeMeshSetVertices(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetNormals(ScriptingObjectPtr self);
+void NativeMeshSetNormals(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetTangents(ScriptingObjectPtr self);
+void NativeMeshSetTangents(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetUv(ScriptingObjectPtr self);
+void NativeMeshSetUv(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetUv2(ScriptingObjectPtr self);
+void NativeMeshSetUv2(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetColors32(ScriptingObjectPtr self);
+void NativeMeshSetColors32(ScriptingObjectPtr self, ScriptingArrayPtr value);
+void NativeMeshGetBounds(ScriptingObjectPtr self, AABB* value);
+void NativeMeshSetBounds(ScriptingObjectPtr self, const AABB* value);
+void NativeMeshRecalculateBounds(ScriptingObjectPtr self);
+void NativeMeshRecalculateNormals(ScriptingObjectPtr self);
+ScriptingArrayPtr NativeMeshGetTriangles(ScriptingObjectPtr self);
+void NativeMeshSetTriangles(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetSubmeshTriangles(ScriptingObjectPtr self, int32_t submesh);
+void NativeMeshSetSubmeshTriangles(ScriptingObjectPtr self, ScriptingArrayPtr triangles, int32_t submesh);
+int32_t NativeMeshGetSubMeshCount(ScriptingObjectPtr self);
+void NativeMeshSetSubMeshCount(ScriptingObjectPtr self, int32_t value);
+ScriptingArrayPtr NativeMeshGetBoneWeights(ScriptingObjectPtr self);
+void NativeMeshSetBoneWeights(ScriptingObjectPtr self, ScriptingArrayPtr value);
+ScriptingArrayPtr NativeMeshGetBindposes(ScriptingObjectPtr self);
+void NativeMeshSetBindposes(ScriptingObjectPtr self, ScriptingArrayPtr value);
+void NativeMeshMarkDynamic(ScriptingObjectPtr self);
+int32_t NativeMeshGetBlendShapeCount(ScriptingObjectPtr self);

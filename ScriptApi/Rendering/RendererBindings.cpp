@@ -1,5 +1,8 @@
-#include "ScriptApi/Rendering/RendererBindings.h"
+// The internal calls of TevloEngine.Renderer, SpriteRenderer, Sprite and
+// Sprites.DataUtility over the engine's renderers and sprites, expanded from
+// the classes' member lists.
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -9,145 +12,118 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "ScriptApi/Rendering/RendererScriptClasses.h"
 
+namespace TevloEngine
+{
 namespace
 {
+static_assert(sizeof(Bounds) == sizeof(AABB), "managed bounds are a centre and an extent");
+static_assert(sizeof(Rect) == sizeof(Rectf), "a managed rectangle is four floats");
+static_assert(sizeof(Vector4) == sizeof(Vector4f) && sizeof(Vector2) == sizeof(Vector2f) && sizeof(Color) == sizeof(ColorRGBAf));
+
+// A value as the record of the same layout on the other side.
+template<class To, class From>
+To Same(const From& from)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof(To));
+    return to;
+}
+
 int WrapperInstanceID(ScriptingObjectPtr wrapper)
 {
     return wrapper != nullptr ? static_cast<ScriptEngineObject*>(wrapper)->m_TevloRuntimeReferenceData.instanceID : 0;
 }
 
-Renderer& SelfRenderer(ScriptingObjectPtr self) { return ScriptingObjectToObject<Renderer>(self); }
-Sprite& SelfSprite(ScriptingObjectPtr self) { return ScriptingObjectToObject<Sprite>(self); }
+::Renderer& SelfRenderer(ScriptingObjectPtr self) { return ScriptingObjectToObject<::Renderer>(self); }
+::SpriteRenderer& SelfSpriteRenderer(ScriptingObjectPtr self) { return ScriptingObjectToObject<::SpriteRenderer>(self); }
+::Sprite& SelfSprite(ScriptingObjectPtr self) { return ScriptingObjectToObject<::Sprite>(self); }
 
 // A reference from whatever object the script passed, without a class check.
-PPtr<Material> MaterialReference(ScriptingObjectPtr material)
+PPtr<::Material> MaterialReference(ScriptingObjectPtr material)
 {
-    PPtr<Material> reference;
+    PPtr<::Material> reference;
     reference.SetInstanceID(WrapperInstanceID(material));
     return reference;
 }
 
-ScriptingArrayPtr NewMaterialArray(int count)
+Material* InstantiatedMaterial(ScriptingObjectPtr self)
 {
-    ScriptingArrayPtr array = ScriptingArrayNew(ClassIDToScriptingClass(Material::kClassID), int(sizeof(ScriptingObjectPtr)), count);
-    if (array == nullptr)
-        RaiseTevloException("Renderer.materials: no array of %d materials could be made", count);
-    return array;
-}
-} // namespace
-
-void Renderer_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value) { SelfRenderer(self).SetEnabled(value); }
-void Renderer_Set_Custom_PropCastShadows(ScriptingObjectPtr self, bool value) { SelfRenderer(self).m_CastShadows = value; }
-void Renderer_Set_Custom_PropReceiveShadows(ScriptingObjectPtr self, bool value) { SelfRenderer(self).m_ReceiveShadows = value; }
-
-ScriptingObjectPtr Renderer_Get_Custom_PropMaterial(ScriptingObjectPtr self)
-{
-    return ObjectToScriptingObject(SelfRenderer(self).GetInstantiatedMaterial(0));
+    return static_cast<Material*>(ObjectToScriptingObject(SelfRenderer(self).GetInstantiatedMaterial(0)));
 }
 
-void Renderer_Set_Custom_PropMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+Material* SharedMaterial(ScriptingObjectPtr self)
 {
-    Renderer& renderer = SelfRenderer(self);
+    ::Renderer& renderer = SelfRenderer(self);
+    if (renderer.GetMaterialCount() == 0)
+        return nullptr;
+    return static_cast<Material*>(ObjectToScriptingObject(static_cast<::Material*>(renderer.GetMaterial(0))));
+}
+
+// Both material properties set the first slot, making one if there is none.
+void SetFirstMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
+{
+    ::Renderer& renderer = SelfRenderer(self);
     renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), 1));
     renderer.SetMaterial(MaterialReference(material), 0);
 }
 
-ScriptingObjectPtr Renderer_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+// The renderer's materials, each instantiated for it or shared.
+ScriptArrayOf<Material*>* MaterialArray(ScriptingObjectPtr self, bool instantiated)
 {
-    Renderer& renderer = SelfRenderer(self);
-    if (renderer.GetMaterialCount() == 0)
-        return nullptr;
-    return ObjectToScriptingObject(static_cast<Material*>(renderer.GetMaterial(0)));
-}
-
-ScriptingArrayPtr Renderer_Get_Custom_PropSharedMaterials(ScriptingObjectPtr self)
-{
-    Renderer& renderer = SelfRenderer(self);
+    ::Renderer& renderer = SelfRenderer(self);
     const int count = renderer.GetMaterialCount();
-    ScriptingArrayPtr array = NewMaterialArray(count);
+    ScriptingArrayPtr array = ScriptingArrayNew(ClassIDToScriptingClass(::Material::kClassID), int(sizeof(ScriptingObjectPtr)), count);
+    if (array == nullptr)
+        RaiseTevloException("Renderer.materials: no array of %d materials could be made", count);
     for (int i = 0; i < count; ++i)
-        ScriptingArraySetPointerElement(array, i, ObjectToScriptingObject(static_cast<Material*>(renderer.GetMaterial(i))));
-    return array;
+        ScriptingArraySetPointerElement(array, i,
+            ObjectToScriptingObject(instantiated ? renderer.GetInstantiatedMaterial(i) : static_cast<::Material*>(renderer.GetMaterial(i))));
+    return static_cast<ScriptArrayOf<Material*>*>(array);
 }
 
-ScriptingArrayPtr Renderer_Get_Custom_PropMaterials(ScriptingObjectPtr self)
+Bounds WorldBounds(ScriptingObjectPtr self)
 {
-    Renderer& renderer = SelfRenderer(self);
-    const int count = renderer.GetMaterialCount();
-    ScriptingArrayPtr array = NewMaterialArray(count);
-    for (int i = 0; i < count; ++i)
-        ScriptingArraySetPointerElement(array, i, ObjectToScriptingObject(renderer.GetInstantiatedMaterial(i)));
-    return array;
+    ::Renderer& renderer = SelfRenderer(self);
+    AABB bounds = AABB::zero;
+    if (::GameObject* go = renderer.GetGameObjectPtr())
+        CalculateWorldAABB(*go, bounds);
+    return Same<Bounds>(bounds);
 }
 
-void Renderer_CUSTOM_get_bounds(ScriptingObjectPtr self, AABB* bounds)
+void SetRendererSprite(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
 {
-    Renderer& renderer = SelfRenderer(self);
-    *bounds = AABB::zero;
-    if (GameObject* go = renderer.GetGameObjectPtr())
-        CalculateWorldAABB(*go, *bounds);
-}
-
-ScriptingStringPtr Renderer_Get_Custom_PropSortingLayerName(ScriptingObjectPtr self)
-{
-    return ScriptingStringNew(SelfRenderer(self).GetSortingLayerName().c_str());
-}
-
-void Renderer_Set_Custom_PropSortingLayerName(ScriptingObjectPtr self, ScriptingStringPtr value)
-{
-    SelfRenderer(self).SetSortingLayerName(ScriptingStringArgToCpp(value));
-}
-
-int32_t Renderer_Get_Custom_PropSortingLayerID(ScriptingObjectPtr self) { return int32_t(SelfRenderer(self).GetSortingLayerUserID()); }
-void Renderer_Set_Custom_PropSortingLayerID(ScriptingObjectPtr self, int32_t value) { SelfRenderer(self).SetSortingLayerUserID(uint32_t(value)); }
-int32_t Renderer_Get_Custom_PropSortingOrder(ScriptingObjectPtr self) { return SelfRenderer(self).GetSortingOrder(); }
-void Renderer_Set_Custom_PropSortingOrder(ScriptingObjectPtr self, int32_t value) { SelfRenderer(self).SetSortingOrder(int16_t(value)); }
-
-void SpriteRenderer_CUSTOM_SetSprite_INTERNAL(ScriptingObjectPtr self, ScriptingObjectPtr sprite)
-{
-    PPtr<Sprite> reference;
+    PPtr<::Sprite> reference;
     reference.SetInstanceID(WrapperInstanceID(sprite));
-    ScriptingObjectToObject<SpriteRenderer>(self).SetSprite(reference);
+    SelfSpriteRenderer(self).SetSprite(reference);
 }
 
-void SpriteRenderer_CUSTOM_INTERNAL_set_color(ScriptingObjectPtr self, const ColorRGBAf* color)
-{
-    ScriptingObjectToObject<SpriteRenderer>(self).SetColor(*color);
-}
-
-void SpriteRenderer_CUSTOM_INTERNAL_get_color(ScriptingObjectPtr self, ColorRGBAf* color)
-{
-    *color = ScriptingObjectToObject<SpriteRenderer>(self).GetColor();
-}
-
-ScriptingObjectPtr Sprite_CUSTOM_INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
-    uint32_t extrude, int32_t meshType, const Vector4f* border)
+Sprite* CreateSprite(ScriptingObjectPtr texture, const Rect& scriptRect, const Vector2& pivot, float pixelsPerUnit, uint32_t extrude,
+    SpriteMeshType meshType, const Vector4& border)
 {
     if (WrapperInstanceID(texture) == 0)
         return nullptr;
-    Texture2D& source = ScriptingObjectToObject<Texture2D>(texture);
+    ::Texture2D& source = ScriptingObjectToObject<::Texture2D>(texture);
+    const Rectf rect = Same<Rectf>(scriptRect);
     // In 64-bit sums: script rectangles can be anything.
-    if (double(rect->x) + double(rect->width) > double(source.GetDataWidth()) ||
-        double(rect->y) + double(rect->height) > double(source.GetDataHeight()))
-        RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect->x, rect->y, rect->width, rect->height,
+    if (double(rect.x) + double(rect.width) > double(source.GetDataWidth()) ||
+        double(rect.y) + double(rect.height) > double(source.GetDataHeight()))
+        RaiseArgumentException("Could not create sprite (%f, %f, %f, %f) from a %dx%d texture.", rect.x, rect.y, rect.width, rect.height,
             source.GetDataWidth(), source.GetDataHeight());
-    auto* sprite = static_cast<Sprite*>(Object::Produce(Sprite::kClassID, 0, kMemSprites, kCreateObjectDefault));
-    sprite->CreateSprite(&source, *rect, *pivot, pixelsPerUnit, extrude, meshType, *border);
+    auto* sprite = static_cast<::Sprite*>(::Object::Produce(::Sprite::kClassID, 0, kMemSprites, kCreateObjectDefault));
+    sprite->CreateSprite(&source, rect, Same<Vector2f>(pivot), pixelsPerUnit, extrude, int32_t(meshType), Same<Vector4f>(border));
     sprite->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
-    return ObjectToScriptingObject(sprite);
+    return static_cast<Sprite*>(ObjectToScriptingObject(sprite));
 }
 
-AABB Sprite_Get_Custom_PropBounds(ScriptingObjectPtr self) { return SelfSprite(self).GetBounds(); }
-Rectf Sprite_Get_Custom_PropRect(ScriptingObjectPtr self) { return SelfSprite(self).GetRect(); }
-float Sprite_Get_Custom_PropPixelsPerUnit(ScriptingObjectPtr self) { return SelfSprite(self).GetPixelsToUnits(); }
-
-ScriptingObjectPtr Sprite_Get_Custom_PropTexture(ScriptingObjectPtr self)
+Texture2D* SpriteTexture(ScriptingObjectPtr self)
 {
-    return ObjectToScriptingObject(static_cast<Texture2D*>(SelfSprite(self).GetTexture()));
+    return static_cast<Texture2D*>(ObjectToScriptingObject(static_cast<::Texture2D*>(SelfSprite(self).GetTexture())));
 }
 
-Rectf Sprite_Get_Custom_PropTextureRect(ScriptingObjectPtr self)
+Rectf PackedTextureRect(ScriptingObjectPtr self)
 {
     const SpriteRenderData& rd = SelfSprite(self).GetRenderData();
     if ((rd.settingsRaw & 3u) == 1u)
@@ -155,52 +131,24 @@ Rectf Sprite_Get_Custom_PropTextureRect(ScriptingObjectPtr self)
     return rd.textureRect;
 }
 
-Vector4f Sprite_Get_Custom_PropBorder(ScriptingObjectPtr self) { return SelfSprite(self).GetBorder(); }
-
-Vector4f DataUtility_CUSTOM_GetInnerUV(ScriptingObjectPtr sprite) { return SelfSprite(sprite).GetInnerUV(); }
-Vector4f DataUtility_CUSTOM_GetOuterUV(ScriptingObjectPtr sprite) { return SelfSprite(sprite).GetOuterUV(); }
-Vector4f DataUtility_CUSTOM_GetPadding(ScriptingObjectPtr sprite) { return SelfSprite(sprite).GetPadding(); }
-
-void DataUtility_CUSTOM_Internal_GetMinSize(ScriptingObjectPtr sprite, Vector2f* output)
+// The smallest size that keeps the border: its left and right, its bottom
+// and top.
+Vector2f BorderMinSize(ScriptingObjectPtr sprite)
 {
     const Vector4f& border = SelfSprite(sprite).GetBorder();
-    *output = Vector2f(border.x + border.z, border.y + border.w);
+    return Vector2f(border.x + border.z, border.y + border.w);
 }
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Renderer::set_enabled", &Renderer_Set_Custom_PropEnabled),
-    BindInternalCall("TevloEngine.Renderer::set_castShadows", &Renderer_Set_Custom_PropCastShadows),
-    BindInternalCall("TevloEngine.Renderer::set_receiveShadows", &Renderer_Set_Custom_PropReceiveShadows),
-    BindInternalCall("TevloEngine.Renderer::get_material", &Renderer_Get_Custom_PropMaterial),
-    BindInternalCall("TevloEngine.Renderer::set_material", &Renderer_Set_Custom_PropMaterial),
-    BindInternalCall("TevloEngine.Renderer::set_sharedMaterial", &Renderer_Set_Custom_PropMaterial),
-    BindInternalCall("TevloEngine.Renderer::get_sharedMaterial", &Renderer_Get_Custom_PropSharedMaterial),
-    BindInternalCall("TevloEngine.Renderer::get_sharedMaterials", &Renderer_Get_Custom_PropSharedMaterials),
-    BindInternalCall("TevloEngine.Renderer::get_materials", &Renderer_Get_Custom_PropMaterials),
-    BindInternalCall("TevloEngine.Renderer::get_bounds", &Renderer_CUSTOM_get_bounds),
-    BindInternalCall("TevloEngine.Renderer::get_sortingLayerName", &Renderer_Get_Custom_PropSortingLayerName),
-    BindInternalCall("TevloEngine.Renderer::set_sortingLayerName", &Renderer_Set_Custom_PropSortingLayerName),
-    BindInternalCall("TevloEngine.Renderer::get_sortingLayerID", &Renderer_Get_Custom_PropSortingLayerID),
-    BindInternalCall("TevloEngine.Renderer::set_sortingLayerID", &Renderer_Set_Custom_PropSortingLayerID),
-    BindInternalCall("TevloEngine.Renderer::get_sortingOrder", &Renderer_Get_Custom_PropSortingOrder),
-    BindInternalCall("TevloEngine.Renderer::set_sortingOrder", &Renderer_Set_Custom_PropSortingOrder),
-    BindInternalCall("TevloEngine.SpriteRenderer::SetSprite_INTERNAL", &SpriteRenderer_CUSTOM_SetSprite_INTERNAL),
-    BindInternalCall("TevloEngine.SpriteRenderer::INTERNAL_set_color", &SpriteRenderer_CUSTOM_INTERNAL_set_color),
-    BindInternalCall("TevloEngine.SpriteRenderer::INTERNAL_get_color", &SpriteRenderer_CUSTOM_INTERNAL_get_color),
-    BindInternalCall("TevloEngine.Sprite::INTERNAL_CALL_Create", &Sprite_CUSTOM_INTERNAL_CALL_Create),
-    BindInternalCall("TevloEngine.Sprite::get_bounds", &Sprite_Get_Custom_PropBounds),
-    BindInternalCall("TevloEngine.Sprite::get_rect", &Sprite_Get_Custom_PropRect),
-    BindInternalCall("TevloEngine.Sprite::get_pixelsPerUnit", &Sprite_Get_Custom_PropPixelsPerUnit),
-    BindInternalCall("TevloEngine.Sprite::get_texture", &Sprite_Get_Custom_PropTexture),
-    BindInternalCall("TevloEngine.Sprite::get_textureRect", &Sprite_Get_Custom_PropTextureRect),
-    BindInternalCall("TevloEngine.Sprite::get_border", &Sprite_Get_Custom_PropBorder),
-    BindInternalCall("TevloEngine.Sprites.DataUtility::GetInnerUV", &DataUtility_CUSTOM_GetInnerUV),
-    BindInternalCall("TevloEngine.Sprites.DataUtility::GetOuterUV", &DataUtility_CUSTOM_GetOuterUV),
-    BindInternalCall("TevloEngine.Sprites.DataUtility::GetPadding", &DataUtility_CUSTOM_GetPadding),
-    BindInternalCall("TevloEngine.Sprites.DataUtility::Internal_GetMinSize", &DataUtility_CUSTOM_Internal_GetMinSize),
-};
 } // namespace
 
-InternalCallGroup GetRendererBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RENDERER_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_SPRITE_RENDERER_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_SPRITE_MEMBERS)
+namespace Sprites
+{
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_DATA_UTILITY_MEMBERS)
+} // namespace Sprites
+// The data utility's entries and slots are named from within its namespace.
+using namespace Sprites;
+TEVLO_SCRIPT_CALL_GROUP(GetRendererBindings, TEVLO_RENDERER_MEMBERS, TEVLO_SPRITE_RENDERER_MEMBERS, TEVLO_SPRITE_MEMBERS,
+    TEVLO_DATA_UTILITY_MEMBERS)
+} // namespace TevloEngine

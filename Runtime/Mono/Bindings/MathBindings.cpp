@@ -1,5 +1,6 @@
-// Internal calls of TevloEngine.Vector3, Quaternion, Matrix4x4, Bounds and
-// Mathf. None has an engine object, so none raises.
+// The native side of TevloEngine.Vector3's, Quaternion's, Matrix4x4's,
+// Bounds' and Mathf's internal calls, whose declarations are the script
+// classes' member lists.
 #include "Runtime/Mono/Bindings/MathBindings.h"
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include "Runtime/Core/Matrix3x3.h"
 #include "Runtime/Core/Matrix4x4.h"
 #include "Runtime/Core/Ray.h"
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
 bool LookRotationForScripts(const Vector3f& forward, const Vector3f& up, Quaternionf& out)
 {
@@ -27,55 +27,55 @@ bool LookRotationForScripts(const Vector3f& forward, const Vector3f& up, Quatern
 
 static float Clamp01(float t) { return t < 0.0f ? 0.0f : (t < 1.0f ? t : 1.0f); }
 
-Vector3f Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f* a, const Vector3f* b, float t)
+Vector3f NativeVector3Slerp(const Vector3f& a, const Vector3f& b, float t)
 {
-    return SlerpVector3(*a, *b, Clamp01(t));
+    return SlerpVector3(a, b, Clamp01(t));
 }
 
-Vector3f Vector3_CUSTOM_INTERNAL_CALL_RotateTowards(const Vector3f* current, const Vector3f* target, float maxRadiansDelta,
+Vector3f NativeVector3RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadiansDelta,
     float maxMagnitudeDelta)
 {
-    return RotateTowards(*current, *target, maxRadiansDelta, maxMagnitudeDelta);
+    return RotateTowards(current, target, maxRadiansDelta, maxMagnitudeDelta);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis(float angle, const Vector3f* axis)
+Quaternionf NativeQuaternionAngleAxis(float angle, const Vector3f& axis)
 {
-    float length = Magnitude(*axis);
+    float length = Magnitude(axis);
     if (!(length > 0.000001f))
         return Quaternionf::identity();
     const float kPi = 3.1415927f;
     float half = angle / 360.0f * 2.0f * kPi * 0.5f;
     float s = std::sin(half) / length;
-    return Quaternionf(axis->x * s, axis->y * s, axis->z * s, std::cos(half));
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation(const Vector3f* fromDirection, const Vector3f* toDirection)
+Quaternionf NativeQuaternionFromToRotation(const Vector3f& fromDirection, const Vector3f& toDirection)
 {
     Quaternionf result;
-    FromToRotationQuaternion(*fromDirection, *toDirection, &result);
+    FromToRotationQuaternion(fromDirection, toDirection, &result);
     return result;
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_LookRotation(const Vector3f* forward, const Vector3f* upwards)
+Quaternionf NativeQuaternionLookRotation(const Vector3f& forward, const Vector3f& upwards)
 {
     Quaternionf result = Quaternionf::identity();
-    if (!LookRotationForScripts(*forward, *upwards, result))
+    if (!LookRotationForScripts(forward, upwards, result))
         LogMessage("Look rotation viewing vector is zero", 0, "", __LINE__, kLogModeLog, 0, 0);
     return result;
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Slerp(const Quaternionf* from, const Quaternionf* to, float t)
+Quaternionf NativeQuaternionSlerp(const Quaternionf& from, const Quaternionf& to, float t)
 {
-    return SlerpQuaternion(*from, *to, Clamp01(t));
+    return SlerpQuaternion(from, to, Clamp01(t));
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf* from, const Quaternionf* to, float t)
+Quaternionf NativeQuaternionLerp(const Quaternionf& from, const Quaternionf& to, float t)
 {
     float tc = Clamp01(t);
-    Quaternionf target = *to;
-    if (Dot(*from, target) < 0.0f)
+    Quaternionf target = to;
+    if (Dot(from, target) < 0.0f)
         target = -target;
-    Quaternionf r = *from + (target - *from) * tc;
+    Quaternionf r = from + (target - from) * tc;
     return r / Magnitude(r);
 }
 
@@ -89,54 +89,54 @@ static float FlipSign(float v)
 }
 
 // The conjugate, with no division by the length.
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf* rotation)
+Quaternionf NativeQuaternionInverse(const Quaternionf& rotation)
 {
-    return Quaternionf(FlipSign(rotation->x), FlipSign(rotation->y), FlipSign(rotation->z), rotation->w);
+    return Quaternionf(FlipSign(rotation.x), FlipSign(rotation.y), FlipSign(rotation.z), rotation.w);
 }
 
-Vector3f Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad(const Quaternionf* rotation)
+Vector3f NativeQuaternionToEulerRad(const Quaternionf& rotation)
 {
-    float length = Magnitude(*rotation);
-    Quaternionf q = length < 0.00001f ? Quaternionf::identity() : *rotation / length;
+    float length = Magnitude(rotation);
+    Quaternionf q = length < 0.00001f ? Quaternionf::identity() : rotation / length;
     return QuaternionToEulerAngles(q);
 }
 
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad(const Vector3f* euler)
+Quaternionf NativeQuaternionFromEulerRad(const Vector3f& euler)
 {
-    return EulerAnglesToQuaternion(*euler);
+    return EulerAnglesToQuaternion(euler);
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse(const Matrix4x4f* m)
+Matrix4x4f NativeMatrix4x4Inverse(const Matrix4x4f& m)
 {
     Matrix4x4f result;
-    InvertMatrix4x4Full(*m, result);
+    InvertMatrix4x4Full(m, result);
     return result;
 }
 
-bool Matrix4x4_CUSTOM_INTERNAL_CALL_Invert(const Matrix4x4f* inMatrix, Matrix4x4f* dest)
+bool NativeMatrix4x4Invert(const Matrix4x4f& inMatrix, Matrix4x4f& dest)
 {
-    return InvertMatrix4x4Full(*inMatrix, *dest);
+    return InvertMatrix4x4Full(inMatrix, dest);
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose(const Matrix4x4f* m)
+Matrix4x4f NativeMatrix4x4Transpose(const Matrix4x4f& m)
 {
     Matrix4x4f result;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            result.Get(r, c) = m->Get(c, r);
+            result.Get(r, c) = m.Get(c, r);
     return result;
 }
 
-bool Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f* self) { return self->IsIdentity(0.00001f); }
+bool NativeMatrix4x4IsIdentity(const Matrix4x4f& m) { return m.IsIdentity(0.00001f); }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(const Vector3f* pos, const Quaternionf* q, const Vector3f* s)
+Matrix4x4f NativeMatrix4x4TRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s)
 {
     Matrix4x4f result;
-    result.SetTranslateRotateScale(*pos, *q, *s);
+    result.SetTranslateRotateScale(pos, q, s);
     return result;
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
+Matrix4x4f NativeMatrix4x4Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     Matrix4x4f m;
     m.SetZero();
@@ -150,26 +150,26 @@ Matrix4x4f Matrix4x4_CUSTOM_Ortho(float left, float right, float bottom, float t
     return m;
 }
 
-Matrix4x4f Matrix4x4_CUSTOM_Perspective(float fov, float aspect, float zNear, float zFar)
+Matrix4x4f NativeMatrix4x4Perspective(float fov, float aspect, float zNear, float zFar)
 {
     Matrix4x4f m;
     m.SetPerspective(fov, aspect, zNear, zFar);
     return m;
 }
 
-bool Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains(const AABB* m, const Vector3f* point) { return m->Contains(*point); }
+bool NativeBoundsContains(const AABB& m, const Vector3f& point) { return m.Contains(point); }
 
-float Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance(const AABB* m, const Vector3f* point)
+float NativeBoundsSqrDistance(const AABB& m, const Vector3f& point)
 {
-    return SqrDistancePointAABB(*point, *m);
+    return SqrDistancePointAABB(point, m);
 }
 
-bool Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay(const Ray* ray, const AABB* bounds, float* dist)
+bool NativeBoundsIntersectRay(const Ray& ray, const AABB& bounds, float& dist)
 {
-    return IntersectRayAABB(*ray, *bounds, dist);
+    return IntersectRayAABB(ray, bounds, &dist);
 }
 
-int Mathf_CUSTOM_NextPowerOfTwo(int value)
+int NativeMathfNextPowerOfTwo(int value)
 {
     uint32_t v = uint32_t(value) - 1u;
     v |= v >> 16;
@@ -178,33 +178,4 @@ int Mathf_CUSTOM_NextPowerOfTwo(int value)
     v |= v >> 2;
     v |= v >> 1;
     return int(v + 1u);
-}
-
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains", &Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains),
-    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance", &Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance),
-    BindInternalCall("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay", &Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay),
-    BindInternalCall("TevloEngine.Mathf::NextPowerOfTwo", &Mathf_CUSTOM_NextPowerOfTwo),
-    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse", &Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse),
-    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert", &Matrix4x4_CUSTOM_INTERNAL_CALL_Invert),
-    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose", &Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose),
-    BindInternalCall("TevloEngine.Matrix4x4::get_isIdentity", &Matrix4x4_Get_Custom_PropIsIdentity),
-    BindInternalCall("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4_CUSTOM_INTERNAL_CALL_TRS),
-    BindInternalCall("TevloEngine.Matrix4x4::Ortho", &Matrix4x4_CUSTOM_Ortho),
-    BindInternalCall("TevloEngine.Matrix4x4::Perspective", &Matrix4x4_CUSTOM_Perspective),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis", &Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation", &Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation", &Quaternion_CUSTOM_INTERNAL_CALL_LookRotation),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Slerp", &Quaternion_CUSTOM_INTERNAL_CALL_Slerp),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Lerp", &Quaternion_CUSTOM_INTERNAL_CALL_Lerp),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Inverse", &Quaternion_CUSTOM_INTERNAL_CALL_Inverse),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad),
-    BindInternalCall("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad", &Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad),
-    BindInternalCall("TevloEngine.Vector3::INTERNAL_CALL_Slerp", &Vector3_CUSTOM_INTERNAL_CALL_Slerp),
-    BindInternalCall("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards", &Vector3_CUSTOM_INTERNAL_CALL_RotateTowards),
-};
-
-InternalCallGroup GetMathBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }

@@ -8,7 +8,6 @@ namespace
 // Binding files join this list with their subsystems.
 const InternalCallGroupFunction kGroups[] = {
     &GetEngineObjectBindings,
-    &GetMathBindings,
     &GetMonoBehaviourBindings,
     &GetObjectBindings,
     &GetSystemInfoBindings,

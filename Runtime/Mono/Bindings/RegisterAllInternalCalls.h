@@ -64,7 +64,6 @@ const InternalCallGroup* GetInternalCallGroups(int& count);
 
 // The groups of the binding files (each binding file defines its own).
 InternalCallGroup GetEngineObjectBindings();
-InternalCallGroup GetMathBindings();
 InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
 InternalCallGroup GetSystemInfoBindings();

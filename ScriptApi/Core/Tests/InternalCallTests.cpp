@@ -4,7 +4,6 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "ScriptApi/Core/CoreApiSlots.h"
-#include "ScriptApi/Maths/MathInternalCalls.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
@@ -13,9 +12,8 @@
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
     using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
-    const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetMathInternalCallSlots,
-        &TevloEngine::GetWrapperInternalCallSlots, &TevloEngine::GetGameObjectApiInternalCallSlots,
-        &TevloEngine::GetBehaviourApiInternalCallSlots};
+    const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetWrapperInternalCallSlots,
+        &TevloEngine::GetGameObjectApiInternalCallSlots, &TevloEngine::GetBehaviourApiInternalCallSlots};
     for (SlotList list : lists)
     {
         size_t count = 0;

@@ -16,16 +16,13 @@
 // no script class to declare it; Event's calls move with the GUI classes.
 #include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Rendering/MeshBindings.h"
-#include "ScriptApi/Rendering/RendererBindings.h"
 #include "ScriptApi/Text/TextBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetEngineObjectBindings, &GetMathBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
+    &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetSystemInfoBindings, &GetEventBindings,
-    &GetMeshBindings, &GetRendererBindings,
     &GetTextBindings, &GetIMGUIBindings,
 };
 

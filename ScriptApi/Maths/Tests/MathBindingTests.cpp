@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
 #include "Runtime/Core/AABB.h"
 #include "Runtime/Core/Matrix4x4.h"
@@ -29,18 +30,34 @@ void ExpectSame(const M& a, const M& b)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(a.m_Data[i], b.m_Data[i]) << i;
 }
+// The script types share their layout with the engine's records: a call
+// takes the engine's values and answers in them.
+inline V Engine(TevloEngine::Vector3 v) { return std::bit_cast<V>(v); }
+inline Q Engine(TevloEngine::Quaternion v) { return std::bit_cast<Q>(v); }
+inline M Engine(TevloEngine::Matrix4x4 v) { return std::bit_cast<M>(v); }
+template<class T>
+T Engine(T v)
+{
+    return v;
+}
+template<auto F>
+auto EngineCall(const char* name)
+{
+    auto call = ForwardAsScriptSide(InternalCall<F>(name));
+    return [call](auto... args) { return Engine(call(args...)); };
+}
 } // namespace
 
 TEST(MathBindings, QuaternionCalls)
 {
-    auto angleAxis = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis>("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis");
-    auto lookRotation = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_LookRotation>("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation");
-    auto lerp = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Lerp>("TevloEngine.Quaternion::INTERNAL_CALL_Lerp");
-    auto slerp = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Quaternion::INTERNAL_CALL_Slerp");
-    auto inverse = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Quaternion::INTERNAL_CALL_Inverse");
-    auto fromTo = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation>("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation");
-    auto toEuler = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
-    auto fromEuler = InternalCall<&Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
+    auto angleAxis = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_AngleAxis>("TevloEngine.Quaternion::INTERNAL_CALL_AngleAxis");
+    auto lookRotation = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_LookRotation>("TevloEngine.Quaternion::INTERNAL_CALL_LookRotation");
+    auto lerp = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_Lerp>("TevloEngine.Quaternion::INTERNAL_CALL_Lerp");
+    auto slerp = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Quaternion::INTERNAL_CALL_Slerp");
+    auto inverse = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Quaternion::INTERNAL_CALL_Inverse");
+    auto fromTo = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_FromToRotation>("TevloEngine.Quaternion::INTERNAL_CALL_FromToRotation");
+    auto toEuler = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad");
+    auto fromEuler = EngineCall<&TevloEngine::Quaternion_CUSTOM_INTERNAL_CALL_Internal_FromEulerRad>("TevloEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad");
 
     V zero(0, 0, 0), up(0, 1, 0), up2(0, 2, 0);
     EXPECT_EQ(angleAxis(90, &zero), Q::identity());
@@ -87,21 +104,21 @@ TEST(MathBindings, QuaternionCalls)
 
 TEST(MathBindings, VectorMatrixBoundsAndPowersOfTwo)
 {
-    auto vslerp = InternalCall<&Vector3_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Vector3::INTERNAL_CALL_Slerp");
+    auto vslerp = EngineCall<&TevloEngine::Vector3_CUSTOM_INTERNAL_CALL_Slerp>("TevloEngine.Vector3::INTERNAL_CALL_Slerp");
     auto rotateTowards =
-        InternalCall<&Vector3_CUSTOM_INTERNAL_CALL_RotateTowards>("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards");
-    auto mInverse = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse");
-    auto mInvert = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Invert>("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert");
-    auto transpose = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose>("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose");
-    auto isIdentity = InternalCall<&Matrix4x4_Get_Custom_PropIsIdentity>("TevloEngine.Matrix4x4::get_isIdentity");
-    auto trs = InternalCall<&Matrix4x4_CUSTOM_INTERNAL_CALL_TRS>("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS");
-    auto ortho = InternalCall<&Matrix4x4_CUSTOM_Ortho>("TevloEngine.Matrix4x4::Ortho");
-    auto perspective = InternalCall<&Matrix4x4_CUSTOM_Perspective>("TevloEngine.Matrix4x4::Perspective");
-    auto contains = InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains>("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains");
-    auto sqrDistance = InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance>("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance");
+        EngineCall<&TevloEngine::Vector3_CUSTOM_INTERNAL_CALL_RotateTowards>("TevloEngine.Vector3::INTERNAL_CALL_RotateTowards");
+    auto mInverse = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_INTERNAL_CALL_Inverse>("TevloEngine.Matrix4x4::INTERNAL_CALL_Inverse");
+    auto mInvert = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_INTERNAL_CALL_Invert>("TevloEngine.Matrix4x4::INTERNAL_CALL_Invert");
+    auto transpose = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose>("TevloEngine.Matrix4x4::INTERNAL_CALL_Transpose");
+    auto isIdentity = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_get_isIdentity>("TevloEngine.Matrix4x4::get_isIdentity");
+    auto trs = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_INTERNAL_CALL_TRS>("TevloEngine.Matrix4x4::INTERNAL_CALL_TRS");
+    auto ortho = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_Ortho>("TevloEngine.Matrix4x4::Ortho");
+    auto perspective = EngineCall<&TevloEngine::Matrix4x4_CUSTOM_Perspective>("TevloEngine.Matrix4x4::Perspective");
+    auto contains = EngineCall<&TevloEngine::Bounds_CUSTOM_INTERNAL_CALL_Internal_Contains>("TevloEngine.Bounds::INTERNAL_CALL_Internal_Contains");
+    auto sqrDistance = EngineCall<&TevloEngine::Bounds_CUSTOM_INTERNAL_CALL_Internal_SqrDistance>("TevloEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance");
     auto intersect =
-        InternalCall<&Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay>("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay");
-    auto nextPow2 = InternalCall<&Mathf_CUSTOM_NextPowerOfTwo>("TevloEngine.Mathf::NextPowerOfTwo");
+        EngineCall<&TevloEngine::Bounds_CUSTOM_INTERNAL_CALL_Internal_IntersectRay>("TevloEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay");
+    auto nextPow2 = EngineCall<&TevloEngine::Mathf_CUSTOM_NextPowerOfTwo>("TevloEngine.Mathf::NextPowerOfTwo");
 
     V a(1, 0, 0), b(0, 2, 0);
     EXPECT_EQ(vslerp(&a, &b, 2.0f), vslerp(&a, &b, 1.0f));

@@ -69,10 +69,11 @@ protected:
 
 TEST_F(MeshBindingTest, EveryMeshCallResolves)
 {
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = TevloEngine::GetMeshInternalCallSlots(count);
-    ASSERT_EQ(count, 32u);
-    for (size_t i = 0; i < count; ++i)
+    const InternalCallGroup group = TevloEngine::GetMeshBindings();
+    const int count = group.slotCount;
+    ScriptInternalCallSlot* const* slots = group.slots;
+    ASSERT_EQ(count, 32);
+    for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE(slots[i]->name);
         EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);

@@ -54,10 +54,11 @@ protected:
 TEST_F(RendererBindingTest, EveryRendererAndSpriteCallResolves)
 {
     ASSERT_TRUE(g_RenderersInstalled);
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = TevloEngine::GetRendererInternalCallSlots(count);
-    ASSERT_EQ(count, 29u);
-    for (size_t i = 0; i < count; ++i)
+    const InternalCallGroup group = TevloEngine::GetRendererBindings();
+    const int count = group.slotCount;
+    ScriptInternalCallSlot* const* slots = group.slots;
+    ASSERT_EQ(count, 30);
+    for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE(slots[i]->name);
         EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
@@ -81,8 +82,8 @@ TEST_F(RendererBindingTest, SpriteCreateChecksTheRectangleAgainstTheTexture)
     EXPECT_FLOAT_EQ(bounds.m_Extents.y, 0.16f);
     EXPECT_EQ(sprite->get_border().x, 0.0f);
     EXPECT_EQ(sprite->get_textureRect().m_Height, 32.0f);
-    EXPECT_EQ(TevloEngine::DataUtility::GetOuterUV(sprite).w, 0.5f);
-    EXPECT_EQ(TevloEngine::DataUtility::GetMinSize(sprite).x, 0.0f);
+    EXPECT_EQ(TevloEngine::Sprites::DataUtility::GetOuterUV(sprite).w, 0.5f);
+    EXPECT_EQ(TevloEngine::Sprites::DataUtility::GetMinSize(sprite).x, 0.0f);
 
     EXPECT_EQ(RaisedBy([&] { Create(texture, TevloEngine::Rect{0, 0, 65, 64}); }),
               "System.ArgumentException: Could not create sprite (0.000000, 0.000000, 65.000000, 64.000000) from a 64x64 texture.");
