@@ -1,6 +1,7 @@
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -83,19 +84,14 @@ bool EntryIs(const std::vector<std::string>& c, size_t at, const char* kind, int
 std::map<int, std::pair<GameObject*, void*>> ScriptBehaviours(const char* className)
 {
     std::map<int, std::pair<GameObject*, void*>> found;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+    for (GameObject* go : ActiveGameObjects())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
         {
-            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
-            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
-            if (klass != nullptr && std::string(klass->name.c_str()) == className)
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            const ScriptClass* klass = ScriptClassOf(behaviour);
+            if (klass != nullptr && std::strcmp(klass->name.c_str(), className) == 0)
                 found[behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
         }
-    }
     return found;
 }
 
