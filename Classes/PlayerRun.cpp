@@ -296,8 +296,8 @@ int RunPlayer(int argc, char** argv, ShellFrameObserver* observer)
     if (!session.Started())
         return session.ExitStatus();
     while (session.PumpFrame())
-    {
-    }
+        if (observer != nullptr && observer->Finished())
+            break;
     return session.Finish();
 }
 

@@ -69,6 +69,7 @@ public:
 
     void AfterFrame(long frame) override
     {
+        m_Frame = frame;
         if (frame == kLoadFrame)
             Load("map");
         if (frame == kOpenFrame)
@@ -77,6 +78,9 @@ public:
             return;
         Script([&] { Step(frame); });
     }
+
+    // A second of the map after the room closed, for what it may still log.
+    bool Finished() const override { return m_Stage == kDone && m_Frame >= m_DoneFrame + 60; }
 
 private:
     void Load(const char* scene)
@@ -176,6 +180,7 @@ private:
             {
                 std::printf("battle room: closed at frame %ld\n", frame);
                 m_Stage = kDone;
+                m_DoneFrame = frame;
             }
             break;
         default:
@@ -233,6 +238,8 @@ private:
     bool m_Failed = false;
     long m_Pressed = -1;
     int m_Waited = 0;
+    long m_Frame = 0;
+    long m_DoneFrame = 0;
 };
 
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)

@@ -61,6 +61,7 @@ public:
 
     void AfterFrame(long frame) override
     {
+        m_Frame = frame;
         if (frame == kLoadFrame)
             Load("levelSelect");
         if (frame >= kOpenFrame && !m_Failed && m_Stage != kDone)
@@ -69,6 +70,10 @@ public:
         if (frame == kLastFrame && m_Stage != kDone)
             std::printf("item screens: stalled at stage %d\n", int(m_Stage));
     }
+
+    // A second of the base screen after the shop closed, for what it may
+    // still log.
+    bool Finished() const override { return m_Stage == kDone && m_Frame >= m_DoneFrame + 60; }
 
 private:
     void Load(const char* scene)
@@ -177,6 +182,7 @@ private:
                 m_Base->clickDetected(m_Base->backBTN);
                 std::printf("item screens: shop closed %d\n", int(!m_Base->shopOpen));
                 m_Stage = kDone;
+                m_DoneFrame = frame;
             }
             break;
         default:
@@ -212,6 +218,8 @@ private:
     Stage m_Stage = kOpening;
     bool m_Failed = false;
     long m_At = 0;
+    long m_Frame = 0;
+    long m_DoneFrame = 0;
 };
 
 int RunChild(const std::string& work, const std::string& prefix, const std::string& which)

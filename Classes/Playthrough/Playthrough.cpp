@@ -20,6 +20,31 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
 
+std::vector<GameObject*> ActiveGameObjects()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    std::vector<GameObject*> active;
+    active.reserve(objects.size());
+    for (Object* object : objects)
+        if (object != nullptr && object->IsDerivedFromClassID(GameObject::kClassID))
+            if (auto* go = static_cast<GameObject*>(object); go->IsActive())
+                active.push_back(go);
+    return active;
+}
+
+MonoBehaviour* ScriptBehaviourAt(const GameObject& go, int index)
+{
+    if (!IsDerivedFrom(go.GetComponentClassIDAtIndex(index), MonoBehaviour::kClassID))
+        return nullptr;
+    return static_cast<MonoBehaviour*>(&go.GetComponentAtIndex(index));
+}
+
+const ScriptClass* ScriptClassOf(const MonoBehaviour* behaviour)
+{
+    return behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+}
+
 namespace
 {
 // The log listener has no context of its own: one playthrough at a time.
@@ -31,10 +56,8 @@ Playthrough* g_Current = nullptr;
 template<class Pick>
 GameObject* FindActiveObject(const std::string& name, Pick&& pick)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive() && name == go->GetName() && pick(*go))
+    for (GameObject* go : ActiveGameObjects())
+        if (name == go->GetName() && pick(*go))
             return go;
     return nullptr;
 }
@@ -77,7 +100,7 @@ void* FindFieldStorage(const std::string& objectName, const std::string& qualifi
     SplitField(qualified, klass, name);
     for (int i = 0; i < go->GetComponentCount(); ++i)
     {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+        MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
             continue;
         const ScriptClass* scriptClass = behaviour->GetClass();

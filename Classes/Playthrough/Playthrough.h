@@ -105,6 +105,19 @@ private:
     std::optional<PlayerSession> m_Session;
 };
 
+class GameObject;
+class MonoBehaviour;
+struct ScriptClass;
+
+// The checks walk the scene every frame or every few: these keep to class
+// ids and names, with no run-time type lookup per object.
+// Every active game object of the loaded scenes, in the order they are held.
+std::vector<GameObject*> ActiveGameObjects();
+// The script behaviour at component `index` of `go`, or null.
+MonoBehaviour* ScriptBehaviourAt(const GameObject& go, int index);
+// The script class of that behaviour once it has an instance, or null.
+const ScriptClass* ScriptClassOf(const MonoBehaviour* behaviour);
+
 // `condition`, failing the run with `what` when it does not hold.
 inline bool Expect(Playthrough& p, bool condition, const std::string& what)
 {

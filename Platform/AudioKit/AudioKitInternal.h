@@ -320,6 +320,9 @@ struct KitSystem final : AudioKitSystem
     // Mixer scratch, grown on the mixer's side only.
     KitVector<KitGroup*> plan;
     KitVector<float, kAudioKitMemoryDSPBuffer> groupBuffers;
+    // Per plan entry: whether anything played into the group's buffer this
+    // block (one left silent adds nothing to its parent).
+    KitVector<char> groupLive;
     KitVector<float, kAudioKitMemoryDSPBuffer> unitIn;
     KitVector<float, kAudioKitMemoryDSPBuffer> unitOut;
     KitVector<float, kAudioKitMemoryDSPBuffer> reverbBus;

@@ -55,6 +55,67 @@ struct Gains
     float right;
 };
 
+// A clip held in memory whose gains have settled, the common case: the
+// slot's fields live in locals, so the stores into the mix do not make the
+// loop read them again. The same arithmetic as the general loop below.
+bool MixSettledMemoryChannel(KitChannelSlot& slot, double step, float* out, float* send, float sendGain, uint32_t first, uint32_t frames)
+{
+    const int ch = slot.channels;
+    const bool loop = (slot.mode & kAudioKitModeLoopNormal) != 0;
+    const float* pcm = slot.sound->pcm.data();
+    const int64_t count = int64_t(slot.lengthFrames);
+    const double length = double(slot.lengthFrames);
+    const float gl = slot.currentLeft;
+    const float gr = slot.currentRight;
+    double pos = slot.position;
+    for (uint32_t i = first; i < frames; ++i)
+    {
+        const int64_t idx = int64_t(std::floor(pos));
+        const float frac = float(pos - double(idx));
+        const float* a = pcm + size_t(idx) * size_t(ch);
+        int64_t next = idx + 1;
+        if (next >= count)
+            next = loop ? 0 : idx;
+        const float* b = pcm + size_t(next) * size_t(ch);
+        const float l0 = a[0];
+        const float r0 = ch > 1 ? a[1] : a[0];
+        const float l1 = b[0];
+        const float r1 = ch > 1 ? b[1] : b[0];
+        const float outL = (l0 + (l1 - l0) * frac) * gl;
+        const float outR = (r0 + (r1 - r0) * frac) * gr;
+        out[2 * i] += outL;
+        out[2 * i + 1] += outR;
+        if (send != nullptr)
+        {
+            send[2 * i] += outL * sendGain;
+            send[2 * i + 1] += outR * sendGain;
+        }
+        pos += step;
+        if (pos >= length)
+        {
+            if (!loop)
+            {
+                slot.position = pos;
+                return false;
+            }
+            pos = std::fmod(pos, length);
+        }
+        else if (pos < 0.0)
+        {
+            if (!loop)
+            {
+                slot.position = 0.0;
+                return false;
+            }
+            pos = std::fmod(pos, length) + length;
+            if (pos >= length)
+                pos = 0.0;
+        }
+    }
+    slot.position = pos;
+    return true;
+}
+
 // Mixes one sound channel into `out` (stereo) from frame `first`; false
 // when the channel ended.
 bool MixSoundChannel(KitChannelSlot& slot, float* out, float* send, float sendGain, uint32_t first, uint32_t frames)
@@ -75,6 +136,13 @@ bool MixSoundChannel(KitChannelSlot& slot, float* out, float* send, float sendGa
     const float dl = (slot.targetLeft - gl) / float(kRampFrames);
     const float dr = (slot.targetRight - gr) / float(kRampFrames);
     int ramp = (gl != slot.targetLeft || gr != slot.targetRight) ? kRampFrames : 0;
+    if (ramp == 0 && slot.decoder == nullptr && length > 0.0)
+    {
+        const bool alive = MixSettledMemoryChannel(slot, step, out, send, sendGain, first, frames);
+        slot.currentLeft = slot.targetLeft;
+        slot.currentRight = slot.targetRight;
+        return alive;
+    }
     bool alive = true;
     for (uint32_t i = first; i < frames; ++i)
     {
@@ -196,6 +264,14 @@ void MixGenerated(KitChannelSlot& slot, const float* signal, float* out, float* 
     slot.currentRight = slot.targetRight;
 }
 
+// `to` += `from` * `gain`; the two never overlap (one group's buffer into
+// its parent's), which lets the loop run several samples at a time.
+void AddScaled(float* __restrict to, const float* __restrict from, float gain, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        to[k] += from[k] * gain;
+}
+
 void AppendPostOrder(KitGroup* group, KitVector<KitGroup*>& plan)
 {
     for (KitGroup* child : group->children)
@@ -228,6 +304,7 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
     if (groupBuffers.size() < plan.size() * samples)
         groupBuffers.resize(plan.size() * samples);
     std::fill(groupBuffers.begin(), groupBuffers.begin() + long(plan.size() * samples), 0.0f);
+    groupLive.assign(plan.size(), 0);
     for (auto* buffer : {&unitIn, &unitOut, &reverbBus, &reverbOut})
         if (buffer->size() < samples)
             buffer->resize(samples);
@@ -269,6 +346,14 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
         if (g == nullptr || g->released || g->planIndex < 0)
             return nullptr;
         return groupBuffers.data() + size_t(g->planIndex) * samples;
+    };
+    // The buffer a channel plays into, marked as holding sound.
+    auto playedInto = [&](KitGroup* g) -> float* {
+        KitGroup* target = groupBuffer(g) != nullptr ? g : master;
+        float* buffer = groupBuffer(target);
+        if (buffer != nullptr)
+            groupLive[size_t(target->planIndex)] = 1;
+        return buffer;
     };
     auto startOffset = [&](const KitChannelSlot& slot, uint32_t& first) {
         first = 0;
@@ -312,9 +397,7 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
         KitChannelSlot* still = FindSlot(handle);
         if (still == nullptr || still->dsp != dsp || dsp->released)
             continue;
-        float* target = groupBuffer(still->group);
-        if (target == nullptr)
-            target = groupBuffer(master);
+        float* target = playedInto(still->group);
         const float sendGain = reverbWeight > 0.0f ? MillibelsToGain(float(still->reverbRoom)) : 0.0f;
         MixGenerated(*still, unitOut.data(), target, sendGain > 0.0f ? reverbBus.data() : nullptr, sendGain, first, frames);
     }
@@ -325,9 +408,7 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
         uint32_t first = 0;
         if (!slot.active || slot.sound == nullptr || slot.paused || !startOffset(slot, first))
             continue;
-        float* target = groupBuffer(slot.group);
-        if (target == nullptr)
-            target = groupBuffer(master);
+        float* target = playedInto(slot.group);
         const float sendGain = reverbWeight > 0.0f ? MillibelsToGain(float(slot.reverbRoom)) : 0.0f;
         if (!MixSoundChannel(slot, target, sendGain > 0.0f ? reverbBus.data() : nullptr, sendGain, first, frames))
             FreeSlot(slot);
@@ -341,6 +422,7 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
         if (g->released)
             continue;
         float* buffer = groupBuffers.data() + p * samples;
+        bool live = groupLive[p] != 0;
         if (g == master && reverbWeight > 0.0f && reverbUnit != nullptr)
         {
             reverbUnit->Process(reverbBus.data(), reverbOut.data(), frames);
@@ -352,6 +434,8 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
         {
             if (dsp->released || dsp->group != g || dsp->bypass || !dsp->active)
                 continue;
+            // A unit may make sound out of silence.
+            live = true;
             if (dsp->effect != nullptr)
             {
                 dsp->effect->Process(buffer, unitOut.data(), frames);
@@ -381,11 +465,10 @@ void KitSystem::RenderBlock(std::unique_lock<std::mutex>& lock, float* out, uint
             continue;
         }
         float* parent = groupBuffer(g->parent);
-        if (parent == nullptr)
+        if (parent == nullptr || !live)
             continue;
-        const float v = g->volume;
-        for (size_t k = 0; k < samples; ++k)
-            parent[k] += buffer[k] * v;
+        groupLive[size_t(g->parent->planIndex)] = 1;
+        AddScaled(parent, buffer, g->volume, samples);
     }
     if (master->released)
         std::fill(out, out + samples, 0.0f);

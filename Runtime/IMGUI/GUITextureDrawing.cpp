@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/RuntimeShader.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -59,6 +60,40 @@ Material* GetBuiltinGUIMaterial(GUIMaterialKind kind)
         material->SetTexture(clipName, clip);
     }
     return material;
+}
+
+// Whether a quad `material` draws with a vertex alpha of 0 leaves every
+// pixel as it was: one of the built-in alpha-blended GUI materials (their
+// shaders multiply the texture by the vertex colour), each of whose passes
+// scales the source colour by its alpha (0) and keeps what is there, writing
+// neither depth nor stencil. A fade held at nothing draws such a quad over
+// the whole screen every frame.
+bool LeavesPixelsAtZeroAlpha(Material& material)
+{
+    const int id = material.GetInstanceID();
+    if (id == 0 || (id != g_MaterialIDs[kTextureMaterial] && id != g_MaterialIDs[kClipMaterial]))
+        return false;
+    Shader* shader = material.GetShader();
+    const int passes = material.GetPassCount();
+    if (shader == nullptr || passes < 1)
+        return false;
+    const Prismcode::PropertySheet* sheet = material.GetProperties();
+    auto keepsDestination = [](int32_t factor) { return factor == kBlendOne || factor == kBlendOneMinusSrcAlpha; };
+    for (int index = 0; index < passes; ++index)
+    {
+        const Prismcode::Pass* pass = shader->GetPass(0, index);
+        if (pass == nullptr || pass->GetKind() != Prismcode::kPassNormal || pass->GetState().programUnusable != 0)
+            return false;
+        BlendStateDesc blend;
+        DepthStateDesc depth;
+        RasterStateDesc raster;
+        StencilStateDesc stencil;
+        Prismcode::BuildStateDescs(pass->GetState(), sheet, blend, depth, raster, stencil);
+        if (blend.srcBlend != kBlendSrcAlpha || !keepsDestination(blend.dstBlend) || !keepsDestination(blend.dstBlendAlpha) ||
+            blend.blendOp != kBlendOpAdd || blend.blendOpAlpha != kBlendOpAdd || depth.depthWrite || stencil.stencilEnable)
+            return false;
+    }
+    return true;
 }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
@@ -139,6 +174,11 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     }
     if (!IsGfxDevice())
         return;
+    Material* used = material != nullptr ? material : fallback;
+    if (used == nullptr)
+        return;
+    if (color.a == 0 && LeavesPixelsAtZeroAlpha(*used))
+        return;
     const float tw = float(std::max(texture->GetDataWidth(), 1)), th = float(std::max(texture->GetDataHeight(), 1));
     const float X0 = std::floor(screenRect.x + 0.5f), X1 = std::floor(screenRect.x + screenRect.width + 0.5f);
     const float Y0 = std::floor(screenRect.y + 0.5f), Y1 = std::floor(screenRect.y + screenRect.height + 0.5f);
@@ -181,9 +221,6 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     }
     vbo.ReleaseChunk(vertexCount, indexCount);
 
-    Material* used = material != nullptr ? material : fallback;
-    if (used == nullptr)
-        return;
     SetMainTexture(*used, *texture);
     const int passes = used->GetPassCount();
     for (int pass = 0; pass < passes; ++pass)

@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +194,11 @@ private:
     int m_ThreadLoadedCount = 0;
     // Whether the batch now allowed to integrate had its links repaired.
     bool m_ThreadLoadedRepaired = false;
+    // Counts the times the main thread took the last thread-loaded object,
+    // so that the loading thread wakes as soon as its batch is in.
+    std::mutex m_DrainedMutex;
+    std::condition_variable m_Drained;
+    uint64_t m_DrainedCount = 0;
     // The objects read for the outermost ReadObject on the main thread, not
     // yet woken; null when no such read is going on.
     std::vector<Object*>* m_ReadingGroup = nullptr;

@@ -68,6 +68,14 @@ void PersistentManager::RemoveEntryNoLock(ThreadLoadedEntry& entry)
     entry.~ThreadLoadedEntry();
     m_EntryPool.Deallocate(&entry);
     --m_ThreadLoadedCount;
+    if (m_ThreadLoaded.empty())
+    {
+        {
+            std::lock_guard<std::mutex> drained(m_DrainedMutex);
+            ++m_DrainedCount;
+        }
+        m_Drained.notify_all();
+    }
 }
 
 Object* PersistentManager::FindObjectBeingLoaded(int32_t instanceID)
@@ -297,12 +305,20 @@ void PersistentManager::AllowIntegrationAndWait()
     }
     for (;;)
     {
+        uint64_t seen = 0;
+        {
+            std::lock_guard<std::mutex> drained(m_DrainedMutex);
+            seen = m_DrainedCount;
+        }
         {
             Mutex::AutoLock lock(m_IntegrationMutex);
             if (m_ThreadLoaded.empty())
                 break;
         }
-        Thread::Sleep(0.1f);
+        // Woken when the main thread takes the last object; the time limit
+        // only bounds a wait whose wake-up went astray.
+        std::unique_lock<std::mutex> drained(m_DrainedMutex);
+        m_Drained.wait_for(drained, std::chrono::milliseconds(100), [&] { return m_DrainedCount != seen; });
     }
     Mutex::AutoLock lock(m_IntegrationMutex);
     m_AllowIntegration.store(false, std::memory_order_release);

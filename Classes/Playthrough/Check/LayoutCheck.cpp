@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include "Classes/Playthrough/Check/ScreenProbe.h"
+#include "Classes/Playthrough/Playthrough.h"
 #include "Libraries/Glyphwell/TextComponent.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Meshes/Renderer.h"
@@ -59,7 +61,7 @@ Glyx::Glyphwell* TextOf(GameObject& go)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        MonoBehaviour* behaviour = ScriptBehaviourAt(go, i);
         if (behaviour != nullptr && behaviour->GetEnabled() && behaviour->GetInstance() != nullptr && behaviour->GetClass() != nullptr &&
             std::string(behaviour->GetClass()->name.c_str()) == "Glyphwell")
             return static_cast<Glyx::Glyphwell*>(behaviour->GetInstance());
@@ -78,7 +80,7 @@ bool IsCallout(const GameObject* object)
         const GameObject* go = t->GetGameObjectPtr();
         for (int i = 0; go != nullptr && i < go->GetComponentCount(); ++i)
         {
-            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
             const std::string name = behaviour != nullptr && behaviour->GetClass() != nullptr ? behaviour->GetClass()->name.c_str() : "";
             if ((name.size() >= 15 && name.compare(name.size() - 15, 15, "CalloutBehavior") == 0) || name == "spellToolTipBehavior" || name == "screenFlashScript")
                 return true;
@@ -107,12 +109,9 @@ std::string RectText(const ViewRect& r)
 // the screen and some of it on the screen.
 void Collect(const ViewRect& screen, std::vector<ShownText>& texts, std::vector<Plate>& plates)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
+    for (GameObject* go : ActiveGameObjects())
     {
-        auto* go = dynamic_cast<GameObject*>(object);
-        Renderer* renderer = go != nullptr && go->IsActive() ? go->QueryComponentOfType<Renderer>() : nullptr;
+        Renderer* renderer = go->QueryComponentOfType<Renderer>();
         ViewRect rect;
         if (renderer == nullptr || !renderer->GetEnabled() || !ViewRectOf(*go, rect) || rect.Width() < 1 || rect.Height() < 1 ||
             rect.Overlap(screen) <= 0)

@@ -7,7 +7,8 @@
 //   es3: OpenGL ES 3.0 on Mesa, seed 1 twice and seed 2 once, with
 //   screenshots (of seed 1's runs) of the base
 //   screen, the map, the landed dice, the shop and the game over (PNGs
-//   beside the test's log);
+//   beside the test's log), and every screen seeds 1 and 2 shoot looked at
+//   for what a person cannot read (LayoutCheck.h);
 //   harness: the harness's own faults (an overrun budget, a tap on nothing,
 //   a missing field, ...) must each fail the run with their step, their
 //   cause and the last log lines.
@@ -106,8 +107,8 @@ static_assert(sizeof(kPreferenceKeys) / sizeof(kPreferenceKeys[0]) == 33, "the g
 struct RunState
 {
     bool shots = false;
-    // The layout case: every screenshot's screen is looked at for texts a
-    // person cannot read (LayoutCheck.h), and what it finds kept here.
+    // Every screenshot's screen is looked at for texts a person cannot read
+    // (LayoutCheck.h), and what it finds kept here.
     bool layout = false;
     std::vector<std::string> layoutFaults;
     std::string shotPrefix;
@@ -955,8 +956,8 @@ int RunChild(const std::string& bundle, const std::string& home, const std::stri
     if (which == "null")
         args.push_back("-batchmode");
     RunState run;
-    run.shots = which == "es3" || which == "layout";
-    run.layout = which == "layout";
+    run.shots = which == "es3";
+    run.layout = which == "es3";
     run.shotPrefix = home + "/shot-";
     run.home = home;
     std::string failure;
@@ -1077,33 +1078,6 @@ int CheckHarnessFaults(const char* self, const std::string& work)
     std::printf("playthrough: the harness names each fault with its step and the last log lines\n");
     return 0;
 }
-// The layout case: seed 1 and seed 2 on ES 3.0, every screen they shoot
-// looked at for what a person cannot read. The shots of seed 1 are kept
-// beside the test's log as playthrough-es3-<screen>.png.
-int CheckLayoutRuns(const char* self, const std::string& root, const std::string& work)
-{
-    std::vector<std::string> faults;
-    for (const char* seed : {"1", "2"})
-    {
-        const std::string home = EmptyHome(work);
-        std::string output;
-        if (RunChildShowingOutput({self, "--child", work, home, seed, "layout"}, {}, output) != 0)
-            return Fail(std::string("the layout run of seed ") + seed + " did not play through");
-        std::ifstream in(home + "/layout.txt");
-        for (std::string line; std::getline(in, line);)
-            faults.push_back(line);
-        for (const auto& [name, bytes] : ReadFolder(home))
-            if (name.compare(0, 5, "shot-") == 0 && std::string(seed) == "1")
-                RunShowingOutputOnFailure({"/bin/cp", home + "/" + name, root + "/playthrough-es3-" + name.substr(5)});
-        RunShowingOutputOnFailure({"/bin/mv", home, work + "/seed" + seed});
-    }
-    for (const std::string& fault : faults)
-        std::printf("playthrough: layout: %s\n", fault.c_str());
-    if (!faults.empty())
-        return Fail(std::to_string(faults.size()) + " layout faults on the screens of seeds 1 and 2 (shots in " + root + ")");
-    std::printf("playthrough: layout: every text of every screen of seeds 1 and 2 is readable\n");
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1113,16 +1087,14 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string(argv[1]) == "--fault")
         return RunFault(argv[2], argv[3], argv[4]);
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "null" && which != "es3" && which != "harness" && which != "layout")
-        return Fail("usage: tevlo_playthrough_check null|es3|harness|layout");
+    if (which != "null" && which != "es3" && which != "harness")
+        return Fail("usage: tevlo_playthrough_check null|es3|harness");
     const std::string root = CheckRootFolder();
     const std::string work = root + "/playthrough_" + which;
     if (const std::string failure = BuildGameData(work, which); !failure.empty())
         return Fail(failure);
     if (which == "harness")
         return CheckHarnessFaults(argv[0], work);
-    if (which == "layout")
-        return CheckLayoutRuns(argv[0], root, work);
     // Same seed twice in the same data home (so paths in the log agree),
     // kept apart afterwards; then another seed, on the device as on the
     // null device.
@@ -1173,8 +1145,25 @@ int main(int argc, char** argv)
                     }
             if (unlike < long(image.width) * image.height / 20)
                 return Fail(std::string("the screenshot ") + name + " is nearly one colour");
-            RunShowingOutputOnFailure({"/bin/cp", work + "/run1/" + name, root + "/playthrough-es3-" + std::string(name).substr(5)});
         }
+        // Every screen seed 1 shot is kept beside the test's log.
+        for (const auto& [name, bytes] : shots[0])
+            RunShowingOutputOnFailure({"/bin/cp", work + "/run1/" + name, root + "/playthrough-es3-" + name.substr(5)});
+        // The layout of every screen of seed 1 (its first run) and seed 2.
+        std::vector<std::string> faults;
+        for (const char* run : {"/run1", "/run3"})
+        {
+            std::ifstream in(work + run + "/layout.txt");
+            if (!in)
+                return Fail(std::string("the run in ") + work + run + " wrote no layout findings");
+            for (std::string line; std::getline(in, line);)
+                faults.push_back(line);
+        }
+        for (const std::string& fault : faults)
+            std::printf("playthrough: layout: %s\n", fault.c_str());
+        if (!faults.empty())
+            return Fail(std::to_string(faults.size()) + " layout faults on the screens of seeds 1 and 2 (shots in " + root + ")");
+        std::printf("playthrough: layout: every text of every screen of seeds 1 and 2 is readable\n");
     }
     std::printf("playthrough: %s: every step passed with seed 1 twice%s, which gave the same transcript, saves, preferences%s\n",
         which.c_str(), runs > 2 ? " and seed 2" : "", which == "es3" ? " and screenshots" : "");

@@ -1,6 +1,7 @@
 #include "Classes/Playthrough/Check/PlaythroughWatch.h"
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include "Classes/Playthrough/Playthrough.h"
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -29,11 +30,11 @@ std::string FloatText(float value)
     return text;
 }
 
-std::map<int, awardBehavior*> LiveChests()
+std::map<int, awardBehavior*> LiveChests(const ScriptBehaviourMap& found)
 {
     std::map<int, awardBehavior*> chests;
-    for (const auto& [id, instance] : ScriptInstances("awardBehavior"))
-        chests[id] = static_cast<awardBehavior*>(instance);
+    for (const auto& [id, behaviour] : found)
+        chests[id] = static_cast<awardBehavior*>(behaviour.second);
     return chests;
 }
 
@@ -80,24 +81,26 @@ bool EntryIs(const std::vector<std::string>& c, size_t at, const char* kind, int
 }
 } // namespace
 
-std::map<int, std::pair<GameObject*, void*>> ScriptBehaviours(const char* className)
+std::vector<ScriptBehaviourMap> ScriptBehaviours(std::initializer_list<const char*> classNames)
 {
-    std::map<int, std::pair<GameObject*, void*>> found;
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-    {
-        auto* go = dynamic_cast<GameObject*>(object);
-        for (int i = 0; go != nullptr && go->IsActive() && i < go->GetComponentCount(); ++i)
+    std::vector<ScriptBehaviourMap> found(classNames.size());
+    for (GameObject* go : ActiveGameObjects())
+        for (int i = 0; i < go->GetComponentCount(); ++i)
         {
-            auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
-            const ScriptClass* klass = behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
-            if (klass != nullptr && std::string(klass->name.c_str()) == className)
-                found[behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
+            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
+            const ScriptClass* klass = ScriptClassOf(behaviour);
+            size_t index = 0;
+            for (const char* name : classNames)
+            {
+                if (klass != nullptr && std::strcmp(klass->name.c_str(), name) == 0)
+                    found[index][behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
+                ++index;
+            }
         }
-    }
     return found;
 }
+
+ScriptBehaviourMap ScriptBehaviours(const char* className) { return std::move(ScriptBehaviours({className}).front()); }
 
 std::map<int, void*> ScriptInstances(const char* className)
 {
@@ -278,11 +281,11 @@ bool ChestWatch::CheckFill(const std::string& kind, int level, bool battleChest,
 // Every entry a chest pops shows the player a line of what it gave or
 // took ("+ 3 MAX", "- 4") beside its icon, on the screen and clear of the
 // icon once the line has grown to its size (0.5 s).
-void ChestWatch::CheckShownLines(size_t popped)
+void ChestWatch::CheckShownLines(size_t popped, const ScriptBehaviourMap& found)
 {
     // The reward lines by their behaviour's instance: the object and script.
     std::map<int, std::pair<GameObject*, const treasureContentsBehavior*>> lines;
-    for (const auto& [id, behaviour] : ScriptBehaviours("treasureContentsBehavior"))
+    for (const auto& [id, behaviour] : found)
         lines[id] = {behaviour.first, static_cast<const treasureContentsBehavior*>(behaviour.second)};
     size_t fresh = 0;
     for (auto it = m_Lines.begin(); it != m_Lines.end();)
@@ -320,7 +323,9 @@ void ChestWatch::AfterFrame()
         return;
     PlayerStats now;
     const bool haveNow = PlayerStats::Read(now);
-    const std::map<int, awardBehavior*> live = LiveChests();
+    // The chests and their reward lines, in one walk over the scene.
+    const std::vector<ScriptBehaviourMap> found = ScriptBehaviours({"awardBehavior", "treasureContentsBehavior"});
+    const std::map<int, awardBehavior*> live = LiveChests(found[0]);
     // Chests gone since the last frame.
     for (auto it = m_Seen.begin(); it != m_Seen.end();)
         it = live.count(it->first) == 0 ? m_Seen.erase(it) : std::next(it);
@@ -354,7 +359,7 @@ void ChestWatch::AfterFrame()
         popped.insert(popped.end(), out.begin(), out.end());
         before = contents;
     }
-    CheckShownLines(popped.size() / 2);
+    CheckShownLines(popped.size() / 2, found[1]);
     if (m_P.Failed())
         return;
     if (!popped.empty())

@@ -5,6 +5,7 @@
 // against the change it made to the player's stats. A breach fails the run
 // at the frame it happened, with the run's last log lines; what was checked
 // goes into the transcript.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,7 +21,10 @@ struct HurtReport;
 // instance id of their behaviour.
 std::map<int, void*> ScriptInstances(const char* className);
 // The same with the game object each behaviour sits on.
-std::map<int, std::pair<GameObject*, void*>> ScriptBehaviours(const char* className);
+using ScriptBehaviourMap = std::map<int, std::pair<GameObject*, void*>>;
+ScriptBehaviourMap ScriptBehaviours(const char* className);
+// Those of several classes in one walk over the scene, in the names' order.
+std::vector<ScriptBehaviourMap> ScriptBehaviours(std::initializer_list<const char*> classNames);
 template<class T>
 T* FirstScript(const char* className)
 {
@@ -83,7 +87,7 @@ private:
 
     // The reward lines a chest's pops bring out: each read once it has
     // grown to its size.
-    void CheckShownLines(size_t popped);
+    void CheckShownLines(size_t popped, const ScriptBehaviourMap& lines);
 
     Playthrough& m_P;
     std::map<int, Seen> m_Seen;

@@ -1,8 +1,10 @@
 #include "Classes/Playthrough/Check/ScreenProbe.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
+#include "Classes/Playthrough/Playthrough.h"
 #include "Game/Items/gambleBehavior.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Camera/Camera.h"
@@ -25,7 +27,7 @@ bool AnswersPress(GameObject& go)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        MonoBehaviour* behaviour = ScriptBehaviourAt(go, i);
         if (behaviour == nullptr || !behaviour->GetEnabled() || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr)
             continue;
         // Asked every frame of a settling screen: one lookup a class.
@@ -54,9 +56,9 @@ bool TappedByItsBounds(GameObject& go)
 {
     for (int i = 0; i < go.GetComponentCount(); ++i)
     {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go.GetComponentAtIndex(i));
+        MonoBehaviour* behaviour = ScriptBehaviourAt(go, i);
         if (behaviour == nullptr || !behaviour->GetEnabled() || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr ||
-            std::string(behaviour->GetClass()->name.c_str()) != "gambleItemHolderBehavior")
+            std::strcmp(behaviour->GetClass()->name.c_str(), "gambleItemHolderBehavior") != 0)
             continue;
         const auto* card = static_cast<const gambleItemHolderBehavior*>(behaviour->GetInstance());
         return card->revealed && !card->selected && card->myHolderRenderer != nullptr;
@@ -119,11 +121,8 @@ namespace
 template<class Visit>
 void ForEachActiveObject(Visit&& visit)
 {
-    std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
-    for (Object* object : objects)
-        if (auto* go = dynamic_cast<GameObject*>(object); go != nullptr && go->IsActive())
-            visit(*go);
+    for (GameObject* go : ActiveGameObjects())
+        visit(*go);
 }
 
 // A world point through the camera, in view points; whether it lies on the

@@ -211,6 +211,39 @@ TEST_F(AudioKitDSPTest, CustomUnitsRewriteOrPassTheBlock)
     EXPECT_EQ(system->CreateDSP(empty, &custom), kAudioKitErrInvalidParam);
 }
 
+// A unit that makes sound out of silence, on a group no channel plays
+// into, two groups below the master: its signal still reaches the output,
+// scaled by both groups' volumes.
+int ConstantRead(void*, const float*, float* out, unsigned frames, int channels)
+{
+    for (unsigned i = 0; i < frames * unsigned(channels); ++i)
+        out[i] = 0.25f;
+    return kAudioKitOK;
+}
+
+TEST_F(AudioKitDSPTest, AUnitOnAnEmptyGroupIsHeard)
+{
+    AudioKitGroup* outer = nullptr;
+    AudioKitGroup* inner = nullptr;
+    ASSERT_EQ(system->CreateChannelGroup("outer", &outer), kAudioKitOK);
+    ASSERT_EQ(system->CreateChannelGroup("inner", &inner), kAudioKitOK);
+    ASSERT_EQ(outer->AddGroup(inner), kAudioKitOK);
+    ASSERT_EQ(outer->SetVolume(0.5f), kAudioKitOK);
+    AudioKitDSPDescription description;
+    description.read = &ConstantRead;
+    AudioKitDSP* source = nullptr;
+    ASSERT_EQ(system->CreateDSP(description, &source), kAudioKitOK);
+    ASSERT_EQ(inner->AddDSP(source), kAudioKitOK);
+    std::vector<float> out = Capture(system, 4410);
+    EXPECT_NEAR(ChannelRms(out, 0, 0, 4410), 0.125, 1e-6);
+    EXPECT_NEAR(ChannelRms(out, 1, 0, 4410), 0.125, 1e-6);
+    // Bypassed, the group is silent again, and so is the output.
+    ASSERT_EQ(source->SetBypass(true), kAudioKitOK);
+    out = Capture(system, 4410);
+    EXPECT_EQ(ChannelRms(out, 0, 0, 4410), 0.0);
+    EXPECT_EQ(source->Release(), kAudioKitOK);
+}
+
 TEST_F(AudioKitDSPTest, UnitPlayedAsAChannel)
 {
     struct Generator

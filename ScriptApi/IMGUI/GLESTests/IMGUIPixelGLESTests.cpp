@@ -404,6 +404,28 @@ TEST_P(IMGUIPixels, BlackTextureAtHalfAlphaOverWhiteGivesHalfGrey)
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 
+// A fade held at nothing changes no pixel and costs no draw; the least
+// alpha above it draws.
+TEST_P(IMGUIPixels, AFadeAtZeroAlphaDrawsNothing)
+{
+    LogCapture log;
+    Texture2D* black = MakeTexture(0, 0, 0, 255);
+    FadeScript& fade = AddFade("fade", black, 0.0f, 0);
+    ClearTo(255, 255, 255);
+    const int32_t before = m_Device->GetFrameStats().GetDrawStats().drawCalls;
+    GetGUIManager().Repaint();
+    const uint8_t white[3] = {255, 255, 255};
+    EXPECT_TRUE(Matches(ReadScreen(), Expected(white, white, 0, 0, kSize, kSize), "fade-nothing"));
+    // A threaded client counts its draws on its worker.
+    if (!IsGLESTestDeviceWrapped())
+        EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().drawCalls, before);
+    fade.alpha = 1.0f / 255.0f;
+    GetGUIManager().Repaint();
+    if (!IsGLESTestDeviceWrapped())
+        EXPECT_GT(m_Device->GetFrameStats().GetDrawStats().drawCalls, before);
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+}
+
 // A legacy clip on the fade's game object drives the script's alpha field;
 // what the script draws follows the clip.
 TEST_P(IMGUIPixels, ALegacyClipFadesTheScriptsTexture)
