@@ -55,6 +55,31 @@ struct Gains
     float right;
 };
 
+// A position moved past the end or the start of a clip of `length` frames:
+// a looping channel wraps around; false when a one-shot channel has ended,
+// with `pos` where it stopped. Called only for a position out of the clip.
+bool WrapPosition(double& pos, double length, bool loop)
+{
+    if (pos >= length)
+    {
+        if (!loop)
+            return false;
+        pos = std::fmod(pos, length);
+    }
+    else if (pos < 0.0)
+    {
+        if (!loop)
+        {
+            pos = 0.0;
+            return false;
+        }
+        pos = std::fmod(pos, length) + length;
+        if (pos >= length)
+            pos = 0.0;
+    }
+    return true;
+}
+
 // A clip held in memory whose gains have settled, the common case: the
 // slot's fields live in locals, so the stores into the mix do not make the
 // loop read them again. The same arithmetic as the general loop below.
@@ -91,25 +116,10 @@ bool MixSettledMemoryChannel(KitChannelSlot& slot, double step, float* out, floa
             send[2 * i + 1] += outR * sendGain;
         }
         pos += step;
-        if (pos >= length)
+        if ((pos >= length || pos < 0.0) && !WrapPosition(pos, length, loop))
         {
-            if (!loop)
-            {
-                slot.position = pos;
-                return false;
-            }
-            pos = std::fmod(pos, length);
-        }
-        else if (pos < 0.0)
-        {
-            if (!loop)
-            {
-                slot.position = 0.0;
-                return false;
-            }
-            pos = std::fmod(pos, length) + length;
-            if (pos >= length)
-                pos = 0.0;
+            slot.position = pos;
+            return false;
         }
     }
     slot.position = pos;
@@ -209,27 +219,11 @@ bool MixSoundChannel(KitChannelSlot& slot, float* out, float* send, float sendGa
             if (pos < 0.0)
                 pos = 0.0;
         }
-        else if (pos >= length)
+        else if ((pos >= length || pos < 0.0) && !WrapPosition(pos, length, loop))
         {
-            if (!loop)
-            {
-                slot.position = pos;
-                alive = false;
-                break;
-            }
-            pos = std::fmod(pos, length);
-        }
-        else if (pos < 0.0)
-        {
-            if (!loop)
-            {
-                slot.position = 0.0;
-                alive = false;
-                break;
-            }
-            pos = std::fmod(pos, length) + length;
-            if (pos >= length)
-                pos = 0.0;
+            slot.position = pos;
+            alive = false;
+            break;
         }
         slot.position = pos;
     }

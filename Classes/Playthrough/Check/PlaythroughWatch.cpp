@@ -84,19 +84,24 @@ bool EntryIs(const std::vector<std::string>& c, size_t at, const char* kind, int
 std::vector<ScriptBehaviourMap> ScriptBehaviours(std::initializer_list<const char*> classNames)
 {
     std::vector<ScriptBehaviourMap> found(classNames.size());
-    for (GameObject* go : ActiveGameObjects())
-        for (int i = 0; i < go->GetComponentCount(); ++i)
+    // The behaviours themselves, not every component of every object: the
+    // chest watch asks every frame. The maps keep them by id, in no need of
+    // the walk's order.
+    std::vector<Object*> behaviours;
+    Object::FindObjectsOfType(MonoBehaviour::kClassID, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        auto* behaviour = static_cast<MonoBehaviour*>(object);
+        GameObject* go = behaviour->GetGameObjectPtr();
+        const ScriptClass* klass = go != nullptr && go->IsActive() ? ScriptClassOf(behaviour) : nullptr;
+        size_t index = 0;
+        for (const char* name : classNames)
         {
-            MonoBehaviour* behaviour = ScriptBehaviourAt(*go, i);
-            const ScriptClass* klass = ScriptClassOf(behaviour);
-            size_t index = 0;
-            for (const char* name : classNames)
-            {
-                if (klass != nullptr && std::strcmp(klass->name.c_str(), name) == 0)
-                    found[index][behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
-                ++index;
-            }
+            if (klass != nullptr && std::strcmp(klass->name.c_str(), name) == 0)
+                found[index][behaviour->GetInstanceID()] = {go, behaviour->GetInstance()};
+            ++index;
         }
+    }
     return found;
 }
 
