@@ -20,6 +20,9 @@ JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 source tools/lib/builds.sh
+# Mesa's software rasterizer starts a thread per processor of the machine,
+# not of the cores this run may use (a pinned or limited CI runner).
+gl_env=("LP_NUM_THREADS=${LP_NUM_THREADS:-$(nproc)}")
 stage_names=(install)
 stage_seconds=($((SECONDS - install_started)))
 trap print_stages EXIT
@@ -27,7 +30,7 @@ trap print_stages EXIT
 echo "== main build"
 stage "configure" cmake -S . -B "$BUILD_DIR" -G Ninja "${main_config[@]}"
 stage "main build" cmake --build "$BUILD_DIR" -j "$JOBS"
-stage "main tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
+stage "main tests" env "${gl_env[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== ThreadSanitizer build"
 stage "TSan build" build_tsan
@@ -40,7 +43,7 @@ fi
 if [ "$ASAN_STAGE" = 1 ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
   stage "ASan build" build_asan
-  stage "ASan tests" env "${asan_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
+  stage "ASan tests" env "${asan_env[@]}" "${gl_env[@]}" ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -L unit --timeout 900
   # The fuzzers were built in that tree.
   FUZZ_DIR=$ASAN_DIR
 fi
