@@ -29,7 +29,7 @@
 #include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
-#include "ScriptApi/Text/TextBindings.h"
+#include "ScriptApi/Text/TextScriptClasses.h"
 
 
 // Timed calls and coroutines wait on the player's clock and frame count;
@@ -76,7 +76,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);
-    AddInternalCallGroup(&GetTextBindings);
+    AddInternalCallGroup(&TevloEngine::GetTextBindings);
     AddInternalCallGroup(&GetIMGUIBindings);
     InstallFontRebuildCallback();
 }

@@ -16,14 +16,12 @@
 // no script class to declare it; Event's calls move with the GUI classes.
 #include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Text/TextBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetSystemInfoBindings, &GetEventBindings,
-    &GetTextBindings, &GetIMGUIBindings,
+    &GetSystemInfoBindings, &GetEventBindings, &GetIMGUIBindings,
 };
 
 std::string ParameterList(const ScriptMethod& m)
