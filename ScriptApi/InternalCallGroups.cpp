@@ -13,6 +13,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
@@ -60,7 +61,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
-    AddInternalCallGroup(&GetEventBindings);
+    AddInternalCallGroup(&TevloEngine::GetEventBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
