@@ -13,6 +13,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
@@ -29,7 +30,7 @@
 #include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
-#include "ScriptApi/Text/TextBindings.h"
+#include "ScriptApi/Text/TextScriptClasses.h"
 
 
 // Timed calls and coroutines wait on the player's clock and frame count;
@@ -60,7 +61,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
-    AddInternalCallGroup(&GetEventBindings);
+    AddInternalCallGroup(&TevloEngine::GetEventBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
@@ -76,7 +77,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);
-    AddInternalCallGroup(&GetTextBindings);
+    AddInternalCallGroup(&TevloEngine::GetTextBindings);
     AddInternalCallGroup(&GetIMGUIBindings);
     InstallFontRebuildCallback();
 }

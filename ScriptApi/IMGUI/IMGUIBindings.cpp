@@ -1,8 +1,10 @@
 // Internal calls of TevloEngine.GUI, Graphics.DrawTexture, GUIUtility,
 // GUILayoutUtility, GUIStyle, GUIStyleState and RectOffset over the native
-// immediate-mode GUI.
+// immediate-mode GUI, and TevloEngine.Event's over the player's input events
+// (expanded from its member list).
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 
+#include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Player/InputEvent.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture.h"
@@ -67,6 +70,50 @@ std::u16string& CopyBuffer()
 }
 
 int g_DefaultSkinID = 0;
+
+// ---- Event
+
+InputEvent& EventOf(ScriptingObjectPtr self)
+{
+    return *static_cast<InputEvent*>(GetScriptingPointerFieldChecked(self, "GetRef"));
+}
+
+void NewNativeEvent(ScriptingObjectPtr self)
+{
+    ScriptingNullCheck(self);
+    // A second Init replaces the event without leaking the first.
+    if (auto* old = static_cast<InputEvent*>(GetScriptingPointerField(self)))
+        TEVLO_DELETE(old, kMemInput);
+    SetScriptingPointerField(self, TEVLO_NEW(InputEvent, kMemInput)());
+}
+
+void DeleteNativeEvent(ScriptingObjectPtr self)
+{
+    auto* event = static_cast<InputEvent*>(GetScriptingPointerField(self));
+    if (event == nullptr)
+        return;
+    SetScriptingPointerField(self, nullptr);
+    TEVLO_DELETE(event, kMemInput);
+}
+
+static_assert(sizeof(TevloEngine::Vector2) == sizeof(Vector2f), "a managed vector is two floats");
+void WriteMousePosition(ScriptingObjectPtr self, TevloEngine::Vector2* value)
+{
+    *ScriptingNullCheck(reinterpret_cast<Vector2f*>(value)) = EventOf(self).mousePosition;
+}
+
+ScriptingStringPtr EventCommandName(ScriptingObjectPtr self)
+{
+    const char* name = EventOf(self).commandName;
+    return ScriptingStringNewWithLength(name != nullptr ? name : "", name != nullptr ? int(std::strlen(name)) : 0);
+}
+
+bool PopQueuedEvent(ScriptingObjectPtr outEvent)
+{
+    InputEvent& event = EventOf(outEvent);
+    InputEventQueue* queue = GetInputEventQueue();
+    return queue != nullptr && queue->Pop(event);
+}
 } // namespace
 
 // ---- GUI
@@ -411,3 +458,9 @@ static const InternalCallEntry kEntries[] = {
 };
 
 InternalCallGroup GetIMGUIBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+
+namespace TevloEngine
+{
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_EVENT_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetEventBindings, TEVLO_EVENT_MEMBERS)
+} // namespace TevloEngine

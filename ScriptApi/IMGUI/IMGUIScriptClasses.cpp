@@ -13,7 +13,6 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Core/AttributeRecords.h"
-#include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/Core/TevloString.h"
@@ -23,17 +22,6 @@ namespace TevloEngine
 namespace
 {
 #define GUI_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine." name}
-GUI_SLOT(s_EventInit, Event_CUSTOM_Init, "Event::Init()");
-GUI_SLOT(s_EventCleanup, Event_CUSTOM_Cleanup, "Event::Cleanup()");
-GUI_SLOT(s_EventRawType, Event_Get_Custom_PropRawType, "Event::get_rawType()");
-GUI_SLOT(s_EventType, Event_Get_Custom_PropType, "Event::get_type()");
-GUI_SLOT(s_EventMouse, Event_CUSTOM_Internal_GetMousePosition, "Event::Internal_GetMousePosition(TevloEngine.Vector2&)");
-GUI_SLOT(s_EventModifiers, Event_Get_Custom_PropModifiers, "Event::get_modifiers()");
-GUI_SLOT(s_EventCharacter, Event_Get_Custom_PropCharacter, "Event::get_character()");
-GUI_SLOT(s_EventCommand, Event_Get_Custom_PropCommandName, "Event::get_commandName()");
-GUI_SLOT(s_EventKeyCode, Event_Get_Custom_PropKeyCode, "Event::get_keyCode()");
-GUI_SLOT(s_EventSetNative, Event_CUSTOM_Internal_SetNativeEvent, "Event::Internal_SetNativeEvent(System.IntPtr)");
-GUI_SLOT(s_EventPop, Event_CUSTOM_PopEvent, "Event::PopEvent(TevloEngine.Event)");
 GUI_SLOT(s_GetColor, GUI_CUSTOM_INTERNAL_get_color, "GUI::INTERNAL_get_color(TevloEngine.Color&)");
 GUI_SLOT(s_SetColor, GUI_CUSTOM_INTERNAL_set_color, "GUI::INTERNAL_set_color(TevloEngine.Color&)");
 GUI_SLOT(s_SetBackground, GUI_CUSTOM_INTERNAL_set_backgroundColor, "GUI::INTERNAL_set_backgroundColor(TevloEngine.Color&)");
@@ -112,8 +100,7 @@ GUI_SLOT(s_OffsetVertical, RectOffset_Get_Custom_PropVertical, "RectOffset::get_
 GUI_SLOT(s_OffsetRemove, RectOffset_CUSTOM_INTERNAL_CALL_Remove, "RectOffset::INTERNAL_CALL_Remove(TevloEngine.RectOffset,TevloEngine.Rect&)");
 #undef GUI_SLOT
 
-ScriptInternalCallSlot* const kSlots[] = {&s_EventInit, &s_EventCleanup, &s_EventRawType, &s_EventType, &s_EventMouse, &s_EventModifiers,
-    &s_EventCharacter, &s_EventCommand, &s_EventKeyCode, &s_EventSetNative, &s_EventPop, &s_GetColor, &s_SetColor, &s_SetBackground,
+ScriptInternalCallSlot* const kSlots[] = {&s_GetColor, &s_SetColor, &s_SetBackground,
     &s_SetChanged, &s_SetEnabled, &s_SetDepth, &s_DoLabel, &s_DoButton, &s_DoToggle, &s_DoWindow, &s_BlendMaterial, &s_BlitMaterial, &s_DrawTexture,
     &s_GetControlID, &s_GetControlIDRect, &s_GetCopyBuffer, &s_SetCopyBuffer, &s_DefaultSkin, &s_ExitGUI, &s_GUIDepth, &s_WindowRect,
     &s_MoveWindow, &s_StyleInit, &s_StyleCleanup, &s_StyleGetName, &s_StyleSetName, &s_StyleState, &s_StyleOffset, &s_StyleImagePosition,
@@ -221,20 +208,6 @@ GUIStyle* NewStyle()
 
 // ---- Event
 
-void Event::Construct() { s_EventInit(this); }
-void Event::Finalize() { s_EventCleanup(this); }
-EventType Event::get_rawType() { return EventType(s_EventRawType(this)); }
-EventType Event::get_type() { return EventType(s_EventType(this)); }
-Vector2 Event::get_mousePosition()
-{
-    Vector2f p;
-    s_EventMouse(this, &p);
-    return Vector2{p.x, p.y};
-}
-EventModifiers Event::get_modifiers() { return EventModifiers(s_EventModifiers(this)); }
-char16_t Event::get_character() { return char16_t(s_EventCharacter(this)); }
-ScriptString* Event::get_commandName() { return s_EventCommand(this); }
-KeyCode Event::get_keyCode() { return KeyCode(s_EventKeyCode(this)); }
 bool Event::get_isKey()
 {
     const EventType t = get_type();
@@ -361,10 +334,8 @@ void Event::Internal_MakeMasterEventCurrent()
         s_MasterEvent = master;
     }
     s_Current = s_MasterEvent;
-    s_EventSetNative(s_MasterEvent->m_Ptr);
+    Internal_SetNativeEvent(s_MasterEvent->m_Ptr);
 }
-void Event::Internal_SetNativeEvent(void* ptr) { s_EventSetNative(ptr); }
-bool Event::PopEvent(Event* outEvent) { return s_EventPop(outEvent); }
 
 // ---- GUIContent
 
@@ -1139,25 +1110,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Field("m_Ptr", &Event::m_Ptr, kScriptFieldPrivate)
         .StaticField("s_Current", &Event::s_Current, kPrivateStatic)
         .StaticField("s_MasterEvent", &Event::s_MasterEvent, kPrivateStatic)
-        .Method<&Event::Construct>(".ctor")
-        .Method<&Event::Finalize>("Finalize", kFinalizer)
-        .Method<&Event::get_rawType>("get_rawType")
-        .Method<&Event::get_type>("get_type")
-        .Method<&Event::get_mousePosition>("get_mousePosition")
-        .Method<&Event::get_modifiers>("get_modifiers")
-        .Method<&Event::get_character>("get_character")
-        .Method<&Event::get_commandName>("get_commandName")
-        .Method<&Event::get_keyCode>("get_keyCode")
-        .Method<&Event::get_isKey>("get_isKey")
-        .Method<&Event::get_isMouse>("get_isMouse")
-        .Method<&Event::GetHashCode>("GetHashCode", kScriptMethodPublic | kScriptMethodVirtual)
-        .Method<&Event::Equals>("Equals", kScriptMethodPublic | kScriptMethodVirtual)
-        .Method<&Event::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual)
-        .Method<&Event::get_current>("get_current")
-        .Method<&Event::set_current>("set_current")
-        .Method<&Event::Internal_MakeMasterEventCurrent>("Internal_MakeMasterEventCurrent", kScriptMethodPrivate)
-        .Method<&Event::Internal_SetNativeEvent>("Internal_SetNativeEvent", kScriptMethodPrivate)
-        .Method<&Event::PopEvent>("PopEvent");
+        TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUIContent>(image, ns, "GUIContent", corlib.objectClass)
         .Field("m_Text", &GUIContent::m_Text, kScriptFieldPrivate)
         .Field("m_Image", &GUIContent::m_Image, kScriptFieldPrivate)

@@ -34,21 +34,44 @@ enum class FocusType : int32_t { Native = 0, Keyboard = 1, Passive = 2 };
 enum class ScaleMode : int32_t { StretchToFill = 0, ScaleAndCrop = 1, ScaleToFit = 2 };
 enum class ImagePosition : int32_t { ImageLeft = 0, ImageAbove = 1, ImageOnly = 2, TextOnly = 3 };
 
+// The event's members in the order of its method rows; the bodies of its
+// internal calls are expanded in IMGUIBindings.cpp over the player's input
+// events. The native event lives in m_Ptr, made by Init and freed by Cleanup,
+// which only the constructor and the finalizer call.
+#define TEVLO_EVENT_MEMBERS(X) \
+    X(Event, NativeCall, Private, void, Init, (), (), { NewNativeEvent(self); }) \
+    X(Event, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(Event, NativeCall, Private, void, Cleanup, (), (), { DeleteNativeEvent(self); }) \
+    X(Event, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(Event, Call, Public, EventType, get_rawType, (), (), { return EventType(EventOf(self).type); }) \
+    X(Event, Call, Public, EventType, get_type, (), (), { return EventType(GetGUIState().GetEventType(EventOf(self))); }) \
+    X(Event, NativeCall, Private, void, Internal_GetMousePosition, (Vector2 * value), (value), { WriteMousePosition(self, value); }) \
+    X(Event, Row, Public, Vector2, get_mousePosition, (), ()) \
+    X(Event, Call, Public, EventModifiers, get_modifiers, (), (), { return EventModifiers(EventOf(self).modifiers); }) \
+    X(Event, Call, Public, char16_t, get_character, (), (), { return char16_t(EventOf(self).character); }) \
+    X(Event, Call, Public, ScriptString*, get_commandName, (), (), { return EventCommandName(self); }) \
+    X(Event, Call, Public, KeyCode, get_keyCode, (), (), { return KeyCode(EventOf(self).keyCode); }) \
+    X(Event, Row, Public, bool, get_isKey, (), ()) \
+    X(Event, Row, Public, bool, get_isMouse, (), ()) \
+    X(Event, Row, PublicVirtual, int32_t, GetHashCode, (), ()) \
+    X(Event, Row, PublicVirtual, bool, Equals, (ScriptObject * other), (other)) \
+    X(Event, Row, PublicVirtual, ScriptString*, ToString, (), ()) \
+    X(Event, StaticRow, Public, Event*, get_current, (), ()) \
+    X(Event, StaticRow, Public, void, set_current, (Event * value), (value)) \
+    X(Event, StaticRow, Private, void, Internal_MakeMasterEventCurrent, (), ()) \
+    X(Event, StaticCall, Private, void, Internal_SetNativeEvent, (void* ptr), (ptr), \
+        { GetGUIState().SetCurrentEvent(static_cast<InputEvent*>(ptr)); }) \
+    X(Event, StaticCall, Public, bool, PopEvent, (Event * outEvent), (outEvent), { return PopQueuedEvent(outEvent); })
+
 struct Event : ScriptObject
 {
     void* m_Ptr;
     static inline Event* s_Current = nullptr;
     static inline Event* s_MasterEvent = nullptr;
 
-    void Construct();
-    void Finalize();
-    EventType get_rawType();
-    EventType get_type();
-    Vector2 get_mousePosition();
-    EventModifiers get_modifiers();
-    char16_t get_character();
-    ScriptString* get_commandName();
-    KeyCode get_keyCode();
+    void Construct() { Init(); }
+    void Finalize() { Cleanup(); }
+    Vector2 get_mousePosition() { return ScriptOutValue(this, &Event::Internal_GetMousePosition); }
     bool get_isKey();
     bool get_isMouse();
     int32_t GetHashCode();
@@ -57,9 +80,12 @@ struct Event : ScriptObject
     static Event* get_current() { return s_Current; }
     static void set_current(Event* value);
     static void Internal_MakeMasterEventCurrent();
-    static void Internal_SetNativeEvent(void* ptr);
-    static bool PopEvent(Event* outEvent);
+    TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// The event's internal calls, derived from its member list.
+InternalCallGroup GetEventBindings();
 
 struct GUIContent : ScriptObject
 {

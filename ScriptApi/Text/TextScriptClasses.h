@@ -10,7 +10,6 @@
 
 struct ScriptClass;
 struct ScriptImage;
-struct ScriptInternalCallSlot;
 
 // Text a script reaches in "TevloEngine.dll": the font with its rebuild
 // callback, glyph records, the 3D text mesh, the screen-space GUI elements
@@ -70,14 +69,22 @@ struct FontTextureRebuildCallback : ScriptMulticastDelegate
     void Invoke();
 };
 
+// The classes' members in the order of their method rows; the bodies of
+// their internal calls are expanded in TextBindings.cpp over the text module.
+#define TEVLO_FONT_MEMBERS(X) \
+    X(Font, Call, Public, Material*, get_material, (), (), { return static_cast<Material*>(ObjectToScriptingObject(SelfFont(self).GetMaterial())); }) \
+    X(Font, Call, Public, bool, HasCharacter, (char16_t c), (c), { return SelfFont(self).HasCharacter(uint32_t(c), 0, 0); }) \
+    X(Font, Call, Public, bool, get_dynamic, (), (), { return SelfFont(self).IsDynamic(); }) \
+    X(Font, Call, Public, int32_t, get_fontSize, (), (), { return SelfFont(self).GetFontSize(); }) \
+    X(Font, Row, Public, FontTextureRebuildCallback*, get_textureRebuildCallback, (), ()) \
+    X(Font, Row, Public, void, set_textureRebuildCallback, (FontTextureRebuildCallback * value), (value)) \
+    X(Font, Row, Private, void, InvokeTextureRebuilt_Internal, (), ())
+
 struct Font : Object
 {
     FontTextureRebuildCallback* m_FontTextureRebuildCallback;
 
-    Material* get_material();
-    bool HasCharacter(char16_t c);
-    bool get_dynamic();
-    int32_t get_fontSize();
+    TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     FontTextureRebuildCallback* get_textureRebuildCallback() { return m_FontTextureRebuildCallback; }
     void set_textureRebuildCallback(FontTextureRebuildCallback* value) { m_FontTextureRebuildCallback = value; }
     void InvokeTextureRebuilt_Internal()
@@ -86,66 +93,91 @@ struct Font : Object
             m_FontTextureRebuildCallback->Invoke();
     }
 };
+TEVLO_FONT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_TEXT_MESH_MEMBERS(X) \
+    X(TextMesh, Call, Public, void, set_text, (ScriptString * value), (value), { SelfTextMesh(self).SetText(ScriptingStringToCoreString(value)); }) \
+    X(TextMesh, Call, Public, Font*, get_font, (), (), { return static_cast<Font*>(ObjectToScriptingObject(SelfTextMesh(self).GetFont())); }) \
+    X(TextMesh, Call, Public, void, set_font, (Font * value), (value), \
+        { SelfTextMesh(self).SetFont(PPtr<::Font>(ScriptingObjectToObjectOrNull<::Font>(value))); }) \
+    X(TextMesh, Call, Public, void, set_fontSize, (int32_t value), (value), { SelfTextMesh(self).SetFontSize(value); }) \
+    X(TextMesh, Call, Public, void, set_anchor, (TextAnchor value), (value), { SelfTextMesh(self).SetAnchor(int32_t(value)); }) \
+    X(TextMesh, Row, Public, Color, get_color, (), ()) \
+    X(TextMesh, Row, Public, void, set_color, (Color value), (value)) \
+    X(TextMesh, Call, Private, void, INTERNAL_get_color, (Color * value), (value), \
+        { ScriptValueAs<ColorRGBAf>(value) = SelfTextMesh(self).GetColor().ToColorRGBAf(); }) \
+    X(TextMesh, Call, Private, void, INTERNAL_set_color, (Color * value), (value), \
+        { SelfTextMesh(self).SetColor(ColorRGBA32(ScriptValueAs<ColorRGBAf>(value))); })
 
 struct TextMesh : Component
 {
-    void set_text(ScriptString* value);
-    Font* get_font();
-    void set_font(Font* value);
-    void set_fontSize(int32_t value);
-    void set_anchor(TextAnchor value);
-    Color get_color()
-    {
-        Color value{};
-        INTERNAL_get_color(&value);
-        return value;
-    }
+    Color get_color() { return ScriptOutValue(this, &TextMesh::INTERNAL_get_color); }
     void set_color(Color value) { INTERNAL_set_color(&value); }
-    void INTERNAL_get_color(Color* value);
-    void INTERNAL_set_color(Color* value);
+    TEVLO_TEXT_MESH_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_TEXT_MESH_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// HitTest without a camera tests against the whole window.
+#define TEVLO_GUI_ELEMENT_MEMBERS(X) \
+    X(GUIElement, Row, Public, bool, HitTest, (Vector3 screenPosition, Camera * camera), (screenPosition, camera)) \
+    X(GUIElement, NamedRow, Public, bool, HitTestScreen, (Vector3 screenPosition), (screenPosition), HitTest) \
+    X(GUIElement, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(GUIElement, StaticCall, Private, bool, INTERNAL_CALL_HitTest, (GUIElement * self, Vector3 * screenPosition, Camera * camera), \
+        (self, screenPosition, camera), { return ElementHitTest(self, ScriptValueAs<Vector3f>(screenPosition), camera); })
 
 struct GUIElement : Component
 {
     bool HitTest(Vector3 screenPosition, Camera* camera) { return INTERNAL_CALL_HitTest(this, &screenPosition, camera); }
     bool HitTestScreen(Vector3 screenPosition) { return INTERNAL_CALL_HitTest(this, &screenPosition, nullptr); }
-    static bool INTERNAL_CALL_HitTest(GUIElement* self, Vector3* screenPosition, Camera* camera);
+    TEVLO_GUI_ELEMENT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_ELEMENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_GUI_TEXT_MEMBERS(X) \
+    X(GUIText, Call, Public, Material*, get_material, (), (), { return static_cast<Material*>(OwnTextMaterial(self)); })
 
 struct GUIText : GUIElement
 {
-    Material* get_material();
+    TEVLO_GUI_TEXT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_TEXT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_GUI_TEXTURE_MEMBERS(X) \
+    X(GUITexture, Row, Public, Color, get_color, (), ()) \
+    X(GUITexture, Row, Public, void, set_color, (Color value), (value)) \
+    X(GUITexture, Call, Private, void, INTERNAL_get_color, (Color * value), (value), { ScriptValueAs<ColorRGBAf>(value) = SelfImage(self).GetColor(); }) \
+    X(GUITexture, Call, Private, void, INTERNAL_set_color, (Color * value), (value), { SelfImage(self).SetColor(ScriptValueAs<ColorRGBAf>(value)); }) \
+    X(GUITexture, Call, Public, Texture*, get_texture, (), (), { return static_cast<Texture*>(ObjectToScriptingObject(SelfImage(self).GetTexture())); }) \
+    X(GUITexture, Call, Public, void, set_texture, (Texture * value), (value), \
+        { SelfImage(self).SetTexture(ScriptingObjectToObjectOrNull<::Texture>(value)); }) \
+    X(GUITexture, Row, Public, Rect, get_pixelInset, (), ()) \
+    X(GUITexture, Row, Public, void, set_pixelInset, (Rect value), (value)) \
+    X(GUITexture, Call, Private, void, INTERNAL_get_pixelInset, (Rect * value), (value), \
+        { ScriptValueAs<Rectf>(value) = SelfImage(self).GetPixelInset(); }) \
+    X(GUITexture, Call, Private, void, INTERNAL_set_pixelInset, (Rect * value), (value), \
+        { SelfImage(self).SetPixelInset(ScriptValueAs<Rectf>(value)); })
 
 struct GUITexture : GUIElement
 {
-    Color get_color()
-    {
-        Color value{};
-        INTERNAL_get_color(&value);
-        return value;
-    }
+    Color get_color() { return ScriptOutValue(this, &GUITexture::INTERNAL_get_color); }
     void set_color(Color value) { INTERNAL_set_color(&value); }
-    void INTERNAL_get_color(Color* value);
-    void INTERNAL_set_color(Color* value);
-    Texture* get_texture();
-    void set_texture(Texture* value);
-    Rect get_pixelInset()
-    {
-        Rect value{};
-        INTERNAL_get_pixelInset(&value);
-        return value;
-    }
+    Rect get_pixelInset() { return ScriptOutValue(this, &GUITexture::INTERNAL_get_pixelInset); }
     void set_pixelInset(Rect value) { INTERNAL_set_pixelInset(&value); }
-    void INTERNAL_get_pixelInset(Rect* value);
-    void INTERNAL_set_pixelInset(Rect* value);
+    TEVLO_GUI_TEXTURE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_TEXTURE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_GUI_LAYER_MEMBERS(X) \
+    X(GUILayer, Row, Public, GUIElement*, HitTest, (Vector3 screenPosition), (screenPosition)) \
+    X(GUILayer, StaticCall, Private, GUIElement*, INTERNAL_CALL_HitTest, (GUILayer * self, Vector3 * screenPosition), (self, screenPosition), \
+        { return static_cast<GUIElement*>(LayerHitTest(self, ScriptValueAs<Vector3f>(screenPosition))); })
 
 struct GUILayer : Component
 {
     GUIElement* HitTest(Vector3 screenPosition) { return INTERNAL_CALL_HitTest(this, &screenPosition); }
-    static GUIElement* INTERNAL_CALL_HitTest(GUILayer* self, Vector3* screenPosition);
+    TEVLO_GUI_LAYER_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_LAYER_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct UIVertex
 {
@@ -190,6 +222,57 @@ struct TextGenerationSettings
     bool Equals(TextGenerationSettings other);
 };
 
+// The native generator lives in the record's m_Ptr, made by Init and freed
+// by Dispose_cpp; the layout's results are copied out by the calls below.
+#define TEVLO_TEXT_GENERATOR_MEMBERS(X) \
+    X(TextGenerator, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(TextGenerator, NamedRow, Public, void, ConstructWithCapacity, (int32_t initialCapacity), (initialCapacity), .ctor) \
+    X(TextGenerator, Call, Private, void, Init, (), (), { NewNativeGenerator(self); }) \
+    X(TextGenerator, Call, Private, void, Dispose_cpp, (), (), { DeleteNativeGenerator(self); }) \
+    X(TextGenerator, Row, Public, void, Dispose, (), ()) \
+    X(TextGenerator, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(TextGenerator, Row, Public, void, Invalidate, (), ()) \
+    X(TextGenerator, Row, Public, bool, Populate, (ScriptString * str, TextGenerationSettings settings), (str, settings)) \
+    X(TextGenerator, Row, Private, bool, PopulateAlways, (ScriptString * str, TextGenerationSettings settings), (str, settings)) \
+    X(TextGenerator, Row, Private, TextGenerationSettings, ValidatedSettings, (TextGenerationSettings settings), (settings)) \
+    X(TextGenerator, Row, Public, float, GetPreferredWidth, (ScriptString * str, TextGenerationSettings settings), (str, settings)) \
+    X(TextGenerator, Row, Public, float, GetPreferredHeight, (ScriptString * str, TextGenerationSettings settings), (str, settings)) \
+    X(TextGenerator, Call, Public, Rect, get_rectExtents, (), (), { return GeneratorExtents(self); }) \
+    X(TextGenerator, Call, Public, int32_t, get_vertexCount, (), (), { return SelfGenerator(self).GetVertexCount(); }) \
+    X(TextGenerator, Call, Public, int32_t, get_characterCount, (), (), { return SelfGenerator(self).GetCharacterCount(); }) \
+    X(TextGenerator, Row, Public, int32_t, get_characterCountVisible, (), ()) \
+    X(TextGenerator, Call, Public, int32_t, get_lineCount, (), (), { return SelfGenerator(self).GetLineCount(); }) \
+    X(TextGenerator, Call, Public, int32_t, get_fontSizeUsedForBestFit, (), (), { return SelfGenerator(self).GetFontSizeUsedForBestFit(); }) \
+    X(TextGenerator, Call, Private, void, GetVerticesInternal, (ScriptObject * vertices), (vertices), \
+        { CheckScriptingResultsList(vertices); FillList(vertices, SelfGenerator(self).GetVertices()); }) \
+    X(TextGenerator, Call, Private, void, GetCharactersInternal, (ScriptObject * characters), (characters), \
+        { CheckScriptingResultsList(characters); FillList(characters, SelfGenerator(self).GetCharacters()); }) \
+    X(TextGenerator, Call, Private, void, GetLinesInternal, (ScriptObject * lines), (lines), \
+        { CheckScriptingResultsList(lines); FillList(lines, SelfGenerator(self).GetLines()); }) \
+    X(TextGenerator, Call, Public, ScriptArrayOf<UIVertex>*, GetVerticesArray, (), (), \
+        { return static_cast<ScriptArrayOf<UIVertex>*>(VertexArray(self)); }) \
+    X(TextGenerator, Call, Public, ScriptArrayOf<UICharInfo>*, GetCharactersArray, (), (), \
+        { return static_cast<ScriptArrayOf<UICharInfo>*>(CharacterArray(self)); }) \
+    X(TextGenerator, Call, Public, ScriptArrayOf<UILineInfo>*, GetLinesArray, (), (), \
+        { return static_cast<ScriptArrayOf<UILineInfo>*>(LineArray(self)); }) \
+    X(TextGenerator, Row, Public, ScriptListOf<UIVertex>*, get_verts, (), ()) \
+    X(TextGenerator, Row, Public, ScriptListOf<UICharInfo>*, get_characters, (), ()) \
+    X(TextGenerator, Row, Public, ScriptListOf<UILineInfo>*, get_lines, (), ()) \
+    X(TextGenerator, Row, Public, void, GetVertices, (ScriptListOf<UIVertex> * vertices), (vertices)) \
+    X(TextGenerator, Row, Public, void, GetCharacters, (ScriptListOf<UICharInfo> * characters), (characters)) \
+    X(TextGenerator, Row, Public, void, GetLines, (ScriptListOf<UILineInfo> * lines), (lines)) \
+    X(TextGenerator, StaticCall, Private, bool, INTERNAL_CALL_Populate_Internal_cpp, \
+        (TextGenerator * self, ScriptString * str, Font * font, Color * color, int32_t fontSize, float scaleFactor, float lineSpacing, \
+            FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize, int32_t resizeTextMaxSize, \
+            int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor, float extentsX, float extentsY, \
+            float pivotX, float pivotY, bool generateOutOfBounds), \
+        (self, str, font, color, fontSize, scaleFactor, lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize, \
+            resizeTextMaxSize, verticalOverFlow, horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX, pivotY, \
+            generateOutOfBounds), \
+        { return PopulateNativeGenerator(self, str, font, ScriptValueAs<ColorRGBAf>(color), fontSize, scaleFactor, lineSpacing, \
+            int32_t(style), richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverFlow, horizontalOverflow, \
+            updateBounds, int32_t(anchor), extentsX, extentsY, pivotX, pivotY, generateOutOfBounds); })
+
 struct TextGenerator : ScriptObject
 {
     void* m_Ptr;
@@ -210,8 +293,6 @@ struct TextGenerator : ScriptObject
     // Room for `initialCapacity` characters (and the cursor's) before the
     // lists grow.
     void ConstructWithCapacity(int32_t initialCapacity);
-    void Init();
-    void Dispose_cpp();
     void Dispose() { Dispose_cpp(); }
     void Finalize() { Dispose(); }
     void Invalidate() { m_HasGenerated = false; }
@@ -220,32 +301,23 @@ struct TextGenerator : ScriptObject
     TextGenerationSettings ValidatedSettings(TextGenerationSettings settings);
     float GetPreferredWidth(ScriptString* str, TextGenerationSettings settings);
     float GetPreferredHeight(ScriptString* str, TextGenerationSettings settings);
-    Rect get_rectExtents();
-    int32_t get_vertexCount();
-    int32_t get_characterCount();
     int32_t get_characterCountVisible();
-    int32_t get_lineCount();
-    int32_t get_fontSizeUsedForBestFit();
-    void GetVerticesInternal(ScriptObject* vertices);
-    void GetCharactersInternal(ScriptObject* characters);
-    void GetLinesInternal(ScriptObject* lines);
-    ScriptArrayOf<UIVertex>* GetVerticesArray();
-    ScriptArrayOf<UICharInfo>* GetCharactersArray();
-    ScriptArrayOf<UILineInfo>* GetLinesArray();
     ScriptListOf<UIVertex>* get_verts();
     ScriptListOf<UICharInfo>* get_characters();
     ScriptListOf<UILineInfo>* get_lines();
     void GetVertices(ScriptListOf<UIVertex>* vertices) { GetVerticesInternal(vertices); }
     void GetCharacters(ScriptListOf<UICharInfo>* characters) { GetCharactersInternal(characters); }
     void GetLines(ScriptListOf<UILineInfo>* lines) { GetLinesInternal(lines); }
-    static bool INTERNAL_CALL_Populate_Internal_cpp(TextGenerator* self, ScriptString* str, Font* font, Color* color, int32_t fontSize,
-        float scaleFactor, float lineSpacing, FontStyle style, bool richText, bool resizeTextForBestFit, int32_t resizeTextMinSize,
-        int32_t resizeTextMaxSize, int32_t verticalOverFlow, int32_t horizontalOverflow, bool updateBounds, TextAnchor anchor,
-        float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds);
+    TEVLO_TEXT_GENERATOR_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_TEXT_GENERATOR_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// The internal calls of the classes above, derived from their member lists.
+InternalCallGroup GetTextBindings();
 
 // Registers the classes above.
 void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* component);
-// The internal-call slots of these classes (tests check that each resolves).
-ScriptInternalCallSlot* const* GetTextInternalCallSlots(size_t& count);
 } // namespace TevloEngine
+
+// Runs a font's script callback after its texture was rebuilt.
+void InstallFontRebuildCallback();

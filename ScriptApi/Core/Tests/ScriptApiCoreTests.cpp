@@ -24,6 +24,7 @@
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
+#include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -323,13 +324,13 @@ TEST(ScriptApiRequests, DestroyingAnOperationReleasesItsReferenceOnce)
 TEST(ScriptApiRequests, EventsReadTheInputQueue)
 {
     auto* holder = New<EventHolder>();
-    auto init = InternalCall<&Event_CUSTOM_Init>("TevloEngine.Event::Init");
-    auto pop = InternalCall<&Event_CUSTOM_PopEvent>("TevloEngine.Event::PopEvent");
-    auto rawType = InternalCall<&Event_Get_Custom_PropRawType>("TevloEngine.Event::get_rawType");
-    auto command = InternalCall<&Event_Get_Custom_PropCommandName>("TevloEngine.Event::get_commandName");
-    auto cleanup = InternalCall<&Event_CUSTOM_Cleanup>("TevloEngine.Event::Cleanup");
+    auto init = DeclaredCall<&TE::Event_CUSTOM_Init>("TevloEngine.Event::Init");
+    auto pop = DeclaredCall<&TE::Event_CUSTOM_PopEvent>("TevloEngine.Event::PopEvent");
+    auto rawType = DeclaredCall<&TE::Event_CUSTOM_get_rawType>("TevloEngine.Event::get_rawType");
+    auto command = DeclaredCall<&TE::Event_CUSTOM_get_commandName>("TevloEngine.Event::get_commandName");
+    auto cleanup = DeclaredCall<&TE::Event_CUSTOM_Cleanup>("TevloEngine.Event::Cleanup");
     init(holder);
-    EXPECT_EQ(rawType(holder), int(InputEvent::kIgnore));
+    EXPECT_EQ(int(rawType(holder)), int(InputEvent::kIgnore));
     EXPECT_EQ(ScriptingStringToCoreString(command(holder)), "");
 
     if (InputEventQueue* queue = GetInputEventQueue())
@@ -343,28 +344,28 @@ TEST(ScriptApiRequests, EventsReadTheInputQueue)
         event.SetCommandName("Copy");
         queue->Add(event);
         EXPECT_TRUE(pop(holder));
-        EXPECT_EQ(rawType(holder), int(InputEvent::kMouseDown));
+        EXPECT_EQ(int(rawType(holder)), int(InputEvent::kMouseDown));
         // The GUI state filters the type: no clip holds the mouse outside
         // OnGUI, so the press reads as ignored while the raw type keeps it.
-        auto type = InternalCall<&Event_Get_Custom_PropType>("TevloEngine.Event::get_type");
-        EXPECT_EQ(type(holder), int(InputEvent::kIgnore));
-        auto setNative = InternalCall<&Event_CUSTOM_Internal_SetNativeEvent>("TevloEngine.Event::Internal_SetNativeEvent");
+        auto type = DeclaredCall<&TE::Event_CUSTOM_get_type>("TevloEngine.Event::get_type");
+        EXPECT_EQ(int(type(holder)), int(InputEvent::kIgnore));
+        auto setNative = DeclaredCall<&TE::Event_CUSTOM_Internal_SetNativeEvent>("TevloEngine.Event::Internal_SetNativeEvent");
         LogCapture quiet;
         setNative(GetScriptingPointerField(holder));
         setNative(nullptr);
         EXPECT_EQ(quiet.Count(), 0u);
         Vector2f position;
-        InternalCall<&Event_CUSTOM_Internal_GetMousePosition>("TevloEngine.Event::Internal_GetMousePosition")(holder, &position);
+        DeclaredCall<&TE::Event_CUSTOM_Internal_GetMousePosition>("TevloEngine.Event::Internal_GetMousePosition")(holder, &position);
         EXPECT_EQ(position.x, 3.0f);
-        EXPECT_EQ(InternalCall<&Event_Get_Custom_PropKeyCode>("TevloEngine.Event::get_keyCode")(holder), 13);
-        EXPECT_EQ(InternalCall<&Event_Get_Custom_PropCharacter>("TevloEngine.Event::get_character")(holder), uint16_t('x'));
+        EXPECT_EQ(int(DeclaredCall<&TE::Event_CUSTOM_get_keyCode>("TevloEngine.Event::get_keyCode")(holder)), 13);
+        EXPECT_EQ(uint16_t(DeclaredCall<&TE::Event_CUSTOM_get_character>("TevloEngine.Event::get_character")(holder)), uint16_t('x'));
         EXPECT_EQ(ScriptingStringToCoreString(command(holder)), "Copy");
     }
     EXPECT_FALSE(pop(holder));
     cleanup(holder);
     cleanup(holder);
     EXPECT_EQ(RaisedBy([&] { rawType(holder); }), "System.NullReferenceException: GetRef");
-    EXPECT_EQ(RaisedBy([&] { InternalCall<&Event_Get_Custom_PropType>("TevloEngine.Event::get_type")(holder); }),
+    EXPECT_EQ(RaisedBy([&] { DeclaredCall<&TE::Event_CUSTOM_get_type>("TevloEngine.Event::get_type")(holder); }),
         "System.NullReferenceException: GetRef");
     EXPECT_EQ(RaisedBy([&] { pop(holder); }), "System.NullReferenceException: GetRef");
 }
@@ -377,7 +378,7 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
     DeclaredCall<&TE::AssetBundle_CUSTOM_Load>("TevloEngine.AssetBundle::Load");
     DeclaredCall<&TE::QualitySettings_CUSTOM_get_vSyncCount>("TevloEngine.QualitySettings::get_vSyncCount");
     DeclaredCall<&TE::AsyncOperation_CUSTOM_InternalDestroy>("TevloEngine.AsyncOperation::InternalDestroy");
-    InternalCall<&Event_Get_Custom_PropModifiers>("TevloEngine.Event::get_modifiers");
+    DeclaredCall<&TE::Event_CUSTOM_get_modifiers>("TevloEngine.Event::get_modifiers");
     // Registered by the bridge's binding files before this work.
     for (const char* name : {"TevloEngine.Coroutine::ReleaseCoroutine", "TevloEngine.ScriptableObject::Internal_CreateScriptableObject",
              "TevloEngine.ScriptableObject::CreateInstance", "TevloEngine.ScriptableObject::CreateInstanceFromType",

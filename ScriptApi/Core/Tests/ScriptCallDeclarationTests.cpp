@@ -13,17 +13,14 @@
 
 // The groups whose calls are still written out by hand, one table row per
 // call; the list shrinks as they move to member lists. SystemInfo's call has
-// no script class to declare it; Event's calls move with the GUI classes.
-#include "ScriptApi/Core/AssetBindings.h"
+// no script class to declare it.
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
-#include "ScriptApi/Text/TextBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetSystemInfoBindings, &GetEventBindings,
-    &GetTextBindings, &GetIMGUIBindings,
+    &GetSystemInfoBindings, &GetIMGUIBindings,
 };
 
 std::string ParameterList(const ScriptMethod& m)

@@ -107,10 +107,11 @@ TevloEngine::TextGenerationSettings Settings(TevloEngine::Font* font)
 
 TEST_F(TextBindingTest, EveryTextCallResolves)
 {
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = TevloEngine::GetTextInternalCallSlots(count);
-    ASSERT_EQ(count, 34u);
-    for (size_t i = 0; i < count; ++i)
+    const InternalCallGroup group = TevloEngine::GetTextBindings();
+    const int count = group.slotCount;
+    ScriptInternalCallSlot* const* slots = group.slots;
+    ASSERT_EQ(count, 34);
+    for (int i = 0; i < count; ++i)
     {
         SCOPED_TRACE(slots[i]->name);
         EXPECT_NE(ScriptLookupInternalCall(slots[i]->name), nullptr);
