@@ -233,7 +233,9 @@ TEST_P(VideoPlayerPixels, ClipsThePlayerCannotUse)
         PumpVideoPlayers();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         if (c.printed != nullptr)
+        {
             EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+        }
         EXPECT_EQ(player.ReadyToPlay(), c.ready);
         if (!c.ready)
         {

@@ -55,6 +55,18 @@ struct Gains
     float right;
 };
 
+// One stereo frame into the mix, and its share into the reverb send.
+inline void AddFrame(float* out, float* send, float sendGain, uint32_t i, float left, float right)
+{
+    out[2 * i] += left;
+    out[2 * i + 1] += right;
+    if (send != nullptr)
+    {
+        send[2 * i] += left * sendGain;
+        send[2 * i + 1] += right * sendGain;
+    }
+}
+
 // A position moved past the end or the start of a clip of `length` frames:
 // a looping channel wraps around; false when a one-shot channel has ended,
 // with `pos` where it stopped. Called only for a position out of the clip.
@@ -108,13 +120,7 @@ bool MixSettledMemoryChannel(KitChannelSlot& slot, double step, float* out, floa
         const float r1 = ch > 1 ? b[1] : b[0];
         const float outL = (l0 + (l1 - l0) * frac) * gl;
         const float outR = (r0 + (r1 - r0) * frac) * gr;
-        out[2 * i] += outL;
-        out[2 * i + 1] += outR;
-        if (send != nullptr)
-        {
-            send[2 * i] += outL * sendGain;
-            send[2 * i + 1] += outR * sendGain;
-        }
+        AddFrame(out, send, sendGain, i, outL, outR);
         pos += step;
         if ((pos >= length || pos < 0.0) && !WrapPosition(pos, length, loop))
         {
@@ -206,13 +212,7 @@ bool MixSoundChannel(KitChannelSlot& slot, float* out, float* send, float sendGa
         }
         const float outL = left * gl;
         const float outR = right * gr;
-        out[2 * i] += outL;
-        out[2 * i + 1] += outR;
-        if (send != nullptr)
-        {
-            send[2 * i] += outL * sendGain;
-            send[2 * i + 1] += outR * sendGain;
-        }
+        AddFrame(out, send, sendGain, i, outL, outR);
         pos += step;
         if (slot.decoder != nullptr)
         {
@@ -246,13 +246,7 @@ void MixGenerated(KitChannelSlot& slot, const float* signal, float* out, float* 
     {
         const float l = signal[2 * (i - first)] * slot.targetLeft;
         const float r = signal[2 * (i - first) + 1] * slot.targetRight;
-        out[2 * i] += l;
-        out[2 * i + 1] += r;
-        if (send != nullptr)
-        {
-            send[2 * i] += l * sendGain;
-            send[2 * i + 1] += r * sendGain;
-        }
+        AddFrame(out, send, sendGain, i, l, r);
     }
     slot.currentLeft = slot.targetLeft;
     slot.currentRight = slot.targetRight;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -22,8 +23,7 @@ double MonotonicSeconds()
 
 void CopyText(char* out, size_t size, const char* text)
 {
-    std::strncpy(out, text != nullptr ? text : "", size - 1);
-    out[size - 1] = '\0';
+    std::snprintf(out, size, "%s", text != nullptr ? text : "");
 }
 } // namespace
 

@@ -57,12 +57,6 @@ GUIContent& TempContent(ScriptingObjectPtr managed)
     return s_Content;
 }
 
-int32_t IDOf(ScriptingObjectPtr managed)
-{
-    Object* object = managed != nullptr ? ScriptingObjectToObjectOrNull<Object>(managed) : nullptr;
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
 std::u16string& CopyBuffer()
 {
     static std::u16string s_Buffer;

@@ -100,7 +100,9 @@ TEST(CombatRules, EnemyScalingMatchesTheWorkedExamples)
         const ScaledEnemy scaled = ScaleEnemy(h, d, e, kRolled, c.level, c.rooms, c.boss);
         EXPECT_EQ(scaled.health, c.health) << c.type << " level " << c.level << " room " << c.rooms;
         if (c.damage != 0)
+        {
             EXPECT_EQ(scaled.damage, c.damage) << c.type;
+        }
         EXPECT_EQ(scaled.defense, c.defense) << c.type << " room " << c.rooms;
     }
 }

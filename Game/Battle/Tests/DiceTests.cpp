@@ -169,7 +169,9 @@ TEST_F(Dice, EverySpellsEffectOnTheNumbers)
         Frames(66);
         EXPECT_NEAR(c.read(ui, battle), c.after, 1e-5f) << c.spell << (c.player ? " by the player" : " by the enemy");
         if (std::string(c.spell) == "vamp")
+        {
             EXPECT_EQ(ui->playerHealthCurrent, 40) << "the heal is capped at the maximum";
+        }
         if (std::string(c.spell) == "crit")
         {
             const bool critting = c.player ? battle->playerCritting : battle->enemyCritting;

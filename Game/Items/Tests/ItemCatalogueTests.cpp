@@ -167,9 +167,13 @@ TEST_F(EventPickerTest, NinePicksWithoutRepeatsInARound)
             // Events 5 to 8 repeat 1 to 4, start points within their ranges.
             const int32_t row = (n - 1) % 4 + 1;
             if (row == 1)
+            {
                 EXPECT_EQ(first, U(picker->eventDescription));
+            }
             if (row == 3)
+            {
                 EXPECT_EQ(8, picker->result3StartPoint);
+            }
             if (row == 4)
             {
                 EXPECT_TRUE(picker->result2StartPoint == 2 || picker->result2StartPoint == 3) << picker->result2StartPoint;

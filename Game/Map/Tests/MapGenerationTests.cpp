@@ -106,7 +106,9 @@ void CheckLevel(const Level& map, int32_t level, const MapRules::Settings& s, co
         live.push_back(&n);
     }
     if (level == 1)
+    {
         ASSERT_EQ(int32_t(map.nodes.size()), critical) << tag << ": level 1 has no nodes beside its path";
+    }
     ASSERT_EQ(map.nodeCounter, int32_t(live.size())) << tag << ": the counter counts the nodes left";
     // Reveal reach: from the start, every node left is reached by hops of
     // at most maxMoveDist between nodes, so the boss (and every node beside
@@ -153,11 +155,15 @@ TEST(MapRules, ThousandSeedsPerLevelKeepTheLayoutInvariants)
         // map is wider than 1.5 (its right clamp stands down below that);
         // past level 1, whose view is fixed, no map comes near.
         if (level > 1)
+        {
             EXPECT_GE(narrowest, 2.9f - 1e-4f) << "level " << level;
+        }
         // With the scene's spacing a spot is always found well before the cap.
         EXPECT_LT(mostTries, MapRules::kMaxPlacementTries) << "level " << level;
         if (level > 1)
+        {
             EXPECT_GT(secondary, 0) << "level " << level;
+        }
     }
 }
 
@@ -208,7 +214,9 @@ TEST(MapRules, PlacementGivesUpAtTheCap)
             made += int32_t(map.nodes.size()) - 30;
             gaveUp += map.maxSecondaryTries == MapRules::kMaxPlacementTries ? 1 : 0;
             if (c.allFail)
+            {
                 ASSERT_EQ(live, 30) << seed;
+            }
         }
         EXPECT_GT(made, 0) << c.name;
         EXPECT_GT(gaveUp, 0) << c.name;

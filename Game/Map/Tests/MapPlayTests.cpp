@@ -324,7 +324,9 @@ TEST_F(MapPlay, ALevelStartCapturesTheStartAndSavesEveryNode)
     {
         const float d = std::hypot(At(node).x - At(nodes[0]).x, At(node).y - At(nodes[0]).y);
         if (node != nodes[0])
+        {
             EXPECT_EQ(NodeOf(node)->revealed, d <= map->maxMoveDist) << "distance " << d;
+        }
     }
     EXPECT_NEAR(map->get_transform()->get_position().y, 0.0f, 1e-5f);
     EXPECT_GE(map->get_transform()->get_position().x, map->mapBoundsLeft + 1.5f - 1e-4f);
@@ -501,7 +503,9 @@ TEST_F(MapPlay, AResumedMapRebuildsTheSaveAndWritesItBackUnchanged)
         EXPECT_EQ(U(NodeOf(nodes[i])->whatAmI), records[i].kind) << i;
         EXPECT_EQ(NodeOf(nodes[i])->isBoss, records[i].isBoss) << i;
         if (records[i].playerHere)
+        {
             EXPECT_EQ(map->playerNodeLocation, nodes[i]);
+        }
     }
     ExpectPlayable("resumed");
 }

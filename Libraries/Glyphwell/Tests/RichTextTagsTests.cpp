@@ -61,7 +61,9 @@ TEST(RichTextTags, ColoursTable)
         EXPECT_EQ(Parse(c.text, s, end), c.tag) << c.text;
         EXPECT_TRUE(SameColor(s.htmlColor, c.color)) << c.text << " " << int(s.htmlColor.r) << "," << int(s.htmlColor.a);
         if (c.tag)
+        {
             EXPECT_EQ(end, int32_t(std::string(c.text).size()) - 1) << c.text;
+        }
     }
 }
 

@@ -98,19 +98,19 @@ Vx2Error Load(GameObject& go, const Vx2AutoParts& parts, const std::string& save
     {
         using Value = Vector3f;
         Transform& t;
-        void operator()(const Vector3f& v) const { t.SetPosition(v); }
+        void operator()(const Value& v) const { t.SetPosition(v); }
     };
     struct SetRotation
     {
         using Value = Quaternionf;
         Transform& t;
-        void operator()(const Quaternionf& v) const { t.SetRotation(v); }
+        void operator()(const Value& v) const { t.SetRotation(v); }
     };
     struct SetScale
     {
         using Value = Vector3f;
         Transform& t;
-        void operator()(const Vector3f& v) const { t.SetLocalScale(v); }
+        void operator()(const Value& v) const { t.SetLocalScale(v); }
     };
     if (Vx2Error e = loadValue(parts.position, "position", SetPosition{transform}))
         return e;

@@ -180,7 +180,7 @@ TEST(Vx2Group, ADamagedJournalIsDiscardedAndTheOldFilesStay)
     // A whole journal of a group that would replace playerHelm with a file
     // that is not one of its temporaries.
     std::vector<uint8_t> foreign = {'V', 'X', '2', 'G', 'R', 'O', 'U', 'P', 1, 0, 0, 0, 1, 0, 0, 0};
-    for (const std::string name : std::vector<std::string>{"playerWeapon", "playerHelm"})
+    for (const std::string& name : std::vector<std::string>{"playerWeapon", "playerHelm"})
     {
         foreign.push_back(uint8_t(name.size()));
         foreign.push_back(0);

@@ -470,7 +470,9 @@ float SimulatedVolume(float pressure, bool closed)
     settings.pressure = pressure;
     KitCloth cloth(mesh, settings);
     if (closed)
+    {
         EXPECT_NEAR(cloth.GetRestVolume(), 1.0f, 1e-4f);
+    }
     for (int i = 0; i < 200; ++i)
         cloth.Simulate(1.0f / 60.0f);
     EXPECT_TRUE(AllFinite(cloth.GetPositions()));

@@ -113,7 +113,9 @@ int StepsUntilBreak(float breakForce)
         }
     }
     if (broke < 0)
+    {
         EXPECT_NEAR(body->GetGlobalPose().position.y, 5.0f, 0.01f);
+    }
     KitScene::Release(scene);
     return broke;
 }
@@ -156,7 +158,9 @@ std::string ReportLog()
                 log += "S@" + std::to_string(step) + " ";
             EXPECT_EQ(c.actor0, &ground->GetActor());
             if (c.events & kKitContactTouch)
+            {
                 EXPECT_FALSE(c.points.empty());
+            }
         }
     }
     KitScene::Release(scene);

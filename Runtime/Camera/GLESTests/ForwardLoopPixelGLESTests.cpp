@@ -750,7 +750,9 @@ TEST_P(ForwardLoopPixels, AnImageFilterInvertsTheFrame)
     EXPECT_TRUE(PixelsAre(ReadScreen(), Expected(cyan, white), "image-filter", kSize / 2));
     // The chain's textures went back to the pool.
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
     // A blit with a pass the material lacks draws nothing.
     {
         LogCapture log;

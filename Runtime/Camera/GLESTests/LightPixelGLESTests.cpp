@@ -323,7 +323,6 @@ struct StencilCall
 };
 std::mutex g_StencilLogLock;
 std::vector<StencilCall> g_StencilLog;
-GLuint g_StencilWriteMask = 0xFF;
 PFNGLSTENCILFUNCPROC g_RealStencilFunc = nullptr;
 PFNGLSTENCILFUNCSEPARATEPROC g_RealStencilFuncSeparate = nullptr;
 PFNGLSTENCILMASKPROC g_RealStencilMask = nullptr;
@@ -876,7 +875,9 @@ TEST_P(LightPixels, PrePassLightBufferOfOnePointLight)
         }
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-point"));
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
     // The device saw the base pass write the drawn and not-lightmapped bits
     // (with bit 5 when the quad lies beyond the shadow distance) under write
     // mask 0xEF, the volume marked (reference 0xC0, write mask 0x10) and
@@ -1056,7 +1057,9 @@ void LightPixels::PrePassShadowCase(int type)
             EXPECT_TRUE(PixelsAre(actual, expected, type == Light::kSpot ? "prepass-spot-shadow" : type == Light::kPoint ? "prepass-point-shadow" : "prepass-directional-shadow")) << off << " pixels off";
         }
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        {
             EXPECT_EQ(pool->GetInUseCount(), 0u);
+        }
     }
 }
 
@@ -1102,7 +1105,9 @@ TEST_P(LightPixels, PrePassLightBufferOfAnHDRCamera)
         }
     EXPECT_TRUE(PixelsAre(ReadScreen(), expected, "prepass-hdr"));
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
 }
 
 // The draw calls the device makes (glDrawArrays and glDrawElements), on
@@ -1627,7 +1632,9 @@ TEST_P(LightPixels, PrePassDepthTextureWithTransparentObjects)
             }
         EXPECT_TRUE(PixelsAre(ReadScreen(), expected, c.name));
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        {
             EXPECT_EQ(pool->GetInUseCount(), 0u);
+        }
     }
     filters.RemoveImageFilter(filter);
     g_ShowDepthMaterial = nullptr;
@@ -1803,7 +1810,9 @@ TEST_P(LightPixels, PrePassShadowSplitsOfADirectionalLight)
             EXPECT_TRUE(PixelsAre(actual, expected, c.name)) << off << " pixels off the shadow's edge differ";
         }
         if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        {
             EXPECT_EQ(pool->GetInUseCount(), 0u);
+        }
         // The next case loads its own scene.
         UnloadScene();
     }
@@ -1842,7 +1851,9 @@ TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
     RenderFrame();
     const std::vector<uint8_t> soft = ReadScreen();
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
     light->SetShadows(1);
     RenderFrame();
     const std::vector<uint8_t> hard = ReadScreen();
@@ -1959,7 +1970,9 @@ TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
         EXPECT_TRUE(PixelsAre(shown, expected, "prepass-soft-shadow")) << off << " pixels off, the worst by " << worst;
     }
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
     // A blur shader this device cannot run leaves the collected shadows as
     // they are: the shadow stays, its edge unblurred.
     auto* blur = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(Shader::kClassID, "Shadow-ScreenBlur.shader"));
@@ -1980,7 +1993,9 @@ TEST_P(LightPixels, PrePassSoftShadowsOfADirectionalLightAreBlurredOnScreen)
     }
     EXPECT_LT(unblurredRamp, ramp / 2);
     if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
         EXPECT_EQ(pool->GetInUseCount(), 0u);
+    }
 }
 
 // The data builder's light volumes: the two spheres hold the unit sphere

@@ -303,7 +303,9 @@ protected:
         go.QueryTransform()->SetPosition(position);
         std::string error;
         if (component != nullptr)
+        {
             EXPECT_NE(AddComponentFromName(go, component, &error), nullptr) << error;
+        }
         return go;
     }
     Camera& MakeCamera()

@@ -105,7 +105,9 @@ TEST(GUIClipState, UnbalancedClipsAreReportedUnlessTheEventIsUsed)
         clip.EndOnGUI(e);
         EXPECT_EQ(log.AllText().find(c.message) != std::string::npos, true) << c.type;
         if (c.message[0] == '\0')
+        {
             EXPECT_EQ(log.Count(), 0u) << c.type;
+        }
         EXPECT_EQ(clip.GetDepth(), c.pushes) << "one entry is removed";
     }
     GUIClipState empty;

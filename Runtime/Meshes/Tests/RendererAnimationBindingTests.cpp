@@ -75,7 +75,9 @@ TEST(RendererAnimationBinding, MaterialSlotsBindOnObjectCurvesWithinRange)
         uint32_t attribute = 77;
         EXPECT_EQ(binding.GenerateBinding(c.name, c.objectReference, attribute), c.binds) << c.name;
         if (c.binds)
+        {
             EXPECT_EQ(attribute, c.index) << c.name;
+        }
     }
 }
 

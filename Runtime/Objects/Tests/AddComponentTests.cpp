@@ -82,7 +82,9 @@ TEST_F(AddComponentTest, RefusalsLeaveTheGameObjectUnchanged)
     {
         GameObject& go = With("go", "Transform");
         if (c.existing != nullptr)
+        {
             ASSERT_NE(AddComponentFromName(go, c.existing, nullptr), nullptr) << c.existing;
+        }
         std::vector<int> before = ClassIDs(go);
         std::string error;
         LogCapture log;

@@ -342,7 +342,9 @@ TEST_F(GameObjectTest, MixedTransformKindsAfterLoad)
         const bool tookValues = c.first != c.second;
         EXPECT_EQ(kept->GetPendingChangeMask() & 0xB, tookValues ? 0xB : 0) << c.first << " " << c.second;
         if (tookValues)
+        {
             EXPECT_EQ(kept->GetLocalPosition(), kept == first ? Vector3f(4, 5, 6) : Vector3f(1, 2, 3));
+        }
     }
 
     // A game object of an asset file is left as it is unless forced.

@@ -574,7 +574,9 @@ TEST_F(TransformTest, AwakeOfADeepHierarchyLeavesEveryMatrixAndFlagRight)
             EXPECT_EQ(t.GetHasChanged(), model[i].hasChanged);
             EXPECT_EQ(t.GetPendingChangeMask(), model[i].pending);
             if (model[i].probed)
+            {
                 EXPECT_EQ(EventsOf("n" + std::to_string(i) + ":OnTransformChanged").size(), size_t(model[i].messages));
+            }
         }
         for (Transform* t : transforms)
             ExpectNear(t->GetLocalToWorldMatrix(), NaiveLocalToWorld(*t), 2e-3f);

@@ -123,7 +123,9 @@ protected:
                 ASSERT_NE(AddMeshParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), *cube, red), nullptr);
             }
             if (legacy)
+            {
                 ASSERT_NE(AddLegacyParticleBurst(builder, kScene, Vector3f(0, 0, 5.0f), red), nullptr);
+            }
             Material* green = greenFar ? AddFlatColorMaterial(builder, kScene, *shader, "Green", ColorRGBAf(0, 1, 0, 1)) : red;
             ASSERT_NE(green, nullptr);
             if (greenFar)

@@ -134,7 +134,9 @@ TEST_F(LegacyParticleTest, EmissionCountsFollowTheRateTheRemainderAndTheCaps)
         }
         EXPECT_GE(e.GetParticles().capacity(), c.capacity);
         if (!c.oneShot && c.dt > 0.001f)
+        {
             EXPECT_EQ(e.GetParticles().capacity(), c.capacity);
+        }
         ParticleTest::TearDown();
         ReseedLegacyParticleRandoms();
     }

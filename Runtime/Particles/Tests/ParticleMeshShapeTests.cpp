@@ -52,7 +52,9 @@ TEST_F(ParticleMeshShapeTest, ParticlesStartOnTheMeshAndFollowItsChanges)
             EXPECT_GE(p.y, -1e-5f);
             EXPECT_LE(p.x + p.y, 2.0f + 1e-4f);
             if (mode == 1)
+            {
                 EXPECT_TRUE(std::fabs(p.x) < 1e-4f || std::fabs(p.y) < 1e-4f || std::fabs(p.x + p.y - 2.0f) < 1e-4f) << p.x << " " << p.y;
+            }
             // The mesh's magenta tints the white start colour.
             EXPECT_EQ(b.color[i], ColorRGBA32(255, 0, 255, 255));
         }

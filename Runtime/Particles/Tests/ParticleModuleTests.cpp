@@ -148,11 +148,17 @@ TEST(ShapeModuleTest, ShapesPlaceParticlesInsideTheirVolumes)
                 << "type " << type << " particle " << i;
             EXPECT_NEAR(Magnitude(ps.velocity[i]), 1.0f, 1e-4f) << type;
             if (type == 1 || type == 3)
+            {
                 EXPECT_NEAR(Magnitude(p), 2.0f, 1e-4f);
+            }
             if (type == 2 || type == 3)
+            {
                 EXPECT_GE(p.z, 0.0f);
+            }
             if (type == 5)
+            {
                 EXPECT_EQ(ps.velocity[i].z, 1.0f);
+            }
         }
     }
     ShapeModule bad;

@@ -118,9 +118,13 @@ void CheckRays(PhysicsManager& manager, const RayCase* cases, size_t count)
         EXPECT_NEAR(hit.m_Distance, c.distance, 1e-4f);
         EXPECT_NEAR(Magnitude(hit.m_Point - (c.origin + c.direction * c.distance)), 0.0f, 1e-4f);
         if (!std::isnan(c.normal.x))
+        {
             EXPECT_NEAR(Magnitude(hit.m_Normal - c.normal), 0.0f, 1e-4f) << hit.m_Normal.x << " " << hit.m_Normal.y << " " << hit.m_Normal.z;
+        }
         if (c.faceID >= 0)
+        {
             EXPECT_EQ(hit.m_FaceID, c.faceID);
+        }
     }
 }
 

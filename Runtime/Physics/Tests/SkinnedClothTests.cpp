@@ -139,7 +139,9 @@ TEST_F(SkinnedClothTest, TheClothDroopsWithinItsMaximumDistancesAndGoesBackIntoT
         const Vector3f target(float(v % (kCells + 1)) * 0.5f, 0.0f, float(v / (kCells + 1)) * 0.5f);
         EXPECT_LE(Magnitude(p - target), cloth.GetCoefficients()[v].maxDistance + 1e-4f);
         if (v <= kCells)
+        {
             EXPECT_NEAR(Magnitude(p - target), 0.0f, 1e-5f) << "the first row stays on the skin";
+        }
     }
     EXPECT_LT(OwnPosition(n - 1).y, -0.1f) << "the far edge droops";
 }

@@ -167,7 +167,9 @@ TEST(RuntimeShader, PassRemovalWithoutFixedFunction)
         EXPECT_TRUE(log.Contains("has no shader programs (Fixed-Function not supported)"));
         EXPECT_TRUE(log.Contains(c.message)) << c.message;
         if (c.supported)
+        {
             EXPECT_TRUE(sub->ShadowPassesOnly());
+        }
         TEVLO_DELETE(sub, kMemShader);
     }
 }

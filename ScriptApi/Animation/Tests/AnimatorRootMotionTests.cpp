@@ -275,7 +275,9 @@ TEST_F(AnimatorRootMotion, EachBodyTakesTheMotionAndTheTransformFollowsWithoutOn
                 // A body that consumed the motion moves in the physics step:
                 // the animator wrote nothing into the transform.
                 if (firstStep && c.consumedByBody)
+                {
                     EXPECT_EQ(transform.GetPosition().x, at.x);
+                }
                 firstStep = false;
             });
         const int steps = m_Steps - before;

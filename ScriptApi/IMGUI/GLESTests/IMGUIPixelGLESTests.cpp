@@ -418,11 +418,15 @@ TEST_P(IMGUIPixels, AFadeAtZeroAlphaDrawsNothing)
     EXPECT_TRUE(Matches(ReadScreen(), Expected(white, white, 0, 0, kSize, kSize), "fade-nothing"));
     // A threaded client counts its draws on its worker.
     if (!IsGLESTestDeviceWrapped())
+    {
         EXPECT_EQ(m_Device->GetFrameStats().GetDrawStats().drawCalls, before);
+    }
     fade.alpha = 1.0f / 255.0f;
     GetGUIManager().Repaint();
     if (!IsGLESTestDeviceWrapped())
+    {
         EXPECT_GT(m_Device->GetFrameStats().GetDrawStats().drawCalls, before);
+    }
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
 }
 

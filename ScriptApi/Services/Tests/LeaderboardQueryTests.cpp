@@ -307,7 +307,9 @@ TEST(PlatformAuthentication, BeforeTheLocalUserWasReadTheAnswerFillsANewRecord)
         EXPECT_EQ(user, GameCenterPlatform::m_LocalUser);
         EXPECT_EQ(user->get_authenticated(), available);
         if (available)
+        {
             EXPECT_EQ(BoardUtf8(user->get_userName()), "Ada");
+        }
         GameCenterBackend::Get().SetService(nullptr);
         GameCenterBackend::Get().SetResultSink(nullptr);
         GameCenterPlatform::m_LocalUser = nullptr;

@@ -262,7 +262,9 @@ TEST(GLESVertexBuffers, InvalidLayoutsAreRefusedWithoutADraw)
             });
             EXPECT_EQ(CountPrefix(calls, "glDrawElements"), c.draws ? 1u : 0u) << major << ": " << c.name;
             if (!c.draws)
+            {
                 EXPECT_FALSE(fake.log.Messages().empty()) << major << ": " << c.name;
+            }
             fake.device->DeleteVBO(vbo);
         }
 }

@@ -302,7 +302,9 @@ TEST_P(RealDevice, CreationFillsTheRecordFromTheDriver)
     EXPECT_EQ(caps.vertexAttribLimit, es3 ? std::min(attribs, 11) : attribs);
     EXPECT_EQ(caps.hasAnisotropy, HasGLESExtension("GL_EXT_texture_filter_anisotropic"));
     if (caps.hasAnisotropy)
+    {
         EXPECT_EQ(caps.anisotropyLimit, Query(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT));
+    }
     EXPECT_EQ(caps.textureFormatSupported[10], HasGLESExtension("GL_EXT_texture_compression_s3tc") ||
                                                    HasGLESExtension("GL_EXT_texture_compression_dxt1"));
     EXPECT_EQ(caps.textureFormatSupported[30], HasGLESExtension("GL_IMG_texture_compression_pvrtc"));

@@ -242,7 +242,9 @@ TEST_P(RealRenderTargets, ReadBacksClipToTheTargetAndTheDestination)
         for (size_t i = size_t(std::max(c.w, 0)) * size_t(c.h) * 4; i < out.size(); ++i)
             ASSERT_EQ(out[i], 0xCD);
         if (!c.ok && c.w > 0)
+        {
             EXPECT_TRUE(log.Contains("lies outside")) << ::testing::PrintToString(log.Messages());
+        }
         log.Take();
     }
 
@@ -277,7 +279,9 @@ TEST_P(RealRenderTargets, DestroyingTheActiveTargetFallsBackToTheBackBuffer)
     EXPECT_EQ(color, nullptr);
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
     if (!es3())
+    {
         EXPECT_TRUE(log.Contains("Destroying active render texture"));
+    }
     // Drawing goes on into the back buffer.
     Draw(gradient);
     const Pixels screen = Capture();

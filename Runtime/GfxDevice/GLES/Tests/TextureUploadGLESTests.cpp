@@ -619,7 +619,9 @@ TEST_P(RealTextureUpload, SubRectanglesReplaceOnlyTheirPixels)
     for (int row = 0; row < 4; ++row)
         std::memcpy(&etcExpected[size_t(row * 8 + 4) * 4], &blockPixels[size_t(row * 4) * 4], 16);
     if (es3() || GetParam().forceSoftware)
+    {
         EXPECT_TRUE(Near(Sample(etc, 8, 8), etcExpected, 0));
+    }
 
     // Data shorter than the rectangle, or a rectangle off the texture's origin, is refused.
     log.Take();

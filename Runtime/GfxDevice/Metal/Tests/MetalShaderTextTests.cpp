@@ -124,7 +124,9 @@ TEST(MetalFixedFunction, CombinerExpressions)
         const std::string text = GenerateFixedFunctionFragmentProgram(key);
         EXPECT_NE(text.find(c.line), std::string::npos) << std::hex << c.word << "\n" << text;
         if (c.word == 0x01010C00)
+        {
             EXPECT_TRUE(log.Contains("Unknown combiner operation 12"));
+        }
     }
     // Different colour and alpha words write one statement each.
     MetalFixedFunctionKey key = Key();
@@ -144,7 +146,9 @@ TEST(MetalFixedFunction, AlphaTestOperators)
         key.alphaTest = UInt8(f == 8 ? 0 : f);
         const std::string text = GenerateFixedFunctionFragmentProgram(key);
         if (f == 1)
+        {
             EXPECT_NE(text.find("\tmtl_o.fragData0"), std::string::npos);
+        }
         if (f == 1)
             EXPECT_NE(text.find("        discard_fragment();\n\tmtl_o.fragData0"), std::string::npos);
         else if (f < 8)

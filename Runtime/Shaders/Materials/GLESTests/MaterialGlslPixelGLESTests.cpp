@@ -372,7 +372,9 @@ TEST_P(GlslMaterialPixels, AfterTheShaderIsDestroyedNoProgramOfItIsDrawnWith)
     Object::DestroyImmediate(material);
     Object::DestroyImmediate(shader);
     if (!IsGLESTestDeviceWrapped())
+    {
         EXPECT_FALSE(Device().IsShaderActive(kShaderVertex));
+    }
     // The next draw goes through the fixed-function emulation.
     BeginFrame();
     Device().ImmediateBegin(kPrimitiveQuads);
