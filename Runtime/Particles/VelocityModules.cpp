@@ -217,6 +217,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemMainSettings& settings
     ParticleBuffer& ps) const
 {
     Matrix4x4f m;
+    m.SetIdentity();
     const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
     const size_t count = ps.GetCount();
     for (size_t i = 0; i < count; ++i)
@@ -264,6 +265,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemMainSettings& settings, c
     ParticleBuffer& ps) const
 {
     Matrix4x4f m;
+    m.SetIdentity();
     const bool convert = ModuleToSimulation(m, inWorldSpace, settings, state);
     const size_t count = ps.GetCount();
     for (size_t i = 0; i < count; ++i)
