@@ -1,4 +1,5 @@
 #include "Classes/Playthrough/Playthrough.h"
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -23,13 +24,15 @@
 std::vector<GameObject*> ActiveGameObjects()
 {
     std::vector<Object*> objects;
-    Object::FindObjectsOfType(GameObject::kClassID, &objects, true);
+    Object::FindObjectsOfType(GameObject::kClassID, &objects, false);
     std::vector<GameObject*> active;
     active.reserve(objects.size());
     for (Object* object : objects)
-        if (object != nullptr && object->IsDerivedFromClassID(GameObject::kClassID))
-            if (auto* go = static_cast<GameObject*>(object); go->IsActive())
-                active.push_back(go);
+        if (auto* go = static_cast<GameObject*>(object); go->IsActive())
+            active.push_back(go);
+    // By instance ID, which a seed gives the same from run to run; the heap
+    // addresses do not, and a walk in their order made a seed's taps differ.
+    std::sort(active.begin(), active.end(), [](const GameObject* a, const GameObject* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     return active;
 }
 

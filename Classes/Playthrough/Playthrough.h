@@ -111,7 +111,7 @@ struct ScriptClass;
 
 // The checks walk the scene every frame or every few: these keep to class
 // ids and names, with no run-time type lookup per object.
-// Every active game object of the loaded scenes, in the order they are held.
+// Every active game object of the loaded scenes, by instance ID.
 std::vector<GameObject*> ActiveGameObjects();
 // The script behaviour at component `index` of `go`, or null.
 MonoBehaviour* ScriptBehaviourAt(const GameObject& go, int index);

@@ -24,6 +24,9 @@
 //   tevlo_random_player_check seeds <first> <count>   (RANDOM_PLAYER_JOBS
 //   children at a time, 3 by default)
 //   tevlo_random_player_check replay <seed> <move,move,...>
+//   tevlo_random_player_check twice <seed>   (the seed played twice must
+//   give the same moves at the same frames: a seed that plays differently
+//   from run to run cannot be replayed)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,6 +55,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/JobScheduler.h"
 #include "Runtime/Core/LogAssert.h"
+#include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectQueries.h"
 #include "Runtime/Player/LoadSceneOperation.h"
@@ -99,6 +103,21 @@ const char* const kProblemSigns[] = {"Exception", "NullReference", "missing", "M
     "Failed to call", "failed to call"};
 
 mapScreenBehavior* MapScript() { return GetLoadedLevelName() == "map" ? mapScreenBehavior::OfMainCamera() : nullptr; }
+
+// Between two levels the map shows its band "Loading Stage: n" in front of
+// whatever was open for about two seconds: a person waits for it to close,
+// as for a fade.
+bool LoadingScreenUp()
+{
+    mapScreenBehavior* map = MapScript();
+    GameObject* band = map != nullptr ? ScriptingObjectToObjectOrNull<GameObject>(map->loadingScreen) : nullptr;
+    ViewRect screen, rect;
+    return band != nullptr && band->IsActive() && ScreenRect(screen) && ViewRectOf(*band, rect) && rect.Height() >= 1.0f &&
+           rect.Overlap(screen) > 0.0f;
+}
+
+// Taps are taken: no fade or loading band in the way.
+bool TapsTaken() { return ScreenCommon::InputAllowed() && !LoadingScreenUp(); }
 
 // The map takes a tap on a node: no room or panel open, no travel.
 bool MapIdle()
@@ -295,7 +314,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
             {
                 if (!p.RunFrames(kLookEvery))
                     break;
-                const bool inputAllowed = ScreenCommon::InputAllowed();
+                const bool inputAllowed = TapsTaken();
                 allowed += inputAllowed ? kLookEvery : 0;
                 if (!inputAllowed)
                 {
@@ -364,7 +383,7 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                 // Nothing to tap: wait as a person would.
                 const long before = p.StepFrames();
                 p.RunFrames(30);
-                calm += ScreenCommon::InputAllowed() ? p.StepFrames() - before : 0;
+                calm += TapsTaken() ? p.StepFrames() - before : 0;
                 continue;
             }
             size_t pick = rng() % moves.size();
@@ -433,6 +452,13 @@ int RunChild(const std::string& bundle, const std::string& home, unsigned seed, 
     return 0;
 }
 
+// The child's one line of its verdict (its moves, frames, scenes and taps).
+std::string VerdictLine(const std::string& output)
+{
+    const size_t line = output.find(std::string(kCheck) + ": seed ");
+    return line == std::string::npos ? std::string() : output.substr(line, output.find('\n', line) - line + 1);
+}
+
 unsigned ParseSeed(const char* text, bool& ok);
 
 // RANDOM_PLAYER_JOBS children at a time, 3 by default.
@@ -465,8 +491,10 @@ int main(int argc, char** argv)
     bool firstOk = false, countOk = false;
     const unsigned first = argc == 4 ? ParseSeed(argv[2], firstOk) : 0;
     const unsigned count = argc == 4 && mode == "seeds" ? ParseSeed(argv[3], countOk) : 1;
-    if (!((mode == "seeds" && firstOk && countOk && count > 0) || (mode == "replay" && firstOk)))
-        return Fail("usage: tevlo_random_player_check seeds <first> <count> | replay <seed> <move,move,...>");
+    if (mode == "twice" && argc == 3)
+        ParseSeed(argv[2], firstOk);
+    if (!((mode == "seeds" && firstOk && countOk && count > 0) || (mode == "replay" && firstOk) || (mode == "twice" && firstOk)))
+        return Fail("usage: tevlo_random_player_check seeds <first> <count> | replay <seed> <move,move,...> | twice <seed>");
     // A folder of the batch's own, so that batches run side by side.
     const std::string work = CheckRootFolder() + "/random_player_" + mode + "_" + argv[2];
     if (const std::string failure = BuildGameData(work, "null"); !failure.empty())
@@ -475,6 +503,24 @@ int main(int argc, char** argv)
     {
         std::string output;
         return RunChildShowingOutput({argv[0], "--child", work, EmptyHome(work), argv[2], argv[3]}, {}, output);
+    }
+    if (mode == "twice")
+    {
+        std::string verdicts[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            std::string output;
+            if (RunCapturingOutput({argv[0], "--child", work, EmptyHome(work + "/run" + std::to_string(run)), argv[2]}, {}, output) != 0)
+            {
+                std::printf("%s", output.c_str());
+                return Fail("seed " + std::string(argv[2]) + " failed");
+            }
+            verdicts[run] = VerdictLine(output);
+        }
+        if (verdicts[0].empty() || verdicts[0] != verdicts[1])
+            return Fail("seed " + std::string(argv[2]) + " played differently the second time:\n  " + verdicts[0] + "\n  " + verdicts[1]);
+        std::printf("%s", verdicts[0].c_str());
+        return 0;
     }
     // A few children side by side, each on a home of its own; the verdicts
     // print in the order of the seeds.
@@ -503,9 +549,7 @@ int main(int argc, char** argv)
             failed.push_back(std::to_string(first + i));
             continue;
         }
-        // The child's one line of its verdict.
-        const size_t line = output.find(std::string(kCheck) + ": seed ");
-        std::printf("%s", line == std::string::npos ? "" : output.substr(line, output.find('\n', line) - line + 1).c_str());
+        std::printf("%s", VerdictLine(output).c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %u seeds from %u in %.0f s on %u children side by side (%.2f s of wall time a seed); %zu failed%s%s\n", kCheck, count,

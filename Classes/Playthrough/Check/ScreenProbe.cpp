@@ -117,7 +117,7 @@ bool ViewRectOf(GameObject& object, ViewRect& rect)
 
 namespace
 {
-// Every active game object of the loaded scenes, in the order they are held.
+// Every active game object of the loaded scenes, by instance ID.
 template<class Visit>
 void ForEachActiveObject(Visit&& visit)
 {
