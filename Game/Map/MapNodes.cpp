@@ -131,9 +131,8 @@ void nodeBehavior::randomFloat()
     const int32_t a = Random::Range(50, 100);
     if (!rendering)
         return;
-    // Whole-number draws over truncated bounds: both offsets are 0.
-    const float x = posX + float(Random::Range(int32_t(-0.05f), int32_t(0.05f)));
-    const float y = posY + float(Random::Range(int32_t(-0.05f), int32_t(0.05f)));
+    const float x = posX + Random::Range(-0.05f, 0.05f);
+    const float y = posY + Random::Range(-0.05f, 0.05f);
     TweenKit::TweenOptions options;
     options.time = float(a) / 10.0f;
     options.ease = TweenKit::EaseFromName("easeInOutSine");

@@ -277,10 +277,9 @@ void mapScreenBehavior::nodeClicked(GameObject* nodeThatWasClicked)
     GameObject* figure = ScriptNullCheck(thePlayer);
     const Vector3 from = PositionOf(figure);
     const Vector3 to = PositionOf(nodeThatWasClicked);
-    // Whole-number draws: the bounds are truncated to ints, so the bend is
-    // always 0 (and the second draw takes no number from the generator).
-    const float r1 = float(Random::Range(int32_t(0.75f), int32_t(1.25f)));
-    const float r2 = float(Random::Range(int32_t(-0.5f), int32_t(0.5f)));
+    // The bend of the walk: r1 is drawn first.
+    const float r1 = Random::Range(0.75f, 1.25f);
+    const float r2 = Random::Range(-0.5f, 0.5f);
     const Vector3 path[3] = {Vector3{from.x, from.y, 0.0f}, Vector3{r1 * (from.x + to.x) * 0.5f, r2 + from.y, 0.0f},
         Vector3{to.x, to.y + characterOffset, 0.0f}};
     TweenKit::MoveAlongPath(figure, path, Timed(t, "easeInOutCubic"));

@@ -359,8 +359,9 @@ TEST_F(BattleRoom, AScriptedVictoryThroughTaps)
     ASSERT_TRUE(RunUntil([&] { return TE::GameObject::Find(T("diceWinExplosion(Clone)")) != nullptr; }, 60));
     EXPECT_NEAR(Now() - closedAt, 0.3, 1.5 / 60.0);
     const TE::Vector3 burst = TE::GameObject::Find(T("diceWinExplosion(Clone)"))->get_transform()->get_position();
-    EXPECT_NEAR(burst.x, -2.0f, 1e-5f);
-    EXPECT_NEAR(burst.y, 0.5f, 1e-5f);
+    // At the node, which drifts up to 0.05 about its place.
+    EXPECT_NEAR(burst.x, -2.0f, 0.051f);
+    EXPECT_NEAR(burst.y, 0.5f, 0.051f);
     Frames(200);
     EXPECT_TRUE(Alive<awardBehavior>().empty()) << "the chest is gone a second after its report";
 }

@@ -253,10 +253,12 @@ protected:
                 const TE::Vector3 a = At(nodes[i]), b = At(nodes[j]);
                 ASSERT_GT(std::hypot(a.x - b.x, a.y - b.y), 0.1f) << tag << ": nodes " << i << " and " << j << " share a place";
             }
+        // The figure stands where its node was; the node drifts up to 0.05
+        // about its place.
         const TE::Vector3 here = At(map->playerNodeLocation);
         const TE::Vector3 stands = At(figure->get_gameObject());
-        EXPECT_NEAR(stands.x, here.x, 1e-4f) << tag;
-        EXPECT_NEAR(stands.y, here.y + map->characterOffset, 1e-4f) << tag;
+        EXPECT_NEAR(stands.x, here.x, 0.051f) << tag;
+        EXPECT_NEAR(stands.y, here.y + map->characterOffset, 0.051f) << tag;
         TE::GameObject* next = nullptr;
         for (TE::GameObject* node : nodes)
             if (NodeOf(node)->revealed && !NodeOf(node)->captured)
@@ -269,7 +271,7 @@ protected:
         EXPECT_TRUE(map->lockedForBattle) << tag;
         ASSERT_TRUE(RunUntil([&] { return Settled(); }, 240)) << tag << ": the figure never arrives";
         const TE::Vector3 there = At(next);
-        EXPECT_NEAR(At(figure->get_gameObject()).x, there.x, 1e-4f) << tag;
+        EXPECT_NEAR(At(figure->get_gameObject()).x, there.x, 0.051f) << tag;
     }
 
     std::vector<uint32_t> m_ItemHandles;
@@ -365,12 +367,26 @@ TEST_F(MapPlay, ATapMovesTheFigureToARevealedNodeAndOpensItsRoom)
     const float travel = std::max(0.5f, NodeOf(target)->distanceFromNode * 0.5f);
     TE::Vector3 touch = At(target);
     touch.x += 0.15f;
+    const float fromX = At(figure->get_gameObject()).x;
     TapAt(touch);
     const double tapped = Now() - 1.0 / 60.0;
     EXPECT_EQ(map->playerNodeLocation, target);
     EXPECT_TRUE(map->lockedForBattle);
     EXPECT_FALSE(map->playLockedOnNode);
-    ASSERT_TRUE(RunUntil([&] { return battle->eventActive; }, 120)) << "the mana node opens a battle";
+    // The walk bends through a point near the middle of the way, drawn
+    // between 0.75 and 1.25 of the middle's x; it never swings out to the
+    // world's origin.
+    const float toX = At(target).x;
+    const float nearest = std::min({fromX, toX, 0.75f * (fromX + toX) * 0.5f}) - 0.3f;
+    const float farthest = std::max({fromX, toX, 1.25f * (fromX + toX) * 0.5f}) + 0.3f;
+    float leftmost = At(figure->get_gameObject()).x, rightmost = leftmost;
+    ASSERT_TRUE(RunUntil([&] {
+        leftmost = std::min(leftmost, At(figure->get_gameObject()).x);
+        rightmost = std::max(rightmost, At(figure->get_gameObject()).x);
+        return battle->eventActive;
+    }, 120)) << "the mana node opens a battle";
+    EXPECT_GE(leftmost, nearest) << "from x " << fromX << " to x " << toX;
+    EXPECT_LE(rightmost, farthest) << "from x " << fromX << " to x " << toX;
     EXPECT_NEAR(Now() - tapped, travel * 1.1, 1.5 / 60.0);
     const TE::Vector3 stands = At(figure->get_gameObject());
     EXPECT_NEAR(stands.x, At(target).x, 0.06f);
