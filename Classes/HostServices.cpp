@@ -19,6 +19,13 @@ namespace
 {
 void ProcessLeaderboardCallbacks() { GameCenterBackend::Get().ProcessQueuedCallbacks(); }
 
+// The leaderboard and achievement views over the shell's view.
+void PresentSystemView(const std::string& title, const std::string& text)
+{
+    if (HostDriver* driver = GetRenderingHostDriver())
+        driver->PresentMessage(title, text);
+}
+
 CameraCaptureController* Controller(void* controller) { return static_cast<CameraCaptureController*>(controller); }
 
 // Each new frame of a capture, on the main thread: its image bottom row
@@ -67,6 +74,7 @@ void InstallHostServices()
     }
     InstallWebCamCapture();
     GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath()));
+    GameCenterBackend::Get().SetViewPresenter(&PresentSystemView);
     // Leaderboard answers reach their requests before the platform's callback.
     InstallLeaderboardResultDelivery();
     GetPlayerLoopSteps().processLeaderboardCallbacks = &ProcessLeaderboardCallbacks;
@@ -94,4 +102,5 @@ void ShutdownHostServices()
     SetWebCamCaptureFunctions({});
     GameCenterBackend::Get().SetService(nullptr);
     GameCenterBackend::Get().SetResultSink(nullptr);
+    GameCenterBackend::Get().SetViewPresenter(nullptr);
 }

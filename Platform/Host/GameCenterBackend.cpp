@@ -1,6 +1,7 @@
 #include "Platform/Host/GameCenterBackend.h"
 #include <algorithm>
 #include <climits>
+#include "Runtime/Core/LogAssert.h"
 
 namespace
 {
@@ -239,6 +240,110 @@ void GameCenterBackend::ResetAllAchievements()
 void GameCenterBackend::ReportScore(int64_t score, const std::string& category)
 {
     m_Service->ReportScore(category, score, [this](bool ok) { QueueCallback(kScoreCallbackWrapper, ok ? 1 : 0); });
+}
+
+namespace
+{
+// A board's identifier as a person reads it: "shortestRun" as "Shortest run".
+std::string BoardTitle(const std::string& identifier)
+{
+    std::string title;
+    for (char c : identifier)
+    {
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (upper && !title.empty() && title.back() != ' ')
+            title += ' ';
+        title += title.empty() && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : upper && !title.empty() ? char(c - 'A' + 'a') : c;
+    }
+    return title;
+}
+
+void Present(GameCenterBackend::ViewPresenter presenter, const char* title, const std::string& text)
+{
+    LogString(std::string(title) + ":\n" + text);
+    if (presenter != nullptr)
+        presenter(title, text);
+}
+} // namespace
+
+namespace
+{
+// A service's answer to a view. It may come on any thread, and later than
+// the view opens; a view shows what has come by then.
+template<class Record>
+struct ViewAnswer
+{
+    std::mutex mutex;
+    bool answered = false;
+    bool ok = false;
+    std::vector<Record> records;
+
+    auto Receiver(const std::shared_ptr<ViewAnswer>& self)
+    {
+        return [self](bool ok, std::vector<Record> records) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->answered = true;
+            self->ok = ok;
+            self->records = std::move(records);
+        };
+    }
+};
+} // namespace
+
+std::string GameCenterBackend::LeaderboardViewText(const std::string& identifier)
+{
+    auto answer = std::make_shared<ViewAnswer<LeaderboardScore>>();
+    if (identifier.empty())
+        m_Service->LoadTopScores(answer->Receiver(answer));
+    else
+        m_Service->LoadTopScore(identifier, answer->Receiver(answer));
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    if (!answer->answered)
+        return "The leaderboards have not answered yet.";
+    if (!answer->ok)
+        return "The leaderboards are not available.";
+    std::string text;
+    for (const LeaderboardScore& score : answer->records)
+        text += BoardTitle(score.category) + ": " + (score.formattedValue.empty() ? std::to_string(score.value) : score.formattedValue) + "\n";
+    return text.empty() ? "No scores yet." : text;
+}
+
+std::string GameCenterBackend::AchievementsViewText()
+{
+    auto answer = std::make_shared<ViewAnswer<LeaderboardAchievementDescription>>();
+    auto progress = std::make_shared<ViewAnswer<LeaderboardAchievement>>();
+    m_Service->LoadAchievementDescriptions(answer->Receiver(answer));
+    m_Service->LoadAchievements(progress->Receiver(progress));
+    std::map<std::string, LeaderboardAchievement> earned;
+    {
+        std::lock_guard<std::mutex> lock(progress->mutex);
+        for (const LeaderboardAchievement& achievement : progress->records)
+            earned[achievement.identifier] = achievement;
+    }
+    std::lock_guard<std::mutex> lock(answer->mutex);
+    if (!answer->answered)
+        return "The achievements have not answered yet.";
+    if (!answer->ok)
+        return "The achievements are not available.";
+    std::string text;
+    for (const LeaderboardAchievementDescription& description : answer->records)
+    {
+        const auto it = earned.find(description.identifier);
+        const double percent = it != earned.end() ? it->second.percentComplete : 0.0;
+        // A hidden achievement shows once there is progress on it.
+        if (description.hidden && percent <= 0.0)
+            continue;
+        text += (description.title.empty() ? description.identifier : description.title) + ": " + std::to_string(int(percent)) + "%\n";
+    }
+    return text.empty() ? "No achievements yet." : text;
+}
+
+void GameCenterBackend::ShowAchievementsUI() { Present(m_Presenter, "Achievements", AchievementsViewText()); }
+
+void GameCenterBackend::ShowLeaderboardUI(const std::string& identifier, int32_t /*timeScope*/)
+{
+    // The local boards keep one best score each, of all time.
+    Present(m_Presenter, "Leaderboards", LeaderboardViewText(identifier));
 }
 
 void GameCenterBackend::LoadScores(const std::string& category)

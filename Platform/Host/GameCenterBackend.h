@@ -77,9 +77,16 @@ public:
     void ResetAllAchievements();
     void ShowDefaultAchievementBanner(bool value) { m_ShowsCompletionBanner.store(value, std::memory_order_relaxed); }
     bool GetShowsCompletionBanner() const { return m_ShowsCompletionBanner.load(std::memory_order_relaxed); }
-    // No system views exist here; nothing reaches the script side.
-    void ShowAchievementsUI() {}
-    void ShowLeaderboardUI(const std::string& /*identifier*/, int32_t /*timeScope*/) {}
+    // The system views: the service's records as text, shown by the shell
+    // (a message box over the window) and written to the log; nothing
+    // reaches the script side. A leaderboard view of no identifier shows
+    // every board. The presenter is called on the main thread.
+    using ViewPresenter = void (*)(const std::string& title, const std::string& text);
+    void SetViewPresenter(ViewPresenter presenter) { m_Presenter = presenter; }
+    void ShowAchievementsUI();
+    void ShowLeaderboardUI(const std::string& identifier, int32_t timeScope);
+    std::string AchievementsViewText();
+    std::string LeaderboardViewText(const std::string& identifier);
 
     void ReportScore(int64_t score, const std::string& category);
     void LoadScores(const std::string& category);
@@ -109,4 +116,5 @@ private:
     bool m_HasCache = false;
     std::map<std::string, LeaderboardAchievement> m_Cache;
     std::atomic<bool> m_ShowsCompletionBanner{false};
+    ViewPresenter m_Presenter = nullptr;
 };

@@ -26,6 +26,9 @@ public:
     void SwapBuffers() override { ++m_SwapCount; }
     void SetTextInputActive(bool active) override { m_TextInputActive = active; }
     void SetScreenSaverEnabled(bool enabled) override { m_ScreenSaverEnabled = enabled; }
+    // Nobody is there to close a view: it is only counted (the text is in
+    // the log) and closes at once.
+    void PresentMessage(const std::string&, const std::string&) override { ++m_MessageCount; }
 
     // Queues an event at `time` (its timestamp); events of equal time keep
     // their order. A resize also changes the view size when it comes out.
@@ -41,6 +44,7 @@ public:
     int GetSwapCount() const { return m_SwapCount; }
     bool IsTextInputActive() const { return m_TextInputActive; }
     bool IsScreenSaverEnabled() const { return m_ScreenSaverEnabled; }
+    int GetMessageCount() const { return m_MessageCount; }
     // False makes CreateGLContext refuse the version (tests of the API choice).
     void SetGLESAvailable(int majorVersion, bool available);
 
@@ -59,6 +63,7 @@ private:
     int m_SwapCount = 0;
     bool m_TextInputActive = false;
     bool m_ScreenSaverEnabled = true;
+    int m_MessageCount = 0;
     bool m_GLESAvailable[2] = {true, true};
     // The last queued place of each finger, the previous place of its next
     // event; fingers beyond the table start each event where it is.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // What the shell's logic asks of the system beneath it: a clock, a view that
 // may be a real window, the events of the application's life and of its
@@ -110,4 +111,7 @@ public:
     virtual void SetTextInputActive(bool active) = 0;
     // Whether the screen may dim while the game runs.
     virtual void SetScreenSaverEnabled(bool enabled) = 0;
+    // A system view's text, shown modally over the view until the player
+    // closes it (a window's message box); returns once it is closed.
+    virtual void PresentMessage(const std::string& title, const std::string& text) = 0;
 };

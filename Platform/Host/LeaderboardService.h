@@ -59,6 +59,8 @@ public:
     virtual void ReportScore(const std::string& category, int64_t value, Done done) = 0;
     // The top score of a leaderboard (at most one record).
     virtual void LoadTopScore(const std::string& category, ScoresDone done) = 0;
+    // The top score of every leaderboard that has one, by category.
+    virtual void LoadTopScores(ScoresDone done) = 0;
     virtual void LoadAchievements(AchievementsDone done) = 0;
     // Every achievement the game has, earned or not, by identifier.
     virtual void LoadAchievementDescriptions(DescriptionsDone done) = 0;
@@ -79,6 +81,7 @@ public:
     bool IsUnderage() const override { return false; }
     void ReportScore(const std::string&, int64_t, Done done) override { done(false); }
     void LoadTopScore(const std::string&, ScoresDone done) override { done(false, {}); }
+    void LoadTopScores(ScoresDone done) override { done(false, {}); }
     void LoadAchievements(AchievementsDone done) override { done(false, {}); }
     void LoadAchievementDescriptions(DescriptionsDone done) override { done(false, {}); }
     void ReportAchievement(const LeaderboardAchievement&, Done done) override { done(false); }

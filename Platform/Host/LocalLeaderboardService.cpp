@@ -300,6 +300,28 @@ void LocalLeaderboardService::LoadTopScore(const std::string& category, ScoresDo
     done(ok, std::move(scores));
 }
 
+void LocalLeaderboardService::LoadTopScores(ScoresDone done)
+{
+    std::vector<LeaderboardScore> scores;
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Authenticated)
+        {
+            ok = true;
+            for (const auto& [category, kept] : m_Scores)
+            {
+                LeaderboardScore score = kept;
+                score.playerID = m_UserID;
+                score.formattedValue = std::to_string(score.value);
+                score.rank = 1;
+                scores.push_back(score);
+            }
+        }
+    }
+    done(ok, std::move(scores));
+}
+
 void LocalLeaderboardService::LoadAchievements(AchievementsDone done)
 {
     std::vector<LeaderboardAchievement> achievements;

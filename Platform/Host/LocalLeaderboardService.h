@@ -26,6 +26,7 @@ public:
     // disk and is still accepted, the way the service takes every report.
     void ReportScore(const std::string& category, int64_t value, Done done) override;
     void LoadTopScore(const std::string& category, ScoresDone done) override;
+    void LoadTopScores(ScoresDone done) override;
     void LoadAchievements(AchievementsDone done) override;
     void LoadAchievementDescriptions(DescriptionsDone done) override;
     // The game's achievements, kept in the same file; replaces the ones kept.

@@ -187,6 +187,12 @@ void SdlHostDriver::SetScreenSaverEnabled(bool enabled)
         SDL_DisableScreenSaver();
 }
 
+void SdlHostDriver::PresentMessage(const std::string& title, const std::string& text)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_Window) != 0)
+        ErrorString(std::string("The view \"") + title + "\" could not be shown: " + SDL_GetError());
+}
+
 bool SdlHostDriver::PollEvent(HostEvent& event)
 {
     if (m_HasPending)

@@ -30,6 +30,7 @@ public:
     void SwapBuffers() override;
     void SetTextInputActive(bool active) override;
     void SetScreenSaverEnabled(bool enabled) override;
+    void PresentMessage(const std::string& title, const std::string& text) override;
 
     SDL_Window* GetWindow() const { return m_Window; }
     // The engine's key code of an SDL key symbol; 0 for a key it has none

@@ -219,6 +219,7 @@ public:
     bool IsUnderage() const override { return false; }
     void ReportScore(const std::string&, int64_t, Done done) override { Answer([done] { done(true); }); }
     void LoadTopScore(const std::string&, ScoresDone done) override { Answer([done] { done(true, {}); }); }
+    void LoadTopScores(ScoresDone done) override { Answer([done] { done(true, {}); }); }
     void LoadAchievements(AchievementsDone done) override
     {
         Answer([done] {
@@ -421,3 +422,64 @@ TEST(LocalLeaderboards, UnreadableLinesAreSkippedAndCounted)
     EXPECT_TRUE(capture.Contains("1 unreadable lines"));
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> g_Views;
+void RecordView(const std::string& title, const std::string& text) { g_Views.push_back(title + "|" + text); }
+} // namespace
+
+// The views show the service's records as a person reads them, through the
+// shell's presenter, and say so when there is nothing to show.
+TEST_F(Backend, TheViewsShowTheRecordsThroughTheShell)
+{
+    g_Views.clear();
+    backend.SetViewPresenter(&RecordView);
+    backend.ShowLeaderboardUI(std::string(), 2);
+    backend.SetService(std::make_unique<LocalLeaderboardService>(std::string()));
+    LeaderboardService& service = backend.GetService();
+    backend.ShowLeaderboardUI(std::string(), 2);
+    service.Authenticate([](bool) {});
+    backend.ShowLeaderboardUI(std::string(), 2);
+    service.ReportScore("shortestRun", 25, [](bool) {});
+    service.ReportScore("rallyfeatEnemiesSlain", 40, [](bool) {});
+    backend.ShowLeaderboardUI(std::string(), 2);
+    backend.ShowLeaderboardUI("shortestRun", 0);
+    backend.ShowAchievementsUI();
+    auto& local = static_cast<LocalLeaderboardService&>(service);
+    ASSERT_TRUE(local.SetAchievementDescriptions({{"first", "First steps", "", "", false, 10}, {"secret", "", "", "", true, 5},
+        {"plain", "", "", "", false, 5}}));
+    LeaderboardAchievement progress;
+    progress.identifier = "first";
+    progress.percentComplete = 50;
+    service.ReportAchievement(progress, [](bool) {});
+    backend.ShowAchievementsUI();
+    EXPECT_EQ(g_Views, (std::vector<std::string>{
+                           "Leaderboards|The leaderboards are not available.",
+                           "Leaderboards|The leaderboards are not available.",
+                           "Leaderboards|No scores yet.",
+                           "Leaderboards|Rallyfeat enemies slain: 40\nShortest run: 25\n",
+                           "Leaderboards|Shortest run: 25\n",
+                           "Achievements|No achievements yet.",
+                           "Achievements|First steps: 50%\nplain: 0%\n",
+                       }));
+    // Nothing reaches the script side.
+    EXPECT_EQ(backend.GetQueuedCount(), 0u);
+    EXPECT_TRUE(g_Delivered.empty());
+}
+
+// A service that answers later leaves the view to say so; its answer, when
+// it comes, finds nothing freed.
+TEST_F(Backend, AViewOfALateServiceSaysItHasNotAnswered)
+{
+    g_Views.clear();
+    auto owned = std::make_unique<ThreadedService>();
+    ThreadedService* service = owned.get();
+    backend.SetService(std::move(owned));
+    backend.SetViewPresenter(&RecordView);
+    backend.ShowLeaderboardUI(std::string(), 2);
+    service->Join();
+    ASSERT_EQ(g_Views.size(), 1u);
+    // The thread may have answered before the view looked.
+    EXPECT_TRUE(g_Views[0] == "Leaderboards|The leaderboards have not answered yet." || g_Views[0] == "Leaderboards|No scores yet.") << g_Views[0];
+}
