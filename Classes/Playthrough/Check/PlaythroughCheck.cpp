@@ -244,7 +244,13 @@ bool StepOptions(Playthrough& p, RunState&)
     if (!WaitForButton(p, "frontEndMenuBTN") || !p.Tap("frontEndMenuBTN") || !p.RunFrames(5) || !p.Tap("tutorialOffBTN") ||
         !p.RunFrames(5) || !ExpectKey(p, "currentTutorialCallout", 100) || !ExpectKey(p, "firstLevelPass", 1))
         return false;
-    return p.Tap("optionsBackBTN") && p.RunFrames(5);
+    if (!p.Tap("optionsBackBTN") || !p.RunFrames(5))
+        return false;
+    // Scores opens the leaderboards' view: its text reaches the log.
+    const size_t before = p.Transcript().size();
+    if (!WaitForButton(p, "leaderBoardBTN") || !p.Tap("leaderBoardBTN") || !p.RunFrames(5))
+        return false;
+    return ExpectLogged(p, "Leaderboards:", before);
 }
 
 // The play button starts a run: the hero's spell, a fade, and the map with
