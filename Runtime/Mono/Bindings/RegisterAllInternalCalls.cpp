@@ -7,9 +7,6 @@ namespace
 {
 // Binding files join this list with their subsystems.
 const InternalCallGroupFunction kGroups[] = {
-    &GetEngineObjectBindings,
-    &GetMonoBehaviourBindings,
-    &GetObjectBindings,
     &GetSystemInfoBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
