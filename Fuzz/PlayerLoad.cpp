@@ -35,6 +35,7 @@
 #include "Runtime/Player/LoadSceneOperation.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PreloadManager.h"
+#include "ScriptApi/Player/PlayerBindings.h"
 
 namespace
 {
@@ -111,12 +112,14 @@ void SeedCorpus(int argc, char** argv)
     }
 }
 
-// The player's modules, as its session installs them.
+// The player's modules and the script API's internal calls, as its session
+// installs them.
 void InstallPlayerModules()
 {
     InstallScriptingStartup();
     SetAudioOutputForcedSilent(true);
     InstallEngineModules();
+    InstallPlayerInternalCalls();
 }
 
 // The game's first level after the front end, as a script's load of build

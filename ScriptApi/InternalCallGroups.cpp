@@ -50,6 +50,8 @@ void InstallPlayerInternalCalls()
 {
     InstallAnimationEventDispatch();
     SetDelayedCallTimeSource(DelayedCallTimeSource{&DelayedCallTime, &DelayedCallFrame});
+    AddInternalCallGroup(&TevloEngine::GetObjectBindings);
+    AddInternalCallGroup(&TevloEngine::GetMonoBehaviourBindings);
     AddInternalCallGroup(&TevloEngine::GetTransformBindings);
     AddInternalCallGroup(&TevloEngine::GetGameObjectBindings);
     AddInternalCallGroup(&TevloEngine::GetResourcesBindings);

@@ -76,8 +76,6 @@ set(TEVLO_UNITY_ALONE
   Runtime/Meshes/TrailRenderer.cpp
   Runtime/Mono/Bindings/GameObjectBindings.cpp
   Runtime/Mono/Bindings/MathBindings.cpp
-  Runtime/Mono/Bindings/MonoBehaviourBindings.cpp
-  Runtime/Mono/Bindings/ObjectBindings.cpp
   Runtime/Mono/Bindings/PlayerPrefsBindings.cpp
   Runtime/Mono/Bindings/RandomBindings.cpp
   Runtime/Mono/Bindings/ResourcesBindings.cpp

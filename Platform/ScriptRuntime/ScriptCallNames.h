@@ -14,7 +14,9 @@
 // System.Single,System.Single)". Script classes, value structs and enums are
 // named after their C++ type with "." for "::" (the script API names its C++
 // types as the managed ones); a pointer to a value is a reference ("&"), a
-// pointer to a managed class is the class.
+// pointer to a managed class is the class. A struct that stands for a class
+// of the core library (the enumerator interface) gives its managed name as
+// `static constexpr char kManagedName[]`.
 
 // A string literal as a template argument.
 template<size_t N>
@@ -110,6 +112,8 @@ constexpr void ScriptWriteManagedName(ScriptNameWriter& w)
             ScriptWriteManagedName<typename ScriptArrayElementOf<P>::type>(w);
             w.Put("[]");
         }
+        else if constexpr (requires { P::kManagedName; })
+            w.Put(P::kManagedName); // a core-library type the script API holds as a struct of its own
         else if constexpr (std::is_base_of_v<ScriptObject, P>) ScriptWriteClassName<P>(w);
         else
         {

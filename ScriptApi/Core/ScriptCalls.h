@@ -20,7 +20,10 @@
 //            before the parameters); StaticCall: a static internal call;
 //            NativeCall and NativeStaticCall: the same for a call only the
 //            class's C++ code makes, of which the managed class shows no
-//            method row;
+//            method row; NamedCall: an instance internal call of another
+//            managed name than its C++ member (a constructor, an overload
+//            written apart), which follows in the body's place, before the
+//            body;
 //            Row and StaticRow: a member written by hand in the class, of
 //            which the list gives only the method row (so the rows keep the
 //            list's order); NamedRow and StaticNamedRow: the same for a C++
@@ -73,6 +76,7 @@
 #define TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) TEVLO_SCRIPT_PREPEND(cls* self, params)
 #define TEVLO_SCRIPT_ENTRY_PARAMS_StaticCall(cls, params) params
 #define TEVLO_SCRIPT_ENTRY_PARAMS_NativeCall(cls, params) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params)
+#define TEVLO_SCRIPT_ENTRY_PARAMS_NamedCall(cls, params) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params)
 #define TEVLO_SCRIPT_ENTRY_PARAMS_NativeStaticCall(cls, params) params
 
 // ---- In the class's header
@@ -83,6 +87,7 @@
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params) static ret name params;
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_NativeStaticCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_StaticCall(ret, name, params)
+#define TEVLO_SCRIPT_MEMBER_DECLARATION_NamedCall(ret, name, params) TEVLO_SCRIPT_MEMBER_DECLARATION_Call(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_Row(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_NamedRow(ret, name, params)
 #define TEVLO_SCRIPT_MEMBER_DECLARATION_StaticNamedRow(ret, name, params)
@@ -95,6 +100,7 @@
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params) ret TEVLO_SCRIPT_ENTRY(cls, name) params;
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_NativeStaticCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_StaticCall(cls, ret, name, params)
+#define TEVLO_SCRIPT_ENTRY_DECLARATION_NamedCall(cls, ret, name, params) TEVLO_SCRIPT_ENTRY_DECLARATION_Call(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_Row(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_NamedRow(cls, ret, name, params)
 #define TEVLO_SCRIPT_ENTRY_DECLARATION_StaticNamedRow(cls, ret, name, params)
@@ -118,6 +124,13 @@
 #define TEVLO_SCRIPT_DEFINITION_NativeCall(cls, ret, name, params, args, ...) TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, __VA_ARGS__)
 #define TEVLO_SCRIPT_DEFINITION_NativeStaticCall(cls, ret, name, params, args, ...)                                                  \
     TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, __VA_ARGS__)
+// The slot asks with the managed name; the C entry and the slot's variable
+// keep the C++ member's.
+#define TEVLO_SCRIPT_DEFINITION_NamedCall(cls, ret, name, params, args, managed, ...)                                              \
+    ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__                                       \
+    ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
+        TEVLO_SCRIPT_SLOT_NAME(cls, managed, ret, params)};                                                                         \
+    ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) TEVLO_SCRIPT_PREPEND(this, args); }
 #define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_NamedRow(cls, ret, name, params, args, ...)
 #define TEVLO_SCRIPT_DEFINITION_StaticNamedRow(cls, ret, name, params, args, ...)
@@ -126,21 +139,23 @@
 #define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
 
 // The registration rows and the slot list, in the lists' order.
-#define TEVLO_SCRIPT_BIND(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_BIND_##kind(cls, name)
-#define TEVLO_SCRIPT_BIND_Call(cls, name) BindInternalCall(TEVLO_SCRIPT_FULL_NAME(cls, name), &TEVLO_SCRIPT_ENTRY(cls, name)),
-#define TEVLO_SCRIPT_BIND_StaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
-#define TEVLO_SCRIPT_BIND_NativeCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
-#define TEVLO_SCRIPT_BIND_NativeStaticCall(cls, name) TEVLO_SCRIPT_BIND_Call(cls, name)
-#define TEVLO_SCRIPT_BIND_Row(cls, name)
-#define TEVLO_SCRIPT_BIND_NamedRow(cls, name)
-#define TEVLO_SCRIPT_BIND_StaticNamedRow(cls, name)
-#define TEVLO_SCRIPT_BIND_StaticRow(cls, name)
-#define TEVLO_SCRIPT_BIND_Record(cls, name)
+#define TEVLO_SCRIPT_BIND(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_BIND_##kind(cls, name, __VA_ARGS__)
+#define TEVLO_SCRIPT_BIND_Call(cls, name, ...) BindInternalCall(TEVLO_SCRIPT_FULL_NAME(cls, name), &TEVLO_SCRIPT_ENTRY(cls, name)),
+#define TEVLO_SCRIPT_BIND_StaticCall(cls, name, ...) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_NativeCall(cls, name, ...) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_NativeStaticCall(cls, name, ...) TEVLO_SCRIPT_BIND_Call(cls, name)
+#define TEVLO_SCRIPT_BIND_NamedCall(cls, name, managed, ...) BindInternalCall(TEVLO_SCRIPT_FULL_NAME(cls, managed), &TEVLO_SCRIPT_ENTRY(cls, name)),
+#define TEVLO_SCRIPT_BIND_Row(cls, name, ...)
+#define TEVLO_SCRIPT_BIND_NamedRow(cls, name, ...)
+#define TEVLO_SCRIPT_BIND_StaticNamedRow(cls, name, ...)
+#define TEVLO_SCRIPT_BIND_StaticRow(cls, name, ...)
+#define TEVLO_SCRIPT_BIND_Record(cls, name, ...)
 #define TEVLO_SCRIPT_SLOT_REFERENCE(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_SLOT_REFERENCE_##kind(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name) &TEVLO_SCRIPT_SLOT(cls, name),
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_NativeCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_NativeStaticCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_REFERENCE_NamedCall(cls, name) TEVLO_SCRIPT_SLOT_REFERENCE_Call(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_Row(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_NamedRow(cls, name)
 #define TEVLO_SCRIPT_SLOT_REFERENCE_StaticNamedRow(cls, name)
@@ -152,6 +167,7 @@
 #define TEVLO_SCRIPT_HAS_ROW_StaticCall true,
 #define TEVLO_SCRIPT_HAS_ROW_NativeCall false,
 #define TEVLO_SCRIPT_HAS_ROW_NativeStaticCall false,
+#define TEVLO_SCRIPT_HAS_ROW_NamedCall true,
 #define TEVLO_SCRIPT_HAS_ROW_Row
 #define TEVLO_SCRIPT_HAS_ROW_NamedRow
 #define TEVLO_SCRIPT_HAS_ROW_StaticNamedRow
@@ -209,6 +225,8 @@
     .Method<static_cast<ret(cls::*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
 #define TEVLO_SCRIPT_METHOD_ROW_StaticNamedRow(cls, access, ret, name, params, managed)                                            \
     .Method<static_cast<ret(*) params>(&cls::name)>(#managed, TEVLO_SCRIPT_ACCESS_##access)
+#define TEVLO_SCRIPT_METHOD_ROW_NamedCall(cls, access, ret, name, params, managed, ...)                                            \
+    TEVLO_SCRIPT_METHOD_ROW_NamedRow(cls, access, ret, name, params, managed)
 #define TEVLO_SCRIPT_METHOD_ROW_Record(cls, access, ret, name, params, ...) .MethodRecord(__VA_ARGS__)
 
 // A value property's getter over its out-parameter internal call:

@@ -6,7 +6,9 @@ set(SCRIPTAPI_GROUP_SOURCES
   BehaviourApi.cpp
   Events.cpp
   GameObjectApi.cpp
+  MonoBehaviourBindings.cpp
   NativeValueWrappers.cpp
+  ObjectBindings.cpp
   ResourcesApi.cpp
   StackTraceText.cpp
   TevloEngineAssembly.cpp

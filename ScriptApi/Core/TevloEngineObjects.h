@@ -33,14 +33,59 @@ struct Rigidbody2D;
 #define TEVLO_OBJECT_LEVEL_MEMBERS(X) \
     X(Object, StaticCall, Public, void, DontDestroyOnLoad, (Object* target), (target), { NativeObjectDontDestroyOnLoad(target); })
 
+// Object's members in the order of its method rows, up to the level-loading
+// one above; the bodies of its internal calls are expanded in
+// ObjectBindings.cpp over the engine's objects. The name reads "null"
+// without a live object; Destroy and DestroyObject take the instance ID from
+// the wrapper without a cast, so null and destroyed objects reach the
+// destruction checks, which ignore them.
+#define TEVLO_OBJECT_MEMBERS(X) \
+    X(Object, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(Object, Call, Public, ScriptString*, get_name, (), (), { return ScriptingStringNew(SelfObject(self).GetName()); }) \
+    X(Object, Call, Public, void, set_name, (ScriptString* value), (value), { SelfObject(self).SetName(ScriptingStringArgToCpp(value).c_str()); }) \
+    X(Object, Call, Public, void, set_hideFlags, (HideFlags value), (value), { SelfObject(self).SetHideFlags(int(value)); }) \
+    X(Object, Call, PublicVirtual, ScriptString*, ToString, (), (), { std::string text = ObjectToString(ScriptingObjectToObjectOrNull<::Object>(self)); return ScriptingStringNewWithLength(text.data(), int(text.size())); }) \
+    X(Object, Row, Public, int32_t, GetInstanceID, (), ()) \
+    X(Object, Record, , , , , , NotRenamedRecord()) \
+    X(Object, Row, PublicVirtual, int32_t, GetHashCode, (), ()) \
+    X(Object, Row, PublicVirtual, bool, Equals, (ScriptObject* other), (other)) \
+    X(Object, StaticRow, Public, bool, CompareBaseObjects, (Object* lhs, Object* rhs), (lhs, rhs)) \
+    X(Object, StaticRow, Public, bool, op_Equality, (Object* x, Object* y), (x, y)) \
+    X(Object, StaticRow, Public, bool, op_Inequality, (Object* x, Object* y), (x, y)) \
+    X(Object, StaticRow, Public, bool, op_Implicit, (Object* exists), (exists)) \
+    X(Object, StaticCall, Public, bool, CompareBaseObjectsInternal, (Object* lhs, Object* rhs), (lhs, rhs), { return ::CompareBaseObjects(lhs, rhs); }) \
+    X(Object, Record, , , , , , WritableRecord(), 0) \
+    X(Object, Record, , , , , , WritableRecord(), 1) \
+    X(Object, StaticRow, Public, void, CheckNullArgument, (ScriptObject* argument, ScriptString* message), (argument, message)) \
+    X(Object, StaticCall, Public, void, Destroy, (Object* obj, float t), (obj, t), { DestroyFromScript(obj, t); }) \
+    X(Object, Record, , , , , , DefaultValueRecord("0.0F"), 1) \
+    X(Object, StaticNamedRow, Public, void, DestroyNow, (Object* obj), (obj), Destroy) \
+    X(Object, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Object, StaticCall, Public, void, DestroyImmediate, (Object* obj, bool allowDestroyingAssets), (obj, allowDestroyingAssets), { DestroyObjectImmediateFromScript(ScriptingObjectToObjectOrNull<::Object>(obj), allowDestroyingAssets); }) \
+    X(Object, Record, , , , , , DefaultValueRecord("false"), 1) \
+    X(Object, StaticNamedRow, Public, void, DestroyImmediateNow, (Object* obj), (obj), DestroyImmediate) \
+    X(Object, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Object, StaticCall, Public, void, DestroyObject, (Object* obj, float t), (obj, t), { DestroyFromScript(obj, t); }) \
+    X(Object, Record, , , , , , DefaultValueRecord("0.0F"), 1) \
+    X(Object, StaticNamedRow, Public, void, DestroyObjectNow, (Object* obj), (obj), DestroyObject) \
+    X(Object, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Object, StaticRow, Public, Object*, Instantiate, (Object* original), (original)) \
+    X(Object, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeOfFirstArgument)) \
+    X(Object, StaticNamedRow, Public, Object*, InstantiateAt, (Object* original, Vector3 position, Quaternion rotation), (original, position, rotation), Instantiate) \
+    X(Object, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeOfFirstArgument)) \
+    X(Object, StaticCall, Private, Object*, Internal_CloneSingle, (Object* data), (data), { return AsObject(ObjectToScriptingObject(InstantiateObject(SelfObject(data)))); }) \
+    X(Object, StaticRow, Private, Object*, Internal_InstantiateSingle, (Object* data, Vector3 pos, Quaternion rot), (data, pos, rot)) \
+    X(Object, StaticCall, Private, Object*, INTERNAL_CALL_Internal_InstantiateSingle, (Object* data, Vector3* pos, Quaternion* rot), (data, pos, rot), { ::Object& source = SelfObject(data); return AsObject(ObjectToScriptingObject(InstantiateAtPositionAndRotation(source, ScriptValueAs<Vector3f>(pos), ScriptValueAs<Quaternionf>(rot)))); }) \
+    X(Object, StaticCall, Public, ScriptArrayOf<Object*>*, FindObjectsOfType, (ScriptTypeObject* type), (type), { return static_cast<ScriptArrayOf<Object*>*>(FindObjectsOfTypeFromScript(type, 1)); }) \
+    X(Object, Record, , , , , , TypeInferenceRuleRecord(Rule::ArrayOfTypeReferencedByFirstArgument)) \
+    X(Object, StaticRow, Public, Object*, FindObjectOfType, (ScriptTypeObject* type), (type)) \
+    X(Object, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument))
+
 struct Object : ScriptEngineObject
 {
     // The wrapper stays unbound until an engine call binds it.
     void Construct() {}
-    ScriptString* get_name();
-    void set_name(ScriptString* value);
-    void set_hideFlags(HideFlags value);
-    ScriptString* ToString();
+    TEVLO_OBJECT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     // The instance ID without an engine call, also after destruction.
     int32_t GetInstanceID() { return m_TevloRuntimeReferenceData.instanceID; }
     int32_t GetHashCode() { return m_TevloRuntimeReferenceData.instanceID; }
@@ -51,34 +96,28 @@ struct Object : ScriptEngineObject
     static bool op_Inequality(Object* x, Object* y) { return !CompareBaseObjects(x, y); }
     // `if (obj)`: true while the engine object lives.
     static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
-    static bool CompareBaseObjectsInternal(Object* lhs, Object* rhs);
     // System.ArgumentException with the message for a null reference; a
     // destroyed but non-null object passes.
     static void CheckNullArgument(ScriptObject* argument, ScriptString* message);
     // Destruction at the end of the frame (or after `t` seconds), and at once.
-    static void Destroy(Object* obj, float t);
     static void DestroyNow(Object* obj) { Destroy(obj, 0.0f); }
-    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
     static void DestroyImmediateNow(Object* obj) { DestroyImmediate(obj, false); }
-    static void DestroyObject(Object* obj, float t);
     static void DestroyObjectNow(Object* obj) { DestroyObject(obj, 0.0f); }
 
     // A copy of the object (of a game object: its whole hierarchy); a null
     // original raises System.ArgumentException before any engine call.
     static Object* Instantiate(Object* original);
     static Object* InstantiateAt(Object* original, Vector3 position, Quaternion rotation);
-    static Object* Internal_CloneSingle(Object* data);
     static Object* Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot)
     {
         return INTERNAL_CALL_Internal_InstantiateSingle(data, &pos, &rot);
     }
-    static Object* INTERNAL_CALL_Internal_InstantiateSingle(Object* data, Vector3* pos, Quaternion* rot);
-    // The loaded objects of the type; the first of them or null.
-    static ScriptArrayOf<Object*>* FindObjectsOfType(ScriptTypeObject* type);
+    // The first loaded object of the type, or null.
     static Object* FindObjectOfType(ScriptTypeObject* type);
     // The object survives the next level load.
     TEVLO_OBJECT_LEVEL_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_OBJECT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 TEVLO_OBJECT_LEVEL_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 // The level-loading internal call of Object, derived from its member list.
 InternalCallGroup GetLevelBindings();
@@ -105,29 +144,48 @@ ScriptClass* ArrayClassOf(ScriptClass* elementClass);
 // The script null check (System.NullReferenceException) for templates.
 GameObject* ScriptNullCheckObject(GameObject* go);
 
+// Component's members in the order of its method rows; the bodies of its
+// internal calls are expanded in ObjectBindings.cpp over the component's game
+// object, which must exist (else TevloEngine.TevloException "The component is
+// not attached to any game object!"), except InternalGetGameObject, which
+// answers null for a component without one. The rigid body getters answer
+// with the body's wrapper; anything else reads as none.
+#define TEVLO_COMPONENT_MEMBERS(X) \
+    X(Component, Row, Public, Transform*, get_transform, (), ()) \
+    X(Component, Row, Public, GameObject*, get_gameObject, (), ()) \
+    X(Component, Call, Public, Transform*, InternalGetTransform, (), (), { return AsTransform(ObjectToScriptingObject(ComponentGameObject(self).QueryTransform())); }) \
+    X(Component, Call, Public, GameObject*, InternalGetGameObject, (), (), { return AsGameObject(ObjectToScriptingObject(ScriptingObjectToObject<::Component>(self).GetGameObjectPtr())); }) \
+    X(Component, Call, Public, Rigidbody*, get_rigidbody, (), (), { return AsBody(ComponentShortcut<54, false>(self)); }) \
+    X(Component, Call, Public, Rigidbody2D*, get_rigidbody2D, (), (), { return AsBody2D(ComponentShortcut<50, true>(self)); }) \
+    X(Component, Call, Public, Component*, get_camera, (), (), { return AsComponent(ComponentShortcut<20, true>(self)); }) \
+    X(Component, Call, Public, Component*, get_light, (), (), { return AsComponent(ComponentShortcut<108, true>(self)); }) \
+    X(Component, Call, Public, Component*, get_renderer, (), (), { return AsComponent(ComponentShortcut<25, false>(self)); }) \
+    X(Component, Call, Public, Component*, get_audio, (), (), { return AsComponent(ComponentShortcut<82, false>(self)); }) \
+    X(Component, Call, Public, Component*, get_guiText, (), (), { return AsComponent(ComponentShortcut<132, false>(self)); }) \
+    X(Component, Call, Public, Component*, get_guiTexture, (), (), { return AsComponent(ComponentShortcut<131, false>(self)); }) \
+    X(Component, Call, Public, Component*, get_particleSystem, (), (), { return AsComponent(ComponentShortcut<198, false>(self)); }) \
+    X(Component, Call, Public, Component*, GetComponent, (ScriptTypeObject* type), (type), { return AsComponent(GetComponentOfScriptingType(ComponentGameObject(self), type)); }) \
+    X(Component, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument)) \
+    X(Component, Call, Private, ScriptArray*, GetComponentsWithCorrectReturnType, (ScriptTypeObject* type), (type), { return GetComponentsInternal(ComponentGameObject(self), type, true, false, true, false); }) \
+    X(Component, Call, Private, void, GetComponentsForListInternal, (ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive, bool includeInactive, ScriptObject* resultList), (searchType, listElementType, recursive, includeInactive, resultList), { CheckScriptingResultsList(resultList); GetComponentsForListInternal(ComponentGameObject(self), searchType, listElementType, recursive, includeInactive, false, resultList); }) \
+    X(Component, Row, Public, void, GetComponents, (ScriptTypeObject* type, ScriptListOf<Component*>* results), (type, results)) \
+    X(Component, Call, Public, ScriptString*, get_tag, (), (), { return GetGameObjectTagForScripts(ComponentGameObject(self)); }) \
+    X(Component, Call, Public, void, set_tag, (ScriptString* value), (value), { SetGameObjectTagFromScripts(ComponentGameObject(self), value); }) \
+    X(Component, Call, Public, void, SendMessage, (ScriptString* methodName, ScriptObject* value, SendMessageOptions options), (methodName, value, options), { SendScriptMessage(ComponentGameObject(self), methodName, value, int(options)); }) \
+    X(Component, Record, , , , , , DefaultValueRecord("null"), 1) \
+    X(Component, Record, , , , , , DefaultValueRecord("SendMessageOptions.RequireReceiver"), 2) \
+    X(Component, NamedRow, Public, void, SendMessageValue, (ScriptString* methodName, ScriptObject* value), (methodName, value), SendMessage) \
+    X(Component, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Component, NamedRow, Public, void, SendMessageName, (ScriptString* methodName), (methodName), SendMessage) \
+    X(Component, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(Component, NamedRow, Public, void, SendMessageOptionsOnly, (ScriptString* methodName, SendMessageOptions options), (methodName, options), SendMessage)
+
 struct Component : Object
 {
     Transform* get_transform() { return InternalGetTransform(); }
     GameObject* get_gameObject() { return InternalGetGameObject(); }
-    Transform* InternalGetTransform();
-    GameObject* InternalGetGameObject();
-    Rigidbody* get_rigidbody();
-    Rigidbody2D* get_rigidbody2D();
-    Component* get_camera();
-    Component* get_light();
-    Component* get_renderer();
-    Component* get_audio();
-    Component* get_guiText();
-    Component* get_guiTexture();
-    Component* get_particleSystem();
-    Component* GetComponent(ScriptTypeObject* type);
-    ScriptArray* GetComponentsWithCorrectReturnType(ScriptTypeObject* type);
-    void GetComponentsForListInternal(ScriptTypeObject* searchType, ScriptTypeObject* listElementType, bool recursive,
-        bool includeInactive, ScriptObject* resultList);
+    TEVLO_COMPONENT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void GetComponents(ScriptTypeObject* type, ScriptListOf<Component*>* results);
-    ScriptString* get_tag();
-    void set_tag(ScriptString* value);
-    void SendMessage(ScriptString* methodName, ScriptObject* value, SendMessageOptions options);
     void SendMessageValue(ScriptString* methodName, ScriptObject* value) { SendMessage(methodName, value, SendMessageOptions::RequireReceiver); }
     void SendMessageName(ScriptString* methodName) { SendMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
     void SendMessageOptionsOnly(ScriptString* methodName, SendMessageOptions options) { SendMessage(methodName, nullptr, options); }
@@ -144,36 +202,62 @@ struct Component : Object
     template<class T>
     void GetComponentsInChildren(bool includeInactive, ScriptListOf<T*>* result);
 };
+TEVLO_COMPONENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+// Behaviour's members in the order of its method rows; the bodies are
+// expanded in ObjectBindings.cpp.
+#define TEVLO_BEHAVIOUR_MEMBERS(X) \
+    X(Behaviour, Call, Public, bool, get_enabled, (), (), { return SelfBehaviour(self).GetEnabled(); }) \
+    X(Behaviour, Call, Public, void, set_enabled, (bool value), (value), { SelfBehaviour(self).SetEnabled(value); }) \
+    X(Behaviour, Call, Public, bool, get_isActiveAndEnabled, (), (), { return SelfBehaviour(self).IsAddedToManager(); })
 
 struct Behaviour : Component
 {
-    bool get_enabled();
-    void set_enabled(bool value);
-    bool get_isActiveAndEnabled();
+    TEVLO_BEHAVIOUR_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_BEHAVIOUR_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // The enumerator interface of the core library, as script methods return it.
 struct IEnumeratorObject : ScriptObject
 {
+    static constexpr char kManagedName[] = "System.Collections.IEnumerator";
 };
+
+// MonoBehaviour's members in the order of its method rows; the bodies of its
+// internal calls, expanded in MonoBehaviourBindings.cpp, reach the script
+// component's timed invokes and coroutines. The constructor does nothing: the
+// managed instance of a script component is bound by the component. The
+// coroutine calls check their argument, then cast `self`, then require a live
+// script component (System.ArgumentException "Coroutines can only be started
+// from a MonoBehaviour" or "... stopped on a MonoBehaviour").
+#define TEVLO_MONO_BEHAVIOUR_MEMBERS(X) \
+    X(MonoBehaviour, NamedCall, Public, void, Construct, (), (), .ctor, {}) \
+    X(MonoBehaviour, Call, Public, void, Invoke, (ScriptString* methodName, float time), (methodName, time), { ScheduleInvoke(&SelfMonoBehaviour(self), methodName, time, 0.0f); }) \
+    X(MonoBehaviour, Call, Public, void, InvokeRepeating, (ScriptString* methodName, float time, float repeatRate), (methodName, time, repeatRate), { ScheduleInvoke(&SelfMonoBehaviour(self), methodName, time, repeatRate); }) \
+    X(MonoBehaviour, Row, Public, Coroutine*, StartCoroutine, (IEnumeratorObject* routine), (routine)) \
+    X(MonoBehaviour, Call, Public, Coroutine*, StartCoroutine_Auto, (IEnumeratorObject* routine), (routine), { ScriptingNullCheck(routine); return AsCoroutine(CheckedForCoroutines(self, true).StartCoroutineFromEnumerator(routine)); }) \
+    X(MonoBehaviour, NamedCall, Public, Coroutine*, StartCoroutineByName, (ScriptString* methodName, ScriptObject* value), (methodName, value), StartCoroutine, { ScriptingNullCheck(methodName); ::MonoBehaviour& behaviour = CheckedForCoroutines(self, true); std::string name = ScriptingStringArgToCpp(methodName); return AsCoroutine(behaviour.StartCoroutineByNameManaged(name.c_str(), value)); }) \
+    X(MonoBehaviour, Record, , , , , , DefaultValueRecord("null"), 1) \
+    X(MonoBehaviour, NamedRow, Public, Coroutine*, StartCoroutineByNameOnly, (ScriptString* methodName), (methodName), StartCoroutine) \
+    X(MonoBehaviour, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(MonoBehaviour, Call, Public, void, StopCoroutine, (ScriptString* methodName), (methodName), { ::MonoBehaviour& behaviour = SelfMonoBehaviour(self); std::string name = ScriptingStringArgToCpp(methodName); behaviour.StopCoroutine(name.c_str()); }) \
+    X(MonoBehaviour, NamedRow, Public, void, StopCoroutineEnumerator, (IEnumeratorObject* routine), (routine), StopCoroutine) \
+    X(MonoBehaviour, Call, Public, void, StopCoroutineViaEnumerator_Auto, (IEnumeratorObject* routine), (routine), { ScriptingNullCheck(routine); CheckedForCoroutines(self, false).StopCoroutineViaEnumerator(routine); }) \
+    X(MonoBehaviour, NamedRow, Public, void, StopCoroutineRecord, (Coroutine* routine), (routine), StopCoroutine) \
+    X(MonoBehaviour, Call, Public, void, StopCoroutine_Auto, (Coroutine* routine), (routine), { ScriptingNullCheck(routine); auto* record = static_cast<ScriptCoroutine*>(ScriptingNullCheck(GetScriptingPointerField(routine))); CheckedForCoroutines(self, false).StopCoroutineByRecord(record); }) \
+    X(MonoBehaviour, StaticRow, Public, void, print, (ScriptObject* message), (message))
 
 struct MonoBehaviour : Behaviour
 {
-    void Construct();
-    void Invoke(ScriptString* methodName, float time);
-    void InvokeRepeating(ScriptString* methodName, float time, float repeatRate);
+    TEVLO_MONO_BEHAVIOUR_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     Coroutine* StartCoroutine(IEnumeratorObject* routine) { return StartCoroutine_Auto(routine); }
-    Coroutine* StartCoroutine_Auto(IEnumeratorObject* routine);
-    Coroutine* StartCoroutineByName(ScriptString* methodName, ScriptObject* value);
     Coroutine* StartCoroutineByNameOnly(ScriptString* methodName) { return StartCoroutineByName(methodName, nullptr); }
-    void StopCoroutine(ScriptString* methodName);
     void StopCoroutineEnumerator(IEnumeratorObject* routine) { StopCoroutineViaEnumerator_Auto(routine); }
-    void StopCoroutineViaEnumerator_Auto(IEnumeratorObject* routine);
     void StopCoroutineRecord(Coroutine* routine) { StopCoroutine_Auto(routine); }
-    void StopCoroutine_Auto(Coroutine* routine);
     // Logs the message as Debug.Log does ("Null" for null).
     static void print(ScriptObject* message);
 };
+TEVLO_MONO_BEHAVIOUR_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // Spaces of Transform.Translate and Transform.Rotate.
 enum class Space : int32_t
@@ -341,8 +425,8 @@ ScriptClass* RegisterTransformClass(ScriptImage* image, ScriptClass* component);
     X(GameObject, NamedRow, Public, void, Construct, (), (), .ctor) \
     X(GameObject, NamedRow, Public, void, ConstructWithName, (ScriptString* name), (name), .ctor) \
     X(GameObject, NamedRow, Public, void, ConstructWithComponents, (ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components), (name, components), .ctor) \
-    X(GameObject, Row, Public, Transform*, get_transform, (), ()) \
-    X(GameObject, StaticRow, Public, void, Internal_CreateGameObject, (GameObject* mono, ScriptString* name), (mono, name)) \
+    X(GameObject, Call, Public, Transform*, get_transform, (), (), { return static_cast<Transform*>(ObjectToScriptingObject(ScriptingObjectToObject<::GameObject>(self).QueryTransform())); }) \
+    X(GameObject, StaticCall, Public, void, Internal_CreateGameObject, (GameObject* mono, ScriptString* name), (mono, name), { std::string text = name != nullptr ? ScriptingStringArgToCpp(name) : std::string("New Game Object"); ::GameObject& go = CreateGameObject(text.c_str(), "Transform", nullptr); ConnectScriptingWrapper(mono, go); }) \
     X(GameObject, Record, , , , , , WritableRecord(), 0) \
     X(GameObject, Row, Public, Component*, AddComponent, (ScriptTypeObject* componentType), (componentType)) \
     X(GameObject, Record, , , , , , TypeInferenceRuleRecord(Rule::TypeReferencedByFirstArgument)) \
@@ -386,8 +470,6 @@ struct GameObject : Object
     // The types are added in array order once the object exists; a null
     // array raises after that.
     void ConstructWithComponents(ScriptString* name, ScriptArrayOf<ScriptTypeObject*>* components);
-    Transform* get_transform();
-    static void Internal_CreateGameObject(GameObject* mono, ScriptString* name);
     Component* AddComponent(ScriptTypeObject* componentType) { return Internal_AddComponentWithType(componentType); }
     TEVLO_GAME_OBJECT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void BroadcastMessageName(ScriptString* methodName) { BroadcastMessage(methodName, nullptr, SendMessageOptions::RequireReceiver); }
@@ -410,25 +492,42 @@ TEVLO_GAME_OBJECT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 // GameObject's internal calls, derived from its member list.
 InternalCallGroup GetGameObjectBindings();
 
+// ScriptableObject's and TextAsset's members in the order of their method
+// rows; the bodies of their internal calls are expanded in ObjectBindings.cpp.
+// A text asset's text ends at its first zero byte; its bytes are all of them.
+#define TEVLO_SCRIPTABLE_OBJECT_MEMBERS(X) \
+    X(ScriptableObject, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(ScriptableObject, StaticCall, Private, void, Internal_CreateScriptableObject, (ScriptableObject* self), (self), { CreateScriptableObjectForConstructor(self); }) \
+    X(ScriptableObject, Record, , , , , , WritableRecord(), 0) \
+    X(ScriptableObject, StaticCall, Public, ScriptableObject*, CreateInstance, (ScriptString* className), (className), { return AsScriptableObject(CreateScriptableObjectByName(ScriptingStringArgToCpp(className).c_str())); }) \
+    X(ScriptableObject, StaticNamedRow, Public, ScriptableObject*, CreateInstanceOfType, (ScriptTypeObject* type), (type), CreateInstance) \
+    X(ScriptableObject, StaticCall, Private, ScriptableObject*, CreateInstanceFromType, (ScriptTypeObject* type), (type), { return AsScriptableObject(CreateScriptableObjectFromType(ScriptingNullCheck(type))); })
+#define TEVLO_TEXT_ASSET_MEMBERS(X) \
+    X(TextAsset, Call, Public, ScriptString*, get_text, (), (), { return ScriptingStringNew(ScriptingObjectToObject<::TextAsset>(self).GetScript().c_str()); }) \
+    X(TextAsset, Row, PublicVirtual, ScriptString*, ToString, (), ()) \
+    X(TextAsset, Call, Public, ScriptArrayOf<uint8_t>*, get_bytes, (), (), { return static_cast<ScriptArrayOf<uint8_t>*>(TextAssetBytes(ScriptingObjectToObject<::TextAsset>(self))); })
+
 struct ScriptableObject : Object
 {
     // `new` on a scriptable-object class still gets its engine object.
     void Construct() { Internal_CreateScriptableObject(this); }
-    static void Internal_CreateScriptableObject(ScriptableObject* self);
-    static ScriptableObject* CreateInstance(ScriptString* className);
+    TEVLO_SCRIPTABLE_OBJECT_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     static ScriptableObject* CreateInstanceOfType(ScriptTypeObject* type) { return CreateInstanceFromType(type); }
-    static ScriptableObject* CreateInstanceFromType(ScriptTypeObject* type);
     // A T, or null when T has no script class; another class raises.
     template<class T>
     static T* CreateInstance();
 };
+TEVLO_SCRIPTABLE_OBJECT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct TextAsset : Object
 {
-    ScriptString* get_text();
-    ScriptArrayOf<uint8_t>* get_bytes();
+    TEVLO_TEXT_ASSET_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     ScriptString* ToString() { return get_text(); }
 };
+TEVLO_TEXT_ASSET_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// The internal calls of Object, Component, Behaviour, ScriptableObject and
+// TextAsset, derived from their member lists.
+InternalCallGroup GetObjectBindings();
 
 // Managed objects the engine makes for native records it owns; one record
 // always yields the same managed object.
@@ -526,6 +625,13 @@ TEVLO_RESOURCES_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 InternalCallGroup GetResourcesBindings();
 // A started coroutine as scripts hold it: the engine's record in m_Ptr,
 // which stays allocated for this object until the collector finalizes it.
+// Its members in the order of their method rows; the finalizer's internal
+// call, expanded in MonoBehaviourBindings.cpp, frees the record and clears
+// the field, so a freed record is never reachable through the object again.
+#define TEVLO_COROUTINE_MEMBERS(X) \
+    X(Coroutine, Call, Private, void, ReleaseCoroutine, (), (), { ScriptCoroutine::CleanupCoroutineGC(static_cast<ScriptCoroutine*>(GetScriptingPointerField(self))); SetScriptingPointerField(self, nullptr); }) \
+    X(Coroutine, Row, FamilyVirtual, void, Finalize, (), ())
+
 struct Coroutine : YieldInstruction
 {
     void* m_Ptr;
@@ -534,8 +640,12 @@ struct Coroutine : YieldInstruction
         if (m_Ptr != nullptr)
             ReleaseCoroutine();
     }
-    void ReleaseCoroutine();
+    TEVLO_COROUTINE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_COROUTINE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// The internal calls of MonoBehaviour and Coroutine, derived from their
+// member lists.
+InternalCallGroup GetMonoBehaviourBindings();
 // A download; the engine's request in m_Ptr.
 struct WWW : ScriptObject
 {

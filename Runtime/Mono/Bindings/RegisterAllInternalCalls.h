@@ -8,15 +8,15 @@
 //
 // In a binding file still written out by hand, adding an internal call:
 //  1. declare it in the file's header `XBindings.h` (the only place its type
-//     is written): `bool Behaviour_Get_Custom_PropEnabled(ScriptingObjectPtr self);`
+//     is written): `ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem();`
 //  2. define it in `XBindings.cpp`, which includes that header, with external
 //     linkage (not in an anonymous namespace; helpers there are `static`), so
 //     a definition that drifts from its declaration fails to compile;
 //  3. list it in the file's entries:
-//     `BindInternalCall("TevloEngine.Behaviour::get_enabled", &Behaviour_Get_Custom_PropEnabled),`
+//     `BindInternalCall("TevloEngine.SystemInfo::get_operatingSystem", &SystemInfo_Get_Custom_PropOperatingSystem),`
 //  4. managed callers include the header and call through
-//     `ScriptInternalCallSlotT<decltype(Behaviour_Get_Custom_PropEnabled)>`
-//     (ScriptRuntime.h); tests through `InternalCall<&Behaviour_Get_Custom_PropEnabled>(name)`.
+//     `ScriptInternalCallSlotT<decltype(SystemInfo_Get_Custom_PropOperatingSystem)>`
+//     (ScriptRuntime.h); tests through `InternalCall<&SystemInfo_Get_Custom_PropOperatingSystem>(name)`.
 // A new binding file also adds its group function below and to the list in
 // RegisterAllInternalCalls.cpp.
 
@@ -63,7 +63,4 @@ void AddInternalCallGroup(InternalCallGroupFunction group);
 const InternalCallGroup* GetInternalCallGroups(int& count);
 
 // The groups of the binding files (each binding file defines its own).
-InternalCallGroup GetEngineObjectBindings();
-InternalCallGroup GetMonoBehaviourBindings();
-InternalCallGroup GetObjectBindings();
 InternalCallGroup GetSystemInfoBindings();

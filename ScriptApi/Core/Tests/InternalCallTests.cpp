@@ -3,7 +3,6 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
-#include "ScriptApi/Core/CoreApiSlots.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
@@ -12,8 +11,7 @@
 TEST(InternalCalls, EveryCallOfTheEngineClassesResolves)
 {
     using SlotList = ScriptInternalCallSlot* const* (*)(size_t&);
-    const SlotList lists[] = {&GetTevloEngineInternalCallSlots, &TevloEngine::GetWrapperInternalCallSlots,
-        &TevloEngine::GetGameObjectApiInternalCallSlots, &TevloEngine::GetBehaviourApiInternalCallSlots};
+    const SlotList lists[] = {&TevloEngine::GetWrapperInternalCallSlots};
     for (SlotList list : lists)
     {
         size_t count = 0;

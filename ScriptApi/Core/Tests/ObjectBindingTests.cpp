@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Mono/Bindings/EngineObjectBindings.h"
-#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -13,6 +11,7 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "ScriptApi/Core/Tests/InternalCallHelpers.h"
+#include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -27,13 +26,13 @@ const char* const kDetached = "TevloEngine.TevloException: The component is not 
 TEST(ObjectBindings, ComponentsReachTheirGameObjectsTagAndSiblings)
 {
     TagManager::RegisterDefaultTagsAndLayerMasks();
-    auto getTag = InternalCall<&Component_Get_Custom_PropTag>("TevloEngine.Component::get_tag");
-    auto setTag = InternalCall<&Component_Set_Custom_PropTag>("TevloEngine.Component::set_tag");
-    auto camera = InternalCall<&Component_Get_Custom_PropCamera>("TevloEngine.Component::get_camera");
-    auto renderer = InternalCall<&Component_Get_Custom_PropRenderer>("TevloEngine.Component::get_renderer");
-    auto light = InternalCall<&Component_Get_Custom_PropLight>("TevloEngine.Component::get_light");
-    auto getGameObject = InternalCall<&Component_CUSTOM_InternalGetGameObject>("TevloEngine.Component::InternalGetGameObject");
-    auto getTransform = InternalCall<&Component_CUSTOM_InternalGetTransform>("TevloEngine.Component::InternalGetTransform");
+    auto getTag = DeclaredCall<&TevloEngine::Component_CUSTOM_get_tag>("TevloEngine.Component::get_tag");
+    auto setTag = DeclaredCall<&TevloEngine::Component_CUSTOM_set_tag>("TevloEngine.Component::set_tag");
+    auto camera = DeclaredCall<&TevloEngine::Component_CUSTOM_get_camera>("TevloEngine.Component::get_camera");
+    auto renderer = DeclaredCall<&TevloEngine::Component_CUSTOM_get_renderer>("TevloEngine.Component::get_renderer");
+    auto light = DeclaredCall<&TevloEngine::Component_CUSTOM_get_light>("TevloEngine.Component::get_light");
+    auto getGameObject = DeclaredCall<&TevloEngine::Component_CUSTOM_InternalGetGameObject>("TevloEngine.Component::InternalGetGameObject");
+    auto getTransform = DeclaredCall<&TevloEngine::Component_CUSTOM_InternalGetTransform>("TevloEngine.Component::InternalGetTransform");
 
     GameObject& go = CreateGameObject("Holder", "Transform", "Camera", "MeshRenderer", nullptr);
     Obj transform = W(go.QueryTransform());
@@ -61,9 +60,9 @@ TEST(ObjectBindings, ComponentsReachTheirGameObjectsTagAndSiblings)
 
 TEST(ObjectBindings, BehavioursSwitchOnAndOff)
 {
-    auto getEnabled = InternalCall<&Behaviour_Get_Custom_PropEnabled>("TevloEngine.Behaviour::get_enabled");
-    auto setEnabled = InternalCall<&Behaviour_Set_Custom_PropEnabled>("TevloEngine.Behaviour::set_enabled");
-    auto activeAndEnabled = InternalCall<&Behaviour_Get_Custom_PropIsActiveAndEnabled>("TevloEngine.Behaviour::get_isActiveAndEnabled");
+    auto getEnabled = DeclaredCall<&TevloEngine::Behaviour_CUSTOM_get_enabled>("TevloEngine.Behaviour::get_enabled");
+    auto setEnabled = DeclaredCall<&TevloEngine::Behaviour_CUSTOM_set_enabled>("TevloEngine.Behaviour::set_enabled");
+    auto activeAndEnabled = DeclaredCall<&TevloEngine::Behaviour_CUSTOM_get_isActiveAndEnabled>("TevloEngine.Behaviour::get_isActiveAndEnabled");
     GameObject& go = CreateGameObject("Switch", "Transform", "Camera", nullptr);
     Obj camera = W(go.QueryComponent(20));
     EXPECT_TRUE(getEnabled(camera));
@@ -84,7 +83,7 @@ TEST(ObjectBindings, BehavioursSwitchOnAndOff)
 
 TEST(ObjectBindings, DestroyImmediateIgnoresWhatIsAlreadyGone)
 {
-    auto destroyImmediate = InternalCall<&Object_CUSTOM_DestroyImmediate>("TevloEngine.Object::DestroyImmediate");
+    auto destroyImmediate = DeclaredCall<&TevloEngine::Object_CUSTOM_DestroyImmediate>("TevloEngine.Object::DestroyImmediate");
     GameObject& go = CreateGameObject("Doomed", "Transform", "Camera", nullptr);
     int id = go.GetInstanceID();
     Obj wrapper = W(&go);
@@ -127,8 +126,8 @@ struct ScopedDelayedCalls
 TEST(ObjectBindings, DestroyWaitsForTheNextPassAndStopsBehavioursAtOnce)
 {
     ScopedDelayedCalls calls;
-    auto destroy = InternalCall<&Object_CUSTOM_Destroy>("TevloEngine.Object::Destroy");
-    auto destroyObject = InternalCall<&Object_CUSTOM_Destroy>("TevloEngine.Object::DestroyObject");
+    auto destroy = DeclaredCall<&TevloEngine::Object_CUSTOM_Destroy>("TevloEngine.Object::Destroy");
+    auto destroyObject = DeclaredCall<&TevloEngine::Object_CUSTOM_DestroyObject>("TevloEngine.Object::DestroyObject");
     GameObject& parent = CreateGameObject("Parent", "Transform", "Camera", nullptr);
     GameObject& child = CreateGameObject("Child", "Transform", "Camera", nullptr);
     GameObject& grandchild = CreateGameObject("Grandchild", "Transform", "Camera", nullptr);
@@ -165,8 +164,8 @@ TEST(ObjectBindings, DestroyWaitsForTheNextPassAndStopsBehavioursAtOnce)
 
 TEST(ObjectBindings, InstantiateClonesTheHierarchy)
 {
-    auto clone = InternalCall<&Object_CUSTOM_Internal_CloneSingle>("TevloEngine.Object::Internal_CloneSingle");
-    auto instantiateAt = InternalCall<&Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle>("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
+    auto clone = DeclaredCall<&TevloEngine::Object_CUSTOM_Internal_CloneSingle>("TevloEngine.Object::Internal_CloneSingle");
+    auto instantiateAt = DeclaredCall<&TevloEngine::Object_CUSTOM_INTERNAL_CALL_Internal_InstantiateSingle>("TevloEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle");
     GameObject& source = CreateGameObject("Die", "Transform", "Camera", nullptr);
     GameObject& face = CreateGameObject("Face", "Transform", nullptr);
     face.QueryTransform()->SetParent(source.QueryTransform());

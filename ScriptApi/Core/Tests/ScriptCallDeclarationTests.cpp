@@ -19,7 +19,6 @@
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
     &GetSystemInfoBindings, &GetIMGUIBindings,
 };
 

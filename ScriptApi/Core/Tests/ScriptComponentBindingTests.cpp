@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Runtime/Mono/Bindings/GameObjectBindings.h"
-#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
-#include "Runtime/Mono/Bindings/ObjectBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
@@ -43,11 +41,11 @@ TEST_F(ScriptComponentBindingTest, ComponentQueriesByType)
     auto getComponent = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponent>("TevloEngine.GameObject::GetComponent");
     auto getComponents = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponentsInternal>("TevloEngine.GameObject::GetComponentsInternal");
     auto forList = DeclaredCall<&TevloEngine::GameObject_CUSTOM_GetComponentsForListInternal>("TevloEngine.GameObject::GetComponentsForListInternal");
-    auto componentGetComponent = InternalCall<&Component_CUSTOM_GetComponent>("TevloEngine.Component::GetComponent");
+    auto componentGetComponent = DeclaredCall<&TevloEngine::Component_CUSTOM_GetComponent>("TevloEngine.Component::GetComponent");
     auto componentGetComponents =
-        InternalCall<&Component_CUSTOM_GetComponentsWithCorrectReturnType>("TevloEngine.Component::GetComponentsWithCorrectReturnType");
+        DeclaredCall<&TevloEngine::Component_CUSTOM_GetComponentsWithCorrectReturnType>("TevloEngine.Component::GetComponentsWithCorrectReturnType");
     auto componentForList =
-        InternalCall<&Component_CUSTOM_GetComponentsForListInternal>("TevloEngine.Component::GetComponentsForListInternal");
+        DeclaredCall<&TevloEngine::Component_CUSTOM_GetComponentsForListInternal>("TevloEngine.Component::GetComponentsForListInternal");
 
     GameObject& go = Make("Queried");
     MonoBehaviour* a = AddScript(go, TestScript::Derived);
@@ -89,9 +87,9 @@ TEST_F(ScriptComponentBindingTest, MessagesAndTimedInvokes)
 {
     auto sendMessage = DeclaredCall<&TevloEngine::GameObject_CUSTOM_SendMessage>("TevloEngine.GameObject::SendMessage");
     auto broadcast = DeclaredCall<&TevloEngine::GameObject_CUSTOM_BroadcastMessage>("TevloEngine.GameObject::BroadcastMessage");
-    auto componentSend = InternalCall<&Component_CUSTOM_SendMessage>("TevloEngine.Component::SendMessage");
-    auto invoke = InternalCall<&MonoBehaviour_CUSTOM_Invoke>("TevloEngine.MonoBehaviour::Invoke");
-    auto invokeRepeating = InternalCall<&MonoBehaviour_CUSTOM_InvokeRepeating>("TevloEngine.MonoBehaviour::InvokeRepeating");
+    auto componentSend = DeclaredCall<&TevloEngine::Component_CUSTOM_SendMessage>("TevloEngine.Component::SendMessage");
+    auto invoke = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_Invoke>("TevloEngine.MonoBehaviour::Invoke");
+    auto invokeRepeating = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_InvokeRepeating>("TevloEngine.MonoBehaviour::InvokeRepeating");
 
     GameObject& parent = Make("Sender");
     GameObject& child = Make("Receiver");
@@ -123,11 +121,11 @@ TEST_F(ScriptComponentBindingTest, MessagesAndTimedInvokes)
 
 TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
 {
-    auto startAuto = InternalCall<&MonoBehaviour_CUSTOM_StartCoroutine_Auto>("TevloEngine.MonoBehaviour::StartCoroutine_Auto");
-    auto startByName = InternalCall<&MonoBehaviour_CUSTOM_StartCoroutine>("TevloEngine.MonoBehaviour::StartCoroutine");
-    auto stopByName = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
-    auto stopEnumerator = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto>("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto");
-    auto stopRecord = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine_Auto>("TevloEngine.MonoBehaviour::StopCoroutine_Auto");
+    auto startAuto = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StartCoroutine_Auto>("TevloEngine.MonoBehaviour::StartCoroutine_Auto");
+    auto startByName = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StartCoroutineByName>("TevloEngine.MonoBehaviour::StartCoroutine");
+    auto stopByName = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
+    auto stopEnumerator = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StopCoroutineViaEnumerator_Auto>("TevloEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto");
+    auto stopRecord = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StopCoroutine_Auto>("TevloEngine.MonoBehaviour::StopCoroutine_Auto");
 
     GameObject& go = Make("Runner");
     MonoBehaviour* script = AddScript(go, TestScript::Coroutines);
@@ -145,7 +143,7 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
     EXPECT_EQ(script->GetCoroutineCount(), 0);
     EXPECT_EQ(RaisedBy([&] { stopByName(self, nullptr); }), "");
     // What the managed objects' finalizers call: the ended records go.
-    auto release = InternalCall<&Coroutine_CUSTOM_ReleaseCoroutine>("TevloEngine.Coroutine::ReleaseCoroutine");
+    auto release = DeclaredCall<&TevloEngine::Coroutine_CUSTOM_ReleaseCoroutine>("TevloEngine.Coroutine::ReleaseCoroutine");
     release(coroutine);
     release(second);
     EXPECT_EQ(GetScriptingPointerField(coroutine), nullptr);
@@ -169,7 +167,7 @@ TEST_F(ScriptComponentBindingTest, CoroutinesStartAndStop)
 
 TEST_F(ScriptComponentBindingTest, FindObjectsOfTypeAndDontDestroyOnLoad)
 {
-    auto findObjects = InternalCall<&Object_CUSTOM_FindObjectsOfType>("TevloEngine.Object::FindObjectsOfType");
+    auto findObjects = DeclaredCall<&TevloEngine::Object_CUSTOM_FindObjectsOfType>("TevloEngine.Object::FindObjectsOfType");
     auto dontDestroy = DeclaredCall<&TevloEngine::Object_CUSTOM_DontDestroyOnLoad>("TevloEngine.Object::DontDestroyOnLoad");
     GameObject& shown = Make("Shown");
     GameObject& hidden = Make("Hidden", false);

@@ -3,7 +3,6 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Hash.h"
-#include "Runtime/Mono/Bindings/MonoBehaviourBindings.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -793,7 +792,7 @@ TEST_F(ScriptComponentTest, NoNameStopsACoroutineStartedFromAnEnumerator)
     ASSERT_NE(held, nullptr);
     b->StopCoroutine("");
     b->StopCoroutine(nullptr);
-    auto stopByName = InternalCall<&MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
+    auto stopByName = DeclaredCall<&TevloEngine::MonoBehaviour_CUSTOM_StopCoroutine>("TevloEngine.MonoBehaviour::StopCoroutine");
     stopByName(b->GetInstance(), nullptr);
     EXPECT_EQ(b->GetCoroutineCount(), 1);
     // Its pending resumption survived too.
