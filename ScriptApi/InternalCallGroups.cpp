@@ -12,7 +12,6 @@
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
-#include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Maths/MathTypes.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
@@ -80,6 +79,6 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);
     AddInternalCallGroup(&TevloEngine::GetLightBindings);
     AddInternalCallGroup(&TevloEngine::GetTextBindings);
-    AddInternalCallGroup(&GetIMGUIBindings);
+    AddInternalCallGroup(&TevloEngine::GetIMGUIBindings);
     InstallFontRebuildCallback();
 }

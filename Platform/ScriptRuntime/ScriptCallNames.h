@@ -55,10 +55,33 @@ constexpr std::string_view ScriptCppTypeName()
     return p.substr(start, p.find_first_of(";]", start) - start);
 }
 
+// A managed class nested in another, "TevloEngine.GUI/WindowFunction", is a
+// C++ struct beside its declaring class that names it:
+// `using ScriptDeclaringClass = GUI;`.
+template<class T, class = void>
+struct ScriptDeclaringClassOf
+{
+    using type = void;
+};
+template<class T>
+struct ScriptDeclaringClassOf<T, std::void_t<typename T::ScriptDeclaringClass>>
+{
+    using type = typename T::ScriptDeclaringClass;
+};
+
 template<class T>
 constexpr void ScriptWriteClassName(ScriptNameWriter& w)
 {
     const std::string_view cpp = ScriptCppTypeName<T>();
+    using Declaring = typename ScriptDeclaringClassOf<T>::type;
+    if constexpr (!std::is_void_v<Declaring>)
+    {
+        ScriptWriteClassName<Declaring>(w);
+        w.Put("/");
+        const size_t last = cpp.rfind("::");
+        w.Put(last == std::string_view::npos ? cpp : cpp.substr(last + 2));
+        return;
+    }
     for (size_t i = 0; i < cpp.size(); ++i)
     {
         if (cpp[i] == ':' && i + 1 < cpp.size() && cpp[i + 1] == ':')

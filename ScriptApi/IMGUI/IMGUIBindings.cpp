@@ -1,9 +1,8 @@
-// Internal calls of TevloEngine.GUI, Graphics.DrawTexture, GUIUtility,
-// GUILayoutUtility, GUIStyle, GUIStyleState and RectOffset over the native
-// immediate-mode GUI, and TevloEngine.Event's over the player's input events
-// (expanded from its member list).
-#include "ScriptApi/IMGUI/IMGUIBindings.h"
-
+// The native side of the internal calls of TevloEngine.GUI, Graphics.DrawTexture,
+// GUIUtility, GUILayoutUtility, GUIStyle, GUIStyleState and RectOffset over
+// the native immediate-mode GUI, and of TevloEngine.Event over the player's
+// input events, which are declared in the script classes' member lists and
+// expanded here.
 #include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -22,6 +21,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 
 namespace
@@ -108,45 +108,38 @@ bool PopQueuedEvent(ScriptingObjectPtr outEvent)
     InputEventQueue* queue = GetInputEventQueue();
     return queue != nullptr && queue->Pop(event);
 }
-} // namespace
+// ---- GUI, Graphics, GUIUtility and GUILayoutUtility
 
-// ---- GUI
+TevloEngine::Rect ScriptRectOf(const Rectf& r) { return TevloEngine::Rect{r.x, r.y, r.width, r.height}; }
 
-void GUI_CUSTOM_INTERNAL_get_color(ColorRGBAf* value) { *ScriptingNullCheck(value) = GetGUIState().m_Color; }
-void GUI_CUSTOM_INTERNAL_set_color(const ColorRGBAf* value) { GetGUIState().m_Color = *ScriptingNullCheck(value); }
-void GUI_CUSTOM_INTERNAL_set_backgroundColor(const ColorRGBAf* value) { GetGUIState().m_BackgroundColor = *ScriptingNullCheck(value); }
-void GUI_Set_Custom_PropChanged(bool value) { GetGUIState().m_Changed = value ? 1 : 0; }
-void GUI_Set_Custom_PropEnabled(bool value) { GetGUIState().m_Enabled = value ? 1 : 0; }
-void GUI_Set_Custom_PropDepth(int32_t value) { GetGUIState().m_Depth = value; }
+// The native record behind a style's m_Ptr, as the style's calls pass it.
+GUIStyle& NativeStyle(void* style) { return *static_cast<GUIStyle*>(ScriptingNullCheck(style)); }
 
-void GUI_CUSTOM_INTERNAL_CALL_DoLabel(const Rectf* position, ScriptingObjectPtr content, void* style)
+void DoLabelControl(TevloEngine::Rect* position, TevloEngine::GUIContent* content, void* style)
 {
-    DoLabel(GetGUIState(), *ScriptingNullCheck(position), TempContent(content), *static_cast<GUIStyle*>(ScriptingNullCheck(style)));
+    DoLabel(GetGUIState(), ScriptValueAs<Rectf>(ScriptingNullCheck(position)), TempContent(content), NativeStyle(style));
 }
 
-bool GUI_CUSTOM_INTERNAL_CALL_DoButton(const Rectf* position, ScriptingObjectPtr content, void* style)
+bool DoButtonControl(TevloEngine::Rect* position, TevloEngine::GUIContent* content, void* style)
 {
-    return DoButton(GetGUIState(), *ScriptingNullCheck(position), TempContent(content), *static_cast<GUIStyle*>(ScriptingNullCheck(style)));
+    return DoButton(GetGUIState(), ScriptValueAs<Rectf>(ScriptingNullCheck(position)), TempContent(content), NativeStyle(style));
 }
 
-bool GUI_CUSTOM_INTERNAL_CALL_DoToggle(const Rectf* position, int32_t id, bool value, ScriptingObjectPtr content, void* style)
+bool DoToggleControl(TevloEngine::Rect* position, int32_t id, bool value, TevloEngine::GUIContent* content, void* style)
 {
-    return DoToggle(GetGUIState(), *ScriptingNullCheck(position), id, value, TempContent(content),
-        *static_cast<GUIStyle*>(ScriptingNullCheck(style)));
+    return DoToggle(GetGUIState(), ScriptValueAs<Rectf>(ScriptingNullCheck(position)), id, value, TempContent(content),
+        NativeStyle(style));
 }
 
-Rectf GUI_CUSTOM_INTERNAL_CALL_DoWindow(int32_t id, const Rectf* clientRect, ScriptingObjectPtr func, ScriptingObjectPtr title,
-    ScriptingObjectPtr style, ScriptingObjectPtr skin, bool forceRectOnLayout)
+TevloEngine::Rect DoWindowControl(int32_t id, TevloEngine::Rect* clientRect, TevloEngine::WindowFunction* func, TevloEngine::GUIContent* title,
+    TevloEngine::GUIStyle* style, TevloEngine::GUISkin* skin, bool forceRectOnLayout)
 {
-    return DoWindow(GetGUIState(), id, *ScriptingNullCheck(clientRect), func, TempContent(title), style, skin, forceRectOnLayout, false);
+    return ScriptRectOf(DoWindow(GetGUIState(), id, ScriptValueAs<Rectf>(ScriptingNullCheck(clientRect)), func, TempContent(title),
+        style, skin, forceRectOnLayout, false));
 }
 
-ScriptingObjectPtr GUI_Get_Custom_PropBlendMaterial() { return ObjectToScriptingObject(GetGUIClipMaterial()); }
-ScriptingObjectPtr GUI_Get_Custom_PropBlitMaterial() { return ObjectToScriptingObject(GetGUIBlitMaterial()); }
-
-void Graphics_CUSTOM_DrawTexture(void* arguments)
+void DrawTextureFromArguments(const TevloEngine::InternalDrawTextureArguments& a)
 {
-    auto& a = *static_cast<TevloEngine::InternalDrawTextureArguments*>(ScriptingNullCheck(arguments));
     Texture* texture =
         a.texture != nullptr ? ScriptingObjectToObjectOrNull<Texture>(reinterpret_cast<ScriptingObjectPtr>(a.texture)) : nullptr;
     Material* material =
@@ -157,45 +150,25 @@ void Graphics_CUSTOM_DrawTexture(void* arguments)
         ColorRGBA32(a.color.r, a.color.g, a.color.b, a.color.a), material);
 }
 
-// ---- GUIUtility
-
-int32_t GUIUtility_CUSTOM_GetControlID(int32_t hint, int32_t focus) { return GetControlID(GetGUIState(), hint, focus); }
-int32_t GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2(int32_t hint, int32_t focus, const Rectf* rect)
-{
-    return GetControlID(GetGUIState(), hint, focus, *ScriptingNullCheck(rect));
-}
-
-ScriptingStringPtr GUIUtility_Get_Custom_PropSystemCopyBuffer()
+ScriptingStringPtr CopyBufferString()
 {
     const std::u16string& buffer = CopyBuffer();
     return ScriptStringNewUtf16(buffer.data(), buffer.size());
 }
-void GUIUtility_Set_Custom_PropSystemCopyBuffer(ScriptingStringPtr value) { CopyBuffer() = ToUtf16(value); }
 
-ScriptingObjectPtr GUIUtility_CUSTOM_Internal_GetDefaultSkin(int32_t)
+TevloEngine::GUISkin* DefaultSkin()
 {
     if (g_DefaultSkinID != 0)
         if (Object* skin = Object::FindObjectByInstanceID(g_DefaultSkinID))
-            return ObjectToScriptingObject(skin);
+            return static_cast<TevloEngine::GUISkin*>(ObjectToScriptingObject(skin));
     Object* skin = GetBuiltinResourceManager().GetResource(MonoBehaviour::kClassID, "GameSkin/GameSkin.guiskin");
     g_DefaultSkinID = skin != nullptr ? skin->GetInstanceID() : 0;
-    return ObjectToScriptingObject(skin);
-}
-
-void GUIUtility_CUSTOM_Internal_ExitGUI() {}
-int32_t GUIUtility_CUSTOM_Internal_GetGUIDepth() { return GetGUIState().m_OnGUIDepth; }
-
-// ---- GUILayoutUtility
-
-Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int32_t windowID) { return GetWindowRect(GetGUIState(), windowID); }
-void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int32_t windowID, const Rectf* rect)
-{
-    MoveWindow(GetGUIState(), windowID, *ScriptingNullCheck(rect));
+    return static_cast<TevloEngine::GUISkin*>(ObjectToScriptingObject(skin));
 }
 
 // ---- GUIStyle
 
-void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
+void NewNativeStyle(ScriptingObjectPtr self)
 {
     ScriptingNullCheck(self);
     if (auto* old = static_cast<GUIStyle*>(GetScriptingPointerField(self)))
@@ -203,7 +176,7 @@ void GUIStyle_CUSTOM_Init(ScriptingObjectPtr self)
     SetScriptingPointerField(self, TEVLO_NEW(GUIStyle, kMemManager)(MakeDefaultGUIStyle()));
 }
 
-void GUIStyle_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void DeleteNativeStyle(ScriptingObjectPtr self)
 {
     auto* style = self != nullptr ? static_cast<GUIStyle*>(GetScriptingPointerField(self)) : nullptr;
     if (style == nullptr)
@@ -212,14 +185,13 @@ void GUIStyle_CUSTOM_Cleanup(ScriptingObjectPtr self)
     TEVLO_DELETE(style, kMemManager);
 }
 
-ScriptingStringPtr GUIStyle_Get_Custom_PropName(ScriptingObjectPtr self) { return ScriptingStringNew(StyleOf(self).m_Name.c_str()); }
-void GUIStyle_Set_Custom_PropName(ScriptingObjectPtr self, ScriptingStringPtr value)
+void SetStyleName(ScriptingObjectPtr self, ScriptingStringPtr value)
 {
     GUIStyle& style = StyleOf(self);
     style.m_Name = ScriptingStringArgToCpp(value);
 }
 
-void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
+void* StyleStatePtr(ScriptingObjectPtr self, int32_t index)
 {
     GUIStyle& style = StyleOf(self);
     GUIStyleState* states[8] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused, &style.m_OnNormal, &style.m_OnHover,
@@ -229,7 +201,7 @@ void* GUIStyle_CUSTOM_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index)
     return states[index];
 }
 
-void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
+void* StyleOffsetPtr(ScriptingObjectPtr self, int32_t index)
 {
     GUIStyle& style = StyleOf(self);
     RectOffset* offsets[4] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
@@ -238,67 +210,50 @@ void* GUIStyle_CUSTOM_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index)
     return offsets[index];
 }
 
-int32_t GUIStyle_Get_Custom_PropImagePosition(ScriptingObjectPtr self) { return StyleOf(self).m_ImagePosition; }
-void GUIStyle_Set_Custom_PropAlignment(ScriptingObjectPtr self, int32_t value) { StyleOf(self).m_Alignment = value; }
-bool GUIStyle_Get_Custom_PropWordWrap(ScriptingObjectPtr self) { return StyleOf(self).m_WordWrap; }
-void GUIStyle_Set_Custom_PropWordWrap(ScriptingObjectPtr self, bool value) { StyleOf(self).m_WordWrap = value; }
-void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(ScriptingObjectPtr self, const Vector2f* value)
-{
-    StyleOf(self).m_ContentOffset = *ScriptingNullCheck(value);
-}
-float GUIStyle_Get_Custom_PropFixedWidth(ScriptingObjectPtr self) { return StyleOf(self).m_FixedWidth; }
-float GUIStyle_Get_Custom_PropFixedHeight(ScriptingObjectPtr self) { return StyleOf(self).m_FixedHeight; }
-bool GUIStyle_Get_Custom_PropStretchWidth(ScriptingObjectPtr self) { return StyleOf(self).m_StretchWidth; }
-void GUIStyle_Set_Custom_PropStretchWidth(ScriptingObjectPtr self, bool value) { StyleOf(self).m_StretchWidth = value; }
-bool GUIStyle_Get_Custom_PropStretchHeight(ScriptingObjectPtr self) { return StyleOf(self).m_StretchHeight; }
-void GUIStyle_Set_Custom_PropStretchHeight(ScriptingObjectPtr self, bool value) { StyleOf(self).m_StretchHeight = value; }
-void GUIStyle_Set_Custom_PropFontSize(ScriptingObjectPtr self, int32_t value) { StyleOf(self).m_FontSize = value; }
-void GUIStyle_Set_Custom_PropFontStyle(ScriptingObjectPtr self, int32_t value) { StyleOf(self).m_FontStyle = value; }
-ScriptingObjectPtr GUIStyle_CUSTOM_GetFontInternal(ScriptingObjectPtr self)
+TevloEngine::Font* StyleFont(ScriptingObjectPtr self)
 {
     const int32_t id = StyleOf(self).m_Font;
-    return id != 0 ? ObjectToScriptingObject(dynamic_cast<Font*>(Object::FindObjectByInstanceID(id))) : nullptr;
+    return static_cast<TevloEngine::Font*>(id != 0 ? ObjectToScriptingObject(dynamic_cast<Font*>(Object::FindObjectByInstanceID(id))) : nullptr);
 }
 
-float GUIStyle_CUSTOM_Internal_GetLineHeight(void* target) { return GUIStyleGetLineHeight(*static_cast<GUIStyle*>(target)); }
+float StyleLineHeight(void* target) { return GUIStyleGetLineHeight(*static_cast<GUIStyle*>(target)); }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2(void* style, const Rectf* position, ScriptingObjectPtr content, int32_t controlID, bool on)
+void DrawStyle(void* style, TevloEngine::Rect* position, TevloEngine::GUIContent* content, int32_t controlID, bool on)
 {
-    GUIStyleDraw(*static_cast<GUIStyle*>(ScriptingNullCheck(style)), GetGUIState(), *ScriptingNullCheck(position), TempContent(content),
+    GUIStyleDraw(NativeStyle(style), GetGUIState(), ScriptValueAs<Rectf>(ScriptingNullCheck(position)), TempContent(content),
         controlID, on);
 }
 
-void GUIStyle_CUSTOM_SetDefaultFont(ScriptingObjectPtr font)
+void SetDefaultStyleFont(TevloEngine::Font* font)
 {
     GUIStyleSetDefaultFont(font != nullptr ? ScriptingObjectToObjectOrNull<Font>(font) : nullptr);
 }
 
-void GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* target, const Rectf* position, ScriptingObjectPtr content,
-    int32_t cursorStringIndex, Vector2f* out)
+void WriteCursorPixelPosition(void* target, TevloEngine::Rect* position, TevloEngine::GUIContent* content, int32_t cursorStringIndex,
+    TevloEngine::Vector2* out)
 {
-    *ScriptingNullCheck(out) = GUIStyleGetCursorPixelPosition(*static_cast<GUIStyle*>(ScriptingNullCheck(target)), GetGUIState(),
-        *ScriptingNullCheck(position), TempContent(content), cursorStringIndex);
+    ScriptValueAs<Vector2f>(ScriptingNullCheck(out)) = GUIStyleGetCursorPixelPosition(NativeStyle(target), GetGUIState(),
+        ScriptValueAs<Rectf>(ScriptingNullCheck(position)), TempContent(content), cursorStringIndex);
 }
 
-void GUIStyle_CUSTOM_Internal_CalcSize(void* target, ScriptingObjectPtr content, Vector2f* out)
+void WriteStyleSize(void* target, TevloEngine::GUIContent* content, TevloEngine::Vector2* out)
 {
-    *ScriptingNullCheck(out) = GUIStyleCalcSize(*static_cast<GUIStyle*>(ScriptingNullCheck(target)), GetGUIState(), TempContent(content));
+    ScriptValueAs<Vector2f>(ScriptingNullCheck(out)) = GUIStyleCalcSize(NativeStyle(target), GetGUIState(), TempContent(content));
 }
 
-float GUIStyle_CUSTOM_Internal_CalcHeight(void* target, ScriptingObjectPtr content, float width)
+float StyleHeight(void* target, TevloEngine::GUIContent* content, float width)
 {
-    return GUIStyleCalcHeight(*static_cast<GUIStyle*>(ScriptingNullCheck(target)), GetGUIState(), TempContent(content), width);
+    return GUIStyleCalcHeight(NativeStyle(target), GetGUIState(), TempContent(content), width);
 }
 
-void GUIStyle_CUSTOM_Internal_CalcMinMaxWidth(void* target, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
+void WriteStyleMinMaxWidth(void* target, TevloEngine::GUIContent* content, float* minWidth, float* maxWidth)
 {
-    GUIStyleCalcMinMaxWidth(*static_cast<GUIStyle*>(ScriptingNullCheck(target)), GetGUIState(), TempContent(content),
-        *ScriptingNullCheck(minWidth), *ScriptingNullCheck(maxWidth));
+    GUIStyleCalcMinMaxWidth(NativeStyle(target), GetGUIState(), TempContent(content), *ScriptingNullCheck(minWidth), *ScriptingNullCheck(maxWidth));
 }
 
 // ---- GUIStyleState
 
-void GUIStyleState_CUSTOM_Init(ScriptingObjectPtr self)
+void NewNativeStyleState(ScriptingObjectPtr self)
 {
     ScriptingNullCheck(self);
     if (auto* old = static_cast<GUIStyleState*>(GetScriptingPointerField(self)))
@@ -308,7 +263,7 @@ void GUIStyleState_CUSTOM_Init(ScriptingObjectPtr self)
     SetScriptingPointerField(self, state);
 }
 
-void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void DeleteNativeStyleState(ScriptingObjectPtr self)
 {
     auto* state = self != nullptr ? static_cast<GUIStyleState*>(GetScriptingPointerField(self)) : nullptr;
     if (state == nullptr)
@@ -317,27 +272,23 @@ void GUIStyleState_CUSTOM_Cleanup(ScriptingObjectPtr self)
     TEVLO_DELETE(state, kMemManager);
 }
 
-void GUIStyleState_CUSTOM_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjectPtr value)
+void SetStateBackground(ScriptingObjectPtr self, TevloEngine::Texture2D* value)
 {
     GUIStyleState& state = StateOf(self);
     Texture2D* texture = value != nullptr ? ScriptingObjectToObjectOrNull<Texture2D>(value) : nullptr;
     state.m_Background = texture != nullptr ? texture->GetInstanceID() : 0;
 }
 
-ScriptingObjectPtr GUIStyleState_CUSTOM_GetBackgroundInternal(ScriptingObjectPtr self)
+TevloEngine::Texture2D* StateBackground(ScriptingObjectPtr self)
 {
     const int32_t id = StateOf(self).m_Background;
-    return id != 0 ? ObjectToScriptingObject(dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(id))) : nullptr;
-}
-
-void GUIStyleState_CUSTOM_INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* value)
-{
-    StateOf(self).m_TextColor = *ScriptingNullCheck(value);
+    return static_cast<TevloEngine::Texture2D*>(
+        id != 0 ? ObjectToScriptingObject(dynamic_cast<Texture2D*>(Object::FindObjectByInstanceID(id))) : nullptr);
 }
 
 // ---- RectOffset
 
-void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
+void NewNativeOffset(ScriptingObjectPtr self)
 {
     ScriptingNullCheck(self);
     if (auto* old = static_cast<RectOffset*>(GetScriptingPointerField(self)))
@@ -345,7 +296,7 @@ void RectOffset_CUSTOM_Init(ScriptingObjectPtr self)
     SetScriptingPointerField(self, TEVLO_NEW(RectOffset, kMemManager)());
 }
 
-void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
+void DeleteNativeOffset(ScriptingObjectPtr self)
 {
     auto* offset = self != nullptr ? static_cast<RectOffset*>(GetScriptingPointerField(self)) : nullptr;
     if (offset == nullptr)
@@ -354,107 +305,39 @@ void RectOffset_CUSTOM_Cleanup(ScriptingObjectPtr self)
     TEVLO_DELETE(offset, kMemManager);
 }
 
-int32_t RectOffset_Get_Custom_PropLeft(ScriptingObjectPtr self) { return OffsetOf(self).m_Left; }
-void RectOffset_Set_Custom_PropLeft(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).m_Left = value; }
-int32_t RectOffset_Get_Custom_PropRight(ScriptingObjectPtr self) { return OffsetOf(self).m_Right; }
-void RectOffset_Set_Custom_PropRight(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).m_Right = value; }
-int32_t RectOffset_Get_Custom_PropTop(ScriptingObjectPtr self) { return OffsetOf(self).m_Top; }
-void RectOffset_Set_Custom_PropTop(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).m_Top = value; }
-int32_t RectOffset_Get_Custom_PropBottom(ScriptingObjectPtr self) { return OffsetOf(self).m_Bottom; }
-void RectOffset_Set_Custom_PropBottom(ScriptingObjectPtr self, int32_t value) { OffsetOf(self).m_Bottom = value; }
-int32_t RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self)
+int32_t OffsetHorizontal(ScriptingObjectPtr self)
 {
     const RectOffset& o = OffsetOf(self);
     return o.m_Left + o.m_Right;
 }
-int32_t RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
+
+int32_t OffsetVertical(ScriptingObjectPtr self)
 {
     const RectOffset& o = OffsetOf(self);
     return o.m_Top + o.m_Bottom;
 }
-Rectf RectOffset_CUSTOM_INTERNAL_CALL_Remove(ScriptingObjectPtr self, const Rectf* rect)
+
+TevloEngine::Rect RemoveOffset(ScriptingObjectPtr self, TevloEngine::Rect* rect)
 {
     const RectOffset& o = OffsetOf(self);
-    const Rectf& r = *ScriptingNullCheck(rect);
-    return Rectf(r.x + float(o.m_Left), r.y + float(o.m_Top), r.width - float(o.m_Left) - float(o.m_Right),
-        r.height - float(o.m_Top) - float(o.m_Bottom));
+    const Rectf& r = ScriptValueAs<Rectf>(ScriptingNullCheck(rect));
+    return ScriptRectOf(Rectf(r.x + float(o.m_Left), r.y + float(o.m_Top), r.width - float(o.m_Left) - float(o.m_Right),
+        r.height - float(o.m_Top) - float(o.m_Bottom)));
 }
-
-static const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.GUI::INTERNAL_get_color", &GUI_CUSTOM_INTERNAL_get_color),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_set_color", &GUI_CUSTOM_INTERNAL_set_color),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_set_backgroundColor", &GUI_CUSTOM_INTERNAL_set_backgroundColor),
-    BindInternalCall("TevloEngine.GUI::set_changed", &GUI_Set_Custom_PropChanged),
-    BindInternalCall("TevloEngine.GUI::set_enabled", &GUI_Set_Custom_PropEnabled),
-    BindInternalCall("TevloEngine.GUI::set_depth", &GUI_Set_Custom_PropDepth),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoLabel", &GUI_CUSTOM_INTERNAL_CALL_DoLabel),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoButton", &GUI_CUSTOM_INTERNAL_CALL_DoButton),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoToggle", &GUI_CUSTOM_INTERNAL_CALL_DoToggle),
-    BindInternalCall("TevloEngine.GUI::INTERNAL_CALL_DoWindow", &GUI_CUSTOM_INTERNAL_CALL_DoWindow),
-    BindInternalCall("TevloEngine.GUI::get_blendMaterial", &GUI_Get_Custom_PropBlendMaterial),
-    BindInternalCall("TevloEngine.GUI::get_blitMaterial", &GUI_Get_Custom_PropBlitMaterial),
-    BindInternalCall("TevloEngine.Graphics::DrawTexture", &Graphics_CUSTOM_DrawTexture),
-    BindInternalCall("TevloEngine.GUIUtility::GetControlID", &GUIUtility_CUSTOM_GetControlID),
-    BindInternalCall("TevloEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2", &GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2),
-    BindInternalCall("TevloEngine.GUIUtility::get_systemCopyBuffer", &GUIUtility_Get_Custom_PropSystemCopyBuffer),
-    BindInternalCall("TevloEngine.GUIUtility::set_systemCopyBuffer", &GUIUtility_Set_Custom_PropSystemCopyBuffer),
-    BindInternalCall("TevloEngine.GUIUtility::Internal_GetDefaultSkin", &GUIUtility_CUSTOM_Internal_GetDefaultSkin),
-    BindInternalCall("TevloEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_CUSTOM_Internal_ExitGUI),
-    BindInternalCall("TevloEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_CUSTOM_Internal_GetGUIDepth),
-    BindInternalCall("TevloEngine.GUILayoutUtility::Internal_GetWindowRect", &GUILayoutUtility_CUSTOM_Internal_GetWindowRect),
-    BindInternalCall("TevloEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow", &GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow),
-    BindInternalCall("TevloEngine.GUIStyle::Init", &GUIStyle_CUSTOM_Init),
-    BindInternalCall("TevloEngine.GUIStyle::Cleanup", &GUIStyle_CUSTOM_Cleanup),
-    BindInternalCall("TevloEngine.GUIStyle::get_name", &GUIStyle_Get_Custom_PropName),
-    BindInternalCall("TevloEngine.GUIStyle::set_name", &GUIStyle_Set_Custom_PropName),
-    BindInternalCall("TevloEngine.GUIStyle::GetStyleStatePtr", &GUIStyle_CUSTOM_GetStyleStatePtr),
-    BindInternalCall("TevloEngine.GUIStyle::GetRectOffsetPtr", &GUIStyle_CUSTOM_GetRectOffsetPtr),
-    BindInternalCall("TevloEngine.GUIStyle::get_imagePosition", &GUIStyle_Get_Custom_PropImagePosition),
-    BindInternalCall("TevloEngine.GUIStyle::set_alignment", &GUIStyle_Set_Custom_PropAlignment),
-    BindInternalCall("TevloEngine.GUIStyle::get_wordWrap", &GUIStyle_Get_Custom_PropWordWrap),
-    BindInternalCall("TevloEngine.GUIStyle::set_wordWrap", &GUIStyle_Set_Custom_PropWordWrap),
-    BindInternalCall("TevloEngine.GUIStyle::INTERNAL_set_contentOffset", &GUIStyle_CUSTOM_INTERNAL_set_contentOffset),
-    BindInternalCall("TevloEngine.GUIStyle::get_fixedWidth", &GUIStyle_Get_Custom_PropFixedWidth),
-    BindInternalCall("TevloEngine.GUIStyle::get_fixedHeight", &GUIStyle_Get_Custom_PropFixedHeight),
-    BindInternalCall("TevloEngine.GUIStyle::get_stretchWidth", &GUIStyle_Get_Custom_PropStretchWidth),
-    BindInternalCall("TevloEngine.GUIStyle::set_stretchWidth", &GUIStyle_Set_Custom_PropStretchWidth),
-    BindInternalCall("TevloEngine.GUIStyle::get_stretchHeight", &GUIStyle_Get_Custom_PropStretchHeight),
-    BindInternalCall("TevloEngine.GUIStyle::set_stretchHeight", &GUIStyle_Set_Custom_PropStretchHeight),
-    BindInternalCall("TevloEngine.GUIStyle::set_fontSize", &GUIStyle_Set_Custom_PropFontSize),
-    BindInternalCall("TevloEngine.GUIStyle::set_fontStyle", &GUIStyle_Set_Custom_PropFontStyle),
-    BindInternalCall("TevloEngine.GUIStyle::GetFontInternal", &GUIStyle_CUSTOM_GetFontInternal),
-    BindInternalCall("TevloEngine.GUIStyle::Internal_GetLineHeight", &GUIStyle_CUSTOM_Internal_GetLineHeight),
-    BindInternalCall("TevloEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2", &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2),
-    BindInternalCall("TevloEngine.GUIStyle::SetDefaultFont", &GUIStyle_CUSTOM_SetDefaultFont),
-    BindInternalCall("TevloEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
-        &GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition),
-    BindInternalCall("TevloEngine.GUIStyle::Internal_CalcSize", &GUIStyle_CUSTOM_Internal_CalcSize),
-    BindInternalCall("TevloEngine.GUIStyle::Internal_CalcHeight", &GUIStyle_CUSTOM_Internal_CalcHeight),
-    BindInternalCall("TevloEngine.GUIStyle::Internal_CalcMinMaxWidth", &GUIStyle_CUSTOM_Internal_CalcMinMaxWidth),
-    BindInternalCall("TevloEngine.GUIStyleState::Init", &GUIStyleState_CUSTOM_Init),
-    BindInternalCall("TevloEngine.GUIStyleState::Cleanup", &GUIStyleState_CUSTOM_Cleanup),
-    BindInternalCall("TevloEngine.GUIStyleState::SetBackgroundInternal", &GUIStyleState_CUSTOM_SetBackgroundInternal),
-    BindInternalCall("TevloEngine.GUIStyleState::GetBackgroundInternal", &GUIStyleState_CUSTOM_GetBackgroundInternal),
-    BindInternalCall("TevloEngine.GUIStyleState::INTERNAL_set_textColor", &GUIStyleState_CUSTOM_INTERNAL_set_textColor),
-    BindInternalCall("TevloEngine.RectOffset::Init", &RectOffset_CUSTOM_Init),
-    BindInternalCall("TevloEngine.RectOffset::Cleanup", &RectOffset_CUSTOM_Cleanup),
-    BindInternalCall("TevloEngine.RectOffset::get_left", &RectOffset_Get_Custom_PropLeft),
-    BindInternalCall("TevloEngine.RectOffset::set_left", &RectOffset_Set_Custom_PropLeft),
-    BindInternalCall("TevloEngine.RectOffset::get_right", &RectOffset_Get_Custom_PropRight),
-    BindInternalCall("TevloEngine.RectOffset::set_right", &RectOffset_Set_Custom_PropRight),
-    BindInternalCall("TevloEngine.RectOffset::get_top", &RectOffset_Get_Custom_PropTop),
-    BindInternalCall("TevloEngine.RectOffset::set_top", &RectOffset_Set_Custom_PropTop),
-    BindInternalCall("TevloEngine.RectOffset::get_bottom", &RectOffset_Get_Custom_PropBottom),
-    BindInternalCall("TevloEngine.RectOffset::set_bottom", &RectOffset_Set_Custom_PropBottom),
-    BindInternalCall("TevloEngine.RectOffset::get_horizontal", &RectOffset_Get_Custom_PropHorizontal),
-    BindInternalCall("TevloEngine.RectOffset::get_vertical", &RectOffset_Get_Custom_PropVertical),
-    BindInternalCall("TevloEngine.RectOffset::INTERNAL_CALL_Remove", &RectOffset_CUSTOM_INTERNAL_CALL_Remove),
-};
-
-InternalCallGroup GetIMGUIBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+} // namespace
 
 namespace TevloEngine
 {
 TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_EVENT_MEMBERS)
 TEVLO_SCRIPT_CALL_GROUP(GetEventBindings, TEVLO_EVENT_MEMBERS)
+
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GUI_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GRAPHICS_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GUI_UTILITY_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GUI_LAYOUT_UTILITY_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GUI_STYLE_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_GUI_STYLE_STATE_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_RECT_OFFSET_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetIMGUIBindings, TEVLO_GUI_MEMBERS, TEVLO_GRAPHICS_MEMBERS, TEVLO_GUI_UTILITY_MEMBERS, TEVLO_GUI_LAYOUT_UTILITY_MEMBERS,
+    TEVLO_GUI_STYLE_MEMBERS, TEVLO_GUI_STYLE_STATE_MEMBERS, TEVLO_RECT_OFFSET_MEMBERS)
 } // namespace TevloEngine

@@ -928,9 +928,6 @@ GUIStyle* GUILayoutUtility::get_spaceStyle()
     return s_SpaceStyle;
 }
 
-Rect GUILayoutUtility::Internal_GetWindowRect(int32_t windowID) { return IMGUIGetWindowRect(windowID); }
-void GUILayoutUtility::Internal_MoveWindow(int32_t windowID, Rect r) { IMGUIMoveWindow(windowID, r); }
-
 // ---- GUILayout
 
 GUILayoutOption* GUILayout::Width(float width) { return NewOption(GUILayoutOption::fixedWidth, BoxFloat(width)); }
@@ -1079,22 +1076,7 @@ void RegisterIMGUILayoutScriptClasses(ScriptImage* image)
         .StaticField("storedWindows", &GUILayoutUtility::storedWindows, kPrivateStatic)
         .StaticField("current", &GUILayoutUtility::current, kPrivateStatic)
         .StaticField("s_SpaceStyle", &GUILayoutUtility::s_SpaceStyle, kPrivateStatic)
-        .Method<&GUILayoutUtility::SelectIDList>("SelectIDList", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::Begin>("Begin", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::BeginWindow>("BeginWindow", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::Layout>("Layout", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::LayoutFreeGroup>("LayoutFreeGroup", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::LayoutSingleGroup>("LayoutSingleGroup", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::BeginLayoutGroup>("BeginLayoutGroup", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::EndLayoutGroup>("EndLayoutGroup", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::GetRect>("GetRect")
-        .Method<&GUILayoutUtility::GetRectSized>("GetRect")
-        .Method<&GUILayoutUtility::DoGetRect>("DoGetRect", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::DoGetRectLimits>("DoGetRect", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::get_spaceStyle>("get_spaceStyle", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::EndGroup>("EndGroup")
-        .Method<&GUILayoutUtility::Internal_GetWindowRect>("Internal_GetWindowRect", kScriptMethodPrivate)
-        .Method<&GUILayoutUtility::Internal_MoveWindow>("Internal_MoveWindow", kScriptMethodPrivate);
+        TEVLO_GUI_LAYOUT_UTILITY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUILayout>(image, ns, "GUILayout", corlib.objectClass)
         .Method<&GUILayout::Width>("Width")
         .Method<&GUILayout::Height>("Height")

@@ -118,6 +118,37 @@ struct LayoutCache : ScriptObject
     void ClearStack() { layoutGroupCount = 0; }
 };
 
+// GUILayoutUtility's members in the order of its method rows; the window
+// rectangle calls reach the native windows of the GUI state (their bodies
+// are expanded in IMGUIBindings.cpp).
+#define TEVLO_GUI_LAYOUT_UTILITY_MEMBERS(X) \
+    X(GUILayoutUtility, StaticRow, Private, LayoutCache*, SelectIDList, (int32_t instanceID, bool isWindow), (instanceID, isWindow)) \
+    X(GUILayoutUtility, StaticRow, Private, void, Begin, (int32_t instanceID), (instanceID)) \
+    X(GUILayoutUtility, StaticRow, Private, void, BeginWindow, (int32_t windowID, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
+        (windowID, style, options)) \
+    X(GUILayoutUtility, StaticRow, Private, void, Layout, (), ()) \
+    X(GUILayoutUtility, StaticRow, Private, void, LayoutFreeGroup, (GUILayoutGroup * toplevel), (toplevel)) \
+    X(GUILayoutUtility, StaticRow, Private, void, LayoutSingleGroup, (GUILayoutGroup * i), (i)) \
+    X(GUILayoutUtility, StaticRow, Private, GUILayoutGroup*, BeginLayoutGroup, (GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
+        (style, options)) \
+    X(GUILayoutUtility, StaticRow, Private, void, EndLayoutGroup, (), ()) \
+    X(GUILayoutUtility, StaticRow, Public, Rect, GetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
+        (content, style, options)) \
+    X(GUILayoutUtility, StaticNamedRow, Public, Rect, GetRectSized, \
+        (float width, float height, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), (width, height, style, options), GetRect) \
+    X(GUILayoutUtility, StaticRow, Private, Rect, DoGetRect, (GUIContent * content, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
+        (content, style, options)) \
+    X(GUILayoutUtility, StaticNamedRow, Private, Rect, DoGetRectLimits, \
+        (float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle * style, ScriptArrayOf<GUILayoutOption*> * options), \
+        (minWidth, maxWidth, minHeight, maxHeight, style, options), DoGetRect) \
+    X(GUILayoutUtility, StaticRow, Private, GUIStyle*, get_spaceStyle, (), ()) \
+    X(GUILayoutUtility, StaticRow, Public, void, EndGroup, (ScriptString * groupName), (groupName)) \
+    X(GUILayoutUtility, StaticCall, Private, Rect, Internal_GetWindowRect, (int32_t windowID), (windowID), \
+        { return ScriptRectOf(::GetWindowRect(GetGUIState(), windowID)); }) \
+    X(GUILayoutUtility, NativeStaticCall, Private, void, INTERNAL_CALL_Internal_MoveWindow, (int32_t windowID, Rect * rect), (windowID, rect), \
+        { ::MoveWindow(GetGUIState(), windowID, ScriptValueAs<Rectf>(ScriptingNullCheck(rect))); }) \
+    X(GUILayoutUtility, StaticRow, Private, void, Internal_MoveWindow, (int32_t windowID, Rect r), (windowID, r))
+
 struct GUILayoutUtility : ScriptObject
 {
     // Dictionary<int, LayoutCache> each.
@@ -141,9 +172,10 @@ struct GUILayoutUtility : ScriptObject
         ScriptArrayOf<GUILayoutOption*>* options);
     static GUIStyle* get_spaceStyle();
     static void EndGroup(ScriptString* groupName) {}
-    static Rect Internal_GetWindowRect(int32_t windowID);
-    static void Internal_MoveWindow(int32_t windowID, Rect r);
+    static void Internal_MoveWindow(int32_t windowID, Rect r) { INTERNAL_CALL_Internal_MoveWindow(windowID, &r); }
+    TEVLO_GUI_LAYOUT_UTILITY_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_LAYOUT_UTILITY_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct GUILayout : ScriptObject
 {

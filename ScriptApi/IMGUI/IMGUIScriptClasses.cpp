@@ -13,7 +13,6 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Core/AttributeRecords.h"
-#include "ScriptApi/IMGUI/IMGUIBindings.h"
 #include "ScriptApi/IMGUI/IMGUILayoutScriptClasses.h"
 #include "ScriptApi/Core/TevloString.h"
 
@@ -21,96 +20,6 @@ namespace TevloEngine
 {
 namespace
 {
-#define GUI_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine." name}
-GUI_SLOT(s_GetColor, GUI_CUSTOM_INTERNAL_get_color, "GUI::INTERNAL_get_color(TevloEngine.Color&)");
-GUI_SLOT(s_SetColor, GUI_CUSTOM_INTERNAL_set_color, "GUI::INTERNAL_set_color(TevloEngine.Color&)");
-GUI_SLOT(s_SetBackground, GUI_CUSTOM_INTERNAL_set_backgroundColor, "GUI::INTERNAL_set_backgroundColor(TevloEngine.Color&)");
-GUI_SLOT(s_SetChanged, GUI_Set_Custom_PropChanged, "GUI::set_changed(System.Boolean)");
-GUI_SLOT(s_SetEnabled, GUI_Set_Custom_PropEnabled, "GUI::set_enabled(System.Boolean)");
-GUI_SLOT(s_SetDepth, GUI_Set_Custom_PropDepth, "GUI::set_depth(System.Int32)");
-GUI_SLOT(s_DoLabel, GUI_CUSTOM_INTERNAL_CALL_DoLabel, "GUI::INTERNAL_CALL_DoLabel(TevloEngine.Rect&,TevloEngine.GUIContent,System.IntPtr)");
-GUI_SLOT(s_DoButton, GUI_CUSTOM_INTERNAL_CALL_DoButton, "GUI::INTERNAL_CALL_DoButton(TevloEngine.Rect&,TevloEngine.GUIContent,System.IntPtr)");
-GUI_SLOT(s_DoToggle, GUI_CUSTOM_INTERNAL_CALL_DoToggle,
-    "GUI::INTERNAL_CALL_DoToggle(TevloEngine.Rect&,System.Int32,System.Boolean,TevloEngine.GUIContent,System.IntPtr)");
-GUI_SLOT(s_DoWindow, GUI_CUSTOM_INTERNAL_CALL_DoWindow,
-    "GUI::INTERNAL_CALL_DoWindow(System.Int32,TevloEngine.Rect&,TevloEngine.GUI/WindowFunction,TevloEngine.GUIContent,TevloEngine.GUIStyle,"
-    "TevloEngine.GUISkin,System.Boolean)");
-GUI_SLOT(s_BlendMaterial, GUI_Get_Custom_PropBlendMaterial, "GUI::get_blendMaterial()");
-GUI_SLOT(s_BlitMaterial, GUI_Get_Custom_PropBlitMaterial, "GUI::get_blitMaterial()");
-GUI_SLOT(s_DrawTexture, Graphics_CUSTOM_DrawTexture, "Graphics::DrawTexture(TevloEngine.InternalDrawTextureArguments&)");
-GUI_SLOT(s_GetControlID, GUIUtility_CUSTOM_GetControlID, "GUIUtility::GetControlID(System.Int32,TevloEngine.FocusType)");
-GUI_SLOT(s_GetControlIDRect, GUIUtility_CUSTOM_INTERNAL_CALL_Internal_GetNextControlID2,
-    "GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,TevloEngine.FocusType,TevloEngine.Rect&)");
-GUI_SLOT(s_GetCopyBuffer, GUIUtility_Get_Custom_PropSystemCopyBuffer, "GUIUtility::get_systemCopyBuffer()");
-GUI_SLOT(s_SetCopyBuffer, GUIUtility_Set_Custom_PropSystemCopyBuffer, "GUIUtility::set_systemCopyBuffer(System.String)");
-GUI_SLOT(s_DefaultSkin, GUIUtility_CUSTOM_Internal_GetDefaultSkin, "GUIUtility::Internal_GetDefaultSkin(System.Int32)");
-GUI_SLOT(s_ExitGUI, GUIUtility_CUSTOM_Internal_ExitGUI, "GUIUtility::Internal_ExitGUI()");
-GUI_SLOT(s_GUIDepth, GUIUtility_CUSTOM_Internal_GetGUIDepth, "GUIUtility::Internal_GetGUIDepth()");
-GUI_SLOT(s_WindowRect, GUILayoutUtility_CUSTOM_Internal_GetWindowRect, "GUILayoutUtility::Internal_GetWindowRect(System.Int32)");
-GUI_SLOT(s_MoveWindow, GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow,
-    "GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,TevloEngine.Rect&)");
-GUI_SLOT(s_StyleInit, GUIStyle_CUSTOM_Init, "GUIStyle::Init()");
-GUI_SLOT(s_StyleCleanup, GUIStyle_CUSTOM_Cleanup, "GUIStyle::Cleanup()");
-GUI_SLOT(s_StyleGetName, GUIStyle_Get_Custom_PropName, "GUIStyle::get_name()");
-GUI_SLOT(s_StyleSetName, GUIStyle_Set_Custom_PropName, "GUIStyle::set_name(System.String)");
-GUI_SLOT(s_StyleState, GUIStyle_CUSTOM_GetStyleStatePtr, "GUIStyle::GetStyleStatePtr(System.Int32)");
-GUI_SLOT(s_StyleOffset, GUIStyle_CUSTOM_GetRectOffsetPtr, "GUIStyle::GetRectOffsetPtr(System.Int32)");
-GUI_SLOT(s_StyleImagePosition, GUIStyle_Get_Custom_PropImagePosition, "GUIStyle::get_imagePosition()");
-GUI_SLOT(s_StyleAlignment, GUIStyle_Set_Custom_PropAlignment, "GUIStyle::set_alignment(TevloEngine.TextAnchor)");
-GUI_SLOT(s_StyleGetWrap, GUIStyle_Get_Custom_PropWordWrap, "GUIStyle::get_wordWrap()");
-GUI_SLOT(s_StyleSetWrap, GUIStyle_Set_Custom_PropWordWrap, "GUIStyle::set_wordWrap(System.Boolean)");
-GUI_SLOT(s_StyleContentOffset, GUIStyle_CUSTOM_INTERNAL_set_contentOffset, "GUIStyle::INTERNAL_set_contentOffset(TevloEngine.Vector2&)");
-GUI_SLOT(s_StyleFixedWidth, GUIStyle_Get_Custom_PropFixedWidth, "GUIStyle::get_fixedWidth()");
-GUI_SLOT(s_StyleFixedHeight, GUIStyle_Get_Custom_PropFixedHeight, "GUIStyle::get_fixedHeight()");
-GUI_SLOT(s_StyleGetStretchW, GUIStyle_Get_Custom_PropStretchWidth, "GUIStyle::get_stretchWidth()");
-GUI_SLOT(s_StyleSetStretchW, GUIStyle_Set_Custom_PropStretchWidth, "GUIStyle::set_stretchWidth(System.Boolean)");
-GUI_SLOT(s_StyleGetStretchH, GUIStyle_Get_Custom_PropStretchHeight, "GUIStyle::get_stretchHeight()");
-GUI_SLOT(s_StyleSetStretchH, GUIStyle_Set_Custom_PropStretchHeight, "GUIStyle::set_stretchHeight(System.Boolean)");
-GUI_SLOT(s_StyleFontSize, GUIStyle_Set_Custom_PropFontSize, "GUIStyle::set_fontSize(System.Int32)");
-GUI_SLOT(s_StyleFontStyle, GUIStyle_Set_Custom_PropFontStyle, "GUIStyle::set_fontStyle(TevloEngine.FontStyle)");
-GUI_SLOT(s_StyleFont, GUIStyle_CUSTOM_GetFontInternal, "GUIStyle::GetFontInternal()");
-GUI_SLOT(s_StyleLineHeight, GUIStyle_CUSTOM_Internal_GetLineHeight, "GUIStyle::Internal_GetLineHeight(System.IntPtr)");
-GUI_SLOT(s_StyleDraw, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_Draw2,
-    "GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,TevloEngine.Rect&,TevloEngine.GUIContent,System.Int32,System.Boolean)");
-GUI_SLOT(s_StyleDefaultFont, GUIStyle_CUSTOM_SetDefaultFont, "GUIStyle::SetDefaultFont(TevloEngine.Font)");
-GUI_SLOT(s_StyleCursor, GUIStyle_CUSTOM_INTERNAL_CALL_Internal_GetCursorPixelPosition,
-    "GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,TevloEngine.Rect&,TevloEngine.GUIContent,System.Int32,"
-    "TevloEngine.Vector2&)");
-GUI_SLOT(s_StyleCalcSize, GUIStyle_CUSTOM_Internal_CalcSize, "GUIStyle::Internal_CalcSize(System.IntPtr,TevloEngine.GUIContent,TevloEngine.Vector2&)");
-GUI_SLOT(s_StyleCalcHeight, GUIStyle_CUSTOM_Internal_CalcHeight, "GUIStyle::Internal_CalcHeight(System.IntPtr,TevloEngine.GUIContent,System.Single)");
-GUI_SLOT(s_StyleMinMax, GUIStyle_CUSTOM_Internal_CalcMinMaxWidth,
-    "GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,TevloEngine.GUIContent,System.Single&,System.Single&)");
-GUI_SLOT(s_StateInit, GUIStyleState_CUSTOM_Init, "GUIStyleState::Init()");
-GUI_SLOT(s_StateCleanup, GUIStyleState_CUSTOM_Cleanup, "GUIStyleState::Cleanup()");
-GUI_SLOT(s_StateSetBackground, GUIStyleState_CUSTOM_SetBackgroundInternal, "GUIStyleState::SetBackgroundInternal(TevloEngine.Texture2D)");
-GUI_SLOT(s_StateGetBackground, GUIStyleState_CUSTOM_GetBackgroundInternal, "GUIStyleState::GetBackgroundInternal()");
-GUI_SLOT(s_StateTextColor, GUIStyleState_CUSTOM_INTERNAL_set_textColor, "GUIStyleState::INTERNAL_set_textColor(TevloEngine.Color&)");
-GUI_SLOT(s_OffsetInit, RectOffset_CUSTOM_Init, "RectOffset::Init()");
-GUI_SLOT(s_OffsetCleanup, RectOffset_CUSTOM_Cleanup, "RectOffset::Cleanup()");
-GUI_SLOT(s_OffsetGetLeft, RectOffset_Get_Custom_PropLeft, "RectOffset::get_left()");
-GUI_SLOT(s_OffsetSetLeft, RectOffset_Set_Custom_PropLeft, "RectOffset::set_left(System.Int32)");
-GUI_SLOT(s_OffsetGetRight, RectOffset_Get_Custom_PropRight, "RectOffset::get_right()");
-GUI_SLOT(s_OffsetSetRight, RectOffset_Set_Custom_PropRight, "RectOffset::set_right(System.Int32)");
-GUI_SLOT(s_OffsetGetTop, RectOffset_Get_Custom_PropTop, "RectOffset::get_top()");
-GUI_SLOT(s_OffsetSetTop, RectOffset_Set_Custom_PropTop, "RectOffset::set_top(System.Int32)");
-GUI_SLOT(s_OffsetGetBottom, RectOffset_Get_Custom_PropBottom, "RectOffset::get_bottom()");
-GUI_SLOT(s_OffsetSetBottom, RectOffset_Set_Custom_PropBottom, "RectOffset::set_bottom(System.Int32)");
-GUI_SLOT(s_OffsetHorizontal, RectOffset_Get_Custom_PropHorizontal, "RectOffset::get_horizontal()");
-GUI_SLOT(s_OffsetVertical, RectOffset_Get_Custom_PropVertical, "RectOffset::get_vertical()");
-GUI_SLOT(s_OffsetRemove, RectOffset_CUSTOM_INTERNAL_CALL_Remove, "RectOffset::INTERNAL_CALL_Remove(TevloEngine.RectOffset,TevloEngine.Rect&)");
-#undef GUI_SLOT
-
-ScriptInternalCallSlot* const kSlots[] = {&s_GetColor, &s_SetColor, &s_SetBackground,
-    &s_SetChanged, &s_SetEnabled, &s_SetDepth, &s_DoLabel, &s_DoButton, &s_DoToggle, &s_DoWindow, &s_BlendMaterial, &s_BlitMaterial, &s_DrawTexture,
-    &s_GetControlID, &s_GetControlIDRect, &s_GetCopyBuffer, &s_SetCopyBuffer, &s_DefaultSkin, &s_ExitGUI, &s_GUIDepth, &s_WindowRect,
-    &s_MoveWindow, &s_StyleInit, &s_StyleCleanup, &s_StyleGetName, &s_StyleSetName, &s_StyleState, &s_StyleOffset, &s_StyleImagePosition,
-    &s_StyleAlignment, &s_StyleGetWrap, &s_StyleSetWrap, &s_StyleContentOffset, &s_StyleFixedWidth, &s_StyleFixedHeight,
-    &s_StyleGetStretchW, &s_StyleSetStretchW, &s_StyleGetStretchH, &s_StyleSetStretchH, &s_StyleFontSize, &s_StyleFontStyle, &s_StyleFont,
-    &s_StyleLineHeight, &s_StyleDraw, &s_StyleDefaultFont, &s_StyleCursor, &s_StyleCalcSize, &s_StyleCalcHeight, &s_StyleMinMax,
-    &s_StateInit, &s_StateCleanup, &s_StateSetBackground, &s_StateGetBackground, &s_StateTextColor, &s_OffsetInit, &s_OffsetCleanup,
-    &s_OffsetGetLeft, &s_OffsetSetLeft, &s_OffsetGetRight, &s_OffsetSetRight, &s_OffsetGetTop, &s_OffsetSetTop, &s_OffsetGetBottom,
-    &s_OffsetSetBottom, &s_OffsetHorizontal, &s_OffsetVertical, &s_OffsetRemove};
-
 constexpr const char* kOnlyInOnGUI = "You can only call GUI functions from inside OnGUI.";
 
 void LogWarning(const char* text) { Debug::LogWarning(ScriptStringNew(text)); }
@@ -395,7 +304,6 @@ void GUIContent::ClearStaticCache()
 
 // ---- GUIStyleState and RectOffset
 
-void GUIStyleState::Construct() { s_StateInit(this); }
 void GUIStyleState::ConstructFromStyle(GUIStyle* style, void* source)
 {
     m_SourceStyle = style;
@@ -405,17 +313,14 @@ void GUIStyleState::ConstructFromStyle(GUIStyle* style, void* source)
 void GUIStyleState::Finalize()
 {
     if (m_SourceStyle == nullptr)
-        s_StateCleanup(this);
+        Cleanup();
 }
 void GUIStyleState::set_background(Texture2D* value)
 {
-    s_StateSetBackground(this, value);
+    SetBackgroundInternal(value);
     m_BackgroundInternal = value;
 }
-void GUIStyleState::set_textColor(Color value) { s_StateTextColor(this, reinterpret_cast<const ColorRGBAf*>(&value)); }
-void GUIStyleState::RefreshAssetReference() { m_BackgroundInternal = static_cast<Texture2D*>(s_StateGetBackground(this)); }
 
-void RectOffset::Construct() { s_OffsetInit(this); }
 void RectOffset::ConstructWithValues(int32_t left, int32_t right, int32_t top, int32_t bottom)
 {
     Construct();
@@ -432,22 +337,7 @@ void RectOffset::ConstructFromStyle(GUIStyle* style, void* source)
 void RectOffset::Finalize()
 {
     if (m_SourceStyle == nullptr)
-        s_OffsetCleanup(this);
-}
-int32_t RectOffset::get_left() { return s_OffsetGetLeft(this); }
-void RectOffset::set_left(int32_t value) { s_OffsetSetLeft(this, value); }
-int32_t RectOffset::get_right() { return s_OffsetGetRight(this); }
-void RectOffset::set_right(int32_t value) { s_OffsetSetRight(this, value); }
-int32_t RectOffset::get_top() { return s_OffsetGetTop(this); }
-void RectOffset::set_top(int32_t value) { s_OffsetSetTop(this, value); }
-int32_t RectOffset::get_bottom() { return s_OffsetGetBottom(this); }
-void RectOffset::set_bottom(int32_t value) { s_OffsetSetBottom(this, value); }
-int32_t RectOffset::get_horizontal() { return s_OffsetHorizontal(this); }
-int32_t RectOffset::get_vertical() { return s_OffsetVertical(this); }
-Rect RectOffset::Remove(Rect rect)
-{
-    const Rectf r = s_OffsetRemove(this, reinterpret_cast<const Rectf*>(&rect));
-    return Rect{r.x, r.y, r.width, r.height};
+        Cleanup();
 }
 ScriptString* RectOffset::ToString()
 {
@@ -457,11 +347,7 @@ ScriptString* RectOffset::ToString()
 
 // ---- GUIStyle
 
-void GUIStyle::Construct() { s_StyleInit(this); }
-void GUIStyle::Finalize() { s_StyleCleanup(this); }
 void GUIStyle::InternalOnAfterDeserialize() { CreateObjectReferences(); }
-ScriptString* GUIStyle::get_name() { return s_StyleGetName(this); }
-void GUIStyle::set_name(ScriptString* value) { s_StyleSetName(this, value); }
 GUIStyleState* GUIStyle::State(int index)
 {
     GUIStyleState** slots[8] = {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
@@ -469,7 +355,7 @@ GUIStyleState* GUIStyle::State(int index)
     if (slot == nullptr)
     {
         GUIStyleState* state = New<GUIStyleState>();
-        state->ConstructFromStyle(this, s_StyleState(this, index));
+        state->ConstructFromStyle(this, GetStyleStatePtr(index));
         slot = state;
     }
     return slot;
@@ -481,27 +367,14 @@ RectOffset* GUIStyle::Offset(int index)
     if (slot == nullptr)
     {
         RectOffset* offset = New<RectOffset>();
-        offset->ConstructFromStyle(this, s_StyleOffset(this, index));
+        offset->ConstructFromStyle(this, GetRectOffsetPtr(index));
         slot = offset;
     }
     return slot;
 }
-ImagePosition GUIStyle::get_imagePosition() { return ImagePosition(s_StyleImagePosition(this)); }
-void GUIStyle::set_alignment(TextAnchor value) { s_StyleAlignment(this, int32_t(value)); }
-bool GUIStyle::get_wordWrap() { return s_StyleGetWrap(this); }
-void GUIStyle::set_wordWrap(bool value) { s_StyleSetWrap(this, value); }
-void GUIStyle::set_contentOffset(Vector2 value) { s_StyleContentOffset(this, reinterpret_cast<const Vector2f*>(&value)); }
-float GUIStyle::get_fixedWidth() { return s_StyleFixedWidth(this); }
-float GUIStyle::get_fixedHeight() { return s_StyleFixedHeight(this); }
-bool GUIStyle::get_stretchWidth() { return s_StyleGetStretchW(this); }
-void GUIStyle::set_stretchWidth(bool value) { s_StyleSetStretchW(this, value); }
-bool GUIStyle::get_stretchHeight() { return s_StyleGetStretchH(this); }
-void GUIStyle::set_stretchHeight(bool value) { s_StyleSetStretchH(this, value); }
-void GUIStyle::set_fontSize(int32_t value) { s_StyleFontSize(this, value); }
-void GUIStyle::set_fontStyle(FontStyle value) { s_StyleFontStyle(this, int32_t(value)); }
 float GUIStyle::get_lineHeight()
 {
-    const float h = s_StyleLineHeight(m_Ptr);
+    const float h = Internal_GetLineHeight(m_Ptr);
     return h >= 0 ? float(int64_t(h + 0.5f)) : -float(int64_t(-h + 0.5f));
 }
 bool GUIStyle::get_isHeightDependantOnWidth()
@@ -516,29 +389,28 @@ void GUIStyle::DrawOn(Rect position, GUIContent* content, int32_t controlID, boo
         LogError("Style.Draw may not be called with GUIContent that is null.");
         return;
     }
-    s_StyleDraw(m_Ptr, reinterpret_cast<const Rectf*>(&position), content, controlID, on);
+    INTERNAL_CALL_Internal_Draw2(m_Ptr, &position, content, controlID, on);
 }
 Vector2 GUIStyle::CalcSize(GUIContent* content)
 {
-    Vector2f out;
-    s_StyleCalcSize(m_Ptr, content, &out);
-    return Vector2{out.x, out.y};
+    Vector2 out;
+    Internal_CalcSize(m_Ptr, content, &out);
+    return out;
 }
-float GUIStyle::CalcHeight(GUIContent* content, float width) { return s_StyleCalcHeight(m_Ptr, content, width); }
-void GUIStyle::CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth) { s_StyleMinMax(m_Ptr, content, minWidth, maxWidth); }
+float GUIStyle::CalcHeight(GUIContent* content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
+void GUIStyle::CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth) { Internal_CalcMinMaxWidth(m_Ptr, content, minWidth, maxWidth); }
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, GUIContent* content, int32_t cursorStringIndex)
 {
-    Vector2f out;
-    s_StyleCursor(m_Ptr, reinterpret_cast<const Rectf*>(&position), content, cursorStringIndex, &out);
-    return Vector2{out.x, out.y};
+    Vector2 out;
+    INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, &position, content, cursorStringIndex, &out);
+    return out;
 }
 void GUIStyle::CreateObjectReferences()
 {
-    m_FontInternal = static_cast<Font*>(s_StyleFont(this));
+    m_FontInternal = GetFontInternal();
     for (int i = 0; i < 8; ++i)
         State(i)->RefreshAssetReference();
 }
-void GUIStyle::SetDefaultFont(Font* font) { s_StyleDefaultFont(font); }
 GUIStyle* GUIStyle::get_none()
 {
     if (s_None == nullptr)
@@ -679,8 +551,6 @@ GUIStyle* GUISkin::get_error()
 
 // ---- Graphics and GUI
 
-void Graphics::DrawTexture(InternalDrawTextureArguments* arguments) { s_DrawTexture(arguments); }
-
 void GUI::StaticConstruct()
 {
     boxHash = WordHash("Box");
@@ -706,14 +576,9 @@ void GUI::set_skin(GUISkin* value)
 Color GUI::get_color()
 {
     Color c{};
-    s_GetColor(reinterpret_cast<ColorRGBAf*>(&c));
+    INTERNAL_get_color(&c);
     return c;
 }
-void GUI::set_color(Color value) { s_SetColor(reinterpret_cast<const ColorRGBAf*>(&value)); }
-void GUI::set_backgroundColor(Color value) { s_SetBackground(reinterpret_cast<const ColorRGBAf*>(&value)); }
-void GUI::set_changed(bool value) { s_SetChanged(value); }
-void GUI::set_enabled(bool value) { s_SetEnabled(value); }
-void GUI::set_depth(int32_t value) { s_SetDepth(value); }
 
 void GUI::Label(Rect position, ScriptString* text)
 {
@@ -726,7 +591,7 @@ void GUI::LabelContent(Rect position, GUIContent* content, GUIStyle* style)
 {
     if (style == nullptr)
         ScriptRaiseNullReference("");
-    s_DoLabel(reinterpret_cast<const Rectf*>(&position), content, style->m_Ptr);
+    INTERNAL_CALL_DoLabel(&position, content, style->m_Ptr);
 }
 
 void GUI::DrawTexture(Rect position, Texture* image) { DrawTextureFull(position, image, ScaleMode::StretchToFill, true, 0.0f); }
@@ -807,7 +672,7 @@ bool GUI::ButtonContent(Rect position, GUIContent* content, GUIStyle* style)
 {
     if (style == nullptr)
         ScriptRaiseNullReference("");
-    return s_DoButton(reinterpret_cast<const Rectf*>(&position), content, style->m_Ptr);
+    return INTERNAL_CALL_DoButton(&position, content, style->m_Ptr);
 }
 bool GUI::Toggle(Rect position, bool value, ScriptString* text)
 {
@@ -820,7 +685,7 @@ bool GUI::ToggleContent(Rect position, bool value, GUIContent* content, GUIStyle
     if (style == nullptr)
         ScriptRaiseNullReference("");
     const int32_t id = GUIUtility::GetControlIDRect(toggleHash, FocusType::Native, position);
-    return s_DoToggle(reinterpret_cast<const Rectf*>(&position), id, value, content, style->m_Ptr);
+    return INTERNAL_CALL_DoToggle(&position, id, value, content, style->m_Ptr);
 }
 void WindowFunction::Invoke(int32_t id)
 {
@@ -833,8 +698,7 @@ Rect GUI::Window(int32_t id, Rect clientRect, WindowFunction* func, ScriptString
     GUIContent* content = GUIContent::Temp(text);
     GUIStyle* style = get_skin()->m_window;
     GUISkin* skin = get_skin();
-    const Rectf r = s_DoWindow(id, reinterpret_cast<const Rectf*>(&clientRect), func, content, style, skin, true);
-    return Rect{r.x, r.y, r.width, r.height};
+    return INTERNAL_CALL_DoWindow(id, &clientRect, func, content, style, skin, true);
 }
 
 void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width, float height, GUIStyle* style)
@@ -858,9 +722,6 @@ void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, in
         GUILayoutUtility::Layout();
     set_skin(remembered);
 }
-
-Material* GUI::get_blendMaterial() { return static_cast<Material*>(s_BlendMaterial()); }
-Material* GUI::get_blitMaterial() { return static_cast<Material*>(s_BlitMaterial()); }
 
 // ---- GUIUtility
 
@@ -895,10 +756,10 @@ void GUIUtility::EndGUI(int32_t layoutType)
     }
     catch (...)
     {
-        s_ExitGUI();
+        Internal_ExitGUI();
         throw;
     }
-    s_ExitGUI();
+    Internal_ExitGUI();
 }
 
 bool GUIUtility::EndGUIFromException(ScriptExceptionObject* exception)
@@ -910,7 +771,7 @@ bool GUIUtility::EndGUIFromException(ScriptExceptionObject* exception)
                          (exception->_innerException != nullptr && ScriptClassIsSubclassOf(exception->_innerException->klass, exitClass));
     if (!orderly)
         return false;
-    s_ExitGUI();
+    Internal_ExitGUI();
     return true;
 }
 
@@ -920,21 +781,12 @@ void GUIUtility::CheckOnGUI()
         ScriptRaiseCorlib("System", "ArgumentException", kOnlyInOnGUI);
 }
 
-GUISkin* GUIUtility::GetDefaultSkin() { return static_cast<GUISkin*>(s_DefaultSkin(s_SkinMode)); }
-int32_t GUIUtility::GetControlID(int32_t hint, FocusType focus) { return s_GetControlID(hint, int32_t(focus)); }
-int32_t GUIUtility::GetControlIDRect(int32_t hint, FocusType focus, Rect position)
-{
-    return s_GetControlIDRect(hint, int32_t(focus), reinterpret_cast<const Rectf*>(&position));
-}
-ScriptString* GUIUtility::get_systemCopyBuffer() { return s_GetCopyBuffer(); }
-void GUIUtility::set_systemCopyBuffer(ScriptString* value) { s_SetCopyBuffer(value); }
 void GUIUtility::ExitGUI()
 {
     auto* exception = New<ExitGUIException>();
     exception->Construct();
     ScriptRaise(exception);
 }
-int32_t GUIUtility::Internal_GetGUIDepth() { return s_GUIDepth(); }
 
 // ---- TextEditor
 
@@ -1079,7 +931,6 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
     constexpr uint32_t kSealed = kScriptClassPublic | kScriptClassSealed;
     constexpr uint32_t kPrivateStatic = kScriptFieldPrivate | kScriptFieldStatic;
     constexpr uint32_t kPublicStatic = kScriptFieldPublic | kScriptFieldStatic;
-    constexpr uint32_t kFinalizer = kScriptMethodFamily | kScriptMethodVirtual;
     // Members scripts do not see (the engine and the GUI classes call them).
     constexpr uint32_t kInternalMethod = kScriptMethodPrivate;
     constexpr uint32_t kInternalField = kScriptFieldPrivate;
@@ -1145,60 +996,13 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Field("m_FontInternal", &GUIStyle::m_FontInternal, kScriptFieldPrivate)
         .StaticField("showKeyboardFocus", &GUIStyle::showKeyboardFocus, kPublicStatic)
         .StaticField("s_None", &GUIStyle::s_None, kPrivateStatic)
-        .Method<&GUIStyle::Construct>(".ctor")
-        .Method<&GUIStyle::Finalize>("Finalize", kFinalizer)
-        .Method<&GUIStyle::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", kInternalMethod)
-        .Method<&GUIStyle::get_name>("get_name")
-        .Method<&GUIStyle::set_name>("set_name")
-        .Method<&GUIStyle::get_normal>("get_normal")
-        .Method<&GUIStyle::get_hover>("get_hover")
-        .Method<&GUIStyle::get_active>("get_active")
-        .Method<&GUIStyle::get_focused>("get_focused")
-        .Method<&GUIStyle::get_onNormal>("get_onNormal")
-        .Method<&GUIStyle::get_onHover>("get_onHover")
-        .Method<&GUIStyle::get_onActive>("get_onActive")
-        .Method<&GUIStyle::get_onFocused>("get_onFocused")
-        .Method<&GUIStyle::get_border>("get_border")
-        .Method<&GUIStyle::get_margin>("get_margin")
-        .Method<&GUIStyle::get_padding>("get_padding")
-        .Method<&GUIStyle::get_imagePosition>("get_imagePosition")
-        .Method<&GUIStyle::set_alignment>("set_alignment")
-        .Method<&GUIStyle::get_wordWrap>("get_wordWrap")
-        .Method<&GUIStyle::set_wordWrap>("set_wordWrap")
-        .Method<&GUIStyle::set_contentOffset>("set_contentOffset")
-        .Method<&GUIStyle::get_fixedWidth>("get_fixedWidth")
-        .Method<&GUIStyle::get_fixedHeight>("get_fixedHeight")
-        .Method<&GUIStyle::get_stretchWidth>("get_stretchWidth")
-        .Method<&GUIStyle::set_stretchWidth>("set_stretchWidth")
-        .Method<&GUIStyle::get_stretchHeight>("get_stretchHeight")
-        .Method<&GUIStyle::set_stretchHeight>("set_stretchHeight")
-        .Method<&GUIStyle::set_fontSize>("set_fontSize")
-        .Method<&GUIStyle::set_fontStyle>("set_fontStyle")
-        .Method<&GUIStyle::get_lineHeight>("get_lineHeight")
-        .Method<&GUIStyle::get_isHeightDependantOnWidth>("get_isHeightDependantOnWidth")
-        .Method<&GUIStyle::Draw>("Draw")
-        .Method<&GUIStyle::DrawOn>("Draw")
-        .Method<&GUIStyle::CalcSize>("CalcSize")
-        .Method<&GUIStyle::CalcHeight>("CalcHeight")
-        .Method<&GUIStyle::CalcMinMaxWidth>("CalcMinMaxWidth")
-        .Method<&GUIStyle::GetCursorPixelPosition>("GetCursorPixelPosition")
-        .Method<&GUIStyle::CreateObjectReferences>("CreateObjectReferences", kInternalMethod)
-        .Method<&GUIStyle::SetDefaultFont>("SetDefaultFont", kInternalMethod)
-        .Method<&GUIStyle::get_none>("get_none")
-        .Method<&GUIStyle::op_Implicit>("op_Implicit")
-        .Method<&GUIStyle::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual);
+        TEVLO_GUI_STYLE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     (void)styleClass;
     ScriptClassBuilder<GUIStyleState>(image, ns, "GUIStyleState", corlib.objectClass, kSealed)
         .Field("m_Ptr", &GUIStyleState::m_Ptr, kInternalField)
         .Field("m_SourceStyle", &GUIStyleState::m_SourceStyle, kScriptFieldPrivate)
         .Field("m_BackgroundInternal", &GUIStyleState::m_BackgroundInternal, kScriptFieldPrivate)
-        .Method<&GUIStyleState::Construct>(".ctor")
-        .Method<&GUIStyleState::ConstructFromStyle>(".ctor", kInternalMethod)
-        .Method<&GUIStyleState::Finalize>("Finalize", kFinalizer)
-        .Method<&GUIStyleState::get_background>("get_background")
-        .Method<&GUIStyleState::set_background>("set_background")
-        .Method<&GUIStyleState::set_textColor>("set_textColor")
-        .Method<&GUIStyleState::RefreshAssetReference>("RefreshAssetReference", kInternalMethod);
+        TEVLO_GUI_STYLE_STATE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<TextEditor>(image, ns, "TextEditor", corlib.objectClass)
         .Field("content", &TextEditor::content, kScriptFieldPublic)
         .Field("style", &TextEditor::style, kScriptFieldPublic)
@@ -1225,22 +1029,7 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
     ScriptClassBuilder<RectOffset>(image, ns, "RectOffset", corlib.objectClass, kSealed)
         .Field("m_Ptr", &RectOffset::m_Ptr, kInternalField)
         .Field("m_SourceStyle", &RectOffset::m_SourceStyle, kScriptFieldPrivate)
-        .Method<&RectOffset::Construct>(".ctor")
-        .Method<&RectOffset::ConstructWithValues>(".ctor")
-        .Method<&RectOffset::ConstructFromStyle>(".ctor", kInternalMethod)
-        .Method<&RectOffset::Finalize>("Finalize", kFinalizer)
-        .Method<&RectOffset::get_left>("get_left")
-        .Method<&RectOffset::set_left>("set_left")
-        .Method<&RectOffset::get_right>("get_right")
-        .Method<&RectOffset::set_right>("set_right")
-        .Method<&RectOffset::get_top>("get_top")
-        .Method<&RectOffset::set_top>("set_top")
-        .Method<&RectOffset::get_bottom>("get_bottom")
-        .Method<&RectOffset::set_bottom>("set_bottom")
-        .Method<&RectOffset::get_horizontal>("get_horizontal")
-        .Method<&RectOffset::get_vertical>("get_vertical")
-        .Method<&RectOffset::Remove>("Remove")
-        .Method<&RectOffset::ToString>("ToString", kScriptMethodPublic | kScriptMethodVirtual);
+        TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<GUISettings>(image, ns, "GUISettings", corlib.objectClass, kSealed)
         .Field("m_DoubleClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, kScriptFieldPrivate)
         .FieldRecord(SerializeFieldRecord())
@@ -1341,65 +1130,21 @@ void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptC
         .Field("color", &InternalDrawTextureArguments::color)
         .Field("mat", &InternalDrawTextureArguments::mat);
     ScriptClassBuilder<Graphics>(image, ns, "Graphics", corlib.objectClass, kSealed)
-        .Method<&Graphics::DrawTexture>("DrawTexture", kInternalMethod);
+        TEVLO_GRAPHICS_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<WindowFunction>(image, ns, "GUI/WindowFunction", corlib.multicastDelegateClass, kSealed)
         .Method<&WindowFunction::Invoke>("Invoke", kScriptMethodPublic | kScriptMethodVirtual);
     ScriptClassBuilder<GUI>(image, ns, "GUI", corlib.objectClass)
         .StaticField("s_Skin", &GUI::s_Skin, kPrivateStatic)
         .StaticField("boxHash", &GUI::boxHash, kPrivateStatic)
         .StaticField("toggleHash", &GUI::toggleHash, kPrivateStatic)
-        .Method<&GUI::StaticConstruct>(".cctor", kScriptMethodPrivate)
-        .Method<&GUI::get_skin>("get_skin")
-        .Method<&GUI::set_skin>("set_skin")
-        .Method<&GUI::get_color>("get_color")
-        .Method<&GUI::set_color>("set_color")
-        .Method<&GUI::set_backgroundColor>("set_backgroundColor")
-        .Method<&GUI::set_changed>("set_changed")
-        .Method<&GUI::set_enabled>("set_enabled")
-        .Method<&GUI::set_depth>("set_depth")
-        .Method<&GUI::Label>("Label")
-        .Method<&GUI::LabelStyled>("Label")
-        .Method<&GUI::LabelContent>("Label")
-        .Method<&GUI::DrawTexture>("DrawTexture")
-        .Method<&GUI::DrawTextureFull>("DrawTexture")
-        .Method<&GUI::Box>("Box")
-        .Method<&GUI::Button>("Button")
-        .Method<&GUI::ButtonContent>("Button")
-        .Method<&GUI::Toggle>("Toggle")
-        .Method<&GUI::ToggleContent>("Toggle")
-        .Method<&GUI::Window>("Window")
-        .Method<&GUI::CallWindowDelegate>("CallWindowDelegate", kInternalMethod)
-        .Method<&GUI::get_blendMaterial>("get_blendMaterial", kInternalMethod)
-        .Method<&GUI::get_blitMaterial>("get_blitMaterial", kInternalMethod);
+        TEVLO_GUI_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<ExitGUIException>(image, ns, "ExitGUIException", corlib.exceptionClass, kSealed)
         .Method<&ExitGUIException::Construct>(".ctor", kInternalMethod);
     ScriptClassBuilder<GUIUtility>(image, ns, "GUIUtility", corlib.objectClass)
         .StaticField("s_SkinMode", &GUIUtility::s_SkinMode, kPrivateStatic)
         .StaticField("s_OriginalID", &GUIUtility::s_OriginalID, kPrivateStatic)
-        .Method<&GUIUtility::BeginGUI>("BeginGUI", kInternalMethod)
-        .Method<&GUIUtility::EndGUI>("EndGUI", kInternalMethod)
-        .Method<&GUIUtility::EndGUIFromException>("EndGUIFromException", kInternalMethod)
-        .Method<&GUIUtility::CheckOnGUI>("CheckOnGUI", kInternalMethod)
-        .Method<&GUIUtility::GetDefaultSkin>("GetDefaultSkin", kInternalMethod)
-        .Method<&GUIUtility::GetControlID>("GetControlID")
-        .Method<&GUIUtility::GetControlIDRect>("GetControlID")
-        .Method<&GUIUtility::get_systemCopyBuffer>("get_systemCopyBuffer", kInternalMethod)
-        .Method<&GUIUtility::set_systemCopyBuffer>("set_systemCopyBuffer", kInternalMethod)
-        .Method<&GUIUtility::ExitGUI>("ExitGUI")
-        .Method<&GUIUtility::Internal_GetGUIDepth>("Internal_GetGUIDepth", kInternalMethod);
+        TEVLO_GUI_UTILITY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     RegisterIMGUILayoutScriptClasses(image);
 }
 
-Rect IMGUIGetWindowRect(int32_t windowID)
-{
-    const Rectf r = s_WindowRect(windowID);
-    return Rect{r.x, r.y, r.width, r.height};
-}
-void IMGUIMoveWindow(int32_t windowID, Rect r) { s_MoveWindow(windowID, reinterpret_cast<const Rectf*>(&r)); }
-
-ScriptInternalCallSlot* const* GetIMGUIInternalCallSlots(size_t& count)
-{
-    count = sizeof(kSlots) / sizeof(kSlots[0]);
-    return kSlots;
-}
 } // namespace TevloEngine

@@ -11,7 +11,6 @@
 
 struct ScriptClass;
 struct ScriptImage;
-struct ScriptInternalCallSlot;
 struct ScriptMulticastDelegate;
 
 // The immediate-mode GUI as scripts see it in "TevloEngine.dll": the event,
@@ -86,6 +85,9 @@ TEVLO_EVENT_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // The event's internal calls, derived from its member list.
 InternalCallGroup GetEventBindings();
+// The internal calls of GUI, Graphics, GUIUtility, GUILayoutUtility,
+// GUIStyle, GUIStyleState and RectOffset, derived from their member lists.
+InternalCallGroup GetIMGUIBindings();
 
 struct GUIContent : ScriptObject
 {
@@ -110,44 +112,150 @@ struct GUIContent : ScriptObject
 };
 
 struct GUIStyle;
+
+// The members of GUIStyleState, GUIStyle and RectOffset in the order of their
+// method rows; the bodies of their internal calls are expanded in
+// IMGUIBindings.cpp over the native styles. A state or an offset that a
+// style hands out points into the style's native record (m_SourceStyle set);
+// one made by a script owns its record, made by Init and freed by Cleanup,
+// which only the constructor and the finalizer call.
+#define TEVLO_GUI_STYLE_STATE_MEMBERS(X) \
+    X(GUIStyleState, NativeCall, Private, void, Init, (), (), { NewNativeStyleState(self); }) \
+    X(GUIStyleState, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(GUIStyleState, NamedRow, Private, void, ConstructFromStyle, (GUIStyle * style, void* source), (style, source), .ctor) \
+    X(GUIStyleState, NativeCall, Private, void, Cleanup, (), (), { DeleteNativeStyleState(self); }) \
+    X(GUIStyleState, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(GUIStyleState, Row, Public, Texture2D*, get_background, (), ()) \
+    X(GUIStyleState, NativeCall, Private, void, SetBackgroundInternal, (Texture2D * value), (value), { SetStateBackground(self, value); }) \
+    X(GUIStyleState, NativeCall, Private, Texture2D*, GetBackgroundInternal, (), (), { return StateBackground(self); }) \
+    X(GUIStyleState, Row, Public, void, set_background, (Texture2D * value), (value)) \
+    X(GUIStyleState, NativeCall, Private, void, INTERNAL_set_textColor, (Color * value), (value), \
+        { StateOf(self).m_TextColor = ScriptValueAs<ColorRGBAf>(ScriptingNullCheck(value)); }) \
+    X(GUIStyleState, Row, Public, void, set_textColor, (Color value), (value)) \
+    X(GUIStyleState, Row, Private, void, RefreshAssetReference, (), ())
+
 struct GUIStyleState : ScriptObject
 {
     void* m_Ptr;
     GUIStyle* m_SourceStyle;
     Texture2D* m_BackgroundInternal;
 
-    void Construct();
+    void Construct() { Init(); }
     void ConstructFromStyle(GUIStyle* style, void* source);
     void Finalize();
     Texture2D* get_background() { return m_BackgroundInternal; }
     void set_background(Texture2D* value);
-    Color get_textColor();
-    void set_textColor(Color value);
-    void RefreshAssetReference();
+    void set_textColor(Color value) { INTERNAL_set_textColor(&value); }
+    void RefreshAssetReference() { m_BackgroundInternal = GetBackgroundInternal(); }
+    TEVLO_GUI_STYLE_STATE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_STYLE_STATE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_RECT_OFFSET_MEMBERS(X) \
+    X(RectOffset, NativeCall, Private, void, Init, (), (), { NewNativeOffset(self); }) \
+    X(RectOffset, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(RectOffset, NamedRow, Public, void, ConstructWithValues, (int32_t left, int32_t right, int32_t top, int32_t bottom), \
+        (left, right, top, bottom), .ctor) \
+    X(RectOffset, NamedRow, Private, void, ConstructFromStyle, (GUIStyle * style, void* source), (style, source), .ctor) \
+    X(RectOffset, NativeCall, Private, void, Cleanup, (), (), { DeleteNativeOffset(self); }) \
+    X(RectOffset, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(RectOffset, Call, Public, int32_t, get_left, (), (), { return OffsetOf(self).m_Left; }) \
+    X(RectOffset, Call, Public, void, set_left, (int32_t value), (value), { OffsetOf(self).m_Left = value; }) \
+    X(RectOffset, Call, Public, int32_t, get_right, (), (), { return OffsetOf(self).m_Right; }) \
+    X(RectOffset, Call, Public, void, set_right, (int32_t value), (value), { OffsetOf(self).m_Right = value; }) \
+    X(RectOffset, Call, Public, int32_t, get_top, (), (), { return OffsetOf(self).m_Top; }) \
+    X(RectOffset, Call, Public, void, set_top, (int32_t value), (value), { OffsetOf(self).m_Top = value; }) \
+    X(RectOffset, Call, Public, int32_t, get_bottom, (), (), { return OffsetOf(self).m_Bottom; }) \
+    X(RectOffset, Call, Public, void, set_bottom, (int32_t value), (value), { OffsetOf(self).m_Bottom = value; }) \
+    X(RectOffset, Call, Public, int32_t, get_horizontal, (), (), { return OffsetHorizontal(self); }) \
+    X(RectOffset, Call, Public, int32_t, get_vertical, (), (), { return OffsetVertical(self); }) \
+    X(RectOffset, NativeStaticCall, Private, Rect, INTERNAL_CALL_Remove, (RectOffset * self, Rect * rect), (self, rect), \
+        { return RemoveOffset(self, rect); }) \
+    X(RectOffset, Row, Public, Rect, Remove, (Rect rect), (rect)) \
+    X(RectOffset, Row, PublicVirtual, ScriptString*, ToString, (), ())
 
 struct RectOffset : ScriptObject
 {
     void* m_Ptr;
     GUIStyle* m_SourceStyle;
 
-    void Construct();
+    void Construct() { Init(); }
     void ConstructWithValues(int32_t left, int32_t right, int32_t top, int32_t bottom);
     void ConstructFromStyle(GUIStyle* style, void* source);
     void Finalize();
-    int32_t get_left();
-    void set_left(int32_t value);
-    int32_t get_right();
-    void set_right(int32_t value);
-    int32_t get_top();
-    void set_top(int32_t value);
-    int32_t get_bottom();
-    void set_bottom(int32_t value);
-    int32_t get_horizontal();
-    int32_t get_vertical();
-    Rect Remove(Rect rect);
+    Rect Remove(Rect rect) { return INTERNAL_CALL_Remove(this, &rect); }
     ScriptString* ToString();
+    TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_RECT_OFFSET_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+
+#define TEVLO_GUI_STYLE_MEMBERS(X) \
+    X(GUIStyle, NativeCall, Private, void, Init, (), (), { NewNativeStyle(self); }) \
+    X(GUIStyle, NamedRow, Public, void, Construct, (), (), .ctor) \
+    X(GUIStyle, NativeCall, Private, void, Cleanup, (), (), { DeleteNativeStyle(self); }) \
+    X(GUIStyle, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(GUIStyle, Row, Private, void, InternalOnAfterDeserialize, (), ()) \
+    X(GUIStyle, Call, Public, ScriptString*, get_name, (), (), { return ScriptingStringNew(StyleOf(self).m_Name.c_str()); }) \
+    X(GUIStyle, Call, Public, void, set_name, (ScriptString * value), (value), { SetStyleName(self, value); }) \
+    X(GUIStyle, NativeCall, Private, void*, GetStyleStatePtr, (int32_t index), (index), { return StyleStatePtr(self, index); }) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_normal, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_hover, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_active, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_focused, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_onNormal, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_onHover, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_onActive, (), ()) \
+    X(GUIStyle, Row, Public, GUIStyleState*, get_onFocused, (), ()) \
+    X(GUIStyle, NativeCall, Private, void*, GetRectOffsetPtr, (int32_t index), (index), { return StyleOffsetPtr(self, index); }) \
+    X(GUIStyle, Row, Public, RectOffset*, get_border, (), ()) \
+    X(GUIStyle, Row, Public, RectOffset*, get_margin, (), ()) \
+    X(GUIStyle, Row, Public, RectOffset*, get_padding, (), ()) \
+    X(GUIStyle, Call, Public, ImagePosition, get_imagePosition, (), (), { return ImagePosition(StyleOf(self).m_ImagePosition); }) \
+    X(GUIStyle, Call, Public, void, set_alignment, (TextAnchor value), (value), { StyleOf(self).m_Alignment = int32_t(value); }) \
+    X(GUIStyle, Call, Public, bool, get_wordWrap, (), (), { return StyleOf(self).m_WordWrap; }) \
+    X(GUIStyle, Call, Public, void, set_wordWrap, (bool value), (value), { StyleOf(self).m_WordWrap = value; }) \
+    X(GUIStyle, NativeCall, Private, void, INTERNAL_set_contentOffset, (Vector2 * value), (value), \
+        { StyleOf(self).m_ContentOffset = ScriptValueAs<Vector2f>(ScriptingNullCheck(value)); }) \
+    X(GUIStyle, Row, Public, void, set_contentOffset, (Vector2 value), (value)) \
+    X(GUIStyle, Call, Public, float, get_fixedWidth, (), (), { return StyleOf(self).m_FixedWidth; }) \
+    X(GUIStyle, Call, Public, float, get_fixedHeight, (), (), { return StyleOf(self).m_FixedHeight; }) \
+    X(GUIStyle, Call, Public, bool, get_stretchWidth, (), (), { return StyleOf(self).m_StretchWidth; }) \
+    X(GUIStyle, Call, Public, void, set_stretchWidth, (bool value), (value), { StyleOf(self).m_StretchWidth = value; }) \
+    X(GUIStyle, Call, Public, bool, get_stretchHeight, (), (), { return StyleOf(self).m_StretchHeight; }) \
+    X(GUIStyle, Call, Public, void, set_stretchHeight, (bool value), (value), { StyleOf(self).m_StretchHeight = value; }) \
+    X(GUIStyle, Call, Public, void, set_fontSize, (int32_t value), (value), { StyleOf(self).m_FontSize = value; }) \
+    X(GUIStyle, Call, Public, void, set_fontStyle, (FontStyle value), (value), { StyleOf(self).m_FontStyle = int32_t(value); }) \
+    X(GUIStyle, NativeCall, Private, Font*, GetFontInternal, (), (), { return StyleFont(self); }) \
+    X(GUIStyle, NativeStaticCall, Private, float, Internal_GetLineHeight, (void* target), (target), \
+        { return StyleLineHeight(target); }) \
+    X(GUIStyle, Row, Public, float, get_lineHeight, (), ()) \
+    X(GUIStyle, Row, Public, bool, get_isHeightDependantOnWidth, (), ()) \
+    X(GUIStyle, NativeStaticCall, Private, void, INTERNAL_CALL_Internal_Draw2, \
+        (void* style, Rect * position, GUIContent * content, int32_t controlID, bool on), (style, position, content, controlID, on), \
+        { DrawStyle(style, position, content, controlID, on); }) \
+    X(GUIStyle, Row, Public, void, Draw, (Rect position, GUIContent * content, int32_t controlID), (position, content, controlID)) \
+    X(GUIStyle, NamedRow, Public, void, DrawOn, (Rect position, GUIContent * content, int32_t controlID, bool on), \
+        (position, content, controlID, on), Draw) \
+    X(GUIStyle, Row, Public, Vector2, CalcSize, (GUIContent * content), (content)) \
+    X(GUIStyle, Row, Public, float, CalcHeight, (GUIContent * content, float width), (content, width)) \
+    X(GUIStyle, Row, Public, void, CalcMinMaxWidth, (GUIContent * content, float* minWidth, float* maxWidth), (content, minWidth, maxWidth)) \
+    X(GUIStyle, Row, Public, Vector2, GetCursorPixelPosition, (Rect position, GUIContent * content, int32_t cursorStringIndex), \
+        (position, content, cursorStringIndex)) \
+    X(GUIStyle, Row, Private, void, CreateObjectReferences, (), ()) \
+    X(GUIStyle, StaticCall, Private, void, SetDefaultFont, (Font * font), (font), { SetDefaultStyleFont(font); }) \
+    X(GUIStyle, NativeStaticCall, Private, void, INTERNAL_CALL_Internal_GetCursorPixelPosition, \
+        (void* target, Rect * position, GUIContent * content, int32_t cursorStringIndex, Vector2 * out), \
+        (target, position, content, cursorStringIndex, out), { WriteCursorPixelPosition(target, position, content, cursorStringIndex, out); }) \
+    X(GUIStyle, NativeStaticCall, Private, void, Internal_CalcSize, (void* target, GUIContent * content, Vector2 * out), (target, content, out), \
+        { WriteStyleSize(target, content, out); }) \
+    X(GUIStyle, NativeStaticCall, Private, float, Internal_CalcHeight, (void* target, GUIContent * content, float width), \
+        (target, content, width), { return StyleHeight(target, content, width); }) \
+    X(GUIStyle, NativeStaticCall, Private, void, Internal_CalcMinMaxWidth, \
+        (void* target, GUIContent * content, float* minWidth, float* maxWidth), (target, content, minWidth, maxWidth), \
+        { WriteStyleMinMaxWidth(target, content, minWidth, maxWidth); }) \
+    X(GUIStyle, StaticRow, Public, GUIStyle*, get_none, (), ()) \
+    X(GUIStyle, StaticRow, Public, GUIStyle*, op_Implicit, (ScriptString * str), (str)) \
+    X(GUIStyle, Row, PublicVirtual, ScriptString*, ToString, (), ())
 
 struct GUIStyle : ScriptObject
 {
@@ -168,11 +276,9 @@ struct GUIStyle : ScriptObject
     static inline bool showKeyboardFocus = true;
     static inline GUIStyle* s_None = nullptr;
 
-    void Construct();
-    void Finalize();
+    void Construct() { Init(); }
+    void Finalize() { Cleanup(); }
     void InternalOnAfterDeserialize();
-    ScriptString* get_name();
-    void set_name(ScriptString* value);
     GUIStyleState* State(int index);
     GUIStyleState* get_normal() { return State(0); }
     GUIStyleState* get_hover() { return State(1); }
@@ -186,19 +292,7 @@ struct GUIStyle : ScriptObject
     RectOffset* get_border() { return Offset(0); }
     RectOffset* get_margin() { return Offset(1); }
     RectOffset* get_padding() { return Offset(2); }
-    ImagePosition get_imagePosition();
-    void set_alignment(TextAnchor value);
-    bool get_wordWrap();
-    void set_wordWrap(bool value);
-    void set_contentOffset(Vector2 value);
-    float get_fixedWidth();
-    float get_fixedHeight();
-    bool get_stretchWidth();
-    void set_stretchWidth(bool value);
-    bool get_stretchHeight();
-    void set_stretchHeight(bool value);
-    void set_fontSize(int32_t value);
-    void set_fontStyle(FontStyle value);
+    void set_contentOffset(Vector2 value) { INTERNAL_set_contentOffset(&value); }
     float get_lineHeight();
     bool get_isHeightDependantOnWidth();
     void Draw(Rect position, GUIContent* content, int32_t controlID);
@@ -208,11 +302,12 @@ struct GUIStyle : ScriptObject
     void CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth);
     Vector2 GetCursorPixelPosition(Rect position, GUIContent* content, int32_t cursorStringIndex);
     void CreateObjectReferences();
-    static void SetDefaultFont(Font* font);
     static GUIStyle* get_none();
     static GUIStyle* op_Implicit(ScriptString* str);
     ScriptString* ToString();
+    TEVLO_GUI_STYLE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_STYLE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct GUISettings : ScriptObject
 {
@@ -300,15 +395,78 @@ struct InternalDrawTextureArguments
     Material* mat;
 };
 
+// Graphics as the GUI reaches it: the texture drawing of GUI.DrawTexture.
+#define TEVLO_GRAPHICS_MEMBERS(X) \
+    X(Graphics, StaticCall, Private, void, DrawTexture, (InternalDrawTextureArguments * arguments), (arguments), \
+        { DrawTextureFromArguments(*ScriptingNullCheck(arguments)); })
+
 struct Graphics : ScriptObject
 {
-    static void DrawTexture(InternalDrawTextureArguments* arguments);
+    TEVLO_GRAPHICS_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GRAPHICS_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
+struct GUI;
 struct WindowFunction : ScriptMulticastDelegate
 {
+    using ScriptDeclaringClass = GUI;
     void Invoke(int32_t id);
 };
+
+// GUI's members in the order of its method rows; the controls' internal
+// calls, which only the controls' own members make, draw through the native
+// GUI state of the OnGUI call under way.
+#define TEVLO_GUI_MEMBERS(X) \
+    X(GUI, StaticNamedRow, Private, void, StaticConstruct, (), (), .cctor) \
+    X(GUI, StaticRow, Public, GUISkin*, get_skin, (), ()) \
+    X(GUI, StaticRow, Public, void, set_skin, (GUISkin * value), (value)) \
+    X(GUI, NativeStaticCall, Private, void, INTERNAL_get_color, (Color * value), (value), \
+        { ScriptValueAs<ColorRGBAf>(ScriptingNullCheck(value)) = GetGUIState().m_Color; }) \
+    X(GUI, StaticRow, Public, Color, get_color, (), ()) \
+    X(GUI, NativeStaticCall, Private, void, INTERNAL_set_color, (Color * value), (value), \
+        { GetGUIState().m_Color = ScriptValueAs<ColorRGBAf>(ScriptingNullCheck(value)); }) \
+    X(GUI, StaticRow, Public, void, set_color, (Color value), (value)) \
+    X(GUI, NativeStaticCall, Private, void, INTERNAL_set_backgroundColor, (Color * value), (value), \
+        { GetGUIState().m_BackgroundColor = ScriptValueAs<ColorRGBAf>(ScriptingNullCheck(value)); }) \
+    X(GUI, StaticRow, Public, void, set_backgroundColor, (Color value), (value)) \
+    X(GUI, StaticCall, Public, void, set_changed, (bool value), (value), { GetGUIState().m_Changed = value ? 1 : 0; }) \
+    X(GUI, StaticCall, Public, void, set_enabled, (bool value), (value), { GetGUIState().m_Enabled = value ? 1 : 0; }) \
+    X(GUI, StaticCall, Public, void, set_depth, (int32_t value), (value), { GetGUIState().m_Depth = value; }) \
+    X(GUI, NativeStaticCall, Private, void, INTERNAL_CALL_DoLabel, (Rect * position, GUIContent * content, void* style), \
+        (position, content, style), { DoLabelControl(position, content, style); }) \
+    X(GUI, StaticRow, Public, void, Label, (Rect position, ScriptString * text), (position, text)) \
+    X(GUI, StaticNamedRow, Public, void, LabelStyled, (Rect position, ScriptString * text, GUIStyle * style), (position, text, style), Label) \
+    X(GUI, StaticNamedRow, Public, void, LabelContent, (Rect position, GUIContent * content, GUIStyle * style), (position, content, style), \
+        Label) \
+    X(GUI, StaticRow, Public, void, DrawTexture, (Rect position, Texture * image), (position, image)) \
+    X(GUI, StaticNamedRow, Public, void, DrawTextureFull, \
+        (Rect position, Texture * image, ScaleMode scaleMode, bool alphaBlend, float imageAspect), \
+        (position, image, scaleMode, alphaBlend, imageAspect), DrawTexture) \
+    X(GUI, StaticRow, Public, void, Box, (Rect position, GUIContent * content, GUIStyle * style), (position, content, style)) \
+    X(GUI, NativeStaticCall, Private, bool, INTERNAL_CALL_DoButton, (Rect * position, GUIContent * content, void* style), \
+        (position, content, style), { return DoButtonControl(position, content, style); }) \
+    X(GUI, StaticRow, Public, bool, Button, (Rect position, ScriptString * text), (position, text)) \
+    X(GUI, StaticNamedRow, Public, bool, ButtonContent, (Rect position, GUIContent * content, GUIStyle * style), (position, content, style), \
+        Button) \
+    X(GUI, NativeStaticCall, Private, bool, INTERNAL_CALL_DoToggle, \
+        (Rect * position, int32_t id, bool value, GUIContent * content, void* style), (position, id, value, content, style), \
+        { return DoToggleControl(position, id, value, content, style); }) \
+    X(GUI, StaticRow, Public, bool, Toggle, (Rect position, bool value, ScriptString * text), (position, value, text)) \
+    X(GUI, StaticNamedRow, Public, bool, ToggleContent, (Rect position, bool value, GUIContent * content, GUIStyle * style), \
+        (position, value, content, style), Toggle) \
+    X(GUI, NativeStaticCall, Private, Rect, INTERNAL_CALL_DoWindow, \
+        (int32_t id, Rect * clientRect, WindowFunction * func, GUIContent * title, GUIStyle * style, GUISkin * skin, bool forceRectOnLayout), \
+        (id, clientRect, func, title, style, skin, forceRectOnLayout), \
+        { return DoWindowControl(id, clientRect, func, title, style, skin, forceRectOnLayout); }) \
+    X(GUI, StaticRow, Public, Rect, Window, (int32_t id, Rect clientRect, WindowFunction * func, ScriptString * text), \
+        (id, clientRect, func, text)) \
+    X(GUI, StaticRow, Private, void, CallWindowDelegate, \
+        (WindowFunction * func, int32_t id, GUISkin * skin, int32_t forceRect, float width, float height, GUIStyle * style), \
+        (func, id, skin, forceRect, width, height, style)) \
+    X(GUI, StaticCall, Private, Material*, get_blendMaterial, (), (), \
+        { return static_cast<Material*>(ObjectToScriptingObject(GetGUIClipMaterial())); }) \
+    X(GUI, StaticCall, Private, Material*, get_blitMaterial, (), (), \
+        { return static_cast<Material*>(ObjectToScriptingObject(GetGUIBlitMaterial())); })
 
 struct GUI : ScriptObject
 {
@@ -320,11 +478,8 @@ struct GUI : ScriptObject
     static GUISkin* get_skin();
     static void set_skin(GUISkin* value);
     static Color get_color();
-    static void set_color(Color value);
-    static void set_backgroundColor(Color value);
-    static void set_changed(bool value);
-    static void set_enabled(bool value);
-    static void set_depth(int32_t value);
+    static void set_color(Color value) { INTERNAL_set_color(&value); }
+    static void set_backgroundColor(Color value) { INTERNAL_set_backgroundColor(&value); }
     static void Label(Rect position, ScriptString* text);
     static void LabelStyled(Rect position, ScriptString* text, GUIStyle* style);
     static void LabelContent(Rect position, GUIContent* content, GUIStyle* style);
@@ -338,14 +493,36 @@ struct GUI : ScriptObject
     static Rect Window(int32_t id, Rect clientRect, WindowFunction* func, ScriptString* text);
     static void CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, int32_t forceRect, float width, float height,
         GUIStyle* style);
-    static Material* get_blendMaterial();
-    static Material* get_blitMaterial();
+    TEVLO_GUI_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 struct ExitGUIException : ScriptExceptionObject
 {
     void Construct();
 };
+
+// GUIUtility's members in the order of its method rows: the OnGUI frame,
+// control IDs, the copy buffer and the default skin.
+#define TEVLO_GUI_UTILITY_MEMBERS(X) \
+    X(GUIUtility, StaticRow, Private, void, BeginGUI, (int32_t skinMode, int32_t instanceID, int32_t useGUILayout), \
+        (skinMode, instanceID, useGUILayout)) \
+    X(GUIUtility, StaticRow, Private, void, EndGUI, (int32_t layoutType), (layoutType)) \
+    X(GUIUtility, StaticRow, Private, bool, EndGUIFromException, (ScriptExceptionObject * exception), (exception)) \
+    X(GUIUtility, StaticRow, Private, void, CheckOnGUI, (), ()) \
+    X(GUIUtility, StaticRow, Private, GUISkin*, GetDefaultSkin, (), ()) \
+    X(GUIUtility, StaticCall, Public, int32_t, GetControlID, (int32_t hint, FocusType focus), (hint, focus), \
+        { return ::GetControlID(GetGUIState(), hint, int32_t(focus)); }) \
+    X(GUIUtility, NativeStaticCall, Private, int32_t, INTERNAL_CALL_Internal_GetNextControlID2, (int32_t hint, FocusType focus, Rect * rect), \
+        (hint, focus, rect), { return ::GetControlID(GetGUIState(), hint, int32_t(focus), ScriptValueAs<Rectf>(ScriptingNullCheck(rect))); }) \
+    X(GUIUtility, StaticNamedRow, Public, int32_t, GetControlIDRect, (int32_t hint, FocusType focus, Rect position), (hint, focus, position), \
+        GetControlID) \
+    X(GUIUtility, StaticCall, Private, ScriptString*, get_systemCopyBuffer, (), (), { return CopyBufferString(); }) \
+    X(GUIUtility, StaticCall, Private, void, set_systemCopyBuffer, (ScriptString * value), (value), { CopyBuffer() = ToUtf16(value); }) \
+    X(GUIUtility, NativeStaticCall, Private, GUISkin*, Internal_GetDefaultSkin, (int32_t skinMode), (skinMode), { return DefaultSkin(); }) \
+    X(GUIUtility, NativeStaticCall, Private, void, Internal_ExitGUI, (), (), {}) \
+    X(GUIUtility, StaticRow, Public, void, ExitGUI, (), ()) \
+    X(GUIUtility, StaticCall, Private, int32_t, Internal_GetGUIDepth, (), (), { return GetGUIState().m_OnGUIDepth; })
 
 struct GUIUtility : ScriptObject
 {
@@ -356,14 +533,15 @@ struct GUIUtility : ScriptObject
     static void EndGUI(int32_t layoutType);
     static bool EndGUIFromException(ScriptExceptionObject* exception);
     static void CheckOnGUI();
-    static GUISkin* GetDefaultSkin();
-    static int32_t GetControlID(int32_t hint, FocusType focus);
-    static int32_t GetControlIDRect(int32_t hint, FocusType focus, Rect position);
-    static ScriptString* get_systemCopyBuffer();
-    static void set_systemCopyBuffer(ScriptString* value);
+    static GUISkin* GetDefaultSkin() { return Internal_GetDefaultSkin(s_SkinMode); }
+    static int32_t GetControlIDRect(int32_t hint, FocusType focus, Rect position)
+    {
+        return INTERNAL_CALL_Internal_GetNextControlID2(hint, focus, &position);
+    }
     static void ExitGUI();
-    static int32_t Internal_GetGUIDepth();
+    TEVLO_GUI_UTILITY_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_GUI_UTILITY_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 
 // The editing model behind a text field, here serving the copy buffer: the
 // text, a cursor and a selection end as character indices, and the scroll
@@ -395,10 +573,5 @@ struct TextEditor : ScriptObject
     bool Paste();
 };
 
-// The native window rectangle calls, for the layout of windows.
-Rect IMGUIGetWindowRect(int32_t windowID);
-void IMGUIMoveWindow(int32_t windowID, Rect r);
-
 void RegisterIMGUIScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* scriptableObject);
-ScriptInternalCallSlot* const* GetIMGUIInternalCallSlots(size_t& count);
 } // namespace TevloEngine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstddef>
+#include "Platform/ScriptRuntime/ScriptCallNames.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -337,3 +338,27 @@ TEST_F(ScriptRegistration, ClassLookupAndSubclassTests)
     EXPECT_EQ(ScriptClassGetFieldFromName(derived, "count")->parent, holder); // found through the parent
 }
 } // namespace
+
+// Call names come from the C++ types; a nested class is spelt after its
+// declaring class with "/", as the registration names it.
+namespace CallNames
+{
+struct Window : ScriptObject
+{
+};
+struct Callback : ScriptObject
+{
+    using ScriptDeclaringClass = Window;
+};
+struct Area
+{
+    float x, y;
+};
+} // namespace CallNames
+
+TEST(ScriptCallNames, NestedClassesAreSpeltAfterTheirDeclaringClass)
+{
+    using Name = ScriptCallName<CallNames::Window, "INTERNAL_CALL_Open", bool(int32_t, CallNames::Area*, CallNames::Callback*, void*)>;
+    EXPECT_STREQ(Name::value, "CallNames.Window::INTERNAL_CALL_Open(System.Int32,CallNames.Area&,CallNames.Window/Callback,System.IntPtr)");
+    EXPECT_STREQ((ScriptCallName<CallNames::Callback, "Invoke">::value), "CallNames.Window/Callback::Invoke");
+}

@@ -14,12 +14,11 @@
 // The groups whose calls are still written out by hand, one table row per
 // call; the list shrinks as they move to member lists. SystemInfo's call has
 // no script class to declare it.
-#include "ScriptApi/IMGUI/IMGUIBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetSystemInfoBindings, &GetIMGUIBindings,
+    &GetSystemInfoBindings,
 };
 
 std::string ParameterList(const ScriptMethod& m)
