@@ -31,9 +31,10 @@ ASAN_DIR="$BUILD_DIR-asan"
 # own in uninstrumented code, whose locking the sanitizer cannot follow (it
 # reported a race on a mutex the driver destroys); under the sanitizer the
 # driver rasterizes on the calling thread and keeps no disk cache, which
-# gives the same pixels.
+# gives the same pixels. That holds whatever LP_NUM_THREADS the caller's
+# environment sets for the other runs.
 tsan_env=("TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
-  "LP_NUM_THREADS=${LP_NUM_THREADS:-0}" "MESA_SHADER_CACHE_DISABLE=true")
+  "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true")
 # Leak checking is off for now: blocks still live when the memory manager
 # shuts down lose their registry entry, so every object a test leaves behind
 # shows up as a leak; the tests must free what they make first.
