@@ -10,10 +10,9 @@ const InternalCallGroupFunction kGroups[] = {
     &GetEngineObjectBindings,
     &GetMonoBehaviourBindings,
     &GetObjectBindings,
-    &GetSystemInfoBindings,
 };
 constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
-constexpr int kMaxAddedGroups = 32;
+constexpr int kMaxAddedGroups = 64;
 InternalCallGroupFunction g_AddedGroups[kMaxAddedGroups];
 int g_AddedGroupCount = 0;
 InternalCallGroup g_Groups[kGroupCount + kMaxAddedGroups];

@@ -66,4 +66,3 @@ const InternalCallGroup* GetInternalCallGroups(int& count);
 InternalCallGroup GetEngineObjectBindings();
 InternalCallGroup GetMonoBehaviourBindings();
 InternalCallGroup GetObjectBindings();
-InternalCallGroup GetSystemInfoBindings();

@@ -12,15 +12,14 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
 // The groups whose calls are still written out by hand, one table row per
-// call; the list shrinks as they move to member lists. SystemInfo's call has
-// no script class to declare it.
+// call; the list shrinks as they move to member lists.
 #include "ScriptApi/IMGUI/IMGUIBindings.h"
 
 namespace
 {
 const InternalCallGroupFunction kHandKeptGroups[] = {
     &GetEngineObjectBindings, &GetMonoBehaviourBindings, &GetObjectBindings,
-    &GetSystemInfoBindings, &GetIMGUIBindings,
+    &GetIMGUIBindings,
 };
 
 std::string ParameterList(const ScriptMethod& m)
