@@ -389,4 +389,7 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
                   ScriptingClassToSystemType(GetTestClass("TevloEngine", "TextAsset")), ScriptingStringNew("")); }),
         "System.ArgumentException: Invalid path");
     EXPECT_FALSE(ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()).empty());
+    // As a script reads it, through the class's slot.
+    EXPECT_EQ(ScriptingStringToCoreString(TE::SystemInfo::get_operatingSystem()),
+        ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()));
 }
