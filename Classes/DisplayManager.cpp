@@ -26,7 +26,7 @@
 #include "Runtime/Player/QualitySettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "ScriptApi/Player/DisplayBindings.h"
+#include "ScriptApi/Player/DisplayScriptClasses.h"
 
 namespace
 {
@@ -476,45 +476,15 @@ void ResetOtherDisplays()
 int TevloActivateDisplay(void*) { return 0; }
 void* GetTargetDisplaySurface() { return nullptr; }
 
-// ---- The Display internal calls
+// ---- The Display internal calls, declared in the script class's member list
 
-void Display_CUSTOM_GetSystemExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
+namespace TevloEngine
 {
-    TevloDisplaySurfaceSize(nativeDisplay, width, height);
-}
+TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_DISPLAY_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetDisplayBindings, TEVLO_DISPLAY_MEMBERS)
+} // namespace TevloEngine
 
-// The rendering size reported is the surface's too.
-void Display_CUSTOM_GetRenderingExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
-{
-    TevloDisplaySurfaceSize(nativeDisplay, width, height);
-}
-
-void Display_CUSTOM_GetRenderingBuffersImpl(void* nativeDisplay, DisplayRenderBuffer* color, DisplayRenderBuffer* depth)
-{
-    TevloDisplayRenderingBuffers(nativeDisplay, color != nullptr ? &color->bufferPtr : nullptr, depth != nullptr ? &depth->bufferPtr : nullptr);
-}
-
-void Display_CUSTOM_SetRenderingResolutionImpl(void* nativeDisplay, int32_t width, int32_t height)
-{
-    TevloDisplaySetRenderingResolution(nativeDisplay, width, height);
-}
-
-void Display_CUSTOM_ActivateDisplayImpl(void* nativeDisplay) { TevloActivateDisplay(nativeDisplay); }
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.Display::GetSystemExtImpl", &Display_CUSTOM_GetSystemExtImpl),
-    BindInternalCall("TevloEngine.Display::GetRenderingExtImpl", &Display_CUSTOM_GetRenderingExtImpl),
-    BindInternalCall("TevloEngine.Display::GetRenderingBuffersImpl", &Display_CUSTOM_GetRenderingBuffersImpl),
-    BindInternalCall("TevloEngine.Display::SetRenderingResolutionImpl", &Display_CUSTOM_SetRenderingResolutionImpl),
-    BindInternalCall("TevloEngine.Display::ActivateDisplayImpl", &Display_CUSTOM_ActivateDisplayImpl),
-};
-
-InternalCallGroup GetDisplayBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
-} // namespace
-
-void InstallDisplayInternalCalls() { AddInternalCallGroup(&GetDisplayBindings); }
+void InstallDisplayInternalCalls() { AddInternalCallGroup(&TevloEngine::GetDisplayBindings); }
 
 // ---- Another screen's surfaces
 

@@ -93,3 +93,9 @@ int TevloGetMSAASampleCount(int fallback);
 
 // Registers the Display internal calls (before the script runtime starts).
 void InstallDisplayInternalCalls();
+struct InternalCallGroup;
+namespace TevloEngine
+{
+// Display's internal calls, derived from its member list.
+InternalCallGroup GetDisplayBindings();
+} // namespace TevloEngine

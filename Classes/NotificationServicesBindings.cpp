@@ -9,19 +9,17 @@
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "ScriptApi/Services/PlatformServicesApi.h"
-#include "ScriptApi/Services/PlatformServicesBindings.h"
 
 namespace
 {
-RemoteNotificationRecord* RecordOf(ScriptingObjectPtr self)
+using TevloEngine::RemoteNotification;
+
+RemoteNotificationRecord* RecordOf(RemoteNotification* self)
 {
     return self != nullptr ? static_cast<RemoteNotificationRecord*>(GetScriptingPointerField(self)) : nullptr;
 }
-} // namespace
 
-int NotificationServices_Get_Custom_PropRemoteNotificationCount() { return GetRemoteNotificationCount(); }
-
-ScriptingObjectPtr NotificationServices_CUSTOM_GetRemoteNotification(int index)
+RemoteNotification* CopyRemoteNotification(int index)
 {
     if (index < 0 || index >= GetRemoteNotificationCount())
         RaiseTevloException("Index out of bounds.");
@@ -29,23 +27,19 @@ ScriptingObjectPtr NotificationServices_CUSTOM_GetRemoteNotification(int index)
     if (!GetRemoteNotification(index, record))
         RaiseTevloException("Index out of bounds.");
     auto* copy = TEVLO_NEW(RemoteNotificationRecord, kMemDefault)(std::move(record));
-    return reinterpret_cast<ScriptingObjectPtr>(TevloEngine::NewRemoteNotification(copy));
+    return TevloEngine::NewRemoteNotification(copy);
 }
 
-void NotificationServices_CUSTOM_ClearRemoteNotifications() { ClearRemoteNotifications(); }
-
-void NotificationServices_CUSTOM_RegisterForRemoteNotificationTypes(int notificationTypes) { RegisterForRemoteNotificationTypes(notificationTypes); }
-
-ScriptingArrayPtr NotificationServices_Get_Custom_PropDeviceToken()
+ScriptArray* DeviceTokenBytes()
 {
     const uint8_t* bytes = GetDeviceTokenBytes();
     const int length = GetDeviceTokenLength();
     if (bytes == nullptr || length <= 0)
         return nullptr;
-    return reinterpret_cast<ScriptingArrayPtr>(TevloEngine::NewByteArray(bytes, size_t(length)));
+    return TevloEngine::NewByteArray(bytes, size_t(length));
 }
 
-ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingObjectPtr self)
+ScriptString* NotificationAlertBody(RemoteNotification* self)
 {
     RemoteNotificationRecord* record = RecordOf(self);
     if (record == nullptr || record->alertBody.empty())
@@ -53,7 +47,7 @@ ScriptingStringPtr RemoteNotification_Get_Custom_PropAlertBody(ScriptingObjectPt
     return ScriptingStringNewWithLength(record->alertBody.data(), int(record->alertBody.size()));
 }
 
-void RemoteNotification_CUSTOM_Destroy(ScriptingObjectPtr self)
+void FreeNotificationCopy(RemoteNotification* self)
 {
     RemoteNotificationRecord* record = RecordOf(self);
     if (record == nullptr)
@@ -61,19 +55,11 @@ void RemoteNotification_CUSTOM_Destroy(ScriptingObjectPtr self)
     SetScriptingPointerField(self, nullptr);
     TEVLO_DELETE(record, kMemDefault);
 }
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.NotificationServices::get_remoteNotificationCount", &NotificationServices_Get_Custom_PropRemoteNotificationCount),
-    BindInternalCall("TevloEngine.NotificationServices::GetRemoteNotification", &NotificationServices_CUSTOM_GetRemoteNotification),
-    BindInternalCall("TevloEngine.NotificationServices::ClearRemoteNotifications", &NotificationServices_CUSTOM_ClearRemoteNotifications),
-    BindInternalCall("TevloEngine.NotificationServices::RegisterForRemoteNotificationTypes",
-        &NotificationServices_CUSTOM_RegisterForRemoteNotificationTypes),
-    BindInternalCall("TevloEngine.NotificationServices::get_deviceToken", &NotificationServices_Get_Custom_PropDeviceToken),
-    BindInternalCall("TevloEngine.RemoteNotification::get_alertBody", &RemoteNotification_Get_Custom_PropAlertBody),
-    BindInternalCall("TevloEngine.RemoteNotification::Destroy", &RemoteNotification_CUSTOM_Destroy),
-};
 } // namespace
 
-InternalCallGroup GetNotificationServicesBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
+namespace TevloEngine
+{
+TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_NOTIFICATION_SERVICES_MEMBERS)
+TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_REMOTE_NOTIFICATION_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetNotificationServicesBindings, TEVLO_NOTIFICATION_SERVICES_MEMBERS, TEVLO_REMOTE_NOTIFICATION_MEMBERS)
+} // namespace TevloEngine

@@ -5,7 +5,7 @@
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
-#include "ScriptApi/Services/PlatformServicesBindings.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
 
 OnScreenKeyboard::OnScreenKeyboard(const char* text, int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
     const char* placeholder)
@@ -36,16 +36,20 @@ void OnScreenKeyboard::SetActive(bool active)
 
 void OnScreenKeyboard::Hide() { TevloKeyboardHide(); }
 
+// ---- The internal calls of TevloEngine.TouchScreenKeyboard and iPhone,
+// declared in the script classes' member lists
+
 namespace
 {
-OnScreenKeyboard* KeyboardOf(ScriptingObjectPtr self)
+using TevloEngine::TouchScreenKeyboard;
+
+OnScreenKeyboard* ShellKeyboardOf(TouchScreenKeyboard* self)
 {
     return self != nullptr ? static_cast<OnScreenKeyboard*>(GetScriptingPointerField(self)) : nullptr;
 }
-} // namespace
 
-void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self,
-    TouchScreenKeyboardConstructorArguments* arguments, ScriptingStringPtr text, ScriptingStringPtr textPlaceholder)
+void OpenShellKeyboard(TouchScreenKeyboard* self, TevloEngine::TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
+    ScriptString* text, ScriptString* textPlaceholder)
 {
     if (self == nullptr || arguments == nullptr)
         return;
@@ -57,79 +61,62 @@ void TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper(Sc
     SetScriptingPointerField(self, keyboard);
 }
 
-void TouchScreenKeyboard_CUSTOM_Destroy(ScriptingObjectPtr self)
+void CloseShellKeyboard(TouchScreenKeyboard* self)
 {
-    OnScreenKeyboard* keyboard = KeyboardOf(self);
+    OnScreenKeyboard* keyboard = ShellKeyboardOf(self);
     if (keyboard == nullptr)
         return;
     SetScriptingPointerField(self, nullptr);
     TEVLO_DELETE(keyboard, kMemInput);
 }
 
-ScriptingStringPtr TouchScreenKeyboard_Get_Custom_PropText(ScriptingObjectPtr self)
+ScriptString* ShellKeyboardText(TouchScreenKeyboard* self)
 {
-    OnScreenKeyboard* keyboard = KeyboardOf(self);
+    OnScreenKeyboard* keyboard = ShellKeyboardOf(self);
     const std::string text = keyboard != nullptr ? keyboard->GetText() : std::string();
     return ScriptingStringNewWithLength(text.data(), int(text.size()));
 }
 
-void TouchScreenKeyboard_Set_Custom_PropText(ScriptingObjectPtr self, ScriptingStringPtr value)
+void SetShellKeyboardText(TouchScreenKeyboard* self, ScriptString* value)
 {
-    if (OnScreenKeyboard* keyboard = KeyboardOf(self))
+    if (OnScreenKeyboard* keyboard = ShellKeyboardOf(self))
         keyboard->SetText(ScriptingStringArgToCpp(value).c_str());
 }
 
-void TouchScreenKeyboard_Set_Custom_PropHideInput(bool value) { TevloKeyboardSetInputHidden(value); }
-
-bool TouchScreenKeyboard_Get_Custom_PropActive(ScriptingObjectPtr self)
+bool IsShellKeyboardActive(TouchScreenKeyboard* self)
 {
-    OnScreenKeyboard* keyboard = KeyboardOf(self);
+    OnScreenKeyboard* keyboard = ShellKeyboardOf(self);
     return keyboard != nullptr && keyboard->IsActive();
 }
 
-void TouchScreenKeyboard_Set_Custom_PropActive(ScriptingObjectPtr self, bool value)
+void SetShellKeyboardActive(TouchScreenKeyboard* self, bool value)
 {
-    if (OnScreenKeyboard* keyboard = KeyboardOf(self))
+    if (OnScreenKeyboard* keyboard = ShellKeyboardOf(self))
         keyboard->SetActive(value);
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropDone(ScriptingObjectPtr self)
+bool IsShellKeyboardDone(TouchScreenKeyboard* self)
 {
-    OnScreenKeyboard* keyboard = KeyboardOf(self);
+    OnScreenKeyboard* keyboard = ShellKeyboardOf(self);
     return keyboard != nullptr && keyboard->IsDone();
 }
 
-bool TouchScreenKeyboard_Get_Custom_PropWasCanceled(ScriptingObjectPtr self)
+bool WasShellKeyboardCanceled(TouchScreenKeyboard* self)
 {
-    OnScreenKeyboard* keyboard = KeyboardOf(self);
+    OnScreenKeyboard* keyboard = ShellKeyboardOf(self);
     return keyboard != nullptr && keyboard->WasCanceled();
 }
-
-int iPhone_Get_Custom_PropGeneration() { return GetHostDeviceGeneration(); }
-
-namespace
-{
-const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-        &TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::Destroy", &TouchScreenKeyboard_CUSTOM_Destroy),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::get_text", &TouchScreenKeyboard_Get_Custom_PropText),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::set_text", &TouchScreenKeyboard_Set_Custom_PropText),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::set_hideInput", &TouchScreenKeyboard_Set_Custom_PropHideInput),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::get_active", &TouchScreenKeyboard_Get_Custom_PropActive),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::set_active", &TouchScreenKeyboard_Set_Custom_PropActive),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::get_done", &TouchScreenKeyboard_Get_Custom_PropDone),
-    BindInternalCall("TevloEngine.TouchScreenKeyboard::get_wasCanceled", &TouchScreenKeyboard_Get_Custom_PropWasCanceled),
-    BindInternalCall("TevloEngine.iPhone::get_generation", &iPhone_Get_Custom_PropGeneration),
-};
-
-InternalCallGroup GetPlatformServicesBindings() { return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))}; }
 } // namespace
 
-InternalCallGroup GetNotificationServicesBindings();
+namespace TevloEngine
+{
+TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS)
+TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_IPHONE_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetPlatformServicesBindings, TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS, TEVLO_IPHONE_MEMBERS)
+} // namespace TevloEngine
 
 void InstallPlatformServicesInternalCalls()
 {
-    AddInternalCallGroup(&GetPlatformServicesBindings);
-    AddInternalCallGroup(&GetNotificationServicesBindings);
+    AddInternalCallGroup(&TevloEngine::GetPlatformServicesBindings);
+    AddInternalCallGroup(&TevloEngine::GetNotificationServicesBindings);
 }

@@ -31,6 +31,15 @@ private:
     bool m_Alert;
 };
 
-// Adds the shell's internal calls (the keyboard, the device generation) to
-// the script bridge; before the script runtime starts.
+// Adds the shell's internal calls (the keyboard, the device generation, the
+// remote notifications) to the script bridge; before the script runtime
+// starts.
 void InstallPlatformServicesInternalCalls();
+struct InternalCallGroup;
+namespace TevloEngine
+{
+// The groups of those internal calls, derived from the script classes'
+// member lists.
+InternalCallGroup GetPlatformServicesBindings();
+InternalCallGroup GetNotificationServicesBindings();
+} // namespace TevloEngine

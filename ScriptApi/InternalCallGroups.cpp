@@ -26,6 +26,7 @@
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
 #include "ScriptApi/Rendering/SkinnedLineScriptClasses.h"
 #include "ScriptApi/Rendering/TextureScriptClasses.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
 #include "ScriptApi/Services/SocialBindings.h"
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
@@ -74,6 +75,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetMeshBindings);
     AddInternalCallGroup(&TevloEngine::SocialPlatforms::GameCenter::GetSocialBindings);
     AddInternalCallGroup(&GetSocialLeaderboardBindings);
+    AddInternalCallGroup(&TevloEngine::GetSystemInfoBindings);
     AddInternalCallGroup(&TevloEngine::GetRendererBindings);
     AddInternalCallGroup(&TevloEngine::GetSkinnedLineBindings);
     AddInternalCallGroup(&TevloEngine::GetCameraBindings);

@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "ScriptApi/Player/DisplayScriptClasses.h"
 #include "Tools/TestMain/LogCapture.h"
@@ -86,13 +87,12 @@ protected:
 
 TEST_F(DisplayScripts, EveryDisplayCallResolves)
 {
-    size_t count = 0;
-    ScriptInternalCallSlot* const* slots = TE::GetDisplayInternalCallSlots(count);
-    ASSERT_EQ(count, 5u);
-    for (size_t i = 0; i < count; ++i)
+    const InternalCallGroup group = TE::GetDisplayBindings();
+    ASSERT_EQ(group.slotCount, 5);
+    for (int i = 0; i < group.slotCount; ++i)
     {
-        SCOPED_TRACE(slots[i]->name);
-        EXPECT_NE(ScriptResolveInternalCall(*slots[i]), nullptr);
+        SCOPED_TRACE(group.slots[i]->name);
+        EXPECT_NE(ScriptResolveInternalCall(*group.slots[i]), nullptr);
     }
 }
 

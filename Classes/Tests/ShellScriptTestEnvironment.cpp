@@ -1,5 +1,7 @@
 #include "Classes/Tests/ShellScriptTestEnvironment.h"
 #include <gtest/gtest.h>
+#include "Classes/DisplayManager.h"
+#include "Classes/OnScreenKeyboard.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -87,6 +89,10 @@ struct ShellScriptEnvironment : testing::Environment
         InstallTextureModule();
         InstallTextModule();
         InstallIMGUIModule();
+        // The shell's internal calls, as the player adds them before the
+        // script runtime starts.
+        InstallPlatformServicesInternalCalls();
+        InstallDisplayInternalCalls();
         const TestScriptAssembly assemblies[] = {{"ShellTests.dll", &RegisterShellTests}};
         std::string error;
         ASSERT_NE(StartScriptBridgeForTests(assemblies, 1, error), nullptr) << error;

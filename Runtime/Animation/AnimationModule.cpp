@@ -55,14 +55,14 @@ void RegisterModule_Animation()
 
 void InstallAnimationModule()
 {
-    RegisterEngineClasses({EngineClass<AnimationClip>({.initialize = &InitializeAnimationClasses, .cleanup = &CleanupAnimationClasses})});
-    SetAnimationBindingRegistration(&RegisterCustomBinding);
     RegisterEngineClasses({
+        EngineClass<AnimationClip>({.initialize = &InitializeAnimationClasses, .cleanup = &CleanupAnimationClasses}),
         EngineClass<AnimatorController>({.initialize = &AnimatorController::InitializeClass}),
         EngineClass<Avatar>(),
         EngineClass<AnimatorOverrideController>({.initialize = &AnimatorOverrideController::InitializeClass}),
         EngineClass<Animator>({.initialize = &Animator::InitializeClass}),
-        EngineClass<Animation>({.initialize = &Animation::InitializeClass, .cleanup = &Animation::CleanupClass})
+        EngineClass<Animation>({.initialize = &Animation::InitializeClass, .cleanup = &Animation::CleanupClass}),
     });
+    SetAnimationBindingRegistration(&RegisterCustomBinding);
     SetStaticModuleRegistration(kAnimationModule, &RegisterModule_Animation);
 }

@@ -16,7 +16,6 @@
 #include "Runtime/Objects/GlobalCallbacks.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -884,6 +883,8 @@ void GiveMeshEmitterTheFiltersMesh(MeshFilter& filter)
     if (auto* emitter = filter.GetGameObject().QueryComponentOfType<MeshParticleEmitter>())
         emitter->SetMesh(filter.GetSharedMesh());
 }
+void UpdateLegacyParticlesStep() { ParticleEmitter::UpdateAllParticleEmitters(); }
+} // namespace
 
 void InitializeLegacyParticles()
 {
@@ -897,17 +898,8 @@ void CleanupLegacyParticles()
     GetGlobalCallbackList(kDidLoadLevelCallbacks).Unregister(&RefreshLegacyParticlesAfterLevelLoad);
     GetGlobalCallbackList(kDidLoadLevelCallbacks).Unregister(&ReseedLegacyParticleRandoms);
 }
-void UpdateLegacyParticlesStep() { ParticleEmitter::UpdateAllParticleEmitters(); }
-} // namespace
 
 void InstallLegacyParticles()
 {
-    RegisterEngineClasses({
-        EngineClass<EllipsoidParticleEmitter>(),
-        EngineClass<MeshParticleEmitter>(),
-        EngineClass<ParticleAnimator>({.initialize = &InitializeLegacyParticles, .cleanup = &CleanupLegacyParticles}),
-        EngineClass<WorldParticleCollider>(),
-    });
-    InstallParticleRenderer();
     GetPlayerLoopSteps().updateLegacyParticles = &UpdateLegacyParticlesStep;
 }

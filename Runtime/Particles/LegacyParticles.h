@@ -281,5 +281,10 @@ private:
     std::vector<int> m_QueuedHits;
 };
 
-// Installs the legacy classes, the player loop step and the reseed hook.
+// The legacy classes' start-up and shut-down (ParticleAnimator's class
+// callbacks): the reseed and refresh at each level load and the mesh
+// emitters' watch on their filters' meshes.
+void InitializeLegacyParticles();
+void CleanupLegacyParticles();
+// Installs the legacy emitters' player loop step.
 void InstallLegacyParticles();

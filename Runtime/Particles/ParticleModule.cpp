@@ -1,6 +1,7 @@
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Particles/LegacyParticles.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/WindZone.h"
@@ -23,10 +24,18 @@ void UpdateRenderersStep()
 
 void InstallParticleModule()
 {
-    RegisterEngineClasses({EngineClass<ParticleSystem>({.initialize = &ParticleSystem::InitializeClass})});
+    RegisterEngineClasses({
+        EngineClass<ParticleSystem>({.initialize = &ParticleSystem::InitializeClass}),
+        EngineClass<ParticleSystemRenderer>({.initialize = &ParticleSystemRenderer::InitializeClass}),
+        EngineClass<EllipsoidParticleEmitter>(),
+        EngineClass<MeshParticleEmitter>(),
+        EngineClass<ParticleAnimator>({.initialize = &InitializeLegacyParticles, .cleanup = &CleanupLegacyParticles}),
+        EngineClass<WorldParticleCollider>(),
+        EngineClass<ParticleRenderer>(),
+        EngineClass<WindZone>(),
+    });
     InstallParticleSystemRenderer();
     InstallLegacyParticles();
-    InstallWindZone();
 
     PlayerLoopSteps& steps = GetPlayerLoopSteps();
     steps.beginParticleUpdate = &BeginStep;

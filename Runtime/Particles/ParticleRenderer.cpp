@@ -11,7 +11,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -358,9 +357,4 @@ void ParticleRenderer::Render(int, const VertexChannelMap& channels)
         device.SetMaterialProperties(*block);
     vbo.DrawChunk(channels);
     device.SetViewMatrix(view.GetPtr());
-}
-
-void InstallParticleRenderer()
-{
-    RegisterEngineClasses({EngineClass<ParticleRenderer>()});
 }

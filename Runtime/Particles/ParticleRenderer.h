@@ -105,4 +105,3 @@ private:
     std::vector<Frame> m_Frames;
 };
 
-void InstallParticleRenderer();

@@ -18,7 +18,6 @@
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -941,7 +940,6 @@ void ParticleSystemRenderer::RenderBatch(const BatchInstanceData* records, size_
 
 void InstallParticleSystemRenderer()
 {
-    RegisterEngineClasses({EngineClass<ParticleSystemRenderer>({.initialize = &ParticleSystemRenderer::InitializeClass})});
     ParticleSystemRendererHooks hooks;
     hooks.snapshot = &SnapshotRenderer;
     hooks.setBounds = &SetRendererBounds;

@@ -180,5 +180,5 @@ private:
     ListNode<Object> m_MeshNodes[4];
 };
 
-// Installs the renderer class and its hooks into the particle update.
+// Installs the renderer's hooks into the particle update and its batch drawer.
 void InstallParticleSystemRenderer();

@@ -1,6 +1,5 @@
 #include "Runtime/Particles/WindZone.h"
 #include <algorithm>
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -46,9 +45,4 @@ void WindZone::RemoveFromManager()
     std::vector<WindZone*>& zones = Zones();
     zones.erase(std::remove(zones.begin(), zones.end(), this), zones.end());
     m_Listed = false;
-}
-
-void InstallWindZone()
-{
-    RegisterEngineClasses({EngineClass<WindZone>()});
 }

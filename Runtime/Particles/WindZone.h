@@ -31,4 +31,3 @@ private:
 
 // The active zones, in list order.
 const std::vector<WindZone*>& GetWindZoneList();
-void InstallWindZone();

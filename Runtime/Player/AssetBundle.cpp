@@ -1,5 +1,4 @@
 #include "Runtime/Player/AssetBundle.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/GameObject.h"
@@ -182,11 +181,6 @@ Object* AssetBundle::Load(const std::string& name, ScriptClass* type)
         }
     }
     return nullptr;
-}
-
-void RegisterAssetBundleClass()
-{
-    RegisterEngineClasses({EngineClass<AssetBundle>()});
 }
 
 std::string GetAssetBundleLevelPath(const std::string& levelName)

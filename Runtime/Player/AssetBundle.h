@@ -80,10 +80,6 @@ private:
     void LoadPreloadRange(const AssetInfo& info) const;
 };
 
-// Gives the object model the bundle class in place of its factory-less row;
-// part of the player's class registration, before the class tables exist.
-void RegisterAssetBundleClass();
-
 // Scenes inside a loaded bundle are the memory streams "BuildPlayer-<name>"
 // with their shared assets in "BuildPlayer-<name>.sharedAssets"; level
 // loading asks the persistent manager whether the first is loaded.

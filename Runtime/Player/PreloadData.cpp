@@ -1,6 +1,5 @@
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
@@ -17,8 +16,3 @@ void PreloadData::TransferFields(T& transfer)
 }
 
 TEVLO_IMPLEMENT_TRANSFERS(PreloadData);
-
-void RegisterPreloadDataClass()
-{
-    RegisterEngineClasses({EngineClass<PreloadData>()});
-}

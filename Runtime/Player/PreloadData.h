@@ -20,5 +20,3 @@ public:
 
     AssetList m_Assets;
 };
-
-void RegisterPreloadDataClass();

@@ -109,34 +109,83 @@
 
 // ---- In the binding file (namespace TevloEngine)
 
-// The C entries with their bodies, the slots and the forwarding members.
-#define TEVLO_SCRIPT_DEFINITION(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_DEFINITION_##kind(cls, ret, name, params, args, __VA_ARGS__)
-#define TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, ...)                                                              \
-    ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__                                       \
+// The C entries with their bodies.
+#define TEVLO_SCRIPT_ENTRY_DEFINITION(cls, kind, access, ret, name, params, args, ...)                                             \
+    TEVLO_SCRIPT_ENTRY_DEFINITION_##kind(cls, ret, name, params, __VA_ARGS__)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_Call(cls, ret, name, params, ...)                                                           \
+    ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_StaticCall(cls, ret, name, params, ...) ret TEVLO_SCRIPT_ENTRY(cls, name) params __VA_ARGS__
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_NativeCall(cls, ret, name, params, ...)                                                     \
+    TEVLO_SCRIPT_ENTRY_DEFINITION_Call(cls, ret, name, params, __VA_ARGS__)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_NativeStaticCall(cls, ret, name, params, ...)                                               \
+    TEVLO_SCRIPT_ENTRY_DEFINITION_StaticCall(cls, ret, name, params, __VA_ARGS__)
+// The managed name comes before the body.
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_NamedCall(cls, ret, name, params, managed, ...)                                             \
+    TEVLO_SCRIPT_ENTRY_DEFINITION_Call(cls, ret, name, params, __VA_ARGS__)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_Row(cls, ret, name, params, ...)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_NamedRow(cls, ret, name, params, ...)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_StaticNamedRow(cls, ret, name, params, ...)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_StaticRow(cls, ret, name, params, ...)
+#define TEVLO_SCRIPT_ENTRY_DEFINITION_Record(cls, ret, name, params, ...)
+
+// The slots and the members that forward to them.
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION(cls, kind, access, ret, name, params, args, ...)                                         \
+    TEVLO_SCRIPT_FORWARDER_DEFINITION_##kind(cls, ret, name, params, args, __VA_ARGS__)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_Call(cls, ret, name, params, args, ...)                                                  \
     ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
         TEVLO_SCRIPT_SLOT_NAME(cls, name, ret, params)};                                                                            \
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) TEVLO_SCRIPT_PREPEND(this, args); }
-#define TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, ...)                                                        \
-    ret TEVLO_SCRIPT_ENTRY(cls, name) params __VA_ARGS__                                                                           \
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_StaticCall(cls, ret, name, params, args, ...)                                            \
     ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
         TEVLO_SCRIPT_SLOT_NAME(cls, name, ret, params)};                                                                            \
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) args; }
-#define TEVLO_SCRIPT_DEFINITION_NativeCall(cls, ret, name, params, args, ...) TEVLO_SCRIPT_DEFINITION_Call(cls, ret, name, params, args, __VA_ARGS__)
-#define TEVLO_SCRIPT_DEFINITION_NativeStaticCall(cls, ret, name, params, args, ...)                                                  \
-    TEVLO_SCRIPT_DEFINITION_StaticCall(cls, ret, name, params, args, __VA_ARGS__)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_NativeCall(cls, ret, name, params, args, ...)                                            \
+    TEVLO_SCRIPT_FORWARDER_DEFINITION_Call(cls, ret, name, params, args)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_NativeStaticCall(cls, ret, name, params, args, ...)                                      \
+    TEVLO_SCRIPT_FORWARDER_DEFINITION_StaticCall(cls, ret, name, params, args)
 // The slot asks with the managed name; the C entry and the slot's variable
 // keep the C++ member's.
-#define TEVLO_SCRIPT_DEFINITION_NamedCall(cls, ret, name, params, args, managed, ...)                                              \
-    ret TEVLO_SCRIPT_ENTRY(cls, name) TEVLO_SCRIPT_ENTRY_PARAMS_Call(cls, params) __VA_ARGS__                                       \
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_NamedCall(cls, ret, name, params, args, managed, ...)                                   \
     ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name){                                    \
         TEVLO_SCRIPT_SLOT_NAME(cls, managed, ret, params)};                                                                         \
     ret cls::name params { return TEVLO_SCRIPT_SLOT(cls, name) TEVLO_SCRIPT_PREPEND(this, args); }
-#define TEVLO_SCRIPT_DEFINITION_Row(cls, ret, name, params, args, ...)
-#define TEVLO_SCRIPT_DEFINITION_NamedRow(cls, ret, name, params, args, ...)
-#define TEVLO_SCRIPT_DEFINITION_StaticNamedRow(cls, ret, name, params, args, ...)
-#define TEVLO_SCRIPT_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
-#define TEVLO_SCRIPT_DEFINITION_Record(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_Row(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_NamedRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_StaticNamedRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_StaticRow(cls, ret, name, params, args, ...)
+#define TEVLO_SCRIPT_FORWARDER_DEFINITION_Record(cls, ret, name, params, args, ...)
+
+// Both, in one binding file.
+#define TEVLO_SCRIPT_DEFINITION(cls, kind, access, ret, name, params, args, ...)                                                   \
+    TEVLO_SCRIPT_ENTRY_DEFINITION(cls, kind, access, ret, name, params, args, __VA_ARGS__)                                          \
+    TEVLO_SCRIPT_FORWARDER_DEFINITION(cls, kind, access, ret, name, params, args, __VA_ARGS__)
 #define TEVLO_SCRIPT_CALL_DEFINITIONS(list) list(TEVLO_SCRIPT_DEFINITION)
+
+// A class whose internal calls reach the host shell, a library above the
+// script API: the class's own file defines the slots and the forwarding
+// members (the script API links without the shell), the shell's binding file
+// the C entries and the group, over the slots the class's header declares:
+//
+//   after the struct   TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+//                      TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
+//   the class's file   TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_DISPLAY_MEMBERS)
+//   the shell's file   TEVLO_SCRIPT_CALL_ENTRIES(TEVLO_DISPLAY_MEMBERS)
+//                      TEVLO_SCRIPT_CALL_GROUP(GetDisplayBindings, TEVLO_DISPLAY_MEMBERS)
+#define TEVLO_SCRIPT_SLOT_DECLARATION(cls, kind, access, ret, name, params, args, ...)                                             \
+    TEVLO_SCRIPT_SLOT_DECLARATION_##kind(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_Call(cls, name)                                                                              \
+    extern ScriptInternalCallSlotT<decltype(TEVLO_SCRIPT_ENTRY(cls, name))> TEVLO_SCRIPT_SLOT(cls, name);
+#define TEVLO_SCRIPT_SLOT_DECLARATION_StaticCall(cls, name) TEVLO_SCRIPT_SLOT_DECLARATION_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_NativeCall(cls, name) TEVLO_SCRIPT_SLOT_DECLARATION_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_NativeStaticCall(cls, name) TEVLO_SCRIPT_SLOT_DECLARATION_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_NamedCall(cls, name) TEVLO_SCRIPT_SLOT_DECLARATION_Call(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_Row(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_NamedRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_StaticNamedRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_StaticRow(cls, name)
+#define TEVLO_SCRIPT_SLOT_DECLARATION_Record(cls, name)
+#define TEVLO_SCRIPT_CALL_FORWARDERS(list) list(TEVLO_SCRIPT_FORWARDER_DEFINITION)
+#define TEVLO_SCRIPT_CALL_ENTRIES(list) list(TEVLO_SCRIPT_ENTRY_DEFINITION)
 
 // The registration rows and the slot list, in the lists' order.
 #define TEVLO_SCRIPT_BIND(cls, kind, access, ret, name, params, args, ...) TEVLO_SCRIPT_BIND_##kind(cls, name, __VA_ARGS__)

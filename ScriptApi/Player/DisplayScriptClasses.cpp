@@ -4,26 +4,11 @@
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptApi/Player/DisplayBindings.h"
 
 namespace TevloEngine
 {
 namespace
 {
-static_assert(sizeof(RenderBuffer) == sizeof(DisplayRenderBuffer) && offsetof(RenderBuffer, m_BufferPtr) == offsetof(DisplayRenderBuffer, bufferPtr));
-
-#define DISPLAY_SLOT(var, function, name) ScriptInternalCallSlotT<decltype(::function)> var{"TevloEngine.Display::" name}
-DISPLAY_SLOT(s_SystemExt, Display_CUSTOM_GetSystemExtImpl, "GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-DISPLAY_SLOT(s_RenderingExt, Display_CUSTOM_GetRenderingExtImpl, "GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-DISPLAY_SLOT(s_RenderingBuffers, Display_CUSTOM_GetRenderingBuffersImpl,
-    "GetRenderingBuffersImpl(System.IntPtr,TevloEngine.RenderBuffer&,TevloEngine.RenderBuffer&)");
-DISPLAY_SLOT(s_SetRenderingResolution, Display_CUSTOM_SetRenderingResolutionImpl,
-    "SetRenderingResolutionImpl(System.IntPtr,System.Int32,System.Int32)");
-DISPLAY_SLOT(s_Activate, Display_CUSTOM_ActivateDisplayImpl, "ActivateDisplayImpl(System.IntPtr)");
-#undef DISPLAY_SLOT
-
-ScriptInternalCallSlot* const kSlots[] = {&s_SystemExt, &s_RenderingExt, &s_RenderingBuffers, &s_SetRenderingResolution, &s_Activate};
-
 Display* NewDisplay(void* nativeDisplay)
 {
     auto* display = static_cast<Display*>(ScriptObjectNew(ScriptClassSlot<Display>::klass));
@@ -125,14 +110,7 @@ void Display::FireDisplaysUpdated()
         ScriptCall<&DisplaysUpdatedDelegate::Invoke>(onDisplaysUpdated);
 }
 
-void Display::GetSystemExtImpl(void* display, int32_t* w, int32_t* h) { s_SystemExt(display, w, h); }
-void Display::GetRenderingExtImpl(void* display, int32_t* w, int32_t* h) { s_RenderingExt(display, w, h); }
-void Display::GetRenderingBuffersImpl(void* display, RenderBuffer* color, RenderBuffer* depth)
-{
-    s_RenderingBuffers(display, reinterpret_cast<DisplayRenderBuffer*>(color), reinterpret_cast<DisplayRenderBuffer*>(depth));
-}
-void Display::SetRenderingResolutionImpl(void* display, int32_t w, int32_t h) { s_SetRenderingResolution(display, w, h); }
-void Display::ActivateDisplayImpl(void* display) { s_Activate(display); }
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_DISPLAY_MEMBERS)
 
 void RegisterDisplayScriptClasses(ScriptImage* image)
 {
@@ -176,16 +154,6 @@ void RegisterDisplayScriptClasses(ScriptImage* image)
         .Method<&Display::remove_onDisplaysUpdated>("remove_onDisplaysUpdated")
         .Method<&Display::RecreateDisplayList>("RecreateDisplayList", kScriptMethodPrivate)
         .Method<&Display::FireDisplaysUpdated>("FireDisplaysUpdated", kScriptMethodPrivate)
-        .Method<&Display::GetSystemExtImpl>("GetSystemExtImpl", kScriptMethodPrivate)
-        .Method<&Display::GetRenderingExtImpl>("GetRenderingExtImpl", kScriptMethodPrivate)
-        .Method<&Display::GetRenderingBuffersImpl>("GetRenderingBuffersImpl", kScriptMethodPrivate)
-        .Method<&Display::SetRenderingResolutionImpl>("SetRenderingResolutionImpl", kScriptMethodPrivate)
-        .Method<&Display::ActivateDisplayImpl>("ActivateDisplayImpl", kScriptMethodPrivate);
-}
-
-ScriptInternalCallSlot* const* GetDisplayInternalCallSlots(size_t& count)
-{
-    count = sizeof(kSlots) / sizeof(kSlots[0]);
-    return kSlots;
+        TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
 }
 } // namespace TevloEngine

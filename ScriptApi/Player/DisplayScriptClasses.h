@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 
 struct ScriptImage;
-struct ScriptInternalCallSlot;
 
 // The displays a script reaches in "TevloEngine.dll": the list the shell
 // reports, their system and rendering sizes, their rendering buffers, and a
@@ -38,6 +38,28 @@ struct DisplaysUpdatedDelegate : ScriptMulticastDelegate
     void Invoke();
 };
 
+// Display's internal calls, the last of its method rows. The shell owns the
+// displays, so the bodies are expanded in Classes/DisplayManager.cpp over the
+// shell's display list; `nativeDisplay` is the shell's handle of one display,
+// and a handle the shell does not know answers zero sizes and no buffers. The
+// rendering size reported is the surface's too.
+#define TEVLO_DISPLAY_MEMBERS(X) \
+    X(Display, StaticCall, Private, void, GetSystemExtImpl, (void* nativeDisplay, int32_t* w, int32_t* h), (nativeDisplay, w, h), \
+        { TevloDisplaySurfaceSize(nativeDisplay, w, h); }) \
+    X(Display, StaticCall, Private, void, GetRenderingExtImpl, (void* nativeDisplay, int32_t* w, int32_t* h), (nativeDisplay, w, h), \
+        { TevloDisplaySurfaceSize(nativeDisplay, w, h); }) \
+    X(Display, StaticCall, Private, void, GetRenderingBuffersImpl, (void* nativeDisplay, RenderBuffer* color, RenderBuffer* depth), \
+        (nativeDisplay, color, depth), \
+        { \
+            TevloDisplayRenderingBuffers(nativeDisplay, color != nullptr ? &color->m_BufferPtr : nullptr, \
+                depth != nullptr ? &depth->m_BufferPtr : nullptr); \
+        }) \
+    X(Display, StaticCall, Private, void, SetRenderingResolutionImpl, (void* nativeDisplay, int32_t w, int32_t h), \
+        (nativeDisplay, w, h), \
+        { TevloDisplaySetRenderingResolution(nativeDisplay, w, h); }) \
+    X(Display, StaticCall, Private, void, ActivateDisplayImpl, (void* nativeDisplay), (nativeDisplay), \
+        { TevloActivateDisplay(nativeDisplay); })
+
 struct Display : ScriptObject
 {
     // The shell's display; 0 for the placeholder main display that stands
@@ -70,14 +92,10 @@ struct Display : ScriptObject
     static void RecreateDisplayList(ScriptArrayOf<void*>* nativeDisplay);
     static void FireDisplaysUpdated();
 
-    static void GetSystemExtImpl(void* nativeDisplay, int32_t* w, int32_t* h);
-    static void GetRenderingExtImpl(void* nativeDisplay, int32_t* w, int32_t* h);
-    static void GetRenderingBuffersImpl(void* nativeDisplay, RenderBuffer* color, RenderBuffer* depth);
-    static void SetRenderingResolutionImpl(void* nativeDisplay, int32_t w, int32_t h);
-    static void ActivateDisplayImpl(void* nativeDisplay);
+    TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_DISPLAY_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
 
 void RegisterDisplayScriptClasses(ScriptImage* image);
-// The internal-call slots of Display (tests check that each resolves).
-ScriptInternalCallSlot* const* GetDisplayInternalCallSlots(size_t& count);
 } // namespace TevloEngine

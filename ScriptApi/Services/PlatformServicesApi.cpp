@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Player/ApplicationApi.h"
 #include "ScriptApi/Core/AttributeRecords.h"
-#include "ScriptApi/Services/PlatformServicesBindings.h"
+#include "Runtime/Mono/Bindings/ResourcesBindings.h"
 
 namespace TevloEngine
 {
@@ -15,39 +15,15 @@ enum class iPhoneGeneration : int32_t
 
 namespace
 {
-#define KB_SLOT(var, fn, sig) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.TouchScreenKeyboard::" sig}
-KB_SLOT(s_constructorHelper, TouchScreenKeyboard_CUSTOM_TouchScreenKeyboard_InternalConstructorHelper,
-    "TouchScreenKeyboard_InternalConstructorHelper(TevloEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,"
-    "System.String)");
-KB_SLOT(s_destroy, TouchScreenKeyboard_CUSTOM_Destroy, "Destroy()");
-KB_SLOT(s_get_text, TouchScreenKeyboard_Get_Custom_PropText, "get_text()");
-KB_SLOT(s_set_text, TouchScreenKeyboard_Set_Custom_PropText, "set_text(System.String)");
-KB_SLOT(s_set_hideInput, TouchScreenKeyboard_Set_Custom_PropHideInput, "set_hideInput(System.Boolean)");
-KB_SLOT(s_get_active, TouchScreenKeyboard_Get_Custom_PropActive, "get_active()");
-KB_SLOT(s_set_active, TouchScreenKeyboard_Set_Custom_PropActive, "set_active(System.Boolean)");
-KB_SLOT(s_get_done, TouchScreenKeyboard_Get_Custom_PropDone, "get_done()");
-KB_SLOT(s_get_wasCanceled, TouchScreenKeyboard_Get_Custom_PropWasCanceled, "get_wasCanceled()");
-#undef KB_SLOT
-ScriptInternalCallSlotT<decltype(::iPhone_Get_Custom_PropGeneration)> s_get_generation{"TevloEngine.iPhone::get_generation()"};
-
-#define NS_SLOT(var, fn, sig) ScriptInternalCallSlotT<decltype(::fn)> var{"TevloEngine.NotificationServices::" sig}
-NS_SLOT(s_get_remoteNotificationCount, NotificationServices_Get_Custom_PropRemoteNotificationCount, "get_remoteNotificationCount()");
-NS_SLOT(s_getRemoteNotification, NotificationServices_CUSTOM_GetRemoteNotification, "GetRemoteNotification(System.Int32)");
-NS_SLOT(s_clearRemoteNotifications, NotificationServices_CUSTOM_ClearRemoteNotifications, "ClearRemoteNotifications()");
-NS_SLOT(s_registerForRemoteNotificationTypes, NotificationServices_CUSTOM_RegisterForRemoteNotificationTypes,
-    "RegisterForRemoteNotificationTypes(TevloEngine.RemoteNotificationType)");
-NS_SLOT(s_get_deviceToken, NotificationServices_Get_Custom_PropDeviceToken, "get_deviceToken()");
-#undef NS_SLOT
-ScriptInternalCallSlotT<decltype(::RemoteNotification_Get_Custom_PropAlertBody)> s_get_alertBody{
-    "TevloEngine.RemoteNotification::get_alertBody()"};
-ScriptInternalCallSlotT<decltype(::RemoteNotification_CUSTOM_Destroy)> s_notificationDestroy{"TevloEngine.RemoteNotification::Destroy()"};
-
-ScriptInternalCallSlot* const kSlots[] = {&s_constructorHelper, &s_destroy, &s_get_text, &s_set_text, &s_set_hideInput, &s_get_active,
-    &s_set_active, &s_get_done, &s_get_wasCanceled, &s_get_generation, &s_get_remoteNotificationCount, &s_getRemoteNotification,
-    &s_clearRemoteNotifications, &s_registerForRemoteNotificationTypes, &s_get_deviceToken, &s_get_alertBody, &s_notificationDestroy};
-
 ScriptString* EmptyString() { return ScriptStringNew(""); }
 } // namespace
+
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS)
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_IPHONE_MEMBERS)
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_REMOTE_NOTIFICATION_MEMBERS)
+TEVLO_SCRIPT_CALL_FORWARDERS(TEVLO_NOTIFICATION_SERVICES_MEMBERS)
+TEVLO_SCRIPT_CALL_DEFINITIONS(TEVLO_SYSTEM_INFO_MEMBERS)
+TEVLO_SCRIPT_CALL_GROUP(GetSystemInfoBindings, TEVLO_SYSTEM_INFO_MEMBERS)
 
 void TouchScreenKeyboard::Construct(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
     bool secure, bool alert, ScriptString* textPlaceholder)
@@ -59,13 +35,6 @@ void TouchScreenKeyboard::Construct(ScriptString* text, TouchScreenKeyboardType 
     arguments.secure = secure ? 1 : 0;
     arguments.alert = alert ? 1 : 0;
     TouchScreenKeyboard_InternalConstructorHelper(&arguments, text, textPlaceholder);
-}
-
-void TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
-    ScriptString* text, ScriptString* textPlaceholder)
-{
-    static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == sizeof(TouchScreenKeyboardConstructorArguments));
-    s_constructorHelper(this, reinterpret_cast<TouchScreenKeyboardConstructorArguments*>(arguments), text, textPlaceholder);
 }
 
 TouchScreenKeyboard* TouchScreenKeyboard::Open(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
@@ -88,7 +57,6 @@ TouchScreenKeyboard* TouchScreenKeyboard::OpenMultiline(ScriptString* text, Touc
     return Open(text, keyboardType, autocorrection, multiline, false, false, EmptyString());
 }
 
-void TouchScreenKeyboard::Destroy() { s_destroy(this); }
 void TouchScreenKeyboard::Finalize() { Destroy(); }
 
 bool TouchScreenKeyboard::get_isSupported()
@@ -106,26 +74,7 @@ bool TouchScreenKeyboard::get_isSupported()
     }
 }
 
-ScriptString* TouchScreenKeyboard::get_text() { return s_get_text(this); }
-void TouchScreenKeyboard::set_text(ScriptString* value) { s_set_text(this, value); }
-void TouchScreenKeyboard::set_hideInput(bool value) { s_set_hideInput(value); }
-bool TouchScreenKeyboard::get_active() { return s_get_active(this); }
-void TouchScreenKeyboard::set_active(bool value) { s_set_active(this, value); }
-bool TouchScreenKeyboard::get_done() { return s_get_done(this); }
-bool TouchScreenKeyboard::get_wasCanceled() { return s_get_wasCanceled(this); }
-
-iPhoneGeneration iPhone::get_generation() { return iPhoneGeneration(s_get_generation()); }
-
-ScriptString* RemoteNotification::get_alertBody() { return static_cast<ScriptString*>(s_get_alertBody(this)); }
-void RemoteNotification::Destroy() { s_notificationDestroy(this); }
 void RemoteNotification::Finalize() { Destroy(); }
-
-int32_t NotificationServices::get_remoteNotificationCount() { return s_get_remoteNotificationCount(); }
-
-RemoteNotification* NotificationServices::GetRemoteNotification(int32_t index)
-{
-    return static_cast<RemoteNotification*>(s_getRemoteNotification(index));
-}
 
 ScriptArrayOf<RemoteNotification*>* NotificationServices::get_remoteNotifications()
 {
@@ -137,15 +86,6 @@ ScriptArrayOf<RemoteNotification*>* NotificationServices::get_remoteNotification
         ScriptArraySetReference(array, uintptr_t(i), GetRemoteNotification(i));
     return array;
 }
-
-void NotificationServices::ClearRemoteNotifications() { s_clearRemoteNotifications(); }
-
-void NotificationServices::RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes)
-{
-    s_registerForRemoteNotificationTypes(int(notificationTypes));
-}
-
-ScriptArray* NotificationServices::get_deviceToken() { return static_cast<ScriptArray*>(s_get_deviceToken()); }
 
 RemoteNotification* NewRemoteNotification(void* record)
 {
@@ -192,55 +132,22 @@ void RegisterPlatformServicesClasses(ScriptImage* image)
         .Field("m_Ptr", &TouchScreenKeyboard::m_Ptr, kScriptFieldPrivate)
         .FieldRecord(NotRenamedRecord())
         .Method<&TouchScreenKeyboard::Construct>(".ctor")
-        .Method<&TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper>("TouchScreenKeyboard_InternalConstructorHelper",
-            kScriptMethodPrivate)
-        .Method<&TouchScreenKeyboard::Open>("Open")
-        .MethodRecord(DefaultValueRecord("TouchScreenKeyboardType.Default"), 1)
-        .MethodRecord(DefaultValueRecord("true"), 2)
-        .MethodRecord(DefaultValueRecord("false"), 3)
-        .MethodRecord(DefaultValueRecord("false"), 4)
-        .MethodRecord(DefaultValueRecord("false"), 5)
-        .MethodRecord(DefaultValueRecord("\"\""), 6)
-        .Method<&TouchScreenKeyboard::OpenSecure>("Open")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&TouchScreenKeyboard::OpenMultiline>("Open")
-        .MethodRecord(ExcludeFromDocsRecord())
-        .Method<&TouchScreenKeyboard::Destroy>("Destroy")
-        .Method<&TouchScreenKeyboard::Finalize>("Finalize", kFinalizer)
-        .Method<&TouchScreenKeyboard::get_isSupported>("get_isSupported")
-        .Method<&TouchScreenKeyboard::get_text>("get_text")
-        .Method<&TouchScreenKeyboard::set_text>("set_text")
-        .Method<&TouchScreenKeyboard::set_hideInput>("set_hideInput")
-        .Method<&TouchScreenKeyboard::get_active>("get_active")
-        .Method<&TouchScreenKeyboard::set_active>("set_active")
-        .Method<&TouchScreenKeyboard::get_done>("get_done")
-        .Method<&TouchScreenKeyboard::get_wasCanceled>("get_wasCanceled");
-    ScriptClassBuilder<iPhone>(image, ns, "iPhone", corlib.objectClass, kSealed).Method<&iPhone::get_generation>("get_generation");
+        TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<iPhone>(image, ns, "iPhone", corlib.objectClass, kSealed) TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
+    ScriptClassBuilder<SystemInfo>(image, ns, "SystemInfo", corlib.objectClass, kSealed) TEVLO_SYSTEM_INFO_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptRegisterEnum<RemoteNotificationType>(image, ns, "RemoteNotificationType",
         {{"None", RemoteNotificationType::None}, {"Badge", RemoteNotificationType::Badge}, {"Sound", RemoteNotificationType::Sound},
             {"Alert", RemoteNotificationType::Alert}});
     ScriptClassBuilder<RemoteNotification>(image, ns, "RemoteNotification", corlib.objectClass, kSealed)
         .Field("m_Ptr", &RemoteNotification::m_Ptr, kScriptFieldPrivate)
-        .Method<&RemoteNotification::get_alertBody>("get_alertBody")
-        .Method<&RemoteNotification::Destroy>("Destroy")
+        TEVLO_REMOTE_NOTIFICATION_MEMBERS(TEVLO_SCRIPT_METHOD_ROW)
         .Method<&RemoteNotification::Finalize>("Finalize", kFinalizer);
     ScriptClassBuilder<NotificationServices>(image, ns, "NotificationServices", corlib.objectClass, kSealed)
-        .Method<&NotificationServices::get_remoteNotificationCount>("get_remoteNotificationCount")
-        .Method<&NotificationServices::GetRemoteNotification>("GetRemoteNotification")
-        .Method<&NotificationServices::get_remoteNotifications>("get_remoteNotifications")
-        .Method<&NotificationServices::ClearRemoteNotifications>("ClearRemoteNotifications")
-        .Method<&NotificationServices::RegisterForRemoteNotificationTypes>("RegisterForRemoteNotificationTypes")
-        .Method<&NotificationServices::get_deviceToken>("get_deviceToken");
+        TEVLO_NOTIFICATION_SERVICES_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClassBuilder<WebCamDevice>(image, ns, "WebCamDevice", nullptr)
         .Field("m_Name", &WebCamDevice::m_Name, kScriptFieldPrivate)
         .Field("m_Flags", &WebCamDevice::m_Flags, kScriptFieldPrivate)
         .Method<&WebCamDevice::get_name>("get_name")
         .Method<&WebCamDevice::get_isFrontFacing>("get_isFrontFacing");
-}
-
-ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count)
-{
-    count = sizeof(kSlots) / sizeof(kSlots[0]);
-    return kSlots;
 }
 } // namespace TevloEngine

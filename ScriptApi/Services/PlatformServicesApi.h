@@ -2,12 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObjectLayout.h"
+#include "ScriptApi/Core/ScriptCalls.h"
 
 struct ScriptImage;
-struct ScriptInternalCallSlot;
 
-// TevloEngine.TouchScreenKeyboard and TevloEngine.iPhone: the device's
-// on-screen keyboard and its generation, over the shell's services.
+// TevloEngine.TouchScreenKeyboard, iPhone, NotificationServices and
+// RemoteNotification: the device's on-screen keyboard, its generation and its
+// remote notifications, over the shell's services. The bodies of their
+// internal calls reach the shell, so they are expanded there
+// (Classes/OnScreenKeyboard.cpp, Classes/NotificationServicesBindings.cpp);
+// SystemInfo's call is expanded beside the class.
 namespace TevloEngine
 {
 enum class TouchScreenKeyboardType : int32_t
@@ -31,6 +35,42 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
     uint32_t alert;
 };
 
+// The keyboard's members from its constructor call on, in the order of its
+// method rows. The call opens the shell's keyboard and stores its pointer in
+// m_Ptr; the accessors of a freed keyboard answer as for none.
+#define TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(X) \
+    X(TouchScreenKeyboard, Call, Private, void, TouchScreenKeyboard_InternalConstructorHelper, \
+        (TouchScreenKeyboard_InternalConstructorHelperArguments* arguments, ScriptString* text, ScriptString* textPlaceholder), \
+        (arguments, text, textPlaceholder), { OpenShellKeyboard(self, arguments, text, textPlaceholder); }) \
+    X(TouchScreenKeyboard, StaticRow, Public, TouchScreenKeyboard*, Open, \
+        (ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, \
+            ScriptString* textPlaceholder), \
+        (text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder)) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("TouchScreenKeyboardType.Default"), 1) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("true"), 2) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("false"), 3) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("false"), 4) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("false"), 5) \
+    X(TouchScreenKeyboard, Record, , , , , , DefaultValueRecord("\"\""), 6) \
+    X(TouchScreenKeyboard, StaticNamedRow, Public, TouchScreenKeyboard*, OpenSecure, \
+        (ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure), \
+        (text, keyboardType, autocorrection, multiline, secure), Open) \
+    X(TouchScreenKeyboard, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(TouchScreenKeyboard, StaticNamedRow, Public, TouchScreenKeyboard*, OpenMultiline, \
+        (ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline), \
+        (text, keyboardType, autocorrection, multiline), Open) \
+    X(TouchScreenKeyboard, Record, , , , , , ExcludeFromDocsRecord()) \
+    X(TouchScreenKeyboard, Call, Public, void, Destroy, (), (), { CloseShellKeyboard(self); }) \
+    X(TouchScreenKeyboard, Row, FamilyVirtual, void, Finalize, (), ()) \
+    X(TouchScreenKeyboard, StaticRow, Public, bool, get_isSupported, (), ()) \
+    X(TouchScreenKeyboard, Call, Public, ScriptString*, get_text, (), (), { return ShellKeyboardText(self); }) \
+    X(TouchScreenKeyboard, Call, Public, void, set_text, (ScriptString* value), (value), { SetShellKeyboardText(self, value); }) \
+    X(TouchScreenKeyboard, StaticCall, Public, void, set_hideInput, (bool value), (value), { TevloKeyboardSetInputHidden(value); }) \
+    X(TouchScreenKeyboard, Call, Public, bool, get_active, (), (), { return IsShellKeyboardActive(self); }) \
+    X(TouchScreenKeyboard, Call, Public, void, set_active, (bool value), (value), { SetShellKeyboardActive(self, value); }) \
+    X(TouchScreenKeyboard, Call, Public, bool, get_done, (), (), { return IsShellKeyboardDone(self); }) \
+    X(TouchScreenKeyboard, Call, Public, bool, get_wasCanceled, (), (), { return WasShellKeyboardCanceled(self); })
+
 struct TouchScreenKeyboard : ScriptObject
 {
     // The shell's keyboard record; 0 after Destroy.
@@ -38,32 +78,43 @@ struct TouchScreenKeyboard : ScriptObject
 
     void Construct(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
         bool alert, ScriptString* textPlaceholder);
-    void TouchScreenKeyboard_InternalConstructorHelper(TouchScreenKeyboard_InternalConstructorHelperArguments* arguments,
-        ScriptString* text, ScriptString* textPlaceholder);
     static TouchScreenKeyboard* Open(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
         bool secure, bool alert, ScriptString* textPlaceholder);
     static TouchScreenKeyboard* OpenSecure(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
         bool multiline, bool secure);
     static TouchScreenKeyboard* OpenMultiline(ScriptString* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
         bool multiline);
-    void Destroy();
     void Finalize();
     static bool get_isSupported();
-    ScriptString* get_text();
-    void set_text(ScriptString* value);
-    static void set_hideInput(bool value);
-    bool get_active();
-    void set_active(bool value);
-    bool get_done();
-    bool get_wasCanceled();
+    TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_TOUCH_SCREEN_KEYBOARD_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
 
 enum class iPhoneGeneration : int32_t;
 
+// The device's hardware model, as the shell's host reports it.
+#define TEVLO_IPHONE_MEMBERS(X) \
+    X(iPhone, StaticCall, Public, iPhoneGeneration, get_generation, (), (), { return iPhoneGeneration(GetHostDeviceGeneration()); })
+
 struct iPhone : ScriptObject
 {
-    static iPhoneGeneration get_generation();
+    TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_IPHONE_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
+
+// The name and version of the system the player runs on, joined by a blank.
+#define TEVLO_SYSTEM_INFO_MEMBERS(X) \
+    X(SystemInfo, StaticCall, Public, ScriptString*, get_operatingSystem, (), (), { return NativeSystemInfoGetOperatingSystem(); })
+
+struct SystemInfo : ScriptObject
+{
+    TEVLO_SYSTEM_INFO_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
+};
+TEVLO_SYSTEM_INFO_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+// SystemInfo's internal call, derived from its member list.
+InternalCallGroup GetSystemInfoBindings();
 
 enum class RemoteNotificationType : int32_t
 {
@@ -73,25 +124,42 @@ enum class RemoteNotificationType : int32_t
     Alert = 4,
 };
 
+// A notification's members before its finalizer, over the shell's copy of
+// the notification in m_Ptr, which Destroy frees once.
+#define TEVLO_REMOTE_NOTIFICATION_MEMBERS(X) \
+    X(RemoteNotification, Call, Public, ScriptString*, get_alertBody, (), (), { return NotificationAlertBody(self); }) \
+    X(RemoteNotification, Call, Public, void, Destroy, (), (), { FreeNotificationCopy(self); })
+
 // A copy of one received remote notification, owned by the shell.
 struct RemoteNotification : ScriptObject
 {
     void* m_Ptr;
 
-    ScriptString* get_alertBody();
-    void Destroy();
+    TEVLO_REMOTE_NOTIFICATION_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
     void Finalize();
 };
+TEVLO_REMOTE_NOTIFICATION_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_REMOTE_NOTIFICATION_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
+
+// The queue of received remote notifications, over the shell's notification
+// store; each fetched notification is a copy of its own.
+#define TEVLO_NOTIFICATION_SERVICES_MEMBERS(X) \
+    X(NotificationServices, StaticCall, Public, int32_t, get_remoteNotificationCount, (), (), { return GetRemoteNotificationCount(); }) \
+    X(NotificationServices, StaticCall, Public, RemoteNotification*, GetRemoteNotification, (int32_t index), (index), \
+        { return CopyRemoteNotification(index); }) \
+    X(NotificationServices, StaticRow, Public, ScriptArrayOf<RemoteNotification*>*, get_remoteNotifications, (), ()) \
+    X(NotificationServices, StaticCall, Public, void, ClearRemoteNotifications, (), (), { ::ClearRemoteNotifications(); }) \
+    X(NotificationServices, StaticCall, Public, void, RegisterForRemoteNotificationTypes, (RemoteNotificationType notificationTypes), \
+        (notificationTypes), { ::RegisterForRemoteNotificationTypes(int(notificationTypes)); }) \
+    X(NotificationServices, StaticCall, Public, ScriptArray*, get_deviceToken, (), (), { return DeviceTokenBytes(); })
 
 struct NotificationServices : ScriptObject
 {
-    static int32_t get_remoteNotificationCount();
-    static RemoteNotification* GetRemoteNotification(int32_t index);
     static ScriptArrayOf<RemoteNotification*>* get_remoteNotifications();
-    static void ClearRemoteNotifications();
-    static void RegisterForRemoteNotificationTypes(RemoteNotificationType notificationTypes);
-    static ScriptArray* get_deviceToken();
+    TEVLO_NOTIFICATION_SERVICES_MEMBERS(TEVLO_SCRIPT_MEMBER_DECLARATION)
 };
+TEVLO_NOTIFICATION_SERVICES_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
+TEVLO_NOTIFICATION_SERVICES_MEMBERS(TEVLO_SCRIPT_SLOT_DECLARATION)
 
 // For the shell: a new script notification that owns `record` (freed by
 // its Destroy or finalizer).
@@ -110,5 +178,4 @@ struct WebCamDevice
 };
 
 void RegisterPlatformServicesClasses(ScriptImage* image);
-ScriptInternalCallSlot* const* GetPlatformServicesInternalCallSlots(size_t& count);
 } // namespace TevloEngine

@@ -5,15 +5,10 @@
 
 namespace
 {
-// Binding files join this list with their subsystems.
-const InternalCallGroupFunction kGroups[] = {
-    &GetSystemInfoBindings,
-};
-constexpr int kGroupCount = int(sizeof(kGroups) / sizeof(kGroups[0]));
 constexpr int kMaxAddedGroups = 64;
 InternalCallGroupFunction g_AddedGroups[kMaxAddedGroups];
 int g_AddedGroupCount = 0;
-InternalCallGroup g_Groups[kGroupCount + kMaxAddedGroups];
+InternalCallGroup g_Groups[kMaxAddedGroups];
 } // namespace
 
 void AddInternalCallGroup(InternalCallGroupFunction group)
@@ -33,11 +28,9 @@ void AddInternalCallGroup(InternalCallGroupFunction group)
 
 const InternalCallGroup* GetInternalCallGroups(int& count)
 {
-    for (int i = 0; i < kGroupCount; ++i)
-        g_Groups[i] = kGroups[i]();
     for (int i = 0; i < g_AddedGroupCount; ++i)
-        g_Groups[kGroupCount + i] = g_AddedGroups[i]();
-    count = kGroupCount + g_AddedGroupCount;
+        g_Groups[i] = g_AddedGroups[i]();
+    count = g_AddedGroupCount;
     return g_Groups;
 }
 

@@ -1,24 +1,11 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 
-// A class of the script API whose members are declared in a member list
-// (ScriptApi/Core/ScriptCalls.h) gets a new internal call by one row in that
-// list; everything below is generated from it. The groups of those lists are
-// added by ScriptApi/InternalCallGroups.cpp.
-//
-// In a binding file still written out by hand, adding an internal call:
-//  1. declare it in the file's header `XBindings.h` (the only place its type
-//     is written): `ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem();`
-//  2. define it in `XBindings.cpp`, which includes that header, with external
-//     linkage (not in an anonymous namespace; helpers there are `static`), so
-//     a definition that drifts from its declaration fails to compile;
-//  3. list it in the file's entries:
-//     `BindInternalCall("TevloEngine.SystemInfo::get_operatingSystem", &SystemInfo_Get_Custom_PropOperatingSystem),`
-//  4. managed callers include the header and call through
-//     `ScriptInternalCallSlotT<decltype(SystemInfo_Get_Custom_PropOperatingSystem)>`
-//     (ScriptRuntime.h); tests through `InternalCall<&SystemInfo_Get_Custom_PropOperatingSystem>(name)`.
-// A new binding file also adds its group function below and to the list in
-// RegisterAllInternalCalls.cpp.
+// Every internal call is declared in its script class's member list
+// (ScriptApi/Core/ScriptCalls.h): a new call is one row in that list, and
+// everything below is generated from it. The groups of those lists are added
+// by ScriptApi/InternalCallGroups.cpp and, for the shell's classes, by the
+// shell.
 
 // One internal call: its registered name (managed class, "::", method, no
 // parameter list) and its native function in the table's erased form.
@@ -53,14 +40,11 @@ void RegisterAllInternalCalls();
 // Records every engine class of the build (the object model's list).
 void CallRegisterAllClasses();
 
-// Binding files of libraries above the bridge (the player's input and time)
-// add their groups here before the script runtime starts; adding one twice
-// keeps one.
+// The libraries above the bridge add their groups here before the script
+// runtime starts; adding one twice keeps one.
 using InternalCallGroupFunction = InternalCallGroup (*)();
 void AddInternalCallGroup(InternalCallGroupFunction group);
 
 // The groups in registration order (tests walk them).
 const InternalCallGroup* GetInternalCallGroups(int& count);
 
-// The groups of the binding files (each binding file defines its own).
-InternalCallGroup GetSystemInfoBindings();

@@ -1,10 +1,9 @@
-// The native side of TevloEngine.Resources' internal calls, which are
-// declared in the script class's member list, and the internal call of
-// TevloEngine.SystemInfo, which has no script class of its own to declare it.
+// The native side of the internal calls of TevloEngine.Resources and
+// TevloEngine.SystemInfo, which are declared in the script classes' member
+// lists.
 #include "Runtime/Mono/Bindings/ResourcesBindings.h"
 #include <sys/utsname.h>
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 #include "Runtime/Mono/ScriptComponentQueries.h"
 #include "Runtime/Mono/Backend/ScriptingBackendApi.h"
 #include "Runtime/Mono/Backend/ScriptingExceptions.h"
@@ -71,20 +70,11 @@ ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, Sc
     return resource != nullptr && resource->IsDerivedFromClassID(classID) ? ObjectToScriptingObject(resource) : nullptr;
 }
 
-ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem()
+ScriptingStringPtr NativeSystemInfoGetOperatingSystem()
 {
     struct utsname host = {};
     std::string text;
     if (uname(&host) == 0)
         text = std::string(host.sysname) + " " + host.release;
     return ScriptingStringNewWithLength(text.data(), int(text.size()));
-}
-
-static const InternalCallEntry kEntries[] = {
-    BindInternalCall("TevloEngine.SystemInfo::get_operatingSystem", &SystemInfo_Get_Custom_PropOperatingSystem),
-};
-
-InternalCallGroup GetSystemInfoBindings()
-{
-    return {kEntries, int(sizeof(kEntries) / sizeof(kEntries[0]))};
 }

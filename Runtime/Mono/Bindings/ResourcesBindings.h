@@ -2,9 +2,9 @@
 #include <string>
 #include "Runtime/Mono/Backend/ScriptingTypes.h"
 
-// The engine side of TevloEngine.Resources' internal calls (declared in its
-// member list, ScriptApi/Core/TevloEngineObjects.h), and the internal call of
-// TevloEngine.SystemInfo, registered by its own group.
+// The engine side of the internal calls of TevloEngine.Resources and
+// TevloEngine.SystemInfo (declared in their member lists,
+// ScriptApi/Core/TevloEngineObjects.h and ScriptApi/Services/PlatformServicesApi.h).
 
 // Whether a resources path may be looked up at all: a path that climbs
 // ("..") or names a root ("/..." or a drive such as "C:") resolves to
@@ -18,5 +18,5 @@ ScriptingObjectPtr NativeResourcesLoad(ScriptingStringPtr path, ScriptingObjectP
 // The built-in resource of that class and name.
 ScriptingObjectPtr NativeResourcesGetBuiltinResource(ScriptingObjectPtr type, ScriptingStringPtr path);
 
-// ---- Internal call (registered in ResourcesBindings.cpp)
-ScriptingStringPtr SystemInfo_Get_Custom_PropOperatingSystem();
+// The system's name and version joined by a blank ("Linux 6.1.0").
+ScriptingStringPtr NativeSystemInfoGetOperatingSystem();

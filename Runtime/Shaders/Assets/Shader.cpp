@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/ParserObjects.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -487,8 +486,6 @@ void Shader::ApplyFailedShaderFallbacks()
 }
 
 const Shader::FailedList& Shader::GetFailedList() { return MutableFailedList(); }
-
-void RegisterShaderClass() { RegisterEngineClasses({EngineClass<Shader>()}); }
 
 void InitShaderRuntime()
 {

@@ -2,10 +2,9 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
+#include "Runtime/Shaders/Assets/Shader.h"
 
-// The shader asset's side, kept apart because its headers and the class
-// table's do not mix.
-void RegisterShaderClass();
+// The shader asset's side (Shader.cpp).
 void InitShaderRuntime();
 Object* LoadDefaultShader();
 void ResetShaderGrabPassTextures();
@@ -14,8 +13,10 @@ void ApplyFailedShaderFallbacksOfShaders();
 
 void InstallShaderAssetModule()
 {
-    RegisterShaderClass();
-    RegisterEngineClasses({EngineClass<ScriptMapper>()});
+    RegisterEngineClasses({
+        EngineClass<Shader>(),
+        EngineClass<ScriptMapper>(),
+    });
     EngineServices& services = GetEngineServices();
     services.initPrismcode = &InitShaderRuntime;
     services.getDefaultShader = &LoadDefaultShader;

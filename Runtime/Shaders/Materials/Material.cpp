@@ -5,7 +5,6 @@
 #include "Runtime/GfxDevice/ColorSpaceConversion.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/PPtrTransfer.h"
-#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Shaders/Assets/ScriptMapper.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -643,4 +642,3 @@ void InstallMaterialHooks()
     SetShaderMaterialHooks(hooks);
 }
 
-void RegisterMaterialClass() { RegisterEngineClasses({EngineClass<Material>()}); }

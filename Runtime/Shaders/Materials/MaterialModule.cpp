@@ -1,10 +1,9 @@
 #include "Runtime/Shaders/Materials/MaterialModule.h"
-
-// Defined beside the class, which this file cannot see.
-void RegisterMaterialClass();
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 void InstallMaterialModule()
 {
-    RegisterMaterialClass();
+    RegisterEngineClasses({EngineClass<Material>()});
     InstallMaterialHooks();
 }

@@ -26,6 +26,7 @@
 #include "ScriptApi/Core/Tests/ScriptBridgeTestEnvironment.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Services/PlatformServicesApi.h"
 #include "Tools/TestMain/LogCapture.h"
 
 namespace
@@ -374,7 +375,7 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
 {
     DeclaredCall<&TE::Resources_CUSTOM_Load>("TevloEngine.Resources::Load");
     DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource");
-    InternalCall<&SystemInfo_Get_Custom_PropOperatingSystem>("TevloEngine.SystemInfo::get_operatingSystem");
+    DeclaredCall<&TE::SystemInfo_CUSTOM_get_operatingSystem>("TevloEngine.SystemInfo::get_operatingSystem");
     DeclaredCall<&TE::AssetBundle_CUSTOM_Load>("TevloEngine.AssetBundle::Load");
     DeclaredCall<&TE::QualitySettings_CUSTOM_get_vSyncCount>("TevloEngine.QualitySettings::get_vSyncCount");
     DeclaredCall<&TE::AsyncOperation_CUSTOM_InternalDestroy>("TevloEngine.AsyncOperation::InternalDestroy");
@@ -387,5 +388,8 @@ TEST(ScriptApiRegistration, ResourceBundleAndSystemCallsAreBound)
     EXPECT_EQ(RaisedBy([] { DeclaredCall<&TE::Resources_CUSTOM_GetBuiltinResource>("TevloEngine.Resources::GetBuiltinResource")(
                   ScriptingClassToSystemType(GetTestClass("TevloEngine", "TextAsset")), ScriptingStringNew("")); }),
         "System.ArgumentException: Invalid path");
-    EXPECT_FALSE(ScriptingStringToCoreString(SystemInfo_Get_Custom_PropOperatingSystem()).empty());
+    EXPECT_FALSE(ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()).empty());
+    // As a script reads it, through the class's slot.
+    EXPECT_EQ(ScriptingStringToCoreString(TE::SystemInfo::get_operatingSystem()),
+        ScriptingStringToCoreString(TE::SystemInfo_CUSTOM_get_operatingSystem()));
 }

@@ -2,7 +2,7 @@
 // (ScriptApi/Core/ScriptCalls.h): each declared member is registered exactly
 // once under the name derived from it, its slot carries the managed
 // signature of the method row made from the same declaration, and nothing is
-// registered beside the declarations except the groups still kept by hand.
+// registered beside the declarations.
 #include <map>
 #include <set>
 #include <string>
@@ -11,15 +11,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Mono/Bindings/RegisterAllInternalCalls.h"
 
-// The groups whose calls are still written out by hand, one table row per
-// call; the list shrinks as they move to member lists. SystemInfo's call has
-// no script class to declare it.
-
 namespace
 {
-const InternalCallGroupFunction kHandKeptGroups[] = {
-    &GetSystemInfoBindings,
-};
 
 std::string ParameterList(const ScriptMethod& m)
 {
@@ -100,20 +93,13 @@ TEST(ScriptCallDeclarations, EveryDeclaredMemberIsRegisteredOnceUnderItsDerivedN
 
 TEST(ScriptCallDeclarations, NoCallIsRegisteredOutsideTheDeclarations)
 {
-    std::set<const InternalCallEntry*> handKept;
-    for (InternalCallGroupFunction group : kHandKeptGroups)
-    {
-        const InternalCallGroup g = group();
-        EXPECT_EQ(g.slots, nullptr) << "a declared group is still listed as kept by hand: " << g.entries[0].name;
-        handKept.insert(g.entries);
-    }
     int count = 0;
     const InternalCallGroup* groups = GetInternalCallGroups(count);
     for (int g = 0; g < count; ++g)
     {
         if (groups[g].slots == nullptr && groups[g].count > 0)
         {
-            EXPECT_TRUE(handKept.count(groups[g].entries)) << "registered outside the declarations: " << groups[g].entries[0].name;
+            ADD_FAILURE() << "registered outside the declarations: " << groups[g].entries[0].name;
         }
     }
 }
