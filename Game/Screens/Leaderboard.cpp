@@ -128,6 +128,10 @@ void gameCenterScript::reportLeastNodesVisited()
     if (!OnDevicePlayer())
         return;
     const int32_t score = PK::Read(PK::kBestScore);
+    // No run has finished yet: the 10000 that stands for no score is no
+    // score to put on a leaderboard.
+    if (score <= 0 || score == PK::kNoBestScore)
+        return;
     // The service has this score already (or is being sent it): sending it
     // again every second only repeats the same request.
     if (!GetScoreReports().ShouldReport(score))

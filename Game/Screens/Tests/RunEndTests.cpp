@@ -16,6 +16,8 @@
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Textures/Sprite.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
+#include "ScriptApi/Player/ApplicationApi.h"
+#include "ScriptApi/Player/ApplicationBindings.h"
 #include "ScriptApi/Rendering/RendererScriptClasses.h"
 
 namespace TE = TevloEngine;
@@ -304,4 +306,25 @@ TEST_F(RunEnd, TheLeaderboardButtonSignsInAndAsksForTheView)
     EXPECT_LT(button->get_transform()->get_localScale().x, 1.0f) << "the press pops";
     Frames(30);
     EXPECT_FLOAT_EQ(button->get_transform()->get_localScale().x, 1.0f);
+}
+
+// On the device the reporter sends the best score, but never the 10000 that
+// stands for no finished run.
+TEST_F(RunEnd, NoScoreGoesOutBeforeARunHasFinished)
+{
+    GetItemsHooks().loadedSceneName = [] { return "levelSelect"; };
+    SetApplicationPlatformOverride(int(TE::RuntimePlatform::IPhonePlayer));
+    GetScoreReports().Forget();
+    gameCenterScript* reporter = Add<gameCenterScript>(ScreensTestScene::Make("reporter"));
+    reporter->loginOnWake = false;
+    reporter->isAuthenticated = true;
+    LogCapture log;
+    PK::Write(PK::kBestScore, 10000);
+    Script([&] { reporter->reportLeastNodesVisited(); });
+    EXPECT_FALSE(log.Contains("SCORE REPORTED")) << "no run has finished";
+    PK::Write(PK::kBestScore, 37);
+    Script([&] { reporter->reportLeastNodesVisited(); });
+    EXPECT_TRUE(log.Contains("SCORE REPORTED AS 37")) << "the best score goes out";
+    SetApplicationPlatformOverride(-1);
+    GetScoreReports().Forget();
 }
