@@ -194,6 +194,60 @@ TEST_P(CameraTargetBuffers, ATexturesCameraDrawsIntoItThenOnTheScreenAfterTheInv
     EXPECT_TRUE(Matches(Read(&texture), Halves(kMagenta, kMagenta), "texture-after"));
 }
 
+// A display's own surfaces (made as another screen's are, smaller than the
+// main screen and of no texture): the camera stays a screen camera, draws
+// its right half at the surfaces' size, and draws on the main screen once
+// the screen has gone.
+TEST_P(CameraTargetBuffers, ADisplaysSurfacesAreDrawnAtTheirSizeThenTheScreenAfterTheInvalidation)
+{
+    constexpr int kWidth = 12, kHeight = 10;
+    GfxDevice& device = *m_Scope->device;
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(device.CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, kRTDepth24Stencil, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    auto readSurface = [&]() {
+        std::vector<Pixel> pixels(size_t(kWidth * kHeight));
+        RenderSurfaceHandle target = color;
+        device.SetRenderTargets(1, &target, depth, 0, 0);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kWidth, kHeight, &pixels[0].r));
+        RenderTexture::SetActive(nullptr);
+        return pixels;
+    };
+    Make("screen", -1, ColorRGBAf(1, 0, 0, 1));
+    Camera& camera = Make("on the display", 0, ColorRGBAf(0, 1, 0, 1));
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    camera.SetTargetBuffersImpl(1, &color, depth, nullptr);
+    EXPECT_EQ(GetRenderManager().GetOnscreenCameras().size(), 2u);
+    EXPECT_FLOAT_EQ(camera.GetAspect(), 0.6f);
+    {
+        RenderSurfaceHandle target = color;
+        device.SetRenderTargets(1, &target, depth, 0, 0);
+        device.SetViewport(0, 0, kWidth, kHeight);
+        const float magenta[4] = {1, 0, 1, 1};
+        device.Clear(kGfxClearAll, magenta, 1.0f, 0);
+        RenderTexture::SetActive(nullptr);
+    }
+    Fill(nullptr, kMagenta);
+
+    RenderFrame();
+    const std::vector<Pixel> drawn = readSurface();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += drawn[size_t(y * kWidth + x)] == (x < kWidth / 2 ? kMagenta : kGreen) ? 0 : 1;
+    EXPECT_EQ(wrong, 0) << "the display's surface: magenta left of x = 6, green from there";
+    EXPECT_TRUE(Matches(Read(nullptr), Halves(kRed, kRed), "display-screen"));
+
+    TevloInvalidateDisplaySurfaces(color, depth);
+    EXPECT_TRUE(camera.TargetBuffersAreBackBuffer());
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    EXPECT_FLOAT_EQ(camera.GetAspect(), 0.5f) << "the right half of the main screen";
+    RenderFrame();
+    EXPECT_TRUE(Matches(Read(nullptr), Halves(kRed, kGreen), "display-screen-after"));
+}
+
 // A texture released after it was given (its surfaces freed) is drawn into
 // through the surfaces it gets again, never through the freed ones.
 TEST_P(CameraTargetBuffers, AReleasedTextureIsDrawnThroughItsNewSurfaces)
