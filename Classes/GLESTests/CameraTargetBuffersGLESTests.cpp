@@ -256,10 +256,15 @@ TEST_P(CameraTargetBuffers, AReleasedTextureIsDrawnThroughItsNewSurfaces)
     RenderTexture& texture = MakeTexture();
     camera.SetTargetBuffers(&texture);
     texture.Release();
+    // Another texture made in between may get the freed surfaces' places.
+    RenderTexture& other = MakeTexture();
+    ASSERT_TRUE(other.Create());
+    Fill(&other, kMagenta);
     RenderFrame();
     ASSERT_TRUE(texture.IsCreated());
     EXPECT_EQ(camera.GetTargetColorBuffer(0), texture.GetColorSurface());
     EXPECT_TRUE(Matches(Read(&texture), Halves(kGreen, kGreen), "recreated"));
+    EXPECT_TRUE(Matches(Read(&other), Halves(kMagenta, kMagenta), "other"));
 }
 
 // Which cameras an invalidation sends back: those with either surface among
