@@ -14,6 +14,7 @@
 #include "Classes/TevloAppControllerRendering.h"
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESMainDisplay.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -376,10 +377,28 @@ void TevloUpdateDisplayList()
         LogScriptingException(exception, 0, "");
 }
 
-void TevloInvalidateDisplaySurfaces(void*, void*)
+void TevloInvalidateDisplaySurfaces(void* color, void* depth)
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    // Cameras drawing into the surfaces go back to the back buffer. A null
+    // surface names none: it would match every camera without a depth
+    // buffer. Every colour buffer counts, so none is left on a freed surface.
+    if (color == nullptr && depth == nullptr)
+        return;
+    std::vector<int> cameras;
+    Object::FindAllDerivedObjectIDs(Camera::kClassID, &cameras, false);
+    for (int id : cameras)
+    {
+        Camera* camera = InstanceIDToObjectOfClass<Camera>(id);
+        if (camera == nullptr)
+            continue;
+        bool drawsIntoThem = depth != nullptr && static_cast<void*>(camera->GetTargetDepthBuffer()) == depth;
+        for (int i = 0; i < camera->GetTargetColorBufferCount() && !drawsIntoThem; ++i)
+            drawsIntoThem = color != nullptr && static_cast<void*>(camera->GetTargetColorBuffer(i)) == color;
+        if (drawsIntoThem)
+            camera->SetTargetBuffers(nullptr);
+    }
 }
 
 void* TevloScreenDidConnect(int screenID, int width, int height)

@@ -34,9 +34,9 @@ void TevloRequestRenderingResolution(unsigned width, unsigned height);
 // raises the deferred Display.FireDisplaysUpdated of the next frame. An
 // exception in the script is logged.
 void TevloUpdateDisplayList();
-// A display's surfaces went away: finishes the device's work on them.
-// Cameras here draw into their target texture or the back buffer and never
-// hold another display's surfaces, so no camera's target changes.
+// A display's surfaces went away: finishes the device's work on them, and
+// every live camera whose target buffers include either surface goes back
+// to the back buffer.
 void TevloInvalidateDisplaySurfaces(void* color, void* depth);
 // A screen connected (replacing an earlier one of the same id) with its
 // back buffer's size in pixels: its display joins the list the scripts get.

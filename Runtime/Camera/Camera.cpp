@@ -8,7 +8,10 @@
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/ModuleInterfaces.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/PPtrTransfer.h"
@@ -56,6 +59,11 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_BackGroundColor(kDefaultBackground), m_NormalizedViewPortRect(0, 0, 1, 1)
 {
     m_ProjectionMatrix.SetIdentity();
+    if (IsGfxDevice())
+    {
+        m_TargetColorBuffers[0] = GetGfxDevice().GetBackBufferColorSurface();
+        m_TargetDepthBuffer = GetGfxDevice().GetBackBufferDepthSurface();
+    }
 }
 
 Camera::~Camera()
@@ -373,14 +381,87 @@ RenderTexture* Camera::GetTargetTexture() const
     return m_TargetTexture != 0 ? dynamic_cast<RenderTexture*>(Object::FindObjectByInstanceID(m_TargetTexture)) : nullptr;
 }
 
+RenderTexture* Camera::GetTargetBuffersTexture() const
+{
+    return m_TargetBuffersTexture != 0 ? dynamic_cast<RenderTexture*>(Object::FindObjectByInstanceID(m_TargetBuffersTexture)) : nullptr;
+}
+
+RenderTexture* Camera::GetRenderTargetTexture() const
+{
+    if (RenderTexture* texture = GetTargetTexture())
+        return texture;
+    return GetTargetBuffersTexture();
+}
+
+void Camera::SetTargetBuffers(RenderTexture* texture)
+{
+    RenderSurfaceHandle color = nullptr, depth = nullptr;
+    if (texture != nullptr)
+    {
+        // The texture gets its surfaces now when it can; without a device
+        // they are taken when the camera first renders.
+        RenderTexture::CreateIfNeeded(texture);
+        color = texture->GetColorSurface();
+        depth = texture->GetDepthSurface();
+    }
+    else if (IsGfxDevice())
+    {
+        color = GetGfxDevice().GetBackBufferColorSurface();
+        depth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
+    SetTargetBuffersImpl(1, &color, depth, texture);
+}
+
+void Camera::SetTargetBuffersImpl(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, RenderTexture* texture)
+{
+    if (count < 1 || count > kMaxTargetColorBuffers || colors == nullptr)
+    {
+        ErrorString(FormatString("A camera draws into 1 to %d colour buffers, not %d", int(kMaxTargetColorBuffers), count));
+        return;
+    }
+    const int32_t textureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    bool unchanged = textureID == m_TargetBuffersTexture && count == m_TargetColorBufferCount && depth == m_TargetDepthBuffer;
+    for (int i = 0; i < count && unchanged; ++i)
+        unchanged = colors[i] == m_TargetColorBuffers[i];
+    if (unchanged)
+        return;
+
+    RenderManager* manager = GetRenderManagerPtr();
+    const bool wasCurrent = manager != nullptr && manager->GetCurrentCamera() == this;
+    const bool renderedIntoTexture = HasTargetTexture();
+    for (int i = 0; i < kMaxTargetColorBuffers; ++i)
+        m_TargetColorBuffers[i] = i < count ? colors[i] : nullptr;
+    m_TargetColorBufferCount = count;
+    m_TargetDepthBuffer = depth;
+    m_TargetBuffersTexture = textureID;
+    m_TargetBuffersBackBuffer = textureID == 0 && (colors[0] == nullptr || colors[0]->backBuffer);
+    m_TargetBuffersFollowTexture =
+        texture != nullptr && count == 1 && colors[0] == texture->GetColorSurface() && depth == texture->GetDepthSurface();
+    if (m_ImplicitAspect)
+        ResetAspect();
+    if (IsAddedToManager() && manager != nullptr)
+    {
+        // Re-sorted, and moved between the screen and texture lists when
+        // the kind of target changed.
+        manager->RemoveCamera(*this);
+        manager->AddCamera(*this);
+        // The removal made another camera current; a camera that goes on
+        // drawing into a texture stays current.
+        if (wasCurrent && renderedIntoTexture && HasTargetTexture())
+            manager->SetCurrentCamera(this);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Rectangles
 
 Rectf Camera::GetCameraRect(bool zeroOrigin) const
 {
     Rectf target = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetWindowRect() : Rectf(0, 0, 128, 128);
-    if (const RenderTexture* texture = GetTargetTexture())
+    if (const RenderTexture* texture = GetRenderTargetTexture())
         target = Rectf(0, 0, float(texture->GetWidth()), float(texture->GetHeight()));
+    else if (m_TargetTexture == 0 && m_TargetBuffersTexture == 0 && !m_TargetBuffersBackBuffer && m_TargetColorBuffers[0] != nullptr)
+        target = Rectf(0, 0, float(m_TargetColorBuffers[0]->width), float(m_TargetColorBuffers[0]->height));
     else if (zeroOrigin)
         target.x = target.y = 0.0f;
     const Rectf& v = m_NormalizedViewPortRect;

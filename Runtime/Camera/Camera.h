@@ -7,6 +7,7 @@
 #include "Runtime/Core/Ray.h"
 #include "Runtime/Core/Rect.h"
 #include "Runtime/Core/Vector3.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Objects/Behaviour.h"
 
 // The view of the scene from its game object's transform: clear mode and
@@ -110,7 +111,27 @@ public:
     void SetTargetTextureInstanceID(int instanceID);
     void SetTargetTexture(RenderTexture* texture);
     RenderTexture* GetTargetTexture() const;
-    bool HasTargetTexture() const { return GetTargetTexture() != nullptr; }
+    // Whether the camera renders into a texture: its target texture, else
+    // the render texture its target buffers belong to.
+    bool HasTargetTexture() const { return GetRenderTargetTexture() != nullptr; }
+    RenderTexture* GetRenderTargetTexture() const;
+
+    // The surfaces the camera draws into when it has no target texture:
+    // 1 to 4 colour surfaces and a depth surface, with the render texture
+    // they belong to (none for the back buffer or a display's own
+    // surfaces). Without a texture the camera goes back to the device's
+    // back buffer.
+    enum { kMaxTargetColorBuffers = 4 };
+    void SetTargetBuffers(RenderTexture* texture);
+    void SetTargetBuffersImpl(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth, RenderTexture* texture);
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer(int index) const
+    {
+        return index >= 0 && index < kMaxTargetColorBuffers ? m_TargetColorBuffers[index] : nullptr;
+    }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    RenderTexture* GetTargetBuffersTexture() const;
+    bool TargetBuffersAreBackBuffer() const { return m_TargetBuffersBackBuffer; }
 
     // Rectangles in pixels.
     Rectf GetCameraRect(bool zeroOrigin) const;
@@ -186,6 +207,9 @@ private:
     void ReleaseDepthTextures();
     void SetCameraShaderProps();
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    // Makes the target buffers the device's targets; false when the camera
+    // draws to the back buffer.
+    bool ActivateTargetBuffers();
 
     uint32_t m_ClearFlags = kSkybox;
     ColorRGBAf m_BackGroundColor;
@@ -223,6 +247,17 @@ private:
     RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers* m_IntermediateRenderers = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetColorBuffers] = {nullptr, nullptr, nullptr, nullptr};
+    RenderSurfaceHandle m_TargetDepthBuffer = nullptr;
+    int m_TargetColorBufferCount = 1;
+    // The render texture the target buffers belong to (instance ID, 0: none).
+    int32_t m_TargetBuffersTexture = 0;
+    // The buffers are the device's back buffer: drawn through whatever
+    // back buffer the device has when the camera renders.
+    bool m_TargetBuffersBackBuffer = true;
+    // The buffers are their texture's colour and depth surfaces, and follow
+    // it when it makes new ones.
+    bool m_TargetBuffersFollowTexture = false;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
 };

@@ -128,7 +128,7 @@ void Camera::Render(CullResults& cull, int renderFlags)
     SetupRender(renderFlags | kRenderFlagPrepareImageFilters);
     DoRender(cull);
     RenderLoop& loop = GetRenderLoop();
-    DoRenderImageFilters(loop, GetTargetTexture(), false);
+    DoRenderImageFilters(loop, GetRenderTargetTexture(), false);
     loop.CleanupAfterRendering();
     ReleaseDepthTextures();
     // The camera's own one-frame renderers were for this render only.
@@ -275,34 +275,77 @@ void Camera::SetupRender(int renderFlags)
         filters.Prepare(false, false, 1);
     // With image filters the camera draws into the chain's first texture,
     // which the final filter turns into the target or the screen.
-    m_CurrentTargetTexture = GetTargetTexture();
+    RenderTexture* const targetTexture = GetRenderTargetTexture();
+    m_CurrentTargetTexture = targetTexture;
+    bool intoFilter = false;
     if (filters.HasImageFilter() && filters.GetFirstTarget() != nullptr)
     {
         m_CurrentTargetTexture = (renderFlags & kRenderFlagImageFilterLastTarget) != 0 && filters.GetLastTarget() != nullptr
                                      ? filters.GetLastTarget()
                                      : filters.GetFirstTarget();
-        if (HasTargetTexture() && (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear))
-            ImageFilters::BlitCopy(GetTargetTexture(), m_CurrentTargetTexture);
+        intoFilter = true;
+        if (targetTexture != nullptr && (m_ClearFlags == kDepthOnly || m_ClearFlags == kDontClear))
+            ImageFilters::BlitCopy(targetTexture, m_CurrentTargetTexture);
     }
     if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
     {
-        // The target texture gets its surfaces on first use; without one
-        // (or when they cannot be made) the camera draws to the screen.
-        RenderTexture* target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
-        RenderTexture::SetActive(target, 0, -1, 1);
+        // Target buffers (a texture's, or surfaces of their own such as a
+        // display's) when the camera has no target texture; else the target
+        // texture, which gets its surfaces on first use. Without either (or
+        // when they cannot be made) the camera draws to the screen.
+        RenderTexture* target = nullptr;
+        bool ownSurfaces = false;
+        if (!intoFilter && ActivateTargetBuffers())
+        {
+            target = GetTargetBuffersTexture();
+            ownSurfaces = target == nullptr;
+        }
+        else
+        {
+            target = RenderTexture::CreateIfNeeded(m_CurrentTargetTexture);
+            RenderTexture::SetActive(target, 0, -1, 1);
+        }
         if (m_TargetDisplay == 0)
         {
             // A filter texture has the screen's size: the camera keeps its
             // place in it.
-            const RectInt v = target == nullptr ? FlipScreenRectIfNeeded(device, manager.GetCurrentViewport())
-                              : target == GetTargetTexture() ? RectfToRectInt(GetRenderRectangle())
-                                                             : manager.GetCurrentViewport();
+            const RectInt v = ownSurfaces         ? RectfToRectInt(GetRenderRectangle())
+                              : target == nullptr ? FlipScreenRectIfNeeded(device, manager.GetCurrentViewport())
+                              : target == targetTexture ? RectfToRectInt(GetRenderRectangle())
+                                                        : manager.GetCurrentViewport();
             device.SetViewport(v.x, v.y, v.width, v.height);
         }
     }
     device.SetProjectionMatrix(GetProjectionMatrix().GetPtr());
     device.SetViewMatrix(GetWorldToCameraMatrix().GetPtr());
     SetCameraShaderProps();
+}
+
+bool Camera::ActivateTargetBuffers()
+{
+    if (GetTargetTexture() != nullptr || m_TargetBuffersBackBuffer)
+        return false;
+    RenderTexture* textures[kMaxTargetColorBuffers] = {nullptr, nullptr, nullptr, nullptr};
+    if (m_TargetBuffersTexture != 0)
+    {
+        // The buffers' texture is gone, or cannot have surfaces: the screen.
+        RenderTexture* owner = RenderTexture::CreateIfNeeded(GetTargetBuffersTexture());
+        if (owner == nullptr)
+            return false;
+        // Buffers taken from the texture follow it: a texture released and
+        // made again since (or given before there was a device) has new
+        // surfaces, and the old ones no longer exist.
+        if (m_TargetBuffersFollowTexture)
+        {
+            m_TargetColorBuffers[0] = owner->GetColorSurface();
+            m_TargetDepthBuffer = owner->GetDepthSurface();
+        }
+        textures[0] = owner;
+    }
+    if (m_TargetColorBuffers[0] == nullptr)
+        return false;
+    RenderTexture::SetActiveBuffers(m_TargetColorBufferCount, m_TargetColorBuffers, m_TargetDepthBuffer, textures, 0, -1, 1);
+    return true;
 }
 
 void Camera::StandaloneSetup()

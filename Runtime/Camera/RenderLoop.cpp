@@ -248,7 +248,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& cull)
     loop.GetCamera().RenderSkybox();
     if (device != nullptr)
         device->SetSRGBWrite(false);
-    DoRenderImageFilters(loop, loop.GetCamera().GetTargetTexture(), true);
+    DoRenderImageFilters(loop, loop.GetCamera().GetRenderTargetTexture(), true);
     loop.SetQueueRange(kTransparentQueueStart, kQueueRangeEnd);
     if (vertexLit)
         RenderVertexLit(loop, loop.m_Transparent, false, false);

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderUtilities.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Meshes/RendererModule.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Objects/DestroyObject.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/PointerRays.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Tools/TestMain/LogCapture.h"
 
@@ -65,6 +67,25 @@ protected:
         for (Camera* c : GetRenderManager().GetAllCameras())
             names.push_back(c->GetGameObject().GetName());
         return names;
+    }
+    static std::vector<std::string> Names(const CameraIDList& ids)
+    {
+        std::vector<std::string> names;
+        for (int id : ids)
+            if (auto* camera = dynamic_cast<Camera*>(Object::FindObjectByInstanceID(id)))
+                names.push_back(camera->GetGameObject().GetName());
+        return names;
+    }
+    // A render texture of the given size (no device here: it has no
+    // surfaces).
+    RenderTexture& MakeTexture(int width, int height)
+    {
+        auto* texture = static_cast<RenderTexture*>(Object::Produce(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        m_Objects.push_back(texture->GetInstanceID());
+        texture->Reset();
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        return *texture;
     }
     std::vector<int> m_Objects;
 };
@@ -358,5 +379,170 @@ TEST_F(CameraTest, PointerRaysComeOnePerEnabledCameraInOrder)
     EXPECT_NEAR(records[1].rayOrigin.z, -9.7f, 1e-4f);
     a.SetEnabled(false);
     EXPECT_EQ(provider(Vector3f(0, 0, 0), records, 2), 1);
+}
+
+// A render texture's buffers move a camera to the texture cameras, drawn
+// before the screen's, at its texture's aspect; the back buffer moves it
+// back. The target texture itself is left as it was.
+TEST_F(CameraTest, TargetBuffersOfATextureMoveTheCameraOffTheScreenAndBack)
+{
+    RenderManager& manager = GetRenderManager();
+    Make("screen", 0);
+    Camera& a = Make("a", 2);
+    Camera& b = Make("b", 1);
+    RenderTexture& texture = MakeTexture(64, 16);
+    a.SetTargetBuffers(&texture);
+    EXPECT_EQ(Names(manager.GetOnscreenCameras()), (std::vector<std::string>{"screen", "b"}));
+    EXPECT_EQ(Names(manager.GetOffscreenCameras()), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(a.HasTargetTexture());
+    EXPECT_EQ(a.GetRenderTargetTexture(), &texture);
+    EXPECT_EQ(a.GetTargetTexture(), nullptr);
+    EXPECT_EQ(a.GetTargetBuffersTexture(), &texture);
+    EXPECT_FALSE(a.TargetBuffersAreBackBuffer());
+    EXPECT_EQ(a.GetCameraRect(true), Rectf(0, 0, 64, 16));
+    EXPECT_FLOAT_EQ(a.GetAspect(), 4.0f);
+
+    a.SetTargetBuffers(nullptr);
+    EXPECT_EQ(Names(manager.GetOnscreenCameras()), (std::vector<std::string>{"screen", "b", "a"}));
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+    EXPECT_TRUE(a.TargetBuffersAreBackBuffer());
+    EXPECT_FALSE(a.HasTargetTexture());
+    EXPECT_FLOAT_EQ(a.GetAspect(), 1.5f);
+    // An explicit aspect is kept through a change of target.
+    a.SetAspect(2.0f);
+    a.SetTargetBuffers(&texture);
+    EXPECT_FLOAT_EQ(a.GetAspect(), 2.0f);
+    // A disabled camera keeps its target and joins the texture list when
+    // enabled again.
+    a.SetEnabled(false);
+    a.SetTargetBuffers(nullptr);
+    a.SetTargetBuffers(&texture);
+    EXPECT_TRUE(manager.GetOffscreenCameras().empty());
+    a.SetEnabled(true);
+    EXPECT_EQ(Names(manager.GetOffscreenCameras()), (std::vector<std::string>{"a"}));
+    // A target texture set besides the buffers wins while it lives.
+    RenderTexture& other = MakeTexture(8, 8);
+    a.SetTargetTexture(&other);
+    EXPECT_EQ(a.GetRenderTargetTexture(), &other);
+    a.SetTargetTexture(nullptr);
+    EXPECT_EQ(a.GetRenderTargetTexture(), &texture);
+}
+
+// Setting the same buffers again changes nothing (the camera keeps its
+// place among cameras of its depth); any other surface, count or texture
+// re-sorts it, and slots past the count are cleared.
+TEST_F(CameraTest, UnchangedTargetBuffersDoNothing)
+{
+    RenderManager& manager = GetRenderManager();
+    RenderTexture& texture = MakeTexture(32, 32);
+    Camera& a = Make("a", 0);
+    Camera& b = Make("b", 0);
+    RenderSurfaceBase color0, color1, depth;
+    color0.width = color1.width = depth.width = 32;
+    color0.height = color1.height = depth.height = 32;
+    depth.colorSurface = false;
+    RenderSurfaceHandle two[2] = {&color0, &color1};
+    a.SetTargetBuffersImpl(2, two, &depth, &texture);
+    b.SetTargetBuffersImpl(2, two, &depth, &texture);
+    ASSERT_EQ(Names(manager.GetOffscreenCameras()), (std::vector<std::string>{"a", "b"}));
+    a.SetTargetBuffersImpl(2, two, &depth, &texture);
+    EXPECT_EQ(Names(manager.GetOffscreenCameras()), (std::vector<std::string>{"a", "b"})) << "unchanged: not re-added";
+
+    struct Case
+    {
+        const char* what;
+        int count;
+        RenderSurfaceHandle colors[2];
+        RenderSurfaceHandle depth;
+    };
+    const Case cases[] = {
+        {"one colour buffer fewer", 1, {&color0, nullptr}, &depth},
+        {"another colour buffer", 2, {&color0, &color0}, &depth},
+        {"another depth buffer", 2, {&color0, &color1}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        a.SetTargetBuffersImpl(2, two, &depth, &texture);
+        b.SetTargetBuffersImpl(2, two, &depth, &texture);
+        const std::vector<std::string> before = Names(manager.GetOffscreenCameras());
+        const std::string first = before.front();
+        Camera& moved = first == "a" ? a : b;
+        moved.SetTargetBuffersImpl(c.count, c.colors, c.depth, &texture);
+        EXPECT_EQ(Names(manager.GetOffscreenCameras()).back(), first) << "re-added behind the other";
+        EXPECT_EQ(moved.GetTargetColorBufferCount(), c.count);
+        EXPECT_EQ(moved.GetTargetColorBuffer(1), c.count > 1 ? c.colors[1] : nullptr);
+        EXPECT_EQ(moved.GetTargetDepthBuffer(), c.depth);
+    }
+
+    // Counts outside 1 to 4 are refused and change nothing.
+    a.SetTargetBuffersImpl(2, two, &depth, &texture);
+    for (int count : {0, 5, -1})
+    {
+        LogCapture log;
+        a.SetTargetBuffersImpl(count, two, &depth, nullptr);
+        EXPECT_TRUE(log.Contains("A camera draws into 1 to 4 colour buffers, not " + std::to_string(count))) << log.AllText();
+        EXPECT_EQ(a.GetTargetColorBufferCount(), 2);
+        EXPECT_EQ(a.GetTargetBuffersTexture(), &texture);
+    }
+}
+
+// The removal a change of target makes picks another current camera; a
+// current camera that drew into a texture and still does is made current
+// again.
+TEST_F(CameraTest, ACurrentCameraStaysCurrentOnlyFromTextureToTexture)
+{
+    RenderManager& manager = GetRenderManager();
+    RenderTexture& first = MakeTexture(16, 16);
+    RenderTexture& second = MakeTexture(32, 16);
+    struct Case
+    {
+        const char* what;
+        RenderTexture* before;
+        RenderTexture* after;
+        bool staysCurrent;
+    };
+    const Case cases[] = {
+        {"texture to texture", &first, &second, true},
+        {"texture to back buffer", &first, nullptr, false},
+        {"back buffer to texture", nullptr, &first, false},
+    };
+    Camera& screen = Make("screen", -1);
+    Camera& a = Make("a", 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        a.SetTargetBuffers(c.before);
+        manager.SetCurrentCamera(&a);
+        a.SetTargetBuffers(c.after);
+        EXPECT_EQ(manager.GetCurrentCamera(), c.staysCurrent ? &a : &screen);
+        // Another camera's being current is left alone.
+        a.SetTargetBuffers(c.before);
+        manager.SetCurrentCamera(&screen);
+        a.SetTargetBuffers(c.after);
+        EXPECT_EQ(manager.GetCurrentCamera(), &screen);
+    }
+}
+
+// Surfaces of their own (a display's) keep the camera among the screen
+// cameras, at the surfaces' size.
+TEST_F(CameraTest, TargetBuffersWithoutATextureStayOnTheScreenList)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& a = Make("a", 0);
+    RenderSurfaceBase color, depth;
+    color.width = depth.width = 12;
+    color.height = depth.height = 10;
+    depth.colorSurface = false;
+    RenderSurfaceHandle colors[1] = {&color};
+    a.SetTargetBuffersImpl(1, colors, &depth, nullptr);
+    EXPECT_EQ(Names(manager.GetOnscreenCameras()), (std::vector<std::string>{"a"}));
+    EXPECT_FALSE(a.HasTargetTexture());
+    EXPECT_FALSE(a.TargetBuffersAreBackBuffer());
+    EXPECT_EQ(a.GetCameraRect(false), Rectf(0, 0, 12, 10));
+    EXPECT_FLOAT_EQ(a.GetAspect(), 1.2f);
+    a.SetTargetBuffers(nullptr);
+    EXPECT_TRUE(a.TargetBuffersAreBackBuffer());
+    EXPECT_FLOAT_EQ(a.GetAspect(), 1.5f);
 }
 }
