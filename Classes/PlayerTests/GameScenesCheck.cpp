@@ -422,10 +422,11 @@ int main(int argc, char** argv)
                 return Fail(std::string("the inventory's ") + item.what + " was not checked");
         // The base screen and the post-run report each try the leaderboard
         // once a second: a best score goes out once, again only when it
-        // changed.
+        // changed, and a first launch, which has finished no run, sends
+        // none (its 10000 stands for no score).
         const std::vector<std::string> reports = OutputLinesContaining(output, {"SCORE REPORTED AS"});
-        if (reports.empty())
-            return Fail("the best score was never reported");
+        if (!OutputLinesContaining(output, {"SCORE REPORTED AS 10000"}).empty())
+            return Fail("the 10000 of no finished run went to the leaderboard");
         for (size_t i = 1; i < reports.size(); ++i)
             if (std::find(reports.begin(), reports.begin() + long(i), reports[i]) != reports.begin() + long(i))
                 return Fail("the best score was reported again unchanged: " + reports[i]);
