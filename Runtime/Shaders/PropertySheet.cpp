@@ -942,6 +942,9 @@ void ReleaseGlobalProperties()
 
 void DestroyDefaultTexEnvs()
 {
+    // With the global sheet released before, the system starts afresh at its
+    // next use: an engine started again in the same process finds a sheet.
+    g_Initialized = false;
     if (g_DefaultTexEnvs == nullptr)
         return;
     for (int d = 5; d >= 0; --d)

@@ -343,3 +343,20 @@ TEST_F(SheetTest, BuiltinCompanionsFollowAReplacedDevice)
     EXPECT_FLOAT_EQ(texel[2], 1.0f);
     global->SetTexture(id, nullptr);
 }
+
+// The shader system's shutdown releases the global sheet and the default
+// environments; an engine started again in the same process (the player
+// fuzzer runs the player over and over) gets both back, empty.
+TEST(ShaderSystemRestart, TheGlobalSheetComesBackAfterTheShutdown)
+{
+    InitPrismcode();
+    const int32_t id = Id("_RestartProbe");
+    GetGlobalProperties()->SetFloat(id, 7.0f);
+    ReleaseGlobalProperties();
+    DestroyDefaultTexEnvs();
+    PropertySheet* again = GetGlobalProperties();
+    ASSERT_NE(again, nullptr);
+    const float* value = again->FindFloat(id);
+    EXPECT_TRUE(value == nullptr || *value == 0.0f) << "the new sheet starts empty";
+    EXPECT_EQ(GetDefaultTexEnv(2).GetDimension(), 2);
+}
