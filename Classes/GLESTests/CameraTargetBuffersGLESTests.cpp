@@ -4,7 +4,6 @@
 // back buffer, which they then draw on: both read back.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 #include "Classes/DisplayManager.h"
@@ -14,13 +13,12 @@
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESTestDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/Image/Image.h"
-#include "Runtime/Image/ImageEncodePNG.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 // Named: the suites of this folder are built together.
@@ -134,24 +132,12 @@ protected:
     // Equal within 2 per channel, or both images written beside the log.
     ::testing::AssertionResult Matches(const std::vector<Pixel>& actual, const std::vector<Pixel>& expected, const char* name)
     {
-        int worst = 0, wx = 0, wy = 0;
-        for (int i = 0; i < kSize * kSize; ++i)
-        {
-            const UInt8* a = &actual[size_t(i)].r;
-            const UInt8* e = &expected[size_t(i)].r;
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(int(a[c]) - int(e[c])) > worst)
-                    worst = std::abs(int(a[c]) - int(e[c])), wx = i % kSize, wy = i / kSize;
-        }
-        if (worst <= 2)
-            return ::testing::AssertionSuccess();
+        const auto bytes = [](const std::vector<Pixel>& pixels) {
+            return std::vector<uint8_t>(&pixels[0].r, &pixels[0].r + pixels.size() * sizeof(Pixel));
+        };
         const std::string base = PixelTestOutputFolder() + "/target-buffers-" + name + "-ES" + std::to_string(GetParam()) +
                                  (IsGLESTestDeviceWrapped() ? "-threaded" : "");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(actual.data())), base + "-actual.png");
-        WriteImageToPNGFile(ImageRef(kSize, kSize, kSize * 4, kTexFormatRGBA32, const_cast<Pixel*>(expected.data())),
-                            base + "-expected.png");
-        return ::testing::AssertionFailure() << "channel off by " << worst << " at (" << wx << ", " << wy << "); images in " << base
-                                             << "-actual.png and -expected.png";
+        return PixelsMatchWithinTwo(bytes(actual), bytes(expected), kSize, base);
     }
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;

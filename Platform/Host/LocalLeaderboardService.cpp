@@ -277,6 +277,16 @@ void LocalLeaderboardService::ReportScore(const std::string& category, int64_t v
     done(ok);
 }
 
+LeaderboardScore LocalLeaderboardService::TopScore(const LeaderboardScore& kept) const
+{
+    // The one player holds first place on every board.
+    LeaderboardScore score = kept;
+    score.playerID = m_UserID;
+    score.formattedValue = std::to_string(score.value);
+    score.rank = 1;
+    return score;
+}
+
 void LocalLeaderboardService::LoadTopScore(const std::string& category, ScoresDone done)
 {
     std::vector<LeaderboardScore> scores;
@@ -288,13 +298,7 @@ void LocalLeaderboardService::LoadTopScore(const std::string& category, ScoresDo
             ok = true;
             auto it = m_Scores.find(category);
             if (it != m_Scores.end())
-            {
-                LeaderboardScore score = it->second;
-                score.playerID = m_UserID;
-                score.formattedValue = std::to_string(score.value);
-                score.rank = 1;
-                scores.push_back(score);
-            }
+                scores.push_back(TopScore(it->second));
         }
     }
     done(ok, std::move(scores));
@@ -310,13 +314,7 @@ void LocalLeaderboardService::LoadTopScores(ScoresDone done)
         {
             ok = true;
             for (const auto& [category, kept] : m_Scores)
-            {
-                LeaderboardScore score = kept;
-                score.playerID = m_UserID;
-                score.formattedValue = std::to_string(score.value);
-                score.rank = 1;
-                scores.push_back(score);
-            }
+                scores.push_back(TopScore(kept));
         }
     }
     done(ok, std::move(scores));

@@ -47,6 +47,8 @@ public:
 private:
     void Load();
     bool Save();
+    // A kept best score as the service answers it (under the lock).
+    LeaderboardScore TopScore(const LeaderboardScore& kept) const;
 
     std::string m_Path;
     std::string m_UserName;
