@@ -63,7 +63,7 @@ void InstallWebCamCapture()
     SetCameraFrameReceiver(&DeliverWebCamFrame);
 }
 
-void InstallHostServices()
+void InstallHostServices(const std::string& bundleFolder)
 {
     // Controllers on a desktop come from SDL; a batch run reads none, so
     // what is plugged in cannot change its result.
@@ -73,7 +73,9 @@ void InstallHostServices()
         SetHostSensors(&sensors);
     }
     InstallWebCamCapture();
-    GameCenterBackend::Get().SetService(std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath()));
+    auto leaderboards = std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath());
+    LoadLeaderboardOrders(bundleFolder, *leaderboards);
+    GameCenterBackend::Get().SetService(std::move(leaderboards));
     GameCenterBackend::Get().SetViewPresenter(&PresentSystemView);
     // Leaderboard answers reach their requests before the platform's callback.
     InstallLeaderboardResultDelivery();

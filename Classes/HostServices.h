@@ -1,9 +1,11 @@
 #pragma once
+#include <string>
 
 // The services the device's system gives the shell, over their local
 // stand-ins: the leaderboards and achievements kept beside the preferences,
-// and their results delivered at the end of each frame.
-void InstallHostServices();
+// and their results delivered at the end of each frame. The bundle folder
+// gives the leaderboards' orders (see LoadLeaderboardOrders).
+void InstallHostServices(const std::string& bundleFolder);
 // The web-camera texture's capture functions and frame delivery over the
 // shell's cameras; part of InstallHostServices.
 void InstallWebCamCapture();

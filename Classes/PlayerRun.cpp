@@ -192,7 +192,7 @@ PlayerSession::PlayerSession(int argc, char** argv, ShellFrameObserver* observer
     }
     m_Preferences.emplace(m_PreferencesPath);
     m_PreviousStore = SetPreferenceStore(&*m_Preferences);
-    InstallHostServices();
+    InstallHostServices(m_Options.bundle);
     // The runtime takes the command line that TevloInitRuntime stored.
     InitializeScriptingRuntime();
     std::signal(SIGPIPE, SIG_IGN);

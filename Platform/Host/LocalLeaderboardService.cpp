@@ -253,7 +253,9 @@ void LocalLeaderboardService::ReportScore(const std::string& category, int64_t v
         if (m_Authenticated && IsValidLeaderboardIdentifier(category))
         {
             auto it = m_Scores.find(category);
-            if (it != m_Scores.end() && it->second.value >= value)
+            const auto order = m_Orders.find(category);
+            const bool lowestFirst = order != m_Orders.end() && order->second == LeaderboardOrder::LowestFirst;
+            if (it != m_Scores.end() && (lowestFirst ? it->second.value <= value : it->second.value >= value))
                 ok = true;
             else
             {
@@ -275,6 +277,19 @@ void LocalLeaderboardService::ReportScore(const std::string& category, int64_t v
         }
     }
     done(ok);
+}
+
+void LocalLeaderboardService::SetBoardOrder(const std::string& category, LeaderboardOrder order)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Orders[category] = order;
+}
+
+LeaderboardOrder LocalLeaderboardService::GetBoardOrder(const std::string& category) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto it = m_Orders.find(category);
+    return it == m_Orders.end() ? LeaderboardOrder::HighestFirst : it->second;
 }
 
 LeaderboardScore LocalLeaderboardService::TopScore(const LeaderboardScore& kept) const
@@ -411,4 +426,50 @@ bool LocalLeaderboardService::SetAchievementDescriptions(const std::vector<Leade
         return true;
     m_Descriptions.swap(kept);
     return false;
+}
+
+void ParseLeaderboardOrders(const std::string& text, std::map<std::string, LeaderboardOrder>& orders, int& badLines)
+{
+    badLines = 0;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> fields = SplitTabs(line);
+        if (fields.size() != 2 || !IsValidLeaderboardIdentifier(fields[0]) || (fields[1] != "highest" && fields[1] != "lowest"))
+        {
+            ++badLines;
+            continue;
+        }
+        orders[fields[0]] = fields[1] == "lowest" ? LeaderboardOrder::LowestFirst : LeaderboardOrder::HighestFirst;
+    }
+}
+
+bool LoadLeaderboardOrders(const std::string& bundleFolder, LocalLeaderboardService& service)
+{
+    const std::string path = JoinPath(bundleFolder, kLeaderboardOrderFileName);
+    if (bundleFolder.empty() || (!FileExists(path) && !DirectoryExists(path)))
+        return true;
+    std::string text;
+    if (!FileExists(path) || !ReadWholeFile(text, path))
+    {
+        ErrorString(FormatString("Leaderboard orders could not be read from '%s'", path.c_str()));
+        return false;
+    }
+    std::map<std::string, LeaderboardOrder> orders;
+    int badLines = 0;
+    ParseLeaderboardOrders(text, orders, badLines);
+    if (badLines != 0)
+        WarningString(FormatString("Leaderboard orders '%s': %d unreadable lines skipped", path.c_str(), badLines));
+    for (const auto& [category, order] : orders)
+        service.SetBoardOrder(category, order);
+    return true;
 }

@@ -3,6 +3,14 @@
 #include <mutex>
 #include "Platform/Host/LeaderboardService.h"
 
+// Which end of a leaderboard is its top: the most points, or the fewest (a
+// shortest or fastest run).
+enum class LeaderboardOrder
+{
+    HighestFirst,
+    LowestFirst,
+};
+
 // The leaderboards of this machine: one local player, who signs in at once,
 // the best score per leaderboard and the player's achievements, kept in a
 // text file in the player's library folder. Requests answer before they
@@ -24,6 +32,7 @@ public:
 
     // A score that is not better than the best one kept changes nothing on
     // disk and is still accepted, the way the service takes every report.
+    // Better is higher unless the board's order says lower.
     void ReportScore(const std::string& category, int64_t value, Done done) override;
     void LoadTopScore(const std::string& category, ScoresDone done) override;
     void LoadTopScores(ScoresDone done) override;
@@ -36,6 +45,13 @@ public:
     bool SetAchievementDescriptions(const std::vector<LeaderboardAchievementDescription>& descriptions);
     void ReportAchievement(const LeaderboardAchievement& achievement, Done done) override;
     void ResetAchievements(Done done) override;
+
+    // The boards' orders are the game's configuration, not the player's
+    // records: they are set by whoever installs the service (from the
+    // bundle's "LeaderboardOrder.txt") and are not written to the file. A
+    // board without one keeps its highest score.
+    void SetBoardOrder(const std::string& category, LeaderboardOrder order);
+    LeaderboardOrder GetBoardOrder(const std::string& category) const;
 
     // How many lines of the file could not be read when it was loaded.
     int GetBadLineCount() const { return m_BadLines; }
@@ -58,6 +74,7 @@ private:
     std::map<std::string, LeaderboardScore> m_Scores;
     std::map<std::string, LeaderboardAchievement> m_Achievements;
     std::map<std::string, LeaderboardAchievementDescription> m_Descriptions;
+    std::map<std::string, LeaderboardOrder> m_Orders;
     int m_BadLines = 0;
 };
 
@@ -73,3 +90,13 @@ std::string FormatLeaderboardFile(const std::map<std::string, LeaderboardScore>&
 void ParseLeaderboardFile(const std::string& text, std::map<std::string, LeaderboardScore>& scores,
     std::map<std::string, LeaderboardAchievement>& achievements, int& badLines,
     std::map<std::string, LeaderboardAchievementDescription>* descriptions = nullptr);
+
+// The bundle's board orders, one board per line: its identifier, a tab and
+// "highest" or "lowest". Empty lines and lines starting with '#' are
+// comments; other lines that cannot be read are skipped and counted.
+constexpr const char* kLeaderboardOrderFileName = "LeaderboardOrder.txt";
+void ParseLeaderboardOrders(const std::string& text, std::map<std::string, LeaderboardOrder>& orders, int& badLines);
+// Reads the bundle folder's order file into the service: true when there is
+// none or it was read, false (with an error logged) when it could not be
+// read; unreadable lines are logged as a warning.
+bool LoadLeaderboardOrders(const std::string& bundleFolder, LocalLeaderboardService& service);

@@ -483,3 +483,67 @@ TEST_F(Backend, AViewOfALateServiceSaysItHasNotAnswered)
     // The thread may have answered before the view looked.
     EXPECT_TRUE(g_Views[0] == "Leaderboards|The leaderboards have not answered yet." || g_Views[0] == "Leaderboards|No scores yet.") << g_Views[0];
 }
+
+// A board's order decides which report is its best; the orders are not the
+// player's records, so the file keeps none of them.
+TEST(LocalLeaderboards, ALowestFirstBoardKeepsItsFewestAndTheFileHoldsNoOrder)
+{
+    const std::string path = TempPath("ordered");
+    {
+        LocalLeaderboardService service(path);
+        service.Authenticate([](bool) {});
+        service.SetBoardOrder("fewest", LeaderboardOrder::LowestFirst);
+        EXPECT_EQ(service.GetBoardOrder("most"), LeaderboardOrder::HighestFirst);
+        for (int64_t value : {37, 25, 31})
+        {
+            service.ReportScore("fewest", value, [](bool ok) { EXPECT_TRUE(ok); });
+            service.ReportScore("most", value, [](bool ok) { EXPECT_TRUE(ok); });
+        }
+        service.LoadTopScores([](bool ok, std::vector<LeaderboardScore> scores) {
+            ASSERT_TRUE(ok);
+            ASSERT_EQ(scores.size(), 2u);
+            EXPECT_EQ(scores[0].category, "fewest");
+            EXPECT_EQ(scores[0].value, 25);
+            EXPECT_EQ(scores[1].value, 37);
+        });
+    }
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(text, path));
+    EXPECT_EQ(text.find("lowest"), std::string::npos) << text;
+    // Read again without the order, the kept 25 stands until a higher report.
+    LocalLeaderboardService again(path);
+    again.Authenticate([](bool) {});
+    again.ReportScore("fewest", 30, [](bool ok) { EXPECT_TRUE(ok); });
+    again.LoadTopScore("fewest", [](bool, std::vector<LeaderboardScore> scores) {
+        ASSERT_EQ(scores.size(), 1u);
+        EXPECT_EQ(scores[0].value, 30);
+    });
+}
+
+TEST(LeaderboardOrders, LinesAreReadOrSkippedAndCounted)
+{
+    std::map<std::string, LeaderboardOrder> orders;
+    int bad = -1;
+    ParseLeaderboardOrders("# board\ttop\n\nshortestRun\tlowest\r\nmost\thighest\nnoTab lowest\nx\tsmallest\n\tlowest\n"
+                           "a\tlowest\textra\nbad\x01id\tlowest\nlast\tlowest",
+        orders, bad);
+    EXPECT_EQ(bad, 5);
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders["shortestRun"], LeaderboardOrder::LowestFirst);
+    EXPECT_EQ(orders["most"], LeaderboardOrder::HighestFirst);
+    EXPECT_EQ(orders["last"], LeaderboardOrder::LowestFirst) << "a last line without its break is whole";
+
+    // A bundle without the file leaves every board highest first; one that
+    // cannot be read is an error.
+    const std::string folder = TempPath("bundle");
+    ::mkdir(folder.c_str(), 0755);
+    LocalLeaderboardService service("");
+    EXPECT_TRUE(LoadLeaderboardOrders(folder, service));
+    EXPECT_EQ(service.GetBoardOrder("shortestRun"), LeaderboardOrder::HighestFirst);
+    const std::string file = folder + "/" + kLeaderboardOrderFileName;
+    ::mkdir(file.c_str(), 0755);
+    LogCapture log;
+    EXPECT_FALSE(LoadLeaderboardOrders(folder, service));
+    EXPECT_TRUE(log.Contains("Leaderboard orders could not be read")) << log.AllText();
+    ::rmdir(file.c_str());
+}

@@ -65,4 +65,7 @@ void AddGameDataObjects(DataFolderBuilder& builder);
 // Writes the game's Data folder into `folder`; `targetIOSGraphics` caps the
 // rendering API the player settings allow (-1: any, 2: OpenGL ES 2.0 only).
 bool BuildGameDataFolder(const std::string& folder, int32_t targetIOSGraphics = -1);
+// Writes the game's leaderboard orders into the bundle folder (the one that
+// holds Data).
+bool WriteLeaderboardOrders(const std::string& bundleFolder);
 } // namespace GameData

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Platform/Host/LocalLeaderboardService.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Core/FileUtilities.h"
 #include "Runtime/Meshes/SpriteRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Objects/GameObject.h"
@@ -164,6 +166,11 @@ FieldWriter DungeonEntryFields(const DataFolderBuilder* b, const Object* text)
     return f;
 }
 
+const char kSlainBoard[] = "rallyfeatEnemiesSlain";
+const char kComboBoard[] = "rallyfeatHighestCombo";
+const char kRunTimeBoard[] = "fastestRun";
+const char kNodesVisitedBoard[] = "shortestRun";
+
 FieldWriter GameCenterFields()
 {
     FieldWriter f;
@@ -171,10 +178,10 @@ FieldWriter GameCenterFields()
         .Bool("showSocialWindow", false)
         .Bool("loadScores", false)
         .Bool("showLeaderboard", false)
-        .String("slainLeaderBoard", "rallyfeatEnemiesSlain")
-        .String("comboLeaderBoard", "rallyfeatHighestCombo")
-        .String("runTimeLeaderboard", "fastestRun")
-        .String("nodesVisitedLeaderboard", "shortestRun")
+        .String("slainLeaderBoard", kSlainBoard)
+        .String("comboLeaderBoard", kComboBoard)
+        .String("runTimeLeaderboard", kRunTimeBoard)
+        .String("nodesVisitedLeaderboard", kNodesVisitedBoard)
         .Bool("loginOnWake", true);
     return f;
 }
@@ -528,5 +535,13 @@ std::vector<std::pair<std::string, std::vector<std::string>>> ScreensFieldLists(
         {"gameOverBTNS", GameOverButtonFields(nullptr, nullptr, 0, nullptr).Names()},
         {"postGameReportBehavior", ReportFields(nullptr, nullptr, nullptr).Names()},
     };
+}
+
+bool WriteLeaderboardOrders(const std::string& bundleFolder)
+{
+    // The run boards count the fewest nodes and the shortest time as best.
+    const std::string text = std::string("# leaderboard\ttop\n") + kSlainBoard + "\thighest\n" + kComboBoard + "\thighest\n" +
+        kRunTimeBoard + "\tlowest\n" + kNodesVisitedBoard + "\tlowest\n";
+    return WriteWholeFile(text.data(), text.size(), bundleFolder + "/" + kLeaderboardOrderFileName);
 }
 } // namespace GameData

@@ -140,6 +140,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "databuilder: could not write the launch images into '%s'\n", bundle.string().c_str());
                 ok = false;
             }
+            if (ok && game && !GameData::WriteLeaderboardOrders(bundle.string()))
+            {
+                std::fprintf(stderr, "databuilder: could not write the leaderboard orders into '%s'\n", bundle.string().c_str());
+                ok = false;
+            }
         }
     }
     Object::CleanupAllClasses();
