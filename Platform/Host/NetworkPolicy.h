@@ -1,0 +1,42 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct sockaddr;
+
+// Which hosts this process may talk to. By default only the machine itself:
+// the loopback addresses 127.0.0.0/8 and ::1 and the name "localhost". One
+// setting adds hosts (names or address literals); nothing sets it by
+// default. Web requests check a URL's host before any name lookup and every
+// address again when its socket opens; the network kit binds, connects and
+// pings through the same answers. Safe to call from any thread.
+namespace NetworkPolicy
+{
+// The host as a URL or a caller gives it: a name, an IPv4 literal in dotted
+// decimal, or an IPv6 literal with or without its brackets. Names are
+// compared without regard to case or a trailing dot. Any other form of
+// address (a short or hexadecimal IPv4 form, a zone index) is refused
+// unless the setting names it.
+bool AllowsHost(const std::string& host);
+
+// A socket address about to be connected to or bound for `host`: a
+// loopback address always passes; any other only when the setting added
+// `host`.
+bool AllowsAddress(const sockaddr* address, size_t length, const std::string& host);
+
+// 127.0.0.0/8, ::1, or an IPv4-mapped loopback address.
+bool IsLoopbackAddress(const sockaddr* address, size_t length);
+// A host text that stands for this machine: "localhost" or a loopback
+// literal (no setting consulted).
+bool IsLoopbackHost(const std::string& host);
+
+// The setting: the hosts allowed beside the machine itself; empty unless
+// set.
+void SetAllowedHosts(std::vector<std::string> hosts);
+std::vector<std::string> GetAllowedHosts();
+
+// The error of a refused host: "Connection refused by the network policy:
+// <host>".
+std::string RefusedHostError(const std::string& host);
+} // namespace NetworkPolicy
