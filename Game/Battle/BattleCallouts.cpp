@@ -154,7 +154,9 @@ void winnerCalloutBehavior::fallInGamble()
 void winnerCalloutBehavior::shakeScreen()
 {
     PlaySceneSound("victoryImpact");
-    ScriptNullCheck(ScriptNullCheck(theMapScript)->theUIscript)->shakeScreen();
+    // The base screen's gambling table has no map, and nothing to shake.
+    if (Object::op_Implicit(theMapScript))
+        ScriptNullCheck(theMapScript->theUIscript)->shakeScreen();
 }
 
 void winnerCalloutBehavior::shrinkThenKill()

@@ -1,4 +1,5 @@
 #include "Game/Map/MapScripts.h"
+#include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/SpellBooks.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/eventBehavior.h"
@@ -32,6 +33,12 @@ void InstallMapItemsSeams()
     hooks.tutorialTaskComplete = [](mapScreenBehavior* map) { map->tutorialTaskComplete(); };
     hooks.createTutorialCallout = [](mapScreenBehavior* map, GameObject* attachClickTo, float delay) {
         map->createTutorialCallout(attachClickTo, delay);
+    };
+    // Without it the table's banner stayed where it was made, over the
+    // table, for good.
+    hooks.winnerFallInGamble = [](GameObject* banner) {
+        if (auto* callout = banner->GetComponent<winnerCalloutBehavior>())
+            callout->fallInGamble();
     };
 }
 

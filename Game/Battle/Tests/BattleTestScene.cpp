@@ -14,6 +14,7 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Meshes/RendererModule.h"
+#include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "Runtime/Mono/ScriptingObjectConversion.h"
 #include "Runtime/Objects/DelayedCallManager.h"
 #include "Runtime/Objects/GameManager.h"
@@ -116,6 +117,9 @@ void BattleTestScene::SetUp()
     g_Clock.m_Frame = 0;
     SetHostClock(&g_Clock);
     GetTimeManager().ResetTime();
+    // The scripts' draws start from the same seed in every test, so a
+    // test plays the same every run, alone or after others.
+    SeedScriptRandomGenerator(1);
     m_Builder = new DataFolderBuilder();
 }
 

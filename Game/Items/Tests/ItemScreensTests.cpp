@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "Game/Battle/BattleCallouts.h"
 #include "Game/Battle/UIscript.h"
 #include "Game/Battle/eventBTNbehavior.h"
 #include "Game/Battle/dialogBehavior.h"
@@ -16,6 +17,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Mono/Bindings/ScriptRandomGenerator.h"
 #include "ScriptApi/Player/InputTimePrefsApi.h"
+#include "Tools/TestMain/LogCapture.h"
 
 namespace TE = TevloEngine;
 
@@ -49,7 +51,7 @@ protected:
         table->chanceBTN = Make("chanceBTN", screen);
         Add<gambleItemHolderBehavior>(Prefab("gambleItemHolder"));
         Add<tapItemCalloutBehavior>(Prefab("tapItemCallout"));
-        Prefab("winnerBanner");
+        Add<winnerCalloutBehavior>(Prefab("winnerBanner"));
         Prefab("chestExplosion");
         ui->currentCurrency = 5;
     }
@@ -100,6 +102,52 @@ TEST_F(GambleTableTest, WindowsAndPaidRolls)
     EXPECT_TRUE(table->roundWon);
     EXPECT_EQ("Claim", Text(table->acceptBTNtext));
 }
+
+// A won chest's banner slams in over the table and is gone two seconds
+// later, on the map and on the base screen, whose table has no map to
+// shake. Before, nothing made it fall in, and it stayed over the table and
+// what lay behind it for good.
+class GambleBannerTest : public GambleTableTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
+{
+    InstallMapItemsSeams();
+    static const char* loaded;
+    loaded = GetParam();
+    GetItemsHooks().loadedSceneName = [] { return loaded; };
+    // The room screen the map shakes with the impact.
+    ui->theMapScript = map;
+    map->eventScreen = Make("eventScreen");
+    Open();
+    LogCapture log;
+    // The base screen's camera carries no map controller.
+    if (std::string(loaded) != "map")
+    {
+        TE::Object::DestroyImmediateNow(map);
+        map = nullptr;
+        table->theMapScript = nullptr;
+        ASSERT_FALSE(TE::Object::op_Implicit(mapScreenBehavior::OfMainCamera()));
+    }
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    Script([&] { table->rollBTNpressed(); });
+    Script([&] {
+        table->rollComplete(3);
+        table->rollComplete(4);
+    });
+    ASSERT_TRUE(table->roundWon);
+    TE::GameObject* banner = TE::GameObject::Find(T("winnerBanner(Clone)"));
+    ASSERT_TRUE(TE::Object::op_Implicit(banner));
+    Frames(30);
+    EXPECT_NEAR(-0.445f, banner->get_transform()->get_position().y, 0.01f) << "the banner lands over the table";
+    Frames(90);
+    EXPECT_FALSE(TE::Object::op_Implicit(banner)) << "the banner is gone";
+    EXPECT_FALSE(log.Contains("Exception")) << log.AllText();
+}
+
+INSTANTIATE_TEST_SUITE_P(MapAndBaseScreen, GambleBannerTest, ::testing::Values("map", "levelSelect"));
 
 // On the map the tutorial's step 6 asks for a re-roll and lets neither of
 // the table's buttons do anything else: a player without the gems for it
