@@ -145,6 +145,21 @@ TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
     Frames(90);
     EXPECT_FALSE(TE::Object::op_Implicit(banner)) << "the banner is gone";
     EXPECT_FALSE(log.Contains("Exception")) << log.AllText();
+    // On the base screen Claim puts the won item in the bag, and the bag's
+    // save holds it, so the screen's Items shows it. (The map's own close
+    // needs the whole map.)
+    if (std::string(loaded) == "map")
+        return;
+    auto* holder = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+    ASSERT_TRUE(holder != nullptr && holder->myItem != nullptr);
+    const std::vector<std::string> record = Record(holder->myItem);
+    const std::vector<std::string> before = Load("playerInventory");
+    Script([&] { table->acceptBTNpressed(); });
+    const std::vector<std::string> after = Load("playerInventory");
+    ASSERT_EQ(after.size(), before.size() + 5);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 5, after.end()), record);
+    EXPECT_FALSE(table->tableOpen);
+    EXPECT_FALSE(log.Contains("Exception")) << log.AllText();
 }
 
 INSTANTIATE_TEST_SUITE_P(MapAndBaseScreen, GambleBannerTest, ::testing::Values("map", "levelSelect"));
