@@ -348,6 +348,13 @@ TEST_F(MapPlay, ALevelStartCapturesTheStartAndSavesEveryNode)
     Script([&] { map->nodeCaptured(); });
     for (UIbtnBehavior* button : buttons)
         EXPECT_FLOAT_EQ(button->get_transform()->get_position().y, button->posY) << "shown again";
+    // The bag opened and closed leaves the spell book's button where it is.
+    Script([&] { map->openInventory(); });
+    Frames(30);
+    Script([&] { map->closeInventory(); });
+    Frames(30);
+    EXPECT_FLOAT_EQ(buttons[0]->get_transform()->get_position().y, buttons[0]->posY) << "Spells after the bag";
+    EXPECT_FLOAT_EQ(buttons[2]->get_transform()->get_position().y, buttons[2]->posY) << "Menu after the bag";
 }
 
 // A tap within 0.2 of a revealed node sends the figure along its path in
