@@ -585,6 +585,7 @@ void gambleItemHolderBehavior::wasSelected()
     else
     {
         tip->isOnGamble = true;
+        tip->gambleTable = theGambleScript;
         if (theGambleScript != nullptr)
             theGambleScript->hideButtons();
     }

@@ -121,8 +121,9 @@ void toolTipBehavior::closeToolTip()
         SetScale(holder->myText->get_gameObject(), Vector3{1.0f, 1.0f, 1.0f});
     if (isOnGamble)
     {
-        if (holder != nullptr && holder->theGambleScript != nullptr)
-            holder->theGambleScript->growButtons();
+        gambleBehavior* table = holder != nullptr && holder->theGambleScript != nullptr ? holder->theGambleScript : gambleTable;
+        if (table != nullptr && Object::op_Implicit(table))
+            table->growButtons();
         if (holder != nullptr)
             holder->selected = false;
     }

@@ -12,6 +12,7 @@ struct Sprite;
 struct SpriteRenderer;
 }
 struct mapScreenBehavior;
+struct gambleBehavior;
 struct inventory;
 
 // The card of one item with its texts, pictures and the close, equip and
@@ -43,6 +44,10 @@ struct toolTipBehavior : TevloEngine::MonoBehaviour
     bool isOnGamble;
     bool isOnShop;
     TevloEngine::GameObject* gambleObject;
+    // The table whose buttons a gamble card hid: they grow back when the
+    // card closes, even when the item it shows went meanwhile (a won item
+    // left behind bursts 0.75 s after Continue).
+    gambleBehavior* gambleTable;
     bool spellTooltipOpen;
     TevloEngine::GameObject* theSpellTooltip;
     bool canCloseSpellTip;

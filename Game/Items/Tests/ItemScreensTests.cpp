@@ -10,6 +10,7 @@
 #include "Game/Items/gambleBehavior.h"
 #include "Game/Items/inventory.h"
 #include "Game/Items/shopBehavior.h"
+#include "Game/Items/toolTipBehavior.h"
 #include "Game/Map/MapScripts.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/SpriteEffects.h"
@@ -54,6 +55,9 @@ protected:
         Add<winnerCalloutBehavior>(Prefab("winnerBanner"));
         Prefab("chestExplosion");
         ui->currentCurrency = 5;
+        // The room screen the map shakes with a win's banner.
+        ui->theMapScript = map;
+        map->eventScreen = Make("eventScreen");
     }
     std::string Text(Glyx::Glyphwell* text) { return U(text->get_text()); }
     // Opens the table and waits until the first chest's card is in.
@@ -117,9 +121,6 @@ TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
     static const char* loaded;
     loaded = GetParam();
     GetItemsHooks().loadedSceneName = [] { return loaded; };
-    // The room screen the map shakes with the impact.
-    ui->theMapScript = map;
-    map->eventScreen = Make("eventScreen");
     Open();
     LogCapture log;
     // The base screen's camera carries no map controller.
@@ -163,6 +164,51 @@ TEST_P(GambleBannerTest, TheWinnersBannerFallsInAndGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(MapAndBaseScreen, GambleBannerTest, ::testing::Values("map", "levelSelect"));
+
+// Continue leaves the won item behind for 0.75 s before it bursts. A card
+// opened on it in that time hides the table's buttons; closed after the
+// burst, it gives them back. Before, the card found the table through the
+// burst item and left the table with no button that answers.
+TEST_F(GambleTableTest, ACardOverTheItemLeftBehindGivesTheButtonsBackAfterItsBurst)
+{
+    TE::GameObject* cardPrefab = Prefab("itemToolTip");
+    toolTipBehavior* prefabCard = Add<toolTipBehavior>(cardPrefab);
+    Glyx::Glyphwell** texts[] = {&prefabCard->itemDescription, &prefabCard->statDescription, &prefabCard->traitDescription,
+        &prefabCard->spell1Text, &prefabCard->spell2Text, &prefabCard->spell3Text, &prefabCard->spell4Text, &prefabCard->spell5Text,
+        &prefabCard->spell6Text};
+    for (Glyx::Glyphwell** text : texts)
+        *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
+    for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
+        *button = Make("button", cardPrefab);
+    Open();
+    table->goalRollLow = 2;
+    table->goalRollHigh = 12;
+    Script([&] { table->rollBTNpressed(); });
+    Script([&] {
+        table->rollComplete(3);
+        table->rollComplete(4);
+    });
+    ASSERT_TRUE(table->roundWon);
+    Frames(60);
+    auto* left = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
+    ASSERT_TRUE(left != nullptr && left->revealed);
+    Script([&] { table->rollBTNpressed(); }); // Continue
+    Frames(10);
+    Script([&] { left->wasSelected(); });
+    ScriptArrayOf<TE::Object*>* cards = TE::Object::FindObjectsOfType(TE::TypeOf<toolTipBehavior>());
+    toolTipBehavior* card = nullptr;
+    for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+        if (cards->Data()[i] != prefabCard)
+            card = static_cast<toolTipBehavior*>(cards->Data()[i]);
+    ASSERT_TRUE(TE::Object::op_Implicit(card)) << "the card opened on the item left behind";
+    Frames(60);
+    EXPECT_FALSE(TE::Object::op_Implicit(left)) << "the item left behind burst";
+    EXPECT_FLOAT_EQ(0.0f, table->acceptBTN->get_transform()->get_localScale().x) << "the card hides the table's buttons";
+    Script([&] { card->closeToolTip(); });
+    Frames(30);
+    EXPECT_FLOAT_EQ(1.0f, table->acceptBTN->get_transform()->get_localScale().x) << "Quit is back";
+    EXPECT_FLOAT_EQ(1.0f, table->chanceBTN->get_transform()->get_localScale().x) << "Roll is back";
+}
 
 // On the map the tutorial's step 6 asks for a re-roll and lets neither of
 // the table's buttons do anything else: a player without the gems for it
