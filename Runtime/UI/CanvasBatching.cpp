@@ -150,6 +150,9 @@ Mesh* CreateBatchedMesh()
     mesh->SetName("BatchedMesh");
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     mesh->MarkDynamic();
+    // A mesh made from code starts with one empty sub-mesh; a batch mesh has
+    // exactly one per material entry, none until it is filled.
+    mesh->SetSubMeshCount(0);
     return mesh;
 }
 

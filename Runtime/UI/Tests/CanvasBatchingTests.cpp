@@ -354,11 +354,13 @@ TEST_F(CanvasBatching, EmptyListsGiveAnEmptyFirstBatch)
     ASSERT_EQ(batches.size(), 1u);
     ASSERT_NE(batches.at(0).mesh, nullptr);
     EXPECT_EQ(batches.at(0).mesh->GetVertexCount(), 0u);
+    EXPECT_EQ(batches.at(0).mesh->GetSubMeshCount(), 0);
     EXPECT_TRUE(batches.at(0).materials.empty());
     ElementList list;
     list.Quad(kImage, 0, Rectf(0, 0, 10, 10), -5);
     RebuildCanvasBatches(list.Data(), 1, 1.0f, batches);
     EXPECT_EQ(batches.at(0).mesh->GetVertexCount(), 0u);
+    EXPECT_EQ(batches.at(0).mesh->GetSubMeshCount(), 0);
     ClearCanvasBatches(batches);
 }
 } // namespace
