@@ -78,13 +78,15 @@ const LayerRule kLayers[] = {
     {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
     // The immediate-mode GUI draws text and textures and calls OnGUI.
     {"Runtime/IMGUI", {"Runtime/Text"}},
+    // The retained UI's canvases draw through meshes and cameras.
+    {"Runtime/UI", {"Runtime/Camera"}},
     // The one list of the engine's modules, over all of them.
-    {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance"}},
+    {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance", "Runtime/UI"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
                      "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI",
-                     "Runtime/Substance"}},
+                     "Runtime/Substance", "Runtime/UI"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

@@ -1,0 +1,136 @@
+#include "Runtime/UI/Tests/UITestScene.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/Objects/MessageDispatcher.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/PlayerClasses.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/UI/UIModule.h"
+#include <cstring>
+#include <limits>
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/CacheReaderBase.h"
+
+namespace
+{
+// A class whose stand-in component has no behaviour of its own serves as the probe.
+constexpr int kProbeClassID = 102;
+const char* const kProbeClassName = "TextMesh";
+
+void Record(Object* receiver, int messageIndex, MessageData&)
+{
+    GameObject& go = static_cast<Component*>(receiver)->GetGameObject();
+    const std::string message = GetMessageDispatcher().MessageIDToName(messageIndex);
+    UIProbeMessages().push_back(std::string(go.GetName()) + ":" + message);
+    if (UIProbeHandler())
+        UIProbeHandler()(go, message);
+}
+
+class UIEngineEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { EnsureUIEngine(); }
+};
+
+testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new UIEngineEnvironment);
+} // namespace
+
+std::vector<std::string>& UIProbeMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+std::function<void(GameObject&, const std::string&)>& UIProbeHandler()
+{
+    static std::function<void(GameObject&, const std::string&)> handler;
+    return handler;
+}
+
+void EnsureUIEngine()
+{
+    static bool s_Done = false;
+    if (s_Done)
+        return;
+    s_Done = true;
+    InstallUIModule();
+    InstallPlayerEngineServices();
+    RegisterPlayerClasses();
+    InitializeEngineWithoutGraphics();
+    MessageDispatcher& dispatcher = GetMessageDispatcher();
+    for (const MessageDescriptor* message : {&kOnRectTransformDimensionsChange, &kOnRectTransformRemoved, &kOnCanvasGroupChanged,
+             &kOnCanvasHierarchyChanged})
+        dispatcher.RegisterMessageCallback(kProbeClassID, *message, &Record, message->parameterClassID);
+    dispatcher.Initialize();
+}
+
+void UISceneTest::SetUp()
+{
+    UIProbeMessages().clear();
+    UIProbeHandler() = nullptr;
+}
+
+void UISceneTest::TearDown()
+{
+    UIProbeHandler() = nullptr;
+    for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        if (Object* object = Object::FindObjectByInstanceID(*it))
+            DestroyObjectChecked(object, true);
+    m_Objects.clear();
+    UIProbeMessages().clear();
+}
+
+GameObject& UISceneTest::MakeUIObject(const char* name, Transform* parent, bool probe)
+{
+    GameObject& go = probe ? CreateGameObjectWithComponentList(name, true, 0, "RectTransform", kProbeClassName, nullptr)
+                           : CreateGameObjectWithComponentList(name, true, 0, "RectTransform", nullptr);
+    Track(go);
+    if (parent != nullptr)
+        go.QueryTransform()->SetParent(parent, 0);
+    return go;
+}
+
+GameObject& UISceneTest::MakePlainObject(const char* name, Transform* parent)
+{
+    GameObject& go = CreateGameObjectWithComponentList(name, true, 0, "Transform", nullptr);
+    Track(go);
+    if (parent != nullptr)
+        go.QueryTransform()->SetParent(parent, 0);
+    return go;
+}
+
+UI::RectTransform& UISceneTest::Rect(GameObject& go)
+{
+    UI::RectTransform* rect = UI::AsRectTransform(go.QueryTransform());
+    EXPECT_NE(rect, nullptr);
+    return *rect;
+}
+
+ByteVector WriteObjectBytes(Object& object)
+{
+    ByteVector bytes;
+    MemoryCacheWriter storage(bytes);
+    BinaryWriteTransfer write;
+    write.GetCachedWriter().InitWrite(storage);
+    object.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    return bytes;
+}
+
+void ReadObjectBytes(Object& object, const ByteVector& bytes)
+{
+    MemoryCacheReader storage(bytes);
+    BinaryReadTransfer read;
+    read.GetCachedReader().InitRead(storage, 0, bytes.size());
+    object.Transfer(read);
+    read.GetCachedReader().EndRead();
+}
+
+void PoisonTrailingFloats(ByteVector& bytes, size_t offsetFromEnd, size_t count)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(bytes.data() + bytes.size() - offsetFromEnd + i * sizeof(float), &nan, sizeof(float));
+}
