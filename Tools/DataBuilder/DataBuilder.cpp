@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/PrePassDataBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
 #include "Tools/DataBuilder/GUIDataBuilder.h"
+#include "Tools/DataBuilder/UIDataBuilder.h"
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -311,6 +312,8 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     AddBuiltinFontData(builder);
     AddGUIShaderData(builder);
     AddDefaultSkinData(builder);
+    // The canvas shaders.
+    AddUIShaderData(builder);
     // The generated meshes.
     AddDefaultMeshData(builder);
     // The light pre-pass loop's light volumes and lighting shader.
