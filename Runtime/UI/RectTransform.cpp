@@ -36,7 +36,7 @@ Vector2f FiniteOr(const Vector2f& v, const Vector2f& fallback)
     return Vector2f(std::isfinite(v.x) ? v.x : fallback.x, std::isfinite(v.y) ? v.y : fallback.y);
 }
 
-bool IsAliveObject(const Object* object, int instanceID)
+bool IsAliveRectObject(const Object* object, int instanceID)
 {
     return object != nullptr && Object::FindObjectByInstanceID(instanceID) == object;
 }
@@ -50,7 +50,7 @@ void SendDimensionsChange(Transform& transform)
     }
 }
 
-void HandleTransformChanged(Object* receiver, int, MessageData& data)
+void HandleRectTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<RectTransform*>(receiver)->OnTransformChanged(int(data.data));
 }
@@ -95,7 +95,7 @@ void RectTransform::InitializeClass()
     RegisterFieldNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     if (MessageDispatcher* dispatcher = GetMessageDispatcherPtr())
         if (!dispatcher->IsInitialized())
-            dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+            dispatcher->RegisterMessageCallback(kClassID, kOnTransformChanged, &HandleRectTransformChanged, kMessageParameterInt);
 }
 
 int RectTransform::GetSupportedMessages()
@@ -156,7 +156,7 @@ void RectTransform::AwakeFromLoad(int awakeMode)
     Transform::AwakeFromLoad(awakeMode);
     const int selfID = GetInstanceID();
     UpdateRectTransform();
-    if (!IsAliveObject(this, selfID))
+    if (!IsAliveRectObject(this, selfID))
         return;
     // Mode 16 follows an animation's write-back: the update above is what
     // shows the animated values.
@@ -267,7 +267,7 @@ int RectTransform::UpdateRect()
         const int selfID = GetInstanceID();
         SetLocalPositionIfChanged(p);
         NotifyChanged(kPositionChanged | kChangedByRectTransform);
-        if (!IsAliveObject(this, selfID))
+        if (!IsAliveRectObject(this, selfID))
             return 0;
         result |= kLocalPositionUpdated;
     }
@@ -284,10 +284,10 @@ void RectTransform::UpdateRectTransform()
 {
     const int selfID = GetInstanceID();
     const int bits = UpdateRect();
-    if ((bits & kRectUpdated) == 0 || !IsAliveObject(this, selfID))
+    if ((bits & kRectUpdated) == 0 || !IsAliveRectObject(this, selfID))
         return;
     UpdateChildRects(*this);
-    if (IsAliveObject(this, selfID))
+    if (IsAliveRectObject(this, selfID))
         SendDimensionsChange(*this);
 }
 
@@ -303,15 +303,15 @@ void RectTransform::UpdateChildRects(Transform& transform)
             children.push_back(child->GetInstanceID());
     for (int childID : children)
     {
-        if (!IsAliveObject(&transform, parentID))
+        if (!IsAliveRectObject(&transform, parentID))
             return;
         RectTransform* child = AsRectTransform(dynamic_cast<Transform*>(Object::FindObjectByInstanceID(childID)));
         if (child == nullptr || child->GetParent() != &transform)
             continue;
-        if ((child->UpdateRect() & kRectUpdated) == 0 || !IsAliveObject(child, childID))
+        if ((child->UpdateRect() & kRectUpdated) == 0 || !IsAliveRectObject(child, childID))
             continue;
         UpdateChildRects(*child);
-        if (IsAliveObject(child, childID))
+        if (IsAliveRectObject(child, childID))
             SendDimensionsChange(*child);
     }
 }

@@ -4,9 +4,11 @@
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageDispatcher.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/UI/Tests/CanvasTestSupport.h"
 #include <cstring>
 #include <limits>
 #include "Runtime/Transfer/BinaryReadTransfer.h"
@@ -49,6 +51,24 @@ std::function<void(GameObject&, const std::string&)>& UIProbeHandler()
     return handler;
 }
 
+namespace
+{
+Object* ProduceProbe(MemoryLabel label, ObjectCreationMode mode)
+{
+    void* storage = AllocateWithLabel(sizeof(StandInComponent), alignof(StandInComponent), label, kAllocateOptionNone, __FILE__, __LINE__);
+    return new (storage) StandInComponent(label, mode, kProbeClassID);
+}
+
+// Runs with the class initialisers, while the dispatcher still takes handlers.
+void RegisterProbeMessages()
+{
+    MessageDispatcher& dispatcher = GetMessageDispatcher();
+    for (const MessageDescriptor* message : {&kOnRectTransformDimensionsChange, &kOnRectTransformRemoved, &kOnCanvasGroupChanged,
+             &kOnCanvasHierarchyChanged})
+        dispatcher.RegisterMessageCallback(kProbeClassID, *message, &Record, message->parameterClassID);
+}
+} // namespace
+
 void EnsureUIEngine()
 {
     static bool s_Done = false;
@@ -56,14 +76,14 @@ void EnsureUIEngine()
         return;
     s_Done = true;
     InstallUIModule();
-    InstallPlayerEngineServices();
-    RegisterPlayerClasses();
-    InitializeEngineWithoutGraphics();
-    MessageDispatcher& dispatcher = GetMessageDispatcher();
-    for (const MessageDescriptor* message : {&kOnRectTransformDimensionsChange, &kOnRectTransformRemoved, &kOnCanvasGroupChanged,
-             &kOnCanvasHierarchyChanged})
-        dispatcher.RegisterMessageCallback(kProbeClassID, *message, &Record, message->parameterClassID);
-    dispatcher.Initialize();
+    ClassImplementation probe;
+    probe.classID = kProbeClassID;
+    probe.factory = &ProduceProbe;
+    probe.size = int(sizeof(StandInComponent));
+    probe.initialize = &RegisterProbeMessages;
+    RegisterEngineClasses({probe});
+    // The batcher's tests share the binary and the engine start.
+    uitest::EnsureBatchingEngine();
 }
 
 void UISceneTest::SetUp()
