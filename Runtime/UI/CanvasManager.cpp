@@ -147,7 +147,7 @@ int CanvasManager::GetRenderOrder(const Canvas& canvas) const
 
 void CanvasManager::MarkRendererDirty(int32_t canvasID, CanvasRenderer& renderer)
 {
-    if (canvasID != 0)
+    if (ResolveListedCanvas(canvasID) != nullptr)
         m_DirtyRenderers[canvasID].insert(renderer.GetInstanceID());
 }
 
@@ -228,11 +228,13 @@ void CanvasManager::RenderScreenSpaceCameraCanvases()
 
 void CanvasManager::RenderOverlays()
 {
-    if (g_Manager == nullptr || !IsGfxDevice())
+    if (g_Manager == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    if (GetRenderManagerPtr() != nullptr)
+    // Without a device the canvases are still prepared, so their pending
+    // changes are taken in the same way; only the draws are left out.
+    if (IsGfxDevice() && GetRenderManagerPtr() != nullptr)
     {
+        GfxDevice& device = GetGfxDevice();
         const RectInt viewport = FlipScreenRectIfNeeded(device, RectfToRectInt(GetRenderManager().GetWindowRect()));
         device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     }

@@ -141,6 +141,9 @@ int CanvasRenderer::GetAbsoluteDepth() const
 
 void CanvasRenderer::MarkDirty()
 {
+    // A canvas destroyed since the lookup is none.
+    if (m_CanvasID != 0 && GetCanvas() == nullptr)
+        m_CanvasID = 0;
     if (CanvasManager* manager = GetCanvasManagerPtr())
         if (m_CanvasID != 0)
             manager->MarkRendererDirty(m_CanvasID, *this);

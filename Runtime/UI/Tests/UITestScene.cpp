@@ -8,6 +8,12 @@
 #include "Runtime/Player/PlayerClasses.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/UI/UIModule.h"
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Shaders/Assets/ShaderAssetModule.h"
+#include "Runtime/Shaders/Materials/MaterialModule.h"
+#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/Tests/CanvasTestSupport.h"
 #include <cstring>
 #include <limits>
@@ -76,6 +82,9 @@ void EnsureUIEngine()
         return;
     s_Done = true;
     InstallUIModule();
+    InstallShaderAssetModule();
+    InstallMaterialModule();
+    InstallCameraModule();
     ClassImplementation probe;
     probe.classID = kProbeClassID;
     probe.factory = &ProduceProbe;
@@ -88,6 +97,12 @@ void EnsureUIEngine()
 
 void UISceneTest::SetUp()
 {
+    if (GetScreenManagerPtr() == nullptr)
+        InitializeScreenManager();
+    GetScreenManager().SetSize(640.0f, 960.0f);
+    if (GetRenderManagerPtr() == nullptr)
+        InitializeRenderManager();
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 960.0f));
     UIProbeMessages().clear();
     UIProbeHandler() = nullptr;
 }
@@ -153,4 +168,45 @@ void PoisonTrailingFloats(ByteVector& bytes, size_t offsetFromEnd, size_t count)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (size_t i = 0; i < count; ++i)
         std::memcpy(bytes.data() + bytes.size() - offsetFromEnd + i * sizeof(float), &nan, sizeof(float));
+}
+
+UI::Canvas& UISceneTest::MakeCanvas(const char* name, int renderMode, Transform* parent)
+{
+    GameObject& go = MakeUIObject(name, parent);
+    std::string error;
+    auto* canvas = static_cast<UI::Canvas*>(AddComponentFromName(go, "Canvas", &error));
+    EXPECT_NE(canvas, nullptr) << error;
+    canvas->SetRenderMode(renderMode);
+    return *canvas;
+}
+
+UI::CanvasRenderer& UISceneTest::AddRenderer(GameObject& go)
+{
+    std::string error;
+    auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponentFromName(go, "CanvasRenderer", &error));
+    EXPECT_NE(renderer, nullptr) << error;
+    return *renderer;
+}
+
+UI::CanvasGroup& UISceneTest::AddGroup(GameObject& go)
+{
+    std::string error;
+    auto* group = static_cast<UI::CanvasGroup*>(AddComponentFromName(go, "CanvasGroup", &error));
+    EXPECT_NE(group, nullptr) << error;
+    return *group;
+}
+
+std::vector<UI::UIVertex> QuadVertices(const Rectf& r, ColorRGBA32 color)
+{
+    std::vector<UI::UIVertex> v(4);
+    const float xs[4] = {r.x, r.x, r.x + r.width, r.x + r.width};
+    const float ys[4] = {r.y, r.y + r.height, r.y + r.height, r.y};
+    for (int i = 0; i < 4; ++i)
+    {
+        v[size_t(i)].position = Vector3f(xs[i], ys[i], 0.0f);
+        v[size_t(i)].normal = Vector3f(0.0f, 0.0f, -1.0f);
+        v[size_t(i)].color = color;
+        v[size_t(i)].uv0 = Vector2f(i >= 2 ? 1.0f : 0.0f, (i == 1 || i == 2) ? 1.0f : 0.0f);
+    }
+    return v;
 }

@@ -4,6 +4,9 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Transfer/CacheWriterBase.h"
 
@@ -22,6 +25,9 @@ void ReadObjectBytes(Object& object, const ByteVector& bytes);
 // Overwrites `count` floats at the end of the bytes with a quiet NaN.
 void PoisonTrailingFloats(ByteVector& bytes, size_t offsetFromEnd, size_t count);
 
+// Four vertices over `r` (bottom-left, top-left, top-right, bottom-right).
+std::vector<UI::UIVertex> QuadVertices(const Rectf& r, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255));
+
 class UISceneTest : public testing::Test
 {
 protected:
@@ -34,6 +40,10 @@ protected:
     // A game object with a plain transform.
     GameObject& MakePlainObject(const char* name, Transform* parent = nullptr);
     static UI::RectTransform& Rect(GameObject& go);
+    // A canvas on a new UI object.
+    UI::Canvas& MakeCanvas(const char* name, int renderMode, Transform* parent = nullptr);
+    UI::CanvasRenderer& AddRenderer(GameObject& go);
+    UI::CanvasGroup& AddGroup(GameObject& go);
     void Track(Object& object) { m_Objects.push_back(object.GetInstanceID()); }
 
 private:
