@@ -1,6 +1,8 @@
 #pragma once
 #include "Runtime/Objects/Behaviour.h"
 
+class Transform;
+
 namespace UI
 {
 // Fades and gates everything below it: its alpha multiplies into the

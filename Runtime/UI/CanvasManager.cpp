@@ -12,7 +12,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "Runtime/UI/UIScriptCallbacks.h"
+#include "Runtime/UI/UIScriptCalls.h"
 
 namespace UI
 {
@@ -198,8 +198,7 @@ void CanvasManager::PlaceCameraCanvases()
 
 void CanvasManager::SendWillRenderCanvases()
 {
-    if (GetUIScriptCallbacks().sendWillRenderCanvases != nullptr)
-        GetUIScriptCallbacks().sendWillRenderCanvases();
+    SendWillRenderCanvasesToScripts();
 }
 
 void CanvasManager::RenderWorldSpaceCanvases()

@@ -14,14 +14,12 @@
 #include "Runtime/Transfer/MathSerializeTraits.h"
 #include "Runtime/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Transfer/TypeTreeTransfer.h"
-#include "Runtime/UI/UIScriptCallbacks.h"
+#include "Runtime/UI/UIScriptCalls.h"
 
 namespace UI
 {
 namespace
 {
-UIScriptCallbacks g_ScriptCallbacks;
-
 // The change flag a rect transform's own update carries, so that its handler
 // tells its own moves from a script's (the loader's awake sends the same bit).
 constexpr int kChangedByRectTransform = kLoadedChanged;
@@ -55,9 +53,6 @@ void HandleRectTransformChanged(Object* receiver, int, MessageData& data)
     static_cast<RectTransform*>(receiver)->OnTransformChanged(int(data.data));
 }
 } // namespace
-
-void SetUIScriptCallbacks(const UIScriptCallbacks& callbacks) { g_ScriptCallbacks = callbacks; }
-const UIScriptCallbacks& GetUIScriptCallbacks() { return g_ScriptCallbacks; }
 
 bool CompareApproximatelyUI(float a, float b)
 {
@@ -180,8 +175,7 @@ void RectTransform::SendRectTransformRemoved()
 
 void RectTransform::ReapplyDrivenProperties()
 {
-    if (g_ScriptCallbacks.sendReapplyDrivenProperties != nullptr)
-        g_ScriptCallbacks.sendReapplyDrivenProperties(*this);
+    SendReapplyDrivenPropertiesToScripts(*this);
 }
 
 Rectf RectTransform::GetRect()
