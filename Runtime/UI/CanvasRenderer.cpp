@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageDispatcher.h"
@@ -69,6 +72,17 @@ Rectf ElementRectThroughMatrix(const Matrix4x4f& m, const Vector3f& min, const V
     return Rectf(lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]);
 }
 } // namespace
+
+bool SurfaceHasStencil()
+{
+    if (!IsGfxDevice())
+        return true;
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    // An ES 2.0 display surface has stencil bits only with packed depth and stencil.
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Desktop)
+        return gGraphicsCaps.hasPackedDepthStencil;
+    return true;
+}
 
 int StencilValueFromFloat(float value)
 {
@@ -439,6 +453,16 @@ void CanvasRenderer::ApplyToElement(CanvasData& data, CanvasElement& e, int slot
     {
         e.material = e.maskKind == kElementUnmask ? m_UnmaskMaterial : (e.maskKind == kElementMask ? m_MaskMaterial : m_Material);
         e.texture = m_Texture;
+        if (e.maskKind != kElementPlain && !SurfaceHasStencil())
+        {
+            // Nothing to clip with: the mask draws as a plain graphic, its
+            // unmask draws nothing, and what lies below it draws unclipped.
+            static bool s_Logged = false;
+            if (!s_Logged)
+                ErrorString("The display surface has no stencil bits: UI masks do not clip.");
+            s_Logged = true;
+            e.material = e.maskKind == kElementMask ? m_Material : 0;
+        }
     }
 }
 

@@ -97,6 +97,9 @@ private:
     CanvasRendererSlot m_Slots[2];
 };
 
+// Whether the display surface keeps stencil bits for masks (ES 2.0 only
+// with packed depth and stencil; true without a device).
+bool SurfaceHasStencil();
 // v = the integer part of a "_Stencil" value, saturated to 0..255 (NaN 0).
 int StencilValueFromFloat(float value);
 } // namespace UI

@@ -282,3 +282,52 @@ TEST_F(CanvasRendererTest, SnappingRoundsToTheCanvasPixels)
     EXPECT_EQ(UI::PixelAdjustPoint(Vector2f(10.4f, 0.0f), child.QueryTransform(), &canvas), Vector2f(10.4f, 0.0f));
     EXPECT_EQ(UI::PixelAdjustRect(nullptr, &canvas), Rectf());
 }
+
+namespace
+{
+// A null device that says it is ES 2.0.
+class ES2NullDevice : public NullGfxDevice
+{
+public:
+    ES2NullDevice() { m_Renderer = kGfxRendererOpenGLES20; }
+};
+} // namespace
+
+TEST_F(CanvasRendererTest, WithoutStencilBitsAMaskDrawsPlainAndDoesNotClip)
+{
+    Material& material = MakeUIMaterial();
+    Canvas& canvas = MakeCanvas("canvas", Canvas::kScreenSpaceOverlay);
+    GameObject& go = MakeUIObject("mask", canvas.GetGameObject().QueryTransform());
+    CanvasRenderer& mask = AddRenderer(go);
+    mask.SetMaterial(&material, nullptr);
+    mask.SetIsMask(true);
+    SetGfxDevice(TEVLO_NEW(ES2NullDevice, kMemGfxDevice)());
+    gGraphicsCaps.hasFixedFunction = true;
+    gGraphicsCaps.hasPackedDepthStencil = false;
+    EXPECT_FALSE(UI::SurfaceHasStencil());
+    canvas.PrepareForRendering();
+    const UI::CanvasElement* own = canvas.GetCanvasData().ElementOf(mask.GetSlot(0));
+    const UI::CanvasElement* unmask = canvas.GetCanvasData().ElementOf(mask.GetSlot(1));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(unmask, nullptr);
+    EXPECT_EQ(own->material, material.GetInstanceID());
+    EXPECT_EQ(unmask->material, 0);
+    gGraphicsCaps.hasPackedDepthStencil = true;
+    EXPECT_TRUE(UI::SurfaceHasStencil());
+    mask.SetMaterial(nullptr, nullptr);
+    mask.SetMaterial(&material, nullptr);
+    canvas.PrepareForRendering();
+    EXPECT_EQ(canvas.GetCanvasData().ElementOf(mask.GetSlot(0))->material, mask.GetMaskMaterialID());
+}
+
+TEST_F(CanvasRendererTest, AMissingUIShaderLogsOnceAndGivesNoMaterial)
+{
+    // The test engine has no script mapper and so no shader of that name.
+    LogCapture log;
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), nullptr);
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), nullptr);
+    EXPECT_EQ(UI::GetDefaultCanvasTextMaterial(), nullptr);
+    EXPECT_EQ(log.Messages().size(), 2u);
+    EXPECT_TRUE(log.Contains("\"UI/Default\""));
+    EXPECT_TRUE(log.Contains("\"UI/Default Font\""));
+}
