@@ -889,11 +889,24 @@ Matrix4x4f Canvas::GetOverlayMatrix() const
 
 void Canvas::SetOverlayMatrices() const
 {
+    // The product is the overlay matrix; the device takes the projection part
+    // as a projection, so that its own clip-space conventions apply to it.
+    // Setting the view resets the world matrix, so the world comes last.
     GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f world = GetOverlayMatrix();
-    device.SetWorldMatrix(world.GetPtr());
+    float width = 0.0f;
+    float height = 0.0f;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        width = float(screen->GetWidth());
+        height = float(screen->GetHeight());
+    }
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, width, 0.0f, height, -1000.0f, 1000.0f);
+    Transform* transform = TransformOf(*this);
+    const Matrix4x4f local = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity();
     device.SetViewMatrix(Matrix4x4f::identity().GetPtr());
-    device.SetProjectionMatrix(Matrix4x4f::identity().GetPtr());
+    device.SetProjectionMatrix(ortho.GetPtr());
+    device.SetWorldMatrix(local.GetPtr());
 }
 
 void Canvas::DrawBatchSubMesh(const CanvasBatch& batch, int subMesh) const
