@@ -116,13 +116,12 @@ const ByteDecodeTable& GetByteDecodeTable()
     return table;
 }
 
-// Zero or less (and NaN) gives 0, above 1 gives 255, else the truncated byte.
+// Zero or less (and NaN) gives 0, above 1 gives 255, else the truncated
+// byte; written without branches (the comparisons put NaN on the 0 side).
 inline uint8_t ToByte(float c)
 {
-    if (!(c > 0.0f))
-        return 0;
-    if (c > 1.0f)
-        return 255;
+    c = std::max(0.0f, c);
+    c = std::min(1.0f, c);
     return uint8_t(c * 255.0f);
 }
 
@@ -150,6 +149,9 @@ Mesh* CreateBatchedMesh()
     mesh->SetName("BatchedMesh");
     mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     mesh->MarkDynamic();
+    // A mesh made from code starts with one empty sub-mesh; a batch mesh has
+    // exactly one per material entry, none until it is filled.
+    mesh->SetSubMeshCount(0);
     return mesh;
 }
 
@@ -167,24 +169,39 @@ struct DepthPair
     int32_t depth;
 };
 
-// Writes the filled vertices of one element. Returns the number written.
+// What every vertex of one element is filled with.
 struct ElementFill
 {
-    Matrix4x4f m;
-    float n[9];
+    const float* m = nullptr;
+    // The upper 3x3 the normal matrix was made from, so that elements that
+    // differ only in position (siblings on a canvas) share it.
+    float upper[9] = {};
+    bool hasUpper = false;
+    float n[9] = {};
     float factor[4];
     bool linear;
+    // The normal matrix is the identity (a canvas's usual uniform scale):
+    // normals and tangents are copied as they are.
+    bool keepDirections = false;
 };
 
 void PrepareElementFill(const CanvasElement& e, float canvasAlpha, bool linear, ElementFill& fill)
 {
-    fill.m = e.matrix;
     const float* m = e.matrix.m_Data;
-    const float len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float s = len > 0.000001f ? 1.0f / len : 1.0f;
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            fill.n[c * 3 + r] = m[c * 4 + r] * s;
+    fill.m = m;
+    const float upper[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+    if (!fill.hasUpper || std::memcmp(upper, fill.upper, sizeof(upper)) != 0)
+    {
+        fill.hasUpper = true;
+        std::memcpy(fill.upper, upper, sizeof(upper));
+        const float len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        const float s = len > 0.000001f ? 1.0f / len : 1.0f;
+        for (int i = 0; i < 9; ++i)
+            fill.n[i] = upper[i] * s;
+        fill.keepDirections = true;
+        for (int i = 0; i < 9; ++i)
+            fill.keepDirections = fill.keepDirections && fill.n[i] == (i % 4 == 0 ? 1.0f : 0.0f);
+    }
     // The canvas colour is white; decoding white leaves 1.
     if (linear)
     {
@@ -203,10 +220,13 @@ void PrepareElementFill(const CanvasElement& e, float canvasAlpha, bool linear, 
 }
 
 // The mesh's vertex channels as pointers and strides, read once per fill.
+// When they lie as a UI vertex does (one interleaved stream of 60 bytes,
+// the standard layout), vertices are written whole.
 struct ChannelWriters
 {
     uint8_t* base[kVertexChannelCount];
     uint32_t stride[kVertexChannelCount];
+    UIVertex* packed;
 };
 
 bool GetChannelWriters(const Mesh& mesh, ChannelWriters& out)
@@ -224,47 +244,83 @@ bool GetChannelWriters(const Mesh& mesh, ChannelWriters& out)
         out.base[ch] = data + s.offset + c.offset;
         out.stride[ch] = s.stride;
     }
+    const size_t offsets[kVertexChannelCount] = {offsetof(UIVertex, position), offsetof(UIVertex, normal), offsetof(UIVertex, color),
+                                                 offsetof(UIVertex, uv0), offsetof(UIVertex, uv1), offsetof(UIVertex, tangent)};
+    bool packed = true;
+    for (int ch = 0; ch < kVertexChannelCount; ++ch)
+        packed = packed && out.stride[ch] == sizeof(UIVertex) && out.base[ch] == out.base[0] + offsets[ch];
+    out.packed = packed ? reinterpret_cast<UIVertex*>(out.base[0]) : nullptr;
     return true;
+}
+
+inline void FillVertex(const UIVertex& v, const ElementFill& fill, const float* decode, const float* alphaScale, UIVertex& o)
+{
+    const float* m = fill.m;
+    const float* n = fill.n;
+    o.position = Vector3f(m[0] * v.position.x + m[4] * v.position.y + m[8] * v.position.z + m[12],
+                          m[1] * v.position.x + m[5] * v.position.y + m[9] * v.position.z + m[13],
+                          m[2] * v.position.x + m[6] * v.position.y + m[10] * v.position.z + m[14]);
+    if (fill.keepDirections)
+    {
+        o.normal = v.normal;
+        o.tangent = v.tangent;
+    }
+    else
+    {
+        o.normal = Vector3f(n[0] * v.normal.x + n[3] * v.normal.y + n[6] * v.normal.z,
+                            n[1] * v.normal.x + n[4] * v.normal.y + n[7] * v.normal.z,
+                            n[2] * v.normal.x + n[5] * v.normal.y + n[8] * v.normal.z);
+        o.tangent = Vector4f(n[0] * v.tangent.x + n[3] * v.tangent.y + n[6] * v.tangent.z,
+                             n[1] * v.tangent.x + n[4] * v.tangent.y + n[7] * v.tangent.z,
+                             n[2] * v.tangent.x + n[5] * v.tangent.y + n[8] * v.tangent.z, v.tangent.w);
+    }
+    o.color = ColorRGBA32(ToByte(decode[v.color.r] * fill.factor[0]), ToByte(decode[v.color.g] * fill.factor[1]),
+                          ToByte(decode[v.color.b] * fill.factor[2]), ToByte(alphaScale[v.color.a] * fill.factor[3]));
+    o.uv0 = v.uv0;
+    o.uv1 = v.uv1;
 }
 
 void FillElementVertices(const CanvasElement& e, int32_t count, const ElementFill& fill, const ChannelWriters& w, uint32_t first,
                          MinMaxAABB& bounds)
 {
-    const float* m = fill.m.m_Data;
-    const float* n = fill.n;
     const ByteDecodeTable& table = GetByteDecodeTable();
     const float* decode = fill.linear ? table.linear : table.gamma;
     const float* alphaScale = table.gamma;
     const UIVertex* src = e.vertices;
     Vector3f lo = bounds.m_Min;
     Vector3f hi = bounds.m_Max;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const UIVertex& v = src[i];
-        const uint32_t at = first + uint32_t(i);
-        Vector3f p(m[0] * v.position.x + m[4] * v.position.y + m[8] * v.position.z + m[12],
-                   m[1] * v.position.x + m[5] * v.position.y + m[9] * v.position.z + m[13],
-                   m[2] * v.position.x + m[6] * v.position.y + m[10] * v.position.z + m[14]);
-        std::memcpy(w.base[kChannelVertex] + size_t(at) * w.stride[kChannelVertex], &p, sizeof(p));
-        const Vector3f nn(n[0] * v.normal.x + n[3] * v.normal.y + n[6] * v.normal.z,
-                          n[1] * v.normal.x + n[4] * v.normal.y + n[7] * v.normal.z,
-                          n[2] * v.normal.x + n[5] * v.normal.y + n[8] * v.normal.z);
-        std::memcpy(w.base[kChannelNormal] + size_t(at) * w.stride[kChannelNormal], &nn, sizeof(nn));
-        const ColorRGBA32 c(ToByte(decode[v.color.r] * fill.factor[0]), ToByte(decode[v.color.g] * fill.factor[1]),
-                            ToByte(decode[v.color.b] * fill.factor[2]), ToByte(alphaScale[v.color.a] * fill.factor[3]));
-        std::memcpy(w.base[kChannelColor] + size_t(at) * w.stride[kChannelColor], &c, sizeof(c));
-        std::memcpy(w.base[kChannelTexCoord0] + size_t(at) * w.stride[kChannelTexCoord0], &v.uv0, sizeof(v.uv0));
-        std::memcpy(w.base[kChannelTexCoord1] + size_t(at) * w.stride[kChannelTexCoord1], &v.uv1, sizeof(v.uv1));
-        const Vector4f t(n[0] * v.tangent.x + n[3] * v.tangent.y + n[6] * v.tangent.z,
-                         n[1] * v.tangent.x + n[4] * v.tangent.y + n[7] * v.tangent.z,
-                         n[2] * v.tangent.x + n[5] * v.tangent.y + n[8] * v.tangent.z, v.tangent.w);
-        std::memcpy(w.base[kChannelTangent] + size_t(at) * w.stride[kChannelTangent], &t, sizeof(t));
+    const auto grow = [&lo, &hi](const Vector3f& p) {
         lo.x = std::min(lo.x, p.x);
         lo.y = std::min(lo.y, p.y);
         lo.z = std::min(lo.z, p.z);
         hi.x = std::max(hi.x, p.x);
         hi.y = std::max(hi.y, p.y);
         hi.z = std::max(hi.z, p.z);
+    };
+    if (w.packed != nullptr)
+    {
+        UIVertex* out = w.packed + first;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            FillVertex(src[i], fill, decode, alphaScale, out[i]);
+            grow(out[i].position);
+        }
+    }
+    else
+    {
+        UIVertex o;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const size_t at = size_t(first) + size_t(i);
+            FillVertex(src[i], fill, decode, alphaScale, o);
+            std::memcpy(w.base[kChannelVertex] + at * w.stride[kChannelVertex], &o.position, sizeof(o.position));
+            std::memcpy(w.base[kChannelNormal] + at * w.stride[kChannelNormal], &o.normal, sizeof(o.normal));
+            std::memcpy(w.base[kChannelColor] + at * w.stride[kChannelColor], &o.color, sizeof(o.color));
+            std::memcpy(w.base[kChannelTexCoord0] + at * w.stride[kChannelTexCoord0], &o.uv0, sizeof(o.uv0));
+            std::memcpy(w.base[kChannelTexCoord1] + at * w.stride[kChannelTexCoord1], &o.uv1, sizeof(o.uv1));
+            std::memcpy(w.base[kChannelTangent] + at * w.stride[kChannelTangent], &o.tangent, sizeof(o.tangent));
+            grow(o.position);
+        }
     }
     bounds.m_Min = lo;
     bounds.m_Max = hi;
@@ -399,9 +455,13 @@ int32_t SortCanvasElements(const CanvasElement* elements, int32_t count, CanvasE
         i += k + 1;
     }
 
-    std::sort(pairs.begin(), pairs.end(), [](const DepthPair& a, const DepthPair& b) {
+    const auto drawOrder = [](const DepthPair& a, const DepthPair& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.element < b.element;
-    });
+    };
+    // Canvases where nothing covers another element of a different run are
+    // in draw order already.
+    if (!std::is_sorted(pairs.begin(), pairs.end(), drawOrder))
+        std::sort(pairs.begin(), pairs.end(), drawOrder);
     int32_t written = 0;
     for (const DepthPair& p : pairs)
         if (p.depth != -1)

@@ -244,13 +244,20 @@ TEST_F(CanvasBatching, VerticesGoIntoCanvasSpace)
     e.matrix.Get(0, 3) = 100;
     e.matrix.Get(1, 3) = 50;
     list.Quad(kImage, 0, Rectf(0, 0, 10, 10)).matrix.SetScale(Vector3f(0, 0, 0));
+    // A quarter turn about z at scale 3: directions turn, unscaled.
+    Matrix4x4f& turn = list.Quad(kImage, 0, Rectf(0, 0, 10, 10)).matrix;
+    turn.SetZero();
+    turn.Get(0, 1) = -3;
+    turn.Get(1, 0) = 3;
+    turn.Get(2, 2) = 3;
+    turn.Get(3, 3) = 1;
     CanvasBatchMap batches;
-    RebuildCanvasBatches(list.Data(), 2, 1.0f, batches);
+    RebuildCanvasBatches(list.Data(), 3, 1.0f, batches);
     const Mesh& mesh = *batches.at(0).mesh;
-    ASSERT_EQ(mesh.GetVertexCount(), 8u);
-    std::vector<Vector3f> p(8), n(8);
-    std::vector<Vector4f> t(8);
-    std::vector<Vector2f> uv0(8), uv1(8);
+    ASSERT_EQ(mesh.GetVertexCount(), 12u);
+    std::vector<Vector3f> p(12), n(12);
+    std::vector<Vector4f> t(12);
+    std::vector<Vector2f> uv0(12), uv1(12);
     mesh.GetVertices(p.data());
     mesh.GetNormals(n.data());
     mesh.GetTangents(t.data());
@@ -270,10 +277,16 @@ TEST_F(CanvasBatching, VerticesGoIntoCanvasSpace)
     // A zero scale keeps the unscaled (here zero) normal rather than dividing by 0.
     EXPECT_EQ(n[4].z, 0.0f);
     EXPECT_EQ(p[6].x, 0.0f);
+    EXPECT_FLOAT_EQ(t[8].x, 0.0f);
+    EXPECT_FLOAT_EQ(t[8].y, 1.0f);
+    EXPECT_EQ(t[8].w, -1.0f);
+    EXPECT_FLOAT_EQ(n[8].z, -1.0f);
+    EXPECT_FLOAT_EQ(p[10].x, -30.0f); // (10, 10) turned and scaled
+    EXPECT_FLOAT_EQ(p[10].y, 30.0f);
     const AABB& bounds = mesh.GetBounds();
-    EXPECT_EQ(bounds.m_Center.x, 60.0f);
-    EXPECT_EQ(bounds.m_Extent.x, 60.0f);
-    EXPECT_EQ(bounds.m_Center.y, 35.0f);
+    EXPECT_EQ(bounds.m_Center.x, 45.0f); // x from -30 to 120
+    EXPECT_EQ(bounds.m_Extent.x, 75.0f);
+    EXPECT_EQ(bounds.m_Center.y, 35.0f); // y from 0 to 70
     ClearCanvasBatches(batches);
 
     // No vertex written: bounds at the origin with no extent.
@@ -354,11 +367,13 @@ TEST_F(CanvasBatching, EmptyListsGiveAnEmptyFirstBatch)
     ASSERT_EQ(batches.size(), 1u);
     ASSERT_NE(batches.at(0).mesh, nullptr);
     EXPECT_EQ(batches.at(0).mesh->GetVertexCount(), 0u);
+    EXPECT_EQ(batches.at(0).mesh->GetSubMeshCount(), 0);
     EXPECT_TRUE(batches.at(0).materials.empty());
     ElementList list;
     list.Quad(kImage, 0, Rectf(0, 0, 10, 10), -5);
     RebuildCanvasBatches(list.Data(), 1, 1.0f, batches);
     EXPECT_EQ(batches.at(0).mesh->GetVertexCount(), 0u);
+    EXPECT_EQ(batches.at(0).mesh->GetSubMeshCount(), 0);
     ClearCanvasBatches(batches);
 }
 } // namespace
