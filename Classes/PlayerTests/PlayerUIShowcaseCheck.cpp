@@ -3,8 +3,10 @@
 // whose renderers a script feeds through CanvasRenderer.SetVertices,
 // SetMaterial and SetColor - opaque quads, a half-transparent quad over
 // another, a canvas group at half alpha, a nested canvas that overrides
-// sorting drawn on top, a mask whose child is clipped to it - and a
-// world-space canvas in front of the main camera). The real player runs it
+// sorting drawn on top, a mask whose child is clipped to it, a textured
+// quad - a world-space canvas in front of the main camera, and a
+// camera-space canvas on the camera's plane, partly hidden by an opaque mesh
+// in front of it). The real player runs it
 // headless, the camera's script saves the fourth frame, and that screenshot
 // must equal the image this check builds from the layout within 2 per
 // channel. On a difference both images are written into the test folder
@@ -74,13 +76,28 @@ RgbImage ExpectedImage()
         {
             const int y = L::kHeight - 1 - row;
             float c[3] = {L::kBackground[0], L::kBackground[1], L::kBackground[2]};
-            // The world-space canvas draws with the camera, the overlay after
-            // it in element order, the nested canvas after the whole overlay.
-            for (const char* name : {"UI Purple", "UI Red", "UI Green", "UI Blue", "UI Faded", "UI Mask", "UI Clipped", "UI Yellow"})
+            // The opaque cover first and in front; then the world-space and
+            // camera-space canvases with the camera (the camera-space one
+            // behind the cover, whose depth hides it); the overlay after the
+            // cameras in element order, the nested canvas after the whole
+            // overlay.
+            const UIShowcaseElement cover{"UI Cover", {L::kCover[0], L::kCover[1], L::kCover[2], L::kCover[3]}, {}, 0};
+            const bool covered = Covers(cover, x, y);
+            if (covered)
+                for (int k = 0; k < 3; ++k)
+                    c[k] = L::kCoverColor[k];
+            for (const char* name : {"UI Purple", "UI Teal", "UI Red", "UI Green", "UI Blue", "UI Faded", "UI Mask", "UI Clipped", "UI Textured",
+                     "UI Yellow"})
             {
                 const UIShowcaseElement& e = Element(name);
-                if (!Covers(e, x, y) || (e.kind == 2 && !Covers(mask, x, y)))
+                if (!Covers(e, x, y) || (e.kind == 2 && !Covers(mask, x, y)) || (covered && std::strcmp(name, "UI Teal") == 0))
                     continue;
+                if (e.kind == 3)
+                {
+                    for (int k = 0; k < 3; ++k)
+                        c[k] = L::kTexel[k];
+                    continue;
+                }
                 Blend(c, e, std::strcmp(name, "UI Faded") == 0 ? L::kGroupAlpha : 1.0f);
             }
             for (int k = 0; k < 3; ++k)

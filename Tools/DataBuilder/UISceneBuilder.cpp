@@ -12,11 +12,27 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Tools/DataBuilder/DataBuilder.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
+#include "Tools/DataBuilder/MeshDataBuilder.h"
+#include "Tools/DataBuilder/ShaderDataBuilder.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
 
 namespace
 {
 const char* const kFile = "mainData";
+
+// Opaque and depth-writing, so that what lies behind it fails the depth test.
+const char* const kCoverShader = R"shader(
+Shader "UI Showcase/Cover" {
+  Properties { _Color ("Color", Color) = (1, 1, 1, 1) }
+  SubShader {
+    Tags { "Queue" = "Geometry" }
+    Pass {
+      Cull Off ZTest LEqual ZWrite On Blend Off
+      Color [_Color]
+    }
+  }
+}
+)shader";
 
 // A game object with a rect transform at its parent's centre.
 GameObject* AddUIObject(DataFolderBuilder& builder, const char* name, GameObject* parent)
@@ -78,10 +94,27 @@ void AddUIShowcaseScene(DataFolderBuilder& builder, MonoManager& manager)
 
     GameObject* overlay = AddUIObject(builder, "UI Overlay", nullptr);
     GameObject* world = AddUIObject(builder, "UI World", nullptr);
-    if (overlay == nullptr || world == nullptr)
+    GameObject* onCamera = AddUIObject(builder, "UI Camera Canvas", nullptr);
+    if (overlay == nullptr || world == nullptr || onCamera == nullptr)
         return;
     AddCanvas(builder, *overlay, UI::Canvas::kScreenSpaceOverlay);
     AddCanvas(builder, *world, UI::Canvas::kWorldSpace);
+    if (UI::Canvas* c = AddCanvas(builder, *onCamera, UI::Canvas::kScreenSpaceCamera))
+    {
+        c->SetCamera(camera);
+        c->SetPlaneDistance(L::kPlaneDistance);
+    }
+    // The opaque quad in front of the camera-space canvas.
+    Shader* flat = AddShaderAsset(builder, kFile, kCoverShader);
+    Mesh* quad = AddGridMesh(builder, kFile, "UI Showcase Quad", 1, 1, false);
+    if (flat != nullptr && quad != nullptr)
+        if (Material* grey = AddFlatColorMaterial(builder, kFile, *flat, "UI Showcase Cover",
+                ColorRGBAf(L::kCoverColor[0], L::kCoverColor[1], L::kCoverColor[2], 1.0f)))
+        {
+            const float* r = L::kCover;
+            AddMeshRendererObject(builder, kFile, "UI Cover", *quad, Vector3f(r[0], r[1], L::kCoverZ), Vector3f(r[2] - r[0], r[3] - r[1], 1.0f),
+                {grey});
+        }
 
     GameObject* group = AddUIObject(builder, "UI Group", overlay);
     if (UI::CanvasGroup* g = group != nullptr ? AddComponent<UI::CanvasGroup>(builder, *group) : nullptr)
@@ -102,6 +135,8 @@ void AddUIShowcaseScene(DataFolderBuilder& builder, MonoManager& manager)
             parent = nested;
         else if (std::strcmp(e.name, "UI Purple") == 0)
             parent = world;
+        else if (std::strcmp(e.name, "UI Teal") == 0)
+            parent = onCamera;
         else if (e.kind == 2)
             parent = mask;
         if (e.kind == 1)

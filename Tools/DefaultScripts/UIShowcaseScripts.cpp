@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/LogAssert.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Rendering/TextureScriptClasses.h"
 #include "ScriptApi/UI/UIScriptClasses.h"
 
 namespace
@@ -21,6 +22,19 @@ Material* ClippedCopy(Material* plain)
     return copy;
 }
 
+Texture2D* FilledTexture()
+{
+    auto* texture = static_cast<Texture2D*>(ScriptObjectNew(ScriptClassSlot<Texture2D>::klass));
+    texture->Construct(2, 2);
+    auto* pixels = static_cast<ScriptArrayOf<Color>*>(ScriptArrayNew(ScriptClassSlot<Color>::klass, 4));
+    const float* t = UIShowcaseLayout::kTexel;
+    for (int i = 0; i < 4; ++i)
+        pixels->Data()[i] = Color{t[0], t[1], t[2], t[3]};
+    texture->SetPixelsAll(pixels);
+    texture->ApplyDefault();
+    return texture;
+}
+
 struct UIShowcaseFeeder : MonoBehaviour
 {
     void Start()
@@ -32,6 +46,7 @@ struct UIShowcaseFeeder : MonoBehaviour
             return;
         }
         Material* clipped = ClippedCopy(plain);
+        Texture2D* texture = FilledTexture();
         int fed = 0;
         for (const UIShowcaseElement& e : UIShowcaseLayout::kElements)
         {
@@ -52,7 +67,7 @@ struct UIShowcaseFeeder : MonoBehaviour
                 vertices->Data()[i] = v;
             }
             renderer->SetVertices(vertices, 4);
-            renderer->SetMaterial(e.kind == 2 ? clipped : plain, nullptr);
+            renderer->SetMaterial(e.kind == 2 ? clipped : plain, e.kind == 3 ? texture : nullptr);
             renderer->SetColor(Color{e.color[0], e.color[1], e.color[2], e.color[3]});
             if (e.kind == 1)
                 renderer->set_isMask(true);
