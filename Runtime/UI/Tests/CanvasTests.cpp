@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Objects/DestroyObject.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/TagManager.h"
@@ -286,4 +290,71 @@ TEST_F(CanvasTest, AReparentOutOfEveryCanvas)
     UI::CanvasManager::RenderWorldSpaceCanvases();
     EXPECT_TRUE(root.GetCanvasData().elements.empty());
     EXPECT_TRUE(nested.GetCanvasData().elements.empty());
+}
+
+TEST_F(CanvasTest, RootsSortByModeThenByTheirModesKeyKeepingTies)
+{
+    Camera& camera = MakeCamera("camera");
+    Canvas& near = MakeCanvas("near", Canvas::kScreenSpaceCamera);
+    near.SetCamera(&camera);
+    near.SetPlaneDistance(10.0f);
+    Canvas& overlayLate = MakeCanvas("overlay late", Canvas::kScreenSpaceOverlay);
+    overlayLate.SetSortingOrder(2);
+    Canvas& far = MakeCanvas("far", Canvas::kScreenSpaceCamera);
+    far.SetCamera(&camera);
+    far.SetPlaneDistance(50.0f);
+    Canvas& worldA = MakeCanvas("world a", Canvas::kWorldSpace);
+    Canvas& overlayEarly = MakeCanvas("overlay early", Canvas::kScreenSpaceOverlay);
+    Canvas& worldB = MakeCanvas("world b", Canvas::kWorldSpace);
+    UI::GetCanvasManager().SortCanvases();
+    const std::vector<int> ids = ListedIDs();
+    const auto at = [&](const Canvas& c) { return std::find(ids.begin(), ids.end(), c.GetInstanceID()) - ids.begin(); };
+    // Overlays by order, camera canvases farther first, world canvases as listed.
+    EXPECT_LT(at(overlayEarly), at(overlayLate));
+    EXPECT_LT(at(overlayLate), at(far));
+    EXPECT_LT(at(far), at(near));
+    EXPECT_LT(at(near), at(worldA));
+    EXPECT_LT(at(worldA), at(worldB));
+}
+
+TEST_F(CanvasTest, WorldAndCameraCanvasesTestDepthAndOverlaysDoNot)
+{
+    Prismcode::PropertySheet* sheet = Prismcode::GetGlobalProperties();
+    ASSERT_NE(sheet, nullptr);
+    const int32_t name = FastPropertyName(UI::kGUIZTestModeName).index;
+    struct Step
+    {
+        void (*run)();
+        float mode;
+    };
+    const Step steps[] = {{&UI::CanvasManager::RenderWorldSpaceCanvases, 4.0f}, {&UI::CanvasManager::RenderOverlays, 8.0f},
+        {&UI::CanvasManager::RenderScreenSpaceCameraCanvases, 4.0f}};
+    for (const Step& step : steps)
+    {
+        step.run();
+        EXPECT_FLOAT_EQ(sheet->GetFloat(name), step.mode);
+    }
+}
+
+TEST_F(CanvasTest, LoadedCanvasFieldsOutOfRangeTakeTheirDefaults)
+{
+    Canvas& canvas = MakeCanvas("loaded", Canvas::kWorldSpace);
+    canvas.SetPlaneDistance(30.0f);
+    ByteVector bytes = WriteObjectBytes(canvas);
+    // The plane distance follows the render mode and the camera reference
+    // (two words): found by its value.
+    const float thirty = 30.0f;
+    size_t plane = 0;
+    while (plane + 4 <= bytes.size() && std::memcmp(bytes.data() + plane, &thirty, 4) != 0)
+        ++plane;
+    ASSERT_GE(plane, 12u);
+    ASSERT_LE(plane + 4, bytes.size());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const int32_t badMode = 7;
+    std::memcpy(bytes.data() + plane - 12, &badMode, sizeof(badMode));
+    std::memcpy(bytes.data() + plane, &nan, sizeof(nan));
+    ReadObjectBytes(canvas, bytes);
+    canvas.CheckConsistency();
+    EXPECT_EQ(canvas.GetOwnRenderMode(), Canvas::kWorldSpace);
+    EXPECT_FLOAT_EQ(canvas.GetPlaneDistance(), 100.0f);
 }

@@ -249,3 +249,19 @@ TEST_F(RectTransformTest, AHandlerThatDestroysASiblingDuringTheChildWalk)
     EXPECT_EQ(tail, (std::vector<std::string>{"third:OnRectTransformDimensionsChange", "parent:OnRectTransformDimensionsChange"}));
     EXPECT_EQ(std::count(UIProbeMessages().begin(), UIProbeMessages().end(), "second:OnRectTransformDimensionsChange"), 1);
 }
+
+TEST_F(RectTransformTest, AnAnimationWriteBackIsShownByTheAwakeAfterIt)
+{
+    GameObject& parent = MakeUIObject("parent");
+    GameObject& go = MakeUIObject("animated", parent.QueryTransform());
+    RectTransform& rect = Rect(go);
+    rect.SetAnchoredPosition(Vector2f(12.0f, -4.0f));
+    const ByteVector animated = WriteObjectBytes(rect);
+    rect.SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    // What an animation's write-back leaves: the fields, without an update.
+    ReadObjectBytes(rect, animated);
+    UIProbeMessages().clear();
+    rect.AwakeFromLoad(16);
+    EXPECT_FLOAT_EQ(rect.GetLocalPosition().x, 12.0f);
+    EXPECT_FLOAT_EQ(rect.GetLocalPosition().y, -4.0f);
+}
