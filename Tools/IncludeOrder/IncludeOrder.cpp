@@ -78,7 +78,7 @@ const LayerRule kLayers[] = {
     {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
     // The immediate-mode GUI draws text and textures and calls OnGUI.
     {"Runtime/IMGUI", {"Runtime/Text"}},
-    // The retained UI's canvases draw through meshes and cameras.
+    // The canvas layer draws its batches for cameras and over them.
     {"Runtime/UI", {"Runtime/Camera"}},
     // The one list of the engine's modules, over all of them.
     {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance", "Runtime/UI"}},

@@ -114,7 +114,7 @@ protected:
         return dynamic_cast<Shader*>(InstanceIDToObject(id));
     }
 
-    Texture2D* MakeTexture()
+    Texture2D* MakeTexture(const UInt8 texel[4] = kTexel)
     {
         auto* texture = static_cast<Texture2D*>(ProduceObjectOfClass<Texture2D>(kMemBaseObject, kCreateObjectDefault));
         Object::AssignRunTimeInstanceID(texture);
@@ -123,7 +123,7 @@ protected:
         EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 0));
         uint8_t* t = texture->GetRawImageData();
         for (int i = 0; i < 16; ++i, t += 4)
-            std::copy(kTexel, kTexel + 4, t);
+            std::copy(texel, texel + 4, t);
         texture->UpdateImageDataDontTouchMipmap();
         return texture;
     }
@@ -190,10 +190,10 @@ protected:
         return out;
     }
 
-    ::testing::AssertionResult Matches(const std::vector<UInt8>& actual, const std::vector<UInt8>& expected)
+    ::testing::AssertionResult Matches(const std::vector<UInt8>& actual, const std::vector<UInt8>& expected, const char* name)
     {
         return PixelsMatchWithinTwo(actual, expected, kSize,
-                                    PixelTestOutputFolder() + "/canvas-batches-ES" + std::to_string(GetParam()) +
+                                    PixelTestOutputFolder() + "/canvas-" + name + "-ES" + std::to_string(GetParam()) +
                                         (IsGLESTestDeviceWrapped() ? "-threaded" : ""));
     }
 
@@ -231,15 +231,45 @@ TEST_P(CanvasPixels, BatchesOfTheDefaultUIShaderDrawTheElements)
     // A and B share a run, the textured C follows, T (over A) comes last.
     EXPECT_EQ(m_Batches.at(0).mesh->GetSubMeshCount(), 3);
     Draw();
-    EXPECT_TRUE(Matches(ReadGLESTestScreen(*m_Device, kSize), Expected({0, 2, 3, 1})));
+    EXPECT_TRUE(Matches(ReadGLESTestScreen(*m_Device, kSize), Expected({0, 2, 3, 1}), "batches"));
 
     // The stencil and colour-mask properties are the material's: a colour
     // mask of 0 on the image material leaves only T on the background.
     image->SetFloat(FastPropertyName("_ColorMask").index, 0.0f);
     Draw();
-    EXPECT_TRUE(Matches(ReadGLESTestScreen(*m_Device, kSize), Expected({1})));
+    EXPECT_TRUE(Matches(ReadGLESTestScreen(*m_Device, kSize), Expected({1}), "colour-mask"));
     EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
     Object::DestroyImmediate(texture);
+}
+
+// "UI/Default Font" draws the vertex colour with the glyph texture's
+// coverage as alpha: a black texture of alpha 128 under a white-tinted
+// quad blends half the quad's colour over the background.
+TEST_P(CanvasPixels, TheFontShaderTakesTheGlyphCoverage)
+{
+    LogCapture log;
+    Shader* font = LoadUIShader(kUIDefaultFontShaderLocalID);
+    ASSERT_NE(font, nullptr);
+    Material* text = Material::CreateMaterial(font, kHideAndDontSave);
+    const UInt8 coverage[4] = {0, 0, 0, 128};
+    Texture2D* glyphs = MakeTexture(coverage);
+    uitest::ElementList list;
+    list.Quad(text->GetInstanceID(), glyphs->GetInstanceID(), kBoxes[0].rect).color = ColorRGBAf(0, 0, 1, 1);
+    UI::RebuildCanvasBatches(list.Data(), list.Count(), 1.0f, m_Batches);
+    Draw();
+    std::vector<UInt8> expected = Expected({});
+    const double a = 128.0 / 255.0;
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x)
+        {
+            UInt8* p = &expected[size_t((y * kSize + x) * 4)];
+            const double src[4] = {0, 0, 1, a};
+            for (int k = 0; k < 4; ++k)
+                p[k] = UInt8(std::lround((src[k] * a + p[k] / 255.0 * (1.0 - a)) * 255.0));
+        }
+    EXPECT_TRUE(Matches(ReadGLESTestScreen(*m_Device, kSize), expected, "font"));
+    EXPECT_EQ(log.Count(), 0u) << (log.Count() ? log.Messages().front() : "");
+    Object::DestroyImmediate(glyphs);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, CanvasPixels, ::testing::Values(2, 3), [](const ::testing::TestParamInfo<int>& info) {
