@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/DestroyObject.h"
 #include "Runtime/Shaders/Assets/Shader.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -330,4 +331,29 @@ TEST_F(CanvasRendererTest, AMissingUIShaderLogsOnceAndGivesNoMaterial)
     EXPECT_EQ(log.Messages().size(), 2u);
     EXPECT_TRUE(log.Contains("\"UI/Default\""));
     EXPECT_TRUE(log.Contains("\"UI/Default Font\""));
+}
+
+TEST_F(CanvasRendererTest, MovingTheCanvasKeepsTheBatchesAndMovingAnElementRebuildsThem)
+{
+    Material& material = MakeUIMaterial();
+    Canvas& canvas = MakeCanvas("world", Canvas::kWorldSpace);
+    GameObject& go = MakeUIObject("image", canvas.GetGameObject().QueryTransform());
+    CanvasRenderer& renderer = AddRenderer(go);
+    const std::vector<UI::UIVertex> quad = QuadVertices(Rectf(0, 0, 10, 10));
+    renderer.SetVertices(quad.data(), 4);
+    renderer.SetMaterial(&material, nullptr);
+    ASSERT_TRUE(canvas.PrepareForRendering());
+    auto meshID = [&] { return canvas.GetBatches().at(0).mesh->GetInstanceID(); };
+    const int first = meshID();
+
+    canvas.GetGameObject().QueryTransform()->SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    // Only the matrix and the rect, without the bit that rebuilds the batches.
+    EXPECT_EQ(renderer.GetDirtyBits(), 0x003);
+    canvas.PrepareForRendering();
+    EXPECT_EQ(meshID(), first);
+
+    Rect(go).SetAnchoredPosition(Vector2f(3.0f, 0.0f));
+    EXPECT_EQ(renderer.GetDirtyBits() & 0x403, 0x403);
+    canvas.PrepareForRendering();
+    EXPECT_NE(meshID(), first);
 }
