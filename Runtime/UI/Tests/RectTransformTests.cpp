@@ -265,3 +265,17 @@ TEST_F(RectTransformTest, AnAnimationWriteBackIsShownByTheAwakeAfterIt)
     EXPECT_FLOAT_EQ(rect.GetLocalPosition().x, 12.0f);
     EXPECT_FLOAT_EQ(rect.GetLocalPosition().y, -4.0f);
 }
+
+TEST_F(RectTransformTest, AddedBesideASpriteRendererWithoutASpriteItTakesOneUnit)
+{
+    GameObject& go = CreateGameObjectWithComponentList("sprite", true, 0, "Transform", "SpriteRenderer", nullptr);
+    Track(go);
+    std::string error;
+    ASSERT_NE(AddComponentFromName(go, "RectTransform", &error), nullptr) << error;
+    RectTransform* rect = UI::AsRectTransform(go.QueryTransform());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(1.0f, 1.0f));
+    // Without a sprite renderer the defaults stay.
+    GameObject& plain = MakeUIObject("plain");
+    EXPECT_EQ(Rect(plain).GetSizeDelta(), Vector2f(100.0f, 100.0f));
+}
