@@ -13,6 +13,7 @@
 #include "Tools/DefaultScripts/ApiTourScripts.h"
 #include "Tools/DefaultScripts/ClickTourScripts.h"
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
+#include "Tools/DefaultScripts/UIShowcaseScripts.h"
 #include "Tools/DefaultScripts/DefaultScripts.h"
 #include "Tools/DefaultScripts/EventTourScripts.h"
 #include "Tools/DefaultScripts/LevelTourScripts.h"
@@ -52,6 +53,7 @@ void InitializeScripting()
     RegisterAnimatorTourScriptsAssembly();
     RegisterClickTourScriptsAssembly();
     RegisterShowcaseScriptsAssembly();
+    RegisterUIShowcaseScriptsAssembly();
 }
 
 // Runs with every class's clean-up at engine shutdown.

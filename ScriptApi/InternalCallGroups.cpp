@@ -31,6 +31,7 @@
 #include "ScriptApi/Services/SocialLeaderboardScriptClasses.h"
 #include "ScriptApi/Services/SocialScriptClasses.h"
 #include "ScriptApi/Text/TextScriptClasses.h"
+#include "ScriptApi/UI/UIScriptClasses.h"
 
 
 // Timed calls and coroutines wait on the player's clock and frame count;
@@ -69,6 +70,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetPhysicsBindings);
     AddInternalCallGroup(&TevloEngine::GetAudioBindings);
     AddInternalCallGroup(&TevloEngine::GetParticleBindings);
+    AddInternalCallGroup(&TevloEngine::GetUIBindings);
     AddInternalCallGroup(&TevloEngine::GetAnimatorBindings);
     AddInternalCallGroup(&TevloEngine::GetMaterialBindings);
     AddInternalCallGroup(&TevloEngine::GetTextureBindings);

@@ -94,7 +94,20 @@ void NotifyAllIntermediateRenderers(IntermediateRendererList& list, int mode)
 }
 
 MeshIntermediateRenderer::MeshIntermediateRenderer() = default;
-MeshIntermediateRenderer::~MeshIntermediateRenderer() = default;
+MeshIntermediateRenderer::~MeshIntermediateRenderer()
+{
+    m_CustomProperties = nullptr;
+    TEVLO_DELETE(m_OwnedProperties, kMemRenderer);
+}
+
+void MeshIntermediateRenderer::SetCustomProperties(const ShaderPropertyBlock& block)
+{
+    if (m_OwnedProperties == nullptr)
+        m_OwnedProperties = TEVLO_NEW(ShaderPropertyBlock, kMemRenderer)();
+    *m_OwnedProperties = block;
+    m_CustomProperties = m_OwnedProperties;
+    ComputeCustomPropertiesHash();
+}
 
 void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& localBounds, PPtr<Material> material, int layer,
                                           bool castShadows, bool receiveShadows, int subMeshIndex)

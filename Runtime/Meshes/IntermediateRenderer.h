@@ -60,6 +60,10 @@ public:
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
     void OnAssetDeleted() override { m_Mesh = nullptr; }
     Mesh* GetMesh() const { return m_Mesh; }
+    // A copy of `block` as the renderer's own custom properties, with their hash.
+    void SetCustomProperties(const ShaderPropertyBlock& block);
+    // The (order << 16) | layer key the render queue sorts by (MakeSortingKey).
+    void SetSortingKey(int32_t key) { m_SortingKey = key; }
 
     // Renderers come from a fixed-block pool, as many are made and deleted
     // every frame.
@@ -69,6 +73,7 @@ public:
 private:
     Mesh* m_Mesh = nullptr;
     int m_SubMeshIndex = 0;
+    ShaderPropertyBlock* m_OwnedProperties = nullptr;
 };
 
 class MeshIntermediateRendererWithDistanceSortingOrder final : public MeshIntermediateRenderer

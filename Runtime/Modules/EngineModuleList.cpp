@@ -12,6 +12,7 @@
 #include "Runtime/Substance/SubstanceModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
+#include "Runtime/UI/UIModule.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ const EngineModuleEntry kEngineModules[] = {
     {"Renderer", &InstallRendererModule},
     {"Camera", &InstallCameraModule},
     {"Particle", &InstallParticleModule},
+    {"UI", &InstallUIModule},
 };
 }
 

@@ -26,6 +26,7 @@
 #include "ScriptApi/Animation/AnimatorApi.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Particles/ParticleScriptClasses.h"
+#include "ScriptApi/UI/UIScriptClasses.h"
 #include "ScriptApi/Rendering/ProceduralScriptClasses.h"
 #include "ScriptApi/Physics/Physics2DScriptClasses.h"
 #include "ScriptApi/Physics/PhysicsScriptClasses.h"
@@ -269,6 +270,7 @@ void RegisterClasses(ScriptImage* image)
     RegisterPhysicsScriptClasses(image, object, component);
     RegisterAudioScriptClasses(image, object, behaviour);
     RegisterParticleScriptClasses(image, component, ScriptClassFromName(image, "TevloEngine", "Renderer"));
+    RegisterUIScriptClasses(image, behaviour, component);
     RegisterAnimatorScriptClasses(image, object, behaviour);
     RegisterMathClasses(image);
     RegisterApplicationScriptClasses(image);

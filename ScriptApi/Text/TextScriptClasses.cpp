@@ -191,6 +191,18 @@ ScriptListOf<UILineInfo>* TextGenerator::get_lines()
     }
     return m_Lines;
 }
+Color32 UIVertex::s_DefaultColor = {255, 255, 255, 255};
+Vector4 UIVertex::s_DefaultTangent = {1.0f, 0.0f, 0.0f, -1.0f};
+UIVertex UIVertex::simpleVert = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {255, 255, 255, 255}, {0.0f, 0.0f}, {0.0f, 0.0f},
+    {1.0f, 0.0f, 0.0f, -1.0f}};
+
+void UIVertex::StaticConstruct()
+{
+    s_DefaultColor = Color32{255, 255, 255, 255};
+    s_DefaultTangent = Vector4{1.0f, 0.0f, 0.0f, -1.0f};
+    simpleVert = UIVertex{Vector3::get_zero(), Vector3::get_back(), s_DefaultColor, Vector2::get_zero(), Vector2::get_zero(), s_DefaultTangent};
+}
+
 void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptClass* component)
 {
     const char* const ns = "TevloEngine";
@@ -234,7 +246,11 @@ void RegisterTextScriptClasses(ScriptImage* image, ScriptClass* object, ScriptCl
         .Field("color", &UIVertex::color)
         .Field("uv0", &UIVertex::uv0)
         .Field("uv1", &UIVertex::uv1)
-        .Field("tangent", &UIVertex::tangent);
+        .Field("tangent", &UIVertex::tangent)
+        .StaticField("s_DefaultColor", &UIVertex::s_DefaultColor, kScriptFieldPrivate | kScriptFieldStatic)
+        .StaticField("s_DefaultTangent", &UIVertex::s_DefaultTangent, kScriptFieldPrivate | kScriptFieldStatic)
+        .StaticField("simpleVert", &UIVertex::simpleVert, kScriptFieldPublic | kScriptFieldStatic)
+        .Method<&UIVertex::StaticConstruct>(".cctor", kScriptMethodPrivate);
     ScriptClassBuilder<UICharInfo>(image, ns, "UICharInfo", nullptr)
         .Field("cursorPos", &UICharInfo::cursorPos)
         .Field("charWidth", &UICharInfo::charWidth);

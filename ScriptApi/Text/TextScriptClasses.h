@@ -187,6 +187,13 @@ struct UIVertex
     Vector2 uv0;
     Vector2 uv1;
     Vector4 tangent;
+
+    // White, the tangent (1, 0, 0, -1), and the vertex graphics start from:
+    // at the origin, facing back (0, 0, -1), with both.
+    static Color32 s_DefaultColor;
+    static Vector4 s_DefaultTangent;
+    static UIVertex simpleVert;
+    static void StaticConstruct();
 };
 struct UICharInfo
 {

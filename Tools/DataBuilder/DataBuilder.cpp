@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/DataBuilder.h"
+#include "Tools/DataBuilder/UISceneBuilder.h"
 #include "Tools/DataBuilder/BrokenLinksBuilder.h"
 #include "Tools/DataBuilder/PrePassDataBuilder.h"
 #include "Tools/DataBuilder/FontDataBuilder.h"
@@ -102,7 +103,10 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddAnimatorTourData(builder, *manager);
         if (options.clickTour)
             AddClickTourData(builder, *manager);
-        if (options.renderShowcase)
+        // The UI showcase makes the main camera that its screenshot script goes on.
+        if (options.uiShowcase)
+            AddUIShowcaseScene(builder, *manager);
+        if (options.renderShowcase || options.uiShowcase)
             AddShowcaseCaptureScript(builder, *manager);
         // The text library's default font, which every text loads, and a
         // line of text in front of the main camera, in the upper part of
@@ -112,7 +116,7 @@ void AddDefaultScriptComponent(DataFolderBuilder& builder, GameObject& main, con
             AddGlyphwellExampleScene(builder, *manager, exampleCamera->GetGameObject());
         if (haveFont && options.textShowcase)
             AddGlyphwellTextShowcase(builder, *manager);
-        else if (haveFont)
+        else if (haveFont && !options.uiShowcase)
         {
             GlyphwellTextSettings settings;
             settings.text = kDefaultSceneText;
@@ -346,7 +350,7 @@ void AddDefaultDataObjects(DataFolderBuilder& builder, const DefaultDataOptions&
     if (main != nullptr)
         AddDefaultScriptComponent(builder, *main->GetGameObjectPtr(), options, exampleCamera);
     AddDefaultAudio(builder, main != nullptr ? main->GetGameObjectPtr() : nullptr);
-    if (!options.renderShowcase && exampleCamera == nullptr)
+    if (!options.renderShowcase && !options.uiShowcase && exampleCamera == nullptr)
     {
         Camera* camera = AddMainCamera(builder, "mainData");
         if (camera != nullptr && options.textShowcase)

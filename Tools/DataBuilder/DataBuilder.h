@@ -77,6 +77,10 @@ struct DefaultDataOptions
     // Scene 0 shows the text showcase (GlyphwellFontBuilder.h) in place of
     // the default line of text, under an orthographic main camera.
     bool textShowcase = false;
+    // Scene 0 shows the UI showcase (UISceneBuilder.h) through its main
+    // camera, without the default line of text; the camera's script saves
+    // the fourth frame as "showcase.png".
+    bool uiShowcase = false;
     // Scene 0 also holds the text library's example scripts, the camera rig
     // and the overlays on its main camera.
     bool textExamples = false;

@@ -1,4 +1,4 @@
-// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
+// databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-targetIOSGraphics <api>] <folder>:
 // writes the files of the project's default Data folder; -targetIOSGraphics
 // caps the rendering API the player settings allow (2: OpenGL ES 2.0 only),
 // -apiTour adds the script-API tour and its resources folder, -physicsTour
@@ -9,6 +9,7 @@
 // prints the mouse messages it receives, -renderShowcase the render showcase
 // scene in place of the default camera, with a script saving a screenshot,
 // -textShowcase the text showcase in place of the default line of text,
+// -uiShowcase the UI showcase as scene 0 with its screenshot script,
 // -textExamples the text library's example scripts, -brokenLinks <kind>
 // objects in scene 0 linked wrongly in that way (BrokenLinksBuilder.h), or with
 // -brokenLinksIn sharedassets0.assets in the scene's shared assets instead, or
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
             options.renderShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textShowcase") == 0)
             options.textShowcase = true;
+        else if (argc >= 3 && std::strcmp(argv[1], "-uiShowcase") == 0)
+            options.uiShowcase = true;
         else if (argc >= 3 && std::strcmp(argv[1], "-textExamples") == 0)
             options.textExamples = true;
         else if (argc >= 4 && std::strcmp(argv[1], "-brokenLinks") == 0 && IsBrokenLinksKind(argv[2]))
@@ -113,7 +116,7 @@ int main(int argc, char** argv)
     else if (argc != 2)
     {
         std::fprintf(stderr, "usage: databuilder -game [-targetIOSGraphics <api>] <folder>\n");
-        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
+        std::fprintf(stderr, "usage: databuilder [-apiTour] [-logTour] [-eventTour] [-physicsTour] [-levelTour] [-sceneSwitchByName|-sceneSwitchByIndex] [-socialTour] [-saveTour] [-animatorTour] [-clickTour] [-renderShowcase] [-textShowcase] [-uiShowcase] [-textExamples] [-brokenLinks <kind>] [-brokenLinksIn mainData|sharedassets0.assets|resources.assets] [-targetIOSGraphics <api>] <folder>\n");
         return 2;
     }
     InitializePlayerRuntime();

@@ -1,0 +1,25 @@
+#pragma once
+#include "Runtime/Core/Rect.h"
+#include "Runtime/Core/Vector2.h"
+#include "Runtime/Core/Vector3.h"
+
+class Camera;
+class Transform;
+
+namespace UI
+{
+class Canvas;
+class RectTransform;
+
+// Whether the screen point falls inside the rect transform's rectangle:
+// through the camera's ray, or without a camera in the overlay's screen
+// pixels, the border counting as inside. True without a rect transform.
+bool RectangleContainsScreenPoint(const Vector2f& screenPoint, RectTransform* rect, Camera* camera);
+// 0 inside (the border included), else the distance to the nearest edge.
+float PointInQuad(const Vector3f corners[4], const Vector2f& point);
+// The sub-pixel offsets of the ancestors between the element and the canvas.
+Vector3f PixelAdjustOffset(Transform& element, Transform& canvasRect, float scale);
+// The point, or the rectangle, of an element snapped to the canvas's pixels.
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* element, Canvas* canvas);
+Rectf PixelAdjustRect(RectTransform* rect, Canvas* canvas);
+} // namespace UI

@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+
+struct ScriptImage;
+
+// The UI showcase: a layout that both the data builder (which writes the
+// objects) and the script that feeds their canvas renderers read, and the
+// check that rebuilds the expected image from it.
+//
+// The screen is 1024 x 768. An overlay canvas at scale factor 1 covers it,
+// with its renderers at its centre, so a canvas point (x, y) is the screen
+// pixel (512 + x, 384 + y) counted from the lower left. The main camera is
+// orthographic with one world unit per pixel, so the world-space canvas at
+// the origin maps the same way.
+struct UIShowcaseElement
+{
+    const char* name;
+    // Canvas-space rectangle x0, y0, x1, y1.
+    float rect[4];
+    // The renderer's colour (its vertices are white).
+    float color[4];
+    // 0 plain, 1 a mask (drawn, and clipping its children), 2 clipped by
+    // the mask above it, 3 textured with kTexel.
+    int kind;
+};
+
+struct UIShowcaseLayout
+{
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 768;
+    static constexpr float kOrthographicSize = 384.0f;
+    // The camera's background, exact in 8 bits (51, 102, 153).
+    static constexpr float kBackground[3] = {0.2f, 0.4f, 0.6f};
+    static constexpr float kGroupAlpha = 0.5f;
+    static constexpr int kNestedSortingOrder = 1;
+    // The camera-space canvas's plane; with the camera's size it maps one
+    // world unit to one pixel there too.
+    static constexpr float kPlaneDistance = 100.0f;
+    // The colour of every texel of the textured element's 2 x 2 texture,
+    // which the script makes (exact in 8 bits: 64, 192, 128).
+    static constexpr float kTexel[4] = {64.0f / 255.0f, 192.0f / 255.0f, 128.0f / 255.0f, 1.0f};
+    // An opaque mesh quad between the camera and the camera-space canvas,
+    // over part of "UI Teal" and below "UI Textured", which as an overlay
+    // draws over it all the same: canvas-space rectangle, depth and colour.
+    static constexpr float kCover[4] = {363, -334, 488, 266};
+    static constexpr float kCoverZ = 50.0f;
+    static constexpr float kCoverColor[3] = {0.8f, 0.8f, 0.8f};
+    // In drawing order within each canvas. "UI Yellow" lies below the nested
+    // canvas, which overrides sorting and so draws after the whole overlay;
+    // "UI Faded" below the canvas group; "UI Purple" below the world-space
+    // canvas; "UI Teal" below the camera-space canvas.
+    static constexpr UIShowcaseElement kElements[] = {
+        {"UI Red", {-412, -284, -312, -184}, {1, 0, 0, 1}, 0},
+        {"UI Green", {-212, -284, -112, -184}, {0, 1, 0, 1}, 0},
+        {"UI Blue", {-162, -234, -62, -134}, {0, 0, 1, 0.5f}, 0},
+        {"UI Faded", {8, -284, 108, -184}, {1, 1, 1, 1}, 0},
+        {"UI Mask", {188, -284, 288, -184}, {0, 1, 1, 1}, 1},
+        {"UI Clipped", {138, -334, 338, -134}, {1, 0.5f, 0, 1}, 2},
+        {"UI Textured", {388, -284, 488, -184}, {1, 1, 1, 1}, 3},
+        {"UI Yellow", {-362, -234, -262, -134}, {1, 1, 0, 1}, 0},
+        {"UI Purple", {-462, 116, -362, 216}, {0.5f, 0, 1, 1}, 0},
+        {"UI Teal", {288, 116, 438, 216}, {0, 0.5f, 0.5f, 1}, 0},
+    };
+};
+
+// Registers "UIShowcaseScripts.dll": `UIShowcaseFeeder`, a script on the
+// overlay canvas that, when it starts, hands every element of the layout to
+// the canvas renderer of the object of its name (CanvasRenderer.SetVertices,
+// SetMaterial and SetColor, the mask flag), with the default canvas
+// material and, for the clipped element, a copy of it that tests the mask's
+// stencil value; the textured element gets a texture the script fills. It says "UI showcase: fed <n> renderers". Registers once.
+ScriptImage* RegisterUIShowcaseScriptsAssembly();
+constexpr const char* kUIShowcaseScriptsAssembly = "UIShowcaseScripts.dll";
+constexpr const char* kUIShowcaseFeederClassName = "UIShowcaseFeeder";
