@@ -23,6 +23,9 @@ public:
     bool MakeCurrent();
     void ReleaseCurrent();
     bool IsCurrent() const;
+    // The EGL context's handle, for objects that must tell later whether
+    // it is current without keeping this record.
+    void* GetEGLContextHandle() const { return m_Context; }
     int GetMajorVersion() const { return m_MajorVersion; }
     bool HasWindowSurface() const { return m_Surface != nullptr; }
     // The window surface's size in pixels; false without one.
