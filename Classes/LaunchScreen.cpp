@@ -195,6 +195,16 @@ bool ReadLaunchNib(const std::string& path, LaunchNibView& view, std::string& er
         error = "it could not be read";
         return false;
     }
+    return ParseLaunchNib(bytes, view, error);
+}
+
+bool ParseLaunchNib(const std::string& bytes, LaunchNibView& view, std::string& error)
+{
+    if (bytes.size() > kMaxLaunchNibBytes)
+    {
+        error = "it is too long";
+        return false;
+    }
     std::istringstream lines(bytes);
     std::string line;
     if (!std::getline(lines, line) || line != "tevlo-launch-nib 1")

@@ -80,6 +80,8 @@ struct LaunchNibView
 // long, without the first line, or whose first view is malformed (a part
 // missing, out of range or not a number, an image path leaving the bundle).
 bool ReadLaunchNib(const std::string& path, LaunchNibView& view, std::string& error);
+// The same over the file's bytes.
+bool ParseLaunchNib(const std::string& bytes, LaunchNibView& view, std::string& error);
 
 // The launch storyboard's name the property list gives
 // ("UILaunchStoryboardName"), null when it gives none.
