@@ -80,6 +80,9 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, GLESPixelBuffer
         *height = h;
     if (sampling == nullptr)
         return 0;
+    // One hand-over of the context for the whole frame (the calls below
+    // find it current).
+    MainContextScope scope;
     // The new frame is held before the old one goes: a caller may sample
     // the buffer it sampled last.
     GLESPixelBufferRetain(buffer);
@@ -98,7 +101,6 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, GLESPixelBuffer
     }
     else if (buffer != nullptr && sampling->glTex[1] != 0)
     {
-        MainContextScope scope;
         if (GLESUploadPixelBufferToTexture(buffer, sampling->glTex[1]))
         {
             CheckGLError(kSamplingSource, __LINE__);
@@ -112,10 +114,7 @@ intptr_t CMVideoSampling_SampleBuffer(CMVideoSampling* sampling, GLESPixelBuffer
 
     // Every device here but Metal samples GL textures.
     if (result != 0 && TevloSelectedRenderingAPI() != apiMetal)
-    {
-        MainContextScope scope;
         SetVideoTextureSampling(GLuint(result));
-    }
     return result;
 }
 
