@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Classes/Sensors.h"
+#include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -21,12 +22,19 @@ const int kPresets[4][2] = {{352, 288}, {640, 480}, {1280, 720}, {1920, 1080}};
 CameraCaptureController::CameraCaptureController(std::unique_ptr<HostCameraStream> stream, bool frontFacing, void* userData)
     : m_Stream(std::move(stream)), m_FrontFacing(frontFacing), m_UserData(userData)
 {
+    if (GetGLESMainContext() != nullptr)
+    {
+        CMVideoSampling_Initialize(&m_Sampling);
+        m_Sampled = true;
+    }
 }
 
 CameraCaptureController::~CameraCaptureController()
 {
     // The stream's destructor joins its delivery.
     m_Stream.reset();
+    if (m_Sampled)
+        CMVideoSampling_Uninitialize(&m_Sampling);
 }
 
 void CameraCaptureController::Start()
@@ -49,6 +57,26 @@ bool CameraCaptureController::Sample()
     if (!m_Stream->TakeFrame(frame))
         return false;
     m_Frame = std::move(frame);
+    if (m_Sampled)
+    {
+        // The frame as the platform's image buffer: BGRA rows top first.
+        GLESPixelBuffer* buffer = CreatePixelBufferForCVTextureCache(m_Frame.width, m_Frame.height);
+        const size_t rowBytes = size_t(m_Frame.width) * 4;
+        if (buffer != nullptr && m_Frame.pixels.size() == rowBytes * size_t(m_Frame.height))
+        {
+            uint8_t* base = GLESPixelBufferGetBaseAddress(buffer);
+            const size_t stride = GLESPixelBufferGetBytesPerRow(buffer);
+            for (int y = 0; y < m_Frame.height; ++y)
+                std::memcpy(base + size_t(y) * stride, m_Frame.pixels.data() + size_t(y) * rowBytes, rowBytes);
+        }
+        else
+        {
+            ReleasePixelBuffer(buffer);
+            buffer = nullptr;
+        }
+        m_NativeTexture = CMVideoSampling_SampleBuffer(&m_Sampling, buffer, nullptr, nullptr);
+        ReleasePixelBuffer(buffer);
+    }
     return true;
 }
 
@@ -195,7 +223,10 @@ int TevloCameraCaptureVideoRotationDeg(CameraCaptureController* controller)
     }
 }
 
-bool TevloCameraCaptureVerticallyMirrored(CameraCaptureController*) { return false; }
+bool TevloCameraCaptureVerticallyMirrored(CameraCaptureController* controller)
+{
+    return controller != nullptr && IsCVTextureFlipped(controller->GetVideoSampling().cvTextureCacheTexture);
+}
 
 int GetCaptureAuthorizationStatus(int kind) { return GetHostCaptureAuthorization(kind); }
 

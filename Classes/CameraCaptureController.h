@@ -2,12 +2,16 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "Classes/CMVideoSampling.h"
 #include "Platform/Host/CameraCapture.h"
 
 // The shell's capture functions that the engine's web-camera texture calls,
 // all on the main thread. A capture's frames are made wherever the camera
 // makes them; the frame step takes the newest one on the main thread and
-// hands it on, so the receiver never runs on another thread.
+// hands it on, so the receiver never runs on another thread. Where there is
+// a main display context each frame is sampled into a texture as it is
+// taken (the video sampling: the texture cache, else two plain textures);
+// without one the frames stay in memory only.
 
 class CameraCaptureController
 {
@@ -19,8 +23,12 @@ public:
 
     void Start();
     void Pause();
-    // Takes the newest frame; true when one arrived.
+    // Takes the newest frame and samples it; true when one arrived.
     bool Sample();
+    // The native texture of the frame taken last; 0 before the first or
+    // without a context to sample into.
+    intptr_t GetNativeTexture() const { return m_NativeTexture; }
+    const CMVideoSampling& GetVideoSampling() const { return m_Sampling; }
 
     void* GetUserData() const { return m_UserData; }
     bool IsFrontFacing() const { return m_FrontFacing; }
@@ -33,6 +41,9 @@ private:
     bool m_FrontFacing;
     void* m_UserData;
     HostCameraFrame m_Frame;
+    CMVideoSampling m_Sampling;
+    bool m_Sampled = false;
+    intptr_t m_NativeTexture = 0;
 };
 
 // Where the cameras come from; null restores "no cameras". Not owned.
@@ -57,7 +68,8 @@ void TevloCameraCaptureExtents(CameraCaptureController* controller, int* width, 
 // nothing written) unless the size is the frame's.
 bool TevloCameraCaptureReadToMemory(CameraCaptureController* controller, void* destination, int width, int height);
 int TevloCameraCaptureVideoRotationDeg(CameraCaptureController* controller);
-// Frames come as plain pixels here, never flipped by a texture cache.
+// Whether the last frame's cache texture runs top row first (never for this
+// platform's cache); false before the first frame.
 bool TevloCameraCaptureVerticallyMirrored(CameraCaptureController* controller);
 int GetCaptureAuthorizationStatus(int kind);
 

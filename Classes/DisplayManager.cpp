@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 #include <SDL.h>
+#include "Classes/CVTextureCache.h"
 #include "Classes/DeferredScriptCallbacks.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/ScreenManagerIPhone.h"
@@ -115,6 +116,7 @@ struct SurfaceRebuild
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
     int32_t sampleCount = 0;
+    bool useTextureCache = false;
 };
 constexpr int32_t kSurfaceEventFirst = 0x53460000;
 constexpr int32_t kSurfaceEventCount = 0x10000;
@@ -122,6 +124,26 @@ std::mutex g_RebuildLock;
 std::deque<SurfaceRebuild> g_Rebuilds;
 int32_t g_NextRebuild = 0;
 bool g_CallbackRegistered = false;
+
+// The main display's rendering target when it comes from the texture cache:
+// the cache, the texture and its pixel buffer. Touched only where the
+// device draws (the render thread behind a threaded device).
+struct CacheTarget
+{
+    GLESTextureCache* cache = nullptr;
+    GLESCacheTexture* texture = nullptr;
+    GLESPixelBuffer* pixelBuffer = nullptr;
+};
+CacheTarget g_CacheTarget;
+std::atomic<const GLESPixelBuffer*> g_CachePixelBuffer{nullptr};
+
+void ReleaseCacheTarget(CacheTarget& target)
+{
+    ReleaseCVTexture(target.texture);
+    ReleasePixelBuffer(target.pixelBuffer);
+    ReleaseCVTextureCache(target.cache);
+    target = CacheTarget();
+}
 
 // On the thread the device draws on, inside the device's order of calls.
 void RebuildOnRenderThread(int32_t eventID)
@@ -136,14 +158,30 @@ void RebuildOnRenderThread(int32_t eventID)
         rebuild = g_Rebuilds.front();
         g_Rebuilds.pop_front();
     }
-    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight,
-            rebuild.sampleCount))
+    // A target from the texture cache: its pixel buffer receives each
+    // frame. Without a cache the target is a texture of the display's own.
+    CacheTarget made;
+    if (rebuild.useTextureCache)
     {
+        made.cache = CreateCVTextureCache();
+        made.texture = CreateReadableRTFromCVTextureCache(made.cache, rebuild.renderWidth, rebuild.renderHeight, &made.pixelBuffer);
+        if (made.texture == nullptr)
+            ReleaseCacheTarget(made);
+    }
+    const GLuint targetTexture = made.texture != nullptr ? GLuint(GetGLTextureFromCVTextureCache(made.texture)) : 0;
+    if (!RecreateGLESMainDisplaySurfaces(rebuild.screenWidth, rebuild.screenHeight, rebuild.renderWidth, rebuild.renderHeight,
+            targetTexture != 0 ? 0 : rebuild.sampleCount, targetTexture, made.pixelBuffer))
+    {
+        ReleaseCacheTarget(made);
         ErrorString(FormatString("The display surface of %dx%d could not be made; the display keeps its surfaces", rebuild.renderWidth,
             rebuild.renderHeight));
         g_RebuildFailed.store(true, std::memory_order_release);
         return;
     }
+    // The old target's surfaces are gone: so may its texture.
+    ReleaseCacheTarget(g_CacheTarget);
+    g_CacheTarget = made;
+    g_CachePixelBuffer.store(made.pixelBuffer, std::memory_order_release);
     const GLESDisplaySurface* display = GetGLESMainDisplaySurface();
     if (display == nullptr || !SetAndBindBackBufferSurfacesGLES(GetRealGfxDevice(), *display))
         ErrorString("The display surface has no OpenGL ES device to be the back buffer of");
@@ -153,8 +191,12 @@ void RebuildOnRenderThread(int32_t eventID)
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord() { return g_MainSurface; }
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins() { return g_MainSurface; }
 
+const GLESPixelBuffer* GetMainDisplayPixelBuffer() { return g_CachePixelBuffer.load(std::memory_order_acquire); }
+
 void ResetMainDisplaySurfaceRecord()
 {
+    g_CachePixelBuffer.store(nullptr, std::memory_order_release);
+    ReleaseCacheTarget(g_CacheTarget);
     g_MainSurface = g_BeforeRebuild = TevloDisplaySurfaceBase();
     g_RebuildFailed.store(false, std::memory_order_relaxed);
     g_RefusedWidth = g_RefusedHeight = 0;
@@ -229,9 +271,14 @@ void StartFrameRenderingGLES()
     params.depth24 = g_MainSurface.depth24 != 0;
     // A rebuild is about to happen: the render delegate may change what it
     // asks for first.
+    // The texture cache stays as it is until something else rebuilds: each
+    // rebuild starts without it, and only the delegate asks for it.
     TevloDisplaySurfaceBase probe = g_MainSurface;
     const bool msaa = gSupportsMSAA.load();
-    const SurfaceRecreation planned = ApplySurfaceParams(probe, params, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
+    RenderingSurfaceParams probeParams = params;
+    probeParams.useTextureCache = g_MainSurface.useTextureCache != 0;
+    const SurfaceRecreation planned =
+        ApplySurfaceParams(probe, probeParams, float(screen.surfaceWidth), float(screen.surfaceHeight), msaa, true);
     if (!planned.system && !planned.render && !planned.depth && !planned.engineBuffers)
         return;
     CallRenderDelegateWithArg(RenderHook::kBeforeMainDisplaySurfaceRecreate, reinterpret_cast<intptr_t>(&params));
@@ -255,6 +302,7 @@ void StartFrameRenderingGLES()
     rebuild.renderWidth = int32_t(g_MainSurface.renderWidth);
     rebuild.renderHeight = int32_t(g_MainSurface.renderHeight);
     rebuild.sampleCount = g_MainSurface.sampleCount;
+    rebuild.useTextureCache = g_MainSurface.useTextureCache != 0;
     {
         std::lock_guard<std::mutex> lock(g_RebuildLock);
         rebuild.eventID = kSurfaceEventFirst + g_NextRebuild;

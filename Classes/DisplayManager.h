@@ -71,8 +71,17 @@ void* GetTargetDisplaySurface();
 const TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecord();
 // The same record as render plugins are handed it.
 TevloDisplaySurfaceBase& GetMainDisplaySurfaceRecordForPlugins();
-// Forgets the record (a new device starts from its own back buffer).
+// Forgets the record (a new device starts from its own back buffer), and
+// the texture-cache target with it.
 void ResetMainDisplaySurfaceRecord();
+// When the main display takes its rendering target from the texture cache
+// (a render delegate asked for it in the surface parameters): the target's
+// pixel buffer, which each presented frame is read into (BGRA, rows top
+// first); null otherwise, or when no cache could be made (the target is
+// then a texture of the display's own). Read it where the device draws: a
+// render event or the present hook.
+struct GLESPixelBuffer;
+const GLESPixelBuffer* GetMainDisplayPixelBuffer();
 // At the start of each frame, before it draws: measures the screen (the
 // view's surface as the shell last reported it) and takes the requested
 // rendering resolution (Screen.SetResolution, Display.SetRenderingResolution),

@@ -57,7 +57,8 @@ void InstallWebCamCapture()
     };
     functions.rotationDegrees = [](void* c) { return TevloCameraCaptureVideoRotationDeg(Controller(c)); };
     functions.verticallyMirrored = [](void* c) { return TevloCameraCaptureVerticallyMirrored(Controller(c)); };
-    // Frames come as plain pixels: there is no texture cache to skip them.
+    // The web-camera texture takes each frame's pixels into a texture of its
+    // own, not the capture's sampled one: its pixels stay readable.
     functions.textureCacheSupported = [] { return false; };
     SetWebCamCaptureFunctions(functions);
     SetCameraFrameReceiver(&DeliverWebCamFrame);

@@ -1,9 +1,13 @@
 #include "Classes/LaunchScreen.h"
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <vector>
 #include "Classes/AppProperties.h"
+#include "Classes/Orientation.h"
 #include "Classes/ScreenManagerIPhone.h"
 #include "Classes/ViewHandling.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -22,6 +26,12 @@ bool g_Shown = false;
 std::string g_ImageName;
 std::string g_BundleFolder;
 SplashViewGeometry g_SplashGeometry;
+// What the launch was shown for, and whether it shows the launch nib.
+LaunchScreenQuery g_Query;
+bool g_UseNib = false;
+constexpr const char* kLaunchNibFile = "LaunchScreen.nib";
+// Larger nib files are refused unread.
+constexpr size_t kMaxLaunchNibBytes = 64 * 1024;
 
 bool HasSide(const LaunchScreenQuery& q, float side) { return std::fabs(q.width - side) < 0.5f || std::fabs(q.height - side) < 0.5f; }
 } // namespace
@@ -71,18 +81,67 @@ std::string LaunchImageName(const LaunchScreenQuery& query)
     return name;
 }
 
+namespace
+{
+// The launch view's content for an engine orientation: the nib, which
+// needs no orientation, or the launch image of the orientation.
+void UpdateSplashOrientation(int orientation)
+{
+    g_Query.orientation = orientation;
+    g_UseNib = g_Query.launchNib;
+    g_ImageName = g_UseNib ? std::string() : LaunchImageName(g_Query);
+}
+
+int SplashFixedOrientationOf(const LaunchScreenQuery& query) { return query.landscapeOnlyNib ? 3 : 1; }
+} // namespace
+
 void ShowSplashScreen(const LaunchScreenQuery& query)
 {
-    g_ImageName = LaunchImageName(query);
+    g_Query = query;
     g_Shown = true;
-    // A launch that does not rotate keeps its image upright for the
-    // portrait the launch controller stays in; the window's own shape is
-    // the interface orientation it turns from.
+    UpdateSplashOrientation(query.orientation);
+    // A launch that does not rotate keeps its content upright for the
+    // orientation the launch controller stays in (landscape for a
+    // landscape-only nib); the window's own shape is the interface
+    // orientation it turns from.
     SplashViewGeometry view;
     view.width = query.width;
     view.height = query.height;
-    g_SplashGeometry = IsRotatingLaunch(query) ? view : OrientSplashView(query.orientation, 1, view, true);
+    g_SplashGeometry = IsRotatingLaunch(query) ? view : OrientSplashView(query.orientation, SplashFixedOrientationOf(query), view, true);
 }
+
+void SplashScreenWillRotateTo(int interfaceOrientation)
+{
+    if (g_Shown && IsRotatingLaunch(g_Query))
+        UpdateSplashOrientation(ConvertToTevloOrientation(interfaceOrientation));
+}
+
+void SplashScreenDidRotateFrom(int newInterfaceOrientation, float windowWidth, float windowHeight)
+{
+    if (!g_Shown)
+        return;
+    // The rotation laid the controller's view out over the turned window,
+    // upright; a rotating launch stays so, another is turned back to its
+    // fixed orientation from there.
+    SplashViewGeometry view;
+    view.width = windowWidth;
+    view.height = windowHeight;
+    g_Query.width = windowWidth;
+    g_Query.height = windowHeight;
+    g_SplashGeometry = IsRotatingLaunch(g_Query) ? view : OrientSplashView(newInterfaceOrientation, SplashFixedOrientationOf(g_Query), view, true);
+}
+
+int SplashAllowedInterfaceOrientations(const LaunchScreenQuery& q)
+{
+    bool right = q.landscapeRightSupported, left = q.landscapeLeftSupported;
+    if (!IsRotatingLaunch(q) && (q.portraitSupported || q.portraitUpsideDownSupported))
+        right = left = false;
+    if (q.launchNib && right)
+        left = false;
+    return (q.portraitSupported ? 2 : 0) | (q.portraitUpsideDownSupported ? 4 : 0) | (right ? 8 : 0) | (left ? 16 : 0);
+}
+
+bool IsSplashScreenNib() { return g_Shown && g_UseNib; }
 
 const SplashViewGeometry& GetSplashViewGeometry() { return g_SplashGeometry; }
 void SetSplashBundleFolder(const std::string& folder) { g_BundleFolder = folder; }
@@ -90,6 +149,102 @@ void SetSplashBundleFolder(const std::string& folder) { g_BundleFolder = folder;
 void HideSplashScreen() { g_Shown = false; }
 bool IsSplashScreenShown() { return g_Shown; }
 const std::string& GetSplashImageName() { return g_ImageName; }
+
+const std::string* TevloGetLaunchScreenName() { return GetAppProperty("UILaunchStoryboardName"); }
+
+namespace
+{
+bool ReadColourPart(std::istringstream& in, float& part)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    char* end = nullptr;
+    const float value = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !(value >= 0.0f && value <= 1.0f))
+        return false;
+    part = value;
+    return true;
+}
+
+// A file name of the bundle itself: no folder, no way up.
+bool IsBundleFileName(const std::string& name)
+{
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+        name.find('\0') == std::string::npos;
+}
+} // namespace
+
+bool ReadLaunchNib(const std::string& path, LaunchNibView& view, std::string& error)
+{
+    if (!FileExists(path))
+    {
+        error = "it was not found";
+        return false;
+    }
+    std::error_code sizeError;
+    const uintmax_t length = std::filesystem::file_size(path, sizeError);
+    if (sizeError || length > kMaxLaunchNibBytes)
+    {
+        error = "it is too long";
+        return false;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(bytes, path) || bytes.empty())
+    {
+        error = "it could not be read";
+        return false;
+    }
+    return ParseLaunchNib(bytes, view, error);
+}
+
+bool ParseLaunchNib(const std::string& bytes, LaunchNibView& view, std::string& error)
+{
+    if (bytes.size() > kMaxLaunchNibBytes)
+    {
+        error = "it is too long";
+        return false;
+    }
+    std::istringstream lines(bytes);
+    std::string line;
+    if (!std::getline(lines, line) || line != "tevlo-launch-nib 1")
+    {
+        error = "it does not start with \"tevlo-launch-nib 1\"";
+        return false;
+    }
+    while (std::getline(lines, line))
+    {
+        if (line.empty())
+            continue;
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        if (kind != "view")
+        {
+            error = "its first top-level object is not a view";
+            return false;
+        }
+        LaunchNibView made;
+        if (!ReadColourPart(in, made.red) || !ReadColourPart(in, made.green) || !ReadColourPart(in, made.blue))
+        {
+            error = "its view's colour is not three parts from 0 to 1";
+            return false;
+        }
+        std::string extra;
+        if (in >> made.image)
+        {
+            if (!IsBundleFileName(made.image) || (in >> extra))
+            {
+                error = "its view's image is not one file of the bundle";
+                return false;
+            }
+        }
+        view = made;
+        return true;
+    }
+    error = "it holds no view";
+    return false;
+}
 
 LaunchState MakeLaunchState(const std::vector<std::string>& supported, bool tablet, float width, float height, bool osAtLeast8,
     const char* storyboard)
@@ -321,7 +476,26 @@ bool DrawSplashScreen()
         screen[i] = 255;
     int imageWidth = 0, imageHeight = 0;
     std::vector<unsigned char> image;
-    if (LoadLaunchImage(JoinPath(g_BundleFolder, g_ImageName + ".png"), imageWidth, imageHeight, image))
+    if (g_UseNib)
+    {
+        // The nib's first view: its colour over the screen, its image over
+        // the whole view.
+        const std::string path = JoinPath(g_BundleFolder, kLaunchNibFile);
+        LaunchNibView view;
+        std::string error;
+        if (!ReadLaunchNib(path, view, error))
+            WarningString("Launch screen nib '" + path + "' cannot be shown: " + error + "; the launch screen shows nothing");
+        else
+        {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(view.red * 255.0f + 0.5f), static_cast<unsigned char>(view.green * 255.0f + 0.5f),
+                static_cast<unsigned char>(view.blue * 255.0f + 0.5f)};
+            for (size_t i = 0; i < screen.size(); i += 4)
+                std::memcpy(&screen[i], rgb, 3);
+            if (!view.image.empty() && LoadLaunchImage(JoinPath(g_BundleFolder, view.image), imageWidth, imageHeight, image))
+                PlaceLaunchImage(image, imageWidth, imageHeight, g_SplashGeometry, screenWidth, screenHeight, screen);
+        }
+    }
+    else if (LoadLaunchImage(JoinPath(g_BundleFolder, g_ImageName + ".png"), imageWidth, imageHeight, image))
         PlaceLaunchImage(image, imageWidth, imageHeight, g_SplashGeometry, screenWidth, screenHeight, screen);
     if (g_IndicatorShown)
         PlaceActivityIndicator(g_IndicatorStyle, screenWidth, screenHeight, screen);

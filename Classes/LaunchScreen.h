@@ -19,6 +19,10 @@ struct LaunchScreenQuery
     bool landscapeRightSupported = false;
     bool landscapeLeftSupported = false;
     bool osAtLeast7 = true;
+    // The launch screen is the nib "LaunchScreen" (see LaunchState), and
+    // whether that nib lists only landscape orientations.
+    bool launchNib = false;
+    bool landscapeOnlyNib = false;
 };
 
 // A tablet or a screen with a 736-point side turns its launch image.
@@ -27,9 +31,25 @@ bool IsRotatingLaunch(const LaunchScreenQuery& query);
 std::string LaunchImageName(const LaunchScreenQuery& query);
 
 // The shell's launch screen: shown at the end of launching and hidden when
-// the game's first frame is on screen. Showing picks the image's name and
-// the launch view's turn; the image is drawn once the device exists.
+// the game's first frame is on screen. Showing picks the image's name (or,
+// for a launch nib, the nib and no image) and the launch view's turn; the
+// content is drawn once the device exists.
 void ShowSplashScreen(const LaunchScreenQuery& query);
+// The launch controller's rotation while the launch screen is up, to an
+// interface orientation (1..4): a rotating launch reloads its content for
+// the new orientation before the turn; after it, the view is laid out over
+// the turned window (its size in points), and a launch that does not
+// rotate turns its view back to its fixed orientation (3 for a
+// landscape-only nib, else 1) from the controller's new orientation.
+void SplashScreenWillRotateTo(int interfaceOrientation);
+void SplashScreenDidRotateFrom(int newInterfaceOrientation, float windowWidth, float windowHeight);
+// Which interface orientations (platform mask) the launch controller turns
+// to for a shown launch: the supported ones, without the landscapes for a
+// launch that does not rotate but can be portrait, and without landscape
+// left for a launch nib that has landscape right.
+int SplashAllowedInterfaceOrientations(const LaunchScreenQuery& query);
+// Whether the launch screen shows the nib "LaunchScreen" (no image then).
+bool IsSplashScreenNib();
 void HideSplashScreen();
 bool IsSplashScreenShown();
 const std::string& GetSplashImageName();
@@ -41,6 +61,31 @@ void SetSplashBundleFolder(const std::string& folder);
 // says so in the log. False when nothing was drawn (no launch screen shown
 // or no device).
 bool DrawSplashScreen();
+
+// ---- The launch nib
+//
+// The bundle's "LaunchScreen.nib" holds the launch screen's views. Here it
+// is a small text file of our own that the data builder writes: a first
+// line "tevlo-launch-nib 1", then one top-level view a line,
+//   view <red> <green> <blue> [<image file in the bundle>]
+// with colour parts from 0 to 1. The launch screen shows the first
+// top-level view: its colour, and its image (a PNG) over the whole view when
+// it names one.
+struct LaunchNibView
+{
+    float red = 0, green = 0, blue = 0;
+    std::string image;
+};
+// False with the reason in `error` for a file that is missing, empty, too
+// long, without the first line, or whose first view is malformed (a part
+// missing, out of range or not a number, an image path leaving the bundle).
+bool ReadLaunchNib(const std::string& path, LaunchNibView& view, std::string& error);
+// The same over the file's bytes.
+bool ParseLaunchNib(const std::string& bytes, LaunchNibView& view, std::string& error);
+
+// The launch storyboard's name the property list gives
+// ("UILaunchStoryboardName"), null when it gives none.
+const std::string* TevloGetLaunchScreenName();
 
 // ---- The launch controller's decisions
 

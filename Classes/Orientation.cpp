@@ -1,4 +1,5 @@
 #include "Classes/Orientation.h"
+#include "Platform/Host/DeviceInfo.h"
 
 namespace
 {
@@ -25,3 +26,5 @@ int SupportedOrientationMask(int requestedOrientation, int enabledBits, int curr
     }
     return requestedOrientation >= 1 && requestedOrientation <= 4 ? MaskOf(requestedOrientation) : 2;
 }
+
+bool IsTabletInterfaceIdiom() { return GetDeviceModel().rfind("iPad", 0) == 0; }

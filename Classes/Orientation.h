@@ -16,3 +16,7 @@ int ConvertToTevloOrientation(int interfaceOrientation, int* bit = nullptr);
 // one, the current orientation alone, since an empty mask is refused by the
 // platform. A fixed request gives its own mask.
 int SupportedOrientationMask(int requestedOrientation, int enabledBits, int currentOrientation);
+
+// The device's interface idiom: a tablet when the device model the host
+// reports is one (an "iPad" model), else a phone.
+bool IsTabletInterfaceIdiom();

@@ -5,6 +5,7 @@
 #include "Classes/AppProperties.h"
 #include "Classes/KeyboardDelegate.h"
 #include "Classes/LaunchScreen.h"
+#include "Classes/Orientation.h"
 #include "Classes/MoviePlayer.h"
 #include "Classes/VideoPlayer.h"
 #include "Classes/ViewHandling.h"
@@ -162,7 +163,16 @@ void TevloAppController::UpdateViewSize()
     const int before = GetIPhoneScreenState().orientation;
     SetScreenSurfaceSize(pixelWidth, pixelHeight, orientation);
     const int after = GetIPhoneScreenState().orientation;
-    if (after != before)
+    // The window's new shape is the device's rotation: the window's root
+    // controller turns when it allows the orientation (the launch
+    // controller while the launch screen is up, else the root controller,
+    // whose rotation tells the render delegate and redraws the frame).
+    bool rotated = false;
+    if (IsSplashScreenShown() && !m_EngineStarted)
+        RotateSplashScreen(orientation);
+    else if (m_EngineStarted && m_ViewHandling != nullptr)
+        rotated = m_ViewHandling->DeviceDidRotate(orientation);
+    if (after != before && !rotated)
         CallRenderDelegateWithArg(RenderHook::kOrientationChange, after);
     // The back buffer follows at the next frame's start (the display's
     // surface recreation); until then the engine measures the new size.
@@ -171,6 +181,17 @@ void TevloAppController::UpdateViewSize()
     int screenWidth = 0, screenHeight = 0;
     GetScreenRenderingSize(screenWidth, screenHeight);
     touches.SetScreenSize(screenWidth, screenHeight);
+}
+
+void TevloAppController::RotateSplashScreen(int interfaceOrientation)
+{
+    if (interfaceOrientation == m_SplashOrientation || (SplashAllowedInterfaceOrientations(m_LaunchQuery) & (1 << interfaceOrientation)) == 0)
+        return;
+    int width = 0, height = 0;
+    m_Driver.GetViewSize(width, height);
+    SplashScreenWillRotateTo(interfaceOrientation);
+    SplashScreenDidRotateFrom(interfaceOrientation, float(width), float(height));
+    m_SplashOrientation = interfaceOrientation;
 }
 
 void TevloAppController::DidFinishLaunching()
@@ -190,17 +211,24 @@ void TevloAppController::DidFinishLaunching()
     launch.height = float(height);
     launch.scale = m_Driver.GetContentScale();
     launch.orientation = width > height ? 3 : 1;
+    launch.tablet = IsTabletInterfaceIdiom();
     launch.landscapeLeftSupported = launch.landscapeRightSupported = true;
     const std::vector<std::string> supported = GetAppPropertyList("UISupportedInterfaceOrientations");
+    const std::string* storyboard = TevloGetLaunchScreenName();
+    const LaunchState state = MakeLaunchState(supported, launch.tablet, launch.width, launch.height, IsEmulatedVersionAtLeast("8.0"),
+        storyboard != nullptr ? storyboard->c_str() : nullptr);
     if (!supported.empty())
     {
-        const LaunchState state = MakeLaunchState(supported, false, launch.width, launch.height, IsEmulatedVersionAtLeast("8.0"), nullptr);
         launch.portraitSupported = state.portrait;
         launch.portraitUpsideDownSupported = state.upsideDown;
         launch.landscapeRightSupported = state.landscapeRight;
         launch.landscapeLeftSupported = state.landscapeLeft;
     }
+    launch.launchNib = state.launchNib;
+    launch.landscapeOnlyNib = state.launchNib && !launch.portraitSupported && !launch.portraitUpsideDownSupported;
     launch.osAtLeast7 = IsEmulatedVersionAtLeast("7.0");
+    m_LaunchQuery = launch;
+    m_SplashOrientation = launch.orientation;
     ShowSplashScreen(launch);
     ShowActivityIndicator(LoadingIndicatorStyleFromProperties());
     if (m_ViewHandling == nullptr)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Classes/LaunchScreen.h"
 #include "Classes/TouchInput.h"
 #include "Runtime/Core/MemoryManager.h"
 
@@ -137,6 +138,9 @@ private:
     void CreateDisplayLink();
     bool RunFrame(bool noQuitCheck);
     void UpdateViewSize();
+    // The launch controller's rotation to the window's new interface
+    // orientation, when the launch allows that orientation.
+    void RotateSplashScreen(int interfaceOrientation);
     void ProcessPointer(const HostEvent& event);
     template<class F>
     void NotifyListeners(F call);
@@ -163,6 +167,10 @@ private:
     std::vector<LifeCycleListener*, StlAllocatorWithLabel<LifeCycleListener*, kMemInput>> m_Listeners;
     ShellViewHost* m_ViewHost = nullptr;
     ViewHandling* m_ViewHandling = nullptr;
+    // The launch as it was shown, and the launch controller's interface
+    // orientation.
+    LaunchScreenQuery m_LaunchQuery;
+    int m_SplashOrientation = 1;
 };
 
 // One rule for the display link's interval, at creation and after a change:

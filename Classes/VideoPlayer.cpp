@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -168,6 +169,7 @@ void VideoPlayer::PrepareReader()
     m_Reader = std::move(reader);
     m_Reading = true;
     CleanupVideoSampling();
+    CMVideoSampling_Initialize(&m_VideoSampling);
 }
 
 double VideoPlayer::CurrentTime() const
@@ -234,8 +236,44 @@ void VideoPlayer::VideoSize(float& width, float& height) const
     height = m_VideoHeight;
 }
 
-void VideoPlayer::SampleHeldFrame()
+intptr_t VideoPlayer::SampleHeldFrame()
 {
+    // The reader's frames are RGBA rows bottom first; the platform's track
+    // output gives BGRA rows top first, which is what the sampling takes.
+    GLESPixelBuffer* buffer = CreatePixelBufferForCVTextureCache(m_Held.width, m_Held.height);
+    if (buffer == nullptr || m_Held.pixels.size() != size_t(m_Held.width) * size_t(m_Held.height) * 4)
+    {
+        ReleasePixelBuffer(buffer);
+        return 0;
+    }
+    uint8_t* base = GLESPixelBufferGetBaseAddress(buffer);
+    const size_t stride = GLESPixelBufferGetBytesPerRow(buffer);
+    for (int y = 0; y < m_Held.height; ++y)
+    {
+        const uint8_t* src = m_Held.pixels.data() + size_t(m_Held.height - 1 - y) * size_t(m_Held.width) * 4;
+        uint8_t* dst = base + size_t(y) * stride;
+        for (int x = 0; x < m_Held.width; ++x, src += 4, dst += 4)
+        {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = src[3];
+        }
+    }
+    int width = 0, height = 0;
+    const intptr_t native = CMVideoSampling_SampleBuffer(&m_VideoSampling, buffer, &width, &height);
+    ReleasePixelBuffer(buffer);
+    ShowNativeTexture(native, width, height);
+    return native;
+}
+
+void VideoPlayer::ShowNativeTexture(intptr_t native, int width, int height)
+{
+    if (native == 0)
+    {
+        m_Sampled = false;
+        return;
+    }
     if (m_Texture == nullptr)
     {
         m_Texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -246,27 +284,26 @@ void VideoPlayer::SampleHeldFrame()
         m_Texture->SetName("Video Frame");
     }
     Texture2D& texture = *m_Texture;
-    if (texture.GetDataWidth() != m_Held.width || texture.GetDataHeight() != m_Held.height || !texture.HasPixels())
+    if (native != m_ShownNative || texture.GetDataWidth() != width || texture.GetDataHeight() != height)
     {
-        if (!texture.InitTexture(m_Held.width, m_Held.height, kTexFormatRGBA32, 0, 1, 0))
+        // The engine's texture wraps the sampling's: it never uploads or
+        // deletes it.
+        if (!texture.InitTexture(width, height, kTexFormatRGBA32, 0, 1, native))
+        {
+            m_Sampled = false;
             return;
-        // Clamped and unfiltered between texels: a frame shows as decoded.
+        }
         texture.SetWrapMode(1);
-        texture.SetFilterMode(0);
+        m_ShownNative = native;
     }
-    ImageRef image;
-    if (!texture.GetImageReference(image, 0, 0) || image.GetRowBytes() != m_Held.width * 4)
-        return;
-    std::memcpy(image.GetImageData(), m_Held.pixels.data(), m_Held.pixels.size());
-    texture.Apply(false, false);
     m_Sampled = true;
 }
 
-Texture2D* VideoPlayer::CurFrameTexture()
+intptr_t VideoPlayer::CurFrameTexture()
 {
     if (m_Reader == nullptr)
-        return nullptr;
-    Texture2D* result = m_Sampled ? m_Texture : nullptr;
+        return 0;
+    intptr_t result = CMVideoSampling_LastSampledTexture(&m_VideoSampling);
     const double now = CurrentTime();
     if (g_AudioRouteChanged && m_Rate == 0.0 && m_PlayerReady)
         Play();
@@ -284,7 +321,7 @@ Texture2D* VideoPlayer::CurFrameTexture()
                 m_Reading = false;
                 m_HasHeld = false;
                 CleanupVideoSampling();
-                return nullptr;
+                return 0;
             }
             m_HasHeld = true;
             m_CurFrameTimestamp = m_Held.time;
@@ -293,22 +330,27 @@ Texture2D* VideoPlayer::CurFrameTexture()
     if (m_LastFrameTimestamp < m_CurFrameTimestamp && m_HasHeld)
     {
         m_LastFrameTimestamp = m_CurFrameTimestamp;
-        SampleHeldFrame();
+        result = SampleHeldFrame();
         m_VideoWidth = float(m_Held.width);
         m_VideoHeight = float(m_Held.height);
-        result = m_Sampled ? m_Texture : nullptr;
     }
     return result;
 }
 
 void VideoPlayer::CleanupVideoSampling()
 {
+    m_HasHeld = false;
+    CMVideoSampling_Uninitialize(&m_VideoSampling);
+    // The engine's texture lets go of the native one before it is gone.
     m_Sampled = false;
     if (m_Texture != nullptr)
     {
+        if (IsGfxDevice() && m_Texture->GetTextureID() != 0)
+            GetGfxDevice().RegisterNativeTexture(m_Texture->GetTextureID(), nullptr);
         Object::DestroyImmediate(m_Texture);
         m_Texture = nullptr;
     }
+    m_ShownNative = 0;
 }
 
 void VideoPlayer::CleanupAssetReader()

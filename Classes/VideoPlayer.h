@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include "Classes/CMVideoSampling.h"
 #include "Platform/Video/VideoFile.h"
 
 class Texture2D;
@@ -42,9 +43,15 @@ public:
     // the next PumpVideoPlayers.
     bool LoadVideo(const std::string& url);
     bool PlayToTexture();
-    // The texture of the frame for the player's current time; null before
-    // the first frame, after the last, or without a reader.
-    Texture2D* CurFrameTexture();
+    // The native texture of the frame for the player's current time (a GL
+    // texture name, from the video sampling: the texture cache's, else one
+    // of its two plain textures); 0 before the first frame, after the
+    // last, or without a reader. A frame is uploaded once.
+    intptr_t CurFrameTexture();
+    // The engine's texture that shows the frame sampled last (what a
+    // material binds); null when there is none.
+    Texture2D* GetFrameTexture() const { return m_Sampled ? m_Texture : nullptr; }
+    const CMVideoSampling& GetVideoSampling() const { return m_VideoSampling; }
     bool IsPlaying() const;
     void Pause();
     void Resume();
@@ -79,7 +86,8 @@ private:
     void SetItemReady();
     void SetAssetReady();
     void Play();
-    void SampleHeldFrame();
+    intptr_t SampleHeldFrame();
+    void ShowNativeTexture(intptr_t native, int width, int height);
 
     VideoPlayerDelegate* m_Delegate = nullptr;
     std::string m_URL;
@@ -92,8 +100,11 @@ private:
     bool m_Reading = false;
     VideoFrame m_Held;
     bool m_HasHeld = false;
-    // The texture frames are sampled into.
+    // Frames into native textures, and the engine's texture around the
+    // native texture sampled last.
+    CMVideoSampling m_VideoSampling;
     Texture2D* m_Texture = nullptr;
+    intptr_t m_ShownNative = 0;
     bool m_Sampled = false;
     double m_Duration = 0.0;
     bool m_DurationValid = false;

@@ -254,6 +254,30 @@ void ViewHandling::TransitionToViewController(ViewControllerKind kind)
     m_Host.LayoutMainView();
 }
 
+bool ViewHandling::DeviceDidRotate(int interfaceOrientation)
+{
+    if (interfaceOrientation < 1 || interfaceOrientation > 4 || ConvertToTevloOrientation(interfaceOrientation) == m_View.ContentOrientation())
+        return false;
+    if (m_Root == ViewControllerKind::kNone || (SupportedOrientations() & (1 << interfaceOrientation)) == 0)
+        return false;
+    WillRotateToInterfaceOrientation(interfaceOrientation);
+    DidRotateFromInterfaceOrientation();
+    return true;
+}
+
+void ViewHandling::WillRotateToInterfaceOrientation(int interfaceOrientation)
+{
+    m_View.WillRotateTo(ConvertToTevloOrientation(interfaceOrientation));
+    m_Host.StartReorientation();
+}
+
+void ViewHandling::DidRotateFromInterfaceOrientation()
+{
+    m_Host.LayoutMainView();
+    m_View.DidRotate();
+    m_Host.FinishReorientation();
+}
+
 int ViewHandling::InterfaceOrientation() const
 {
     const int locked = OrientationOfKind(m_Root);

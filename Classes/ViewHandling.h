@@ -136,6 +136,19 @@ public:
     void UpdateOrientationFromController();
     // The new controller takes the view; the view is laid out again.
     void TransitionToViewController(ViewControllerKind kind);
+    // The device turned to an interface orientation (here: the window took
+    // that shape). When the root controller allows it and the view's content
+    // is not there yet, the controller's rotation runs: WillRotateTo, then
+    // DidRotateFrom. True when it ran.
+    bool DeviceDidRotate(int interfaceOrientation);
+    // The root controller's rotation steps: before, the view's content
+    // orientation (with the render delegate's orientation change and
+    // "kTevloViewWillRotate") and the keyboard's reorientation; after, the
+    // view laid out at its new bounds, its didRotate (a rebuild and a
+    // redrawn frame when its size changed, then "kTevloViewDidRotate") and
+    // the keyboard's.
+    void WillRotateToInterfaceOrientation(int interfaceOrientation);
+    void DidRotateFromInterfaceOrientation();
 
     ViewControllerKind RootController() const { return m_Root; }
     // The root controller's interface orientation: a locked controller's

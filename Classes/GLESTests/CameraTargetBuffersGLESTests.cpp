@@ -8,6 +8,8 @@
 #include <vector>
 #include "Classes/DisplayManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/GLESTests/ScenePixelTestEngine.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GLES/Tests/GLESPixelTestSupport.h"
@@ -19,7 +21,10 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Textures/GLESTests/PixelTestData.h"
+#include "Runtime/Shaders/Assets/Shader.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/RenderTexturePool.h"
 
 // Named: the suites of this folder are built together.
 namespace CameraTargetBuffersPixels
@@ -70,6 +75,10 @@ protected:
             if (Object* object = Object::FindObjectByInstanceID(*it))
                 DestroyObjectChecked(object, true);
         m_Objects.clear();
+        // Pooled textures (an image filter's) hold surfaces of this test's
+        // device.
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->ReleaseAll();
         RenderTexture::ClearActiveRecord();
         m_Scope.reset();
     }
@@ -232,6 +241,111 @@ TEST_P(CameraTargetBuffers, ADisplaysSurfacesAreDrawnAtTheirSizeThenTheScreenAft
     EXPECT_FLOAT_EQ(camera.GetAspect(), 0.5f) << "the right half of the main screen";
     RenderFrame();
     EXPECT_TRUE(Matches(Read(nullptr), Halves(kRed, kGreen), "display-screen-after"));
+}
+
+const char* const kInvertShader = R"shader(
+Shader "Test/Target Buffers Invert" {
+  Properties { _MainTex ("Texture", 2D) = "white" {} }
+  SubShader {
+    Pass {
+      Cull Off ZTest Always ZWrite Off Blend Off Fog { Mode Off }
+      SetTexture [_MainTex] { combine one - texture }
+    }
+  }
+}
+)shader";
+
+Material* g_Invert = nullptr;
+std::vector<bool> g_DestinationWasScreen;
+
+// A script's OnRenderImage: the frame inverted into the destination it is
+// given.
+void InvertInto(Object*, Object* source, Object* destination)
+{
+    g_DestinationWasScreen.push_back(destination == nullptr);
+    ImageFilters::Blit(dynamic_cast<Texture*>(source), dynamic_cast<RenderTexture*>(destination), g_Invert, -1, true);
+}
+
+// Colour only: the inverting pass writes the frame's alpha inverted too.
+std::vector<Pixel> Opaque(std::vector<Pixel> pixels)
+{
+    for (Pixel& p : pixels)
+        p.a = 255;
+    return pixels;
+}
+
+// A camera with an image filter on a display's own surfaces (smaller than
+// the main screen): the chain works at the surfaces' size and its last
+// filter's destination is those surfaces, so the inverted frame fills them
+// and the screen keeps the screen camera's red. Once the display has gone
+// the same camera's filtered frame lands on the screen.
+TEST_P(CameraTargetBuffers, ADisplaysSurfacesGetTheFilteredImage)
+{
+    constexpr int kWidth = 12, kHeight = 10;
+    GfxDevice& device = *m_Scope->device;
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(device.CreateTextureID(), kWidth, kHeight, 1, 1, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, kWidth, kHeight, 1, kTexDim2D, kRTDepth24Stencil, 0);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Objects.push_back(shader->GetInstanceID());
+    ASSERT_TRUE(shader->SetScriptText(kInvertShader));
+    g_Invert = Material::CreateMaterial(shader, 0);
+    ASSERT_NE(g_Invert, nullptr);
+    m_Objects.push_back(g_Invert->GetInstanceID());
+    g_DestinationWasScreen.clear();
+
+    Make("screen", -1, ColorRGBAf(1, 0, 0, 1));
+    Camera& camera = Make("filtered on the display", 0, ColorRGBAf(0, 0, 1, 1));
+    camera.SetTargetBuffersImpl(1, &color, depth, nullptr);
+    ImageFilterSurfaces own;
+    int w = 0, h = 0;
+    ASSERT_TRUE(camera.GetOwnTargetSurfaces(&own, &w, &h));
+    EXPECT_EQ(own.colors[0], color);
+    EXPECT_EQ(own.depth, depth);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    filters.AddImageFilter(ImageFilter{&camera, &InvertInto, false, false});
+    {
+        RenderSurfaceHandle target = color;
+        device.SetRenderTargets(1, &target, depth, 0, 0);
+        device.SetViewport(0, 0, kWidth, kHeight);
+        const float magenta[4] = {1, 0, 1, 1};
+        device.Clear(kGfxClearAll, magenta, 1.0f, 0);
+        RenderTexture::SetActive(nullptr);
+    }
+    Fill(nullptr, kMagenta);
+
+    RenderFrame();
+    EXPECT_EQ(g_DestinationWasScreen, (std::vector<bool>{true})) << "the last filter is given the chain's screen";
+    std::vector<Pixel> drawn(size_t(kWidth * kHeight));
+    {
+        RenderSurfaceHandle target = color;
+        device.SetRenderTargets(1, &target, depth, 0, 0);
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kWidth, kHeight, &drawn[0].r));
+        RenderTexture::SetActive(nullptr);
+    }
+    constexpr Pixel kYellow{255, 255, 0, 255};
+    const auto bytes = [](const std::vector<Pixel>& pixels) { return std::vector<uint8_t>(&pixels[0].r, &pixels[0].r + pixels.size() * sizeof(Pixel)); };
+    const std::string base = PixelTestOutputFolder() + "/target-buffers-filtered-display-ES" + std::to_string(GetParam()) +
+                             (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+    EXPECT_TRUE(PixelsMatchWithinTwo(bytes(Opaque(drawn)), bytes(std::vector<Pixel>(drawn.size(), kYellow)), kWidth, kHeight, base))
+        << "the display's surfaces hold the inverted blue";
+    EXPECT_TRUE(Matches(Opaque(Read(nullptr)), Halves(kRed, kRed), "filtered-display-screen"));
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        EXPECT_EQ(pool->GetInUseCount(), 0u) << "the chain's textures went back to the pool";
+    }
+
+    TevloInvalidateDisplaySurfaces(color, depth);
+    EXPECT_FALSE(camera.GetOwnTargetSurfaces(nullptr));
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    RenderFrame();
+    EXPECT_TRUE(Matches(Opaque(Read(nullptr)), Halves(kYellow, kYellow), "filtered-display-screen-after"));
+    filters.RemoveImageFilter(ImageFilter{&camera, &InvertInto, false, false});
+    g_Invert = nullptr;
 }
 
 // A texture released after it was given (its surfaces freed) is drawn into

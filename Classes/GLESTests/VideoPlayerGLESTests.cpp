@@ -2,15 +2,21 @@
 // texture on the real ES 2.0 and ES 3.0 devices (and through the threaded
 // client): a material shows the frame for the player's clock on a quad over
 // the screen, and what is read back is the frame the media libraries decode
-// from the clip, within 2 per channel. Damaged clips give the player's
-// errors and never a crash.
+// from the clip, within 2 per channel. Each frame goes through the video
+// sampling: the texture cache (BGRA uploads where the context has the
+// extension, swizzled where it has not) or the two plain textures used in
+// turn. Damaged clips give the player's errors and never a crash.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include "Classes/CVTextureCache.h"
+#include "Classes/CameraCaptureController.h"
+#include <thread>
 #include "Classes/VideoPlayer.h"
+#include "Platform/GLES/GLESDispatch.h"
 #include "Platform/Video/VideoFile.h"
 #include "Runtime/Camera/GLESTests/ScenePixelTestEngine.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -37,7 +43,16 @@ struct RecordingDelegate : VideoPlayerDelegate
     void OnPlayerDidFinishPlayingVideo() override { ++finished; }
 };
 
-class VideoPlayerPixels : public ::testing::TestWithParam<int>
+// How frames become textures.
+enum SamplingMode
+{
+    kCache,
+    kCacheSwizzled,
+    kPlainTextures,
+};
+const char* const kModeNames[] = {"Cache", "CacheSwizzled", "PlainTextures"};
+
+class VideoPlayerPixels : public ::testing::TestWithParam<std::tuple<int, int>>
 {
 protected:
     static void SetUpTestSuite() { EnsureScenePixelTestEngine(); }
@@ -46,9 +61,16 @@ protected:
     {
         if (!IsVideoDecoderAvailable())
             GTEST_SKIP() << "this build has no video decoder";
-        m_Scope = std::make_unique<GLESPixelDeviceScope>(GetParam(), kSize, true);
+        m_Scope = std::make_unique<GLESPixelDeviceScope>(Version(), kSize, true);
         ASSERT_NE(m_Scope->device, nullptr);
-        m_Data.SetUp("video-player", GetParam() * 10 + (IsGLESTestDeviceWrapped() ? 1 : 0));
+        m_Data.SetUp("video-player", Version() * 100 + Mode() * 10 + (IsGLESTestDeviceWrapped() ? 1 : 0));
+        gSupportsTextureCache = Mode() != kPlainTextures;
+        if (Mode() == kCacheSwizzled)
+        {
+            GLESOverrides overrides;
+            overrides.removeExtensions = {"GL_EXT_texture_format_BGRA8888", "GL_APPLE_texture_format_BGRA8888"};
+            SetGLESOverrides(overrides);
+        }
         g_Now = 0.0;
         SetVideoPlayerClock(&TestClock);
         std::string error;
@@ -59,6 +81,8 @@ protected:
     void TearDown() override
     {
         SetVideoPlayerClock(nullptr);
+        gSupportsTextureCache = true;
+        ClearGLESOverrides();
         if (m_Scope == nullptr)
             return;
         m_Data.DestroyNewObjects({Material::kClassID, 0});
@@ -111,9 +135,36 @@ protected:
         return frame.pixels;
     }
 
+    static int Version() { return std::get<0>(GetParam()); }
+    static int Mode() { return std::get<1>(GetParam()); }
+
     std::string Name(const char* what) const
     {
-        return PixelTestOutputFolder() + "/video-" + what + "-ES" + std::to_string(GetParam()) + (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+        return PixelTestOutputFolder() + "/video-" + what + "-" + kModeNames[Mode()] + "-ES" + std::to_string(Version()) +
+               (IsGLESTestDeviceWrapped() ? "-threaded" : "");
+    }
+
+    // The frame the player sampled last, checked against the path it took.
+    Texture2D* Sampled(VideoPlayer& player, intptr_t native)
+    {
+        const CMVideoSampling& sampling = player.GetVideoSampling();
+        if (Mode() == kPlainTextures)
+        {
+            EXPECT_EQ(sampling.cvTextureCache, nullptr);
+            EXPECT_EQ(native, intptr_t(sampling.glTex[0])) << "the texture just filled";
+        }
+        else
+        {
+            EXPECT_NE(sampling.cvTextureCacheTexture, nullptr);
+            EXPECT_EQ(native, intptr_t(GLESCacheTextureGetName(sampling.cvTextureCacheTexture)));
+            EXPECT_FALSE(IsCVTextureFlipped(sampling.cvTextureCacheTexture));
+            const bool bgra = Mode() == kCache && (HasGLESExtension("GL_EXT_texture_format_BGRA8888") || HasGLESExtension("GL_APPLE_texture_format_BGRA8888"));
+            EXPECT_EQ(GLESCacheTextureWasUploadedAsBGRA(sampling.cvTextureCacheTexture), bgra);
+            // Released frames go back to GL at the next flush: at most the
+            // one shown is alive.
+            EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(sampling.cvTextureCache), 1);
+        }
+        return player.GetFrameTexture();
     }
 
     std::unique_ptr<GLESPixelDeviceScope> m_Scope;
@@ -144,19 +195,28 @@ TEST_P(VideoPlayerPixels, AFrameOfTheClipOnAQuad)
     EXPECT_EQ(w, float(kSize));
     EXPECT_EQ(h, float(kSize));
     EXPECT_NEAR(player.DurationSeconds(), 1.0f, 0.11f);
-    EXPECT_EQ(player.CurFrameTexture(), nullptr) << "no reader before playing into a texture";
+    EXPECT_EQ(player.CurFrameTexture(), 0) << "no reader before playing into a texture";
     ASSERT_TRUE(player.PlayToTexture());
     EXPECT_TRUE(player.IsPlaying());
 
     g_Now = 0.35;
-    Texture2D* frame = player.CurFrameTexture();
+    intptr_t native = player.CurFrameTexture();
+    ASSERT_NE(native, 0);
+    Texture2D* frame = Sampled(player, native);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetDataWidth(), kSize);
     EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(4), kSize, Name("frame-4")));
-    EXPECT_EQ(player.CurFrameTexture(), frame);
+    EXPECT_EQ(player.CurFrameTexture(), native);
 
     g_Now = 0.62;
-    frame = player.CurFrameTexture();
+    const intptr_t first = native;
+    native = player.CurFrameTexture();
+    ASSERT_NE(native, 0);
+    if (Mode() == kPlainTextures)
+    {
+        EXPECT_NE(native, first) << "the two plain textures take turns";
+    }
+    frame = Sampled(player, native);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(7), kSize, Name("frame-7")));
 
@@ -164,12 +224,13 @@ TEST_P(VideoPlayerPixels, AFrameOfTheClipOnAQuad)
     player.Pause();
     EXPECT_FALSE(player.IsPlaying());
     g_Now = 5.0;
-    EXPECT_EQ(player.CurFrameTexture(), frame);
+    EXPECT_EQ(player.CurFrameTexture(), native);
     player.Resume();
     g_Now = 5.5;
     PumpVideoPlayers();
     EXPECT_EQ(delegate.finished, 1);
-    EXPECT_EQ(player.CurFrameTexture(), nullptr);
+    EXPECT_EQ(player.CurFrameTexture(), 0);
+    EXPECT_EQ(player.GetFrameTexture(), nullptr);
     PumpVideoPlayers();
     EXPECT_EQ(delegate.finished, 1);
 
@@ -177,12 +238,15 @@ TEST_P(VideoPlayerPixels, AFrameOfTheClipOnAQuad)
     player.Rewind();
     ASSERT_TRUE(player.PlayToTexture());
     g_Now = 5.55;
-    frame = player.CurFrameTexture();
+    native = player.CurFrameTexture();
+    ASSERT_NE(native, 0);
+    frame = Sampled(player, native);
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *frame), DecodedFrame(1), kSize, Name("frame-1")));
     player.UnloadPlayer();
     EXPECT_FALSE(player.ReadyToPlay());
-    EXPECT_EQ(player.CurFrameTexture(), nullptr);
+    EXPECT_EQ(player.CurFrameTexture(), 0);
+    EXPECT_EQ(player.GetFrameTexture(), nullptr);
 }
 
 std::vector<char> ReadBytes(const std::string& path)
@@ -248,12 +312,12 @@ TEST_P(VideoPlayerPixels, ClipsThePlayerCannotUse)
         for (int step = 1; step <= 40; ++step)
         {
             g_Now += 0.05;
-            if (player.CurFrameTexture() != nullptr)
+            if (player.CurFrameTexture() != 0)
                 ++frames;
         }
         ::testing::internal::GetCapturedStdout();
         EXPECT_LE(frames, 40);
-        EXPECT_EQ(player.CurFrameTexture(), nullptr) << "past its end the clip shows nothing";
+        EXPECT_EQ(player.CurFrameTexture(), 0) << "past its end the clip shows nothing";
     }
     EXPECT_FALSE(VideoPlayer::CanPlayToTexture("http://127.0.0.1:9/clip.mp4"));
     EXPECT_TRUE(VideoPlayer::CanPlayToTexture("file://" + m_Clip));
@@ -268,5 +332,130 @@ TEST_P(VideoPlayerPixels, ClipsThePlayerCannotUse)
     EXPECT_TRUE(player.SetAudioVolume(0.5f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, VideoPlayerPixels, ::testing::Values(2, 3), [](const auto& info) { return "ES" + std::to_string(info.param) + "0"; });
+// A camera's frame, taken by the capture controller, is sampled into the
+// same textures as the video's frames: the quad shows the camera's BGRA
+// image, top row at the top. A second frame lands in a texture of its own
+// where plain textures take turns.
+TEST_P(VideoPlayerPixels, ACameraFrameOnAQuad)
+{
+    Material* material = LoadQuadMaterial();
+    ASSERT_NE(material, nullptr);
+    auto stream = std::make_unique<GeneratedCameraStream>(kSize, kSize, 0.0f);
+    GeneratedCameraStream* raw = stream.get();
+    CameraCaptureController controller(std::move(stream), false, nullptr);
+    EXPECT_EQ(controller.GetNativeTexture(), 0);
+    controller.Start();
+    intptr_t previous = 0;
+    for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
+    {
+        SCOPED_TRACE(frameIndex);
+        std::thread producer([raw] { raw->Push(); });
+        producer.join();
+        ASSERT_TRUE(controller.Sample());
+        const intptr_t native = controller.GetNativeTexture();
+        ASSERT_NE(native, 0);
+        if (Mode() == kPlainTextures && previous != 0)
+        {
+            EXPECT_NE(native, previous);
+        }
+        previous = native;
+        EXPECT_FALSE(TevloCameraCaptureVerticallyMirrored(&controller));
+        const HostCameraFrame& frame = controller.GetFrame();
+        ASSERT_EQ(frame.width, kSize);
+        std::vector<uint8_t> expected(size_t(kSize) * kSize * 4);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                const uint8_t* bgra = frame.pixels.data() + (size_t(kSize - 1 - y) * kSize + size_t(x)) * 4;
+                uint8_t* rgba = expected.data() + (size_t(y) * kSize + size_t(x)) * 4;
+                rgba[0] = bgra[2];
+                rgba[1] = bgra[1];
+                rgba[2] = bgra[0];
+                rgba[3] = bgra[3];
+            }
+        // The engine's texture around the native one, as a script's external
+        // texture is made.
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->Reset();
+        ASSERT_TRUE(texture->InitTexture(kSize, kSize, kTexFormatRGBA32, 0, 1, native));
+        EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *texture), expected, kSize, Name(frameIndex == 0 ? "camera-0" : "camera-1")));
+        m_Scope->device->RegisterNativeTexture(texture->GetTextureID(), nullptr);
+        Object::DestroyImmediate(texture);
+    }
+}
+
+// What the cache and the sampling make of what they cannot use: no pixel
+// buffer of size 0 or beyond the limit, no texture without a cache or an
+// image or of another size than the image's (with the cache's message),
+// and a sampling record whose cache is missing answers no texture; none of
+// it crashes.
+TEST_P(VideoPlayerPixels, TheCacheAndTheSamplingRefuseWhatTheyCannotUse)
+{
+    EXPECT_EQ(CreatePixelBufferForCVTextureCache(0, 0), nullptr);
+    EXPECT_EQ(CreatePixelBufferForCVTextureCache(-1, 4), nullptr);
+    EXPECT_EQ(CreatePixelBufferForCVTextureCache(kGLESPixelBufferMaxSide + 1, 1), nullptr);
+    GLESTextureCache* cache = CreateCVTextureCache();
+    ASSERT_NE(cache, nullptr);
+    GLESPixelBuffer* image = CreatePixelBufferForCVTextureCache(4, 4);
+    ASSERT_NE(image, nullptr);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateTextureFromCVTextureCache(nullptr, image, 4, 4), nullptr);
+    EXPECT_EQ(CreateTextureFromCVTextureCache(cache, nullptr, 4, 4), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "null arguments are not the cache's failures";
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateTextureFromCVTextureCache(cache, image, 8, 8), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Error at CVOpenGLESTextureCacheCreateTextureFromImage: " + std::to_string(kGLESTextureCacheInvalidSize));
+    GLESPixelBuffer* target = image;
+    EXPECT_EQ(CreateReadableRTFromCVTextureCache(cache, 0, 0, &target), nullptr);
+    EXPECT_EQ(target, nullptr);
+    GLESCacheTexture* rt = CreateReadableRTFromCVTextureCache(cache, 4, 2, &target);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(GLESPixelBufferGetWidth(target), 4);
+    EXPECT_EQ(GLESPixelBufferGetHeight(target), 2);
+    EXPECT_NE(GetTextureFromCVTextureCache(rt), 0);
+    EXPECT_EQ(GetTextureFromCVTextureCache(nullptr), 0);
+    EXPECT_FALSE(IsCVTextureFlipped(nullptr));
+    FlushCVTextureCache(nullptr);
+    ReleaseCVTexture(rt);
+    EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(cache), 0);
+    FlushCVTextureCache(cache);
+    ReleasePixelBuffer(target);
+    ReleaseCVTextureCache(cache);
+    {
+        GLESTextureCache* none = nullptr;
+        EXPECT_EQ(GLESTextureCacheCreate(nullptr, &none), kGLESTextureCacheNoContext);
+        EXPECT_EQ(none, nullptr);
+    }
+
+    CMVideoSampling sampling;
+    CMVideoSampling_Initialize(&sampling);
+    int w = -1, h = -1;
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, nullptr, &w, &h), 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), 0);
+    EXPECT_NE(CMVideoSampling_SampleBuffer(&sampling, image, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_NE(CMVideoSampling_LastSampledTexture(&sampling), 0);
+    if (gSupportsTextureCache)
+    {
+        // The cache could not be made: every frame answers no texture.
+        CMVideoSampling_Uninitialize(&sampling);
+        EXPECT_EQ(CMVideoSampling_SampleBuffer(&sampling, image, &w, &h), 0);
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), 0);
+    }
+    CMVideoSampling_Uninitialize(&sampling);
+    CMVideoSampling_Uninitialize(&sampling);
+    EXPECT_EQ(sampling.glTex[0], 0u);
+    ReleasePixelBuffer(image);
+    EXPECT_EQ(CMVideoSampling_SampleBuffer(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, VideoPlayerPixels, ::testing::Combine(::testing::Values(2, 3), ::testing::Values(kCache, kCacheSwizzled, kPlainTextures)),
+                         [](const auto& info) {
+                             return "ES" + std::to_string(std::get<0>(info.param)) + "0" + kModeNames[std::get<1>(info.param)];
+                         });
 } // namespace

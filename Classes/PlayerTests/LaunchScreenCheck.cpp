@@ -11,7 +11,13 @@
 //     quarter, filling the screen: its light band runs down one short side;
 //   missing, damaged: without the image, or with it cut in half, the player
 //     says so in its log, shows a black screen (the indicator still on it)
-//     and goes on to run its frames.
+//     and goes on to run its frames;
+//   nib, nib_es2, nib_threaded: the property list names the launch
+//     storyboard "LaunchScreen": the player shows the builder's launch nib,
+//     its view's colour over the whole screen (no launch image), with the
+//     indicator over it;
+//   damaged_nib: the nib cut short: the player says why in its log and shows
+//     a black screen.
 // On a difference the actual and expected images are written into the test
 // folder (TEVLO_TEST_TMP) as launch-<case>-actual.png and -expected.png.
 #include <cstdio>
@@ -106,17 +112,19 @@ bool Light(const unsigned char* p) { return p[0] >= 230 && p[1] >= 230 && p[2] >
 int main(int argc, char** argv)
 {
     if (argc != 2)
-        return Fail("usage: tevlo_player_launch_screen es3|es2|es3_threaded|landscape|missing|damaged");
+        return Fail("usage: tevlo_player_launch_screen es3|es2|es3_threaded|landscape|missing|damaged|nib|nib_es2|nib_threaded|damaged_nib");
     const std::string which = argv[1];
     const bool landscape = which == "landscape", missing = which == "missing", damaged = which == "damaged";
-    if (which != "es3" && which != "es2" && which != "es3_threaded" && !landscape && !missing && !damaged)
+    const bool damagedNib = which == "damaged_nib";
+    const bool nib = which == "nib" || which == "nib_es2" || which == "nib_threaded" || damagedNib;
+    if (which != "es3" && which != "es2" && which != "es3_threaded" && !landscape && !missing && !damaged && !nib)
         return Fail("unknown case " + which);
     const int width = landscape ? 480 : 320, height = landscape ? 320 : 480;
     const char* tmp = std::getenv("TEVLO_TEST_TMP");
     const std::string work = std::string(tmp != nullptr ? tmp : "/tmp") + "/player_launch_" + which + "_" + std::to_string(getpid());
     RunShowingOutputOnFailure({"/bin/rm", "-rf", work});
     std::vector<std::string> build = {TEVLO_DATABUILDER_PATH};
-    if (which == "es2")
+    if (which == "es2" || which == "nib_es2")
         build.insert(build.end(), {"-targetIOSGraphics", "2"});
     build.push_back(work + "/Data");
     if (RunShowingOutputOnFailure(build) != 0)
@@ -138,6 +146,17 @@ int main(int argc, char** argv)
         std::fwrite(bytes.data(), 1, bytes.size() / 2, f);
         std::fclose(f);
     }
+    const std::string nibPath = work + "/LaunchScreen.nib";
+    if (damagedNib)
+    {
+        FILE* f = std::fopen(nibPath.c_str(), "wb");
+        if (f == nullptr)
+            return Fail("cannot write " + nibPath);
+        std::fputs("tevlo-launch-nib 1\nview 0.125 0.", f);
+        std::fclose(f);
+    }
+    if (nib)
+        SetAppProperty("UILaunchStoryboardName", "LaunchScreen");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height);
     if (missing || damaged)
     {
@@ -153,7 +172,7 @@ int main(int argc, char** argv)
 
     SetAppProperty("Tevlo_LoadingActivityIndicatorStyle", "1");
     std::vector<std::string> args = {"player", "-bundle", work, "-frames", "3", "-screen", screen};
-    if (which == "es3_threaded")
+    if (which == "es3_threaded" || which == "nib_threaded")
         args.push_back("-threaded-gfx-client");
     ReadLaunchScreen observer(width, height);
     const int status = RunPlayer(std::move(args), &observer);
@@ -175,7 +194,13 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<unsigned char> expected(size_t(width) * size_t(height) * 4, 0);
-    if (!missing && !damaged)
+    if (nib && !damagedNib)
+    {
+        for (size_t i = 0; i < expected.size(); i += 4)
+            for (int k = 0; k < 3; ++k)
+                expected[i + size_t(k)] = static_cast<unsigned char>(kLaunchNibColour[k] * 255.0f + 0.5f);
+    }
+    else if (!missing && !damaged && !nib)
         DrawLaunchImage(width, height, expected.data());
     OverlayIndicator(expected, width, height, 1);
     if (!WithinTwo(actual, ToImage(expected, width, height), which))

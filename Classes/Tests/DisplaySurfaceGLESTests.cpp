@@ -18,6 +18,7 @@
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Platform/GLES/GLESProgram.h"
+#include "Platform/GLES/GLESTextureCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/QualitySettings.h"
@@ -44,6 +45,9 @@ std::vector<Frame> g_Frames;
 // What the screen surface held after each present (headless, only while the
 // engine renders at another size), read on the thread that presents.
 std::vector<Frame> g_Screens;
+// What the texture cache's pixel buffer held after each present (BGRA, rows
+// top first), while the display's target comes from the cache.
+std::vector<Frame> g_PixelBuffers;
 
 const uint8_t kRed[4] = {255, 0, 0, 255};
 const uint8_t kBlue[4] = {0, 0, 255, 255};
@@ -129,6 +133,17 @@ void RenderEdgeFrame()
 
 void ReadScreenSurface(GfxDevice&)
 {
+    if (const GLESPixelBuffer* buffer = GetMainDisplayPixelBuffer())
+    {
+        Frame frame;
+        frame.width = GLESPixelBufferGetWidth(buffer);
+        frame.height = GLESPixelBufferGetHeight(buffer);
+        const uint8_t* base = GLESPixelBufferGetBaseAddress(buffer);
+        for (int y = 0; y < frame.height; ++y)
+            frame.pixels.insert(frame.pixels.end(), base + size_t(y) * GLESPixelBufferGetBytesPerRow(buffer),
+                                base + size_t(y) * GLESPixelBufferGetBytesPerRow(buffer) + size_t(frame.width) * 4);
+        g_PixelBuffers.push_back(frame);
+    }
     const GLESDisplaySurface* screen = GetGLESMainScreenSurface();
     if (screen == nullptr)
         return;
@@ -196,6 +211,7 @@ protected:
         SetGfxDevice(device);
         g_Frames.clear();
         g_Screens.clear();
+        g_PixelBuffers.clear();
         ResetPlayerLoopState();
         GetPlayerLoopSteps().renderCameras = &RenderFrame;
         SetGfxPresentHook(&ReadScreenSurface);
@@ -392,6 +408,68 @@ TEST_P(DisplaySurfaceGLES, ARenderDelegateHearsARebuildAndMayChangeIt)
     ASSERT_EQ(g_Frames.size(), 3u);
     EXPECT_EQ(g_Frames[2].width, 12);
     EXPECT_EQ(g_Frames[2].height, 10);
+}
+
+class TextureCacheDelegate : public RenderPluginDelegate
+{
+public:
+    TextureCacheDelegate() : RenderPluginDelegate(RenderHookBit(RenderHook::kBeforeMainDisplaySurfaceRecreate)) {}
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
+    {
+        ++before;
+        params->useTextureCache = true;
+    }
+    int before = 0;
+};
+
+// A render delegate asks for the rendering target from the texture cache:
+// the engine draws into the cache's texture at the screen's size, each
+// present copies it to the screen surface and reads it into the texture's
+// pixel buffer (BGRA, top row first), and the record says so. Frames go on
+// without a rebuild while nothing changes; the next rebuild without the
+// delegate's word goes back to the display's own target.
+TEST_P(DisplaySurfaceGLES, ARenderDelegateMayTakeTheTargetFromTheTextureCache)
+{
+    RunFrame();
+    TextureCacheDelegate delegate;
+    SetRenderDelegate(&delegate);
+    SetScreenSurfaceSize(20, 12, 3);
+    RunFrame();
+    RunFrame();
+    SetRenderDelegate(nullptr);
+    EXPECT_EQ(delegate.before, 1) << "one rebuild";
+    const TevloDisplaySurfaceBase& record = GetMainDisplaySurfaceRecord();
+    EXPECT_EQ(record.useTextureCache, 1);
+    EXPECT_EQ(record.renderWidth, 20u);
+    ASSERT_EQ(g_Frames.size(), 3u);
+    EXPECT_EQ(g_Frames[2].width, 20);
+    EXPECT_EQ(g_Frames[2].height, 12);
+    ASSERT_EQ(g_PixelBuffers.size(), 2u) << "each present after the rebuild";
+    ASSERT_EQ(g_Screens.size(), 2u) << "the cache's target is copied to the screen";
+    const uint8_t kRedBGRA[4] = {0, 0, 255, 255}, kBlueBGRA[4] = {255, 0, 0, 255};
+    for (const Frame* frame : {&g_PixelBuffers[1], &g_Screens[1]})
+    {
+        ASSERT_EQ(frame->width, 20);
+        ASSERT_EQ(frame->height, 12);
+        const bool bgra = frame == &g_PixelBuffers[1];
+        for (int y : {0, 11})
+        {
+            SCOPED_TRACE(std::string(bgra ? "pixel buffer" : "screen") + " row " + std::to_string(y));
+            EXPECT_TRUE(Near(At(*frame, 0, y), bgra ? kRedBGRA : kRed));
+            EXPECT_TRUE(Near(At(*frame, 9, y), bgra ? kRedBGRA : kRed));
+            EXPECT_TRUE(Near(At(*frame, 10, y), bgra ? kBlueBGRA : kBlue));
+            EXPECT_TRUE(Near(At(*frame, 19, y), bgra ? kBlueBGRA : kBlue));
+        }
+    }
+
+    SetScreenSurfaceSize(kScreen, kScreen, 3);
+    RunFrame();
+    EXPECT_EQ(GetMainDisplaySurfaceRecord().useTextureCache, 0);
+    EXPECT_EQ(GetMainDisplayPixelBuffer(), nullptr);
+    EXPECT_EQ(g_PixelBuffers.size(), 2u);
+    ASSERT_EQ(g_Frames.size(), 4u);
+    EXPECT_TRUE(Near(At(g_Frames[3], 0, 0), kRed));
+    EXPECT_TRUE(Near(At(g_Frames[3], kScreen - 1, 0), kBlue));
 }
 
 // Pixels neither black nor white: partly covered by the triangle.

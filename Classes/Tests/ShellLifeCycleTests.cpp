@@ -355,3 +355,109 @@ TEST_F(LifeCycle, AResizedViewTurnsTheScreenWithItsShape)
     GetIPhoneScreenState() = IPhoneScreenState();
 }
 } // namespace
+
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/ViewHandling.h"
+#include "Platform/Host/DeviceInfo.h"
+
+namespace
+{
+// A tablet turned while its launch screen is up: the launch controller
+// reloads the image of the new side, and the launch screen drawn at the
+// start is that one.
+TEST_F(LifeCycle, ATabletTurnedDuringTheLaunchShowsTheLaunchImageOfItsNewSide)
+{
+    const HostDeviceSettings saved = GetHostDeviceSettings();
+    HostDeviceSettings tablet = saved;
+    tablet.model = "iPad4,4";
+    SetHostDeviceSettings(tablet);
+    GetIPhoneScreenState() = IPhoneScreenState();
+    HeadlessHostDriver d(768, 1024);
+    RecordingEngine e(d);
+    TevloAppController a(d, e);
+    a.DidFinishLaunching();
+    EXPECT_EQ(GetSplashImageName(), "LaunchImage-700-Portrait~ipad");
+    HostEvent resize;
+    resize.type = HostEventType::kResize;
+    resize.width = 1024;
+    resize.height = 768;
+    d.Queue(0, resize);
+    a.RunLoopPass();
+    EXPECT_EQ(GetSplashImageName(), "LaunchImage-700-Landscape~ipad");
+    EXPECT_NEAR(GetSplashViewGeometry().width, 1024, 1e-3f);
+    EXPECT_NEAR(GetSplashViewGeometry().a, 1, 1e-5f);
+    a.WillTerminate();
+    SetHostDeviceSettings(saved);
+    GetIPhoneScreenState() = IPhoneScreenState();
+}
+
+std::vector<std::string> g_RotationNotes;
+const RecordingEngine* g_RotatingEngine = nullptr;
+void NoteRotation(const ShellNotification& n, void*)
+{
+    g_RotationNotes.push_back(n.name + " after " + (g_RotatingEngine->calls.empty() ? "" : g_RotatingEngine->calls.back()));
+}
+
+class OrientationHeard : public RenderPluginDelegate
+{
+public:
+    OrientationHeard() : RenderPluginDelegate(RenderHookBit(RenderHook::kOrientationChange)) {}
+    void OnOrientationChange(int orientation) override { heard.push_back(orientation); }
+    std::vector<int> heard;
+};
+
+// Once the game runs under the auto-rotating controller, a turned window is
+// the device's rotation: the main view takes the new orientation (the render
+// delegate hears it once), its surface is rebuilt at the new size and a
+// frame is drawn before "kTevloViewDidRotate". A window the locked
+// controller does not allow turns nothing.
+TEST_F(LifeCycle, AWindowTurnedWhileTheGameRunsRotatesTheMainViewAndRedraws)
+{
+    for (int requested : {5, 1})
+    {
+        SCOPED_TRACE(requested);
+        GetIPhoneScreenState() = IPhoneScreenState();
+        GetIPhoneScreenState().requestedOrientation = requested;
+        HeadlessHostDriver d(320, 480);
+        RecordingEngine e(d);
+        TevloAppController a(d, e);
+        OrientationHeard delegate;
+        SetRenderDelegate(&delegate);
+        g_RotationNotes.clear();
+        g_RotatingEngine = &e;
+        AddShellNotificationObserver("kTevloViewWillRotate", &NoteRotation, nullptr);
+        AddShellNotificationObserver("kTevloViewDidRotate", &NoteRotation, nullptr);
+        a.DidFinishLaunching();
+        a.DidBecomeActive();
+        ASSERT_TRUE(a.RunLoopPass());
+        ASSERT_TRUE(a.IsEngineStarted());
+        g_RotationNotes.clear();
+        delegate.heard.clear();
+        e.calls.push_back("turn");
+        HostEvent resize;
+        resize.type = HostEventType::kResize;
+        resize.width = 480;
+        resize.height = 320;
+        d.Queue(d.GetTime(), resize);
+        a.RunLoopPass();
+        ASSERT_NE(a.GetViewHandling(), nullptr);
+        if (requested == 5)
+        {
+            EXPECT_EQ(g_RotationNotes, (std::vector<std::string>{"kTevloViewWillRotate after turn", "kTevloViewDidRotate after Frame+shown"}));
+            EXPECT_EQ(delegate.heard, (std::vector<int>{3}));
+            EXPECT_EQ(a.GetViewHandling()->View().ContentOrientation(), 3);
+            EXPECT_FALSE(a.GetViewHandling()->View().NeedsRecreate());
+        }
+        else
+        {
+            EXPECT_TRUE(g_RotationNotes.empty());
+            EXPECT_EQ(a.GetViewHandling()->View().ContentOrientation(), 1);
+        }
+        a.WillTerminate();
+        SetRenderDelegate(nullptr);
+        RemoveShellNotificationObservers();
+        g_RotatingEngine = nullptr;
+    }
+    GetIPhoneScreenState() = IPhoneScreenState();
+}
+} // namespace

@@ -239,6 +239,38 @@ GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
     return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
 }
 
+GLESDisplaySurface* GLESDisplaySurface::CreateOnTexture(GLuint texture, int width, int height)
+{
+    if (texture == 0 || width < 1 || height < 1 || gGL.GenFramebuffers == nullptr)
+        return nullptr;
+    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
+    surface->m_Width = width;
+    surface->m_Height = height;
+    surface->m_ColorFormat = GL_RGBA8_OES;
+    surface->m_Texture = texture;
+    surface->m_OwnsTexture = false;
+    // Sampled when the frame is drawn onto the screen: filtered, clamped.
+    GLint previousTexture = 0;
+    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    const bool packed = GetGLESDispatchMajorVersion() >= 3 || HasGLESExtension("GL_OES_packed_depth_stencil");
+    surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
+    gGL.GenRenderbuffers(1, &surface->m_Depth);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Depth);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_DepthFormat, width, height);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    gGL.GenFramebuffers(1, &surface->m_Framebuffer);
+    SetGLESDefaultFramebuffer(0);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
+    gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
+}
+
 namespace
 {
 using RenderbufferStorageMultisampleFunction = void (*)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
@@ -376,7 +408,7 @@ GLESDisplaySurface::~GLESDisplaySurface()
         gGL.DeleteFramebuffers(1, &m_Framebuffer);
     if (m_Color != 0)
         gGL.DeleteRenderbuffers(1, &m_Color);
-    if (m_Texture != 0)
+    if (m_Texture != 0 && m_OwnsTexture)
         gGL.DeleteTextures(1, &m_Texture);
     if (m_Depth != 0)
         gGL.DeleteRenderbuffers(1, &m_Depth);

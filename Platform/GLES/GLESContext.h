@@ -23,6 +23,9 @@ public:
     bool MakeCurrent();
     void ReleaseCurrent();
     bool IsCurrent() const;
+    // The EGL context's handle, for objects that must tell later whether
+    // it is current without keeping this record.
+    void* GetEGLContextHandle() const { return m_Context; }
     int GetMajorVersion() const { return m_MajorVersion; }
     bool HasWindowSurface() const { return m_Surface != nullptr; }
     // The window surface's size in pixels; false without one.
@@ -54,6 +57,9 @@ public:
     // copied to the screen by drawing it where framebuffers cannot be
     // copied into each other.
     static GLESDisplaySurface* CreateTextured(int width, int height);
+    // The same around a texture made elsewhere (a texture cache's, of the
+    // size given), which the surface draws into but never deletes.
+    static GLESDisplaySurface* CreateOnTexture(GLuint texture, int width, int height);
     // The engine draws into multisampled colour and depth/stencil
     // renderbuffers of `samples` samples; Resolve copies the colour into a
     // single-sampled renderbuffer, which is what is shown and copied. Needs
@@ -98,6 +104,7 @@ private:
     GLuint m_Framebuffer = 0;
     GLuint m_Color = 0;
     GLuint m_Texture = 0;
+    bool m_OwnsTexture = true;
     GLuint m_Depth = 0;
     GLuint m_ResolveFramebuffer = 0;
     GLuint m_ResolveColor = 0;

@@ -1,9 +1,11 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include <EGL/egl.h>
 #include <unistd.h>
+#include <vector>
 #include "Platform/GLES/GLESContext.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/GLES/GLESProgram.h"
+#include "Platform/GLES/GLESTextureCache.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
 #include "Runtime/Core/StringUtilities.h"
@@ -17,6 +19,45 @@ GLESDisplaySurface* g_MainSurface = nullptr;
 GLESDisplaySurface* g_ScreenSurface = nullptr;
 int g_Width = 640;
 int g_Height = 480;
+// The pixel buffer of the texture the engine draws into, when it came from a
+// texture cache: each present reads the frame into it.
+GLESPixelBuffer* g_Readback = nullptr;
+
+void SetReadback(GLESPixelBuffer* buffer)
+{
+    GLESPixelBufferRetain(buffer);
+    GLESPixelBufferRelease(g_Readback);
+    g_Readback = buffer;
+}
+
+// The finished frame as the pixel buffer holds images: BGRA, rows top first.
+void ReadFrameInto(GLESPixelBuffer& buffer, const GLESDisplaySurface& surface)
+{
+    const int width = GLESPixelBufferGetWidth(&buffer), height = GLESPixelBufferGetHeight(&buffer);
+    if (width != surface.GetWidth() || height != surface.GetHeight())
+        return;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface.GetResolvedFramebuffer());
+    GLint alignment = 4;
+    gGL.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gGL.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+    uint8_t* base = GLESPixelBufferGetBaseAddress(&buffer);
+    const size_t stride = GLESPixelBufferGetBytesPerRow(&buffer);
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* src = rgba.data() + size_t(height - 1 - y) * size_t(width) * 4;
+        uint8_t* dst = base + size_t(y) * stride;
+        for (int x = 0; x < width; ++x, src += 4, dst += 4)
+        {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+            dst[3] = src[3];
+        }
+    }
+}
 
 using BlitFunction = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
 
@@ -163,6 +204,7 @@ void SetGLESMainContext(GLESContext* context)
 {
     if (context == g_MainContext)
         return;
+    SetReadback(nullptr);
     if (g_MainSurface != nullptr || g_ScreenSurface != nullptr)
     {
         if (g_MainContext != nullptr)
@@ -191,7 +233,8 @@ void SetGLESMainDisplaySize(int width, int height)
 GLESDisplaySurface* GetGLESMainDisplaySurface() { return g_MainSurface; }
 GLESDisplaySurface* GetGLESMainScreenSurface() { return g_ScreenSurface; }
 
-bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount)
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount,
+                                     GLuint targetTexture, GLESPixelBuffer* readback)
 {
     if (!AcquireMain() || screenWidth < 1 || screenHeight < 1)
         return false;
@@ -217,7 +260,16 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
     // A window is its own screen surface.
     const bool scaled = renderWidth != (window ? windowWidth : screenWidth) || renderHeight != (window ? windowHeight : screenHeight);
     const bool blit = FramebufferBlit() != nullptr;
-    if (window && !blit && !scaled)
+    if (targetTexture != 0)
+    {
+        // The texture cache's texture is the engine's target, always apart
+        // from the screen.
+        if (!window)
+            screen = GLESDisplaySurface::Create(screenWidth, screenHeight);
+        if (window || screen != nullptr)
+            main = GLESDisplaySurface::CreateOnTexture(targetTexture, renderWidth, renderHeight);
+    }
+    else if (window && !blit && !scaled)
     {
         // Without a framebuffer copy the engine draws into the window itself.
         main = GLESDisplaySurface::CreateOnWindow(windowWidth, windowHeight);
@@ -256,6 +308,7 @@ bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int rend
     TEVLO_DELETE(g_ScreenSurface, kMemGfxDevice);
     g_MainSurface = main;
     g_ScreenSurface = screen;
+    SetReadback(targetTexture != 0 ? readback : nullptr);
     SetGLESDefaultFramebuffer(g_MainSurface->GetFramebuffer());
     g_MainSurface->Bind();
     return true;
@@ -306,6 +359,8 @@ void PresentMainDisplayFrame()
     g_MainSurface->Resolve();
     if (g_ScreenSurface != nullptr)
         CopyMainDisplayTo(g_ScreenSurface->GetFramebuffer(), g_ScreenSurface->GetWidth(), g_ScreenSurface->GetHeight());
+    if (g_Readback != nullptr)
+        ReadFrameInto(*g_Readback, *g_MainSurface);
     // Depth and stencil are not needed after the frame: the driver need not
     // keep them. The colour stays, for the window's copy and read-backs.
     if (gSupportsDiscardFramebuffer)

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include "Platform/GLES/GLESHeaders.h"
 
 class GLESContext;
 class GLESDisplaySurface;
+struct GLESPixelBuffer;
 
 // What the GLES devices ask of the host shell: the main context the shell
 // chose, made current on demand, and the display surface the frames go to.
@@ -26,7 +28,13 @@ GLESDisplaySurface* GetGLESMainScreenSurface();
 // old ones are still the display.
 // With `sampleCount` above 1 and gSupportsMSAA the engine's target is
 // multisampled and resolved at each present.
-bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount = 0);
+// With a `targetTexture` (a texture cache's, of the rendering size) the
+// engine draws into that texture, which each present copies to the screen
+// (headless: a screen surface of the screen's size) and reads into
+// `readback` (the texture's pixel buffer: BGRA rows top first), kept until
+// the next rebuild; no samples then.
+bool RecreateGLESMainDisplaySurfaces(int screenWidth, int screenHeight, int renderWidth, int renderHeight, int sampleCount = 0,
+                                     GLuint targetTexture = 0, GLESPixelBuffer* readback = nullptr);
 
 // What the main context offers the display surfaces, set by
 // InitRenderingGLES from the context's version (3: all three; 2: its

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/PrePassRenderLoop.h"
 #include <algorithm>
 #include <cmath>
@@ -391,6 +392,24 @@ RenderTexture* Camera::GetRenderTargetTexture() const
     if (RenderTexture* texture = GetTargetTexture())
         return texture;
     return GetTargetBuffersTexture();
+}
+
+bool Camera::GetOwnTargetSurfaces(ImageFilterSurfaces* surfaces, int* width, int* height) const
+{
+    if (m_TargetTexture != 0 || m_TargetBuffersTexture != 0 || m_TargetBuffersBackBuffer || m_TargetColorBuffers[0] == nullptr)
+        return false;
+    if (surfaces != nullptr)
+    {
+        surfaces->count = m_TargetColorBufferCount;
+        for (int i = 0; i < kMaxTargetColorBuffers; ++i)
+            surfaces->colors[i] = i < m_TargetColorBufferCount ? m_TargetColorBuffers[i] : nullptr;
+        surfaces->depth = m_TargetDepthBuffer;
+    }
+    if (width != nullptr)
+        *width = m_TargetColorBuffers[0]->width;
+    if (height != nullptr)
+        *height = m_TargetColorBuffers[0]->height;
+    return true;
 }
 
 void Camera::SetTargetBuffers(RenderTexture* texture)

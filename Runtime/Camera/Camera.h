@@ -20,6 +20,7 @@ class Shader;
 class RenderLoop;
 struct CameraCullingParameters;
 struct CullResults;
+struct ImageFilterSurfaces;
 
 class Camera : public Behaviour
 {
@@ -132,6 +133,10 @@ public:
     RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     RenderTexture* GetTargetBuffersTexture() const;
     bool TargetBuffersAreBackBuffer() const { return m_TargetBuffersBackBuffer; }
+    // Whether the camera draws into surfaces of their own (a display's: no
+    // target texture, no buffers' texture, not the back buffer); the
+    // surfaces and their size into the out parameters that are not null.
+    bool GetOwnTargetSurfaces(ImageFilterSurfaces* surfaces, int* width = nullptr, int* height = nullptr) const;
 
     // Rectangles in pixels.
     Rectf GetCameraRect(bool zeroOrigin) const;

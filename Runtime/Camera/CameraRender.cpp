@@ -272,7 +272,13 @@ void Camera::SetupRender(int renderFlags)
     GfxDevice& device = GetGfxDevice();
     ImageFilters& filters = GetRenderLoop().GetImageFilters();
     if ((renderFlags & kRenderFlagPrepareImageFilters) != 0)
-        filters.Prepare(false, false, 1);
+    {
+        // On surfaces of its own the chain works at their size, so the
+        // camera keeps its place in them.
+        int width = -1, height = -1;
+        GetOwnTargetSurfaces(nullptr, &width, &height);
+        filters.Prepare(false, false, 1, width, height);
+    }
     // With image filters the camera draws into the chain's first texture,
     // which the final filter turns into the target or the screen.
     RenderTexture* const targetTexture = GetRenderTargetTexture();

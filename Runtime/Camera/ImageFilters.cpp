@@ -17,6 +17,25 @@
 namespace
 {
 int g_BlitMaterial = 0;
+// The surfaces a null destination stands for while a chain runs for a
+// camera on surfaces of its own; null: the back buffer.
+const ImageFilterSurfaces* g_ScreenSurfaces = nullptr;
+
+// Makes the screen the target: the chain's own surfaces over their whole
+// size, else the back buffer.
+void ActivateScreen()
+{
+    if (g_ScreenSurfaces == nullptr || g_ScreenSurfaces->colors[0] == nullptr)
+    {
+        RenderTexture::SetActive(nullptr);
+        return;
+    }
+    RenderSurfaceHandle colors[4] = {g_ScreenSurfaces->colors[0], g_ScreenSurfaces->colors[1], g_ScreenSurfaces->colors[2],
+                                     g_ScreenSurfaces->colors[3]};
+    RenderTexture* textures[4] = {nullptr, nullptr, nullptr, nullptr};
+    RenderTexture::SetActiveBuffers(std::max(1, g_ScreenSurfaces->count), colors, g_ScreenSurfaces->depth, textures, 0, -1, 1);
+    GetGfxDevice().SetViewport(0, 0, colors[0]->width, colors[0]->height);
+}
 
 int ComponentIndex(Object* object)
 {
@@ -42,12 +61,14 @@ void Insert(std::vector<ImageFilter>& list, const ImageFilter& filter)
     list.insert(at, filter);
 }
 
-RenderTexture* TempTexture(bool depth)
+RenderTexture* TempTexture(bool depth, int width, int height)
 {
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
     if (pool == nullptr)
         return nullptr;
-    RenderTexture* texture = pool->GetTempBuffer(-1, -1, depth ? 2 : 0, 0, 0, kTempBufferReadWriteLinear, 1);
+    if (width < 1 || height < 1)
+        width = height = -1;
+    RenderTexture* texture = pool->GetTempBuffer(width, height, depth ? 2 : 0, 0, 0, kTempBufferReadWriteLinear, 1);
     if (texture != nullptr)
         texture->CorrectVerticalTexelSize(true);
     return texture;
@@ -97,7 +118,7 @@ void ImageFilters::ReleaseTextures()
     m_LastTarget = nullptr;
 }
 
-void ImageFilters::Prepare(bool needsTarget, bool, int)
+void ImageFilters::Prepare(bool needsTarget, bool, int, int width, int height)
 {
     if (!HasImageFilter() && !needsTarget)
         return;
@@ -110,14 +131,25 @@ void ImageFilters::Prepare(bool needsTarget, bool, int)
         return;
     }
     ReleaseTextures();
-    m_First = TempTexture(true);
-    m_Second = TempTexture(false);
+    m_Width = width;
+    m_Height = height;
+    m_First = TempTexture(true, m_Width, m_Height);
+    m_Second = TempTexture(false, m_Width, m_Height);
 }
 
-void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool)
+void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool,
+                            const ImageFilterSurfaces* screen)
 {
     if (!FiltersSupported() || m_First == nullptr)
         return;
+    // A filter may render another camera, whose chain has a screen of its
+    // own: the previous one comes back at the end.
+    struct ScreenScope
+    {
+        const ImageFilterSurfaces* previous;
+        explicit ScreenScope(const ImageFilterSurfaces* s) : previous(g_ScreenSurfaces) { g_ScreenSurfaces = s; }
+        ~ScreenScope() { g_ScreenSurfaces = previous; }
+    } scope(screen != nullptr && screen->colors[0] != nullptr ? screen : nullptr);
     m_LastTarget = RenderTexture::GetActive();
     const std::vector<ImageFilter>& filters = afterOpaque ? m_AfterOpaque : m_Final;
     RenderTexture* source = nullptr;
@@ -145,7 +177,7 @@ void ImageFilters::DoRender(RenderTexture* destination, bool needsTarget, bool a
         else
         {
             if (working == nullptr)
-                working = TempTexture(false);
+                working = TempTexture(false, m_Width, m_Height);
             target = working;
         }
         if (target != nullptr && target->IsCreated() && IsGfxDevice())
@@ -213,7 +245,10 @@ void ImageFilters::Blit(Texture* source, RenderTexture* destination, Material* m
         device.BeginFrame();
     if (setTarget)
     {
-        RenderTexture::SetActive(RenderTexture::CreateIfNeeded(destination));
+        if (destination == nullptr)
+            ActivateScreen();
+        else
+            RenderTexture::SetActive(RenderTexture::CreateIfNeeded(destination));
     }
     bool flip = false;
     static const int32_t kMainTex = FastPropertyName("_MainTex").index;

@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "Runtime/GfxDevice/RenderSurface.h"
 
 class Material;
 class Object;
@@ -9,6 +10,16 @@ class Texture;
 // A script component's OnRenderImage as a camera runs it: (component,
 // source, destination).
 using ImageFilterCallback = void (*)(Object* component, Object* source, Object* destination);
+
+// Surfaces of their own (a display's, not a texture's) that a chain's
+// screen stands for: a camera drawing into them gets its filtered image
+// there, not on the back buffer.
+struct ImageFilterSurfaces
+{
+    int count = 0;
+    RenderSurfaceHandle colors[4] = {nullptr, nullptr, nullptr, nullptr};
+    RenderSurfaceHandle depth = nullptr;
+};
 
 struct ImageFilter
 {
@@ -38,8 +49,14 @@ public:
     const std::vector<ImageFilter>& GetAfterOpaqueFilters() const { return m_AfterOpaque; }
     const std::vector<ImageFilter>& GetFinalFilters() const { return m_Final; }
 
-    void Prepare(bool needsTarget, bool hdr, int antiAliasing);
-    void DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool hdr);
+    // The chain's textures have the size given (below 1: the screen's): a
+    // camera on surfaces of its own gives theirs.
+    void Prepare(bool needsTarget, bool hdr, int antiAliasing, int width = -1, int height = -1);
+    // `screen`, when given, is where a null destination draws while the
+    // chain runs: the last filter's output (and any blit to null from the
+    // filters) lands in those surfaces, drawn over their whole size.
+    void DoRender(RenderTexture* destination, bool needsTarget, bool afterOpaque, bool rendersToBackBuffer, bool hdr,
+                  const ImageFilterSurfaces* screen = nullptr);
     RenderTexture* GetFirstTarget() const { return m_First; }
     RenderTexture* GetLastTarget() const { return m_LastTarget; }
     // Drops the temporary textures without running (a camera that did not
@@ -47,7 +64,8 @@ public:
     void ReleaseTextures();
 
     // A full-screen quad with `material` from `source` into `destination`
-    // (null: the screen). Pass -1 draws every pass; an invalid pass logs
+    // (null: the screen, or the surfaces the running chain's screen stands
+    // for). Pass -1 draws every pass; an invalid pass logs
     // "Invalid pass number for Graphics.Blit" and draws nothing.
     static void Blit(Texture* source, RenderTexture* destination, Material* material, int pass, bool setTarget);
     static void BlitCopy(Texture* source, RenderTexture* destination);
@@ -60,4 +78,6 @@ private:
     RenderTexture* m_First = nullptr;
     RenderTexture* m_Second = nullptr;
     RenderTexture* m_LastTarget = nullptr;
+    int m_Width = -1;
+    int m_Height = -1;
 };

@@ -210,7 +210,11 @@ void DoRenderImageFilters(RenderLoop& loop, RenderTexture* target, bool afterOpa
         return;
     if (!afterOpaque && !filters.HasImageFilter())
         return;
-    filters.DoRender(target, false, afterOpaque, camera.MustRenderToBackBuffer(), false);
+    // A camera on surfaces of its own (a display's) has them as the chain's
+    // screen: its filtered image lands there, not on the back buffer.
+    ImageFilterSurfaces own;
+    const bool ownSurfaces = target == nullptr && camera.GetOwnTargetSurfaces(&own);
+    filters.DoRender(target, false, afterOpaque, camera.MustRenderToBackBuffer(), false, ownSurfaces ? &own : nullptr);
     if (afterOpaque && !camera.MustRenderToBackBuffer())
         camera.SetCurrentTargetTexture(filters.GetLastTarget());
 }

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/LaunchImageBuilder.h"
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
 #include "Runtime/Core/PathUtilities.h"
 #include "Runtime/Image/Image.h"
@@ -65,5 +67,14 @@ bool WriteLaunchImages(const std::string& bundleFolder)
     for (const Entry& e : kImages)
         if (!WriteLaunchImage(bundleFolder, e.name, e.width, e.height))
             return false;
-    return true;
+    return WriteLaunchNib(bundleFolder);
+}
+
+bool WriteLaunchNib(const std::string& bundleFolder)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "view %g %g %g\n", double(kLaunchNibColour[0]), double(kLaunchNibColour[1]), double(kLaunchNibColour[2]));
+    std::ofstream out(JoinPath(bundleFolder, "LaunchScreen.nib"), std::ios::binary | std::ios::trunc);
+    out << "tevlo-launch-nib 1\n" << line;
+    return bool(out.flush());
 }

@@ -97,28 +97,38 @@ struct PixelTestData
     std::set<int> existing;
 };
 
-// Two size × size RGBA images equal within 2 per channel; otherwise both are
-// written beside the log as <base>-actual.png and <base>-expected.png and the
-// failure names the worst channel and its values.
-inline ::testing::AssertionResult PixelsMatchWithinTwo(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int size,
-                                                        const std::string& base)
+// Two width × height RGBA images equal within 2 per channel; otherwise both
+// are written beside the log as <base>-actual.png and <base>-expected.png and
+// the failure names the worst channel and its values.
+inline ::testing::AssertionResult PixelsMatchWithinTwo(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int width,
+                                                        int height, const std::string& base)
 {
+    if (actual.size() != size_t(width) * size_t(height) * 4 || expected.size() != actual.size())
+        return ::testing::AssertionFailure() << "images of " << actual.size() << " and " << expected.size() << " bytes for " << width << " x "
+                                             << height;
     int worst = 0, wx = 0, wy = 0, wc = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
             {
-                const size_t i = size_t((y * size + x) * 4 + c);
+                const size_t i = size_t((y * width + x) * 4 + c);
                 const int d = std::abs(int(actual[i]) - int(expected[i]));
                 if (d > worst)
                     worst = d, wx = x, wy = y, wc = c;
             }
     if (worst <= 2)
         return ::testing::AssertionSuccess();
-    WriteImageToPNGFile(ImageRef(size, size, size * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
-    WriteImageToPNGFile(ImageRef(size, size, size * 4, kTexFormatRGBA32, const_cast<uint8_t*>(expected.data())), base + "-expected.png");
-    const size_t at = size_t((wy * size + wx) * 4 + wc);
+    WriteImageToPNGFile(ImageRef(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(actual.data())), base + "-actual.png");
+    WriteImageToPNGFile(ImageRef(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(expected.data())), base + "-expected.png");
+    const size_t at = size_t((wy * width + wx) * 4 + wc);
     return ::testing::AssertionFailure() << "channel " << wc << " off by " << worst << " at (" << wx << ", " << wy << "): "
                                          << int(actual[at]) << " for " << int(expected[at]) << "; images in " << base
                                          << "-actual.png and -expected.png";
+}
+
+// The same for two size × size images.
+inline ::testing::AssertionResult PixelsMatchWithinTwo(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int size,
+                                                        const std::string& base)
+{
+    return PixelsMatchWithinTwo(actual, expected, size, size, base);
 }
