@@ -165,6 +165,10 @@ private:
     int m_maxTileY = -2147483647 - 1;
 };
 
+// The change stamp after `stamp`: it counts on through the negative numbers
+// and skips 0 (-1 is followed by 1).
+int NavNextChangeStamp(int stamp);
+
 // Whether a tile's bytes follow every rule of the format: header, section
 // sizes, polygons, detail meshes, the BV tree and off-mesh connections.
 // Success, wrong magic, wrong version or invalid parameter; polyBits bounds

@@ -96,12 +96,13 @@ NavTileExtras* dtNavMesh::extrasOf(const dtMeshTile* tile) const
 
 const NavTileExtras* dtNavMesh::getTileExtras(int i) const { return (i >= 0 && i < m_maxTiles) ? &m_tileExtras[i] : nullptr; }
 
-void dtNavMesh::advanceChangeStamp()
+int NavNextChangeStamp(int stamp)
 {
-    m_changeStamp = int(uint32_t(m_changeStamp) + 1u);
-    if (m_changeStamp == 0)
-        m_changeStamp = 1;
+    const int next = int(uint32_t(stamp) + 1u);
+    return next == 0 ? 1 : next;
 }
+
+void dtNavMesh::advanceChangeStamp() { m_changeStamp = NavNextChangeStamp(m_changeStamp); }
 
 void dtNavMesh::resetTileExtras(int slot, int polyCount)
 {
