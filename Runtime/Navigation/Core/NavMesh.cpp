@@ -257,13 +257,14 @@ NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
         return kNavFailure | kNavWrongVersion;
     if (numTiles < 0 || uint64_t(numTiles) * kNavTileSetRecordHeaderSize > uint64_t(dataSize) - kNavTileSetHeaderSize)
         return kNavFailure | kNavInvalidParam;
+    // A mesh is initialised once; its tiles would be lost.
+    if (isInitialized())
+        return kNavFailure | kNavInvalidParam;
     if (numTiles == 0)
     {
         m_tileCount = 0;
         return kNavSuccess;
     }
-    if (isInitialized())
-        return kNavFailure | kNavInvalidParam;
     NavMeshParams params;
     std::memcpy(params.origin, data + 12, 12);
     std::memcpy(&params.tileWidth, data + 24, 4);
