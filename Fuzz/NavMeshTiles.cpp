@@ -7,6 +7,7 @@
 #include "Fuzz/FuzzRuntime.h"
 #include "Runtime/Navigation/Core/NavMemory.h"
 #include "Runtime/Navigation/Core/NavMesh.h"
+#include "Runtime/Navigation/Core/NavMeshQuery.h"
 #include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
 
 namespace
@@ -100,9 +101,9 @@ public:
     int seen = 0;
 };
 
-// What the mesh answers today for an accepted tile: box queries, the nearest
-// polygon in the tile, every link followed, run-time connections added and
-// removed.
+// What the mesh answers for an accepted tile: box queries, nearest polygons,
+// closest points and heights, every link followed, run-time connections
+// added and removed.
 void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
 {
     if (tile == nullptr || tile->header == nullptr)
@@ -120,6 +121,22 @@ void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
     const unsigned int ref = mesh.findNearestPolyInTile(tile, center, extents, nearest);
     if (ref != 0 && !mesh.isValidPolyRef(ref))
         __builtin_trap();
+    if (dtNavMeshQuery* query = createNavMeshQuery(&mesh, 64))
+    {
+        dtQueryFilter filter;
+        unsigned int found = 0;
+        query->findNearestPoly(center, extents, filter, &found, nearest);
+        for (int p = 0; p < h.polyCount; ++p)
+        {
+            const unsigned int polyRef = mesh.getPolyRefBase(tile) | unsigned(p);
+            float closest[3], height;
+            query->closestPointOnPoly(polyRef, center, closest);
+            query->closestPointOnPolyBoundary(polyRef, center, closest);
+            query->getPolyHeight(polyRef, center, &height);
+            query->passFilter(polyRef, filter);
+        }
+        destroyNavMeshQuery(query);
+    }
     for (int p = 0; p < h.polyCount; ++p)
     {
         int steps = 0;
