@@ -39,14 +39,56 @@ public:
     NavStatus getPolyHeight(unsigned int ref, const float* pos, float* height) const;
     bool passFilter(unsigned int ref, const dtQueryFilter& filter) const;
 
+    // Path search, in slices: init, update for up to maxIter nodes at a
+    // time, finalize. Needs a node pool (maxNodes > 0). The filter must live
+    // until the search is finalized.
+    NavStatus initSlicedFindPath(unsigned int startRef, unsigned int endRef, const float* startPos, const float* endPos,
+        const dtQueryFilter* filter);
+    NavStatus updateSlicedFindPath(int maxIter, int* doneIters);
+    NavStatus finalizeSlicedFindPath(unsigned int* path, int* pathCount, int maxPath);
+    NavStatus finalizeSlicedFindPathPartial(const unsigned int* existing, int existingCount, unsigned int* path, int* pathCount,
+        int maxPath);
+    // The string-pulled points along a corridor of polygons.
+    NavStatus findStraightPath(const float* startPos, const float* endPos, const unsigned int* path, int pathSize, float* straightPath,
+        unsigned char* straightFlags, unsigned int* straightRefs, int* straightPathCount, int maxStraightPath) const;
+    // The portal from one polygon or connection to the next, and their types
+    // (1: a connection).
+    NavStatus getPortalPoints(unsigned int from, unsigned int to, float* left, float* right, unsigned char* fromType,
+        unsigned char* toType) const;
+
+    static constexpr unsigned char kStraightPathStart = 1;
+    static constexpr unsigned char kStraightPathEnd = 2;
+    static constexpr unsigned char kStraightPathOffMeshConnection = 4;
+
 private:
     friend dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* nav, int maxNodes);
     dtNavMeshQuery() = default;
     // The closest point of a ground polygon whose tile is known.
     void closestPointOnGroundPoly(unsigned int ref, const dtMeshTile* tile, const NavPoly* poly, const float* pos, float* closest) const;
 
+    // The tile of a polygon or run-time connection.
+    const dtMeshTile* tileOf(unsigned int ref) const;
+    bool isValidRef(unsigned int ref) const;
+    // The search's estimate from a node to the end.
+    float heuristicFrom(unsigned int ref, const float* endPos) const;
+    void expandNeighbour(unsigned int neighbourRef, unsigned int parentRef, NavNode* bestNode);
+    void resetSearch();
+
+    struct SlicedSearch
+    {
+        NavStatus status = 0;
+        NavNode* lastBestNode = nullptr;
+        float lastBestNodeCost = 0.0f;
+        unsigned int startRef = 0;
+        unsigned int endRef = 0;
+        float startPos[3] = {0, 0, 0};
+        float endPos[3] = {0, 0, 0};
+        const dtQueryFilter* filter = nullptr;
+    };
+
     const dtNavMesh* m_nav = nullptr;
     const dtHeightQuery* m_heightQuery = nullptr;
+    SlicedSearch m_query;
     NavNodePool* m_tinyNodePool = nullptr;
     NavNodePool* m_nodePool = nullptr;
     NavNodeQueue* m_openList = nullptr;
