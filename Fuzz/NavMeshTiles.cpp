@@ -102,8 +102,8 @@ public:
 };
 
 // What the mesh answers for an accepted tile: box queries, nearest polygons,
-// closest points and heights, every link followed, run-time connections
-// added and removed.
+// closest points and heights, path searches with their straight paths, every
+// link followed, run-time connections added and removed.
 void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
 {
     if (tile == nullptr || tile->header == nullptr)
@@ -134,6 +134,29 @@ void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
             query->closestPointOnPolyBoundary(polyRef, center, closest);
             query->getPolyHeight(polyRef, center, &height);
             query->passFilter(polyRef, filter);
+        }
+        // A path from the polygon nearest the middle to every polygon of the
+        // tile, and its straight line.
+        for (int p = 0; found != 0 && p < h.polyCount; ++p)
+        {
+            const unsigned int goal = mesh.getPolyRefBase(tile) | unsigned(p);
+            float goalPos[3];
+            if (NavStatusFailed(query->closestPointOnPoly(goal, center, goalPos)) ||
+                NavStatusFailed(query->initSlicedFindPath(found, goal, nearest, goalPos, &filter)))
+                continue;
+            int done = 0;
+            query->updateSlicedFindPath(256, &done);
+            unsigned int path[32];
+            int count = 0;
+            if (NavStatusFailed(query->finalizeSlicedFindPath(path, &count, 32)) || count == 0)
+                continue;
+            float straight[16 * 3];
+            unsigned char flags[16];
+            unsigned int refs[16];
+            int straightCount = 0;
+            query->findStraightPath(nearest, goalPos, path, count, straight, flags, refs, &straightCount, 16);
+            if (straightCount > 16)
+                __builtin_trap();
         }
         destroyNavMeshQuery(query);
     }

@@ -39,6 +39,16 @@ bool CheckHeader(const NavTileHeader& h, int64_t dataSize, unsigned int polyBits
     return true;
 }
 
+// Positions feed every query's arithmetic; one that is not a number makes
+// comparisons fail in ways no walk along the mesh recovers from.
+bool CheckFinite(const float* values, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
 bool CheckPolys(const NavTileHeader& h, const NavPoly* polys)
 {
     for (int i = 0; i < h.polyCount; ++i)
@@ -144,12 +154,14 @@ NavStatus NavCheckTileData(const unsigned char* data, int64_t dataSize, unsigned
         return kRefused;
 
     const unsigned char* at = data + sizeof(NavTileHeader);
+    const float* verts = reinterpret_cast<const float*>(at);
     at += size_t(h.vertCount) * 12;
     const NavPoly* polys = reinterpret_cast<const NavPoly*>(at);
     at += size_t(h.polyCount) * sizeof(NavPoly);
     at += size_t(h.maxLinkCount) * sizeof(NavLink);
     const NavPolyDetail* details = reinterpret_cast<const NavPolyDetail*>(at);
     at += size_t(h.detailMeshCount) * sizeof(NavPolyDetail);
+    const float* detailVerts = reinterpret_cast<const float*>(at);
     at += size_t(h.detailVertCount) * 12;
     const uint16_t* tris = reinterpret_cast<const uint16_t*>(at);
     at += size_t(h.detailTriCount) * kNavDetailTriSize;
@@ -157,6 +169,8 @@ NavStatus NavCheckTileData(const unsigned char* data, int64_t dataSize, unsigned
     at += size_t(h.bvNodeCount) * sizeof(NavBVNode);
     const NavOffMeshConnection* cons = reinterpret_cast<const NavOffMeshConnection*>(at);
 
+    if (!CheckFinite(verts, int64_t(h.vertCount) * 3) || !CheckFinite(detailVerts, int64_t(h.detailVertCount) * 3))
+        return kRefused;
     if (!CheckPolys(h, polys) || !CheckDetail(h, polys, details, tris) || !CheckBVTree(h, nodes) || !CheckOffMeshConnections(h, cons))
         return kRefused;
     return kNavSuccess;

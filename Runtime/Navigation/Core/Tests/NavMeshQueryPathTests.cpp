@@ -359,3 +359,37 @@ TEST_F(PathQueries, BorderPortalsAreNarrowedToTheirOverlap)
     EXPECT_EQ(straight.count(), 2) << "the straight line passes through the portal (10, 0..5)";
 }
 } // namespace
+
+namespace
+{
+TEST(NavStraightPath, OverflowingArithmeticStillEnds)
+{
+    // An L corridor spanning nearly the whole float range: differences of
+    // its coordinates overflow to infinity, and the turn tests compare
+    // values that are not numbers.
+    const float m = 3e38f, k = 1e38f;
+    NavTileBuildParams params;
+    params.bmin[0] = -m, params.bmin[1] = -1, params.bmin[2] = -m;
+    params.bmax[0] = m, params.bmax[1] = 1, params.bmax[2] = m;
+    params.bvQuantFactor = 0.0f;
+    params.polygons = {NavTestQuad(-m, -m, 0, k), NavTestQuad(-m, k, 0, m), NavTestQuad(0, k, m, m)};
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.init(NavTestMeshParams(m, 1, 16), 1), kNavSuccess);
+    unsigned int base = 0;
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(params), &base), kNavSuccess);
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 0);
+    const unsigned int path[] = {base | 0, base | 1, base | 2, base | 1, base | 0, base | 1, base | 2};
+    for (const float* start : {params.bmin, params.polygons[0].points.data(), params.bmax})
+    {
+        const float* end = params.bmax;
+        float points[16 * 3];
+        unsigned char flags[16];
+        int count = 0;
+        const NavStatus status = query->findStraightPath(start, end, path, 7, points, flags, nullptr, &count, 16);
+        EXPECT_FALSE(NavStatusFailed(status));
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 16);
+    }
+    destroyNavMeshQuery(query);
+}
+} // namespace

@@ -129,6 +129,12 @@ std::vector<Row> TileRows()
         {"a quantisation that is not finite", [&](NavTileBytes& b) {
              view(b).header->bvQuantFactor = std::numeric_limits<float>::quiet_NaN();
          }, kRefused},
+        {"a vertex that is not a number", [&](NavTileBytes& b) {
+             view(b).verts[4] = std::numeric_limits<float>::quiet_NaN();
+         }, kRefused},
+        {"a detail vertex that is infinite", [&](NavTileBytes& b) {
+             view(b).detailVerts[0] = -std::numeric_limits<float>::infinity();
+         }, kRefused},
         {"a tile box that is not finite", [&](NavTileBytes& b) {
              view(b).header->bmax[2] = std::numeric_limits<float>::infinity();
          }, kRefused},
