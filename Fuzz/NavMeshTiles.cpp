@@ -102,8 +102,9 @@ public:
 };
 
 // What the mesh answers for an accepted tile: box queries, nearest polygons,
-// closest points and heights, path searches with their straight paths, every
-// link followed, run-time connections added and removed.
+// closest points and heights, path searches with their straight paths, ray
+// casts and moves along the surface, every link followed, run-time
+// connections added and removed.
 void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
 {
     if (tile == nullptr || tile->header == nullptr)
@@ -157,6 +158,20 @@ void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
             query->findStraightPath(nearest, goalPos, path, count, straight, flags, refs, &straightCount, 16);
             if (straightCount > 16)
                 __builtin_trap();
+            // Rays and moves from the middle to the goal and beyond the tile.
+            const float beyond[] = {goalPos[0] * 2.0f - nearest[0], goalPos[1], goalPos[2] * 2.0f - nearest[2]};
+            for (const float* target : {static_cast<const float*>(goalPos), static_cast<const float*>(beyond)})
+            {
+                float t, hit[3], normal[3], moved[3], cost, height;
+                uint32_t stopFlags;
+                unsigned int walked[16];
+                int walkedCount = 0;
+                query->raycast(found, nearest, target, filter, &t, hit, normal, walked, &walkedCount, 16);
+                query->raycastWithCost(found, nearest, target, filter, &t, normal, &stopFlags, &cost, &height);
+                query->moveAlongSurface(found, nearest, target, filter, moved, walked, &walkedCount, 16);
+                if (walkedCount > 16)
+                    __builtin_trap();
+            }
         }
         destroyNavMeshQuery(query);
     }

@@ -56,6 +56,18 @@ public:
     NavStatus getPortalPoints(unsigned int from, unsigned int to, float* left, float* right, unsigned char* fromType,
         unsigned char* toType) const;
 
+    // Moves a point from startPos towards endPos over connected polygons;
+    // visited gets the polygons walked, from the start.
+    NavStatus moveAlongSurface(unsigned int startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter,
+        float* resultPos, unsigned int* visited, int* visitedCount, int maxVisited) const;
+    // Casts a ray along the mesh: t = 3.4028235e38 when it reaches endPos,
+    // else the parameter of the wall it hits.
+    NavStatus raycast(unsigned int startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter, float* t,
+        float* hitPos, float* hitNormal, unsigned int* path, int* pathCount, int maxPath) const;
+    // The same, accumulating the area cost along the ray.
+    NavStatus raycastWithCost(unsigned int startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter, float* t,
+        float* hitNormal, uint32_t* stopFlags, float* cost, float* hitHeight) const;
+
     static constexpr unsigned char kStraightPathStart = 1;
     static constexpr unsigned char kStraightPathEnd = 2;
     static constexpr unsigned char kStraightPathOffMeshConnection = 4;
