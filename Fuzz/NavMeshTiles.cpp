@@ -103,8 +103,8 @@ public:
 
 // What the mesh answers for an accepted tile: box queries, nearest polygons,
 // closest points and heights, path searches with their straight paths, ray
-// casts and moves along the surface, every link followed, run-time
-// connections added and removed.
+// casts, moves, neighbourhoods and walls along the surface, every link
+// followed, run-time connections added and removed.
 void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
 {
     if (tile == nullptr || tile->header == nullptr)
@@ -135,6 +135,14 @@ void Exercise(dtNavMesh& mesh, const dtMeshTile* tile)
             query->closestPointOnPolyBoundary(polyRef, center, closest);
             query->getPolyHeight(polyRef, center, &height);
             query->passFilter(polyRef, filter);
+            float segments[16 * 6];
+            unsigned int segmentRefs[16], around[16], parents[16];
+            int segmentCount = 0, aroundCount = 0;
+            query->getPolyWallSegments(polyRef, filter, segments, segmentRefs, &segmentCount, 16);
+            query->getPolyWallSegments(polyRef, filter, segments, nullptr, &segmentCount, 16);
+            query->findLocalNeighbourhood(polyRef, center, extents[0], filter, around, parents, &aroundCount, 16);
+            if (segmentCount > 16 || aroundCount > 16)
+                __builtin_trap();
         }
         // A path from the polygon nearest the middle to every polygon of the
         // tile, and its straight line.

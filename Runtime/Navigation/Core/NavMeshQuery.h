@@ -68,6 +68,15 @@ public:
     NavStatus raycastWithCost(unsigned int startRef, const float* startPos, const float* endPos, const dtQueryFilter& filter, float* t,
         float* hitNormal, uint32_t* stopFlags, float* cost, float* hitHeight) const;
 
+    // The polygons around a point within radius that do not overlap each
+    // other, breadth first from startRef.
+    NavStatus findLocalNeighbourhood(unsigned int startRef, const float* centerPos, float radius, const dtQueryFilter& filter,
+        unsigned int* resultRefs, unsigned int* resultParents, int* resultCount, int maxResult) const;
+    // The walls of a polygon, and with segmentRefs its portals too, as
+    // segments of 6 floats.
+    NavStatus getPolyWallSegments(unsigned int ref, const dtQueryFilter& filter, float* segments, unsigned int* segmentRefs, int* segmentCount,
+        int maxSegments) const;
+
     static constexpr unsigned char kStraightPathStart = 1;
     static constexpr unsigned char kStraightPathEnd = 2;
     static constexpr unsigned char kStraightPathOffMeshConnection = 4;

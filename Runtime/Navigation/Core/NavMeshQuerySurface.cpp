@@ -354,3 +354,219 @@ NavStatus dtNavMeshQuery::raycastWithCost(unsigned int startRef, const float* st
     }
     return kNavSuccess;
 }
+
+NavStatus dtNavMeshQuery::findLocalNeighbourhood(unsigned int startRef, const float* centerPos, float radius, const dtQueryFilter& filter,
+    unsigned int* resultRefs, unsigned int* resultParents, int* resultCount, int maxResult) const
+{
+    if (resultCount != nullptr)
+        *resultCount = 0;
+    const dtMeshTile* startTile;
+    const NavPoly* startPoly;
+    if (NavStatusFailed(m_nav->getTileAndPolyByRef(startRef, &startTile, &startPoly)) || centerPos == nullptr || resultRefs == nullptr ||
+        resultCount == nullptr || !NavIsFinite(centerPos) || !std::isfinite(radius))
+        return kNavFailure | kNavInvalidParam;
+
+    NavStatus status = kNavSuccess;
+    m_tinyNodePool->clear();
+    NavNode* queue[kSurfaceQueue];
+    int head = 0, tail = 0;
+    NavNode* start = m_tinyNodePool->getNode(startRef);
+    start->setParentIndexPlusOne(0);
+    start->flags = NavNode::kClosed;
+    queue[tail++] = start;
+
+    int n = 0;
+    if (maxResult > 0)
+    {
+        resultRefs[0] = startRef;
+        if (resultParents != nullptr)
+            resultParents[0] = 0;
+        n = 1;
+    }
+    else
+    {
+        status |= kNavBufferTooSmall;
+    }
+    const float radiusSqr = radius * radius;
+    float pa[kNavMaxVertsPerPoly * 3], pb[kNavMaxVertsPerPoly * 3];
+
+    while (head < tail)
+    {
+        const NavNode* cur = queue[head++];
+        const dtMeshTile* tile;
+        const NavPoly* poly;
+        if (NavStatusFailed(m_nav->getTileAndPolyByRef(cur->id, &tile, &poly)))
+            continue;
+        for (unsigned int k = poly->firstLink; k != kNavNullLink; k = tile->links[k].next)
+        {
+            const unsigned int neighbourRef = tile->links[k].ref;
+            if (neighbourRef == 0)
+                continue;
+            NavNode* neighbour = m_tinyNodePool->getNode(neighbourRef);
+            if (neighbour == nullptr || neighbour->isClosed())
+                continue;
+            const dtMeshTile* neiTile;
+            const NavPoly* neiPoly;
+            if (NavStatusFailed(m_nav->getTileAndPolyByRef(neighbourRef, &neiTile, &neiPoly)))
+                continue;
+            if (neiPoly->getType() == kNavPolyTypeOffMeshConnection || (neiPoly->flags & filter.includeFlags) == 0)
+                continue;
+            float va[3], vb[3];
+            unsigned char fromType, toType;
+            if (NavStatusFailed(getPortalPoints(cur->id, neighbourRef, va, vb, &fromType, &toType)))
+                continue;
+            float tseg;
+            if (distancePtSegSqr2D(centerPos, va, vb, tseg) > radiusSqr)
+                continue;
+            neighbour->flags |= NavNode::kClosed;
+            neighbour->setParentIndexPlusOne(m_tinyNodePool->getNodeIdx(cur));
+
+            // A polygon that overlaps one found already (and not next to
+            // the current one) lies on another level.
+            const int npa = SurfacePolyVerts(neiTile, neiPoly, pa);
+            bool overlap = false;
+            for (int r = 0; r < n && !overlap; ++r)
+            {
+                const unsigned int pastRef = resultRefs[r];
+                bool connected = false;
+                for (unsigned int l = poly->firstLink; l != kNavNullLink && !connected; l = tile->links[l].next)
+                    connected = tile->links[l].ref == pastRef;
+                if (connected)
+                    continue;
+                const dtMeshTile* pastTile;
+                const NavPoly* pastPoly;
+                if (NavStatusFailed(m_nav->getTileAndPolyByRef(pastRef, &pastTile, &pastPoly)))
+                    continue;
+                const int npb = SurfacePolyVerts(pastTile, pastPoly, pb);
+                overlap = overlapPolyPoly2D(pa, npa, pb, npb);
+            }
+            if (overlap)
+                continue;
+            if (n < maxResult)
+            {
+                resultRefs[n] = neighbourRef;
+                if (resultParents != nullptr)
+                    resultParents[n] = cur->id;
+                ++n;
+            }
+            else
+            {
+                status |= kNavBufferTooSmall;
+            }
+            if (tail < kSurfaceQueue)
+                queue[tail++] = neighbour;
+        }
+    }
+    *resultCount = n;
+    return status;
+}
+
+namespace
+{
+struct WallInterval
+{
+    int16_t tmin;
+    int16_t tmax;
+    unsigned int ref;
+};
+
+constexpr int kMaxIntervals = 16;
+
+void InsertInterval(WallInterval* ints, int& nints, int16_t tmin, int16_t tmax, unsigned int ref)
+{
+    if (nints + 1 > kMaxIntervals)
+        return;
+    int idx = 0;
+    while (idx < nints && tmax > ints[idx].tmin)
+        ++idx;
+    for (int i = nints; i > idx; --i)
+        ints[i] = ints[i - 1];
+    ints[idx] = {tmin, tmax, ref};
+    ++nints;
+}
+} // namespace
+
+NavStatus dtNavMeshQuery::getPolyWallSegments(unsigned int ref, const dtQueryFilter& filter, float* segments, unsigned int* segmentRefs,
+    int* segmentCount, int maxSegments) const
+{
+    if (segmentCount != nullptr)
+        *segmentCount = 0;
+    const dtMeshTile* tile;
+    const NavPoly* poly;
+    if (NavStatusFailed(m_nav->getTileAndPolyByRef(ref, &tile, &poly)) || segments == nullptr || segmentCount == nullptr)
+        return kNavFailure | kNavInvalidParam;
+    NavStatus status = kNavSuccess;
+    int n = 0;
+    const bool storePortals = segmentRefs != nullptr;
+    auto store = [&](const float* a, const float* b, unsigned int segRef) {
+        if (n >= maxSegments)
+        {
+            status |= kNavBufferTooSmall;
+            return;
+        }
+        NavCopy(&segments[n * 6], a);
+        NavCopy(&segments[n * 6 + 3], b);
+        if (storePortals)
+            segmentRefs[n] = segRef;
+        ++n;
+    };
+    const unsigned int base = m_nav->getPolyRefBase(tile);
+    for (int i = 0, j = poly->vertCount - 1; i < poly->vertCount; j = i++)
+    {
+        const float* vj = &tile->verts[poly->verts[j] * 3];
+        const float* vi = &tile->verts[poly->verts[i] * 3];
+        if (poly->neis[j] & kNavExternalLink)
+        {
+            WallInterval ints[kMaxIntervals];
+            int nints = 0;
+            for (unsigned int k = poly->firstLink; k != kNavNullLink; k = tile->links[k].next)
+            {
+                const NavLink& link = tile->links[k];
+                if (link.edge != j || link.ref == 0)
+                    continue;
+                const dtMeshTile* neiTile;
+                const NavPoly* neiPoly;
+                if (!NavStatusFailed(m_nav->getTileAndPolyByRef(link.ref, &neiTile, &neiPoly)) && (neiPoly->flags & filter.includeFlags) != 0)
+                    InsertInterval(ints, nints, link.bmin, link.bmax, link.ref);
+            }
+            InsertInterval(ints, nints, -1, 0, 0);
+            InsertInterval(ints, nints, 255, 256, 0);
+            for (int k = 1; k < nints; ++k)
+            {
+                if (storePortals && ints[k].ref != 0)
+                {
+                    float a[3], b[3];
+                    NavLerp(a, vj, vi, float(ints[k].tmin) / 255.0f);
+                    NavLerp(b, vj, vi, float(ints[k].tmax) / 255.0f);
+                    store(a, b, ints[k].ref);
+                }
+                const int16_t imin = ints[k - 1].tmax;
+                const int16_t imax = ints[k].tmin;
+                if (imin != imax)
+                {
+                    float a[3], b[3];
+                    NavLerp(a, vj, vi, float(imin) / 255.0f);
+                    NavLerp(b, vj, vi, float(imax) / 255.0f);
+                    store(a, b, 0);
+                }
+            }
+            continue;
+        }
+        unsigned int neiRef = 0;
+        if (poly->neis[j] != 0)
+        {
+            const unsigned int candidate = base | unsigned(poly->neis[j] - 1);
+            const dtMeshTile* neiTile;
+            const NavPoly* neiPoly;
+            if (!NavStatusFailed(m_nav->getTileAndPolyByRef(candidate, &neiTile, &neiPoly)) && (neiPoly->flags & filter.includeFlags) != 0)
+                neiRef = candidate;
+        }
+        // An open edge is no wall; it is a segment only for callers that
+        // want the portals.
+        if (neiRef != 0 && !storePortals)
+            continue;
+        store(vj, vi, neiRef);
+    }
+    *segmentCount = n;
+    return status;
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 #include "Runtime/Navigation/Core/NavMeshQuery.h"
@@ -165,6 +166,113 @@ TEST(NavRaycastWithCost, AreaCostsAlongTheRay)
     const float a[] = {0.5f, 0, 0.5f}, b[] = {1.5f, 0, 0.5f};
     EXPECT_EQ(query->raycastWithCost(base | 0, a, b, filter, &t, nullptr, &stopFlags, nullptr, nullptr), kNavSuccess) << "outputs may be null";
     EXPECT_EQ(query->raycastWithCost(base | 3, a, b, filter, &t, nullptr, &stopFlags, nullptr, nullptr), kNavFailure | kNavInvalidParam);
+    destroyNavMeshQuery(query);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SurfaceQueries, TheLocalNeighbourhood)
+{
+    const float center[] = {4.5f, 0, 4.5f};
+    unsigned int refs[16], parents[16];
+    int count = 0;
+    // Radius 2: the four quads across the centre's edges (portals 1.5 away);
+    // the corners' portals are 2.12 away.
+    ASSERT_EQ(query->findLocalNeighbourhood(base | 4, center, 2.0f, filter, refs, parents, &count, 16), kNavSuccess);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(refs[0], base | 4);
+    EXPECT_EQ(parents[0], 0u);
+    std::vector<int> found;
+    for (int i = 1; i < count; ++i)
+    {
+        found.push_back(int(mesh.decodePolyIdPoly(refs[i])));
+        EXPECT_EQ(parents[i], base | 4);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<int>({1, 3, 5, 7}));
+    ASSERT_EQ(query->findLocalNeighbourhood(base | 4, center, 2.2f, filter, refs, nullptr, &count, 16), kNavSuccess);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(query->findLocalNeighbourhood(base | 4, center, 2.2f, filter, refs, nullptr, &count, 3), kNavSuccess | kNavBufferTooSmall);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(query->findLocalNeighbourhood(base | 4, center, 2.0f, filter, refs, parents, &count, 0), kNavSuccess | kNavBufferTooSmall);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(query->findLocalNeighbourhood(base | 30, center, 2.0f, filter, refs, parents, &count, 16), kNavFailure | kNavInvalidParam);
+}
+
+TEST_F(SurfaceQueries, WallsAndPortalsOfInnerEdges)
+{
+    float segments[16 * 6];
+    unsigned int refs[16];
+    int count = 0;
+    ASSERT_EQ(query->getPolyWallSegments(base | 4, filter, segments, nullptr, &count, 16), kNavSuccess);
+    EXPECT_EQ(count, 0) << "the centre quad has no walls";
+    ASSERT_EQ(query->getPolyWallSegments(base | 4, filter, segments, refs, &count, 16), kNavSuccess);
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(refs[i], 0u);
+    // A filter that leaves out quad 5 makes its edge a wall.
+    dtQueryFilter noFive;
+    noFive.includeFlags = 1;
+    const dtMeshTile* tile = mesh.getTileByRef(base);
+    const_cast<NavPoly&>(tile->polys[5]).flags = 2;
+    ASSERT_EQ(query->getPolyWallSegments(base | 4, noFive, segments, nullptr, &count, 16), kNavSuccess);
+    ASSERT_EQ(count, 1);
+    EXPECT_FLOAT_EQ(segments[0], 6.0f) << "the edge x = 6";
+    EXPECT_FLOAT_EQ(segments[3], 6.0f);
+    ASSERT_EQ(query->getPolyWallSegments(base | 4, noFive, segments, refs, &count, 16), kNavSuccess);
+    ASSERT_EQ(count, 4);
+    int walls = 0;
+    for (int i = 0; i < 4; ++i)
+        walls += refs[i] == 0;
+    EXPECT_EQ(walls, 1);
+    // A corner quad: two walls on the tile's border, two open edges.
+    ASSERT_EQ(query->getPolyWallSegments(base | 0, filter, segments, nullptr, &count, 1), kNavSuccess | kNavBufferTooSmall);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(query->getPolyWallSegments(base | 40, filter, segments, nullptr, &count, 16), kNavFailure | kNavInvalidParam);
+}
+
+TEST(NavPolyWallSegments, ABorderEdgeHalfCoveredByAPortal)
+{
+    dtNavMesh mesh;
+    ASSERT_EQ(mesh.init(NavTestMeshParams(10.0f, 4, 16), 4), kNavSuccess);
+    NavTileBuildParams right = NavTestGridTile(1, 0, 10.0f, 1);
+    right.polygons = {NavTestQuad(10, 0, 20, 5)};
+    unsigned int leftRef = 0, rightRef = 0;
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(NavTestGridTile(0, 0, 10.0f, 1)), &leftRef), kNavSuccess);
+    ASSERT_EQ(NavTestAdd(mesh, NavTestBuild(right), &rightRef), kNavSuccess);
+    dtNavMeshQuery* query = createNavMeshQuery(&mesh, 0);
+    dtQueryFilter filter;
+    float segments[16 * 6];
+    unsigned int refs[16];
+    int count = 0;
+    // The left quad's +x edge runs from (10, 10) to (10, 0); the right quad
+    // covers 127..255 of it (z 5.02 down to 0). With references: its three
+    // other border edges as walls, then on that edge the portal and the wall
+    // above it.
+    ASSERT_EQ(query->getPolyWallSegments(leftRef | 0, filter, segments, refs, &count, 16), kNavSuccess);
+    ASSERT_EQ(count, 5);
+    int portals = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* s = &segments[i * 6];
+        if (refs[i] != 0)
+        {
+            ++portals;
+            EXPECT_EQ(refs[i], rightRef | 0);
+            EXPECT_NEAR(s[2], 10.0f - 10.0f * 127.0f / 255.0f, 1e-4f);
+            EXPECT_NEAR(s[5], 0.0f, 1e-5f);
+        }
+        else if (s[0] == 10.0f && s[3] == 10.0f)
+        {
+            EXPECT_NEAR(s[2], 10.0f, 1e-5f) << "the wall above the portal";
+            EXPECT_NEAR(s[5], 10.0f - 10.0f * 127.0f / 255.0f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(portals, 1);
+    // Without references: walls only, that edge's upper part among them.
+    ASSERT_EQ(query->getPolyWallSegments(leftRef | 0, filter, segments, nullptr, &count, 16), kNavSuccess);
+    EXPECT_EQ(count, 4);
     destroyNavMeshQuery(query);
 }
 } // namespace
