@@ -113,7 +113,7 @@ const LayerRule kLayers[] = {
                     "Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
 
     // Harnesses: their code is held to the rules of tests.
-    {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport"}},
+    {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport", "Runtime/Navigation/TileBuilder"}},
     {"Fuzz", {"Classes", "Tools/DataBuilder", "Runtime/Navigation/TileBuilder"}},
     // Lists every registered engine class, to compare a class change against.
     {"Tools/ClassDump", {"Classes"}},
