@@ -30,6 +30,11 @@ const LayerRule kLayers[] = {
     {"Platform/*", {"Runtime/Core"}},
     {"Runtime/Image", {"Platform/*"}},
 
+    // The navigation mesh needs memory and nothing else; the tile builder
+    // writes its tiles, for the tests and the data builder alike.
+    {"Runtime/Navigation/Core", {"Runtime/Core"}},
+    {"Runtime/Navigation/TileBuilder", {"Runtime/Navigation/Core"}},
+
     // Transfers, the object model, serialized files, the player.
     {"Runtime/Transfer", {"Platform/*"}},
     {"Runtime/Objects", {"Runtime/Transfer"}},
@@ -110,8 +115,8 @@ const LayerRule kLayers[] = {
                     "Runtime/GfxDevice/GLES", "Runtime/GfxDevice/Metal", "Runtime/GfxDevice/Threaded"}},
 
     // Harnesses: their code is held to the rules of tests.
-    {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport"}},
-    {"Fuzz", {"Classes", "Tools/DataBuilder"}},
+    {"Benchmarks", {"Classes", "Tools/DataBuilder", "Tools/ScriptTestSupport", "Runtime/Navigation/TileBuilder"}},
+    {"Fuzz", {"Classes", "Tools/DataBuilder", "Runtime/Navigation/TileBuilder"}},
     // Lists every registered engine class, to compare a class change against.
     {"Tools/ClassDump", {"Classes"}},
 };
@@ -144,6 +149,8 @@ const TestReach kTestReaches[] = {
     // Lens flares are hidden by colliders through the ray-cast interface; the
     // camera's pixel tests install the physics module and its manager.
     {"Runtime/Camera", "Runtime/Physics"},
+    // The mesh's tests build their tiles with the tile builder above it.
+    {"Runtime/Navigation/Core", "Runtime/Navigation/TileBuilder"},
 };
 
 // Test code: a folder named Tests or ending in it (GLTests, GLESTests), and

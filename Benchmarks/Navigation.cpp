@@ -1,0 +1,201 @@
+// Path queries on a mesh of 4 x 4 tiles of 16 x 16 quads (64 x 64 polygons):
+// the sliced search run to completion and the straight path along its
+// corridor, beside a plain A* over the same polygon adjacency graph with
+// centroid distances, both for the same fixed pairs of polygons.
+#include <benchmark/benchmark.h>
+#include "BenchmarkPair.h"
+#include <cmath>
+#include <queue>
+#include <random>
+#include <vector>
+#include "Runtime/Core/PlayerRuntime.h"
+#include "Runtime/Navigation/Core/NavMeshQuery.h"
+#include "Runtime/Navigation/Core/NavMemory.h"
+#include "Runtime/Navigation/TileBuilder/NavTileBuilder.h"
+
+namespace
+{
+constexpr int kTiles = 4;
+constexpr int kQuadsPerTile = 16;
+constexpr float kTileSize = 16.0f;
+constexpr int kPairs = 64;
+
+struct Scene
+{
+    dtNavMesh mesh;
+    dtNavMeshQuery* query = nullptr;
+    // The same polygons as a plain graph: centroids and neighbour lists.
+    std::vector<unsigned int> refs;
+    std::vector<float> centroids; // x, z
+    std::vector<std::vector<int>> neighbours;
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<std::pair<int, int>> index; // ref -> polygon number, by tile and polygon
+};
+
+int PolygonNumber(const Scene& scene, const dtNavMesh& mesh, unsigned int ref)
+{
+    const int tile = int(mesh.decodePolyIdTile(ref));
+    const int poly = int(mesh.decodePolyIdPoly(ref));
+    return tile * kQuadsPerTile * kQuadsPerTile + poly;
+}
+
+Scene& GetScene()
+{
+    static Scene* scene = [] {
+        Scene* s = new Scene();
+        NavMeshParams params = {};
+        params.tileWidth = params.tileHeight = kTileSize;
+        params.maxTiles = kTiles * kTiles;
+        params.maxPolys = kQuadsPerTile * kQuadsPerTile;
+        s->mesh.init(params, kTiles * kTiles);
+        for (int ty = 0; ty < kTiles; ++ty)
+            for (int tx = 0; tx < kTiles; ++tx)
+            {
+                NavTileBuildParams tile;
+                tile.x = tx;
+                tile.y = ty;
+                tile.bmin[0] = float(tx) * kTileSize, tile.bmin[1] = -1, tile.bmin[2] = float(ty) * kTileSize;
+                tile.bmax[0] = float(tx + 1) * kTileSize, tile.bmax[1] = 1, tile.bmax[2] = float(ty + 1) * kTileSize;
+                for (int j = 0; j < kQuadsPerTile; ++j)
+                    for (int i = 0; i < kQuadsPerTile; ++i)
+                    {
+                        const float x0 = tile.bmin[0] + float(i), z0 = tile.bmin[2] + float(j);
+                        NavBuildPolygon quad;
+                        quad.points = {x0, 0, z0, x0, 0, z0 + 1, x0 + 1, 0, z0 + 1, x0 + 1, 0, z0};
+                        tile.polygons.push_back(quad);
+                    }
+                NavTileBytes bytes;
+                NavBuildTile(tile, bytes);
+                unsigned char* data = NavCopyTileData(bytes);
+                s->mesh.addTile(data, int(bytes.size()), kNavTileFreeData, 0, nullptr);
+            }
+        s->query = createNavMeshQuery(&s->mesh, 8192);
+        const int count = kTiles * kTiles * kQuadsPerTile * kQuadsPerTile;
+        s->refs.resize(size_t(count));
+        s->centroids.resize(size_t(count) * 2);
+        s->neighbours.resize(size_t(count));
+        for (int t = 0; t < s->mesh.getMaxTiles(); ++t)
+        {
+            const dtMeshTile* tile = s->mesh.getTile(t);
+            for (int p = 0; p < tile->header->polyCount; ++p)
+            {
+                const unsigned int ref = s->mesh.getPolyRefBase(tile) | unsigned(p);
+                const int n = PolygonNumber(*s, s->mesh, ref);
+                s->refs[size_t(n)] = ref;
+                const NavPoly& poly = tile->polys[p];
+                float cx = 0, cz = 0;
+                for (int v = 0; v < poly.vertCount; ++v)
+                {
+                    cx += tile->verts[poly.verts[v] * 3] / float(poly.vertCount);
+                    cz += tile->verts[poly.verts[v] * 3 + 2] / float(poly.vertCount);
+                }
+                s->centroids[size_t(n) * 2] = cx;
+                s->centroids[size_t(n) * 2 + 1] = cz;
+                for (unsigned int l = poly.firstLink; l != kNavNullLink; l = tile->links[l].next)
+                    s->neighbours[size_t(n)].push_back(PolygonNumber(*s, s->mesh, tile->links[l].ref));
+            }
+        }
+        std::mt19937 random(99);
+        for (int i = 0; i < kPairs; ++i)
+            s->pairs.push_back({int(random() % unsigned(count)), int(random() % unsigned(count))});
+        return s;
+    }();
+    return *scene;
+}
+
+void BM_NavMeshPathQuery(benchmark::State& state)
+{
+    NameBaseline(state, "BM_PlainAStarPath");
+    Scene& scene = GetScene();
+    dtQueryFilter filter;
+    unsigned int path[512];
+    float straight[256 * 3];
+    unsigned char flags[256];
+    unsigned int straightRefs[256];
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const auto& pair = scene.pairs[i];
+        const float start[] = {scene.centroids[size_t(pair.first) * 2], 0, scene.centroids[size_t(pair.first) * 2 + 1]};
+        const float end[] = {scene.centroids[size_t(pair.second) * 2], 0, scene.centroids[size_t(pair.second) * 2 + 1]};
+        scene.query->initSlicedFindPath(scene.refs[size_t(pair.first)], scene.refs[size_t(pair.second)], start, end, &filter);
+        int done = 0;
+        scene.query->updateSlicedFindPath(1 << 20, &done);
+        int count = 0;
+        scene.query->finalizeSlicedFindPath(path, &count, 512);
+        int straightCount = 0;
+        scene.query->findStraightPath(start, end, path, count, straight, flags, straightRefs, &straightCount, 256);
+        benchmark::DoNotOptimize(straightCount);
+        if (++i == scene.pairs.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NavMeshPathQuery);
+
+void BM_PlainAStarPath(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    const size_t count = scene.refs.size();
+    std::vector<float> cost(count);
+    std::vector<int> parent(count);
+    std::vector<char> closed(count);
+    std::vector<int> path;
+    size_t i = 0;
+    auto distance = [&](int a, int b) {
+        const float dx = scene.centroids[size_t(a) * 2] - scene.centroids[size_t(b) * 2];
+        const float dz = scene.centroids[size_t(a) * 2 + 1] - scene.centroids[size_t(b) * 2 + 1];
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    for (auto _ : state)
+    {
+        const auto& pair = scene.pairs[i];
+        std::fill(cost.begin(), cost.end(), 3.4028235e38f);
+        std::fill(closed.begin(), closed.end(), 0);
+        using Entry = std::pair<float, int>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+        cost[size_t(pair.first)] = 0;
+        parent[size_t(pair.first)] = -1;
+        open.push({distance(pair.first, pair.second), pair.first});
+        while (!open.empty())
+        {
+            const int cur = open.top().second;
+            open.pop();
+            if (closed[size_t(cur)])
+                continue;
+            closed[size_t(cur)] = 1;
+            if (cur == pair.second)
+                break;
+            for (int nei : scene.neighbours[size_t(cur)])
+            {
+                const float c = cost[size_t(cur)] + distance(cur, nei);
+                if (c < cost[size_t(nei)])
+                {
+                    cost[size_t(nei)] = c;
+                    parent[size_t(nei)] = cur;
+                    open.push({c + distance(nei, pair.second), nei});
+                }
+            }
+        }
+        path.clear();
+        for (int p = pair.second; p != -1 && path.size() < count; p = parent[size_t(p)])
+            path.push_back(p);
+        benchmark::DoNotOptimize(path.data());
+        if (++i == scene.pairs.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainAStarPath);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitializePlayerRuntime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
