@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 
@@ -33,6 +34,7 @@ const EngineModuleEntry kEngineModules[] = {
     {"Renderer", &InstallRendererModule},
     {"Camera", &InstallCameraModule},
     {"Particle", &InstallParticleModule},
+    {"Terrain", &InstallTerrainModule},
 };
 }
 

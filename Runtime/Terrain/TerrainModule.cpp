@@ -1,0 +1,25 @@
+#include "Runtime/Terrain/TerrainModule.h"
+#include "Runtime/Objects/EngineModules.h"
+#include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+void RecordTerrainClasses(void*)
+{
+    RegisterEngineClasses({
+        EngineClass<TerrainData>(),
+    });
+    RecordModuleClasses(kTerrainModule);
+}
+
+void RegisterTerrainModule()
+{
+    RegisterModule(EngineModule{&RecordTerrainClasses, nullptr});
+}
+} // namespace
+
+void InstallTerrainModule()
+{
+    SetStaticModuleRegistration(kTerrainModule, &RegisterTerrainModule);
+}
