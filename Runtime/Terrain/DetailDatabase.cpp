@@ -29,6 +29,7 @@ void DetailDatabase::Clear()
     m_Patches.clear();
     m_DetailPrototypes.clear();
     m_PatchCount = 0;
+    m_PatchSamples = 8;
     m_RandomRotations.clear();
     m_PreloadTextureAtlasData.clear();
 }

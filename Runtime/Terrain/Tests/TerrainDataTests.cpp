@@ -158,6 +158,7 @@ void ExpectEmptyTerrain(TerrainData& data)
     EXPECT_EQ(h.GetPrecomputedErrors().size(), 1u);
     EXPECT_EQ(h.GetMinMaxPatchHeights().size(), 2u);
     EXPECT_TRUE(h.Validate().empty());
+    EXPECT_TRUE(data.GetDetailDatabase().Validate().empty());
     EXPECT_TRUE(data.GetTreeDatabase().GetInstances().empty());
     EXPECT_TRUE(data.GetTreeDatabase().GetTreePrototypes().empty());
     EXPECT_TRUE(data.GetDetailDatabase().GetPatches().empty());
