@@ -1,7 +1,10 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include <algorithm>
 #include <cmath>
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Physics/PhysicsModule.h"
 
 namespace
 {
@@ -18,7 +21,45 @@ Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner)
 {
 }
 
-Heightmap::~Heightmap() = default;
+Heightmap::~Heightmap()
+{
+    if (m_PhysicsHeightField != nullptr)
+    {
+        if (IPhysics* physics = GetPhysicsInterface())
+            physics->ReleaseHeightField(m_PhysicsHeightField);
+        m_PhysicsHeightField = nullptr;
+    }
+}
+
+KitHeightField* Heightmap::GetPhysicsHeightField()
+{
+    if (m_PhysicsHeightField == nullptr)
+        UpdatePhysicsHeightField();
+    return m_PhysicsHeightField;
+}
+
+void Heightmap::UpdatePhysicsHeightField()
+{
+    IPhysics* physics = GetPhysicsInterface();
+    if (physics == nullptr || m_Width <= 0 || m_Height <= 0 || m_Heights.size() != size_t(m_Width) * size_t(m_Height))
+        return;
+    // Rows run along x and columns along z, as the samples are stored.
+    if (m_PhysicsHeightField == nullptr)
+        m_PhysicsHeightField = physics->CreateHeightField(m_Width, m_Height, m_Heights.data());
+    else
+        m_PhysicsHeightField->Reload(m_Width, m_Height, m_Heights.data());
+}
+
+int Heightmap::GetDefaultMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial.Get();
+    return material != nullptr && material->GetMaterialIndex() > 0 ? material->GetMaterialIndex() : 0;
+}
+
+void Heightmap::AwakeFromLoad()
+{
+    UpdatePhysicsHeightField();
+}
 
 std::string Heightmap::Validate() const
 {

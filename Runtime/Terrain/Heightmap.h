@@ -8,6 +8,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 
 class TerrainData;
+class KitHeightField;
 
 // The terrain's shape: a grid of 16-bit samples (x major, samples along z
 // adjacent), a scale to world units, and per patch of the quadtree over the
@@ -74,7 +75,18 @@ public:
 
     TerrainData* GetOwner() const { return m_Owner; }
 
+    // The physics height field of the samples, made first when there is
+    // none; null without a physics module.
+    KitHeightField* GetPhysicsHeightField();
+    // The kit material index of the default physic material; 0 when none.
+    int GetDefaultMaterialIndex() const;
+    // After load: makes the physics height field or gives it the new
+    // samples in place.
+    void AwakeFromLoad();
+
 private:
+    void UpdatePhysicsHeightField();
+
     float GetSampleHeight(int x, int z) const { return float(m_Heights[size_t(x) * size_t(m_Height) + size_t(z)]) * m_Scale.y / kMaxSample; }
     void ComputePatchRange(int x, int z, int level);
     void ComputeAllPatches();
@@ -88,6 +100,7 @@ private:
     int32_t m_Height = 0;
     int32_t m_Levels = 0;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    KitHeightField* m_PhysicsHeightField = nullptr;
 };
 
 template<class TransferFunction>

@@ -68,6 +68,7 @@ void TerrainData::AwakeFromLoad(int awakeMode)
         ErrorStringObject(FormatString("Terrain data '%s' is invalid: %s", GetName(), m_LoadError.c_str()), GetInstanceID());
     }
     NotifyUsers(kTerrainFlushEverythingImmediately);
+    m_Heightmap.AwakeFromLoad();
 }
 
 void TerrainData::AwakeOnLoadingThread()
