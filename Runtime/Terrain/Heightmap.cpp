@@ -5,6 +5,7 @@
 #include "Runtime/Core/ModuleInterfaces.h"
 #include "Runtime/Core/StringUtilities.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ Heightmap::Heightmap(TerrainData* owner) : m_Owner(owner)
 
 Heightmap::~Heightmap()
 {
+    m_Colliders.Clear();
     if (m_PhysicsHeightField != nullptr)
     {
         if (IPhysics* physics = GetPhysicsInterface())
@@ -59,6 +61,12 @@ int Heightmap::GetDefaultMaterialIndex() const
 void Heightmap::AwakeFromLoad()
 {
     UpdatePhysicsHeightField();
+    // A collider leaves the list and joins it again as it makes its shape.
+    std::vector<TerrainCollider*> colliders;
+    for (auto it = m_Colliders.begin(); it != m_Colliders.end(); ++it)
+        colliders.push_back(it->GetData());
+    for (TerrainCollider* collider : colliders)
+        collider->Create(nullptr);
 }
 
 std::string Heightmap::Validate() const

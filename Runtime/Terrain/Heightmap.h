@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/AABB.h"
+#include "Runtime/Core/LinkedList.h"
 #include "Runtime/Core/Vector3.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 
 class TerrainData;
+class TerrainCollider;
 class KitHeightField;
 
 // The terrain's shape: a grid of 16-bit samples (x major, samples along z
@@ -81,8 +83,11 @@ public:
     // The kit material index of the default physic material; 0 when none.
     int GetDefaultMaterialIndex() const;
     // After load: makes the physics height field or gives it the new
-    // samples in place.
+    // samples in place, then every collider over it makes its shape again.
     void AwakeFromLoad();
+    // The colliders whose shapes use the physics height field.
+    void AddCollider(ListNode<TerrainCollider>& node) { m_Colliders.push_back(node); }
+    bool HasColliders() const { return !m_Colliders.empty(); }
 
 private:
     void UpdatePhysicsHeightField();
@@ -101,6 +106,7 @@ private:
     int32_t m_Levels = 0;
     Vector3f m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
     KitHeightField* m_PhysicsHeightField = nullptr;
+    List<ListNode<TerrainCollider>> m_Colliders;
 };
 
 template<class TransferFunction>

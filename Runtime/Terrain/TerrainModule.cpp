@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Objects/EngineModules.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -9,6 +10,7 @@ void RecordTerrainClasses(void*)
 {
     RegisterEngineClasses({
         EngineClass<TerrainData>(),
+        EngineClass<TerrainCollider>({.initialize = &TerrainCollider::InitializeClass}),
     });
     RecordModuleClasses(kTerrainModule);
 }
