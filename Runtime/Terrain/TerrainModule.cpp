@@ -3,13 +3,14 @@
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 namespace
 {
 void RecordTerrainClasses(void*)
 {
     RegisterEngineClasses({
-        EngineClass<TerrainData>(),
+        EngineClass<TerrainData>({.initialize = &TerrainManager::InitializeClass, .cleanup = &TerrainManager::CleanupClass}),
         EngineClass<TerrainCollider>({.initialize = &TerrainCollider::InitializeClass}),
     });
     RecordModuleClasses(kTerrainModule);
