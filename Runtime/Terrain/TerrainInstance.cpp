@@ -71,6 +71,20 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         return;
     std::vector<int> recomputed;
     data->GetHeightmap().RecomputeInvalidPatches(recomputed);
+    if (!recomputed.empty())
+        data->GetTreeDatabase().RecalculateTreePositions();
+}
+
+int TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* data = m_TerrainData.Get();
+    return data != nullptr && data->GetTreeDatabase().AddTree(tree) ? 1 : 0;
+}
+
+int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
+{
+    TerrainData* data = m_TerrainData.Get();
+    return data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
 }
 
 void TerrainInstance::OnTerrainChanged(int flags)

@@ -69,8 +69,13 @@ public:
     // Height above the terrain's own position below `position`; 0 without
     // terrain data.
     float SampleHeight(const Vector3f& position) const;
-    // Repairs the patches whose errors are marked invalid.
+    // Repairs the patches whose errors are marked invalid; trees then stand
+    // on the repaired surface.
     void ApplyDelayedHeightmapModification();
+    // 1 when the tree was added, 0 when refused or without terrain data.
+    int AddTreeInstance(const TreeInstance& tree);
+    // The number of trees removed; 0 without terrain data.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
 
     void OnTerrainChanged(int flags);
     int GetPendingChanges() const { return m_PendingChanges; }
