@@ -20,6 +20,7 @@ class KitJoint;
 class KitController;
 class KitTriangleMesh;
 class KitConvexMesh;
+class KitHeightField;
 
 struct KitPose
 {
@@ -43,6 +44,11 @@ enum KitShapeKind : int
     kKitShapeWheel = 4,
     // A triangle mesh (KitShapeDesc::triangleMesh).
     kKitShapeMesh = 5,
+    // A grid of heights (KitShapeDesc::heightField): sample (row, column)
+    // stands at (row × rowScale, sample × heightScale, column × columnScale)
+    // in the shape's frame, and each cell is split along its (row, column) to
+    // (row + 1, column + 1) diagonal. Static shapes only.
+    kKitShapeHeightField = 6,
 };
 
 // Flags of a mesh shape.
@@ -132,6 +138,12 @@ struct KitShapeDesc
     KitConvexMesh* convexMesh = nullptr;
     KitTriangleMesh* triangleMesh = nullptr;
     uint32_t meshFlags = 0;
+    // A height-field shape over a height field; the shape holds its own
+    // reference to it. Its scales are positive.
+    KitHeightField* heightField = nullptr;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    float heightScale = 1.0f;
     // A capsule that acts as a ray (thin, swept along its axis).
     bool swept = false;
     KitPose localPose;
@@ -333,6 +345,33 @@ public:
 protected:
     KitTriangleMesh() = default;
     ~KitTriangleMesh() = default;
+};
+
+// A grid of rows × columns signed 16-bit heights, row major (sample (r, c)
+// at r × columns + c). Shapes that use it hold a reference, so it lives until
+// its creator released it and its last shape went.
+class KitHeightField
+{
+public:
+    static constexpr int kMaxSide = 8193;
+    // Null (with an error logged) for fewer than 2 or more than kMaxSide rows
+    // or columns, or no samples.
+    static KitHeightField* Create(int rows, int columns, const int16_t* samples);
+    // Takes new samples in place. Shapes made before keep a valid grid: with
+    // the same rows and columns and heights within the range they were made
+    // with they see the new heights at once, otherwise they keep the old grid
+    // until they are made again. False (nothing changed) for what Create
+    // refuses.
+    bool Reload(int rows, int columns, const int16_t* samples);
+    static void Release(KitHeightField* field);
+    int GetRowCount() const;
+    int GetColumnCount() const;
+    // 0 for a sample out of range.
+    int16_t GetSample(int row, int column) const;
+
+protected:
+    KitHeightField() = default;
+    ~KitHeightField() = default;
 };
 
 // A cooked convex hull: its vertices and its face planes.

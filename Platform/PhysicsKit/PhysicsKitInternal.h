@@ -3,6 +3,7 @@
 // files include this.
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <atomic>
@@ -102,6 +103,37 @@ struct ConvexMeshImpl : public KitConvexMesh
 
 void RetainMesh(KitTriangleMesh* mesh);
 void RetainMesh(KitConvexMesh* mesh);
+
+// The samples of a height field, column major as the library reads them
+// (sample (r, c) at c × rows + r). A grid lives as long as a shape over it.
+struct HeightFieldGrid
+{
+    std::atomic<int> references{1};
+    int rows = 0;
+    int columns = 0;
+    int16_t lowest = 0;
+    int16_t highest = 0;
+    std::vector<int16_t> samples;
+};
+
+struct HeightFieldImpl : public KitHeightField
+{
+    std::atomic<int> references{1};
+    std::mutex mutex;
+    HeightFieldGrid* grid = nullptr;
+};
+
+// The collision shape of a height-field shape: the library's grid, placed so
+// that the first sample stands at the shape's origin, with the grid it reads.
+struct HeightFieldCollision
+{
+    btCompoundShape* placed = nullptr;
+    btHeightfieldTerrainShape* terrain = nullptr;
+    HeightFieldImpl* field = nullptr;
+    HeightFieldGrid* grid = nullptr;
+};
+btCollisionShape* CreateHeightFieldShape(const KitShapeDesc& desc);
+void DestroyHeightFieldShape(btCollisionShape* shape);
 // The table of the mesh's inner edges that smooth sphere collisions use,
 // made on first need.
 void PrepareSmoothEdges(KitTriangleMesh* mesh);

@@ -554,6 +554,9 @@ bool IsValidShapeDesc(const KitShapeDesc& d)
         }
         case kKitShapeMesh:
             return d.triangleMesh != nullptr;
+        case kKitShapeHeightField:
+            return d.heightField != nullptr && IsFiniteFloat(d.rowScale) && d.rowScale > 0.0f && IsFiniteFloat(d.columnScale) &&
+                d.columnScale > 0.0f && IsFiniteFloat(d.heightScale) && d.heightScale > 0.0f;
         case kKitShapeWheel:
         {
             const KitWheelDesc& w = d.wheel;
@@ -604,6 +607,7 @@ btCollisionShape* kit::CreateCollisionShape(const KitShapeDesc& d)
             if ((d.meshFlags & kKitMeshSmoothSphereCollisions) != 0)
                 PrepareSmoothEdges(d.triangleMesh);
             return static_cast<TriangleMeshImpl*>(d.triangleMesh)->shape;
+        case kKitShapeHeightField: return CreateHeightFieldShape(d);
         case kKitShapeWheel: return nullptr;
     }
     return nullptr;
@@ -616,6 +620,11 @@ void kit::DestroyCollisionShape(btCollisionShape* shape, const KitShapeDesc& d)
     if (d.kind == kKitShapeMesh)
     {
         KitTriangleMesh::Release(d.triangleMesh);
+        return;
+    }
+    if (d.kind == kKitShapeHeightField)
+    {
+        DestroyHeightFieldShape(shape);
         return;
     }
     shape->~btCollisionShape();
@@ -633,6 +642,8 @@ KitShapeDesc kit::StoredShapeDesc(const KitShapeDesc& d)
         stored.convexMesh = nullptr;
     if (d.kind != kKitShapeMesh)
         stored.triangleMesh = nullptr;
+    if (d.kind != kKitShapeHeightField)
+        stored.heightField = nullptr;
     return stored;
 }
 
@@ -645,7 +656,8 @@ float kit::ShapeVolume(const KitShapeDesc& d)
         case kKitShapeSphere: return 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
         case kKitShapeCapsule: return kPi * d.radius * d.radius * d.height + 4.0f / 3.0f * kPi * d.radius * d.radius * d.radius;
         case kKitShapeWheel: return 4.0f / 3.0f * kPi * d.wheel.radius * d.wheel.radius * d.wheel.radius;
-        case kKitShapeMesh: return 0.0f;
+        case kKitShapeMesh:
+        case kKitShapeHeightField: return 0.0f;
         case kKitShapeConvex:
         {
             Vector3f mn = d.points[0], mx = d.points[0];
@@ -896,7 +908,8 @@ void ActorImpl::ApplyFlags()
 KitShape* KitActor::CreateShape(const KitShapeDesc& desc)
 {
     ActorImpl* a = static_cast<ActorImpl*>(this);
-    if (!a->dynamic || !IsValidShapeDesc(desc))
+    // A height field is ground: it never moves with a body.
+    if (!a->dynamic || !IsValidShapeDesc(desc) || desc.kind == kKitShapeHeightField)
         return nullptr;
     std::lock_guard<std::mutex> lock(a->scene->queryLock);
     ShapeImpl* shape = NewKit<ShapeImpl>();

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Assets/ShaderAssetModule.h"
 #include "Runtime/Shaders/Materials/MaterialModule.h"
 #include "Runtime/Substance/SubstanceModule.h"
+#include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Text/TextModule.h"
 #include "Runtime/Textures/TextureModule.h"
 #include "Runtime/UI/UIModule.h"
@@ -35,6 +36,7 @@ const EngineModuleEntry kEngineModules[] = {
     {"Camera", &InstallCameraModule},
     {"Particle", &InstallParticleModule},
     {"UI", &InstallUIModule},
+    {"Terrain", &InstallTerrainModule},
 };
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/Core/AABB.h"
+#include "Runtime/Core/Vector4.h"
 #include "Runtime/Objects/Behaviour.h"
 
 // A zone of wind over particle systems (class 182): directional, or
@@ -15,6 +17,10 @@ public:
     TEVLO_DECLARE_TRANSFERS();
     void AddToManager() override;
     void RemoveFromManager() override;
+
+    // The wind of this zone for a world-space box at `time` seconds: force
+    // x, y, z and the turbulence in w.
+    Vector4f ComputeWindAt(const AABB& bounds, float time) const;
 
     int32_t m_Mode = 0;
     float m_Radius = 20.0f;
@@ -31,3 +37,7 @@ private:
 
 // The active zones, in list order.
 const std::vector<WindZone*>& GetWindZoneList();
+
+// The wind of every zone of `zones` for the box, added in list order, at the
+// seconds since the current scene was loaded.
+Vector4f ComputeTotalWindAt(const std::vector<WindZone*>& zones, const AABB& bounds);

@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -80,6 +81,13 @@ void* PhysicsModule::ConvertContactToScripting(const ContactRecord& record)
 }
 
 PPtr<PhysicMaterial> PhysicsModule::GetColliderMaterial(Collider& collider) { return collider.GetMaterial(); }
+
+KitHeightField* PhysicsModule::CreateHeightField(int rows, int columns, const int16_t* samples)
+{
+    return KitHeightField::Create(rows, columns, samples);
+}
+
+void PhysicsModule::ReleaseHeightField(KitHeightField* field) { KitHeightField::Release(field); }
 
 void SetCreateScriptingCollisionFunction(CreateScriptingCollisionFunction function) { g_CreateCollision = function; }
 

@@ -9,6 +9,7 @@ class Rigidbody;
 class Collider;
 class CapsuleCollider;
 class PhysicMaterial;
+class KitHeightField;
 struct ContactRecord;
 
 struct RigidBodyState
@@ -20,8 +21,8 @@ struct RigidBodyState
 };
 
 // How other subsystems reach 3D physics without depending on it; null in
-// the module slot when the module is absent. (Mesh cooking, height fields
-// and skinned cloth join with the meshes, terrain and cloth.)
+// the module slot when the module is absent. (Mesh cooking and skinned
+// cloth join with the meshes and cloth.)
 class IPhysics
 {
 public:
@@ -36,6 +37,10 @@ public:
     // The managed Collision of a contact record (null without scripting).
     virtual void* ConvertContactToScripting(const ContactRecord& record) = 0;
     virtual PPtr<PhysicMaterial> GetColliderMaterial(Collider& collider) = 0;
+    // A height field of rows × columns samples, row major; null (with an
+    // error) when the kit refuses it.
+    virtual KitHeightField* CreateHeightField(int rows, int columns, const int16_t* samples) = 0;
+    virtual void ReleaseHeightField(KitHeightField* field) = 0;
 
 protected:
     ~IPhysics() = default;
@@ -51,6 +56,8 @@ public:
     void SetCapsuleColliderHeight(CapsuleCollider& collider, float height) override;
     void* ConvertContactToScripting(const ContactRecord& record) override;
     PPtr<PhysicMaterial> GetColliderMaterial(Collider& collider) override;
+    KitHeightField* CreateHeightField(int rows, int columns, const int16_t* samples) override;
+    void ReleaseHeightField(KitHeightField* field) override;
 };
 
 class PhysicsRaycast final : public IRaycast

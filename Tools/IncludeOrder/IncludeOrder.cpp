@@ -81,12 +81,16 @@ const LayerRule kLayers[] = {
     {"Runtime/Animation", {"Runtime/Camera"}},
     // Particle systems draw through the renderers and take the physics gravity.
     {"Runtime/Particles", {"Runtime/Camera", "Runtime/Physics"}},
+    // Terrain: the heightmap and its collider over the physics kit; trees take
+    // the wind zones' wind.
+    {"Runtime/Terrain", {"Runtime/Particles"}},
     // The immediate-mode GUI draws text and textures and calls OnGUI.
     {"Runtime/IMGUI", {"Runtime/Text"}},
     // The canvas layer draws its batches for cameras and over them.
     {"Runtime/UI", {"Runtime/Camera"}},
     // The one list of the engine's modules, over all of them.
-    {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance", "Runtime/UI"}},
+    {"Runtime/Modules", {"Runtime/IMGUI", "Runtime/Particles", "Runtime/Animation", "Runtime/Audio", "Runtime/Physics2D", "Runtime/Substance", "Runtime/UI",
+                            "Runtime/Terrain"}},
 
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",

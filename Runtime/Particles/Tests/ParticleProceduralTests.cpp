@@ -18,6 +18,8 @@ public:
     void SetCapsuleColliderHeight(CapsuleCollider&, float) override {}
     void* ConvertContactToScripting(const ContactRecord&) override { return nullptr; }
     PPtr<PhysicMaterial> GetColliderMaterial(Collider&) override { return PPtr<PhysicMaterial>(); }
+    KitHeightField* CreateHeightField(int, int, const int16_t*) override { return nullptr; }
+    void ReleaseHeightField(KitHeightField*) override {}
 };
 
 AnimationCurve Line(float v0, float v1)

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 #include "Runtime/Particles/WindZone.h"
+#include "Runtime/Player/TimeManager.h"
 
 namespace
 {
@@ -135,4 +136,98 @@ TEST_F(WindZoneTest, ASystemInLocalSpaceFeelsATurnedAndScaledZoneInItsOwnAxes)
         ps.Clear(false);
         RunFrames(1, 0.02f);
     }
+}
+
+// The wind of one zone for a box, against values worked out by hand from the
+// same formulas in double precision.
+TEST_F(WindZoneTest, WindOfOneZoneForABox)
+{
+    const Quaternionf quarterTurnY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        Vector3f position;
+        bool turned;
+        float main, turbulence, radius, magnitude, frequency, time;
+        AABB box;
+        Vector4f expected;
+    } cases[] = {
+        // Blows along world +x once turned; the pulse at phase 12.5 x pi x 0.01 + 0.1.
+        {"directional, turned", 0, {50, 60, 70}, true, 2.0f, 0.7f, 20.0f, 0.5f, 0.01f, 12.5f, AABB({3, 1, -2}, {1, 1, 1}),
+         Vector4f(2.9536241f, 0, 0, 1.0337684f)},
+        // Squared distance 13 to the box, falloff 0.87, towards (4, 2, 3).
+        {"spherical", 1, {0, 0, 0}, false, 3.0f, 0.4f, 10.0f, 0.25f, 0.2f, 12.5f, AABB({4, 1, 3}, {1, 2, 1}),
+         Vector4f(1.8205019f, 0.9102510f, 1.3653764f, 0.3267901f)},
+        {"spherical inside the box", 1, {0, 0, 0}, false, 1.0f, 0.5f, 10.0f, 0.0f, 0.0f, 0.0f, AABB({0, 0, 0}, {1, 2, 1}),
+         Vector4f(0, 1, 0, 0.5f)},
+        {"spherical out of reach", 1, {0, 0, 0}, false, 1.0f, 1.0f, 10.0f, 0.5f, 0.01f, 3.0f, AABB({20, 0, 0}, {5, 5, 5}), Vector4f(0, 0, 0, 0)},
+        {"spherical of radius 0", 1, {0, 0, 0}, false, 1.0f, 1.0f, 0.0f, 0.5f, 0.01f, 3.0f, AABB({0, 0, 0}, {5, 5, 5}), Vector4f(0, 0, 0, 0)},
+        // No pulse: exactly the strength.
+        {"no pulse", 0, {0, 0, 0}, false, 1.5f, 0.25f, 20.0f, 0.0f, 7.0f, 99.0f, AABB({8, 0, 9}, {1, 1, 1}), Vector4f(0, 0, 1.5f, 0.25f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WindZone& zone = Zone(c.position, c.mode, c.main, c.radius);
+        if (c.turned)
+            zone.GetGameObject().QueryTransform()->SetRotation(quarterTurnY);
+        zone.m_WindTurbulence = c.turbulence;
+        zone.m_WindPulseMagnitude = c.magnitude;
+        zone.m_WindPulseFrequency = c.frequency;
+        const Vector4f w = zone.ComputeWindAt(c.box, c.time);
+        EXPECT_NEAR(w.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(w.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(w.z, c.expected.z, 1e-5f);
+        EXPECT_NEAR(w.w, c.expected.w, 1e-5f);
+        zone.SetEnabled(false);
+    }
+}
+
+// Zones add up in list order at the seconds since the scene was loaded:
+// opposite directional zones cancel in force and add their turbulence.
+TEST_F(WindZoneTest, TotalWindAddsEveryActiveZone)
+{
+    const AABB box(Vector3f(1, 2, 3), Vector3f(1, 1, 1));
+    const Vector4f none = ComputeTotalWindAt(GetWindZoneList(), box);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.w, 0.0f);
+    WindZone& a = Zone(Vector3f(0, 0, 0), 0, 2.0f);
+    WindZone& b = Zone(Vector3f(0, 0, 0), 0, 2.0f);
+    b.GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
+    a.m_WindTurbulence = 0.5f;
+    b.m_WindTurbulence = 0.25f;
+    const Vector4f total = ComputeTotalWindAt(GetWindZoneList(), box);
+    EXPECT_NEAR(total.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(total.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(total.w, 0.75f, 1e-6f);
+    // With a pulse the sum takes one time for all zones: the scene's.
+    a.m_WindPulseMagnitude = 0.5f;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    const Vector4f pulsed = ComputeTotalWindAt(GetWindZoneList(), box);
+    EXPECT_FLOAT_EQ(pulsed.w, a.ComputeWindAt(box, t).w + b.ComputeWindAt(box, t).w);
+}
+
+// A zone whose stored values are not numbers loads with the defaults.
+TEST_F(WindZoneTest, StoredValuesThatAreNotNumbersLoadAsDefaults)
+{
+    WindZone& zone = Zone(Vector3f(0, 0, 0), 1, 1.0f);
+    const float nan = std::nanf("");
+    zone.m_Radius = nan;
+    zone.m_WindMain = INFINITY;
+    zone.m_WindTurbulence = -INFINITY;
+    zone.m_WindPulseMagnitude = nan;
+    zone.m_WindPulseFrequency = nan;
+    const ByteVector bytes = WriteObject(zone);
+    WindZone& loaded = Zone(Vector3f(0, 0, 0), 0, 3.0f);
+    ASSERT_TRUE(ReadObject(loaded, bytes));
+    EXPECT_EQ(loaded.m_Mode, 1);
+    EXPECT_EQ(loaded.m_Radius, 20.0f);
+    EXPECT_EQ(loaded.m_WindMain, 1.0f);
+    EXPECT_EQ(loaded.m_WindTurbulence, 1.0f);
+    EXPECT_EQ(loaded.m_WindPulseMagnitude, 0.5f);
+    EXPECT_EQ(loaded.m_WindPulseFrequency, 0.01f);
+    const Vector4f w = ComputeTotalWindAt(GetWindZoneList(), AABB(Vector3f(1, 0, 0), Vector3f(1, 1, 1)));
+    EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.w));
 }

@@ -1,0 +1,112 @@
+#include "Runtime/Terrain/TerrainData.h"
+#include <type_traits>
+#include <vector>
+#include "Runtime/Core/LogAssert.h"
+#include "Runtime/Core/StringUtilities.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageDescriptor.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Transfer/BinaryReadTransfer.h"
+#include "Runtime/Transfer/BinaryWriteTransfer.h"
+#include "Runtime/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTreeTransfer.h"
+
+TerrainData::TerrainData(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase), m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    // Colliders let go of their shapes before the heightmap goes.
+    NotifyUsers(kTerrainWillBeDestroyed);
+    m_Users.clear();
+}
+
+template<class TransferFunction>
+void TerrainData::TransferFields(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kHideInEditorMask);
+    transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kHideInEditorMask);
+    transfer.Transfer(m_Heightmap, "m_Heightmap", kHideInEditorMask);
+    if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
+        FinishRead(transfer.GetCachedReader().IsOutOfBounds());
+}
+
+TEVLO_IMPLEMENT_TRANSFERS(TerrainData);
+
+void TerrainData::FinishRead(bool truncated)
+{
+    std::string reason;
+    if (truncated)
+        reason = "the data ends before the asset does";
+    if (reason.empty())
+        reason = m_Heightmap.Validate();
+    if (reason.empty())
+        reason = m_DetailDatabase.Validate();
+    m_LoadError = reason;
+    m_LoadErrorReported = reason.empty();
+    if (!reason.empty())
+        MakeEmpty();
+}
+
+void TerrainData::MakeEmpty()
+{
+    m_SplatDatabase.Clear();
+    m_DetailDatabase.Clear();
+    m_TreeDatabase.Clear();
+    m_Heightmap.MakeEmpty();
+}
+
+void TerrainData::AwakeFromLoad(int awakeMode)
+{
+    NamedObject::AwakeFromLoad(awakeMode);
+    if (!m_LoadErrorReported)
+    {
+        m_LoadErrorReported = true;
+        ErrorStringObject(FormatString("Terrain data '%s' is invalid: %s", GetName(), m_LoadError.c_str()), GetInstanceID());
+    }
+    NotifyUsers(kTerrainFlushEverythingImmediately);
+    m_Heightmap.AwakeFromLoad();
+}
+
+void TerrainData::AwakeOnLoadingThread()
+{
+    NamedObject::AwakeOnLoadingThread();
+}
+
+void TerrainData::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+}
+
+void TerrainData::AddUser(GameObject* gameObject)
+{
+    m_Users.insert(gameObject != nullptr ? gameObject->GetInstanceID() : 0);
+}
+
+int TerrainData::RemoveUser(GameObject* gameObject)
+{
+    return int(m_Users.erase(gameObject != nullptr ? gameObject->GetInstanceID() : 0));
+}
+
+bool TerrainData::HasUser(GameObject* gameObject) const
+{
+    return m_Users.count(gameObject != nullptr ? gameObject->GetInstanceID() : 0) != 0;
+}
+
+void TerrainData::NotifyUsers(int flags)
+{
+    // A receiver may add or remove users while it is told.
+    const std::vector<int> users(m_Users.begin(), m_Users.end());
+    for (int id : users)
+    {
+        GameObject* gameObject = dynamic_cast<GameObject*>(Object::FindObjectByInstanceID(id));
+        if (gameObject == nullptr)
+            continue;
+        MessageData data(kMessageParameterInt, intptr_t(flags));
+        gameObject->SendMessageToComponents(kOnTerrainChanged, data);
+    }
+}

@@ -1,0 +1,144 @@
+#include "Runtime/Terrain/TerrainInstance.h"
+#include <algorithm>
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
+
+TerrainInstance::TerrainInstance(GameObject* gameObject) : m_GameObject(gameObject)
+{
+}
+
+TerrainInstance::~TerrainInstance()
+{
+    Flush();
+}
+
+void TerrainInstance::OnEnable()
+{
+    if (TerrainData* data = m_TerrainData.Get())
+        data->AddUser(m_GameObject);
+}
+
+void TerrainInstance::OnDisable()
+{
+    if (TerrainData* data = m_TerrainData.Get())
+        data->RemoveUser(m_GameObject);
+}
+
+Vector3f TerrainInstance::GetPosition() const
+{
+    const Transform* transform = m_GameObject != nullptr ? m_GameObject->QueryTransform() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right, TerrainInstance* bottom)
+{
+    m_Left = left;
+    m_Top = top;
+    m_Right = right;
+    m_Bottom = bottom;
+}
+
+void TerrainInstance::SetLightmapIndex(int index)
+{
+    // The renderers take the index when they are made.
+    m_LightmapIndex = index;
+}
+
+void TerrainInstance::SetDetailObjectDensity(float density)
+{
+    // Not a number keeps the density as it is.
+    if (!(density == density))
+        return;
+    m_DetailObjectDensity = std::clamp(density, 0.0f, 1.0f);
+}
+
+float TerrainInstance::SampleHeight(const Vector3f& position) const
+{
+    const TerrainData* data = m_TerrainData.Get();
+    if (data == nullptr)
+        return 0.0f;
+    const Heightmap& heightmap = data->GetHeightmap();
+    const Vector3f origin = GetPosition();
+    const Vector3f size = heightmap.GetSize();
+    return heightmap.GetInterpolatedHeight((position.x - origin.x) / size.x, (position.z - origin.z) / size.z);
+}
+
+void TerrainInstance::ApplyDelayedHeightmapModification()
+{
+    TerrainData* data = m_TerrainData.Get();
+    if (data == nullptr)
+        return;
+    std::vector<int> recomputed;
+    data->GetHeightmap().RecomputeInvalidPatches(recomputed);
+    if (!recomputed.empty())
+        data->GetTreeDatabase().RecalculateTreePositions();
+}
+
+int TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* data = m_TerrainData.Get();
+    return data != nullptr && data->GetTreeDatabase().AddTree(tree) ? 1 : 0;
+}
+
+int TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
+{
+    TerrainData* data = m_TerrainData.Get();
+    return data != nullptr ? data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex) : 0;
+}
+
+void TerrainInstance::OnTerrainChanged(int flags)
+{
+    if ((flags & kTerrainFlushEverythingImmediately) != 0)
+    {
+        Flush();
+        return;
+    }
+    m_PendingChanges |= flags;
+}
+
+void TerrainInstance::ApplyPendingChanges()
+{
+    m_PendingChanges = 0;
+}
+
+void TerrainInstance::Flush()
+{
+    m_Records.clear();
+    m_Records.shrink_to_fit();
+}
+
+TerrainInstance::RendererRecord* TerrainInstance::GetRenderers(int cameraInstanceID, uint32_t cullingMask, int frame)
+{
+    const int layer = m_GameObject != nullptr ? int(m_GameObject->GetLayer() & 31) : 0;
+    if ((cullingMask & (1u << layer)) == 0)
+        return nullptr;
+    for (RendererRecord& record : m_Records)
+        if (record.cameraInstanceID == cameraInstanceID)
+        {
+            if (m_TerrainData.Get() != nullptr)
+            {
+                record.lastUsedFrame = frame;
+                return &record;
+            }
+            Flush();
+            break;
+        }
+    if (m_TerrainData.Get() == nullptr)
+        return nullptr;
+    RendererRecord record;
+    record.cameraInstanceID = cameraInstanceID;
+    record.lastUsedFrame = frame;
+    m_Records.push_back(record);
+    return &m_Records.back();
+}
+
+void TerrainInstance::CollectUnusedRenderers(int frame)
+{
+    m_Records.erase(std::remove_if(m_Records.begin(), m_Records.end(),
+                                   [frame](const RendererRecord& record) {
+                                       return Object::FindObjectByInstanceID(record.cameraInstanceID) == nullptr ||
+                                           frame - record.lastUsedFrame > kUnusedFramesBeforeCollect;
+                                   }),
+                    m_Records.end());
+}

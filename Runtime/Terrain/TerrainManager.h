@@ -1,0 +1,54 @@
+#pragma once
+#include <vector>
+#include "Runtime/Core/Vector3.h"
+
+class Object;
+class Heightmap;
+class KitHeightField;
+class TerrainInstance;
+
+// How other subsystems reach the terrains (GetTerrainManagerInterface); the
+// slot is null while the terrain module is absent.
+class ITerrainManager
+{
+public:
+    virtual ~ITerrainManager() = default;
+    // The heightmap's physics height field, made on first request; null
+    // without a physics module.
+    virtual KitHeightField* GetHeightField(Heightmap& heightmap) = 0;
+    virtual int GetDefaultMaterialIndex(const Heightmap& heightmap) = 0;
+    virtual Vector3f GetTerrainSize(const Heightmap& heightmap) = 0;
+    // The world height below `position` of a terrain data placed at
+    // `terrainPosition`; false when the object is no terrain data or the
+    // position is off the terrain.
+    virtual bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) = 0;
+    virtual void SetLightmapIndexOnAllTerrains(int index) = 0;
+    // Enabled terrains in the order they were enabled; the one enabled last
+    // is the active terrain until it is disabled.
+    virtual void AddTerrainAndSetActive(TerrainInstance& terrain) = 0;
+    virtual void RemoveTerrain(TerrainInstance& terrain) = 0;
+    virtual TerrainInstance* GetActiveTerrain() = 0;
+    virtual const std::vector<TerrainInstance*>& GetActiveTerrains() = 0;
+};
+
+class TerrainManager final : public ITerrainManager
+{
+public:
+    KitHeightField* GetHeightField(Heightmap& heightmap) override;
+    int GetDefaultMaterialIndex(const Heightmap& heightmap) override;
+    Vector3f GetTerrainSize(const Heightmap& heightmap) override;
+    bool GetInterpolatedHeight(const Object* terrainData, const Vector3f& terrainPosition, const Vector3f& position, float& height) override;
+    void SetLightmapIndexOnAllTerrains(int index) override;
+    void AddTerrainAndSetActive(TerrainInstance& terrain) override;
+    void RemoveTerrain(TerrainInstance& terrain) override;
+    TerrainInstance* GetActiveTerrain() override { return m_ActiveTerrain; }
+    const std::vector<TerrainInstance*>& GetActiveTerrains() override { return m_ActiveTerrains; }
+
+    // The manager's life: from the terrain classes' start to their end.
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    std::vector<TerrainInstance*> m_ActiveTerrains;
+    TerrainInstance* m_ActiveTerrain = nullptr;
+};

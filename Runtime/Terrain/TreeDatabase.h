@@ -1,0 +1,65 @@
+#pragma once
+#include <vector>
+#include "Runtime/Terrain/TerrainRecords.h"
+
+class TerrainData;
+class Material;
+class Mesh;
+
+// The terrain's kinds of trees and the trees placed on it. Its records are
+// stored inside the detail database's part of the asset.
+class TreeDatabase
+{
+public:
+    // What the renderers need of one kind of tree, prepared from its prefab.
+    struct Prototype
+    {
+        PPtr<GameObject> prefab;
+        PPtr<Mesh> mesh;
+        std::vector<float> inverseAlphaCutoff;
+        std::vector<Material*> materials;
+        std::vector<ColorRGBAf> materialColors;
+        std::vector<Material*> imposterMaterials;
+        float treeHeight = 1.0f;
+        float treeVisibleHeight = 1.0f;
+        float treeWidth = 1.0f;
+        float treeAspectRatio = 1.0f;
+        AABB bounds = AABB::zero;
+        float bendFactor = 0.0f;
+    };
+
+    explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+
+    // Appends a tree standing on the terrain at its (x, z); false (with an
+    // error) for a prototype index out of range.
+    bool AddTree(const TreeInstance& tree);
+    // Removes the trees within `radius` of `position` (normalised x, z) of
+    // one prototype, or of every prototype for -1; returns how many.
+    int RemoveTrees(const Vector2f& position, float radius, int prototypeIndex);
+    // Puts every tree back onto the terrain's surface.
+    void RecalculateTreePositions();
+    std::vector<Prototype>& GetPrototypes() { return m_PrototypeRecords; }
+    const std::vector<Prototype>& GetPrototypes() const { return m_PrototypeRecords; }
+
+    std::vector<TreeInstance>& GetInstances() { return m_Instances; }
+    const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
+    std::vector<TreePrototype>& GetTreePrototypes() { return m_Prototypes; }
+    const std::vector<TreePrototype>& GetTreePrototypes() const { return m_Prototypes; }
+    // Clamps every position onto the terrain (what is not a number, and a
+    // scale that is not, becomes 0) and erases the trees whose prototype
+    // index is out of range, with one error per distinct bad index.
+    void ValidateTrees();
+    void Clear()
+    {
+        m_Instances.clear();
+        m_Prototypes.clear();
+        m_PrototypeRecords.clear();
+    }
+    TerrainData* GetOwner() const { return m_Owner; }
+
+private:
+    TerrainData* m_Owner;
+    std::vector<TreeInstance> m_Instances;
+    std::vector<TreePrototype> m_Prototypes;
+    std::vector<Prototype> m_PrototypeRecords;
+};
