@@ -1,4 +1,5 @@
 #include "Classes/HostServices.h"
+#include "Classes/WWWConnection.h"
 #include <memory>
 #include <vector>
 #include "Classes/CameraCaptureController.h"
@@ -73,6 +74,7 @@ void InstallHostServices(const std::string& bundleFolder)
         SetHostSensors(&sensors);
     }
     InstallWebCamCapture();
+    InstallWebRequests();
     auto leaderboards = std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath());
     LoadLeaderboardOrders(bundleFolder, *leaderboards);
     GameCenterBackend::Get().SetService(std::move(leaderboards));
@@ -84,6 +86,9 @@ void InstallHostServices(const std::string& bundleFolder)
 
 void RunHostServicesFrame()
 {
+    // Web requests deliver their events before the player's frame, so the
+    // frame's web-stream step and coroutines see them.
+    PumpWebRequests();
     UpdateMotionSensors();
     PollGameControllers();
     PumpCameraCaptures();
