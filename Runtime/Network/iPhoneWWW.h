@@ -78,6 +78,9 @@ public:
     bool IsDownloadingDone() override { return m_Done; }
     uint64_t GetExpectedSize() override;
 
+    // The host's delegate of this transfer; null when none could be made.
+    void* GetHostDelegate() const { return m_Delegate; }
+
 protected:
     ~iPhoneWWW() override;
 
