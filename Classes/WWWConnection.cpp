@@ -1,6 +1,7 @@
 #include "Classes/WWWConnection.h"
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include "Platform/Host/NetworkPolicy.h"
 #include "Runtime/Core/LogAssert.h"
 
@@ -12,6 +13,10 @@ namespace
 constexpr size_t kMaxReserve = 1u << 20;
 uint64_t g_MaxDownloadSize = kWWWDefaultMaxDownloadSize;
 TevloWWWRequestProvider* g_RequestProvider = nullptr;
+// Held while connections are started, pumped or let go: the last reference
+// to a download may drop on another thread (an audio clip's reader), and its
+// delegate must not go while the pump delivers to it.
+std::recursive_mutex g_ConnectionsMutex;
 bool g_RequestProviderLooked = false;
 
 std::map<std::string, WWWConnectionDelegateFactory>& DelegateClasses()
@@ -116,6 +121,7 @@ public:
     }
     void DestroyWWWDelegate(void* delegate) override
     {
+        std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);
         AsDelegate(delegate)->Cleanup();
         TEVLO_DELETE(AsDelegate(delegate), kMemNetwork);
     }
@@ -130,11 +136,16 @@ public:
         return data != nullptr ? data->size() : 0;
     }
     const char* GetWWWDelegateURL(void* delegate) override { return AsDelegate(delegate)->GetUrl().c_str(); }
-    void AbortWWWDelegate(void* delegate) override { AsDelegate(delegate)->Abort(); }
+    void AbortWWWDelegate(void* delegate) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);
+        AsDelegate(delegate)->Abort();
+    }
 
 private:
     static void* Start(iPhoneWWW* download, const WWWHeaderList& headers, const char* url, const char* method, const char* postData, int postLength)
     {
+        std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);
         TevloWWWConnectionDelegate* delegate = TevloWWWConnectionDelegate::NewDelegateWithCStringURL(url, download);
         if (delegate == nullptr)
             return nullptr;
@@ -174,7 +185,11 @@ void SetMaxDownloadSize(uint64_t bytes) { g_MaxDownloadSize = bytes; }
 uint64_t GetMaxDownloadSize() { return g_MaxDownloadSize; }
 
 void InstallWebRequests() { SetWWWDelegateHost(&g_ShellHost); }
-void PumpWebRequests() { UrlConnection::PumpAll(); }
+void PumpWebRequests()
+{
+    std::lock_guard<std::recursive_mutex> lock(g_ConnectionsMutex);
+    UrlConnection::PumpAll();
+}
 
 TevloWWWConnectionDelegate* TevloWWWConnectionDelegate::NewDelegateWithURL(const std::string& url, void* udata)
 {

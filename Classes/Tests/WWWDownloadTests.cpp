@@ -236,6 +236,23 @@ TEST_F(WWWDownload, PartialBytesAreReadUnderTheLockFromAnotherThread)
     download->Release();
 }
 
+TEST_F(WWWDownload, TheLastReferenceMayDropOnAnotherThreadWhileTheMainThreadPumps)
+{
+    WWW* download = WWW::Create(server.Url("/drip").c_str(), nullptr, -1, {});
+    while (download->GetSize() < 2)
+        PumpWebRequests(), std::this_thread::yield();
+    std::atomic<bool> released{false};
+    std::thread other([&] {
+        download->Release();
+        released = true;
+    });
+    while (!released)
+        PumpWebRequests();
+    other.join();
+    PumpWebRequests();
+    EXPECT_EQ(UrlConnection::GetActiveCount(), 0u);
+}
+
 TEST(WWWConnectionDelegate, UserAndPasswordLeaveTheUrl)
 {
     const struct
