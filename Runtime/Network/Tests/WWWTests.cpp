@@ -243,3 +243,130 @@ TEST_F(WWWTest, ReferencesDropOnAnyThread)
     std::thread last([download] { download->Release(); });
     last.join();
 }
+
+namespace
+{
+// The streamed-archive module as the download sees it: headers that need a
+// set number of bytes, then a stream that records what it is fed.
+class FakeArchives : public WebArchiveHandler
+{
+public:
+    HeaderResult ParseHeader(WWW&, const uint8_t* bytes, uint64_t size) override
+    {
+        parsedAt.push_back(size);
+        HeaderResult result;
+        if (size < needed)
+        {
+            result.needed = needed;
+            return result;
+        }
+        result.kind = HeaderResult::kComplete;
+        result.stream = reinterpret_cast<WebStream*>(&fed);
+        return result;
+    }
+    void FeedData(WebStream*, const uint8_t* bytes, uint64_t size, bool done) override
+    {
+        fed.append(reinterpret_cast<const char*>(bytes), size_t(size));
+        fedDone = done;
+    }
+    bool IsDone(WebStream*) override { return streamDone; }
+    const char* GetError(WebStream*) override { return error.empty() ? nullptr : error.c_str(); }
+    uint64_t GetCompleteFileSize(WebStream*) override { return 4242; }
+    bool HasCacheUrl(WebStream*) override { return false; }
+    void SetThreadPriority(WebStream*, int) override {}
+    void WaitAndUpdate(WebStream*) override {}
+    void Release(WebStream*) override { ++released; }
+
+    uint64_t needed = 0;
+    std::vector<uint64_t> parsedAt;
+    std::string fed, error;
+    bool fedDone = false, streamDone = false;
+    int released = 0;
+};
+
+class WWWArchiveCheck : public WWWTest
+{
+protected:
+    void SetUp() override
+    {
+        WWWTest::SetUp();
+        SetWebArchiveHandler(&archives);
+        download = static_cast<iPhoneWWW*>(WWW::Create("http://127.0.0.1/a.pack", nullptr, -1, {}));
+        transfer = host.last;
+    }
+    void TearDown() override
+    {
+        download->Release();
+        SetWebArchiveHandler(nullptr);
+        WWWTest::TearDown();
+    }
+    void Arrive(const std::string& bytes)
+    {
+        transfer->bytes.insert(transfer->bytes.end(), bytes.begin(), bytes.end());
+        download->OnData(transfer->bytes.size(), 0);
+    }
+    FakeArchives archives;
+    iPhoneWWW* download = nullptr;
+    FakeDelegate* transfer = nullptr;
+};
+} // namespace
+
+TEST_F(WWWArchiveCheck, NineBytesDecideAndAHeaderParsesOnlyOnceItsBytesAreThere)
+{
+    archives.needed = 100;
+    Arrive("Tevlo");
+    EXPECT_TRUE(archives.parsedAt.empty()) << "a signature's prefix waits";
+    Arrive(std::string("Web\0", 4) + std::string(11, 'h'));
+    EXPECT_EQ(archives.parsedAt, std::vector<uint64_t>{20});
+    Arrive(std::string(30, 'h'));
+    Arrive(std::string(30, 'h'));
+    EXPECT_EQ(archives.parsedAt, std::vector<uint64_t>{20}) << "no parse before the 100 bytes it asked for";
+    Arrive(std::string(20, 'h'));
+    EXPECT_EQ(archives.parsedAt, (std::vector<uint64_t>{20, 100}));
+    // The stream gets every byte from the first, then only new ones.
+    EXPECT_EQ(archives.fed.size(), 100u);
+    EXPECT_EQ(archives.fed.substr(0, 9), std::string("TevloWeb\0", 9));
+    Arrive("tail");
+    EXPECT_EQ(archives.fed.size(), 104u);
+    EXPECT_EQ(download->GetExpectedSize(), 4242u) << "no declared length: the archive's size";
+    // The stream decides when the download is done, and its failure is the
+    // download's error with the URL.
+    download->OnFinished();
+    EXPECT_TRUE(archives.fedDone);
+    EXPECT_FALSE(download->IsDone());
+    archives.streamDone = true;
+    archives.error = "CRC mismatch";
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_STREQ(download->GetError(), "CRC mismatch URL: http://127.0.0.1/a.pack");
+}
+
+TEST_F(WWWArchiveCheck, PlainBytesAndOversizedHeaders)
+{
+    // Not a signature in the first nine bytes: plain for good.
+    Arrive("TevloWez\0 and more");
+    Arrive("TevloWeb");
+    EXPECT_TRUE(archives.parsedAt.empty());
+    EXPECT_TRUE(archives.fed.empty());
+    download->Release();
+
+    // A header that asks for more than 128 KiB fails at once.
+    download = static_cast<iPhoneWWW*>(WWW::Create("http://127.0.0.1/b.pack", nullptr, -1, {}));
+    transfer = host.last;
+    archives.needed = kWWWMaxArchiveHeaderSize + 1;
+    Arrive(std::string("TevloRaw\0", 9) + "xx");
+    EXPECT_EQ(archives.parsedAt.size(), 1u);
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_TRUE(transfer->aborted);
+    EXPECT_STREQ(download->GetError(), kWWWArchiveHeaderError);
+    download->Release();
+
+    // Without the archive module a signature changes nothing.
+    SetWebArchiveHandler(nullptr);
+    download = static_cast<iPhoneWWW*>(WWW::Create("http://127.0.0.1/c.pack", nullptr, -1, {}));
+    transfer = host.last;
+    Arrive(std::string("TevloWeb\0", 9) + "body");
+    download->OnFinished();
+    EXPECT_TRUE(download->IsDone());
+    EXPECT_EQ(download->GetError(), nullptr);
+    EXPECT_EQ(download->GetExpectedSize(), 0u);
+}
