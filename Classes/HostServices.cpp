@@ -1,4 +1,5 @@
 #include "Classes/HostServices.h"
+#include "Classes/WWWConnection.h"
 #include <memory>
 #include <vector>
 #include "Classes/CameraCaptureController.h"
@@ -74,6 +75,7 @@ void InstallHostServices(const std::string& bundleFolder)
         SetHostSensors(&sensors);
     }
     InstallWebCamCapture();
+    InstallWebRequests();
     auto leaderboards = std::make_unique<LocalLeaderboardService>(LocalLeaderboardService::GetDefaultPath());
     LoadLeaderboardOrders(bundleFolder, *leaderboards);
     GameCenterBackend::Get().SetService(std::move(leaderboards));
@@ -85,6 +87,9 @@ void InstallHostServices(const std::string& bundleFolder)
 
 void RunHostServicesFrame()
 {
+    // Web requests deliver their events before the player's frame, so the
+    // frame's web-stream step and coroutines see them.
+    PumpWebRequests();
     UpdateMotionSensors();
     PollGameControllers();
     PumpCameraCaptures();

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Objects/RegisterAllClasses.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Runtime/Network/WWW.h"
 #include "Game/GameAssembly.h"
 #include "Libraries/Glyphwell/GlyphwellAssembly.h"
 #include "Libraries/Vaultkeep/Scripting/Vx2Script.h"
@@ -70,6 +71,7 @@ void InstallScriptingStartup()
 {
     SetInternalCallRegistrations(&RegisterAllInternalCalls, nullptr);
     InstallCoroutineAsyncOperationHooks();
+    InstallWWWCoroutineHooks();
     // The bridge's classes, then the script component again with the
     // start-up's class callbacks (the later record replaces the earlier).
     RegisterScriptingEngineClasses();

@@ -11,6 +11,7 @@
 #include "ScriptApi/Core/AssetBindings.h"
 #include "ScriptApi/Audio/AudioApi.h"
 #include "ScriptApi/Core/TevloEngineObjects.h"
+#include "ScriptApi/Core/WWWApi.h"
 #include "ScriptApi/Core/NativeValueWrappers.h"
 #include "ScriptApi/IMGUI/IMGUIScriptClasses.h"
 #include "ScriptApi/Maths/MathTypes.h"
@@ -64,6 +65,7 @@ void InstallPlayerInternalCalls()
     AddInternalCallGroup(&TevloEngine::GetLevelBindings);
     AddInternalCallGroup(&TevloEngine::GetValueWrapperBindings);
     AddInternalCallGroup(&TevloEngine::GetAssetBindings);
+    AddInternalCallGroup(&TevloEngine::GetWWWBindings);
     AddInternalCallGroup(&TevloEngine::GetEventBindings);
     AddInternalCallGroup(&TevloEngine::GetPhysics2DBindings);
     AddInternalCallGroup(&TevloEngine::GetApplicationBindings);

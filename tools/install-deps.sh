@@ -70,6 +70,8 @@ packages=(
   fonts-dejavu-extra
   # general categories of System.Char, generated at build time
   unicode-data
+  # web requests: the URL layer's HTTP and HTTPS transfers
+  libcurl4-openssl-dev
 )
 
 missing=()

@@ -17,6 +17,7 @@ set(SCRIPTAPI_GROUP_SOURCES
   TransformApi.cpp
   TransformBindings.cpp
   ValueWrapperBindings.cpp
+  WWWApi.cpp
 )
 set(SCRIPTAPI_GROUP_TESTS
   BridgeClassTests.cpp
@@ -46,4 +47,5 @@ set(SCRIPTAPI_GROUP_TESTS
   TransformApiTests.cpp
   TransformBindingTests.cpp
   WrapperConversionTests.cpp
+  WWWBindingTests.cpp
 )

@@ -12,6 +12,7 @@
 #include "ScriptApi/Services/PlatformServicesApi.h"
 #include "ScriptApi/Player/SendMouseEvents.h"
 #include "ScriptApi/Core/TevloEngineAssembly.h"
+#include "ScriptApi/Core/WWWApi.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -206,8 +207,10 @@ void RegisterClasses(ScriptImage* image)
         .Method<&TrackedReference::op_Inequality>("op_Inequality")
         .Method<&TrackedReference::Equals>("Equals", kVirtual)
         .Method<&TrackedReference::GetHashCode>("GetHashCode", kVirtual);
+    ScriptRegisterEnum<AudioType>(image, kNs, "AudioType");
     ScriptClassBuilder<WWW>(image, kNs, "WWW", corlib.objectClass, kScriptClassPublic | kScriptClassSealed)
-        .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate);
+        .Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate)
+        TEVLO_WWW_MEMBERS(TEVLO_SCRIPT_METHOD_ROW);
     ScriptClass* yield = ScriptClassBuilder<YieldInstruction>(image, kNs, "YieldInstruction", corlib.objectClass)
         .SelfMethod<&ConstructNothing>(".ctor");
     ScriptClassBuilder<WaitForSeconds>(image, kNs, "WaitForSeconds", yield, kScriptClassPublic | kScriptClassSealed)

@@ -646,11 +646,6 @@ TEVLO_COROUTINE_MEMBERS(TEVLO_SCRIPT_ENTRY_DECLARATION)
 // The internal calls of MonoBehaviour and Coroutine, derived from their
 // member lists.
 InternalCallGroup GetMonoBehaviourBindings();
-// A download; the engine's request in m_Ptr.
-struct WWW : ScriptObject
-{
-    void* m_Ptr;
-};
 
 // The reflective entry points through which the engine calls a script
 // method by name when it cannot prepare the argument itself.

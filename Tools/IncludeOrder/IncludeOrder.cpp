@@ -57,6 +57,9 @@ const LayerRule kLayers[] = {
     {"Runtime/GfxDevice/Threaded", {"Runtime/GfxDevice"}},
 
     {"Runtime/Player", {"Runtime/Misc", "Runtime/Mono", "Runtime/GfxDevice", "Runtime/Image"}},
+    // Web requests: the download object over the shell's URL connections,
+    // which it reaches through an interface the shell installs.
+    {"Runtime/Network", {"Runtime/Player"}},
 
     // The modules the player reaches through hooks, in the device's chain:
     // shaders, textures, meshes, cameras.
@@ -95,7 +98,7 @@ const LayerRule kLayers[] = {
     // The script-facing API over every module, then what builds on it.
     {"ScriptApi", {"Runtime/Mono/Bindings", "Runtime/Physics", "Runtime/Physics2D", "Runtime/Camera", "Runtime/Shaders/Compute",
                      "Runtime/Audio", "Runtime/Animation", "Runtime/Text", "Runtime/Particles", "Runtime/IMGUI",
-                     "Runtime/Substance", "Runtime/UI"}},
+                     "Runtime/Substance", "Runtime/UI", "Runtime/Network"}},
     {"Libraries/*", {"ScriptApi"}},
     {"Game", {"Libraries/*"}},
     {"Samples", {"Libraries/*"}},

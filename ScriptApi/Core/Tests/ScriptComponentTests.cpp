@@ -30,6 +30,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/AsyncOperation.h"
 #include "Runtime/Player/CoroutineAsyncOperations.h"
+#include "Runtime/Network/iPhoneWWW.h"
 #include "Runtime/Serialize/SerializeUtility.h"
 #include "Runtime/Transfer/BinaryReadTransfer.h"
 #include "Runtime/Transfer/BinaryWriteTransfer.h"
@@ -935,6 +936,62 @@ TEST_F(ScriptComponentTest, CoroutineWaitsForAWebRequest)
     EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
     EXPECT_EQ(b->GetCoroutineCount(), 0);
     SetSharedYield(nullptr);
+    SetCoroutineWebRequestHooks(CoroutineWebRequestHooks{});
+}
+} // namespace
+
+namespace
+{
+// A transfer that never moves by itself: the test ends it.
+class StillHost : public WWWDelegateHost
+{
+public:
+    void* StartWWWGet(iPhoneWWW* download, const WWWHeaderList&, const char*) override { return started = download; }
+    void* StartWWWPost(iPhoneWWW* download, const WWWHeaderList&, const char*, const char*, int) override { return started = download; }
+    void DestroyWWWDelegate(void*) override {}
+    const uint8_t* GetWWWDelegateBytes(void*) override { return nullptr; }
+    uint64_t GetWWWDelegateLength(void*) override { return 0; }
+    const char* GetWWWDelegateURL(void*) override { return "http://127.0.0.1/"; }
+    void AbortWWWDelegate(void*) override {}
+    iPhoneWWW* started = nullptr;
+};
+
+TEST_F(ScriptComponentTest, CoroutineYieldingADownloadResumesOnceItIsDone)
+{
+    InstallWWWCoroutineHooks();
+    StillHost host;
+    SetWWWDelegateHost(&host);
+    ::WWW* download = ::WWW::Create("http://127.0.0.1/", nullptr, -1, {});
+    ScriptingObjectPtr www = ScriptingObjectNew(GetCommonScriptingClasses().www);
+    SetScriptingPointerField(www, download);
+    SetSharedYield(www);
+    GameObject& go = Make("Downloader");
+    MonoBehaviour* b = AddScript(go, TestScript::Coroutines);
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(download->GetReferenceCount(), 2) << "the wait holds the download";
+    m_Driver.Frame();
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P9:0"}));
+    host.started->OnFinished();
+    m_Driver.Frame();
+    EXPECT_EQ(Take(), (Events{"P9:1"}));
+    EXPECT_EQ(b->GetCoroutineCount(), 0);
+    EXPECT_EQ(download->GetReferenceCount(), 1);
+
+    // Stopping the coroutines cancels the wait and lets its reference go.
+    ::WWW* second = ::WWW::Create("http://127.0.0.1/", nullptr, -1, {});
+    SetScriptingPointerField(www, second);
+    b->StartCoroutineByName("YieldShared", nullptr);
+    EXPECT_EQ(second->GetReferenceCount(), 2);
+    b->StopAllCoroutines();
+    EXPECT_EQ(second->GetReferenceCount(), 1);
+    EXPECT_EQ(m_Driver.Calls().GetRecordCount(), 0u);
+
+    SetScriptingPointerField(www, nullptr);
+    SetSharedYield(nullptr);
+    download->Release();
+    second->Release();
+    SetWWWDelegateHost(nullptr);
     SetCoroutineWebRequestHooks(CoroutineWebRequestHooks{});
 }
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An HTTP/1.1 server inside the test process, on 127.0.0.1 at a port the
+// system picks, serving the routes the web-request tests ask for. Each
+// connection is answered on a thread of its own and closed after one
+// response. Every request is recorded, so a test can see what reached it.
+//
+//   /echo                the request back as text: the request line, the
+//                        header lines as they came, an empty line, the body
+//   /len/N?chunk=c       N bytes (byte i is 'a' + i % 26) with their length
+//                        declared, written c bytes at a time (default 4096)
+//   /nolength/N          the same N bytes, chunked, no length declared
+//   /status/C            status C and its reason, no body
+//   /auth                401 with a basic challenge until the request carries
+//                        the credential of SetCredential; then "authorized"
+//   /redirect?hops=n&to=u  302 to /redirect?hops=n-1&to=u, and at 0 to u
+//   /drip                declares 1,000,000 bytes and sends one byte at a
+//                        time, pausing between them, until the client goes
+//   /declared-huge       declares 5 GiB, sends 1 KiB and closes
+//   /endless             chunked bytes until the client goes
+class TestHttpServer
+{
+public:
+    struct Request
+    {
+        std::string method;
+        std::string target; // path and query as the request line gave them
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        // The first value of a header, compared without case; empty if absent.
+        std::string Header(const std::string& name) const;
+    };
+
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    bool IsListening() const { return m_Port != 0; }
+    int GetPort() const { return m_Port; }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string Url(const std::string& path) const;
+
+    // The user and password /auth accepts (default "tevlo", "s3cret").
+    void SetCredential(const std::string& user, const std::string& password);
+
+    std::vector<Request> GetRequests() const;
+    size_t GetRequestCount() const;
+    // Waits until `count` requests have been recorded (or the server stops);
+    // the wait has no time limit of its own: ctest's bounds the run.
+    void WaitForRequests(size_t count) const;
+
+    // The body of /len/N: byte i is 'a' + i % 26.
+    static std::string PatternBytes(size_t count);
+
+private:
+    void AcceptLoop();
+    void Serve(int client);
+    void Record(const Request& request);
+
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stopping{false};
+    std::thread m_Acceptor;
+    mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_Recorded;
+    std::vector<Request> m_Requests;
+    std::vector<std::thread> m_Workers;
+    std::vector<int> m_Clients;
+    std::string m_User = "tevlo";
+    std::string m_Password = "s3cret";
+};
