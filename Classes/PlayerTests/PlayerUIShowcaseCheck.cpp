@@ -16,11 +16,8 @@
 //   es3_threaded: ES 3.0 through the threaded client.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 #include "Tools/DefaultScripts/ShowcaseScripts.h"
 #include "Tools/DefaultScripts/UIShowcaseScripts.h"
@@ -106,87 +103,24 @@ RgbImage ExpectedImage()
     return image;
 }
 
-int Fail(const std::string& what, const std::string& output)
-{
-    std::fprintf(stderr, "%s\n--- output (last 4000 bytes) ---\n%s\n", what.c_str(),
-        output.substr(output.size() > 4000 ? output.size() - 4000 : 0).c_str());
-    return 1;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded\n", argv[0]);
-        return 2;
-    }
-    const std::string which = argv[1];
-    const bool es2 = which == "es2";
-    const bool threaded = which == "es3_threaded";
-    if (which != "es3" && !es2 && !threaded)
-        return 2;
-
-    const char* root = std::getenv("TEVLO_TEST_TMP");
-    namespace fs = std::filesystem;
-    const fs::path work = fs::path(root != nullptr ? root : "/tmp") / ("ui-showcase-" + which + "-" + std::to_string(getpid()));
-    std::error_code error;
-    fs::remove_all(work, error);
-    fs::create_directories(work / "documents", error);
-    const std::string data = (work / "Data").string();
-
-    std::string built;
-    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-uiShowcase"};
-    if (es2)
-        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
-    builder.push_back(data);
-    if (RunCapturingOutput(builder, {}, built) != 0)
-        return Fail("the data builder failed", built);
-
-    std::string output;
-    std::vector<std::string> player = {TEVLO_PLAYER_PATH, "-bundle", work.string(), "-frames", "8"};
-    if (threaded)
-        player.push_back("-threaded-gfx-client");
-    const int status = RunCapturingOutput(player, {"XDG_DATA_HOME=" + (work / "documents").string()}, output);
-    if (status != 0)
-        return Fail("the player ended with status " + std::to_string(status), output);
+    ShowcaseRun run;
+    if (const int status = RunShowcasePlayer(argc, argv, TEVLO_DATABUILDER_PATH, TEVLO_PLAYER_PATH, "-uiShowcase", "ui-showcase", run);
+        status != 0)
+        return status;
     const std::string fed = "UI showcase: fed " + std::to_string(sizeof(L::kElements) / sizeof(L::kElements[0])) + " renderers";
-    if (output.find(fed) == std::string::npos)
-        return Fail("the feeding script did not report \"" + fed + "\"", output);
-    if (output.find("Showcase: screenshot requested") == std::string::npos)
-        return Fail("the showcase script asked for no screenshot", output);
+    if (run.output.find(fed) == std::string::npos)
+        return FailWithOutput("the feeding script did not report \"" + fed + "\"", run.output);
+    if (run.output.find("Showcase: screenshot requested") == std::string::npos)
+        return FailWithOutput("the showcase script asked for no screenshot", run.output);
     for (const char* problem : {"WARNING: Shader", "Unsupported: '", "stencil bits"})
-        if (output.find(problem) != std::string::npos)
-            return Fail(std::string("a problem in the log: ") + problem, output);
-
-    std::string shot;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work / "documents", error))
-        if (entry.path().filename() == kShowcaseScreenshotFile)
-            shot = entry.path().string();
-    RgbImage actual;
-    if (shot.empty() || !ReadRgbPng(shot, actual))
-        return Fail("no readable screenshot in the documents folder", output);
-    const RgbImage expected = ExpectedImage();
-    const std::string base = (work.parent_path() / ("ui-showcase-" + which)).string();
-    if (actual.width != expected.width || actual.height != expected.height)
-    {
-        WriteRgbPng(base + "-actual.png", actual);
-        return Fail("the screenshot is " + std::to_string(actual.width) + "x" + std::to_string(actual.height), output);
-    }
-    for (size_t i = 0; i < actual.rgb.size(); ++i)
-        if (std::abs(int(actual.rgb[i]) - int(expected.rgb[i])) > 2)
-        {
-            WriteRgbPng(base + "-actual.png", actual);
-            WriteRgbPng(base + "-expected.png", expected);
-            const size_t p = i / 3;
-            return Fail("pixel (" + std::to_string(p % size_t(L::kWidth)) + ", " + std::to_string(p / size_t(L::kWidth)) + ") from the top is (" +
-                            std::to_string(actual.rgb[p * 3]) + ", " + std::to_string(actual.rgb[p * 3 + 1]) + ", " +
-                            std::to_string(actual.rgb[p * 3 + 2]) + "), expected (" + std::to_string(expected.rgb[p * 3]) + ", " +
-                            std::to_string(expected.rgb[p * 3 + 1]) + ", " + std::to_string(expected.rgb[p * 3 + 2]) + "); images in " +
-                            base + "-actual.png and -expected.png",
-                        output);
-        }
-    fs::remove_all(work, error);
+        if (run.output.find(problem) != std::string::npos)
+            return FailWithOutput(std::string("a problem in the log: ") + problem, run.output);
+    if (const int status = CompareShowcaseScreenshot(run, kShowcaseScreenshotFile, ExpectedImage(), "ui-showcase"); status != 0)
+        return status;
     std::printf("the player's screenshot equals the UI showcase's image (%dx%d)\n", L::kWidth, L::kHeight);
     return 0;
 }

@@ -2,7 +2,9 @@
 #include <png.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,4 +134,89 @@ bool WriteRgbPng(const std::string& path, const RgbImage& image)
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
+}
+
+int FailWithOutput(const std::string& what, const std::string& output)
+{
+    std::fprintf(stderr, "%s\n--- output (last 4000 bytes) ---\n%s\n", what.c_str(),
+        output.substr(output.size() > 4000 ? output.size() - 4000 : 0).c_str());
+    return 1;
+}
+
+int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
+    ShowcaseRun& run)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded\n", argv[0]);
+        return 2;
+    }
+    run.which = argv[1];
+    const bool es2 = run.which == "es2";
+    const bool threaded = run.which == "es3_threaded";
+    if (run.which != "es3" && !es2 && !threaded)
+        return 2;
+
+    const char* root = std::getenv("TEVLO_TEST_TMP");
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / (std::string(prefix) + "-" + run.which + "-" + std::to_string(getpid()));
+    run.bundle = bundle.string();
+    std::error_code error;
+    fs::remove_all(bundle, error);
+    fs::create_directories(bundle / "documents", error);
+
+    std::string built;
+    std::vector<std::string> builder = {databuilder, dataOption};
+    if (es2)
+        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
+    builder.push_back((bundle / "Data").string());
+    if (RunCapturingOutput(builder, {}, built) != 0)
+        return FailWithOutput("the data builder failed", built);
+
+    // The screenshot's relative name lands in the documents folder, which
+    // follows XDG_DATA_HOME.
+    std::vector<std::string> args = {player, "-bundle", run.bundle, "-frames", "8"};
+    if (threaded)
+        args.push_back("-threaded-gfx-client");
+    const int status = RunCapturingOutput(args, {"XDG_DATA_HOME=" + (bundle / "documents").string()}, run.output);
+    if (status != 0)
+        return FailWithOutput("the player ended with status " + std::to_string(status), run.output);
+    return 0;
+}
+
+int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string shot;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(run.bundle) / "documents", error))
+        if (entry.path().filename() == file)
+            shot = entry.path().string();
+    RgbImage actual;
+    if (shot.empty() || !ReadRgbPng(shot, actual))
+        return FailWithOutput("no readable screenshot in the documents folder", run.output);
+    // Beside the other pixel tests' images, in the test folder.
+    const std::string base = (fs::path(run.bundle).parent_path() / (std::string(prefix) + "-" + run.which)).string();
+    if (actual.width != expected.width || actual.height != expected.height)
+    {
+        WriteRgbPng(base + "-actual.png", actual);
+        return FailWithOutput("the screenshot is " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", the screen " +
+                std::to_string(expected.width) + "x" + std::to_string(expected.height),
+            run.output);
+    }
+    for (size_t i = 0; i < actual.rgb.size(); ++i)
+        if (std::abs(int(actual.rgb[i]) - int(expected.rgb[i])) > 2)
+        {
+            WriteRgbPng(base + "-actual.png", actual);
+            WriteRgbPng(base + "-expected.png", expected);
+            const size_t p = i / 3;
+            const size_t w = size_t(expected.width);
+            return FailWithOutput("pixel (" + std::to_string(p % w) + ", " + std::to_string(p / w) + ") from the top is (" +
+                    std::to_string(actual.rgb[p * 3]) + ", " + std::to_string(actual.rgb[p * 3 + 1]) + ", " + std::to_string(actual.rgb[p * 3 + 2]) +
+                    "), expected (" + std::to_string(expected.rgb[p * 3]) + ", " + std::to_string(expected.rgb[p * 3 + 1]) + ", " +
+                    std::to_string(expected.rgb[p * 3 + 2]) + "); images in " + base + "-actual.png and -expected.png",
+                run.output);
+        }
+    fs::remove_all(run.bundle, error);
+    return 0;
 }

@@ -33,3 +33,29 @@ struct RgbImage
 // False when the file is missing or not a readable PNG.
 bool ReadRgbPng(const std::string& path, RgbImage& image);
 bool WriteRgbPng(const std::string& path, const RgbImage& image);
+
+// "what", then the last 4000 bytes of a program's output, to stderr; returns
+// 1, the failing exit status of a check.
+int FailWithOutput(const std::string& what, const std::string& output);
+
+// A showcase check of the whole player: its one argument, the case ("es3",
+// "es2" or "es3_threaded"), picks the device. The data builder writes the
+// showcase (`dataOption`, and for "es2" settings that allow only ES 2.0)
+// into a fresh bundle TEVLO_TEST_TMP/<prefix>-<case>-<pid>, and the player
+// runs it headless for 8 frames (through the threaded client for
+// "es3_threaded"), its documents in the bundle's "documents" folder.
+struct ShowcaseRun
+{
+    std::string which;
+    std::string bundle;
+    std::string output;
+};
+// 0 when the player ran and ended with 0; otherwise the check's exit status,
+// with what failed printed.
+int RunShowcasePlayer(int argc, char** argv, const char* databuilder, const char* player, const char* dataOption, const char* prefix,
+    ShowcaseRun& run);
+// The screenshot `file` of the run's documents against `expected`, within 2
+// per channel: 0 when they match (the bundle is then removed); otherwise 1,
+// with <prefix>-<case>-actual.png and -expected.png written beside the
+// bundle and the first differing pixel printed.
+int CompareShowcaseScreenshot(const ShowcaseRun& run, const std::string& file, const RgbImage& expected, const char* prefix);
