@@ -135,7 +135,7 @@ int AudioCustomFilter::Read(const float* in, float* out, unsigned frames, int ch
     ScriptingThreadPtr attached = nullptr;
     if (!CurrentThreadIsMainThread() && ScriptThreadCurrent() == nullptr)
         attached = ScriptingThreadAttach();
-    AudioManager* manager = GetAudioManagerPtr();
+    AudioManager* manager = GetMixerAudioManager();
     const AudioScriptBuffers* buffers = manager != nullptr ? &manager->GetScriptBuffers() : nullptr;
     ScriptingArrayPtr array = nullptr;
     if (buffers != nullptr && buffers->filterArray != nullptr && buffers->filterLength == int(n))

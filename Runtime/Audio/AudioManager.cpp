@@ -29,6 +29,13 @@
 
 namespace
 {
+// The manager whose output runs, for the mixer thread: the manager table
+// belongs to the main thread, which may empty its slot while the mixer runs.
+std::atomic<AudioManager*> g_MixerAudioManager{nullptr};
+} // namespace
+
+namespace
+{
 constexpr int kRigidbodyClassID = 54;
 constexpr int kMaxChannels = 100;
 constexpr uint32_t kStreamBufferBytes = 64000;
@@ -269,6 +276,7 @@ bool AudioManager::InitAudioSystem()
         return false;
     m_SpeakerMode = m_DefaultSpeakerMode;
     m_ReadySystem.store(system, std::memory_order_release);
+    g_MixerAudioManager.store(this, std::memory_order_release);
     return true;
 }
 
@@ -369,6 +377,8 @@ void AudioManager::CloseAudioSystem()
         // The output stops (the mixer thread is joined) before the script
         // buffers go below.
         m_ReadySystem.store(nullptr, std::memory_order_release);
+        AudioManager* self = this;
+        g_MixerAudioManager.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
         system->Close();
     }
     ReleaseScriptBuffers();
@@ -680,6 +690,8 @@ void AudioManager::ReleaseScriptBuffers()
 }
 
 AudioManager& GetAudioManager() { return *static_cast<AudioManager*>(GetManagerTable().GetManagerPtr(kAudioManagerSlot)); }
+
+AudioManager* GetMixerAudioManager() { return g_MixerAudioManager.load(std::memory_order_acquire); }
 
 AudioManager* GetAudioManagerPtr()
 {

@@ -152,3 +152,6 @@ private:
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();
+// The manager whose output runs, for code on the mixer thread (set when its
+// output starts, cleared before the output stops); null otherwise.
+AudioManager* GetMixerAudioManager();
