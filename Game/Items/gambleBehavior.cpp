@@ -550,7 +550,7 @@ void gambleItemHolderBehavior::Update()
     const Vector3 here = PositionOf(get_gameObject());
     const float dx = pointer.x - here.x, dy = pointer.y - here.y;
     const float halfWidth = myHolderRenderer->get_bounds().m_Extents.x;
-    if (std::sqrt(dx * dx + dy * dy) < halfWidth)
+    if (std::sqrt(dx * dx + dy * dy) < halfWidth && !AnItemCardIsOpen())
         wasSelected();
 }
 

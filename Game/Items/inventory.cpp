@@ -10,6 +10,7 @@
 #include "Game/Battle/UIscript.h"
 #include "Game/Items/ItemsHooks.h"
 #include "Game/Items/sliderBehavior.h"
+#include "Game/Items/toolTipBehavior.h"
 #include "Game/Map/mapScreenBehavior.h"
 #include "Game/Screens/PresentationBehaviours.h"
 #include "Libraries/Glyphwell/TextComponent.h"
@@ -464,7 +465,7 @@ void inventorySlotBehavior::setMyVisuals()
 void inventorySlotBehavior::selected()
 {
     inventory* owner = inventoryScript;
-    if (owner == nullptr || owner->anItemIsOpen || itemInformation == nullptr)
+    if (owner == nullptr || owner->anItemIsOpen || itemInformation == nullptr || AnItemCardIsOpen())
         return;
     GameObject* holder = GameObject::FindGameObjectWithTag(S("inventory"));
     if (auto* panel = Object::op_Implicit(holder) ? holder->GetComponent<inventoryHolderBehavior>() : nullptr)

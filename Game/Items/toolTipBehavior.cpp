@@ -111,6 +111,16 @@ void toolTipBehavior::openThisItem(item* itemInformation, bool isEquipped)
     }
 }
 
+bool AnItemCardIsOpen()
+{
+    ScriptArrayOf<Object*>* cards = Object::FindObjectsOfType(TypeOf<toolTipBehavior>());
+    for (uintptr_t i = 0; i < ScriptArrayLength(cards); ++i)
+        if (auto* card = static_cast<toolTipBehavior*>(cards->Data()[i]);
+            Object::op_Implicit(card) && card->get_gameObject()->get_activeInHierarchy())
+            return true;
+    return false;
+}
+
 void toolTipBehavior::closeToolTip()
 {
     if (spellTooltipOpen)

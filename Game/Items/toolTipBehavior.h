@@ -65,6 +65,12 @@ struct toolTipBehavior : TevloEngine::MonoBehaviour
 };
 
 // One of the card's three buttons.
+// Whether an item card is up. A card lies over the bag's slots and the
+// table's and shop's item holders, which find their taps themselves: a tap
+// on the card must not open a second card over the first, whose lines and
+// buttons would then take the taps meant for the second.
+bool AnItemCardIsOpen();
+
 struct toolTipBTNbehavior : TevloEngine::MonoBehaviour
 {
     bool isCloseBTN;
