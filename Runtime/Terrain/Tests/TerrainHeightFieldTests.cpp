@@ -13,7 +13,7 @@ int HillSample(int x, int z, int side)
     const float u = float(x) / float(side - 1) - 0.5f, v = float(z) / float(side - 1) - 0.4f;
     const float hill = 20000.0f * std::exp(-6.0f * (u * u + v * v));
     const float ripples = 1500.0f * std::sin(float(x) * 0.7f) * std::cos(float(z) * 0.45f);
-    const int noise = int((uint32_t(x * 73856093) ^ uint32_t(z * 19349663)) % 401u) - 200;
+    const int noise = int(((uint32_t(x) * 73856093u) ^ (uint32_t(z) * 19349663u)) % 401u) - 200;
     return int(hill + ripples) + noise;
 }
 

@@ -104,10 +104,15 @@ void AddItemToolTip(GameBuild& game)
         const std::string name = "spell" + std::to_string(i + 1) + "Text";
         const float x = i < 3 ? -0.5f : 0.5f, y = -0.1f - 0.11f * float(i % 3);
         spells[i] = game.AddText(kFile, name.c_str(), At(root, x, y), onTop(0.05f));
-        if (spells[i] != nullptr)
+        // The line's button is an object of its own over the text: its
+        // script scales it to 2 when the line names a spell (to 0 when not),
+        // which would double the text and its box into the next line's. Its
+        // box is the line's 0.8 x 0.09 at that scale.
+        const std::string line = "spell" + std::to_string(i + 1) + "Line";
+        if (Transform* button = game.AddObject(kFile, line.c_str(), At(root, x, y)))
         {
-            spellLines[i] = spells[i]->GetGameObjectPtr();
-            game.AddBoxCollider2D(kFile, *spellLines[i], Vector2f(0.8f, 0.09f));
+            spellLines[i] = &button->GetGameObject();
+            game.AddBoxCollider2D(kFile, *spellLines[i], Vector2f(0.4f, 0.045f));
         }
     }
     struct Button
