@@ -210,33 +210,22 @@ GLESDisplaySurface* GLESDisplaySurface::CreateTextured(int width, int height)
 {
     if (width < 1 || height < 1 || gGL.GenFramebuffers == nullptr || gGL.GenTextures == nullptr)
         return nullptr;
-    GLESDisplaySurface* surface = TEVLO_NEW(GLESDisplaySurface, kMemGfxDevice)();
-    surface->m_Width = width;
-    surface->m_Height = height;
-    surface->m_ColorFormat = GL_RGBA8_OES;
-    const bool packed = GetGLESDispatchMajorVersion() >= 3 || HasGLESExtension("GL_OES_packed_depth_stencil");
-    surface->m_DepthFormat = packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16;
-
     GLint previousTexture = 0;
     gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    gGL.GenTextures(1, &surface->m_Texture);
-    gGL.BindTexture(GL_TEXTURE_2D, surface->m_Texture);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLuint texture = 0;
+    gGL.GenTextures(1, &texture);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
     gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gGL.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
-    gGL.GenRenderbuffers(1, &surface->m_Depth);
-    gGL.BindRenderbuffer(GL_RENDERBUFFER, surface->m_Depth);
-    gGL.RenderbufferStorage(GL_RENDERBUFFER, surface->m_DepthFormat, width, height);
-    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
-
-    gGL.GenFramebuffers(1, &surface->m_Framebuffer);
-    SetGLESDefaultFramebuffer(0);
-    gGL.BindFramebuffer(GL_FRAMEBUFFER, surface->m_Framebuffer);
-    gGL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->m_Texture, 0);
-    return FinishFramebuffer(surface, packed, GL_FRAMEBUFFER_COMPLETE);
+    // The surface over the texture, which it owns from here on.
+    GLESDisplaySurface* surface = CreateOnTexture(texture, width, height);
+    if (surface == nullptr)
+    {
+        gGL.DeleteTextures(1, &texture);
+        return nullptr;
+    }
+    surface->m_OwnsTexture = true;
+    return surface;
 }
 
 GLESDisplaySurface* GLESDisplaySurface::CreateOnTexture(GLuint texture, int width, int height)

@@ -242,12 +242,14 @@ NavStatus dtNavMesh::init(const NavMeshParams& params, int maxTiles)
     return kNavSuccess;
 }
 
-NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
+namespace
 {
-    if (data == nullptr || dataSize < int(kNavTileSetHeaderSize))
-        return kNavFailure | kNavInvalidParam;
+// The tile set's magic and version, and its tile count (not yet checked
+// against the bytes); `data` holds at least the set's header.
+NavStatus ReadTileSetHeader(const unsigned char* data, int32_t& numTiles)
+{
     uint32_t magic;
-    int32_t version, numTiles;
+    int32_t version;
     std::memcpy(&magic, data, 4);
     std::memcpy(&version, data + 4, 4);
     std::memcpy(&numTiles, data + 8, 4);
@@ -255,6 +257,40 @@ NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
         return kNavFailure | kNavWrongMagic;
     if (version != kNavTileSetVersion)
         return kNavFailure | kNavWrongVersion;
+    return kNavSuccess;
+}
+
+// The record at `at`: its tile reference and size, `at` moved past its
+// header to the tile's bytes. False when the header or the tile's bytes
+// run past the set.
+bool ReadTileSetRecord(const unsigned char* data, int dataSize, size_t& at, uint32_t& tileRef, int32_t& tileSize)
+{
+    if (size_t(dataSize) - at < kNavTileSetRecordHeaderSize)
+        return false;
+    std::memcpy(&tileRef, data + at, 4);
+    std::memcpy(&tileSize, data + at + 4, 4);
+    at += kNavTileSetRecordHeaderSize;
+    return tileSize >= 0 && uint64_t(tileSize) <= uint64_t(dataSize) - at;
+}
+
+// A tile's bytes sit at any offset of the set: they are read from a 16-byte
+// aligned copy of the navigation memory (null when out of memory).
+unsigned char* CopyTileData(const unsigned char* bytes, int32_t size)
+{
+    unsigned char* copy = static_cast<unsigned char*>(NavAlloc(size_t(size)));
+    if (copy != nullptr)
+        std::memcpy(copy, bytes, size_t(size));
+    return copy;
+}
+} // namespace
+
+NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
+{
+    if (data == nullptr || dataSize < int(kNavTileSetHeaderSize))
+        return kNavFailure | kNavInvalidParam;
+    int32_t numTiles = 0;
+    if (const NavStatus header = ReadTileSetHeader(data, numTiles); NavStatusFailed(header))
+        return header;
     if (numTiles < 0 || uint64_t(numTiles) * kNavTileSetRecordHeaderSize > uint64_t(dataSize) - kNavTileSetHeaderSize)
         return kNavFailure | kNavInvalidParam;
     // A mesh is initialised once; its tiles would be lost.
@@ -279,23 +315,17 @@ NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
     size_t at = kNavTileSetHeaderSize;
     for (int i = 0; i < numTiles; ++i)
     {
-        if (size_t(dataSize) - at < kNavTileSetRecordHeaderSize)
-            return kNavFailure | kNavInvalidParam;
-        uint32_t tileRef;
-        int32_t tileSize;
-        std::memcpy(&tileRef, data + at, 4);
-        std::memcpy(&tileSize, data + at + 4, 4);
-        at += kNavTileSetRecordHeaderSize;
-        if (tileSize < 0 || uint64_t(tileSize) > uint64_t(dataSize) - at)
+        uint32_t tileRef = 0;
+        int32_t tileSize = 0;
+        if (!ReadTileSetRecord(data, dataSize, at, tileRef, tileSize))
             return kNavFailure | kNavInvalidParam;
         if (tileSize != 0 && tileSize < int(kNavTileHeaderSize))
             return kNavFailure | kNavInvalidParam;
         if (tileRef != 0 && tileSize != 0)
         {
-            unsigned char* copy = static_cast<unsigned char*>(NavAlloc(size_t(tileSize)));
+            unsigned char* copy = CopyTileData(data + at, tileSize);
             if (copy == nullptr)
                 return kNavFailure | kNavOutOfMemory;
-            std::memcpy(copy, data + at, size_t(tileSize));
             const NavStatus check = NavCheckTileData(copy, tileSize, polyBits);
             NavFree(copy);
             if (NavStatusFailed(check))
@@ -317,10 +347,9 @@ NavStatus dtNavMesh::initFromTileSet(const unsigned char* data, int dataSize)
         at += kNavTileSetRecordHeaderSize;
         if (tileRef != 0 && tileSize != 0)
         {
-            unsigned char* copy = static_cast<unsigned char*>(NavAlloc(size_t(tileSize)));
+            unsigned char* copy = CopyTileData(data + at, tileSize);
             if (copy == nullptr)
                 return kNavFailure | kNavOutOfMemory;
-            std::memcpy(copy, data + at, size_t(tileSize));
             status = addTile(copy, tileSize, kNavTileFreeData, tileRef, nullptr);
             if (NavStatusFailed(status))
             {
@@ -343,37 +372,25 @@ NavStatus dtNavMesh::reloadTileFromSet(const unsigned char* data, int dataSize, 
     }
     if (data == nullptr || dataSize < int(kNavTileSetHeaderSize) || index < 0)
         return kNavFailure | kNavInvalidParam;
-    uint32_t magic;
-    int32_t version, numTiles;
-    std::memcpy(&magic, data, 4);
-    std::memcpy(&version, data + 4, 4);
-    std::memcpy(&numTiles, data + 8, 4);
-    if (magic != kNavTileSetMagic)
-        return kNavFailure | kNavWrongMagic;
-    if (version != kNavTileSetVersion)
-        return kNavFailure | kNavWrongVersion;
+    int32_t numTiles = 0;
+    if (const NavStatus header = ReadTileSetHeader(data, numTiles); NavStatusFailed(header))
+        return header;
     if (index >= numTiles)
         return kNavFailure;
     size_t at = kNavTileSetHeaderSize;
     for (int i = 0; i <= index; ++i)
     {
-        if (size_t(dataSize) - at < kNavTileSetRecordHeaderSize)
-            return kNavFailure | kNavInvalidParam;
-        uint32_t tileRef;
-        int32_t tileSize;
-        std::memcpy(&tileRef, data + at, 4);
-        std::memcpy(&tileSize, data + at + 4, 4);
-        at += kNavTileSetRecordHeaderSize;
-        if (tileSize < 0 || uint64_t(tileSize) > uint64_t(dataSize) - at)
+        uint32_t tileRef = 0;
+        int32_t tileSize = 0;
+        if (!ReadTileSetRecord(data, dataSize, at, tileRef, tileSize))
             return kNavFailure | kNavInvalidParam;
         if (i == index)
         {
             if (tileRef == 0 || tileSize == 0)
                 return kNavFailure;
-            unsigned char* copy = static_cast<unsigned char*>(NavAlloc(size_t(tileSize)));
+            unsigned char* copy = CopyTileData(data + at, tileSize);
             if (copy == nullptr)
                 return kNavFailure | kNavOutOfMemory;
-            std::memcpy(copy, data + at, size_t(tileSize));
             const NavStatus status = addTile(copy, tileSize, kNavTileFreeData, 0, nullptr);
             if (NavStatusFailed(status))
                 NavFree(copy);

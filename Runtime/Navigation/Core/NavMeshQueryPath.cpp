@@ -429,6 +429,24 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftType = 0, rightType = 0;
         unsigned int leftRef = path[0], rightRef = path[0];
+        // The apex moves to a corner the funnel passed: the corner goes out,
+        // and the funnel starts again from it (the walk goes on after the
+        // corner's polygon). True when the path is full or has ended.
+        auto moveApex = [&](const float* corner, int cornerIndex, unsigned int cornerRef, unsigned char cornerType, int& i) {
+            NavCopy(apex, corner);
+            apexIndex = cornerIndex;
+            const unsigned char flags =
+                cornerRef == 0 ? kStraightPathEnd : (cornerType == kNavPolyTypeOffMeshConnection ? kStraightPathOffMeshConnection : 0);
+            if (append(apex, flags, cornerRef, &status))
+                return true;
+            NavCopy(left, apex);
+            NavCopy(right, apex);
+            leftIndex = rightIndex = apexIndex;
+            leftRef = rightRef = path[apexIndex];
+            leftType = rightType = 0;
+            i = apexIndex;
+            return false;
+        };
         for (int i = 0; i < pathSize; ++i)
         {
             float portalLeft[3], portalRight[3];
@@ -471,21 +489,11 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    NavCopy(apex, left);
-                    apexIndex = leftIndex;
-                    const unsigned char flags =
-                        leftRef == 0 ? kStraightPathEnd : (leftType == kNavPolyTypeOffMeshConnection ? kStraightPathOffMeshConnection : 0);
-                    if (append(apex, flags, leftRef, &status))
+                    if (moveApex(left, leftIndex, leftRef, leftType, i))
                     {
                         *straightPathCount = count;
                         return status;
                     }
-                    NavCopy(left, apex);
-                    NavCopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    leftRef = rightRef = path[apexIndex];
-                    leftType = rightType = 0;
-                    i = apexIndex;
                     continue;
                 }
             }
@@ -500,22 +508,11 @@ NavStatus dtNavMeshQuery::findStraightPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    NavCopy(apex, right);
-                    apexIndex = rightIndex;
-                    const unsigned char flags = rightRef == 0
-                        ? kStraightPathEnd
-                        : (rightType == kNavPolyTypeOffMeshConnection ? kStraightPathOffMeshConnection : 0);
-                    if (append(apex, flags, rightRef, &status))
+                    if (moveApex(right, rightIndex, rightRef, rightType, i))
                     {
                         *straightPathCount = count;
                         return status;
                     }
-                    NavCopy(left, apex);
-                    NavCopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    leftRef = rightRef = path[apexIndex];
-                    leftType = rightType = 0;
-                    i = apexIndex;
                     continue;
                 }
             }
