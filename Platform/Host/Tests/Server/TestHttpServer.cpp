@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
 
 namespace
@@ -355,12 +354,12 @@ void TestHttpServer::Serve(int client)
     }
     else if (path == "/drip")
     {
-        if (SendAll(client, Head(200, "Content-Length: 1000000\r\n")))
-            for (int i = 0; i < 1000000 && !m_Stopping; ++i)
+        // Four of the million bytes declared, then nothing until the client
+        // goes (or the server stops): the download stays in flight for as
+        // long as the test holds it.
+        if (SendAll(client, Head(200, "Content-Length: 1000000\r\n") + "drip"))
+            while (!m_Stopping && ::recv(client, buffer, sizeof(buffer), 0) > 0)
             {
-                if (!SendAll(client, "d", 1))
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
     }
     else if (path == "/declared-huge")

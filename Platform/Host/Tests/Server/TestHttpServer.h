@@ -22,8 +22,8 @@
 //   /auth                401 with a basic challenge until the request carries
 //                        the credential of SetCredential; then "authorized"
 //   /redirect?hops=n&to=u  302 to /redirect?hops=n-1&to=u, and at 0 to u
-//   /drip                declares 1,000,000 bytes and sends one byte at a
-//                        time, pausing between them, until the client goes
+//   /drip                declares 1,000,000 bytes, sends 4 and then nothing
+//                        until the client goes
 //   /declared-huge       declares 5 GiB, sends 1 KiB and closes
 //   /endless             chunked bytes until the client goes
 class TestHttpServer
