@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "Platform/Host/LocalLeaderboardService.h"
@@ -52,7 +51,9 @@ TEST(RunEndData, TheBundleTellsTheLeaderboardsThatFewerIsBetterOnTheRunBoards)
 {
     const char* root = std::getenv("TEVLO_TEST_TMP");
     const std::string bundle = std::string(root != nullptr ? root : "/tmp") + "/leaderboard-orders-" + std::to_string(::getpid());
-    ::mkdir(bundle.c_str(), 0755);
+    // The test folder itself may not exist yet when this test runs first.
+    std::error_code error;
+    std::filesystem::create_directories(bundle, error);
     ASSERT_TRUE(WriteLeaderboardOrders(bundle));
     LocalLeaderboardService service("");
     ASSERT_TRUE(LoadLeaderboardOrders(bundle, service));
@@ -78,6 +79,5 @@ TEST(RunEndData, TheBundleTellsTheLeaderboardsThatFewerIsBetterOnTheRunBoards)
             EXPECT_EQ(scores[0].value, row.kept) << row.board;
         });
     }
-    std::remove((bundle + "/" + kLeaderboardOrderFileName).c_str());
-    ::rmdir(bundle.c_str());
+    std::filesystem::remove_all(bundle, error);
 }
