@@ -144,6 +144,7 @@ void ShakePosition(GameObject* object, Vector3 amount, float time)
 {
     TweenKit::ShakePosition(ScriptNullCheck(object), amount, Options(time, nullptr));
 }
+void StopShake(GameObject* object) { TweenKit::StopTween(ScriptNullCheck(object), TweenKit::TweenKind::Shake); }
 
 float StartSceneFade(int32_t direction)
 {

@@ -52,6 +52,7 @@ void MoveTo(TevloEngine::GameObject* object, float x, float y, float time, const
 void ScaleTo(TevloEngine::GameObject* object, TevloEngine::Vector3 scale, float time, const char* ease);
 void FadeTo(TevloEngine::GameObject* object, float alpha, float time);
 void ShakePosition(TevloEngine::GameObject* object, TevloEngine::Vector3 amount, float time);
+void StopShake(TevloEngine::GameObject* object);
 
 // Starts the screen fade of "fadeHolder" in direction `direction` with the
 // buttons locked out; returns its fade time.

@@ -385,6 +385,8 @@ void gambleBehavior::closeGambleScreen()
         Object::DestroyNow(gambleItem);
     gambleItem = nullptr;
     tableOpen = false;
+    // A shake still running would keep the table on the screen it leaves.
+    StopShake(get_gameObject());
     diceRolling = false;
     readyToRoll = false;
     StopSceneSound("gambleLoop");
@@ -603,7 +605,10 @@ void gambleItemHolderBehavior::explode()
         if (auto* particles = burst->GetComponent<particleBehavior>())
             particles->Invoke(S("killMe"), 2.0f);
     }
-    if (theGambleScript != nullptr)
+    // A holder that bursts after its table closed shakes nothing: the shake
+    // would hold the closed table where it shook and move it back over the
+    // next table opened.
+    if (theGambleScript != nullptr && theGambleScript->tableOpen)
         ShakePosition(theGambleScript->get_gameObject(), Vector3{0.2f, 0.2f, 0.2f}, 0.4f);
     PlaySceneSound("fireHit");
     Object::DestroyNow(get_gameObject());

@@ -267,6 +267,13 @@ void mapScreenBehavior::nodeClicked(GameObject* nodeThatWasClicked)
     // open, and the tutorial, holding every node back, would never go on.
     if (step == 4 && Object::op_Implicit(tutorialGambleNode) && nodeThatWasClicked != tutorialGambleNode)
         return;
+    // Step 0 points at the attack platform, and only from there is the
+    // treasure platform of step 4 in reach: on a level with a second path
+    // a platform of that path would take the battle, and step 4 would then
+    // wait for a platform that is never revealed. Captured platforms (the
+    // start) stay free.
+    if (step == 0 && Object::op_Implicit(tutorialObject) && nodeThatWasClicked != tutorialObject && !target->captured)
+        return;
     if (target->revealed && (step == 0 || step == 4))
         tutorialTaskComplete();
     if (!target->revealed && !target->captured)

@@ -354,6 +354,19 @@ void ShakePosition(GameObject* target, Vector3 amount, const TweenOptions& optio
     Start(target, TweenKind::Shake, slot, options);
 }
 
+void StopTween(GameObject* target, TweenKind kind)
+{
+    if (target == nullptr)
+        return;
+    auto found = Tweens().find(target->GetInstanceID());
+    if (found == Tweens().end())
+        return;
+    Slot& slot = found->second.slots[int(kind)];
+    if (kind == TweenKind::Shake && slot.active && slot.started)
+        target->get_transform()->set_position(slot.from);
+    slot.active = false;
+}
+
 bool IsTweening(GameObject* target, TweenKind kind)
 {
     if (target == nullptr)

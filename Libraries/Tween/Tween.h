@@ -66,6 +66,10 @@ void FadeTo(TevloEngine::GameObject* target, float alpha, const TweenOptions& op
 // shake replaces it).
 void ShakePosition(TevloEngine::GameObject* target, TevloEngine::Vector3 amount, const TweenOptions& options);
 
+// Ends the kind's tween on the object where it stands, without its
+// completion method; a shake first gives the object back its start.
+void StopTween(TevloEngine::GameObject* target, TweenKind kind);
+
 // Whether a tween of the kind runs (or waits for its delay) on the object.
 bool IsTweening(TevloEngine::GameObject* target, TweenKind kind);
 // One step of the object's tweens by `deltaTime` seconds: the runner's

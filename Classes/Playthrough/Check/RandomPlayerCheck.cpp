@@ -404,7 +404,8 @@ SeedRun PlaySeed(const std::string& bundle, const std::string& home, unsigned se
                 run.scenes.push_back({GetLoadedLevelName(), 0});
             ++run.scenes.back().second;
             if (verbose)
-                std::printf("%s: move %zu at frame %ld: %s\n", kCheck, run.moves.size(), p.StepFrames(), moves[pick].label.c_str());
+                std::printf("%s: move %zu at frame %ld: %s\n  on %s\n  not shown: %s\n", kCheck, run.moves.size(), p.StepFrames(),
+                    moves[pick].label.c_str(), now.c_str(), UnseenButtons().c_str());
             const long before = p.StepFrames();
             if (!p.TapAt(moves[pick].label, moves[pick].world.x, moves[pick].world.y))
                 break;

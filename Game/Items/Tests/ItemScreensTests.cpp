@@ -210,6 +210,47 @@ TEST_F(GambleTableTest, ACardOverTheItemLeftBehindGivesTheButtonsBackAfterItsBur
     EXPECT_FLOAT_EQ(1.0f, table->chanceBTN->get_transform()->get_localScale().x) << "Roll is back";
 }
 
+// The chest left behind bursts 0.75 s after Continue and shakes the table.
+// Quit between the next chest's card and the burst, the burst shakes nothing, so the table opened again
+// stays where it is put; quit while the shake runs, the shake ends, so the
+// closed table stays where the screen puts it.
+TEST_F(GambleTableTest, TheBurstOfTheChestLeftBehindNeverMovesAClosedTable)
+{
+    TE::GameObject* screen = table->get_gameObject();
+    auto winThenContinue = [&] {
+        Open();
+        table->goalRollLow = 2;
+        table->goalRollHigh = 12;
+        Script([&] { table->rollBTNpressed(); });
+        Script([&] {
+            table->rollComplete(3);
+            table->rollComplete(4);
+        });
+        ASSERT_TRUE(table->roundWon);
+        Frames(60);
+        Script([&] { table->rollBTNpressed(); }); // Continue
+    };
+    auto y = [&] { return screen->get_transform()->get_position().y; };
+
+    winThenContinue();
+    Frames(35); // the next chest's card is in
+    Script([&] { table->acceptBTNpressed(); });
+    Place(screen, 0.0f, -5.0f);
+    Frames(15); // the burst
+    Script([&] { table->setUpGamble(0); });
+    Place(screen, 0.0f, 0.0f);
+    Frames(60);
+    EXPECT_FLOAT_EQ(0.0f, y()) << "the table opened again is where it was put";
+    Frames(2 * 60);
+
+    winThenContinue();
+    Frames(50); // the burst, and the shake under way
+    Script([&] { table->acceptBTNpressed(); });
+    Place(screen, 0.0f, -5.0f);
+    Frames(60);
+    EXPECT_FLOAT_EQ(-5.0f, y()) << "the closed table stays out of sight";
+}
+
 // On the map the tutorial's step 6 asks for a re-roll and lets neither of
 // the table's buttons do anything else: a player without the gems for it
 // rolls for nothing instead of being kept at the table. Outside the

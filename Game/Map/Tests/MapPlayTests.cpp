@@ -700,6 +700,40 @@ TEST_F(MapPlay, TheTutorialCalloutsStepThroughTaps)
     EXPECT_TRUE(map->inventoryOpen) << "a second press within 0.1 s is ignored";
 }
 
+// The tutorial switched on again from the front end runs on the level the
+// player goes on from, whose second path lays out platforms beside the
+// tutorial's five. Step 0 takes only the attack platform: a battle on a
+// platform of the second path would leave step 4's treasure platform out of
+// reach, and the map would hold every platform back for good.
+TEST_F(MapPlay, OnALaterLevelTheTutorialsFirstStepTakesOnlyTheAttackPlatform)
+{
+    SetPref("firstLevelPass", 0);
+    SetPref("currentGameLevel", 2);
+    SetPref("resumeSet", 0);
+    map->mapBoundsLeft = -1.6f;
+    Place(map->eventScreen, 0.0f, 5.0f);
+    map->set_enabled(true);
+    Frames(2);
+    ASSERT_EQ(Pref("currentTutorialCallout"), 0);
+    // The second path draws its platforms by chance: it is drawn again
+    // until it has laid out one.
+    for (int i = 0; i < 100 && Nodes().size() <= 5u; ++i)
+        Script([&] { map->createSecondaryPath(); });
+    const std::vector<TE::GameObject*> nodes = Nodes();
+    ASSERT_GT(nodes.size(), 5u) << "the second path's platforms";
+    ASSERT_TRUE(RunUntil([&] { return TE::Object::op_Implicit(map->tutorialCallout); }, 90)) << "step 0's callout";
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }, 120));
+    TE::GameObject* beside = nodes[5];
+    NodeOf(beside)->revealed = true;
+    TapAt(At(beside));
+    EXPECT_EQ(Pref("currentTutorialCallout"), 0) << "a platform of the second path does not end step 0";
+    EXPECT_EQ(map->playerNodeLocation, map->startingNode);
+    EXPECT_FALSE(map->lockedForBattle);
+    TapAt(At(map->tutorialObject));
+    EXPECT_EQ(Pref("currentTutorialCallout"), 1);
+    EXPECT_EQ(map->playerNodeLocation, map->tutorialObject);
+}
+
 // The camera keeps to the level: level 1 never moves sideways, a map
 // narrower than 3 rests at its left edge plus 1.5 (one narrower than 1.5,
 // which no level lays out, keeps a drag to the right), and a drag moves the

@@ -200,3 +200,24 @@ TEST_F(TweenTest, ShakeEndsWhereItStarted)
     EXPECT_EQ(end.y, 2.0f);
     EXPECT_EQ(end.z, 3.0f);
 }
+
+// A stopped shake gives back its start at once, and a window placed after
+// the stop stays where it was placed: the shake no longer writes.
+TEST_F(TweenTest, AStoppedShakeLeavesTheObjectWhereItIsPlaced)
+{
+    GameObject* go = Make("gambleScreen", {0, 0, 0});
+    TweenKit::ShakePosition(go, {0.2f, 0.2f, 0.2f}, Linear(0.4f));
+    TweenKit::StepTweens(go, 0.1f);
+    TweenKit::StopTween(go, TweenKind::Shake);
+    EXPECT_FALSE(TweenKit::IsTweening(go, TweenKind::Shake));
+    const Vector3 back = go->get_transform()->get_position();
+    EXPECT_EQ(back.x, 0.0f);
+    EXPECT_EQ(back.y, 0.0f);
+    go->get_transform()->set_position({0, -5, 0});
+    for (int i = 0; i < 10; ++i)
+        TweenKit::StepTweens(go, 0.05f);
+    EXPECT_EQ(go->get_transform()->get_position().y, -5.0f);
+    // Stopping what does not run changes nothing.
+    TweenKit::StopTween(go, TweenKind::Move);
+    EXPECT_EQ(go->get_transform()->get_position().y, -5.0f);
+}
