@@ -123,6 +123,6 @@ intptr_t CMVideoSampling_LastSampledTexture(const CMVideoSampling* sampling)
     if (sampling == nullptr)
         return 0;
     if (sampling->cvTextureCacheTexture != nullptr)
-        return intptr_t(GLESCacheTextureGetName(sampling->cvTextureCacheTexture));
+        return GetTextureFromCVTextureCache(sampling->cvTextureCacheTexture);
     return sampling->cvImageBuffer != nullptr ? intptr_t(sampling->glTex[0]) : 0;
 }

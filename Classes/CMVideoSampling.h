@@ -8,8 +8,8 @@
 // by the camera capture and the video player; main thread only.
 struct CMVideoSampling
 {
-    GLESTextureCache* cvTextureCache = nullptr;
-    GLESCacheTexture* cvTextureCacheTexture = nullptr;
+    CVTextureCache* cvTextureCache = nullptr;
+    CVCacheTexture* cvTextureCacheTexture = nullptr;
     // The last frame's image, retained.
     GLESPixelBuffer* cvImageBuffer = nullptr;
     GLuint glTex[2] = {0, 0};

@@ -6,8 +6,22 @@
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Metal/MetalContext.h"
 
 bool gSupportsTextureCache = true;
+
+// One of the two is set: the cache of the API selected when it was made.
+struct CVTextureCache
+{
+    GLESTextureCache* gles = nullptr;
+    MetalTextureCache* metal = nullptr;
+};
+
+struct CVCacheTexture
+{
+    GLESCacheTexture* gles = nullptr;
+    MetalCacheTexture* metal = nullptr;
+};
 
 MainContextScope::MainContextScope()
 {
@@ -35,84 +49,133 @@ void CheckGLError(const char* source, int line)
 
 bool CanUseCVTextureCache() { return gSupportsTextureCache; }
 
-GLESTextureCache* CreateCVTextureCache()
+CVTextureCache* CreateCVTextureCache()
 {
-    // Metal is never selected here and has no cache of its own: its
-    // surfaces take plain textures.
-    GLESTextureCache* cache = nullptr;
-    const int status = TevloSelectedRenderingAPI() == apiMetal ? int(kGLESTextureCacheNoContext) : GLESTextureCacheCreate(GetGLESMainContext(), &cache);
-    if (status != kGLESTextureCacheOK)
+    auto* cache = new CVTextureCache;
+    const int status = TevloSelectedRenderingAPI() == apiMetal ? MetalTextureCacheCreate(GetMetalContext().device, &cache->metal)
+                                                               : GLESTextureCacheCreate(GetGLESMainContext(), &cache->gles);
+    if (status != 0)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreate: %d", status);
+        delete cache;
         return nullptr;
     }
     return cache;
 }
 
-GLESCacheTexture* CreateTextureFromCVTextureCache(GLESTextureCache* cache, GLESPixelBuffer* image, int width, int height)
+CVCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, GLESPixelBuffer* image, int width, int height)
 {
     if (cache == nullptr || image == nullptr)
         return nullptr;
-    GLESCacheTexture* texture = nullptr;
-    int status = kGLESTextureCacheOK;
+    auto* texture = new CVCacheTexture;
+    int status = 0;
+    if (cache->metal != nullptr)
+        status = MetalTextureCacheCreateTextureFromImage(cache->metal, GLESPixelBufferGetBaseAddress(image), GLESPixelBufferGetBytesPerRow(image),
+            // The buffer's own size: a size other than the image's is
+            // refused, as the GL cache refuses it.
+            width == GLESPixelBufferGetWidth(image) && height == GLESPixelBufferGetHeight(image) ? width : 0, height,
+            MTLPixelFormatBGRA8Unorm, 0, &texture->metal);
+    else
     {
         MainContextScope scope;
-        status = GLESTextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture);
+        status = GLESTextureCacheCreateTextureFromImage(cache->gles, image, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0,
+            &texture->gles);
     }
-    if (status != kGLESTextureCacheOK)
+    if (status != 0)
     {
         std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d", status);
+        delete texture;
         return nullptr;
     }
     return texture;
 }
 
-unsigned GetGLTextureFromCVTextureCache(GLESCacheTexture* texture)
+unsigned GetGLTextureFromCVTextureCache(CVCacheTexture* texture)
 {
     if (TevloSelectedRenderingAPI() == apiMetal)
         AssertString("TevloSelectedRenderingAPI() != apiMetal");
-    return GLESCacheTextureGetName(texture);
+    return texture != nullptr ? GLESCacheTextureGetName(texture->gles) : 0;
 }
 
-intptr_t GetTextureFromCVTextureCache(GLESCacheTexture* texture) { return intptr_t(GetGLTextureFromCVTextureCache(texture)); }
+MTLTexture* GetMetalTextureFromCVTextureCache(CVCacheTexture* texture)
+{
+    if (TevloSelectedRenderingAPI() != apiMetal)
+        AssertString("TevloSelectedRenderingAPI() == apiMetal");
+    return texture != nullptr ? MetalCacheTextureGetTexture(texture->metal) : nullptr;
+}
 
-void FlushCVTextureCache(GLESTextureCache* cache)
+intptr_t GetTextureFromCVTextureCache(CVCacheTexture* texture)
+{
+    if (texture == nullptr)
+        return 0;
+    if (texture->metal != nullptr)
+        return reinterpret_cast<intptr_t>(MetalCacheTextureGetTexture(texture->metal));
+    return intptr_t(GLESCacheTextureGetName(texture->gles));
+}
+
+void FlushCVTextureCache(CVTextureCache* cache)
 {
     if (cache == nullptr)
         return;
+    if (cache->metal != nullptr)
+    {
+        MetalTextureCacheFlush(cache->metal);
+        return;
+    }
     MainContextScope scope;
-    GLESTextureCacheFlush(cache);
+    GLESTextureCacheFlush(cache->gles);
 }
 
 GLESPixelBuffer* CreatePixelBufferForCVTextureCache(int width, int height) { return GLESPixelBufferCreate(width, height); }
 
-GLESCacheTexture* CreateReadableRTFromCVTextureCache(GLESTextureCache* cache, int width, int height, GLESPixelBuffer** pixelBuffer)
+CVCacheTexture* CreateReadableRTFromCVTextureCache(CVTextureCache* cache, int width, int height, GLESPixelBuffer** pixelBuffer)
 {
     GLESPixelBuffer* buffer = CreatePixelBufferForCVTextureCache(width, height);
     if (pixelBuffer != nullptr)
         *pixelBuffer = buffer;
-    GLESCacheTexture* texture = CreateTextureFromCVTextureCache(cache, buffer, width, height);
+    CVCacheTexture* texture = CreateTextureFromCVTextureCache(cache, buffer, width, height);
     if (pixelBuffer == nullptr)
         ReleasePixelBuffer(buffer);
     return texture;
 }
 
-bool IsCVTextureFlipped(GLESCacheTexture* texture) { return GLESCacheTextureIsFlipped(texture); }
+bool IsCVTextureFlipped(CVCacheTexture* texture)
+{
+    if (texture == nullptr)
+        return false;
+    return texture->metal != nullptr ? MetalCacheTextureIsFlipped(texture->metal) : GLESCacheTextureIsFlipped(texture->gles);
+}
 
-void ReleaseCVTextureCache(GLESTextureCache* cache)
+void ReleaseCVTextureCache(CVTextureCache* cache)
 {
     if (cache == nullptr)
         return;
-    MainContextScope scope;
-    GLESTextureCacheRelease(cache);
+    if (cache->metal != nullptr)
+        MetalTextureCacheRelease(cache->metal);
+    else
+    {
+        MainContextScope scope;
+        GLESTextureCacheRelease(cache->gles);
+    }
+    delete cache;
 }
 
-void ReleaseCVTexture(GLESCacheTexture* texture)
+void ReleaseCVTexture(CVCacheTexture* texture)
 {
     if (texture == nullptr)
         return;
-    MainContextScope scope;
-    GLESCacheTextureRelease(texture);
+    if (texture->metal != nullptr)
+        MetalCacheTextureRelease(texture->metal);
+    else
+    {
+        MainContextScope scope;
+        GLESCacheTextureRelease(texture->gles);
+    }
+    delete texture;
 }
+
+GLESTextureCache* GLESCacheOfCVTextureCache(CVTextureCache* cache) { return cache != nullptr ? cache->gles : nullptr; }
+GLESCacheTexture* GLESTextureOfCVTexture(CVCacheTexture* texture) { return texture != nullptr ? texture->gles : nullptr; }
+MetalTextureCache* MetalCacheOfCVTextureCache(CVTextureCache* cache) { return cache != nullptr ? cache->metal : nullptr; }
 
 void ReleasePixelBuffer(GLESPixelBuffer* buffer) { GLESPixelBufferRelease(buffer); }

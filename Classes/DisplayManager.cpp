@@ -130,8 +130,8 @@ bool g_CallbackRegistered = false;
 // device draws (the render thread behind a threaded device).
 struct CacheTarget
 {
-    GLESTextureCache* cache = nullptr;
-    GLESCacheTexture* texture = nullptr;
+    CVTextureCache* cache = nullptr;
+    CVCacheTexture* texture = nullptr;
     GLESPixelBuffer* pixelBuffer = nullptr;
 };
 CacheTarget g_CacheTarget;

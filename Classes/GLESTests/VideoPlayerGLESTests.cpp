@@ -156,13 +156,13 @@ protected:
         else
         {
             EXPECT_NE(sampling.cvTextureCacheTexture, nullptr);
-            EXPECT_EQ(native, intptr_t(GLESCacheTextureGetName(sampling.cvTextureCacheTexture)));
+            EXPECT_EQ(native, intptr_t(GLESCacheTextureGetName(GLESTextureOfCVTexture(sampling.cvTextureCacheTexture))));
             EXPECT_FALSE(IsCVTextureFlipped(sampling.cvTextureCacheTexture));
             const bool bgra = Mode() == kCache && (HasGLESExtension("GL_EXT_texture_format_BGRA8888") || HasGLESExtension("GL_APPLE_texture_format_BGRA8888"));
-            EXPECT_EQ(GLESCacheTextureWasUploadedAsBGRA(sampling.cvTextureCacheTexture), bgra);
+            EXPECT_EQ(GLESCacheTextureWasUploadedAsBGRA(GLESTextureOfCVTexture(sampling.cvTextureCacheTexture)), bgra);
             // Released frames go back to GL at the next flush: at most the
             // one shown is alive.
-            EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(sampling.cvTextureCache), 1);
+            EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(GLESCacheOfCVTextureCache(sampling.cvTextureCache)), 1);
         }
         return player.GetFrameTexture();
     }
@@ -394,7 +394,7 @@ TEST_P(VideoPlayerPixels, TheCacheAndTheSamplingRefuseWhatTheyCannotUse)
     EXPECT_EQ(CreatePixelBufferForCVTextureCache(0, 0), nullptr);
     EXPECT_EQ(CreatePixelBufferForCVTextureCache(-1, 4), nullptr);
     EXPECT_EQ(CreatePixelBufferForCVTextureCache(kGLESPixelBufferMaxSide + 1, 1), nullptr);
-    GLESTextureCache* cache = CreateCVTextureCache();
+    CVTextureCache* cache = CreateCVTextureCache();
     ASSERT_NE(cache, nullptr);
     GLESPixelBuffer* image = CreatePixelBufferForCVTextureCache(4, 4);
     ASSERT_NE(image, nullptr);
@@ -409,7 +409,7 @@ TEST_P(VideoPlayerPixels, TheCacheAndTheSamplingRefuseWhatTheyCannotUse)
     GLESPixelBuffer* target = image;
     EXPECT_EQ(CreateReadableRTFromCVTextureCache(cache, 0, 0, &target), nullptr);
     EXPECT_EQ(target, nullptr);
-    GLESCacheTexture* rt = CreateReadableRTFromCVTextureCache(cache, 4, 2, &target);
+    CVCacheTexture* rt = CreateReadableRTFromCVTextureCache(cache, 4, 2, &target);
     ASSERT_NE(rt, nullptr);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(GLESPixelBufferGetWidth(target), 4);
@@ -419,7 +419,7 @@ TEST_P(VideoPlayerPixels, TheCacheAndTheSamplingRefuseWhatTheyCannotUse)
     EXPECT_FALSE(IsCVTextureFlipped(nullptr));
     FlushCVTextureCache(nullptr);
     ReleaseCVTexture(rt);
-    EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(cache), 0);
+    EXPECT_EQ(GLESTextureCacheGetLiveTextureCount(GLESCacheOfCVTextureCache(cache)), 0);
     FlushCVTextureCache(cache);
     ReleasePixelBuffer(target);
     ReleaseCVTextureCache(cache);

@@ -11,7 +11,7 @@
 
 namespace
 {
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_DelegateCalls;
 
 class RecordingDelegate : public RenderPluginDelegate
 {
@@ -24,13 +24,13 @@ public:
     void MainDisplayInited(TevloDisplaySurfaceBase* surface) override
     {
         RenderPluginDelegate::MainDisplayInited(surface);
-        g_Calls.push_back(m_Name + ".inited");
+        g_DelegateCalls.push_back(m_Name + ".inited");
     }
-    void OnOrientationChange(int orientation) override { g_Calls.push_back(m_Name + ".orientation " + std::to_string(orientation)); }
-    void OnFrameResolved() override { g_Calls.push_back(m_Name + ".resolved"); }
+    void OnOrientationChange(int orientation) override { g_DelegateCalls.push_back(m_Name + ".orientation " + std::to_string(orientation)); }
+    void OnFrameResolved() override { g_DelegateCalls.push_back(m_Name + ".resolved"); }
     void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override
     {
-        g_Calls.push_back(m_Name + ".before");
+        g_DelegateCalls.push_back(m_Name + ".before");
         params->sampleCount = 4;
     }
 
@@ -43,14 +43,14 @@ class StrayReceiver : public RenderHookReceiver
 {
 public:
     bool RespondsTo(RenderHook hook) const override { return hook == RenderHook::kFrameResolved; }
-    void Perform(RenderHook, intptr_t) override { g_Calls.push_back("stray.resolved"); }
+    void Perform(RenderHook, intptr_t) override { g_DelegateCalls.push_back("stray.resolved"); }
 };
 
 struct DelegateScope
 {
     explicit DelegateScope(RenderPluginDelegate* d)
     {
-        g_Calls.clear();
+        g_DelegateCalls.clear();
         SetRenderDelegate(d);
     }
     ~DelegateScope() { SetRenderDelegate(nullptr); }
@@ -69,13 +69,13 @@ TEST(RenderPluginDelegates, TheArrayHandsEachHookToTheDelegatesThatAnswerIt)
     EXPECT_EQ(array.GetMainDisplaySurface(), &surface);
     EXPECT_EQ(a.GetMainDisplaySurface(), &surface);
     EXPECT_EQ(b.GetMainDisplaySurface(), &surface);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"a.inited", "b.inited"}));
+    EXPECT_EQ(g_DelegateCalls, (std::vector<std::string>{"a.inited", "b.inited"}));
 
-    g_Calls.clear();
+    g_DelegateCalls.clear();
     LogCapture log;
     CallRenderDelegate(RenderHook::kFrameResolved);
     CallRenderDelegateWithArg(RenderHook::kOrientationChange, 3);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"a.resolved", "stray.resolved", "a.orientation 3"}));
+    EXPECT_EQ(g_DelegateCalls, (std::vector<std::string>{"a.resolved", "stray.resolved", "a.orientation 3"}));
     // The stray element is reported at every walk over the array (both
     // walks here).
     ASSERT_EQ(log.Count(), 2u);
@@ -91,16 +91,16 @@ TEST(RenderPluginDelegates, TheShellsCallsReachOnlyTheHooksADelegateAnswers)
         DelegateScope none(nullptr);
         CallRenderDelegate(RenderHook::kFrameResolved);
         NotifyRenderDelegateMainDisplayInited(nullptr);
-        EXPECT_TRUE(g_Calls.empty());
+        EXPECT_TRUE(g_DelegateCalls.empty());
     }
     RecordingDelegate d("d", RenderHookBit(RenderHook::kBeforeMainDisplaySurfaceRecreate));
     DelegateScope scope(&d);
     CallRenderDelegate(RenderHook::kFrameResolved);
     CallRenderDelegateWithArg(RenderHook::kOrientationChange, 2);
-    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_TRUE(g_DelegateCalls.empty());
     RenderingSurfaceParams params;
     CallRenderDelegateWithArg(RenderHook::kBeforeMainDisplaySurfaceRecreate, reinterpret_cast<intptr_t>(&params));
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"d.before"}));
+    EXPECT_EQ(g_DelegateCalls, (std::vector<std::string>{"d.before"}));
     EXPECT_EQ(params.sampleCount, 4);
     // The rule applies the delegate's choice to a display that can
     // multisample.
