@@ -109,7 +109,7 @@ intptr_t GetTextureFromCVTextureCache(CVCacheTexture* texture)
     if (texture == nullptr)
         return 0;
     if (texture->metal != nullptr)
-        return reinterpret_cast<intptr_t>(MetalCacheTextureGetTexture(texture->metal));
+        return reinterpret_cast<intptr_t>(MetalCacheTextureGetTextureRef(texture->metal));
     return intptr_t(GLESCacheTextureGetName(texture->gles));
 }
 

@@ -32,8 +32,9 @@ CVTextureCache* CreateCVTextureCache();
 CVCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, GLESPixelBuffer* image, int width, int height);
 unsigned GetGLTextureFromCVTextureCache(CVCacheTexture* texture);
 MTLTexture* GetMetalTextureFromCVTextureCache(CVCacheTexture* texture);
-// The native texture of the texture's API: a GL texture name, or the
-// address of the Metal texture; 0 for null.
+// The native texture of the texture's API, as the device binds one: a GL
+// texture name, or the address of the reference to the Metal texture; 0
+// for null.
 intptr_t GetTextureFromCVTextureCache(CVCacheTexture* texture);
 void FlushCVTextureCache(CVTextureCache* cache);
 // A BGRA pixel buffer of the size; null for a size below 1 or too large.

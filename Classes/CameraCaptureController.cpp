@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Classes/Sensors.h"
+#include "Classes/TevloAppControllerRendering.h"
 #include "Platform/GLES/GLESMainDisplay.h"
 #include "Runtime/Core/LogAssert.h"
 #include "Runtime/Core/MemoryManager.h"
@@ -22,7 +23,9 @@ const int kPresets[4][2] = {{352, 288}, {640, 480}, {1280, 720}, {1920, 1080}};
 CameraCaptureController::CameraCaptureController(std::unique_ptr<HostCameraStream> stream, bool frontFacing, void* userData)
     : m_Stream(std::move(stream)), m_FrontFacing(frontFacing), m_UserData(userData)
 {
-    if (GetGLESMainContext() != nullptr)
+    // Frames are sampled into textures where there is a device to draw
+    // them: the main context, or Metal.
+    if (GetGLESMainContext() != nullptr || TevloSelectedRenderingAPI() == apiMetal)
     {
         CMVideoSampling_Initialize(&m_Sampling);
         m_Sampled = true;

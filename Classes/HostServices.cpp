@@ -29,16 +29,12 @@ void PresentSystemView(const std::string& title, const std::string& text)
 
 CameraCaptureController* Controller(void* controller) { return static_cast<CameraCaptureController*>(controller); }
 
-// Each new frame of a capture, on the main thread: its image bottom row
-// first goes to the web-camera texture whose record the capture was made
-// with.
+// Each new frame of a capture, on the main thread: the native texture the
+// capture sampled it into goes to the web-camera texture whose record the
+// capture was made with.
 void DeliverWebCamFrame(CameraCaptureController* controller, void* record)
 {
-    const HostCameraFrame& frame = controller->GetFrame();
-    std::vector<uint8_t> pixels(size_t(frame.width) * size_t(frame.height) * 4);
-    if (pixels.empty() || !TevloCameraCaptureReadToMemory(controller, pixels.data(), frame.width, frame.height))
-        return;
-    WebCamTexture::ReceiveCameraFrame(&frame, pixels.data(), frame.width, frame.height, static_cast<WebCamTexture::CaptureRecord*>(record));
+    WebCamTexture::ReceiveCameraFrame(reinterpret_cast<void*>(controller->GetNativeTexture()), static_cast<WebCamTexture::CaptureRecord*>(record));
 }
 } // namespace
 

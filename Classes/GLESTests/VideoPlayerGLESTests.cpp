@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 #include "Classes/CVTextureCache.h"
-#include "Classes/CameraCaptureController.h"
 #include <thread>
+#include "Classes/CameraCaptureController.h"
+#include "Classes/HostServices.h"
 #include "Classes/VideoPlayer.h"
 #include "Platform/GLES/GLESDispatch.h"
 #include "Platform/Video/VideoFile.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/GLESTests/PixelTestData.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/WebCamTexture.h"
 #include "Tools/DataBuilder/DataFolderBuilder.h"
 #include "Tools/DataBuilder/VideoDataBuilder.h"
 
@@ -109,7 +111,7 @@ protected:
         return InstanceIDToObjectOfClass<Material>(m_Data.manager->GetInstanceIDFromPathAndFileID("sharedassets0.assets", local));
     }
 
-    std::vector<uint8_t> DrawAndRead(Material& material, Texture2D& frame)
+    std::vector<uint8_t> DrawAndRead(Material& material, Texture& frame)
     {
         material.SetTexture(FastPropertyName("_MainTex").index, &frame);
         GfxDevice& device = *m_Scope->device;
@@ -382,6 +384,80 @@ TEST_P(VideoPlayerPixels, ACameraFrameOnAQuad)
         m_Scope->device->RegisterNativeTexture(texture->GetTextureID(), nullptr);
         Object::DestroyImmediate(texture);
     }
+}
+
+// One camera whose frames come only when the test pushes them.
+class PushedCameraSystem final : public HostCameraSystem
+{
+public:
+    int GetDeviceCount() const override { return 1; }
+    bool GetDevice(int index, HostCameraDevice& device) const override
+    {
+        if (index != 0)
+            return false;
+        device.name = "Pushed Camera";
+        return true;
+    }
+    bool CanUsePreset(int, int, int) const override { return true; }
+    std::unique_ptr<HostCameraStream> Open(int, int, int, float) override
+    {
+        auto made = std::make_unique<GeneratedCameraStream>(kSize, kSize, 0.0f);
+        stream = made.get();
+        return made;
+    }
+    GeneratedCameraStream* stream = nullptr;
+};
+
+// A web-camera texture playing through the shell's capture draws each frame
+// from the native texture the capture sampled it into, bound under the
+// texture's id: the quad shows the frame the pixels read back as, and a
+// later frame replaces it. Stopped, the texture draws nothing of the
+// capture's again.
+TEST_P(VideoPlayerPixels, AWebCamTextureDrawsTheFramesItsCaptureSampled)
+{
+    Material* material = LoadQuadMaterial();
+    ASSERT_NE(material, nullptr);
+    PushedCameraSystem cameras;
+    SetHostCameraSystem(&cameras);
+    InstallWebCamCapture();
+    auto* camera = static_cast<WebCamTexture*>(Object::Produce(WebCamTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    camera->Reset();
+    camera->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    camera->SetDevice("Pushed Camera");
+    camera->SetRequestedWidth(kSize);
+    camera->SetRequestedHeight(kSize);
+    ASSERT_TRUE(camera->Play());
+    ASSERT_TRUE(camera->IsCapturing());
+    ASSERT_NE(cameras.stream, nullptr);
+    for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
+    {
+        SCOPED_TRACE(frameIndex);
+        GeneratedCameraStream* stream = cameras.stream;
+        std::thread producer([stream] { stream->Push(); });
+        producer.join();
+        PumpCameraCaptures();
+        UpdateVideoTextures();
+        ASSERT_TRUE(camera->DidUpdateThisFrame());
+        // The frame in memory, bottom row first as the read-back is.
+        const uint8_t* bgra = reinterpret_cast<const uint8_t*>(camera->GetImageBuffer());
+        ASSERT_NE(bgra, nullptr);
+        std::vector<uint8_t> expected(size_t(kSize) * kSize * 4);
+        for (size_t i = 0; i < expected.size(); i += 4)
+        {
+            expected[i] = bgra[i + 2];
+            expected[i + 1] = bgra[i + 1];
+            expected[i + 2] = bgra[i];
+            expected[i + 3] = bgra[i + 3];
+        }
+        EXPECT_TRUE(PixelsMatchWithinTwo(DrawAndRead(*material, *camera), expected, kSize, Name(frameIndex == 0 ? "webcam-0" : "webcam-1")));
+    }
+    camera->Stop();
+    EXPECT_FALSE(camera->IsCapturing());
+    EXPECT_EQ(GetLiveCameraCaptureCount(), 0);
+    Object::DestroyImmediate(camera);
+    SetWebCamCaptureFunctions({});
+    SetCameraFrameReceiver(nullptr);
+    SetHostCameraSystem(nullptr);
 }
 
 // What the cache and the sampling make of what they cannot use: no pixel

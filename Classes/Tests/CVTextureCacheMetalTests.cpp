@@ -58,8 +58,8 @@ GLESPixelBuffer* MakeVideoFrame()
 } // namespace
 
 // Under Metal a video frame becomes a BGRA texture of the Metal device with
-// the frame's pixels upright, and the sampling hands its address on as the
-// native texture; the next frame's texture replaces it.
+// the frame's pixels upright, and the sampling hands on the address of its
+// reference as the native texture.
 TEST_F(CVTextureCacheMetal, AVideoFrameBecomesATextureOfTheMetalDevice)
 {
     CMVideoSampling sampling;
@@ -73,7 +73,8 @@ TEST_F(CVTextureCacheMetal, AVideoFrameBecomesATextureOfTheMetalDevice)
     EXPECT_EQ(h, 3);
     MTLTexture* texture = GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(native, reinterpret_cast<intptr_t>(texture));
+    ASSERT_NE(native, 0);
+    EXPECT_EQ(reinterpret_cast<const MTLRef<MTLTexture>*>(native)->get(), texture) << "the native texture is the reference to it";
     EXPECT_EQ(CMVideoSampling_LastSampledTexture(&sampling), native);
     EXPECT_EQ(texture->pixelFormat(), MTLPixelFormatBGRA8Unorm);
     EXPECT_FALSE(IsCVTextureFlipped(sampling.cvTextureCacheTexture));
@@ -113,7 +114,7 @@ TEST_F(CVTextureCacheMetal, ItsFailuresAreTheShells)
               "Error at CVOpenGLESTextureCacheCreateTextureFromImage: " + std::to_string(kMetalTextureCacheInvalidSize));
     CVCacheTexture* texture = CreateTextureFromCVTextureCache(cache, frame, 5, 3);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(GetTextureFromCVTextureCache(texture), reinterpret_cast<intptr_t>(GetMetalTextureFromCVTextureCache(texture)));
+    EXPECT_EQ(reinterpret_cast<const MTLRef<MTLTexture>*>(GetTextureFromCVTextureCache(texture))->get(), GetMetalTextureFromCVTextureCache(texture));
     ReleaseCVTexture(texture);
     FlushCVTextureCache(cache);
     EXPECT_EQ(MetalTextureCacheGetLiveTextureCount(MetalCacheOfCVTextureCache(cache)), 0);

@@ -115,4 +115,9 @@ void MetalCacheTextureRelease(MetalCacheTexture* texture)
 
 MTLTexture* MetalCacheTextureGetTexture(const MetalCacheTexture* texture) { return texture != nullptr ? texture->texture.get() : nullptr; }
 
+const MTLRef<MTLTexture>* MetalCacheTextureGetTextureRef(const MetalCacheTexture* texture)
+{
+    return texture != nullptr ? &texture->texture : nullptr;
+}
+
 bool MetalCacheTextureIsFlipped(const MetalCacheTexture*) { return false; }

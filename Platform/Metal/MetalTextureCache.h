@@ -45,4 +45,8 @@ void MetalCacheTextureRetain(MetalCacheTexture* texture);
 void MetalCacheTextureRelease(MetalCacheTexture* texture);
 // Null for a null texture.
 MTLTexture* MetalCacheTextureGetTexture(const MetalCacheTexture* texture);
+// The reference the cache texture holds, which a device that binds a native
+// texture copies (and so keeps the texture as long as it draws it); null
+// for a null texture.
+const MTLRef<MTLTexture>* MetalCacheTextureGetTextureRef(const MetalCacheTexture* texture);
 bool MetalCacheTextureIsFlipped(const MetalCacheTexture* texture);

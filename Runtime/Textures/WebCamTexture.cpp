@@ -230,7 +230,7 @@ bool WebCamTexture::Play()
 {
     if (!m_Capturing)
     {
-        // Frames arrive as the host's images, not through a CPU buffer.
+        // Frames arrive as native textures, not through a CPU buffer.
         m_Readable = false;
         const int device = FindDevice(m_DeviceName);
         if (device >= 0 && g_Capture.create != nullptr)
@@ -261,6 +261,11 @@ void WebCamTexture::StopCapture()
 {
     if (m_Capture != nullptr)
     {
+        // The last frame's texture belongs to the capture: the id lets go
+        // of it before the capture goes, so that nothing draws it, and
+        // deleting the texture later deletes none of the capture's.
+        if (m_Capture->nativeTexture != nullptr && IsGfxDevice() && m_Capture->textureID != 0)
+            GetGfxDevice().RegisterNativeTexture(m_Capture->textureID, nullptr);
         // The shell's stop waits for delivery to end before the record goes.
         if (m_Capture->controller != nullptr && g_Capture.stop != nullptr)
             g_Capture.stop(m_Capture->controller);
@@ -348,17 +353,21 @@ bool WebCamTexture::CanSetReadable(bool wanted)
     return false;
 }
 
-void WebCamTexture::ReceiveCameraFrame(const void* nativeFrame, const uint8_t* bgraPixels, int width, int height, CaptureRecord* record)
+void WebCamTexture::ReceiveCameraFrame(void* nativeTexture, CaptureRecord* record)
 {
     if (record == nullptr)
         return;
-    record->nativeFrame = nativeFrame;
+    const bool first = record->nativeTexture == nullptr;
+    record->nativeTexture = nativeTexture;
     record->newFrame.store(true, std::memory_order_release);
     record->frameInMemory.store(false, std::memory_order_release);
-    // The frame becomes the device's image of the texture.
-    if (bgraPixels != nullptr && width > 0 && height > 0 && int64_t(width) * height < (int64_t(1) << 29) && IsGfxDevice() &&
-        record->textureID != 0)
-        GetGfxDevice().UploadTexture2D(record->textureID, kTexDim2D, bgraPixels, width * height * 4, width, height, kTexFormatBGRA32, 1, 1, 0, 0, 0);
+    if (nativeTexture == nullptr || !IsGfxDevice() || record->textureID == 0)
+        return;
+    // The texture's own device image goes with the first frame: the
+    // binding replaces it, and it would be lost there.
+    if (first)
+        GetGfxDevice().DeleteTexture(record->textureID);
+    GetGfxDevice().RegisterNativeTexture(record->textureID, nativeTexture);
 }
 
 // ---- every video texture

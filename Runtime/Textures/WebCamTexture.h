@@ -105,9 +105,10 @@ struct WebCamCaptureFunctions
 };
 void SetWebCamCaptureFunctions(const WebCamCaptureFunctions& functions);
 
-// A camera of the device as a texture. Frames reach it as the host's frame
-// images: each is bound to the device under the texture's id when it
-// arrives, and copied into memory only when someone asks for the pixels.
+// A camera of the device as a texture. Frames reach it as native textures
+// of the device (the shell samples each camera image into one): each is
+// bound to the device under the texture's id when it arrives, and a frame
+// is copied into memory only when someone asks for the pixels.
 class WebCamTexture final : public BaseWebCamTexture
 {
 public:
@@ -117,7 +118,9 @@ public:
     struct CaptureRecord
     {
         void* controller = nullptr;
-        const void* nativeFrame = nullptr;
+        // The frame's native texture, bound under `textureID`; null before
+        // the first frame.
+        void* nativeTexture = nullptr;
         TextureID textureID = 0;
         std::atomic<bool> newFrame{false};
         std::atomic<bool> frameInMemory{false};
@@ -138,11 +141,11 @@ public:
     bool CanSetReadable(bool wanted) override;
     bool IsCapturing() const { return m_Capturing; }
 
-    // The shell's delivery of one frame: `nativeFrame` is the shell's own
-    // frame object (it lives as long as the capture), `bgraPixels` its BGRA
-    // image with rows bottom first, bound to the device under the record's
-    // texture id.
-    static void ReceiveCameraFrame(const void* nativeFrame, const uint8_t* bgraPixels, int width, int height, CaptureRecord* record);
+    // The shell's delivery of one frame: its native texture (a GL texture
+    // name, or the address of a Metal texture reference; null where the
+    // shell has no device to sample into), which the device binds under the
+    // record's texture id in place of the texture's own.
+    static void ReceiveCameraFrame(void* nativeTexture, CaptureRecord* record);
 
     struct Device
     {

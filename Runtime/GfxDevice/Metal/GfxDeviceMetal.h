@@ -199,6 +199,8 @@ public:
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID id) override;
     void SetTextureForID(TextureID tid, void* nativeTex) override;
+    // A native texture is bound as SetTextureForID binds it.
+    void RegisterNativeTexture(TextureID texture, void* record) override;
     bool IsPositionRequiredForTexGen(int32_t unit) const override;
     bool IsNormalRequiredForTexGen(int32_t unit) const override;
     bool IsPositionRequiredForTexGenAny() const override;

@@ -200,6 +200,8 @@ void GfxDeviceMetal::SetTextureForID(TextureID tid, void* nativeTex)
     MetalSetTextureForID(tid, nativeTex != nullptr ? *static_cast<MTLRef<MTLTexture>*>(nativeTex) : nullptr, false);
 }
 
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, void* record) { SetTextureForID(texture, record); }
+
 void MetalSetTextureForID(TextureID id, const MTLRef<MTLTexture>& texture, bool external)
 {
     TextureIDMap& map = GetTextureIDMap();

@@ -25,6 +25,10 @@ struct GfxDeviceFactory
     // A back end, or the threaded client in front of one: the client
     // remembers the sRGB flag it was given and records display lists.
     bool backEnd = true;
+    // Whether a registered native texture is the id's map record itself;
+    // Metal binds the texture a registered reference points at instead
+    // (its own tests show that).
+    bool nativeTexturesAreRecords = true;
 };
 
 inline std::string GfxDeviceFactoryName(const ::testing::TestParamInfo<GfxDeviceFactory>& info) { return info.param.name; }
@@ -146,6 +150,8 @@ TEST_P(GfxDeviceConformance, TextureAndComputeBufferIdsCountUpAndAreNeverReused)
 
 TEST_P(GfxDeviceConformance, TextureRecordsAreRegisteredAndReplaced)
 {
+    if (!GetParam().nativeTexturesAreRecords)
+        GTEST_SKIP() << "the device binds what a native texture refers to";
     const TextureID id = device->CreateTextureID();
     EXPECT_EQ(device->GetTextureRecord(id), nullptr);
     int a = 0, b = 0;

@@ -108,6 +108,12 @@ public:
         params.push_back({texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace});
     }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
+    std::vector<std::pair<TextureID, void*>> registered;
+    void RegisterNativeTexture(TextureID texture, void* record) override
+    {
+        registered.push_back({texture, record});
+        NullGfxDevice::RegisterNativeTexture(texture, record);
+    }
     bool ReadbackImage(ImageRef& image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX, int32_t destY) override
     {
         readbacks.push_back({left, bottom, width, height, destX, destY});
@@ -123,6 +129,7 @@ public:
         volumeUploads.clear();
         params.clear();
         deleted.clear();
+        registered.clear();
         readbacks.clear();
     }
 };

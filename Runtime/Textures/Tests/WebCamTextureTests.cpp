@@ -205,15 +205,19 @@ TEST_F(WebCam, FramesMarkTheTextureUpdatedOncePerFrameAndReachMemoryOnRequest)
     ASSERT_NE(cameras.record, nullptr);
     EXPECT_EQ(cameras.record->textureID, t->GetTextureID());
 
-    // Two frames before one update: updated once, the last frame bound.
-    const std::vector<uint8_t> frame(size_t(cameras.width * cameras.height * 4), 7);
+    // Two frames before one update: updated once, each frame's native
+    // texture bound under the texture's id, the texture's own image gone
+    // with the first; nothing uploaded.
+    int first = 0, second = 0;
     scope.device->ClearRecords();
-    WebCamTexture::ReceiveCameraFrame(&cameras, frame.data(), cameras.width, cameras.height, cameras.record);
-    WebCamTexture::ReceiveCameraFrame(&cameras, frame.data(), cameras.width, cameras.height, cameras.record);
-    ASSERT_EQ(scope.device->uploads.size(), 2u);
-    EXPECT_EQ(scope.device->uploads[1].id, t->GetTextureID());
-    EXPECT_EQ(scope.device->uploads[1].format, int(kTexFormatBGRA32));
-    EXPECT_EQ(scope.device->uploads[1].data, frame);
+    WebCamTexture::ReceiveCameraFrame(&first, cameras.record);
+    WebCamTexture::ReceiveCameraFrame(&second, cameras.record);
+    EXPECT_TRUE(scope.device->uploads.empty());
+    EXPECT_EQ(scope.device->deleted, std::vector<TextureID>{t->GetTextureID()});
+    ASSERT_EQ(scope.device->registered.size(), 2u);
+    EXPECT_EQ(scope.device->registered[0], std::make_pair(t->GetTextureID(), static_cast<void*>(&first)));
+    EXPECT_EQ(scope.device->registered[1], std::make_pair(t->GetTextureID(), static_cast<void*>(&second)));
+    EXPECT_EQ(cameras.record->nativeTexture, &second);
     UpdateVideoTextures();
     EXPECT_TRUE(t->DidUpdateThisFrame());
     EXPECT_EQ(t->GetDataWidth(), 4);
@@ -251,9 +255,12 @@ TEST_F(WebCam, FramesMarkTheTextureUpdatedOncePerFrameAndReachMemoryOnRequest)
     t->Play();
     EXPECT_EQ(cameras.created, 1);
     EXPECT_EQ(cameras.started, 2);
+    scope.device->ClearRecords();
     t->Stop();
     EXPECT_EQ(cameras.stopped, 1);
     EXPECT_FALSE(t->IsCapturing());
+    ASSERT_EQ(scope.device->registered.size(), 1u) << "the id lets go of the capture's texture";
+    EXPECT_EQ(scope.device->registered[0], std::make_pair(t->GetTextureID(), static_cast<void*>(nullptr)));
     EXPECT_EQ(t->GetImageBuffer(), nullptr);
     t->Play();
     EXPECT_EQ(cameras.created, 2);

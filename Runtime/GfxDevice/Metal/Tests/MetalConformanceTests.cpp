@@ -24,4 +24,4 @@ void DestroyMetalForTest(GfxDevice*)
 }
 
 INSTANTIATE_TEST_SUITE_P(Metal, GfxDeviceConformance,
-    ::testing::Values(GfxDeviceFactory{"Metal", CreateMetalForTest, DestroyMetalForTest}), GfxDeviceFactoryName);
+    ::testing::Values(GfxDeviceFactory{"Metal", CreateMetalForTest, DestroyMetalForTest, true, true, false}), GfxDeviceFactoryName);

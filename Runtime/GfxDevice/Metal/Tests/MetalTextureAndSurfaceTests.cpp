@@ -62,6 +62,30 @@ TEST_F(MetalDeviceTest, UploadsReadBackByteForByte)
     EXPECT_EQ(device->GetNativeTexturePointer(id), nullptr);
 }
 
+// A native texture is a reference to a Metal texture: registered under an
+// id, the id draws the texture it refers to (a later one replaces it), the
+// id keeps the texture after the reference's holder lets go, and a null one
+// leaves the id with no texture.
+TEST_F(MetalDeviceTest, ANativeTextureBindsTheTextureItRefersTo)
+{
+    const TextureID id = device->CreateTextureID();
+    MTLRef<MTLTexture> first = device->GetMTLDevice().newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatBGRA8Unorm, 4, 4, false));
+    MTLRef<MTLTexture> second = device->GetMTLDevice().newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatBGRA8Unorm, 2, 2, false));
+    device->RegisterNativeTexture(id, &first);
+    EXPECT_EQ(TextureOf(device, id), first.get());
+    device->RegisterNativeTexture(id, &second);
+    EXPECT_EQ(TextureOf(device, id), second.get());
+    MTLTexture* kept = second.get();
+    second.reset();
+    EXPECT_EQ(TextureOf(device, id), kept);
+    EXPECT_EQ(TextureOf(device, id)->width(), 2u);
+    device->RegisterNativeTexture(id, nullptr);
+    EXPECT_EQ(TextureOf(device, id), nullptr);
+    device->DeleteTexture(id);
+}
+
 TEST_F(MetalDeviceTest, SkippedLevelsAndTheSizeLimit)
 {
     struct Case

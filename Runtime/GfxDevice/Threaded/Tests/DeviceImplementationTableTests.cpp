@@ -135,7 +135,7 @@ std::vector<DeviceRow> Devices()
         {"GLES30", OperationsOf<GfxDeviceGLES30>(), false, Names((std::string(gles) + "SetConstantBufferInfo ResolveDepthIntoTexture").c_str())},
         {"Metal", OperationsOf<GfxDeviceMetal>(), false,
             Names("SetInvertProjectionMatrix GetCurrentTargetWidth GetCurrentTargetHeight GetNativeGfxDevice GetNativeTexturePointer "
-                  "IsCombinerModeSupported SetTextureForID")},
+                  "IsCombinerModeSupported SetTextureForID RegisterNativeTexture")},
         // The client forwards nearly everything; what it keeps of the base
         // is answered on the calling side.
         {"ThreadedClient", OperationsOf<GfxDeviceClient>(), false,
