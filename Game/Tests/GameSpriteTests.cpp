@@ -144,6 +144,32 @@ TEST_F(GameSprites, ARevealedBossKeepsTheBossMarkersLook)
     }
 }
 
+// The tutorial's pointer stands 0.2 below the middle of what it points at,
+// so its tip is its top: the opaque rows narrow towards the top, and the
+// widest row lies in the upper half (the base of the tip).
+TEST_F(GameSprites, TheTutorialPointerPointsUpAtWhatItStandsUnder)
+{
+    Sprite* sprite = game.FindSprite("tutorialMarker");
+    ASSERT_TRUE(sprite != nullptr && !sprite->GetTexture().IsNull());
+    const Rectf& rect = sprite->GetRect();
+    const uint8_t* pixels = sprite->GetTexture()->GetRawImageData();
+    const int stride = sprite->GetTexture()->GetDataWidth();
+    const int w = int(rect.width), h = int(rect.height);
+    auto opaque = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x)
+            n += pixels[(size_t(int(rect.y) + y) * size_t(stride) + size_t(int(rect.x) + x)) * 4 + 3] > 128 ? 1 : 0;
+        return n;
+    };
+    int widest = 0;
+    for (int y = 0; y < h; ++y)
+        widest = opaque(y) > opaque(widest) ? y : widest;
+    EXPECT_GE(widest, h / 2) << "rows count from the bottom";
+    EXPECT_LT(opaque(h - 2), opaque(widest) / 3) << "the top is the tip";
+    EXPECT_GT(opaque(1), 0) << "the shaft reaches the bottom";
+    EXPECT_LT(opaque(1), opaque(widest));
+}
+
 // Every die face, plain, grey and of the dialog dice, shows its number as
 // separate pips.
 TEST_F(GameSprites, DieFacesShowTheirNumberInPips)

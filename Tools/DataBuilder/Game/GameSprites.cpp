@@ -356,9 +356,10 @@ void AddPanels(Catalogue& c)
     c.Add("pathGreen", 16, 4, 100.0f, [](Picture& p) { p.Frame({80, 210, 90, 255}); });
     c.Add("pathGrey", 16, 4, 100.0f, [](Picture& p) { p.Frame({120, 120, 130, 255}); });
     c.Add("chestShadow", 40, 14, 200.0f, [](Picture& p) { p.Ellipse(20, 7, 19, 6, {0, 0, 0, 110}, {0, 0, 0, 110}); });
+    // The pointer stands below what it points at: its tip is at the top.
     c.Add("tutorialMarker", 24, 32, 200.0f, [](Picture& p) {
-        p.Triangle(2, 16, 22, 16, 12, 0, {255, 120, 40, 255});
-        p.Box(7, 16, 17, 32, {255, 120, 40, 255});
+        p.Triangle(2, 16, 22, 16, 12, 32, {255, 120, 40, 255});
+        p.Box(7, 0, 17, 16, {255, 120, 40, 255});
     });
     c.Plate("tapItemCallout", 64, 20, 200.0f, {250, 250, 230, 255}, "TAP");
     c.Add("slotFrame", 40, 40, 200.0f, [](Picture& p) { p.Frame({90, 80, 120, 255}); });
