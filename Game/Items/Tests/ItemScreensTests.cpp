@@ -67,6 +67,21 @@ protected:
         Frames(2 * 60);
         ASSERT_TRUE(table->readyToRoll);
     }
+    // Opens the table, wins its first chest with a 7 and waits a second,
+    // until the chest is revealed.
+    void WinTheFirstChest()
+    {
+        Open();
+        table->goalRollLow = 2;
+        table->goalRollHigh = 12;
+        Script([&] { table->rollBTNpressed(); });
+        Script([&] {
+            table->rollComplete(3);
+            table->rollComplete(4);
+        });
+        ASSERT_TRUE(table->roundWon);
+        Frames(60);
+    }
     gambleBehavior* table = nullptr;
 };
 
@@ -180,16 +195,7 @@ TEST_F(GambleTableTest, ACardOverTheItemLeftBehindGivesTheButtonsBackAfterItsBur
         *text = Add<Glyx::Glyphwell>(Make("text", cardPrefab));
     for (TE::GameObject** button : {&prefabCard->closeBTN, &prefabCard->equipBTN, &prefabCard->sellBTN})
         *button = Make("button", cardPrefab);
-    Open();
-    table->goalRollLow = 2;
-    table->goalRollHigh = 12;
-    Script([&] { table->rollBTNpressed(); });
-    Script([&] {
-        table->rollComplete(3);
-        table->rollComplete(4);
-    });
-    ASSERT_TRUE(table->roundWon);
-    Frames(60);
+    WinTheFirstChest();
     auto* left = table->gambleItem->GetComponent<gambleItemHolderBehavior>();
     ASSERT_TRUE(left != nullptr && left->revealed);
     Script([&] { table->rollBTNpressed(); }); // Continue
@@ -218,16 +224,7 @@ TEST_F(GambleTableTest, TheBurstOfTheChestLeftBehindNeverMovesAClosedTable)
 {
     TE::GameObject* screen = table->get_gameObject();
     auto winThenContinue = [&] {
-        Open();
-        table->goalRollLow = 2;
-        table->goalRollHigh = 12;
-        Script([&] { table->rollBTNpressed(); });
-        Script([&] {
-            table->rollComplete(3);
-            table->rollComplete(4);
-        });
-        ASSERT_TRUE(table->roundWon);
-        Frames(60);
+        WinTheFirstChest();
         Script([&] { table->rollBTNpressed(); }); // Continue
     };
     auto y = [&] { return screen->get_transform()->get_position().y; };
