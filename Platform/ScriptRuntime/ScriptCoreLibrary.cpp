@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include "Platform/ScriptRuntime/ScriptDelegates.h"
+#include "Platform/ScriptRuntime/ScriptEncoding.h"
+#include "Platform/ScriptRuntime/ScriptHashtable.h"
 #include "Platform/ScriptRuntime/ScriptReflectionObjects.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -512,6 +514,8 @@ void ScriptRegisterCoreLibrary()
         int32_t(sizeof(ScriptList)));
     g_Corlib.listDefinitionClass->genericDefinition = true;
     ScriptRegisterCollectionDefinitions(g_Corlib.objectClass);
+    ScriptRegisterHashtableClass(img);
+    ScriptRegisterEncodingClass(img);
     ScriptRegisterReflectionClasses(img);
 
     RtString error;
