@@ -100,6 +100,7 @@ struct ScriptMissingMethodException : ScriptSystemException {};
 struct ScriptSecurityException : ScriptSystemException {};
 struct ScriptOutOfMemoryException : ScriptSystemException {};
 struct ScriptInvalidOperationException : ScriptSystemException {};
+struct ScriptNotSupportedException : ScriptSystemException {};
 struct ScriptKeyNotFoundException : ScriptSystemException {};
 struct ScriptArgumentNullException : ScriptArgumentException {};
 struct ScriptOverflowException : ScriptSystemException {};
@@ -464,6 +465,7 @@ void ScriptRegisterCoreLibrary()
     g_Corlib.missingMethodExceptionClass = RegisterException<ScriptMissingMethodException>(img, "System", "MissingMethodException", sys);
     RegisterException<ScriptOutOfMemoryException>(img, "System", "OutOfMemoryException", sys);
     RegisterException<ScriptInvalidOperationException>(img, "System", "InvalidOperationException", sys);
+    RegisterException<ScriptNotSupportedException>(img, "System", "NotSupportedException", sys);
     RegisterException<ScriptKeyNotFoundException>(img, "System.Collections.Generic", "KeyNotFoundException", sys);
     RegisterException<ScriptArgumentNullException>(img, "System", "ArgumentNullException", g_Corlib.argumentExceptionClass);
     RegisterException<ScriptOverflowException>(img, "System", "OverflowException", sys);

@@ -173,6 +173,12 @@ TestHttpServer::~TestHttpServer()
 
 std::string TestHttpServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
 
+void TestHttpServer::AddRoute(const std::string& path, Route route)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Routes[path] = std::move(route);
+}
+
 void TestHttpServer::SetCredential(const std::string& user, const std::string& password)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -288,8 +294,21 @@ void TestHttpServer::Serve(int client)
     }
 
     const std::string path = PathOf(request.target);
+    Route route;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_Routes.find(path);
+        if (found != m_Routes.end())
+            route = found->second;
+    }
     if (!complete)
     {
+    }
+    else if (route)
+    {
+        const Reply reply = route(request);
+        SendAll(client, Head(reply.status, "Content-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n") +
+            reply.body);
     }
     else if (path == "/echo")
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -26,6 +27,8 @@
 //                        until the client goes
 //   /declared-huge       declares 5 GiB, sends 1 KiB and closes
 //   /endless             chunked bytes until the client goes
+//
+// A test adds routes of its own with AddRoute.
 class TestHttpServer
 {
 public:
@@ -48,6 +51,18 @@ public:
     int GetPort() const { return m_Port; }
     // "http://127.0.0.1:<port>" followed by `path`.
     std::string Url(const std::string& path) const;
+
+    // What a route of the test's own answers: status 200 and `body` as
+    // text/plain, unless it sets another status.
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+    };
+    using Route = std::function<Reply(const Request& request)>;
+    // Requests whose path is `path` go to `route`, on the connection's
+    // thread; routes are added before the requests that use them.
+    void AddRoute(const std::string& path, Route route);
 
     // The user and password /auth accepts (default "tevlo", "s3cret").
     void SetCredential(const std::string& user, const std::string& password);
@@ -75,6 +90,7 @@ private:
     std::vector<Request> m_Requests;
     std::vector<std::thread> m_Workers;
     std::vector<int> m_Clients;
+    std::map<std::string, Route> m_Routes;
     std::string m_User = "tevlo";
     std::string m_Password = "s3cret";
 };
