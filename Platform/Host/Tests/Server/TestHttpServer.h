@@ -28,7 +28,11 @@
 //   /declared-huge       declares 5 GiB, sends 1 KiB and closes
 //   /endless             chunked bytes until the client goes
 //
-// A test adds routes of its own with AddRoute.
+// A test adds routes of its own with AddRoute. An https server makes a
+// certificate authority and a server certificate for 127.0.0.1 and
+// "localhost" when it starts; the authority's certificate lies in a file of
+// its own for the client to trust, removed with the server.
+struct ssl_ctx_st;
 class TestHttpServer
 {
 public:
@@ -42,15 +46,24 @@ public:
         std::string Header(const std::string& name) const;
     };
 
-    TestHttpServer();
+    enum class Scheme
+    {
+        Http,
+        Https,
+    };
+    explicit TestHttpServer(Scheme scheme = Scheme::Http);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     bool IsListening() const { return m_Port != 0; }
     int GetPort() const { return m_Port; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (https for an https server) followed by
+    // `path`.
     std::string Url(const std::string& path) const;
+    // The PEM file of the authority that signed an https server's
+    // certificate; empty for http.
+    const std::string& GetAuthorityFile() const { return m_AuthorityFile; }
 
     // What a route of the test's own answers: status 200 and `body` as
     // text/plain, unless it sets another status.
@@ -79,8 +92,13 @@ public:
 private:
     void AcceptLoop();
     void Serve(int client);
+    // Closes a connection after the client has gone.
+    void Finish(int client);
+    bool MakeTls();
     void Record(const Request& request);
 
+    ssl_ctx_st* m_Tls = nullptr;
+    std::string m_AuthorityFile;
     int m_Listener = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stopping{false};
