@@ -6,7 +6,9 @@
 // script WWW class, waits for them in a coroutine, prints what each gave
 // and asks the player to quit. The check reads the player's lines and what
 // reached the server.
-//   es3: the default settings.
+//   es3: the default settings (the ES 3.0 device);
+//   es2: settings that allow only ES 2.0;
+//   es3_threaded: ES 3.0 through the threaded client.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -41,9 +43,10 @@ std::string EchoText(const TestHttpServer::Request& r)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::string(argv[1]) != "es3")
+    const std::string which = argc == 2 ? argv[1] : "";
+    if (which != "es3" && which != "es2" && which != "es3_threaded")
     {
-        std::fprintf(stderr, "usage: %s es3\n", argv[0]);
+        std::fprintf(stderr, "usage: %s es3|es2|es3_threaded\n", argv[0]);
         return 2;
     }
     TestHttpServer server;
@@ -52,19 +55,25 @@ int main(int argc, char** argv)
 
     namespace fs = std::filesystem;
     const char* root = std::getenv("TEVLO_TEST_TMP");
-    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / ("web-tour-" + std::to_string(getpid()));
+    const fs::path bundle = fs::path(root != nullptr ? root : "/tmp") / ("web-tour-" + which + "-" + std::to_string(getpid()));
     std::error_code error;
     fs::remove_all(bundle, error);
     fs::create_directories(bundle / "documents", error);
     std::string built;
-    if (RunCapturingOutput({TEVLO_DATABUILDER_PATH, "-webTour", server.Url(""), (bundle / "Data").string()}, {}, built) != 0)
+    std::vector<std::string> builder = {TEVLO_DATABUILDER_PATH, "-webTour", server.Url("")};
+    if (which == "es2")
+        builder.insert(builder.end(), {"-targetIOSGraphics", "2"});
+    builder.push_back((bundle / "Data").string());
+    if (RunCapturingOutput(builder, {}, built) != 0)
         return Fail("the data builder failed", built);
 
     // The script quits once every request is done; the frame count only
     // bounds a run that never gets there.
     std::string output;
-    const int status = RunCapturingOutput({TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000"},
-        {"XDG_DATA_HOME=" + (bundle / "documents").string()}, output);
+    std::vector<std::string> player = {TEVLO_PLAYER_PATH, "-bundle", bundle.string(), "-frames", "1000000"};
+    if (which == "es3_threaded")
+        player.push_back("-threaded-gfx-client");
+    const int status = RunCapturingOutput(player, {"XDG_DATA_HOME=" + (bundle / "documents").string()}, output);
     if (status != 0)
         return Fail("the player ended with status " + std::to_string(status), output);
     if (!OutputHasLine(output, "WebTour: done"))

@@ -1,6 +1,7 @@
 // The save library's web storage against a route that answers as the save
 // server's script does, through the real web request layer.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -291,4 +292,35 @@ TEST_F(Vx2WebStorage, FileNamesRawBytesAndMisuse)
     Vx2ScriptWeb* idle = Vx2ScriptWeb::New(Id("/vx2"));
     EXPECT_THROW(idle->get_data(), ScriptException);
     EXPECT_EQ(Utf8(Vx2ScriptWeb::StringToMD5(ScriptStringNew(""))), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST_F(Vx2WebStorage, AnImageAndAFileComeBack)
+{
+    // The texture's PNG goes up as the data field and comes back as a texture
+    // of its size.
+    auto* texture = static_cast<TE::Texture2D*>(ScriptObjectNew(ScriptClassSlot<TE::Texture2D>::klass));
+    texture->Construct(3, 2);
+    Vx2ScriptWeb* up = Vx2ScriptWeb::New(Id("/vx2?tag=picture"));
+    Run(up->UploadImage(texture));
+    EXPECT_FALSE(up->isError) << Utf8(up->error);
+    const std::string png = save.Forms().back().at("data");
+    EXPECT_EQ(png.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_NE(server.GetRequests().back().body.find("name=\"data\"; filename=\"data.png\""), std::string::npos);
+    Vx2ScriptWeb* down = Vx2ScriptWeb::New(Id("/vx2?tag=picture"));
+    Run(down->Download());
+    TE::Texture2D* image = down->LoadImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->get_width(), 3);
+    EXPECT_EQ(image->get_height(), 2);
+
+    // The downloaded bytes stored in a local file, whole.
+    char pattern[] = "/tmp/vx2-web-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string previous = Vx2GlobalSettings::persistentDataPath;
+    Vx2GlobalSettings::persistentDataPath = pattern;
+    down->SaveToFile(ScriptStringNew("picture.png"));
+    ScriptArrayOf<uint8_t>* stored = Vx2::LoadRaw(ScriptStringNew("picture.png"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->Data()), ScriptArrayLength(stored)), png);
+    Vx2FileSystem::DeleteRecursively(pattern);
+    Vx2GlobalSettings::persistentDataPath = previous;
 }

@@ -2,6 +2,7 @@
 // declared in the class's member list and expanded here.
 #include "ScriptApi/Core/WWWApi.h"
 #include <cstring>
+#include "Platform/ScriptRuntime/ScriptCharCategories.h"
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptEncoding.h"
 #include "Platform/ScriptRuntime/ScriptHashtable.h"
@@ -163,7 +164,8 @@ ScriptString* TextOf(ScriptObject* o)
     return static_cast<ScriptString*>(text);
 }
 
-bool IsWhiteSpace(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x1680 || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000; }
+// String.Trim's white space.
+bool IsWhiteSpace(char16_t c) { return ScriptCharIsWhiteSpace(c); }
 bool IsQuote(char16_t c) { return c == u'\'' || c == u'"'; }
 
 template<class Test>
