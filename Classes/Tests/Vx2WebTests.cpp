@@ -324,3 +324,28 @@ TEST_F(Vx2WebStorage, AnImageAndAFileComeBack)
     Vx2FileSystem::DeleteRecursively(pattern);
     Vx2GlobalSettings::persistentDataPath = previous;
 }
+
+TEST_F(Vx2WebStorage, PlainValuesAndArraysRoundTripToo)
+{
+    // A plain value travels boxed until the coroutine writes it.
+    Run(Vx2ScriptWeb::New(Id("/vx2?tag=level"))->Upload(int32_t(7)));
+    auto* floats = static_cast<ScriptArrayOf<float>*>(ScriptArrayNew(ScriptGetCorlib().singleClass, 3));
+    floats->Data()[0] = 0.5f;
+    floats->Data()[1] = -2.0f;
+    floats->Data()[2] = 1e9f;
+    Run(Vx2ScriptWeb::New(Id("/vx2?tag=weights"))->Upload(floats));
+
+    Vx2ScriptWeb* level = Vx2ScriptWeb::New(Id("/vx2?tag=level"));
+    Run(level->Download());
+    EXPECT_EQ(level->Load<int32_t>(), 7);
+    // Another kind stored under the tag is refused as the local loads do.
+    EXPECT_THROW(level->LoadArray<float>(), ScriptException);
+
+    Vx2ScriptWeb* weights = Vx2ScriptWeb::New(Id("/vx2?tag=weights"));
+    Run(weights->Download());
+    ScriptArrayOf<float>* back = weights->LoadArray<float>();
+    ASSERT_EQ(ScriptArrayLength(back), 3u);
+    EXPECT_EQ(back->Data()[0], 0.5f);
+    EXPECT_EQ(back->Data()[1], -2.0f);
+    EXPECT_EQ(back->Data()[2], 1e9f);
+}
